@@ -1,0 +1,180 @@
+#include "platform/foundation/Dispatch.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::foundation::dispatch {
+
+namespace {
+
+// Counts queued-or-running background tasks across every queue.
+struct Tracker {
+    std::mutex mutex;
+    std::condition_variable cv;
+    long pending = 0;
+    void add() {
+        std::lock_guard lock(mutex);
+        ++pending;
+    }
+    void done() {
+        {
+            std::lock_guard lock(mutex);
+            --pending;
+        }
+        cv.notify_all();
+    }
+    void waitIdle() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return pending == 0; });
+    }
+};
+
+Tracker& tracker() {
+    static Tracker t;
+    return t;
+}
+
+thread_local const Queue* t_currentQueue = nullptr;
+
+class MainQueue final : public Queue {
+public:
+    void async(std::function<void()> fn) override { RunLoop::main().post(std::move(fn)); }
+    void sync(std::function<void()> fn) override {
+        if (RunLoop::main().isMainThread()) {
+            fn();
+            return;
+        }
+        Queue::sync(std::move(fn));
+    }
+    const std::string& label() const override { return m_label; }
+    bool isCurrent() const override { return RunLoop::main().isMainThread(); }
+
+private:
+    std::string m_label = "com.apple.main-thread";
+};
+
+// A set of worker threads draining one FIFO. A serial queue is a pool of one.
+class ThreadQueue final : public Queue {
+public:
+    ThreadQueue(std::string label, unsigned threads) : m_label(std::move(label)) {
+        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+    }
+    ~ThreadQueue() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        for (auto& t : m_threads)
+            if (t.joinable()) t.join();
+    }
+    void async(std::function<void()> fn) override {
+        tracker().add();
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(fn));
+        }
+        m_cv.notify_one();
+    }
+    const std::string& label() const override { return m_label; }
+    bool isCurrent() const override { return t_currentQueue == this; }
+
+private:
+    void work() {
+        t_currentQueue = this;
+        while (true) {
+            std::function<void()> fn;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [&] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty()) return;
+                fn = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            try {
+                fn();
+            } catch (...) {
+                // A task's exception must not take the worker down with it.
+            }
+            tracker().done();
+        }
+    }
+    std::string m_label;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    bool m_stop = false;
+};
+
+} // namespace
+
+void Queue::after(double seconds, std::function<void()> fn) {
+    if (this == &main()) {
+        RunLoop::main().schedule(seconds, std::move(fn));
+        return;
+    }
+    // The delay runs on the main clock; the work then goes to this queue. Counting it as
+    // pending keeps `waitForBackgroundWork` honest about work that is already promised.
+    RunLoop::main().schedule(seconds, [this, fn = std::move(fn)]() mutable { async(std::move(fn)); });
+}
+
+void Queue::sync(std::function<void()> fn) {
+    if (isCurrent()) {
+        fn();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    async([&] {
+        fn();
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+}
+
+Queue& main() {
+    static MainQueue q;
+    return q;
+}
+
+Queue& global(Priority priority) {
+    static ThreadQueue high("com.apple.root.user-initiated-qos", std::max(2u, std::thread::hardware_concurrency()));
+    static ThreadQueue normal("com.apple.root.default-qos", std::max(2u, std::thread::hardware_concurrency()));
+    static ThreadQueue low("com.apple.root.background-qos", 2);
+    switch (priority) {
+    case Priority::High:
+    case Priority::UserInteractive: return high;
+    case Priority::Background:
+    case Priority::Low: return low;
+    default: return normal;
+    }
+}
+
+std::shared_ptr<Queue> makeSerial(const std::string& label) { return std::make_shared<ThreadQueue>(label, 1); }
+
+void waitForBackgroundWork() { tracker().waitIdle(); }
+
+void settle(int maxRounds) {
+    for (int i = 0; i < maxRounds; ++i) {
+        waitForBackgroundWork();
+        if (RunLoop::main().runDue() == 0) {
+            waitForBackgroundWork();
+            if (RunLoop::main().runDue() == 0) return;
+        }
+    }
+}
+
+} // namespace platform::foundation::dispatch

@@ -1,0 +1,76 @@
+#include "platform/foundation/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace platform::foundation::log {
+
+namespace {
+std::atomic<Level> g_level{Level::Info};
+std::mutex g_mutex;
+std::function<void(Level, const std::string&)> g_sink;
+
+std::string vformat(const char* fmt, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), fmt, ap);
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+const char* name(Level l) {
+    switch (l) {
+    case Level::Debug: return "debug";
+    case Level::Info: return "info";
+    case Level::Warning: return "warning";
+    case Level::Error: return "error";
+    }
+    return "";
+}
+} // namespace
+
+void setLevel(Level level) { g_level = level; }
+Level level() { return g_level; }
+
+void write(Level level, const std::string& message) {
+    std::lock_guard lock(g_mutex);
+    if (g_sink) {
+        g_sink(level, message);
+        return;
+    }
+    if (level < g_level.load()) return;
+    std::fprintf(stderr, "%s %s\n", name(level), message.c_str());
+}
+
+void debug(const std::string& m) { write(Level::Debug, m); }
+void info(const std::string& m) { write(Level::Info, m); }
+void warning(const std::string& m) { write(Level::Warning, m); }
+void error(const std::string& m) { write(Level::Error, m); }
+
+std::string format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    auto s = vformat(fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+void logf(Level level, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    auto s = vformat(fmt, ap);
+    va_end(ap);
+    write(level, s);
+}
+
+void setSink(std::function<void(Level, const std::string&)> sink) {
+    std::lock_guard lock(g_mutex);
+    g_sink = std::move(sink);
+}
+
+} // namespace platform::foundation::log

@@ -1,0 +1,29 @@
+#pragma once
+// Plain console lines: "<level> <message>". Messages are the app's own texts; callers
+// never pass user text, tokens or passwords.
+
+#include <cstdarg>
+#include <functional>
+#include <string>
+
+namespace platform::foundation::log {
+
+enum class Level { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+void setLevel(Level level);
+Level level();
+
+void write(Level level, const std::string& message);
+void debug(const std::string& message);
+void info(const std::string& message);
+void warning(const std::string& message);
+void error(const std::string& message);
+
+// printf-style, for the log lines whose format the app fixes ("Failed to load app open ad: %s").
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logf(Level level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Tests capture lines instead of printing them. Pass an empty function to restore.
+void setSink(std::function<void(Level, const std::string&)> sink);
+
+} // namespace platform::foundation::log

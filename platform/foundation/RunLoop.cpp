@@ -1,0 +1,203 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <chrono>
+
+namespace platform::foundation {
+
+void Timer::invalidate() {
+    std::lock_guard lock(m_mutex);
+    m_valid = false;
+}
+
+bool Timer::isValid() const {
+    std::lock_guard lock(m_mutex);
+    return m_valid;
+}
+
+double Timer::fireTime() const {
+    std::lock_guard lock(m_mutex);
+    return m_fireTime;
+}
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+RunLoop::RunLoop() : m_mainThread(std::this_thread::get_id()), m_epoch(std::chrono::steady_clock::now()) {}
+
+void RunLoop::useVirtualClock(double start) {
+    std::lock_guard lock(m_mutex);
+    m_virtual = true;
+    m_virtualNow = start;
+}
+
+void RunLoop::useRealClock() {
+    std::lock_guard lock(m_mutex);
+    m_virtual = false;
+}
+
+bool RunLoop::isVirtual() const {
+    std::lock_guard lock(m_mutex);
+    return m_virtual;
+}
+
+double RunLoop::realNow() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_epoch).count();
+}
+
+double RunLoop::now() const {
+    std::lock_guard lock(m_mutex);
+    return m_virtual ? m_virtualNow : realNow();
+}
+
+void RunLoop::push(double time, std::function<void()> fn, std::shared_ptr<Timer> timer) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.push(Item{time, m_seq++, std::move(fn), std::move(timer)});
+    }
+    m_cv.notify_all();
+}
+
+void RunLoop::post(std::function<void()> fn) { push(now(), std::move(fn), nullptr); }
+
+std::shared_ptr<Timer> RunLoop::schedule(double delay, std::function<void()> fn, double repeatInterval) {
+    if (delay < 0) delay = 0;
+    auto timer = std::shared_ptr<Timer>(new Timer(this, repeatInterval, std::move(fn)));
+    double t = now() + delay;
+    timer->m_fireTime = t;
+    push(t, nullptr, timer);
+    return timer;
+}
+
+bool RunLoop::popDue(double limit, Item& out) {
+    std::lock_guard lock(m_mutex);
+    if (m_items.empty() || m_items.top().time > limit) return false;
+    out = m_items.top();
+    m_items.pop();
+    if (m_virtual && out.time > m_virtualNow) m_virtualNow = out.time;
+    return true;
+}
+
+void RunLoop::fire(Item& item) {
+    if (!item.timer) {
+        if (item.fn) item.fn();
+        return;
+    }
+    auto& timer = *item.timer;
+    if (!timer.isValid()) return;
+    bool repeats = timer.m_interval > 0;
+    if (!repeats) {
+        std::lock_guard lock(timer.m_mutex);
+        timer.m_valid = false;
+    }
+    auto fn = timer.m_fn; // the callback may invalidate or drop the timer
+    if (fn) fn();
+    if (repeats && timer.isValid()) {
+        double next = item.time + timer.m_interval;
+        // A real clock that fell behind skips missed beats rather than bursting.
+        if (!isVirtual()) {
+            double n = now();
+            if (next < n) next = n;
+        }
+        {
+            std::lock_guard lock(timer.m_mutex);
+            timer.m_fireTime = next;
+        }
+        push(next, nullptr, item.timer);
+    }
+}
+
+int RunLoop::runDue() {
+    int count = 0;
+    double limit = now();
+    Item item;
+    while (popDue(limit, item)) {
+        fire(item);
+        ++count;
+        item = Item{};
+    }
+    return count;
+}
+
+void RunLoop::advance(double seconds) {
+    if (!isVirtual()) {
+        double end = now() + seconds;
+        while (true) {
+            runDue();
+            double left = end - now();
+            if (left <= 0) break;
+            std::unique_lock lock(m_mutex);
+            double wait = left;
+            if (!m_items.empty()) wait = std::min(wait, std::max(0.0, m_items.top().time - realNow()));
+            m_cv.wait_for(lock, std::chrono::duration<double>(wait));
+        }
+        return;
+    }
+    double target;
+    {
+        std::lock_guard lock(m_mutex);
+        target = m_virtualNow + (seconds > 0 ? seconds : 0);
+    }
+    Item item;
+    while (popDue(target, item)) {
+        fire(item);
+        item = Item{};
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_virtualNow < target) m_virtualNow = target;
+}
+
+void RunLoop::run(const std::function<void(double)>& waitHook) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = false;
+    }
+    while (true) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop) break;
+        }
+        runDue();
+        double wait = timeUntilNextEvent();
+        if (wait < 0 || wait > 0.25) wait = 0.25;
+        if (waitHook) {
+            waitHook(wait);
+        } else if (wait > 0) {
+            std::unique_lock lock(m_mutex);
+            if (m_stop) break;
+            m_cv.wait_for(lock, std::chrono::duration<double>(wait));
+        }
+    }
+}
+
+void RunLoop::stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_cv.notify_all();
+}
+
+void RunLoop::wakeUp() { m_cv.notify_all(); }
+
+bool RunLoop::hasPendingWork() const {
+    std::lock_guard lock(m_mutex);
+    return !m_items.empty();
+}
+
+double RunLoop::timeUntilNextEvent() const {
+    std::lock_guard lock(m_mutex);
+    if (m_items.empty()) return -1;
+    double n = m_virtual ? m_virtualNow : realNow();
+    double d = m_items.top().time - n;
+    return d < 0 ? 0 : d;
+}
+
+void RunLoop::reset() {
+    std::lock_guard lock(m_mutex);
+    m_items = {};
+    m_stop = false;
+}
+
+} // namespace platform::foundation

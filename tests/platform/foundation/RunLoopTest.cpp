@@ -1,0 +1,120 @@
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform::foundation;
+
+namespace {
+struct VirtualLoop : ::testing::Test {
+    RunLoop loop;
+    void SetUp() override { loop.useVirtualClock(0); }
+};
+} // namespace
+
+TEST_F(VirtualLoop, TimersAtEqualTimesRunInSchedulingOrderAndPostsRunAfterTheCurrentTurn) {
+    std::vector<std::string> order;
+    loop.schedule(1.0, [&] {
+        order.push_back("a");
+        loop.post([&] { order.push_back("a-posted"); });
+    });
+    loop.schedule(1.0, [&] { order.push_back("b"); });
+    loop.schedule(0.5, [&] { order.push_back("early"); });
+    loop.post([&] { order.push_back("now"); });
+    loop.advance(0.9);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "early"}));
+    loop.advance(0.1);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "early", "a", "b", "a-posted"}));
+    EXPECT_DOUBLE_EQ(loop.now(), 1.0);
+}
+
+TEST_F(VirtualLoop, AdvanceRunsWorkScheduledInsideTheWindowAndRepeatingTimersStopWhenInvalidated) {
+    std::vector<double> times;
+    loop.schedule(2.0, [&] {
+        times.push_back(loop.now());
+        loop.schedule(3.0, [&] { times.push_back(loop.now()); });
+    });
+    int ticks = 0;
+    auto repeating = loop.schedule(1.0, [&] { ++ticks; }, 1.0);
+    loop.advance(4.5);
+    EXPECT_EQ(times, (std::vector<double>{2.0}));
+    EXPECT_EQ(ticks, 4);
+    repeating->invalidate();
+    loop.advance(1.0);
+    EXPECT_EQ(times, (std::vector<double>{2.0, 5.0}));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_FALSE(repeating->isValid());
+}
+
+TEST_F(VirtualLoop, AnInvalidatedOneShotNeverFires) {
+    bool fired = false;
+    auto t = loop.schedule(1.0, [&] { fired = true; });
+    t->invalidate();
+    loop.advance(2);
+    EXPECT_FALSE(fired);
+}
+
+TEST(Dispatch, BackgroundWorkIsAwaitedAndMainQueueWorkSettles) {
+    auto& main = RunLoop::main();
+    main.useVirtualClock(0);
+    auto serial = dispatch::makeSerial("TestQueue");
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i)
+        serial->async([&, i] {
+            order.push_back(i);
+            if (i == 4) dispatch::main().async([&] { order.push_back(100); });
+        });
+    dispatch::settle();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 100}));
+}
+
+TEST(Dispatch, DelaysFollowTheVirtualClock) {
+    auto& main = RunLoop::main();
+    main.useVirtualClock(0);
+    bool ran = false;
+    dispatch::global().after(12.0, [&] { ran = true; });
+    main.advance(11.9);
+    dispatch::waitForBackgroundWork();
+    EXPECT_FALSE(ran);
+    main.advance(0.1);
+    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(ran);
+}
+
+TEST(NotificationCenterTest, DeliversByNameAndSenderAndStopsWhenTheTokenGoes) {
+    NotificationCenter center;
+    int any = 0, fromA = 0;
+    int a = 0, b = 0;
+    std::string seen;
+    auto t1 = center.addObserver("fetchCompleted", nullptr, [&](const Notification& n) {
+        ++any;
+        seen = n.userInfo.count("k") ? n.userInfo.at("k").toString() : "";
+    });
+    {
+        auto t2 = center.addObserver("fetchCompleted", &a, [&](const Notification&) { ++fromA; });
+        center.post("fetchCompleted", &a, {{"k", "v"}});
+        center.post("fetchCompleted", &b);
+        center.post("other");
+    }
+    center.post("fetchCompleted", &a);
+    EXPECT_EQ(any, 3);
+    EXPECT_EQ(fromA, 1);
+    EXPECT_EQ(seen, "");
+}
+
+TEST(NotificationCenterTest, AnObserverMayRemoveItselfWhileBeingCalled) {
+    NotificationCenter center;
+    int calls = 0;
+    ObserverToken token;
+    token = center.addObserver("x", nullptr, [&](const Notification&) {
+        ++calls;
+        token.reset();
+    });
+    center.post("x");
+    center.post("x");
+    EXPECT_EQ(calls, 1);
+}
