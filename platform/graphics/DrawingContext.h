@@ -1,0 +1,102 @@
+#pragma once
+// A drawing context over Cairo: the platform's bitmap graphics context. Coordinates are in
+// points with the origin at the top left; the context's scale maps points to pixels.
+// Drawing into an image context and taking `makeImage()` gives a premultiplied BGRA image.
+
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <memory>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform::graphics {
+
+enum class BlendMode { Normal, Copy, Multiply, Clear, SourceIn, DestinationIn, DestinationOut, Screen };
+enum class InterpolationQuality { None, Low, Medium, High };
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Miter, Round, Bevel };
+
+struct GradientStop {
+    double location; // 0…1
+    Color color;
+};
+
+class DrawingContext {
+public:
+    // An offscreen bitmap of `size` points at `scale` pixels per point, cleared to
+    // transparent (or opaque black when `opaque`). nullptr for an empty size.
+    static std::unique_ptr<DrawingContext> createImageContext(Size size, bool opaque = false, double scale = 1.0);
+    // Draws into an existing Cairo context (the view renderer and the window host use this).
+    static std::unique_ptr<DrawingContext> wrap(cairo_t* cr, Size size, double scale);
+    ~DrawingContext();
+    DrawingContext(const DrawingContext&) = delete;
+    DrawingContext& operator=(const DrawingContext&) = delete;
+
+    Size size() const;    // points
+    double scale() const; // pixels per point
+    cairo_t* cairo() const;
+
+    void saveState();
+    void restoreState();
+
+    // Current transform (CTM) edits, applied before what is already set.
+    void translate(double x, double y);
+    void scaleBy(double sx, double sy);
+    void rotate(double radians);
+    void concat(const AffineTransform& t);
+    AffineTransform currentTransform() const; // in points
+
+    void setFillColor(const Color& c);
+    void setStrokeColor(const Color& c);
+    void setLineWidth(double w);
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
+    void setLineDash(const std::vector<double>& lengths, double phase = 0);
+    void setAlpha(double alpha); // global alpha for later fills, strokes and images
+    void setBlendMode(BlendMode mode);
+    void setInterpolationQuality(InterpolationQuality q);
+    void setShouldAntialias(bool on);
+
+    void fillRect(const Rect& r);
+    void strokeRect(const Rect& r);
+    void clearRect(const Rect& r); // to transparent
+    void fillEllipse(const Rect& r);
+    void strokeEllipse(const Rect& r);
+    void fillPath(const BezierPath& p);   // uses the path's even-odd flag
+    void strokePath(const BezierPath& p); // uses the path's line width/cap/join when set
+    void clipToRect(const Rect& r);
+    void clipToPath(const BezierPath& p);
+    // Clips to the image's alpha, stretched over `r` (a mask image).
+    void clipToMask(const Rect& r, const ImagePtr& mask);
+
+    void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end,
+                            bool extendBefore = true, bool extendAfter = true);
+    void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
+                            Point endCenter, double endRadius);
+
+    // Draws `image` upright (its orientation applied) stretched into `r`.
+    void drawImage(const ImagePtr& image, const Rect& r);
+    // Draws an image with a blend mode and alpha without changing the context's state.
+    void drawImage(const ImagePtr& image, const Rect& r, BlendMode mode, double alpha);
+
+    // A snapshot of the bitmap at the context's pixel size and scale (orientation Up).
+    ImagePtr makeImage() const;
+    // Raw pixel access to an image context (premultiplied BGRA; nullptr for wrapped contexts).
+    std::uint8_t* pixelData();
+    int pixelWidth() const;
+    int pixelHeight() const;
+    int bytesPerRow() const;
+
+private:
+    DrawingContext() = default;
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace platform::graphics
