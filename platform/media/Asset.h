@@ -1,0 +1,79 @@
+#pragma once
+// A video or audio file, made from a path or a file URL. Its facts (duration, tracks,
+// natural size, preferred transform, playability) come from probing the file once: either
+// asynchronously with `loadValuesAsynchronously` (probe on a background queue, completion
+// on the main queue) or on first use of an accessor, which then blocks while probing as
+// the platform's synchronous properties do. An unreadable file loads with an error and
+// reports zero duration, no tracks and not playable.
+
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaInfo.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::media {
+
+class Asset : public std::enable_shared_from_this<Asset> {
+public:
+    // Key names for loadValuesAsynchronously / statusOfValue.
+    static constexpr const char* keyDuration = "duration";
+    static constexpr const char* keyTracks = "tracks";
+    static constexpr const char* keyPlayable = "playable";
+    static constexpr const char* keyReadable = "readable";
+    static constexpr const char* keyNaturalSize = "naturalSize";
+    static constexpr const char* keyPreferredTransform = "preferredTransform";
+
+    enum class KeyValueStatus { Unknown, Loading, Loaded, Failed };
+
+    // `pathOrURL` is a file path or a "file://" URL (percent-escapes decoded). Other URL
+    // schemes make an asset that fails to load with UnsupportedURL.
+    static std::shared_ptr<Asset> create(const std::string& pathOrURL);
+
+    const std::string& path() const { return m_path; }
+    // The asset as a file URL.
+    std::string url() const;
+
+    // Probes in the background if needed; `completion` runs on the main queue once every
+    // key is loaded or failed. Unknown keys fail.
+    void loadValuesAsynchronously(const std::vector<std::string>& keys, std::function<void()> completion);
+    KeyValueStatus statusOfValue(const std::string& key, MediaError* error = nullptr) const;
+
+    // Synchronous accessors (probe on first use).
+    double duration();
+    int videoTrackCount();
+    int audioTrackCount();
+    int trackCount() { return videoTrackCount() + audioTrackCount(); }
+    graphics::Size naturalSize(); // stored size of the first video track, zero without video
+    int preferredRotation();      // clockwise degrees for display: 0, 90, 180, 270
+    graphics::AffineTransform preferredTransform(); // maps the natural rect onto the displayed one
+    bool isPlayable();                              // opens, and its first picture (if any) decodes
+    bool isReadable();                              // the container opens
+    std::optional<MediaError> error();              // why loading failed
+
+    // The probed facts, loading them first.
+    MediaInfo info();
+
+private:
+    explicit Asset(std::string path, std::optional<MediaError> urlError);
+    void ensureLoaded();
+    static bool isKnownKey(const std::string& key);
+
+    std::string m_path;
+    std::optional<MediaError> m_urlError;
+    mutable std::mutex m_loadMutex; // held while probing; the state below is read under m_stateMutex
+    mutable std::mutex m_stateMutex;
+    bool m_loaded = false;
+    bool m_loading = false;
+    bool m_readable = false;
+    MediaInfo m_info;
+    std::optional<MediaError> m_error;
+};
+
+} // namespace platform::media

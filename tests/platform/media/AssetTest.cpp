@@ -1,0 +1,99 @@
+#include "platform/media/Asset.h"
+
+#include "MediaTestSupport.h"
+
+#include <filesystem>
+
+using namespace platform::media;
+using namespace media_test;
+namespace fs = std::filesystem;
+
+namespace {
+struct AssetTest : MainLoopTest {};
+} // namespace
+
+TEST_F(AssetTest, ReportsTheFixtureClipsFacts) {
+    auto asset = Asset::create(fixture("clip.mp4"));
+    EXPECT_NEAR(asset->duration(), 1.0, 0.02);
+    EXPECT_EQ(asset->videoTrackCount(), 1);
+    EXPECT_EQ(asset->audioTrackCount(), 1);
+    EXPECT_EQ(asset->trackCount(), 2);
+    EXPECT_EQ(asset->naturalSize(), (platform::graphics::Size{64, 48}));
+    EXPECT_EQ(asset->preferredRotation(), 0);
+    EXPECT_TRUE(asset->preferredTransform().isIdentity());
+    EXPECT_TRUE(asset->isPlayable());
+    EXPECT_TRUE(asset->isReadable());
+    EXPECT_FALSE(asset->error());
+}
+
+TEST_F(AssetTest, RotatedVideoKeepsItsNaturalSizeAndTurnsThroughItsPreferredTransform) {
+    auto asset = Asset::create(fixture("rotated.mp4"));
+    EXPECT_EQ(asset->naturalSize(), (platform::graphics::Size{64, 48}));
+    EXPECT_EQ(asset->preferredRotation(), 270);
+    auto shown = asset->preferredTransform().apply(platform::graphics::Rect(0, 0, 64, 48));
+    EXPECT_EQ(shown, platform::graphics::Rect(0, 0, 48, 64));
+    // The stored top-left corner is shown bottom-left: a quarter turn counter-clockwise.
+    auto corner = asset->preferredTransform().apply(platform::graphics::Point{0, 0});
+    EXPECT_EQ(corner, (platform::graphics::Point{0, 64}));
+}
+
+TEST_F(AssetTest, UnusableFilesLoadWithAnErrorInsteadOfFacts) {
+    struct Case {
+        std::string source;
+        MediaError::Code code;
+        bool readable;
+    } cases[] = {
+        {fixture("missing.mp4"), MediaError::Code::FileNotFound, false},
+        {fixture("corrupt.mp4"), MediaError::Code::Unreadable, false},
+        {fixture("truncated.mp4"), MediaError::Code::DecodeFailed, true},
+        {"https://example.com/video.mp4", MediaError::Code::UnsupportedURL, false},
+        {"file://relative/path.mp4", MediaError::Code::UnsupportedURL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto asset = Asset::create(c.source);
+        EXPECT_FALSE(asset->isPlayable());
+        EXPECT_EQ(asset->isReadable(), c.readable);
+        ASSERT_TRUE(asset->error());
+        EXPECT_EQ(asset->error()->code, c.code);
+        EXPECT_EQ(asset->error()->message.find(c.source), std::string::npos) << "no paths in messages";
+        MediaError e;
+        EXPECT_EQ(asset->statusOfValue(Asset::keyDuration, &e), Asset::KeyValueStatus::Failed);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(asset->statusOfValue(Asset::keyPlayable), Asset::KeyValueStatus::Loaded);
+    }
+}
+
+TEST_F(AssetTest, LoadsAsynchronouslyAndCompletesOnTheMainQueue) {
+    auto asset = Asset::create(fixture("clip.mp4"));
+    EXPECT_EQ(asset->statusOfValue(Asset::keyDuration), Asset::KeyValueStatus::Unknown);
+    int completions = 0;
+    bool onMain = false;
+    asset->loadValuesAsynchronously({Asset::keyDuration, Asset::keyTracks}, [&] {
+        ++completions;
+        onMain = loop.isMainThread();
+    });
+    settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(asset->statusOfValue(Asset::keyDuration), Asset::KeyValueStatus::Loaded);
+    EXPECT_EQ(asset->statusOfValue("nonsense"), Asset::KeyValueStatus::Failed);
+
+    // Loaded already: the completion still comes on a later turn, never inside the call.
+    asset->loadValuesAsynchronously({Asset::keyDuration}, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    settle();
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(AssetTest, FileURLsWithEscapesNameTheSameFile) {
+    fs::path dir = fs::temp_directory_path() / "media-asset-url-test";
+    fs::create_directories(dir);
+    fs::path copy = dir / "my clip%.mp4";
+    fs::copy_file(fixture("clip.mp4"), copy, fs::copy_options::overwrite_existing);
+    auto asset = Asset::create("file://" + dir.string() + "/my%20clip%25.mp4");
+    EXPECT_EQ(asset->path(), copy.string());
+    EXPECT_TRUE(asset->isPlayable());
+    EXPECT_EQ(Asset::create(asset->url())->path(), copy.string());
+    fs::remove_all(dir);
+}
