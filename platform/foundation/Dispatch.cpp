@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,14 +57,15 @@ public:
     bool isCurrent() const override { return RunLoop::main().isMainThread(); }
 
 private:
-    std::string m_label = "com.apple.main-thread";
+    std::string m_label = "main";
 };
 
 // A set of worker threads draining one FIFO. A serial queue is a pool of one.
-class ThreadQueue final : public Queue {
+class ThreadQueue final : public Queue, public std::enable_shared_from_this<ThreadQueue> {
 public:
     ThreadQueue(std::string label, unsigned threads) : m_label(std::move(label)) {
-        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
     }
     ~ThreadQueue() override {
         {
@@ -71,8 +73,15 @@ public:
             m_stop = true;
         }
         m_cv.notify_all();
-        for (auto& t : m_threads)
-            if (t.joinable()) t.join();
+        for (auto& t : m_threads) {
+            if (!t.joinable()) continue;
+            // The last reference may be dropped by one of our own tasks; a thread cannot
+            // join itself, so that worker finishes the queue on its own.
+            if (t.get_id() == std::this_thread::get_id())
+                t.detach();
+            else
+                t.join();
+        }
     }
     void async(std::function<void()> fn) override {
         tracker().add();
@@ -84,6 +93,7 @@ public:
     }
     const std::string& label() const override { return m_label; }
     bool isCurrent() const override { return t_currentQueue == this; }
+    std::weak_ptr<Queue> weakSelf() override { return weak_from_this(); }
 
 private:
     void work() {
@@ -120,9 +130,18 @@ void Queue::after(double seconds, std::function<void()> fn) {
         RunLoop::main().schedule(seconds, std::move(fn));
         return;
     }
-    // The delay runs on the main clock; the work then goes to this queue. Counting it as
-    // pending keeps `waitForBackgroundWork` honest about work that is already promised.
-    RunLoop::main().schedule(seconds, [this, fn = std::move(fn)]() mutable { async(std::move(fn)); });
+    // The delay runs on the main clock; the work then goes to this queue. It is not counted
+    // as background work until then, so waitForBackgroundWork does not wait for the clock.
+    // A serial queue released before the delay ends drops the work instead of being used
+    // after destruction; the global queues live for the whole process.
+    auto weak = weakSelf();
+    if (weak.expired()) {
+        RunLoop::main().schedule(seconds, [this, fn = std::move(fn)]() mutable { async(std::move(fn)); });
+        return;
+    }
+    RunLoop::main().schedule(seconds, [weak, fn = std::move(fn)]() mutable {
+        if (auto queue = weak.lock()) queue->async(std::move(fn));
+    });
 }
 
 void Queue::sync(std::function<void()> fn) {
@@ -133,8 +152,13 @@ void Queue::sync(std::function<void()> fn) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
+    std::exception_ptr failure;
     async([&] {
-        fn();
+        try {
+            fn();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         {
             std::lock_guard lock(m);
             done = true;
@@ -143,6 +167,7 @@ void Queue::sync(std::function<void()> fn) {
     });
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return done; });
+    if (failure) std::rethrow_exception(failure);
 }
 
 Queue& main() {
@@ -151,21 +176,28 @@ Queue& main() {
 }
 
 Queue& global(Priority priority) {
-    static ThreadQueue high("com.apple.root.user-initiated-qos", std::max(2u, std::thread::hardware_concurrency()));
-    static ThreadQueue normal("com.apple.root.default-qos", std::max(2u, std::thread::hardware_concurrency()));
-    static ThreadQueue low("com.apple.root.background-qos", 2);
+    static ThreadQueue high("global.high", std::max(2u, std::thread::hardware_concurrency()));
+    static ThreadQueue normal("global.default", std::max(2u, std::thread::hardware_concurrency()));
+    static ThreadQueue low("global.background", 2);
     switch (priority) {
     case Priority::High:
-    case Priority::UserInteractive: return high;
+    case Priority::UserInteractive:
+        return high;
     case Priority::Background:
-    case Priority::Low: return low;
-    default: return normal;
+    case Priority::Low:
+        return low;
+    default:
+        return normal;
     }
 }
 
-std::shared_ptr<Queue> makeSerial(const std::string& label) { return std::make_shared<ThreadQueue>(label, 1); }
+std::shared_ptr<Queue> makeSerial(const std::string& label) {
+    return std::make_shared<ThreadQueue>(label, 1);
+}
 
-void waitForBackgroundWork() { tracker().waitIdle(); }
+void waitForBackgroundWork() {
+    tracker().waitIdle();
+}
 
 void settle(int maxRounds) {
     for (int i = 0; i < maxRounds; ++i) {

@@ -23,6 +23,11 @@ public:
     virtual void sync(std::function<void()> fn);
     virtual const std::string& label() const = 0;
     virtual bool isCurrent() const = 0;
+
+protected:
+    // Queues owned through a shared_ptr return it here so delayed work can check that the
+    // queue still exists; process-lifetime queues return an empty pointer.
+    virtual std::weak_ptr<Queue> weakSelf() { return {}; }
 };
 
 Queue& main();

@@ -8,11 +8,21 @@ void ObserverToken::reset() {
     if (!m_entry) return;
     auto entry = std::move(m_entry);
     m_entry.reset();
+    NotificationCenter* center;
     {
         std::lock_guard call(entry->callMutex);
         entry->removed = true;
+        center = entry->center;
     }
-    if (entry->center) entry->center->remove(entry.get());
+    if (center) center->remove(entry.get());
+}
+
+NotificationCenter::~NotificationCenter() {
+    std::lock_guard lock(m_mutex);
+    for (auto& e : m_entries) {
+        std::lock_guard call(e->callMutex);
+        e->center = nullptr;
+    }
 }
 
 NotificationCenter& NotificationCenter::defaultCenter() {
@@ -20,7 +30,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return center;
 }
 
-ObserverToken NotificationCenter::addObserver(const std::string& name, const void* object, Callback callback) {
+ObserverToken NotificationCenter::addObserver(const std::string& name, const void* object,
+                                              Callback callback) {
     auto entry = std::make_shared<ObserverToken::Entry>();
     entry->center = this;
     entry->name = name;
@@ -33,9 +44,9 @@ ObserverToken NotificationCenter::addObserver(const std::string& name, const voi
 
 void NotificationCenter::remove(ObserverToken::Entry* entry) {
     std::lock_guard lock(m_mutex);
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [&](const auto& e) { return e.get() == entry; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.get() == entry; }),
+        m_entries.end());
 }
 
 void NotificationCenter::post(const std::string& name, const void* object, Dictionary userInfo) {

@@ -51,6 +51,12 @@ public:
 
     static NotificationCenter& defaultCenter();
 
+    NotificationCenter() = default;
+    NotificationCenter(const NotificationCenter&) = delete;
+    NotificationCenter& operator=(const NotificationCenter&) = delete;
+    // Tokens that outlive their center become inert instead of reaching a dead center.
+    ~NotificationCenter();
+
     // `name` empty observes every name; `object` null observes every sender.
     [[nodiscard]] ObserverToken addObserver(const std::string& name, const void* object, Callback callback);
     void post(const std::string& name, const void* object = nullptr, Dictionary userInfo = {});

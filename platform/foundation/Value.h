@@ -7,6 +7,7 @@
 #include <any>
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,5 +110,10 @@ private:
                  std::any>
         m_v;
 };
+
+// A readable description (JSON-like, with data and dates marked), also used by test
+// frameworks to print values in failure messages.
+std::string describe(const Value& value);
+void PrintTo(const Value& value, std::ostream* os);
 
 } // namespace platform::foundation

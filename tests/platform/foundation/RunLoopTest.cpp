@@ -1,9 +1,10 @@
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ TEST_F(VirtualLoop, AdvanceRunsWorkScheduledInsideTheWindowAndRepeatingTimersSto
         loop.schedule(3.0, [&] { times.push_back(loop.now()); });
     });
     int ticks = 0;
-    auto repeating = loop.schedule(1.0, [&] { ++ticks; }, 1.0);
+    auto repeating = loop.schedule(
+        1.0, [&] { ++ticks; }, 1.0);
     loop.advance(4.5);
     EXPECT_EQ(times, (std::vector<double>{2.0}));
     EXPECT_EQ(ticks, 4);
@@ -117,4 +119,33 @@ TEST(NotificationCenterTest, AnObserverMayRemoveItselfWhileBeingCalled) {
     center.post("x");
     center.post("x");
     EXPECT_EQ(calls, 1);
+}
+
+TEST(Dispatch, DelayedWorkForAReleasedSerialQueueIsDroppedAndSyncRethrows) {
+    auto& main = RunLoop::main();
+    main.useVirtualClock(0);
+    bool ran = false;
+    {
+        auto serial = dispatch::makeSerial("ShortLived");
+        serial->after(1.0, [&] { ran = true; });
+    }
+    main.advance(2.0);
+    dispatch::settle();
+    EXPECT_FALSE(ran);
+
+    auto serial = dispatch::makeSerial("Throwing");
+    EXPECT_THROW(serial->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
+    int value = 0;
+    serial->sync([&] { value = 1; }); // the queue still works
+    EXPECT_EQ(value, 1);
+}
+
+TEST(NotificationCenterTest, ATokenMayOutliveItsCenter) {
+    ObserverToken token;
+    {
+        NotificationCenter center;
+        token = center.addObserver("x", nullptr, [](const Notification&) {});
+    }
+    token.reset(); // must not touch the destroyed center
+    EXPECT_FALSE(token.active());
 }

@@ -1,0 +1,53 @@
+#pragma once
+// The app's own folders, as the phone gives every app:
+//   <root>/Documents, <root>/Library, <root>/Library/Caches, <root>/Library/Preferences,
+//   <root>/Library/Application Support, <root>/tmp
+// The root is $XDG_DATA_HOME/NewTintora (default ~/.local/share/NewTintora) unless the
+// host or a test sets another. Folders are created when first asked for.
+
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::foundation {
+
+class Sandbox {
+public:
+    using Path = std::filesystem::path;
+
+    // An empty path restores the default root.
+    static void setRoot(const Path& root);
+    static Path root();
+    // Increments whenever the root changes, so caches keyed on the sandbox can tell.
+    static std::uint64_t generation();
+
+    static Path documents();
+    static Path library();
+    static Path caches();
+    static Path preferences();
+    static Path applicationSupport();
+    static Path tmp();
+
+    // Bytes of the volume that holds the root. Tests and hosts may fix the free figure
+    // (a full disk is otherwise hard to arrange); nullopt returns to the real volume.
+    static std::uint64_t freeBytes();
+    static std::uint64_t totalBytes();
+    static void setFreeSpaceOverride(std::optional<std::uint64_t> bytes);
+
+    // Writes `bytes` so that readers see the old file or the new one, never a mix: a temp
+    // file in the same folder, flushed to disk, then renamed over `path`. Missing parent
+    // folders are created. On failure nothing is left behind and `error` says why.
+    static bool writeFileAtomically(const Path& path, const Data& bytes, std::string* error = nullptr);
+    static bool writeFileAtomically(const Path& path, std::string_view bytes, std::string* error = nullptr);
+    // The whole file, or nullopt (with `error`) when it cannot be read.
+    static std::optional<Data> readFile(const Path& path, std::string* error = nullptr);
+
+private:
+    static Path folder(const Path& relative);
+};
+
+} // namespace platform::foundation

@@ -1,0 +1,29 @@
+#include "platform/foundation/WallClock.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace platform::foundation {
+
+namespace {
+std::mutex g_mutex;
+std::function<Date()> g_now;
+} // namespace
+
+Date WallClock::now() {
+    std::function<Date()> fn;
+    {
+        std::lock_guard lock(g_mutex);
+        fn = g_now;
+    }
+    if (fn) return fn();
+    auto t = std::chrono::system_clock::now().time_since_epoch();
+    return Date{std::chrono::duration<double>(t).count()};
+}
+
+void WallClock::setNowFunction(std::function<Date()> fn) {
+    std::lock_guard lock(g_mutex);
+    g_now = std::move(fn);
+}
+
+} // namespace platform::foundation

@@ -1,0 +1,97 @@
+#include "platform/store/SqliteDatabase.h"
+
+#include "platform/store/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace platform::store {
+
+SqliteDatabase::~SqliteDatabase() {
+    close();
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+SqliteDatabase SqliteDatabase::open(const std::string& path, std::string* error, int* errorCode) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (errorCode) *errorCode = rc & 0xff;
+        sqlite3_close_v2(db);
+        return SqliteDatabase();
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another process holding the write lock (a second copy of the app) is waited for briefly.
+    sqlite3_busy_timeout(db, 2000);
+    return SqliteDatabase(db);
+}
+
+bool SqliteDatabase::exec(const std::string& sql, std::string* error) {
+    if (!m_db) {
+        if (error) *error = "the database is not open";
+        return false;
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        if (error) *error = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+SqliteStatement SqliteDatabase::prepare(const std::string& sql, std::string* error) {
+    if (!m_db) {
+        if (error) *error = "the database is not open";
+        return SqliteStatement();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = sqlite3_errmsg(m_db);
+        sqlite3_finalize(stmt);
+        return SqliteStatement();
+    }
+    return SqliteStatement(stmt);
+}
+
+std::int64_t SqliteDatabase::lastInsertRowID() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int SqliteDatabase::errorCode() const {
+    return m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_MISUSE;
+}
+
+std::string SqliteDatabase::errorMessage() const {
+    return m_db ? sqlite3_errmsg(m_db) : "the database is not open";
+}
+
+bool SqliteDatabase::isDamageCode(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+}
+
+void SqliteDatabase::close(bool checkpoint) {
+    if (!m_db) return;
+    if (!checkpoint) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Statements are owned by their wrappers; close_v2 defers the close until they finalise.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+} // namespace platform::store

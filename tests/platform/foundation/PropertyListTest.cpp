@@ -1,0 +1,166 @@
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/UUID.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace platform::foundation;
+
+namespace {
+Data bytes(const std::string& s) {
+    return Data(s.begin(), s.end());
+}
+
+Value sample() {
+    return Value(Dictionary{
+        {"int", 12},
+        {"negative", -5},
+        {"real", 2.5},
+        {"whole", 3.0},
+        {"bool", false},
+        {"name", "Grid ü"},
+        {"data", Data{0, 1, 0xFF}},
+        {"date", Date{1700000000}}, // XML keeps whole seconds
+        {"shapes", Array{Array{0.1, 0.2}, Dictionary{{"n", 1}}, Array{}}},
+    });
+}
+// "bplist00", object 0 = an array of one element that refers to object 0.
+Data selfContainingArray() {
+    Data d = bytes("bplist00");
+    d.insert(d.end(), {0xA1, 0x00, 0x08});        // the array, then the offset table
+    d.insert(d.end(), {0, 0, 0, 0, 0, 0, 1, 1});  // offset and reference sizes
+    d.insert(d.end(), {0, 0, 0, 0, 0, 0, 0, 1});  // one object
+    d.insert(d.end(), {0, 0, 0, 0, 0, 0, 0, 0});  // top object 0
+    d.insert(d.end(), {0, 0, 0, 0, 0, 0, 0, 10}); // offset table at 10
+    return d;
+}
+} // namespace
+
+TEST(PropertyList, XmlAndBinaryRoundTripWithKinds) {
+    for (auto format : {PropertyList::Format::XML, PropertyList::Format::Binary}) {
+        auto data = PropertyList::write(sample(), format);
+        ASSERT_TRUE(data);
+        PropertyList::Format seen{};
+        std::string error;
+        auto back = PropertyList::read(*data, &error, &seen);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(seen, format);
+        EXPECT_EQ(*back, sample());
+        EXPECT_TRUE((*back)["whole"].isReal());
+        EXPECT_TRUE((*back)["int"].isInteger());
+        EXPECT_TRUE((*back)["date"].isDate());
+        EXPECT_EQ((*back)["negative"].toInt(), -5);
+    }
+    auto binary = PropertyList::write(Value(Date{1700000000.25}), PropertyList::Format::Binary);
+    EXPECT_EQ(PropertyList::read(*binary).value_or(Value()), Value(Date{1700000000.25}));
+}
+
+TEST(PropertyList, ReadsAHandWrittenXmlFile) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>Cells</key><integer>4</integer>
+  <key>Ratio</key><real>1.5</real>
+  <key>On</key><true/>
+  <key>Blob</key><data>AAH/</data>
+  <key>When</key><date>2023-11-14T22:13:20Z</date>
+  <key>Names</key><array><string>a &amp; b</string></array>
+</dict>
+</plist>)";
+    foundation_test::TempDir dir;
+    auto path = dir.path() / "t.plist";
+    std::string error;
+    ASSERT_TRUE(platform::foundation::PropertyList::writeFile(path, Value(Dictionary{{"x", 1}}),
+                                                              PropertyList::Format::Binary, &error))
+        << error;
+    EXPECT_EQ(PropertyList::readFile(path)->operator[]("x").toInt(), 1);
+
+    auto v = PropertyList::read(bytes(xml), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)["Cells"], Value(4));
+    EXPECT_EQ((*v)["Ratio"], Value(1.5));
+    EXPECT_TRUE((*v)["On"].toBool());
+    EXPECT_EQ((*v)["Blob"], Value(Data{0, 1, 0xFF}));
+    EXPECT_EQ((*v)["When"], Value(Date{1700000000}));
+    EXPECT_EQ((*v)["Names"], Value(Array{"a & b"}));
+}
+
+TEST(PropertyList, BrokenInputIsAnErrorNotACrash) {
+    auto good = *PropertyList::write(sample(), PropertyList::Format::Binary);
+    std::vector<std::pair<std::string, Data>> cases = {
+        {"empty", {}},
+        {"garbage", bytes("hello there")},
+        {"unclosed xml", bytes("<?xml version=\"1.0\"?><plist><dict><key>a</key>")},
+        {"binary header only", bytes("bplist00")},
+        {"truncated binary", Data(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"nul in xml", Data{'<', 'p', 0, '>'}},
+        {"array containing itself", selfContainingArray()},
+    };
+    for (const auto& [what, data] : cases) {
+        std::string error;
+        EXPECT_FALSE(PropertyList::read(data, &error)) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+    // Corrupting any byte of the objects, offset table or trailer may give another value
+    // or an error, never a crash.
+    for (std::size_t i = 8; i < good.size(); ++i) {
+        Data bad = good;
+        bad[i] ^= 0xFF;
+        PropertyList::read(bad);
+    }
+
+    std::string deep;
+    for (int i = 0; i < 2000; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 2000; ++i)
+        deep += "</array>";
+    EXPECT_FALSE(PropertyList::read(bytes("<plist>" + deep + "</plist>")));
+}
+
+TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {
+    std::string error;
+    auto v = Json::parse(R"({"a":1,"b":1.0,"c":[true,null,"x"],"d":{"e":-2}})", &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_TRUE((*v)["a"].isInteger());
+    EXPECT_TRUE((*v)["b"].isReal());
+    EXPECT_TRUE((*v)["c"].asArray()->at(1).isNull());
+    EXPECT_EQ(Json::serialize(*v), R"({"a":1,"b":1.0,"c":[true,null,"x"],"d":{"e":-2}})");
+    EXPECT_EQ(Json::serialize(Value(Data{1, 2, 3})), "\"AQID\"");
+
+    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "nul"}) {
+        error.clear();
+        EXPECT_FALSE(Json::parse(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    EXPECT_FALSE(Json::parse(std::string(5000, '[') + std::string(5000, ']'), &error));
+}
+
+TEST(UUIDTest, FormIsCanonicalUpperCaseVersion4AndParsesBack) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        auto s = UUID::uuidString();
+        ASSERT_EQ(s.size(), 36u);
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            if (k == 8 || k == 13 || k == 18 || k == 23)
+                EXPECT_EQ(s[k], '-');
+            else
+                EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(s[k])) || (s[k] >= 'A' && s[k] <= 'F'))
+                    << s;
+        }
+        EXPECT_EQ(s[14], '4');
+        EXPECT_NE(std::string("89AB").find(s[19]), std::string::npos);
+        EXPECT_EQ(UUID::fromString(s)->string(), s);
+        seen.insert(s);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(UUID::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")->string(),
+              "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    for (const char* bad : {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
+                            "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC_0C247A3E6E5F"})
+        EXPECT_FALSE(UUID::isValid(bad)) << bad;
+}

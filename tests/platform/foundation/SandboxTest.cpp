@@ -1,0 +1,98 @@
+#include "platform/foundation/Sandbox.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace platform::foundation;
+namespace fs = std::filesystem;
+
+namespace {
+struct SandboxTest : ::testing::Test {
+    foundation_test::TempDir dir;
+    void SetUp() override { Sandbox::setRoot(dir.path() / "box"); }
+    void TearDown() override {
+        Sandbox::setRoot({});
+        Sandbox::setFreeSpaceOverride(std::nullopt);
+    }
+    std::vector<std::string> namesIn(const fs::path& p) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(p))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(SandboxTest, FoldersAreCreatedUnderTheRootOnDemand) {
+    auto root = dir.path() / "box";
+    EXPECT_EQ(Sandbox::documents(), root / "Documents");
+    EXPECT_EQ(Sandbox::caches(), root / "Library" / "Caches");
+    EXPECT_EQ(Sandbox::preferences(), root / "Library" / "Preferences");
+    EXPECT_EQ(Sandbox::applicationSupport(), root / "Library" / "Application Support");
+    EXPECT_EQ(Sandbox::tmp(), root / "tmp");
+    for (auto p :
+         {"Documents", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"})
+        EXPECT_TRUE(fs::is_directory(root / p)) << p;
+
+    auto before = Sandbox::generation();
+    Sandbox::setRoot(dir.path() / "other");
+    EXPECT_GT(Sandbox::generation(), before);
+    EXPECT_EQ(Sandbox::documents(), dir.path() / "other" / "Documents");
+}
+
+TEST_F(SandboxTest, DefaultRootFollowsXdgDataHome) {
+    Sandbox::setRoot({});
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(Sandbox::root(), dir.path() / "NewTintora");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(SandboxTest, FreeSpaceComesFromTheVolumeUnlessOverridden) {
+    EXPECT_GT(Sandbox::totalBytes(), 0u);
+    EXPECT_LE(Sandbox::freeBytes(), Sandbox::totalBytes());
+    Sandbox::setFreeSpaceOverride(1234);
+    EXPECT_EQ(Sandbox::freeBytes(), 1234u);
+    Sandbox::setFreeSpaceOverride(std::nullopt);
+    EXPECT_NE(Sandbox::freeBytes(), 1234u);
+}
+
+TEST_F(SandboxTest, AtomicWriteReplacesTheFileAndLeavesNoTempBehind) {
+    auto file = Sandbox::documents() / "sub" / "a.json";
+    std::string error;
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("first"), &error)) << error;
+    ::chmod(file.c_str(), 0600);
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, Data{'s', 'e', 'c'}, &error)) << error;
+    auto back = Sandbox::readFile(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->begin(), back->end()), "sec");
+    EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"a.json"});
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // a replaced file keeps its permissions
+}
+
+TEST_F(SandboxTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {
+    auto folder = Sandbox::documents();
+    auto file = folder / "keep.txt";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("old")));
+    std::string error;
+    // A directory stands where the file should go: the rename must fail.
+    EXPECT_FALSE(Sandbox::writeFileAtomically(folder / "adir" / ".", std::string_view("x"), &error));
+    fs::create_directories(folder / "adir");
+    EXPECT_FALSE(Sandbox::writeFileAtomically(folder / "adir", std::string_view("x"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"adir", "keep.txt"}));
+    EXPECT_TRUE(fs::is_empty(folder / "adir"));
+    EXPECT_FALSE(Sandbox::readFile(folder / "missing", &error));
+    EXPECT_FALSE(Sandbox::readFile(folder / "adir", &error));
+}
