@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,8 @@ class DrawingContext {
 public:
     // An offscreen bitmap of `size` points at `scale` pixels per point, cleared to
     // transparent (or opaque black when `opaque`). nullptr for an empty size.
-    static std::unique_ptr<DrawingContext> createImageContext(Size size, bool opaque = false, double scale = 1.0);
+    static std::unique_ptr<DrawingContext> createImageContext(Size size, bool opaque = false,
+                                                              double scale = 1.0);
     // Draws into an existing Cairo context (the view renderer and the window host use this).
     static std::unique_ptr<DrawingContext> wrap(cairo_t* cr, Size size, double scale);
     ~DrawingContext();
@@ -63,13 +65,25 @@ public:
     void setInterpolationQuality(InterpolationQuality q);
     void setShouldAntialias(bool on);
 
+    Color fillColor() const;
+    Color strokeColor() const;
+    double alpha() const;
+    BlendMode blendMode() const;
+
+    // Runs custom Cairo drawing (text, for instance) under this context's blend mode and mask
+    // clip. `op` gets the cairo context with the operator already set and the global alpha,
+    // which it multiplies into its own source.
+    void drawCustom(const std::function<void(cairo_t* cr, double alpha)>& op);
+
     void fillRect(const Rect& r);
     void strokeRect(const Rect& r);
     void clearRect(const Rect& r); // to transparent
     void fillEllipse(const Rect& r);
     void strokeEllipse(const Rect& r);
-    void fillPath(const BezierPath& p);   // uses the path's even-odd flag
-    void strokePath(const BezierPath& p); // uses the path's line width/cap/join when set
+    void fillPath(const BezierPath& p); // uses the path's even-odd flag
+    // Strokes with the path's line width/cap/join when the path sets any of them away from
+    // the defaults (1, butt, miter); otherwise with the context's line settings.
+    void strokePath(const BezierPath& p);
     void clipToRect(const Rect& r);
     void clipToPath(const BezierPath& p);
     // Clips to the image's alpha, stretched over `r` (a mask image).
@@ -92,6 +106,10 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     int bytesPerRow() const;
+
+    // A Cairo image surface over the image's stored pixels (no copy, orientation not applied);
+    // the surface keeps the image alive. The caller destroys it with cairo_surface_destroy.
+    static cairo_surface_t* surfaceForImage(const ImagePtr& image);
 
 private:
     DrawingContext() = default;

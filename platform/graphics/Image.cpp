@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.h"
 
+#include <mutex>
+
 namespace platform::graphics {
 
 int exifValue(Orientation o) {
@@ -39,17 +41,43 @@ ImagePtr Image::create(int width, int height, std::vector<std::uint8_t> pixels, 
                                          scale, orientation);
 }
 
+std::unique_ptr<std::uint8_t[]> Image::allocatePixels(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(width) * height * 4]);
+}
+
+ImagePtr Image::adopt(int width, int height, std::unique_ptr<std::uint8_t[]> pixels, double scale,
+                      Orientation orientation) {
+    if (width <= 0 || height <= 0 || !pixels) return nullptr;
+    if (!(scale > 0)) scale = 1.0;
+    std::shared_ptr<const std::uint8_t> data(pixels.release(), std::default_delete<std::uint8_t[]>());
+    return std::make_shared<const Image>(width, height, std::move(data), nullptr, scale, orientation);
+}
+
+namespace {
+// Guards the lazily made vector of adopted images (the only state an image changes).
+std::mutex g_pixelsMutex;
+} // namespace
+
+const std::vector<std::uint8_t>& Image::pixels() const {
+    std::lock_guard lock(g_pixelsMutex);
+    if (!m_pixels) m_pixels = std::make_shared<const std::vector<std::uint8_t>>(data(), data() + byteCount());
+    return *m_pixels;
+}
+
 ImagePtr Image::blank(int width, int height, double scale) {
     if (width <= 0 || height <= 0) return nullptr;
     return create(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0), scale);
 }
 
 ImagePtr Image::withScale(double scale) const {
-    return std::make_shared<const Image>(m_width, m_height, m_pixels, scale > 0 ? scale : 1.0, m_orientation);
+    std::lock_guard lock(g_pixelsMutex);
+    return std::make_shared<const Image>(m_width, m_height, m_data, m_pixels, scale > 0 ? scale : 1.0, m_orientation);
 }
 
 ImagePtr Image::withOrientation(Orientation orientation) const {
-    return std::make_shared<const Image>(m_width, m_height, m_pixels, m_scale, orientation);
+    std::lock_guard lock(g_pixelsMutex);
+    return std::make_shared<const Image>(m_width, m_height, m_data, m_pixels, m_scale, orientation);
 }
 
 bool Image::isSideways() const {
@@ -65,6 +93,22 @@ bool Image::isSideways() const {
 Size Image::size() const {
     double w = m_width / m_scale, h = m_height / m_scale;
     return isSideways() ? Size{h, w} : Size{w, h};
+}
+
+AffineTransform Image::uprightTransform() const {
+    const double w = m_width, h = m_height;
+    switch (m_orientation) {
+    case Orientation::Up: return {};
+    case Orientation::UpMirrored: return {-1, 0, 0, 1, w, 0};
+    case Orientation::Down: return {-1, 0, 0, -1, w, h};
+    case Orientation::DownMirrored: return {1, 0, 0, -1, 0, h};
+    // Sideways: stored rows become displayed columns (u, v stored; x, y upright).
+    case Orientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};   // x = v, y = u
+    case Orientation::Right: return {0, 1, -1, 0, h, 0};         // x = h - v, y = u
+    case Orientation::RightMirrored: return {0, -1, -1, 0, h, w}; // x = h - v, y = w - u
+    case Orientation::Left: return {0, -1, 1, 0, 0, w};          // x = v, y = w - u
+    }
+    return {};
 }
 
 } // namespace platform::graphics

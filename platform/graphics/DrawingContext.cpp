@@ -1,0 +1,639 @@
+#include "platform/graphics/DrawingContext.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace platform::graphics {
+
+namespace {
+
+cairo_matrix_t toCairo(const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+AffineTransform fromCairo(const cairo_matrix_t& m) {
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+cairo_operator_t toOperator(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::Normal:
+        return CAIRO_OPERATOR_OVER;
+    case BlendMode::Copy:
+        return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::Multiply:
+        return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Clear:
+        return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::SourceIn:
+        return CAIRO_OPERATOR_IN;
+    case BlendMode::DestinationIn:
+        return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::DestinationOut:
+        return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::Screen:
+        return CAIRO_OPERATOR_SCREEN;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+// Cairo's IN and DEST_IN also clear what lies outside the shape; drawing here only ever
+// changes pixels under the shape, so those two run through a clip instead of a mask.
+bool isUnbounded(BlendMode mode) {
+    return mode == BlendMode::SourceIn || mode == BlendMode::DestinationIn;
+}
+
+cairo_filter_t toFilter(InterpolationQuality q) {
+    switch (q) {
+    case InterpolationQuality::None:
+        return CAIRO_FILTER_NEAREST;
+    case InterpolationQuality::Low:
+        return CAIRO_FILTER_BILINEAR;
+    case InterpolationQuality::Medium:
+    case InterpolationQuality::High:
+        return CAIRO_FILTER_GOOD; // box-filters when shrinking
+    }
+    return CAIRO_FILTER_GOOD;
+}
+
+void appendPath(cairo_t* cr, const BezierPath& path) {
+    Point current;
+    for (const BezierPath::Element& e : path.elements()) {
+        switch (e.op) {
+        case BezierPath::Op::Move:
+            cairo_move_to(cr, e.p[0].x, e.p[0].y);
+            current = e.p[0];
+            break;
+        case BezierPath::Op::Line:
+            cairo_line_to(cr, e.p[0].x, e.p[0].y);
+            current = e.p[0];
+            break;
+        case BezierPath::Op::Quad: {
+            Point c1 = current + (e.p[0] - current) * (2.0 / 3.0);
+            Point c2 = e.p[1] + (e.p[0] - e.p[1]) * (2.0 / 3.0);
+            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, e.p[1].x, e.p[1].y);
+            current = e.p[1];
+            break;
+        }
+        case BezierPath::Op::Cubic:
+            cairo_curve_to(cr, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
+            current = e.p[2];
+            break;
+        case BezierPath::Op::Close: {
+            cairo_close_path(cr);
+            double x, y;
+            cairo_get_current_point(cr, &x, &y);
+            current = {x, y};
+            break;
+        }
+        }
+    }
+}
+
+void releaseImage(void* data) {
+    delete static_cast<ImagePtr*>(data);
+}
+const cairo_user_data_key_t kImageKey{};
+
+void addStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, double alpha) {
+    for (const GradientStop& s : stops) {
+        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(s.location, 0.0, 1.0), s.color.red,
+                                          s.color.green, s.color.blue, s.color.alpha * alpha);
+    }
+}
+
+} // namespace
+
+cairo_surface_t* DrawingContext::surfaceForImage(const ImagePtr& image) {
+    auto* surface =
+        cairo_image_surface_create_for_data(const_cast<unsigned char*>(image->data()), CAIRO_FORMAT_ARGB32,
+                                            image->pixelWidth(), image->pixelHeight(), image->stride());
+    cairo_surface_set_user_data(surface, &kImageKey, new ImagePtr(image), releaseImage);
+    return surface;
+}
+
+struct DrawingContext::State {
+    struct GState {
+        Color fill = Color::black();
+        Color stroke = Color::black();
+        double alpha = 1.0;
+        BlendMode blend = BlendMode::Normal;
+        InterpolationQuality interpolation = InterpolationQuality::Medium;
+        // Alpha mask (A8, device pixels) left by clipToMask; shared across saved states.
+        std::shared_ptr<cairo_surface_t> mask;
+    };
+
+    cairo_t* cr = nullptr;
+    cairo_surface_t* surface = nullptr; // owned for image contexts
+    Size size;
+    double scale = 1.0;
+    cairo_matrix_t base{}; // points → device at creation
+    std::vector<GState> stack{GState{}};
+
+    GState& gs() { return stack.back(); }
+
+    ~State() {
+        if (surface) {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        } else if (cr) {
+            cairo_destroy(cr);
+        }
+    }
+
+    void setSource(const Color& c) {
+        cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * gs().alpha);
+    }
+
+    // Runs a drawing operation, honouring a mask clip: the operation draws into a group that
+    // starts as a copy of the destination, and the group replaces the destination through the mask.
+    void draw(const std::function<void()>& op) {
+        if (!gs().mask) {
+            op();
+            return;
+        }
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_push_group(cr);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, target, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        op();
+        cairo_pop_group_to_source(cr);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE); // with a mask: lerp(destination, group, mask)
+        cairo_mask_surface(cr, gs().mask.get(), 0, 0);
+        cairo_restore(cr);
+    }
+
+    // Fills the current path with the current source and blend mode.
+    void fillCurrent() {
+        BlendMode mode = gs().blend;
+        cairo_set_operator(cr, toOperator(mode));
+        if (isUnbounded(mode)) {
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        } else {
+            cairo_fill(cr);
+        }
+    }
+
+    void strokeCurrent() {
+        BlendMode mode = gs().blend;
+        cairo_set_operator(cr, toOperator(mode));
+        if (isUnbounded(mode)) {
+            double x0, y0, x1, y1;
+            cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+            cairo_save(cr);
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+            cairo_clip(cr);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        } else {
+            cairo_stroke(cr);
+        }
+    }
+
+    // Paints the current source over the clip with the blend mode and an extra alpha.
+    void paint(BlendMode mode, double alpha) {
+        cairo_set_operator(cr, toOperator(mode));
+        if (alpha >= 1.0)
+            cairo_paint(cr);
+        else
+            cairo_paint_with_alpha(cr, alpha);
+    }
+};
+
+std::unique_ptr<DrawingContext> DrawingContext::createImageContext(Size size, bool opaque, double scale) {
+    if (!(scale > 0)) scale = 1.0;
+    if (!(size.width > 0) || !(size.height > 0)) return nullptr;
+    double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
+    if (pw > 32767 || ph > 32767) return nullptr;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    std::unique_ptr<DrawingContext> ctx(new DrawingContext());
+    ctx->m_state = std::make_unique<State>();
+    State& s = *ctx->m_state;
+    s.surface = surface;
+    s.cr = cairo_create(surface);
+    s.size = size;
+    s.scale = scale;
+    if (opaque) {
+        cairo_set_source_rgb(s.cr, 0, 0, 0);
+        cairo_paint(s.cr);
+    }
+    cairo_scale(s.cr, scale, scale);
+    cairo_get_matrix(s.cr, &s.base);
+    return ctx;
+}
+
+std::unique_ptr<DrawingContext> DrawingContext::wrap(cairo_t* cr, Size size, double scale) {
+    if (!cr) return nullptr;
+    std::unique_ptr<DrawingContext> ctx(new DrawingContext());
+    ctx->m_state = std::make_unique<State>();
+    State& s = *ctx->m_state;
+    s.cr = cairo_reference(cr);
+    s.size = size;
+    s.scale = scale > 0 ? scale : 1.0;
+    cairo_get_matrix(cr, &s.base);
+    cairo_save(cr); // restored on destruction so the caller's state is left as it was
+    return ctx;
+}
+
+DrawingContext::~DrawingContext() {
+    if (m_state && !m_state->surface && m_state->cr) {
+        for (std::size_t i = 1; i < m_state->stack.size(); ++i)
+            cairo_restore(m_state->cr);
+        cairo_restore(m_state->cr);
+    }
+}
+
+Size DrawingContext::size() const {
+    return m_state->size;
+}
+double DrawingContext::scale() const {
+    return m_state->scale;
+}
+cairo_t* DrawingContext::cairo() const {
+    return m_state->cr;
+}
+
+void DrawingContext::saveState() {
+    cairo_save(m_state->cr);
+    m_state->stack.push_back(m_state->gs());
+}
+
+void DrawingContext::restoreState() {
+    if (m_state->stack.size() <= 1) return; // unbalanced restore is ignored, as on the platform
+    m_state->stack.pop_back();
+    cairo_restore(m_state->cr);
+}
+
+void DrawingContext::translate(double x, double y) {
+    cairo_translate(m_state->cr, x, y);
+}
+void DrawingContext::scaleBy(double sx, double sy) {
+    if (sx == 0 || sy == 0) return; // a singular matrix would put cairo in an error state
+    cairo_scale(m_state->cr, sx, sy);
+}
+void DrawingContext::rotate(double radians) {
+    cairo_rotate(m_state->cr, radians);
+}
+void DrawingContext::concat(const AffineTransform& t) {
+    if (t.a * t.d - t.b * t.c == 0) return;
+    cairo_matrix_t m = toCairo(t);
+    cairo_transform(m_state->cr, &m);
+}
+
+AffineTransform DrawingContext::currentTransform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(m_state->cr, &m);
+    return fromCairo(m).concat(fromCairo(m_state->base).inverted());
+}
+
+void DrawingContext::setFillColor(const Color& c) {
+    m_state->gs().fill = c;
+}
+void DrawingContext::setStrokeColor(const Color& c) {
+    m_state->gs().stroke = c;
+}
+void DrawingContext::setLineWidth(double w) {
+    cairo_set_line_width(m_state->cr, std::max(0.0, w));
+}
+void DrawingContext::setLineCap(LineCap cap) {
+    cairo_set_line_cap(m_state->cr, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                                    : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                             : CAIRO_LINE_CAP_BUTT);
+}
+void DrawingContext::setLineJoin(LineJoin join) {
+    cairo_set_line_join(m_state->cr, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                     : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                               : CAIRO_LINE_JOIN_MITER);
+}
+void DrawingContext::setLineDash(const std::vector<double>& lengths, double phase) {
+    // Cairo rejects negative lengths and all-zero patterns; treat those as "no dash".
+    bool valid = !lengths.empty();
+    double sum = 0;
+    for (double l : lengths) {
+        if (l < 0) valid = false;
+        sum += l;
+    }
+    if (!valid || sum <= 0)
+        cairo_set_dash(m_state->cr, nullptr, 0, 0);
+    else
+        cairo_set_dash(m_state->cr, lengths.data(), static_cast<int>(lengths.size()), phase);
+}
+void DrawingContext::setAlpha(double alpha) {
+    m_state->gs().alpha = std::clamp(alpha, 0.0, 1.0);
+}
+void DrawingContext::setBlendMode(BlendMode mode) {
+    m_state->gs().blend = mode;
+}
+void DrawingContext::setInterpolationQuality(InterpolationQuality q) {
+    m_state->gs().interpolation = q;
+}
+void DrawingContext::setShouldAntialias(bool on) {
+    cairo_set_antialias(m_state->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+Color DrawingContext::fillColor() const {
+    return m_state->gs().fill;
+}
+Color DrawingContext::strokeColor() const {
+    return m_state->gs().stroke;
+}
+double DrawingContext::alpha() const {
+    return m_state->gs().alpha;
+}
+BlendMode DrawingContext::blendMode() const {
+    return m_state->gs().blend;
+}
+
+void DrawingContext::drawCustom(const std::function<void(cairo_t*, double)>& op) {
+    State& s = *m_state;
+    s.draw([&] {
+        cairo_save(s.cr);
+        cairo_set_operator(s.cr, toOperator(s.gs().blend));
+        op(s.cr, s.gs().alpha);
+        cairo_restore(s.cr);
+    });
+}
+
+void DrawingContext::fillRect(const Rect& r) {
+    State& s = *m_state;
+    s.draw([&] {
+        Rect q = r.standardized();
+        cairo_new_path(s.cr);
+        cairo_rectangle(s.cr, q.x(), q.y(), q.width(), q.height());
+        s.setSource(s.gs().fill);
+        s.fillCurrent();
+    });
+}
+
+void DrawingContext::strokeRect(const Rect& r) {
+    State& s = *m_state;
+    s.draw([&] {
+        Rect q = r.standardized();
+        cairo_new_path(s.cr);
+        cairo_rectangle(s.cr, q.x(), q.y(), q.width(), q.height());
+        s.setSource(s.gs().stroke);
+        s.strokeCurrent();
+    });
+}
+
+void DrawingContext::clearRect(const Rect& r) {
+    State& s = *m_state;
+    s.draw([&] {
+        Rect q = r.standardized();
+        cairo_new_path(s.cr);
+        cairo_rectangle(s.cr, q.x(), q.y(), q.width(), q.height());
+        cairo_set_operator(s.cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(s.cr);
+    });
+}
+
+void DrawingContext::fillEllipse(const Rect& r) {
+    fillPath(BezierPath::ovalInRect(r));
+}
+
+void DrawingContext::strokeEllipse(const Rect& r) {
+    State& s = *m_state;
+    s.draw([&] {
+        cairo_new_path(s.cr);
+        appendPath(s.cr, BezierPath::ovalInRect(r));
+        s.setSource(s.gs().stroke);
+        s.strokeCurrent();
+    });
+}
+
+void DrawingContext::fillPath(const BezierPath& p) {
+    State& s = *m_state;
+    s.draw([&] {
+        cairo_new_path(s.cr);
+        appendPath(s.cr, p);
+        cairo_set_fill_rule(s.cr, p.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        s.setSource(s.gs().fill);
+        s.fillCurrent();
+    });
+}
+
+void DrawingContext::strokePath(const BezierPath& p) {
+    State& s = *m_state;
+    s.draw([&] {
+        cairo_save(s.cr);
+        cairo_new_path(s.cr);
+        appendPath(s.cr, p);
+        // A path that carries its own stroke style (anything but the defaults) strokes with it;
+        // otherwise the context's line settings apply.
+        if (p.lineWidth != 1.0 || p.lineCapStyle != 0 || p.lineJoinStyle != 0) {
+            cairo_set_line_width(s.cr, std::max(0.0, p.lineWidth));
+            setLineCap(static_cast<LineCap>(std::clamp(p.lineCapStyle, 0, 2)));
+            setLineJoin(static_cast<LineJoin>(std::clamp(p.lineJoinStyle, 0, 2)));
+        }
+        s.setSource(s.gs().stroke);
+        s.strokeCurrent();
+        cairo_restore(s.cr);
+    });
+}
+
+void DrawingContext::clipToRect(const Rect& r) {
+    Rect q = r.standardized();
+    cairo_new_path(m_state->cr);
+    cairo_rectangle(m_state->cr, q.x(), q.y(), q.width(), q.height());
+    cairo_clip(m_state->cr);
+}
+
+void DrawingContext::clipToPath(const BezierPath& p) {
+    cairo_new_path(m_state->cr);
+    appendPath(m_state->cr, p);
+    cairo_set_fill_rule(m_state->cr,
+                        p.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_clip(m_state->cr);
+    cairo_set_fill_rule(m_state->cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void DrawingContext::clipToMask(const Rect& r, const ImagePtr& mask) {
+    State& s = *m_state;
+    if (!mask || r.isEmpty()) {
+        clipToRect(Rect(0, 0, 0, 0)); // nothing can be drawn through an empty mask
+        return;
+    }
+    // Render the mask into an A8 surface in device pixels so later transforms do not move it.
+    cairo_surface_t* target = cairo_get_target(s.cr);
+    int dw = 0, dh = 0;
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        dw = cairo_image_surface_get_width(target);
+        dh = cairo_image_surface_get_height(target);
+    } else {
+        dw = static_cast<int>(std::ceil(s.size.width * s.scale));
+        dh = static_cast<int>(std::ceil(s.size.height * s.scale));
+    }
+    cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(dw, 1), std::max(dh, 1));
+    cairo_t* mc = cairo_create(a8);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(s.cr, &ctm);
+    cairo_set_matrix(mc, &ctm);
+    Rect q = r.standardized();
+    Size up = mask->isSideways() ? Size{double(mask->pixelHeight()), double(mask->pixelWidth())}
+                                 : Size{double(mask->pixelWidth()), double(mask->pixelHeight())};
+    cairo_translate(mc, q.x(), q.y());
+    cairo_scale(mc, q.width() / up.width, q.height() / up.height);
+    cairo_matrix_t orient = toCairo(mask->uprightTransform());
+    cairo_transform(mc, &orient);
+    cairo_surface_t* img = surfaceForImage(mask);
+    cairo_set_source_surface(mc, img, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(mc), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(mc), CAIRO_FILTER_GOOD);
+    cairo_rectangle(mc, 0, 0, mask->pixelWidth(), mask->pixelHeight());
+    cairo_fill(mc);
+    cairo_surface_destroy(img);
+    if (s.gs().mask) { // intersect with the mask already in force
+        cairo_identity_matrix(mc);
+        cairo_set_operator(mc, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(mc, s.gs().mask.get(), 0, 0);
+        cairo_paint(mc);
+    }
+    cairo_destroy(mc);
+    cairo_surface_flush(a8);
+    s.gs().mask = std::shared_ptr<cairo_surface_t>(a8, cairo_surface_destroy);
+    // Also clip to the rectangle: outside it the mask has no coverage.
+    clipToRect(q);
+}
+
+void DrawingContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end,
+                                        bool extendBefore, bool extendAfter) {
+    State& s = *m_state;
+    if (stops.empty()) return;
+    s.draw([&] {
+        cairo_save(s.cr);
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+        addStops(pattern, stops, s.gs().alpha);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        // Limit to the band between the end lines when the gradient is not extended past them.
+        double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
+        if ((!extendBefore || !extendAfter) && len > 0) {
+            double x0, y0, x1, y1;
+            cairo_clip_extents(s.cr, &x0, &y0, &x1, &y1);
+            double far = std::hypot(x1 - x0, y1 - y0) + std::hypot(start.x - x0, start.y - y0) +
+                         std::hypot(end.x - x0, end.y - y0) + 1;
+            double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
+            double t0 = extendBefore ? -far : 0, t1 = extendAfter ? len + far : len;
+            cairo_new_path(s.cr);
+            cairo_move_to(s.cr, start.x + ux * t0 + nx * far, start.y + uy * t0 + ny * far);
+            cairo_line_to(s.cr, start.x + ux * t1 + nx * far, start.y + uy * t1 + ny * far);
+            cairo_line_to(s.cr, start.x + ux * t1 - nx * far, start.y + uy * t1 - ny * far);
+            cairo_line_to(s.cr, start.x + ux * t0 - nx * far, start.y + uy * t0 - ny * far);
+            cairo_close_path(s.cr);
+            cairo_clip(s.cr);
+        }
+        cairo_set_source(s.cr, pattern);
+        s.paint(s.gs().blend, 1.0);
+        cairo_pattern_destroy(pattern);
+        cairo_restore(s.cr);
+    });
+}
+
+void DrawingContext::drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter,
+                                        double startRadius, Point endCenter, double endRadius) {
+    State& s = *m_state;
+    if (stops.empty()) return;
+    s.draw([&] {
+        cairo_save(s.cr);
+        cairo_pattern_t* pattern =
+            cairo_pattern_create_radial(startCenter.x, startCenter.y, std::max(0.0, startRadius), endCenter.x,
+                                        endCenter.y, std::max(0.0, endRadius));
+        addStops(pattern, stops, s.gs().alpha);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+        cairo_set_source(s.cr, pattern);
+        s.paint(s.gs().blend, 1.0);
+        cairo_pattern_destroy(pattern);
+        cairo_restore(s.cr);
+    });
+}
+
+void DrawingContext::drawImage(const ImagePtr& image, const Rect& r) {
+    drawImage(image, r, m_state->gs().blend, m_state->gs().alpha);
+}
+
+void DrawingContext::drawImage(const ImagePtr& image, const Rect& r, BlendMode mode, double alpha) {
+    State& s = *m_state;
+    if (!image || r.isEmpty() || alpha <= 0) return;
+    s.draw([&] {
+        Rect q = r.standardized();
+        cairo_save(s.cr);
+        cairo_new_path(s.cr);
+        cairo_rectangle(s.cr, q.x(), q.y(), q.width(), q.height());
+        cairo_clip(s.cr);
+        Size up = image->isSideways() ? Size{double(image->pixelHeight()), double(image->pixelWidth())}
+                                      : Size{double(image->pixelWidth()), double(image->pixelHeight())};
+        cairo_translate(s.cr, q.x(), q.y());
+        cairo_scale(s.cr, q.width() / up.width, q.height() / up.height);
+        cairo_matrix_t orient = toCairo(image->uprightTransform());
+        cairo_transform(s.cr, &orient);
+        cairo_surface_t* surface = surfaceForImage(image);
+        cairo_set_source_surface(s.cr, surface, 0, 0);
+        cairo_pattern_t* pattern = cairo_get_source(s.cr);
+        // Pad rather than fade to transparent at the image's edges; the clip gives the hard edge.
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, toFilter(s.gs().interpolation));
+        s.paint(mode, std::clamp(alpha, 0.0, 1.0));
+        cairo_surface_destroy(surface);
+        cairo_restore(s.cr);
+    });
+}
+
+ImagePtr DrawingContext::makeImage() const {
+    cairo_surface_t* surface = m_state->surface;
+    if (!surface) surface = cairo_get_target(m_state->cr);
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return nullptr;
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    auto pixels = Image::allocatePixels(w, h);
+    if (!pixels) return nullptr;
+    if (stride == w * 4) {
+        std::memcpy(pixels.get(), src, std::size_t(w) * h * 4);
+    } else {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels.get() + std::size_t(y) * w * 4, src + std::size_t(y) * stride, std::size_t(w) * 4);
+    }
+    return Image::adopt(w, h, std::move(pixels), m_state->scale);
+}
+
+std::uint8_t* DrawingContext::pixelData() {
+    if (!m_state->surface) return nullptr;
+    cairo_surface_flush(m_state->surface);
+    cairo_surface_mark_dirty(m_state->surface); // the caller may write through the pointer
+    return cairo_image_surface_get_data(m_state->surface);
+}
+
+int DrawingContext::pixelWidth() const {
+    return m_state->surface ? cairo_image_surface_get_width(m_state->surface)
+                            : static_cast<int>(std::ceil(m_state->size.width * m_state->scale));
+}
+int DrawingContext::pixelHeight() const {
+    return m_state->surface ? cairo_image_surface_get_height(m_state->surface)
+                            : static_cast<int>(std::ceil(m_state->size.height * m_state->scale));
+}
+int DrawingContext::bytesPerRow() const {
+    return m_state->surface ? cairo_image_surface_get_stride(m_state->surface) : pixelWidth() * 4;
+}
+
+} // namespace platform::graphics

@@ -1,0 +1,62 @@
+#pragma once
+// A font: a family (or a face picked by its PostScript name, "DejaVuSans-Bold") at a size in
+// points, resolved through fontconfig. Unknown names fall back to the system font, so a
+// font always draws. Metrics are in points and follow the platform's signs: the ascender is
+// positive, the descender negative.
+
+#include <memory>
+#include <string>
+
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
+
+namespace platform::graphics {
+
+enum class FontWeight { Light = 300, Regular = 400, Medium = 500, Semibold = 600, Bold = 700, Heavy = 800 };
+
+class Font {
+public:
+    // The font used when a name is unknown, and by systemFont().
+    static const char* const kSystemFamily;
+
+    // `name` is a family ("DejaVu Sans", "Quicksand") or a face's PostScript name
+    // ("DejaVuSans-Bold", "Roboto-Italic"). Unknown names give the system font at that size.
+    static Font named(const std::string& name, double pointSize);
+    static Font systemFont(double pointSize, FontWeight weight = FontWeight::Regular);
+    static Font boldSystemFont(double pointSize) { return systemFont(pointSize, FontWeight::Bold); }
+    // Makes a font file's faces available by name to this process.
+    static bool registerFontFile(const std::string& path);
+
+    Font() : Font(systemFont(17)) {}
+    Font withSize(double pointSize) const;
+
+    const std::string& requestedName() const;
+    const std::string& familyName() const;
+    double pointSize() const;
+    FontWeight weight() const;
+    bool isItalic() const;
+    bool isFallback() const; // the name was not found and the system font stands in
+
+    double ascender() const;
+    double descender() const;  // negative
+    double leading() const;    // the face's line gap
+    double lineHeight() const; // ascender - descender + leading
+    double capHeight() const;
+    double xHeight() const;
+
+    // Pango's description of this font (absolute size in points = user-space units).
+    const PangoFontDescription* description() const;
+    // The calling thread's Pango context for measuring and laying out text: no hinting of
+    // metrics, so sizes do not depend on the scale the text is drawn at.
+    static PangoContext* pangoContext();
+
+    bool operator==(const Font& o) const;
+
+private:
+    struct Impl;
+    explicit Font(std::shared_ptr<const Impl> impl) : m_impl(std::move(impl)) {}
+    void loadMetrics() const;
+    std::shared_ptr<const Impl> m_impl;
+};
+
+} // namespace platform::graphics

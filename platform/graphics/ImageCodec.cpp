@@ -1,0 +1,526 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include "platform/graphics/ImageUtils.h"
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <libexif/exif-data.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace platform::graphics {
+
+namespace {
+
+// ---------------------------------------------------------------- JPEG
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool fatalWarning = false;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings that mean the picture is incomplete or its data damaged become errors; the harmless
+// ones (stray bytes between markers, unknown markers) are ignored. Nothing is printed.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return; // trace messages
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HUFF_BAD_CODE || code == JWRN_HIT_MARKER ||
+        code == JWRN_MUST_RESYNC) {
+        (*cinfo->err->format_message)(cinfo, err->message);
+        std::longjmp(err->jump, 1);
+    }
+    cinfo->err->num_warnings++;
+}
+
+void installJpegErrors(JpegError& err, j_common_ptr cinfo) {
+    cinfo->err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegEmitMessage;
+    err.message[0] = 0;
+}
+
+// Everything the decoder owns lives in the caller's frame, so a longjmp out of libjpeg leaks nothing.
+struct JpegDecodeJob {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    std::unique_ptr<std::uint8_t[]> pixels; // written in full before it becomes an image
+    std::vector<JSAMPROW> rows;
+    std::vector<std::uint8_t> cmykRow;
+    int width = 0, height = 0, exif = 1;
+};
+
+int orientationFromExifBlock(const unsigned char* data, unsigned size) {
+    ExifData* ed = exif_data_new_from_data(data, size);
+    if (!ed) return 1;
+    int value = 1;
+    ExifEntry* entry = exif_data_get_entry(ed, EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2) {
+        value = exif_get_short(entry->data, exif_data_get_byte_order(ed));
+    }
+    exif_data_unref(ed);
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+int exifFromMarkers(jpeg_saved_marker_ptr marker) {
+    for (; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length > 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            return orientationFromExifBlock(marker->data, marker->data_length);
+        }
+    }
+    return 1;
+}
+
+// Returns false with job.err.message set on failure. No C++ object is created between the
+// setjmp and any libjpeg call.
+bool decodeJpegInto(JpegDecodeJob& job, const std::uint8_t* data, std::size_t size) {
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    if (setjmp(job.err.jump)) return false;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    job.exif = exifFromMarkers(cinfo.marker_list);
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&cinfo);
+    std::int64_t pixels = std::int64_t(cinfo.output_width) * cinfo.output_height;
+    if (cinfo.output_width > 32767 || cinfo.output_height > 32767 || pixels > ImageCodec::kMaxPixels) {
+        std::snprintf(job.err.message, sizeof job.err.message, "image too large (%ux%u)", cinfo.output_width,
+                      cinfo.output_height);
+        return false;
+    }
+    job.width = static_cast<int>(cinfo.output_width);
+    job.height = static_cast<int>(cinfo.output_height);
+    job.pixels = Image::allocatePixels(job.width, job.height);
+    if (cmyk) job.cmykRow.resize(std::size_t(job.width) * 4);
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t(job.width) * 4;
+    if (!cmyk) {
+        job.rows.resize(job.height);
+        for (int y = 0; y < job.height; ++y)
+            job.rows[y] = job.pixels.get() + y * stride;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JDIMENSION got = jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
+                                                 cinfo.output_height - cinfo.output_scanline);
+            if (got == 0) break;
+        }
+    } else {
+        // Photoshop-style CMYK JPEGs store inverted ink values.
+        bool inverted = cinfo.saw_Adobe_marker;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            std::uint8_t* dst = job.pixels.get() + cinfo.output_scanline * stride;
+            JSAMPROW row = job.cmykRow.data();
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+            for (int x = 0; x < job.width; ++x) {
+                int c = row[x * 4], m = row[x * 4 + 1], yy = row[x * 4 + 2], k = row[x * 4 + 3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    yy = 255 - yy;
+                    k = 255 - k;
+                }
+                dst[x * 4 + 0] = static_cast<std::uint8_t>((yy * k + 127) / 255);
+                dst[x * 4 + 1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+                dst[x * 4 + 2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+                dst[x * 4 + 3] = 255;
+            }
+        }
+    }
+    if (cinfo.output_scanline < cinfo.output_height) {
+        std::snprintf(job.err.message, sizeof job.err.message, "Premature end of JPEG file");
+        return false;
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, double scale) {
+    auto job = std::make_unique<JpegDecodeJob>();
+    installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
+    jpeg_create_decompress(&job->cinfo);
+    bool ok = decodeJpegInto(*job, data, size);
+    jpeg_destroy_decompress(&job->cinfo);
+    if (!ok) return {nullptr, std::string("JPEG: ") + job->err.message};
+    auto image =
+        Image::adopt(job->width, job->height, std::move(job->pixels), scale, orientationFromExif(job->exif));
+    if (!image) return {nullptr, "JPEG: empty image"};
+    return {image, {}};
+}
+
+struct JpegEncodeJob {
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<JSAMPROW> rows;
+};
+
+bool encodeJpegInto(JpegEncodeJob& job, const Image& image, int quality) {
+    jpeg_compress_struct& cinfo = job.cinfo;
+    if (setjmp(job.err.jump)) return false;
+    jpeg_mem_dest(&cinfo, &job.buffer, &job.size);
+    cinfo.image_width = static_cast<JDIMENSION>(image.pixelWidth());
+    cinfo.image_height = static_cast<JDIMENSION>(image.pixelHeight());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    // 4:2:0: luma at full resolution, both chroma planes halved in each direction.
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
+    cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
+    cinfo.dct_method = JDCT_ISLOW; // accurate DCT: saved photos are worth the few percent
+    jpeg_start_compress(&cinfo, TRUE);
+    job.rows.resize(image.pixelHeight());
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        job.rows[y] = const_cast<JSAMPROW>(image.data() + std::size_t(y) * image.stride());
+    while (cinfo.next_scanline < cinfo.image_height) {
+        jpeg_write_scanlines(&cinfo, job.rows.data() + cinfo.next_scanline,
+                             cinfo.image_height - cinfo.next_scanline);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+// ---------------------------------------------------------------- PNG
+
+struct PngReadState {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t offset;
+};
+
+void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* st = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (length > st->size - st->offset) png_error(png, "Premature end of PNG file");
+    std::memcpy(out, st->data + st->offset, length);
+    st->offset += length;
+}
+
+void pngErrorFn(png_structp png, png_const_charp message) {
+    auto* msg = static_cast<std::string*>(png_get_error_ptr(png));
+    if (msg) *msg = message;
+    png_longjmp(png, 1);
+}
+void pngWarningFn(png_structp, png_const_charp) {}
+
+struct PngDecodeJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string message;
+    PngReadState io{};
+    std::unique_ptr<std::uint8_t[]> pixels;
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> rowBuffer;
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+};
+
+bool decodePngInto(PngDecodeJob& job) {
+    png_structp png = job.png;
+    png_infop info = job.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &job.io, pngReadFromMemory);
+    png_set_user_limits(png, 32767, 32767);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
+    // Every IDAT chunk's CRC already guards the compressed bytes; zlib's second checksum over
+    // the inflated stream costs time and catches nothing more in a file that passed them.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (std::int64_t(w) * h > ImageCodec::kMaxPixels) {
+        job.message = "image too large";
+        return false;
+    }
+    int colorType = png_get_color_type(png, info);
+    int bitDepth = png_get_bit_depth(png, info);
+    job.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    const bool plainRgb = colorType == PNG_COLOR_TYPE_RGB && bitDepth == 8 && !job.hasAlpha &&
+                          png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+    if (plainRgb) {
+        // The common photo case: take BGR rows and widen them to BGRA here in one pass, which
+        // is cheaper than libpng's filler and swap transforms.
+        job.width = static_cast<int>(w);
+        job.height = static_cast<int>(h);
+        png_set_bgr(png);
+        png_read_update_info(png, info);
+        job.pixels = Image::allocatePixels(job.width, job.height);
+        job.rows.resize(1);
+        job.rowBuffer.resize(std::size_t(w) * 3);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, job.rowBuffer.data(), nullptr);
+            const std::uint8_t* s = job.rowBuffer.data();
+            auto* d = reinterpret_cast<std::uint32_t*>(job.pixels.get() + std::size_t(y) * w * 4);
+            for (png_uint_32 x = 0; x < w; ++x, s += 3)
+                d[x] = 0xFF000000u | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
+        }
+        png_read_end(png, nullptr);
+        return true;
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER); // no-op when the file already has alpha
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(w) * 4) {
+        job.message = "unsupported PNG layout";
+        return false;
+    }
+    job.width = static_cast<int>(w);
+    job.height = static_cast<int>(h);
+    job.pixels = Image::allocatePixels(job.width, job.height);
+    job.rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        job.rows[y] = job.pixels.get() + std::size_t(y) * w * 4;
+    png_read_image(png, job.rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale) {
+    auto job = std::make_unique<PngDecodeJob>();
+    job->io = {data, size, 0};
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job->message, pngErrorFn, pngWarningFn);
+    if (!job->png) return {nullptr, "PNG: out of memory"};
+    job->info = png_create_info_struct(job->png);
+    bool ok = job->info && decodePngInto(*job);
+    png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
+    if (!ok) return {nullptr, "PNG: " + (job->message.empty() ? std::string("corrupt data") : job->message)};
+    if (job->hasAlpha) ImageUtils::premultiplyInPlace(job->pixels.get(), std::size_t(job->width) * job->height);
+    auto image = Image::adopt(job->width, job->height, std::move(job->pixels), scale);
+    if (!image) return {nullptr, "PNG: empty image"};
+    return {image, {}};
+}
+
+void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void pngFlush(png_structp) {}
+
+struct PngEncodeJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string message;
+    std::vector<std::uint8_t> out;
+    std::vector<png_bytep> rows;
+};
+
+bool encodePngInto(PngEncodeJob& job, const std::uint8_t* pixels, int w, int h, bool opaque,
+                   const PngOptions& options) {
+    png_structp png = job.png;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &job.out, pngWriteToVector, pngFlush);
+    png_set_IHDR(png, job.info, w, h, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, std::clamp(options.compressionLevel, 0, 9));
+    static const int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                   PNG_FILTER_PAETH};
+    png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                   options.filter >= 0 && options.filter <= 4 ? kFilters[options.filter] : PNG_ALL_FILTERS);
+    // Photos compress best (and fastest) with run-length matching at low levels.
+    if (options.compressionLevel <= 3) png_set_compression_strategy(png, 3 /* Z_RLE */);
+    png_write_info(png, job.info);
+    png_set_bgr(png);
+    if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER); // drops the fourth byte while writing
+    job.rows.resize(h);
+    for (int y = 0; y < h; ++y)
+        job.rows[y] = const_cast<png_bytep>(pixels + std::size_t(y) * w * 4);
+    png_write_image(png, job.rows.data());
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool isJpeg(const std::uint8_t* d, std::size_t n) {
+    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
+bool isPng(const std::uint8_t* d, std::size_t n) {
+    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return n >= 8 && std::memcmp(d, sig, 8) == 0;
+}
+
+} // namespace
+
+ImageFormat ImageCodec::detectFormat(const std::uint8_t* data, std::size_t size) {
+    if (!data) return ImageFormat::Unknown;
+    if (isPng(data, size)) return ImageFormat::PNG;
+    if (isJpeg(data, size)) return ImageFormat::JPEG;
+    return ImageFormat::Unknown;
+}
+
+DecodeResult ImageCodec::decode(const std::uint8_t* data, std::size_t size, double scale) {
+    switch (detectFormat(data, size)) {
+    case ImageFormat::PNG:
+        return decodePng(data, size, scale);
+    case ImageFormat::JPEG:
+        return decodeJpeg(data, size, scale);
+    case ImageFormat::Unknown:
+        break;
+    }
+    return {nullptr, size == 0 ? "empty image data" : "unrecognised image format"};
+}
+
+DecodeResult ImageCodec::decode(const std::vector<std::uint8_t>& bytes, double scale) {
+    return decode(bytes.data(), bytes.size(), scale);
+}
+
+DecodeResult ImageCodec::decodeFile(const std::string& path, double scale) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readFile(path, bytes, error)) return {nullptr, error};
+    DecodeResult r = decode(bytes, scale);
+    if (!r) r.error = path + ": " + r.error;
+    return r;
+}
+
+int ImageCodec::exifOrientation(const std::uint8_t* data, std::size_t size) {
+    if (!isJpeg(data, size)) return 1;
+    // Walk the marker segments up to the first scan; APP1 "Exif" holds the TIFF block.
+    std::size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF) return 1;
+        std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;
+        std::size_t len = (std::size_t(data[pos + 2]) << 8) | data[pos + 3];
+        if (len < 2 || pos + 2 + len > size) return 1;
+        if (marker == 0xE1 && len > 8 && std::memcmp(data + pos + 4, "Exif\0\0", 6) == 0)
+            return orientationFromExifBlock(data + pos + 4, static_cast<unsigned>(len - 2));
+        pos += 2 + len;
+    }
+    return 1;
+}
+
+EncodeResult ImageCodec::encodePNG(const ImagePtr& image, const PngOptions& options) {
+    if (!image) return {{}, "PNG: no image"};
+    ImagePtr up = ImageUtils::drawUpright(image);
+    const int w = up->pixelWidth(), h = up->pixelHeight();
+    bool opaque = ImageUtils::isOpaque(*up);
+    std::vector<std::uint8_t> straight;
+    const std::uint8_t* px = up->data();
+    if (!opaque) {
+        straight = ImageUtils::unpremultipliedBGRA(*up);
+        px = straight.data();
+    }
+    auto job = std::make_unique<PngEncodeJob>();
+    job->out.reserve(std::size_t(w) * h * (opaque ? 3 : 4) / 2 + 1024);
+    job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job->message, pngErrorFn, pngWarningFn);
+    if (!job->png) return {{}, "PNG: out of memory"};
+    job->info = png_create_info_struct(job->png);
+    bool ok = job->info && encodePngInto(*job, px, w, h, opaque, options);
+    png_destroy_write_struct(&job->png, job->info ? &job->info : nullptr);
+    if (!ok) return {{}, "PNG: " + job->message};
+    return {std::move(job->out), {}};
+}
+
+EncodeResult ImageCodec::encodeJPEG(const ImagePtr& image, double quality) {
+    if (!image) return {{}, "JPEG: no image"};
+    ImagePtr up = ImageUtils::drawUpright(image);
+    if (!(quality >= 0)) quality = 0; // NaN included
+    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+    auto job = std::make_unique<JpegEncodeJob>();
+    installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
+    jpeg_create_compress(&job->cinfo);
+    bool ok = encodeJpegInto(*job, *up, q);
+    jpeg_destroy_compress(&job->cinfo);
+    EncodeResult result;
+    if (ok)
+        result.bytes.assign(job->buffer, job->buffer + job->size);
+    else
+        result.error = std::string("JPEG: ") + job->err.message;
+    std::free(job->buffer);
+    return result;
+}
+
+std::vector<std::uint8_t> ImageCodec::pngData(const ImagePtr& image) {
+    return encodePNG(image).bytes;
+}
+
+std::vector<std::uint8_t> ImageCodec::jpegData(const ImagePtr& image, double quality) {
+    return encodeJPEG(image, quality).bytes;
+}
+
+bool ImageCodec::readFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a regular file";
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != out.size()) {
+        error = path + ": short read";
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ImageCodec::writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                     std::string& error) {
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    int saved = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        if (ok) saved = errno;
+        ::unlink(tmp.c_str());
+        error = path + ": " + std::strerror(saved ? saved : EIO);
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::graphics

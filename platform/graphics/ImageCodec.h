@@ -1,0 +1,70 @@
+#pragma once
+// PNG and JPEG decoding and encoding. Formats are recognised by their content (magic bytes),
+// never by a file name. Decoding never yields a partial image: a truncated or corrupt file
+// gives an error string instead. JPEG files carry their EXIF orientation into
+// Image::orientation; encoders draw the image upright first, so the written pixels are what
+// the user sees.
+
+#include "platform/graphics/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::graphics {
+
+enum class ImageFormat { Unknown, PNG, JPEG };
+
+struct DecodeResult {
+    ImagePtr image;    // nullptr on failure
+    std::string error; // empty on success
+    explicit operator bool() const { return image != nullptr; }
+};
+
+struct EncodeResult {
+    std::vector<std::uint8_t> bytes; // empty on failure
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+
+struct PngOptions {
+    // zlib level 0–9. The default favours speed: photos barely shrink at higher levels.
+    int compressionLevel = 1;
+    // Row filter: -1 lets libpng choose per row (smallest files, slowest); otherwise one of
+    // 0 none, 1 sub, 2 up, 3 average, 4 Paeth.
+    int filter = 1;
+};
+
+class ImageCodec {
+public:
+    // Images larger than this (in pixels) are refused rather than allocated.
+    static constexpr std::int64_t kMaxPixels = 200'000'000;
+
+    static ImageFormat detectFormat(const std::uint8_t* data, std::size_t size);
+
+    static DecodeResult decode(const std::uint8_t* data, std::size_t size, double scale = 1.0);
+    static DecodeResult decode(const std::vector<std::uint8_t>& bytes, double scale = 1.0);
+    static DecodeResult decodeFile(const std::string& path, double scale = 1.0);
+
+    // The EXIF orientation (1–8) of a JPEG's APP1 segment; 1 when absent or unreadable.
+    static int exifOrientation(const std::uint8_t* data, std::size_t size);
+
+    // PNG keeps alpha (un-premultiplied); an opaque image is written as RGB.
+    static EncodeResult encodePNG(const ImagePtr& image, const PngOptions& options = {});
+    // `quality` 0…1 as the platform's compression quality; 4:2:0 chroma. Alpha is dropped
+    // (premultiplied pixels, i.e. composited over black).
+    static EncodeResult encodeJPEG(const ImagePtr& image, double quality);
+
+    // The platform's representations: empty on failure.
+    static std::vector<std::uint8_t> pngData(const ImagePtr& image);
+    static std::vector<std::uint8_t> jpegData(const ImagePtr& image, double quality);
+
+    // Reads a whole file; false with `error` set when it cannot be read.
+    static bool readFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error);
+    // Writes atomically: a temporary file in the same folder, flushed, then renamed over `path`.
+    static bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                    std::string& error);
+};
+
+} // namespace platform::graphics

@@ -1,0 +1,145 @@
+#include "platform/graphics/TextLayout.h"
+
+#include "platform/graphics/DrawingContext.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+namespace platform::graphics {
+
+namespace {
+
+constexpr double kUnit = PANGO_SCALE;
+
+// Pango needs valid UTF-8; anything else is shown with replacement characters rather than
+// refused or cut off.
+std::string validUtf8(const std::string& s) {
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return s;
+    gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+    std::string out(fixed);
+    g_free(fixed);
+    return out;
+}
+
+std::size_t charOffset(const std::string& s, std::size_t byte) {
+    return static_cast<std::size_t>(g_utf8_pointer_to_offset(s.data(), s.data() + byte));
+}
+
+} // namespace
+
+TextLayout::TextLayout(std::string text, Font font) : m_text(validUtf8(text)), m_font(std::move(font)) {
+    m_layout = pango_layout_new(Font::pangoContext());
+    pango_layout_set_font_description(m_layout, m_font.description());
+    pango_layout_set_text(m_layout, m_text.data(), static_cast<int>(m_text.size()));
+    pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+}
+
+TextLayout::~TextLayout() {
+    g_object_unref(m_layout);
+}
+
+void TextLayout::setWidth(double width) {
+    pango_layout_set_width(m_layout, width > 0 ? static_cast<int>(width * kUnit) : -1);
+}
+
+void TextLayout::setAlignment(TextAlignment alignment) {
+    pango_layout_set_justify(m_layout, alignment == TextAlignment::Justified);
+    pango_layout_set_alignment(m_layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                         : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                             : PANGO_ALIGN_LEFT);
+}
+
+void TextLayout::setMaxLines(int lines) {
+    if (lines > 0) {
+        pango_layout_set_height(m_layout, -lines);
+        pango_layout_set_ellipsize(m_layout, PANGO_ELLIPSIZE_END);
+    } else {
+        pango_layout_set_height(m_layout, -1);
+        pango_layout_set_ellipsize(m_layout, PANGO_ELLIPSIZE_NONE);
+    }
+}
+
+void TextLayout::setLineSpacing(double spacing) {
+    pango_layout_set_spacing(m_layout, static_cast<int>(std::max(0.0, spacing) * kUnit));
+}
+
+Size TextLayout::size() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(m_layout, nullptr, &logical);
+    if (m_text.empty()) return {0, 0}; // an empty string measures zero, not one empty line
+    return {logical.width / kUnit, logical.height / kUnit};
+}
+
+int TextLayout::lineCount() const {
+    return m_text.empty() ? 0 : pango_layout_get_line_count(m_layout);
+}
+
+std::vector<TextLayout::Line> TextLayout::lines() const {
+    std::vector<Line> out;
+    if (m_text.empty()) return out;
+    PangoLayoutIter* it = pango_layout_get_iter(m_layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        Line l;
+        l.byteStart = static_cast<std::size_t>(line->start_index);
+        l.byteLength = static_cast<std::size_t>(line->length);
+        l.charStart = charOffset(m_text, l.byteStart);
+        l.charLength = charOffset(m_text, l.byteStart + l.byteLength) - l.charStart;
+        l.frame = Rect(logical.x / kUnit, logical.y / kUnit, logical.width / kUnit, logical.height / kUnit);
+        l.baseline = pango_layout_iter_get_baseline(it) / kUnit;
+        out.push_back(l);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return out;
+}
+
+std::vector<TextLayout::Cluster> TextLayout::clusters() const {
+    std::vector<Cluster> out;
+    if (m_text.empty()) return out;
+    std::vector<std::size_t> starts;
+    PangoLayoutIter* it = pango_layout_get_iter(m_layout);
+    do {
+        if (!pango_layout_iter_get_run_readonly(it)) continue; // the end of a line
+        PangoRectangle logical;
+        pango_layout_iter_get_cluster_extents(it, nullptr, &logical);
+        auto start = static_cast<std::size_t>(pango_layout_iter_get_index(it));
+        Cluster c;
+        c.charStart = charOffset(m_text, start);
+        c.x = logical.x / kUnit;
+        c.advance = logical.width / kUnit;
+        out.push_back(c);
+        starts.push_back(start);
+    } while (pango_layout_iter_next_cluster(it));
+    pango_layout_iter_free(it);
+    // A cluster's text runs to the next cluster start in logical order (visual order differs
+    // in right-to-left runs).
+    std::vector<std::size_t> sorted = starts;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto next = std::upper_bound(sorted.begin(), sorted.end(), starts[i]);
+        std::size_t end = next == sorted.end() ? m_text.size() : *next;
+        std::string piece = m_text.substr(starts[i], end - starts[i]);
+        while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r'))
+            piece.pop_back();
+        out[i].text = std::move(piece);
+    }
+    return out;
+}
+
+double TextLayout::firstBaseline() const {
+    return pango_layout_get_baseline(m_layout) / kUnit;
+}
+
+void TextLayout::draw(DrawingContext& ctx, Point origin, const Color& color) const {
+    if (m_text.empty()) return;
+    ctx.drawCustom([&](cairo_t* cr, double alpha) {
+        cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
+        cairo_move_to(cr, origin.x, origin.y);
+        pango_cairo_show_layout(cr, m_layout);
+    });
+}
+
+} // namespace platform::graphics
