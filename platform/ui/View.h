@@ -10,6 +10,8 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/AnimationOptions.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
@@ -164,7 +166,7 @@ public:
     void setNeedsLayout();
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
-    virtual Size sizeThatFits(Size size) const { return bounds().size; }
+    virtual Size sizeThatFits(Size size) const { (void)size; return bounds().size; }
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     void sizeToFit();
 
@@ -172,8 +174,10 @@ public:
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const Rect& r);
     // Draws the view's own content in bounds coordinates (background, border and
-    // subviews are drawn by the renderer).
-    virtual void draw(graphics::DrawingContext& ctx, const Rect& rect) { (void)ctx; (void)rect; }
+    // subviews are drawn by the renderer). As on the platform, the result is kept as the
+    // view's backing bitmap and drawn again only after `setNeedsDisplay` or a change of
+    // the bounds size, so a subclass whose content changes must call `setNeedsDisplay`.
+    virtual void draw(graphics::DrawingContext& ctx, const Rect& rect);
     // Renders this view and its subtree into an image of its bounds size.
     ImagePtr snapshotImage(double scale = 0, bool afterScreenUpdates = true);
     // Renders the subtree into `ctx` in this view's bounds coordinates.
@@ -186,6 +190,9 @@ public:
     Rect convertRectFrom(const Rect& r, const View* from) const;
     virtual ViewPtr hitTest(Point p, const Event* event);
     virtual bool pointInside(Point p, const Event* event) const;
+    // Asked before a recogniser attached to this view, or to an ancestor of this touched
+    // view, leaves the Possible state; false makes it fail (controls keep their taps).
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* g) { (void)g; return true; }
     bool userInteractionEnabled = true;
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
@@ -207,6 +214,51 @@ public:
     // The text this view shows (a label's text, a button's title); empty for plain views.
     virtual std::string displayedText() const { return {}; }
 
+    // ---- block animations (run-loop clock). Inside `animations`, changes of frame, bounds,
+    // center, transform, alpha, background colour and corner radius animate from their
+    // current values; the model values change at once. `completion(finished)` runs at the
+    // end, with false when the animation was removed before.
+    using Animations = std::function<void()>;
+    using Completion = std::function<void(bool finished)>;
+    static void animateWithDuration(double duration, Animations animations, Completion completion = {});
+    static void animateWithDuration(double duration, double delay, unsigned options, Animations animations,
+                                    Completion completion = {});
+    // A spring: `dampingRatio` 1 settles without overshoot, smaller values oscillate;
+    // `initialVelocity` is in units of the whole distance per second.
+    static void animateWithDuration(double duration, double delay, double dampingRatio, double initialVelocity,
+                                    unsigned options, Animations animations, Completion completion = {});
+    // Keyframes: inside `animations`, call `addKeyframeWithRelativeStartTime` (times are
+    // fractions of `duration`).
+    static void animateKeyframesWithDuration(double duration, double delay, unsigned options,
+                                             Animations animations, Completion completion = {});
+    static void addKeyframeWithRelativeStartTime(double relativeStart, double relativeDuration,
+                                                 Animations animations);
+    // A transition of one view's content (cross-dissolve, flips) while `animations` change it.
+    static void transitionWithView(const ViewPtr& view, double duration, unsigned options, Animations animations,
+                                   Completion completion = {});
+    // Replaces `from` by `to` in from's superview with a transition (`to` takes from's place
+    // unless AnimationOptionShowHideTransitionViews, which hides `from` and shows `to`).
+    static void transitionFromView(const ViewPtr& from, const ViewPtr& to, double duration, unsigned options,
+                                   Completion completion = {});
+    static void performWithoutAnimation(const std::function<void()>& actions);
+    static bool areAnimationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
+
+    // ---- layer animations, by key (a new one under a used key replaces the old)
+    void addAnimation(const LayerAnimation& animation, const std::string& key);
+    void removeAnimation(const std::string& key);
+    const LayerAnimation* animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    // Removes the layer animations and the block animations of this view (their
+    // completions get finished = false).
+    void removeAllAnimations();
+    // Whether any block or layer animation currently drives this view.
+    bool hasRunningAnimations() const;
+    // The shown value of a layer key path ("transform.rotation.z", "opacity", "position.y", ...).
+    std::optional<AnimationValue> presentationValueForKeyPath(const std::string& keyPath) const;
+    // The model value of a layer key path.
+    std::optional<AnimationValue> valueForKeyPath(const std::string& keyPath) const;
+
     // ---- animation support: the presentation values while an animation runs
     struct Presentation {
         Rect bounds;
@@ -215,12 +267,17 @@ public:
         double alpha = 1;
         std::optional<Color> backgroundColor;
         double cornerRadius = 0;
+        double borderWidth = 0;
+        Color borderColor = Color::black();
     };
     Presentation presentation() const;
     void setPresentation(const std::optional<Presentation>& p);
 
     // Region that changed since the last render, in window coordinates (null when clean).
     static Rect takeDirtyRegion(Window* w);
+    // The area this view and its subtree cover on screen (shadows, unclipped subviews),
+    // in window coordinates, using presentation values.
+    Rect visualRectInWindow() const;
 
 protected:
     void markDirty();
@@ -228,6 +285,23 @@ protected:
 private:
     friend class Window;
     friend class ViewRenderer;
+    friend class AnimationEngine;
+    friend class GestureArbiter;
+    Rect visualRectInSuperview(bool ignoreHidden) const;
+    Rect subtreeVisualRect() const;
+    void markVisualRect(const Rect& windowRect);
+    void autoresizeSubviews(Size oldSize);
+    void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
+    void layoutSubtreeIfNeeded();
+    void animatableWillChange(int property);
+    // Shadow bitmap cached between renders (the blur is the costly part).
+    struct ShadowCache;
+    std::shared_ptr<ShadowCache> m_shadowCache;
+    struct ContentCache;
+    std::shared_ptr<ContentCache> m_contentCache;
+    bool m_contentInvalid = true;
+    bool m_baseDrawCalled = false; // the empty base draw ran: the view may have no content
+    int m_blockingAnimations = 0; // running animations without AllowUserInteraction
     Rect m_bounds;
     Point m_center;
     AffineTransform m_transform;

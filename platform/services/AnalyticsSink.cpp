@@ -1,0 +1,131 @@
+#include "platform/services/AnalyticsSink.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/WallClock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::services {
+
+using namespace platform::foundation;
+
+namespace {
+
+// One write() of the whole line on an O_APPEND descriptor, so lines from concurrent
+// writers (other processes included) never interleave. Nothing is buffered in the process:
+// once logEvent returns the line survives a crash of the app (not a power cut; events are
+// not worth an fsync on the main thread).
+bool appendLine(const std::filesystem::path& path, const std::string& line, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const char* p = line.data();
+    std::size_t left = line.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("cannot write events: ") + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+AnalyticsSink& AnalyticsSink::shared() {
+    static AnalyticsSink sink;
+    return sink;
+}
+
+void AnalyticsSink::configure(const std::string& optionsPlistPath) {
+    std::lock_guard lock(m_mutex);
+    m_optionsPath = optionsPlistPath;
+    m_configured = true;
+}
+
+bool AnalyticsSink::isConfigured() const {
+    std::lock_guard lock(m_mutex);
+    return m_configured;
+}
+
+std::string AnalyticsSink::optionsPath() const {
+    std::lock_guard lock(m_mutex);
+    return m_optionsPath;
+}
+
+std::filesystem::path AnalyticsSink::eventsFilePath() {
+    return Sandbox::library() / "Analytics" / "events.jsonl";
+}
+
+std::string AnalyticsSink::jsonLine(const AnalyticsEvent& event) {
+    // Built by hand to keep the documented key order: event, attributes, time.
+    std::string line = "{\"event\":";
+    line += Json::serialize(Value(event.name));
+    line += ",\"attributes\":";
+    line += Json::serialize(Value(event.attributes));
+    line += ",\"time\":";
+    line += Json::serialize(Value(event.time));
+    line += '}';
+    return line;
+}
+
+void AnalyticsSink::logEvent(const std::string& name, const Dictionary& attributes) {
+    AnalyticsEvent event{name, attributes, WallClock::now().secondsSince1970};
+    std::string line = jsonLine(event) + "\n";
+    auto path = eventsFilePath();
+
+    std::lock_guard lock(m_mutex);
+    std::string error;
+    if (!appendLine(path, line, error)) {
+        // Reported once per run: a full disk would otherwise flood the console.
+        if (!m_reportedWriteFailure) log::error("AnalyticsSink: " + error);
+        m_reportedWriteFailure = true;
+    }
+    m_events.push_back(std::move(event));
+    while (m_events.size() > m_limit)
+        m_events.pop_front();
+}
+
+std::vector<AnalyticsEvent> AnalyticsSink::recordedEvents() const {
+    std::lock_guard lock(m_mutex);
+    return {m_events.begin(), m_events.end()};
+}
+
+void AnalyticsSink::clear() {
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+}
+
+void AnalyticsSink::setMemoryLimit(std::size_t limit) {
+    std::lock_guard lock(m_mutex);
+    m_limit = limit;
+    while (m_events.size() > m_limit)
+        m_events.pop_front();
+}
+
+std::size_t AnalyticsSink::memoryLimit() const {
+    std::lock_guard lock(m_mutex);
+    return m_limit;
+}
+
+} // namespace platform::services

@@ -1,0 +1,60 @@
+#pragma once
+// Where analytics events end up. Each event becomes one JSON line
+//   {"event": name, "attributes": {...}, "time": seconds since 1970}
+// appended to <Sandbox Library>/Analytics/events.jsonl (the path follows the current
+// sandbox root) and flushed before logEvent returns. The last events are also kept in
+// memory so tests and the headless host can read them back. Attribute values may be user
+// text, so the sink never writes events to the console. Thread-safe.
+
+#include "platform/foundation/Value.h"
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::services {
+
+struct AnalyticsEvent {
+    std::string name;
+    foundation::Dictionary attributes;
+    double time = 0; // seconds since 1970
+};
+
+class AnalyticsSink {
+public:
+    static constexpr std::size_t kDefaultMemoryLimit = 1000;
+
+    static AnalyticsSink& shared();
+
+    // Records which options file configured the analytics app (the file is not sent anywhere).
+    void configure(const std::string& optionsPlistPath);
+    bool isConfigured() const;
+    std::string optionsPath() const;
+
+    void logEvent(const std::string& name, const foundation::Dictionary& attributes = {});
+
+    // The most recent events, oldest first (at most memoryLimit()).
+    std::vector<AnalyticsEvent> recordedEvents() const;
+    void clear();
+    void setMemoryLimit(std::size_t limit);
+    std::size_t memoryLimit() const;
+
+    static std::filesystem::path eventsFilePath();
+    // The JSON line of one event, without the line break.
+    static std::string jsonLine(const AnalyticsEvent& event);
+
+    AnalyticsSink() = default;
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_optionsPath;
+    bool m_configured = false;
+    std::deque<AnalyticsEvent> m_events;
+    std::size_t m_limit = kDefaultMemoryLimit;
+    bool m_reportedWriteFailure = false;
+};
+
+} // namespace platform::services

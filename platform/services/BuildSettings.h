@@ -1,0 +1,65 @@
+#pragma once
+// Values fixed when the app is built: service endpoints, ad unit identifiers, the crash
+// reporter's DSN, the social kit's credentials, store identifiers, the support address and
+// the client-certificate password. Defaults come from "BuildSettings.plist" in the main
+// bundle; a packager or host replaces them (loadOverrides, setValue) without touching code.
+// Some of these values are secrets: this class never logs a value, only key names.
+
+#include "platform/foundation/Value.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::services {
+
+class BuildSettings {
+public:
+    // Key names of the settings file.
+    static constexpr const char* kCrashReporterDSN = "CrashReporterDSN";
+    static constexpr const char* kAppOpenAdUnitID = "AppOpenAdUnitID";
+    static constexpr const char* kBannerAdUnitID = "BannerAdUnitID";
+    static constexpr const char* kNativeAdUnitID = "NativeAdUnitID";
+    static constexpr const char* kNativeTestAdUnitID = "NativeTestAdUnitID";
+    static constexpr const char* kFullScreenAdUnitID = "FullScreenAdUnitID";
+    static constexpr const char* kInterstitialAdUnitIDs = "InterstitialAdUnitIDs"; // dictionary role -> unit
+    static constexpr const char* kAdTestDeviceIdentifiers = "AdTestDeviceIdentifiers";
+    static constexpr const char* kSocialConsumerKey = "SocialConsumerKey";
+    static constexpr const char* kSocialConsumerSecret = "SocialConsumerSecret";
+    static constexpr const char* kSupportEmailAddress = "SupportEmailAddress";
+    static constexpr const char* kStoreAppIdentifier = "StoreAppIdentifier";
+    static constexpr const char* kArtistIdentifier = "ArtistIdentifier";
+    static constexpr const char* kStoreWebBaseURL = "StoreWebBaseURL";
+    static constexpr const char* kClientCertificatePassword = "ClientCertificatePassword";
+    static constexpr const char* kContentHostBaseURL = "ContentHostBaseURL";
+    static constexpr const char* kObjectStorageBaseURL = "ObjectStorageBaseURL";
+    static constexpr const char* kMoreAppsImageFolderURL = "MoreAppsImageFolderURL";
+    static constexpr const char* kProcessingServerHost = "ProcessingServerHost";
+    static constexpr const char* kTextToImageEndpoint = "TextToImageEndpoint";
+
+    static BuildSettings& shared();
+
+    // Re-reads the defaults from the main bundle's "BuildSettings.plist" and drops every
+    // override. A missing or broken file leaves no settings and logs an error.
+    void reload();
+    // Settings from another property list replace the defaults key by key. False (with
+    // `error`) when the file cannot be read as a dictionary; nothing changes then.
+    bool loadOverrides(const std::filesystem::path& plist, std::string* error = nullptr);
+    void setValue(const std::string& key, const foundation::Value& value);
+
+    foundation::Value value(const std::string& key) const;
+    std::string string(const std::string& key) const;
+    std::int64_t integer(const std::string& key) const;
+    std::vector<std::string> strings(const std::string& key) const;
+    bool contains(const std::string& key) const;
+
+private:
+    BuildSettings();
+    void loadDefaultsLocked();
+
+    mutable std::mutex m_mutex;
+    foundation::Dictionary m_values;
+};
+
+} // namespace platform::services

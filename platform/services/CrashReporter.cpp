@@ -1,0 +1,167 @@
+#include "platform/services/CrashReporter.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace platform::services {
+
+using namespace platform::foundation;
+
+namespace {
+
+// Everything the handler reads is prepared before a crash.
+char g_reportPath[PATH_MAX];
+std::atomic<bool> g_started{false};
+std::mutex g_mutex;
+std::filesystem::path g_directory;
+std::string g_dsn;
+std::vector<char> g_altStack;
+
+void writeText(int fd, const char* text) {
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t n = ::write(fd, text, left);
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void writeNumber(int fd, long long value) {
+    char buf[24];
+    int i = sizeof buf - 1;
+    buf[i] = '\0';
+    bool negative = value < 0;
+    unsigned long long v =
+        negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        buf[--i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v && i > 1);
+    if (negative) buf[--i] = '-';
+    writeText(fd, buf + i);
+}
+
+const char* signalName(int sig) {
+    switch (sig) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    default:
+        return "signal";
+    }
+}
+
+extern "C" void crashSignalHandler(int sig) {
+    int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        writeText(fd, "NewTintora crash report\nsignal: ");
+        writeNumber(fd, sig);
+        writeText(fd, " (");
+        writeText(fd, signalName(sig));
+        writeText(fd, ")\ntime: ");
+        writeNumber(fd, static_cast<long long>(::time(nullptr)));
+        writeText(fd, "\npid: ");
+        writeNumber(fd, static_cast<long long>(::getpid()));
+        writeText(fd, "\nbacktrace:\n");
+        void* frames[64];
+        int count = ::backtrace(frames, 64);
+        ::backtrace_symbols_fd(frames, count, fd);
+        ::close(fd);
+    }
+    // The handler was reset on entry (SA_RESETHAND): the signal now does what it would
+    // have done without us.
+    ::raise(sig);
+}
+
+} // namespace
+
+const std::vector<int>& CrashReporter::handledSignals() {
+    static const std::vector<int> signals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+    return signals;
+}
+
+void CrashReporter::start(const std::function<void(CrashReporterOptions&)>& configure) {
+    CrashReporterOptions options;
+    if (configure) configure(options);
+    start(std::move(options));
+}
+
+void CrashReporter::start(CrashReporterOptions options) {
+    std::lock_guard lock(g_mutex);
+    auto directory =
+        options.reportsDirectory.empty() ? Sandbox::library() / "CrashReports" : options.reportsDirectory;
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (ec) {
+        log::error("CrashReporter: cannot create the reports folder: " + ec.message());
+        return;
+    }
+    auto path =
+        directory / ("crash-" + std::to_string(::time(nullptr)) + "-" + std::to_string(::getpid()) + ".txt");
+    if (path.native().size() >= sizeof g_reportPath) {
+        log::error("CrashReporter: the reports folder path is too long");
+        return;
+    }
+    std::memcpy(g_reportPath, path.c_str(), path.native().size() + 1);
+    g_directory = directory;
+    g_dsn = std::move(options.dsn);
+
+    // Load the unwinder now: its first use may allocate, which a signal handler must not.
+    void* warmup[2];
+    ::backtrace(warmup, 2);
+
+    if (g_altStack.empty()) {
+        g_altStack.resize(std::max<std::size_t>(SIGSTKSZ, 64 * 1024));
+        stack_t stack{};
+        stack.ss_sp = g_altStack.data();
+        stack.ss_size = g_altStack.size();
+        ::sigaltstack(&stack, nullptr);
+    }
+    struct sigaction action {};
+    action.sa_handler = crashSignalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
+    for (int sig : handledSignals())
+        ::sigaction(sig, &action, nullptr);
+    g_started = true;
+    if (options.debug) log::debug("CrashReporter: started; reports go to " + directory.string());
+}
+
+bool CrashReporter::isStarted() {
+    return g_started;
+}
+
+std::filesystem::path CrashReporter::reportsDirectory() {
+    std::lock_guard lock(g_mutex);
+    return g_directory.empty() ? Sandbox::library() / "CrashReports" : g_directory;
+}
+
+std::vector<std::filesystem::path> CrashReporter::pendingReports() {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(reportsDirectory(), ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace platform::services

@@ -1,0 +1,346 @@
+#include "platform/services/Database.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/services/BundledSnapshotBackend.h"
+#include "platform/services/DatabaseCache.h"
+#include "platform/services/DatabasePath.h"
+#include "platform/services/RestDatabaseBackend.h"
+
+#include <set>
+
+namespace platform::services {
+
+using namespace platform::foundation;
+
+namespace {
+
+std::mutex& defaultMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<Database>& defaultDatabase() {
+    static std::shared_ptr<Database> db;
+    return db;
+}
+std::optional<std::string>& defaultURL() {
+    static std::optional<std::string> url;
+    return url;
+}
+std::shared_ptr<DatabaseBackend> backendFor(const std::optional<std::string>& url) {
+    if (url) return std::make_shared<RestDatabaseBackend>(*url);
+    return BundledSnapshotBackend::fromMainBundle();
+}
+
+} // namespace
+
+Database::Database(std::shared_ptr<DatabaseBackend> backend, std::filesystem::path cachePath)
+    : m_backend(std::move(backend)), m_cachePath(std::move(cachePath)) {}
+
+Database::~Database() {
+    if (m_pollTimer) m_pollTimer->invalidate();
+}
+
+std::shared_ptr<Database> Database::database() {
+    std::lock_guard lock(defaultMutex());
+    auto& db = defaultDatabase();
+    if (!db) db = create(backendFor(defaultURL()));
+    return db;
+}
+
+void Database::setDefaultURL(std::optional<std::string> url) {
+    std::shared_ptr<Database> db;
+    {
+        std::lock_guard lock(defaultMutex());
+        defaultURL() = url;
+        db = defaultDatabase();
+    }
+    if (db) db->setBackend(backendFor(url));
+}
+
+std::shared_ptr<Database> Database::create(std::shared_ptr<DatabaseBackend> backend,
+                                           std::filesystem::path cachePath) {
+    return std::shared_ptr<Database>(new Database(std::move(backend), std::move(cachePath)));
+}
+
+std::filesystem::path Database::defaultCachePath() {
+    return Sandbox::caches() / "RealtimeDatabase" / "cache.json";
+}
+
+bool Database::persistenceEnabled() const {
+    std::lock_guard lock(m_mutex);
+    return m_persistence;
+}
+
+void Database::setPersistenceEnabled(bool enabled) {
+    std::lock_guard lock(m_mutex);
+    if (m_referenced && enabled != m_persistence)
+        log::warning(
+            "RealtimeDatabase: persistence changed after the first reference; it applies to later reads");
+    m_persistence = enabled;
+}
+
+DatabaseReference Database::reference() {
+    return referenceWithPath("");
+}
+
+DatabaseReference Database::referenceWithPath(const std::string& path) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_referenced = true;
+    }
+    auto normal = DatabasePath::normalize(path);
+    if (!normal) {
+        log::error("RealtimeDatabase: a path holds a forbidden character; the reference will not deliver");
+        return DatabaseReference(shared_from_this(), std::string(), false);
+    }
+    return DatabaseReference(shared_from_this(), *normal, true);
+}
+
+void Database::setBackend(std::shared_ptr<DatabaseBackend> backend) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_backend = std::move(backend);
+    }
+    refresh();
+}
+
+std::shared_ptr<DatabaseBackend> Database::backend() const {
+    std::lock_guard lock(m_mutex);
+    return m_backend;
+}
+
+void Database::goOffline() {
+    std::lock_guard lock(m_mutex);
+    m_online = false;
+}
+
+void Database::goOnline() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_online = true;
+    }
+    refresh();
+}
+
+bool Database::isOnline() const {
+    std::lock_guard lock(m_mutex);
+    return m_online;
+}
+
+void Database::refresh() {
+    std::set<std::string> paths;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [handle, observer] : m_observers)
+            paths.insert(observer.path);
+    }
+    for (const auto& path : paths)
+        read(path);
+}
+
+void Database::setPollInterval(double seconds) {
+    std::shared_ptr<Timer> old;
+    {
+        std::lock_guard lock(m_mutex);
+        old = std::move(m_pollTimer);
+    }
+    if (old) old->invalidate();
+    if (seconds <= 0) return;
+    std::weak_ptr<Database> weak = weak_from_this();
+    auto timer = RunLoop::main().schedule(
+        seconds,
+        [weak] {
+            if (auto self = weak.lock()) self->refresh();
+        },
+        seconds);
+    std::lock_guard lock(m_mutex);
+    m_pollTimer = std::move(timer);
+}
+
+std::size_t Database::observerCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_observers.size();
+}
+
+DatabaseCache* Database::cacheLocked() {
+    if (!m_persistence) return nullptr;
+    if (m_cachePath.empty()) {
+        if (!m_cache || m_cacheGeneration != Sandbox::generation()) {
+            m_cacheGeneration = Sandbox::generation();
+            m_cache = std::make_unique<DatabaseCache>(defaultCachePath());
+        }
+    } else if (!m_cache) {
+        m_cache = std::make_unique<DatabaseCache>(m_cachePath);
+    }
+    return m_cache.get();
+}
+
+Value Database::applyWritesLocked(const std::string& path, Value value) const {
+    for (const auto& write : m_writes) {
+        if (DatabasePath::contains(path, write.path))
+            DatabasePath::setValueAt(value, DatabasePath::relative(path, write.path), write.value);
+        else if (DatabasePath::contains(write.path, path))
+            value = DatabasePath::valueAt(write.value, DatabasePath::relative(write.path, path));
+    }
+    return value;
+}
+
+bool Database::writesCoverLocked(const std::string& path) const {
+    for (const auto& write : m_writes)
+        if (DatabasePath::contains(write.path, path)) return true;
+    return false;
+}
+
+void Database::read(const std::string& path) {
+    std::shared_ptr<DatabaseBackend> backend;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_online) backend = m_backend;
+    }
+    std::weak_ptr<Database> weak = weak_from_this();
+    auto answer = [weak, path](DatabaseBackendResult result) {
+        dispatch::main().async([weak, path, result = std::move(result)]() mutable {
+            if (auto self = weak.lock()) self->readResult(path, std::move(result));
+        });
+    };
+    if (!backend) {
+        answer({false, {}, "offline"});
+        return;
+    }
+    backend->read(path, answer);
+}
+
+void Database::readResult(const std::string& path, DatabaseBackendResult result) {
+    std::optional<Value> value;
+    {
+        std::lock_guard lock(m_mutex);
+        if (result.ok) {
+            value = applyWritesLocked(path, std::move(result.value));
+            if (auto cache = cacheLocked()) cache->store(path, *value);
+        } else if (auto cache = cacheLocked(); cache && cache->lookup(path)) {
+            value = applyWritesLocked(path, *cache->lookup(path));
+        } else if (writesCoverLocked(path)) {
+            value = applyWritesLocked(path, Value());
+        }
+    }
+    if (!result.ok)
+        log::warning("RealtimeDatabase: cannot read a node (" + result.error + ")" +
+                     (value ? "; serving the offline cache" : "; waiting for the backend"));
+    if (value) deliver(path, *value);
+}
+
+void Database::deliver(const std::string& path, const Value& value) {
+    std::vector<DatabaseReference::SnapshotCallback> callbacks;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_observers.begin(); it != m_observers.end();) {
+            auto& observer = it->second;
+            if (observer.path != path) {
+                ++it;
+                continue;
+            }
+            if (!observer.continuous) {
+                callbacks.push_back(std::move(observer.callback));
+                it = m_observers.erase(it);
+                continue;
+            }
+            if (!observer.lastDelivered || !(*observer.lastDelivered == value)) {
+                observer.lastDelivered = value;
+                callbacks.push_back(observer.callback);
+            }
+            ++it;
+        }
+    }
+    DataSnapshot snapshot(path, value);
+    for (auto& cb : callbacks)
+        if (cb) cb(snapshot);
+}
+
+DatabaseHandle Database::addObserver(const std::string& path, bool continuous,
+                                     DatabaseReference::SnapshotCallback cb) {
+    DatabaseHandle handle;
+    {
+        std::lock_guard lock(m_mutex);
+        handle = m_nextHandle++;
+        m_observers[handle] = Observer{path, continuous, std::move(cb), std::nullopt};
+    }
+    read(path);
+    return handle;
+}
+
+void Database::removeObserver(DatabaseHandle handle) {
+    std::lock_guard lock(m_mutex);
+    m_observers.erase(handle);
+}
+
+void Database::removeAllObservers(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_observers.begin(); it != m_observers.end();) {
+        if (it->second.path == path)
+            it = m_observers.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Database::setValue(const std::string& path, const Value& written,
+                        std::function<void(std::optional<ServiceError>)> completion) {
+    Value value = DatabasePath::pruned(written);
+    std::set<std::string> related;
+    {
+        std::lock_guard lock(m_mutex);
+        m_writes.push_back({path, value});
+        if (auto cache = cacheLocked()) {
+            // Keep the cache in step with what observers will see.
+            auto known = cache->lookup(path);
+            if (known || writesCoverLocked(path)) cache->store(path, value);
+        }
+        for (const auto& [handle, observer] : m_observers)
+            if (DatabasePath::contains(path, observer.path) || DatabasePath::contains(observer.path, path))
+                related.insert(observer.path);
+    }
+    for (const auto& p : related)
+        read(p);
+    dispatch::main().async([completion] {
+        if (completion) completion(std::nullopt);
+    });
+}
+
+void Database::getData(const std::string& path,
+                       std::function<void(std::optional<ServiceError>, const DataSnapshot&)> completion) {
+    std::shared_ptr<DatabaseBackend> backend;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_online) backend = m_backend;
+    }
+    std::weak_ptr<Database> weak = weak_from_this();
+    auto answer = [weak, path, completion](DatabaseBackendResult result) {
+        dispatch::main().async([weak, path, completion, result = std::move(result)]() mutable {
+            auto self = weak.lock();
+            if (!result.ok || !self) {
+                if (completion)
+                    completion(
+                        ServiceError{kErrorDomain, kErrorUnavailable, "The database cannot be reached."},
+                        DataSnapshot(path, Value()));
+                return;
+            }
+            Value value;
+            {
+                std::lock_guard lock(self->m_mutex);
+                value = self->applyWritesLocked(path, std::move(result.value));
+                if (auto cache = self->cacheLocked()) cache->store(path, value);
+            }
+            if (completion) completion(std::nullopt, DataSnapshot(path, value));
+        });
+    };
+    if (!backend) {
+        answer({false, {}, "offline"});
+        return;
+    }
+    backend->read(path, answer);
+}
+
+} // namespace platform::services

@@ -1,0 +1,63 @@
+#include "platform/services/RestDatabaseBackend.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
+#include "platform/services/DatabasePath.h"
+
+namespace platform::services {
+
+using namespace platform::foundation;
+
+RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, HttpGetFunction get)
+    : m_get(get ? std::move(get) : HttpGetClient::function()) {
+    while (!baseURL.empty() && baseURL.back() == '/')
+        baseURL.pop_back();
+    auto url = URL::parse(baseURL);
+    m_valid = url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty() &&
+              !url->query() && !url->fragment();
+    if (!m_valid) log::error("RealtimeDatabase: the server address is not an http(s) URL; reads will fail");
+    m_base = std::move(baseURL);
+}
+
+std::string RestDatabaseBackend::urlForPath(const std::string& path) const {
+    std::string url = m_base + "/";
+    bool first = true;
+    for (const auto& key : DatabasePath::segments(path)) {
+        if (!first) url += '/';
+        first = false;
+        url += URL::percentEncode(key, URL::Part::PathSegment);
+    }
+    return url + ".json";
+}
+
+void RestDatabaseBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
+    if (!m_valid) {
+        done({false, {}, "the server address is not an http(s) URL"});
+        return;
+    }
+    m_get(urlForPath(path), [done](HttpResponse response) {
+        if (!response.error.empty()) {
+            done({false, {}, response.error});
+            return;
+        }
+        if (response.status < 200 || response.status >= 300) {
+            done({false, {}, "the server answered " + std::to_string(response.status)});
+            return;
+        }
+        std::string error;
+        auto value = Json::parse(response.body, &error);
+        if (!value) {
+            done({false, {}, "the server's answer is not JSON: " + error});
+            return;
+        }
+        done({true, std::move(*value), {}});
+    });
+}
+
+std::string RestDatabaseBackend::description() const {
+    auto url = URL::parse(m_base);
+    return "server " + (url ? url->host() : std::string("(invalid)"));
+}
+
+} // namespace platform::services

@@ -1,0 +1,31 @@
+#pragma once
+// A realtime database reached over HTTP: a read of "a/b" is GET <base>/a/b.json, whose
+// body is the node as JSON ("null" when it does not exist). The transport is a function,
+// so the network module can be wired in; by default HttpGetClient answers http:// URLs.
+
+#include "platform/services/DatabaseBackend.h"
+#include "platform/services/HttpGetClient.h"
+
+#include <string>
+
+namespace platform::services {
+
+class RestDatabaseBackend : public DatabaseBackend {
+public:
+    // `baseURL` must be an http or https URL; anything else makes every read fail.
+    explicit RestDatabaseBackend(std::string baseURL, HttpGetFunction get = {});
+
+    void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
+    std::string description() const override;
+
+    // The URL read for `path`.
+    std::string urlForPath(const std::string& path) const;
+    bool isValid() const { return m_valid; }
+
+private:
+    std::string m_base; // without trailing "/"
+    bool m_valid = false;
+    HttpGetFunction m_get;
+};
+
+} // namespace platform::services

@@ -1,0 +1,99 @@
+#include "platform/ui/TextDrawing.h"
+
+#include "platform/graphics/TextLayout.h"
+
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace platform::ui {
+
+namespace {
+
+bool wraps(LineBreakMode m) {
+    return m == LineBreakMode::ByWordWrapping || m == LineBreakMode::ByCharWrapping;
+}
+
+graphics::TextAlignment toGraphics(TextAlignment a) {
+    switch (a) {
+    case TextAlignment::Center:
+        return graphics::TextAlignment::Center;
+    case TextAlignment::Right:
+        return graphics::TextAlignment::Right;
+    case TextAlignment::Justified:
+        return graphics::TextAlignment::Justified;
+    default:
+        return graphics::TextAlignment::Left;
+    }
+}
+
+std::unique_ptr<graphics::TextLayout> makeLayout(const std::string& text, const Font& font, double width,
+                                                 int lines, LineBreakMode mode, TextAlignment alignment) {
+    auto layout = std::make_unique<graphics::TextLayout>(text, font);
+    layout->setAlignment(toGraphics(alignment));
+    if (width <= 0) return layout;
+    layout->setWidth(width);
+    if (wraps(mode)) {
+        if (lines > 0) layout->setMaxLines(lines);
+        if (mode == LineBreakMode::ByCharWrapping)
+            pango_layout_set_wrap(layout->pangoLayout(), PANGO_WRAP_CHAR);
+        return layout;
+    }
+    if (mode == LineBreakMode::ByClipping) {
+        // One line that runs past the width and is cut by the clip.
+        layout->setWidth(0);
+        layout->setAlignment(toGraphics(alignment));
+        return layout;
+    }
+    layout->setMaxLines(1);
+    PangoEllipsizeMode e = mode == LineBreakMode::ByTruncatingHead     ? PANGO_ELLIPSIZE_START
+                           : mode == LineBreakMode::ByTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                       : PANGO_ELLIPSIZE_END;
+    pango_layout_set_ellipsize(layout->pangoLayout(), e);
+    return layout;
+}
+
+} // namespace
+
+Size TextDrawing::measure(const std::string& text, const Font& font, double maxWidth, int numberOfLines,
+                          LineBreakMode mode) {
+    if (text.empty()) return {0, 0};
+    auto layout = makeLayout(text, font, maxWidth, numberOfLines, mode, TextAlignment::Left);
+    Size s = layout->size();
+    if (maxWidth > 0 && mode != LineBreakMode::ByClipping) s.width = std::min(s.width, maxWidth);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+void TextDrawing::draw(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
+                       const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
+                       LineBreakMode mode) {
+    if (text.empty() || rect.isEmpty()) return;
+    auto layout = makeLayout(text, font, rect.width(), numberOfLines, mode, alignment);
+    Size s = layout->size();
+    double x = rect.x();
+    if (mode == LineBreakMode::ByClipping) {
+        // An unwrapped line is placed by the alignment itself.
+        if (alignment == TextAlignment::Center)
+            x += (rect.width() - s.width) / 2;
+        else if (alignment == TextAlignment::Right)
+            x += rect.width() - s.width;
+    }
+    ctx.saveState();
+    ctx.clipToRect(rect);
+    layout->draw(ctx, {x, rect.y() + (rect.height() - s.height) / 2}, color);
+    ctx.restoreState();
+}
+
+void TextDrawing::drawTopAligned(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
+                                 const Rect& rect, const Color& color, TextAlignment alignment) {
+    if (text.empty() || rect.isEmpty()) return;
+    auto layout = makeLayout(text, font, rect.width(), 0, LineBreakMode::ByWordWrapping, alignment);
+    ctx.saveState();
+    ctx.clipToRect(rect);
+    layout->draw(ctx, rect.origin, color);
+    ctx.restoreState();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,45 @@
+#pragma once
+// How the controls measure and draw their text: one paragraph in one font, wrapped or on
+// one line, truncated as the line break mode asks. The one place where the controls meet
+// the text engine (graphics::TextLayout).
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+
+#include <string>
+
+namespace platform::ui {
+
+using graphics::Color;
+using graphics::Font;
+using graphics::Rect;
+using graphics::Size;
+
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+enum class LineBreakMode {
+    ByWordWrapping,
+    ByCharWrapping,
+    ByClipping,
+    ByTruncatingHead,
+    ByTruncatingTail,
+    ByTruncatingMiddle
+};
+
+class TextDrawing {
+public:
+    // The size `text` takes in at most `numberOfLines` lines (0: any) of at most `maxWidth`
+    // points (<= 0: no limit). Wrapping modes wrap; the others keep one line.
+    static Size measure(const std::string& text, const Font& font, double maxWidth = 0, int numberOfLines = 0,
+                        LineBreakMode mode = LineBreakMode::ByWordWrapping);
+    // Draws `text` into `rect`, vertically centred, wrapped and truncated as asked.
+    static void draw(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
+                     const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
+                     LineBreakMode mode);
+    // The same text drawn from the top of `rect` (text views).
+    static void drawTopAligned(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
+                               const Rect& rect, const Color& color, TextAlignment alignment);
+};
+
+} // namespace platform::ui

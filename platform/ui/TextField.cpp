@@ -1,0 +1,131 @@
+#include "platform/ui/TextField.h"
+
+#include <cmath>
+
+namespace platform::ui {
+
+void TextField::setText(const std::string& t) {
+    if (t == m_text) return;
+    m_text = t;
+    setNeedsDisplay();
+}
+
+std::size_t TextField::lastCharacterLength(const std::string& s) {
+    if (s.empty()) return 0;
+    std::size_t i = s.size() - 1;
+    // Step back over continuation bytes (10xxxxxx), at most three.
+    std::size_t steps = 0;
+    while (i > 0 && steps < 3 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
+        --i;
+        ++steps;
+    }
+    return s.size() - i;
+}
+
+bool TextField::canBecomeFirstResponder() const {
+    if (!isEnabled()) return false;
+    auto d = delegate.lock();
+    return !d || d->textFieldShouldBeginEditing(const_cast<TextField*>(this));
+}
+
+bool TextField::canResignFirstResponder() const {
+    auto d = delegate.lock();
+    return !d || d->textFieldShouldEndEditing(const_cast<TextField*>(this));
+}
+
+void TextField::didBecomeFirstResponder() {
+    m_editing = true;
+    if (clearsOnBeginEditing) setText({});
+    if (auto d = delegate.lock()) d->textFieldDidBeginEditing(this);
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
+    setNeedsDisplay();
+}
+
+void TextField::didResignFirstResponder() {
+    m_editing = false;
+    if (auto d = delegate.lock()) d->textFieldDidEndEditing(this);
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
+    setNeedsDisplay();
+}
+
+bool TextField::replace(TextRange range, const std::string& replacement) {
+    if (range.location > m_text.size()) return false;
+    range.length = std::min(range.length, m_text.size() - range.location);
+    if (maxLength > 0 && m_text.size() - range.length + replacement.size() > maxLength) return false;
+    if (auto d = delegate.lock())
+        if (!d->textFieldShouldChangeCharactersInRange(this, range, replacement)) return false;
+    m_text.replace(range.location, range.length, replacement);
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    return true;
+}
+
+void TextField::insertText(const std::string& text) {
+    if (!m_editing) return;
+    if (text == "\n" || text == "\r") {
+        auto d = delegate.lock();
+        if (!d || d->textFieldShouldReturn(this))
+            sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+        return;
+    }
+    // One line: line breaks inside pasted text become spaces.
+    std::string t = text;
+    for (auto& c : t)
+        if (c == '\n' || c == '\r') c = ' ';
+    replace({m_text.size(), 0}, t);
+}
+
+void TextField::deleteBackward() {
+    if (!m_editing || m_text.empty()) return;
+    std::size_t n = lastCharacterLength(m_text);
+    replace({m_text.size() - n, n}, {});
+}
+
+void TextField::clear() {
+    auto d = delegate.lock();
+    if (d && !d->textFieldShouldClear(this)) return;
+    if (m_text.empty()) return;
+    m_text.clear();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+void TextField::endTracking(Touch* touch, const Event*) {
+    if (touchIsInside(touch) && !isFirstResponder()) becomeFirstResponder();
+}
+
+Size TextField::sizeThatFits(Size size) const {
+    return {size.width > 0 ? size.width : 100,
+            std::ceil(font.lineHeight()) + (borderStyle == TextBorderStyle::None ? 0 : 12)};
+}
+
+void TextField::draw(graphics::DrawingContext& ctx, const Rect&) {
+    Rect b = bounds();
+    if (borderStyle == TextBorderStyle::RoundedRect) {
+        ctx.setFillColor(Color::white());
+        ctx.fillPath(graphics::BezierPath::roundedRect(b.insetBy(0.5, 0.5), 5));
+        ctx.setStrokeColor(Color::white(0.8));
+        ctx.setLineWidth(1);
+        ctx.strokePath(graphics::BezierPath::roundedRect(b.insetBy(0.5, 0.5), 5));
+    } else if (borderStyle != TextBorderStyle::None) {
+        ctx.setStrokeColor(Color::white(0.4));
+        ctx.setLineWidth(1);
+        ctx.strokeRect(b.insetBy(0.5, 0.5));
+    }
+    Rect textRect = borderStyle == TextBorderStyle::None ? b : b.insetBy(7, 0);
+    if (m_text.empty()) {
+        TextDrawing::draw(ctx, placeholder, font, textRect, Color::white(0.7), textAlignment, 1,
+                          LineBreakMode::ByTruncatingTail);
+    } else {
+        std::string shown = m_text;
+        if (secureTextEntry) {
+            shown.clear();
+            for (std::size_t i = 0; i < m_text.size(); ++i)
+                if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) shown += "\xE2\x80\xA2";
+        }
+        TextDrawing::draw(ctx, shown, font, textRect, textColor, textAlignment, 1,
+                          LineBreakMode::ByTruncatingHead);
+    }
+}
+
+} // namespace platform::ui

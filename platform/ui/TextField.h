@@ -1,0 +1,78 @@
+#pragma once
+// A one-line editable text. A tap makes it the first responder (when the delegate agrees);
+// keyboard input arrives through insertText / deleteBackward, each change asked of the
+// delegate first and announced with `editingChanged`. Return ("\n") asks
+// `textFieldShouldReturn` and sends `editingDidEndOnExit`.
+
+#include "platform/ui/Control.h"
+#include "platform/ui/TextDrawing.h"
+#include "platform/ui/TextFieldDelegate.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    EmailAddress,
+    DecimalPad
+};
+enum class ReturnKeyType { Default, Go, Search, Send, Done, Next };
+
+class TextField : public Control {
+public:
+    using Control::Control;
+    static std::shared_ptr<TextField> create(const Rect& frame = {}) { return make<TextField>(frame); }
+    std::string className() const override { return "UITextField"; }
+
+    const std::string& text() const { return m_text; }
+    // Sets the text without asking the delegate or sending events, as the platform does.
+    void setText(const std::string& t);
+    std::string placeholder;
+    Font font = Font::systemFont(17);
+    Color textColor = Color::black();
+    TextAlignment textAlignment = TextAlignment::Natural;
+    TextBorderStyle borderStyle = TextBorderStyle::None;
+    KeyboardType keyboardType = KeyboardType::Default;
+    ReturnKeyType returnKeyType = ReturnKeyType::Default;
+    bool secureTextEntry = false;
+    bool clearsOnBeginEditing = false;
+    // Longest text in bytes that typing may produce (0 = no limit).
+    std::size_t maxLength = 0;
+    std::weak_ptr<TextFieldDelegate> delegate;
+
+    bool isEditing() const { return m_editing; }
+    // Clears the text when the delegate agrees (the clear button).
+    void clear();
+
+    bool canBecomeFirstResponder() const override;
+    bool canResignFirstResponder() const override;
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+
+    std::string displayedText() const override { return m_text.empty() ? placeholder : m_text; }
+    void endTracking(Touch* touch, const Event* event) override;
+    Size sizeThatFits(Size size) const override;
+    void draw(graphics::DrawingContext& ctx, const Rect& rect) override;
+
+    // Byte length of the last UTF-8 character of `s` (0 for an empty string).
+    static std::size_t lastCharacterLength(const std::string& s);
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+    // Applies a replacement when the delegate agrees; true when the text changed.
+    bool replace(TextRange range, const std::string& replacement);
+
+private:
+    std::string m_text;
+    bool m_editing = false;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,472 @@
+#include "platform/ui/ViewRenderer.h"
+
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/ui/AnimationEngine.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/View.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace platform::ui {
+
+using graphics::BezierPath;
+using graphics::Color;
+using graphics::Rect;
+
+// The blurred shadow of a view, kept while the shape and its parameters stay the same.
+struct View::ShadowCache {
+    Rect area;
+    double radius = -1;
+    double cornerRadius = -1;
+    unsigned corners = 0;
+    double scale = 0;
+    double blur = -1;
+    std::vector<BezierPath::Element> path;
+    bool hasPath = false;
+    cairo_surface_t* surface = nullptr;
+    ~ShadowCache() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+// The bitmap of a view's own drawing, at the bounds size and a raster scale.
+struct View::ContentCache {
+    cairo_surface_t* surface = nullptr; // nullptr: the view draws nothing
+    graphics::Size size;
+    double scale = 0;
+    ~ContentCache() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+namespace {
+
+void setColor(cairo_t* cr, const Color& c, double alpha = 1) {
+    cairo_set_source_rgba(cr, std::clamp(c.red, 0.0, 1.0), std::clamp(c.green, 0.0, 1.0),
+                          std::clamp(c.blue, 0.0, 1.0), std::clamp(c.alpha * alpha, 0.0, 1.0));
+}
+
+cairo_matrix_t toMatrix(const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+AffineTransform positionTransform(const View::Presentation& p, graphics::Point anchor) {
+    double ax = p.bounds.origin.x + anchor.x * p.bounds.size.width;
+    double ay = p.bounds.origin.y + anchor.y * p.bounds.size.height;
+    return AffineTransform::translation(-ax, -ay)
+        .concat(p.transform)
+        .concat(AffineTransform::translation(p.center.x, p.center.y));
+}
+
+// Three passes of a box blur over an 8-bit alpha plane approximate a Gaussian.
+void boxBlur(unsigned char* data, int w, int h, int stride, double sigma) {
+    if (sigma <= 0.3 || w <= 0 || h <= 0) return;
+    int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    std::vector<unsigned char> line(std::size_t(std::max(w, h)));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            unsigned char* row = data + std::size_t(y) * stride;
+            std::memcpy(line.data(), row, std::size_t(w));
+            int sum = 0;
+            for (int i = -r; i <= r; ++i) sum += line[std::size_t(std::clamp(i, 0, w - 1))];
+            for (int x = 0; x < w; ++x) {
+                row[x] = static_cast<unsigned char>(sum / (2 * r + 1));
+                sum += line[std::size_t(std::min(x + r + 1, w - 1))] - line[std::size_t(std::max(x - r, 0))];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y) line[std::size_t(y)] = data[std::size_t(y) * stride + x];
+            int sum = 0;
+            for (int i = -r; i <= r; ++i) sum += line[std::size_t(std::clamp(i, 0, h - 1))];
+            for (int y = 0; y < h; ++y) {
+                data[std::size_t(y) * stride + x] = static_cast<unsigned char>(sum / (2 * r + 1));
+                sum += line[std::size_t(std::min(y + r + 1, h - 1))] - line[std::size_t(std::max(y - r, 0))];
+            }
+        }
+    }
+}
+
+bool samePath(const std::vector<BezierPath::Element>& a, const std::vector<BezierPath::Element>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].op != b[i].op) return false;
+        for (int k = 0; k < 3; ++k)
+            if (a[i].p[k] != b[i].p[k]) return false;
+    }
+    return true;
+}
+
+double clampedRadius(const View::Presentation& p) {
+    return std::clamp(p.cornerRadius, 0.0, std::min(p.bounds.size.width, p.bounds.size.height) / 2);
+}
+
+} // namespace
+
+// The view's own drawing from its backing bitmap, redrawn when invalid.
+void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double scale) {
+    auto& cache = v.m_contentCache;
+    bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
+    if (!valid) {
+        if (!cache) cache = std::make_shared<View::ContentCache>();
+        if (cache->surface) cairo_surface_destroy(cache->surface);
+        cache->surface = nullptr;
+        cache->size = b.size;
+        cache->scale = scale;
+        v.m_contentInvalid = false;
+        int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
+        if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            cairo_t* sc = cairo_create(surface);
+            cairo_scale(sc, scale, scale);
+            cairo_translate(sc, -b.x(), -b.y());
+            v.m_baseDrawCalled = false;
+            {
+                auto ctx = graphics::DrawingContext::wrap(sc, b.size, scale);
+                if (ctx) v.draw(*ctx, b);
+            }
+            cairo_destroy(sc);
+            cairo_surface_flush(surface);
+            bool empty = false;
+            if (v.m_baseDrawCalled) {
+                // Only the empty base drawing ran (or a subclass added to it): keep the
+                // bitmap only when something was drawn.
+                empty = true;
+                const unsigned char* d = cairo_image_surface_get_data(surface);
+                int stride = cairo_image_surface_get_stride(surface);
+                for (int y = 0; y < h && empty; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (d[std::size_t(y) * stride + std::size_t(x) * 4 + 3]) {
+                            empty = false;
+                            break;
+                        }
+            }
+            if (empty)
+                cairo_surface_destroy(surface);
+            else
+                cache->surface = surface;
+        }
+    }
+    if (!cache->surface) return;
+    cairo_save(cr);
+    cairo_translate(cr, b.x(), b.y());
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, cache->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Everything of the layer except its shadow, alpha and mask, in bounds coordinates.
+void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale) {
+    const Rect& b = p.bounds;
+    double radius = clampedRadius(p);
+    if (p.backgroundColor && p.backgroundColor->alpha > 0) {
+        ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
+        setColor(cr, *p.backgroundColor);
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    if (v.clipsToBounds()) {
+        ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
+        cairo_clip(cr);
+    }
+    if (v.gradient && v.gradient->colors.size() >= 1) {
+        const auto& g = *v.gradient;
+        Rect gr = g.frame.isEmpty() ? b : g.frame;
+        cairo_save(cr);
+        if (radius > 0) {
+            ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
+            cairo_clip(cr);
+        }
+        cairo_pattern_t* pat =
+            cairo_pattern_create_linear(gr.x() + g.startPoint.x * gr.width(), gr.y() + g.startPoint.y * gr.height(),
+                                        gr.x() + g.endPoint.x * gr.width(), gr.y() + g.endPoint.y * gr.height());
+        for (std::size_t i = 0; i < g.colors.size(); ++i) {
+            double loc = i < g.locations.size()
+                             ? g.locations[i]
+                             : (g.colors.size() == 1 ? 0.0 : double(i) / double(g.colors.size() - 1));
+            const Color& c = g.colors[i];
+            cairo_pattern_add_color_stop_rgba(pat, loc, c.red, c.green, c.blue, c.alpha);
+        }
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, gr.x(), gr.y(), gr.width(), gr.height());
+        cairo_set_source(cr, pat);
+        cairo_fill(cr);
+        cairo_pattern_destroy(pat);
+        cairo_restore(cr);
+    }
+    if (!b.size.isEmpty()) paintOwnContent(cr, v, b, scale);
+    // Culling of subtrees outside the clip happens in renderView.
+    for (auto& child : std::vector<ViewPtr>(v.subviews())) ViewRenderer::renderView(cr, *child, scale);
+    cairo_restore(cr);
+    if (p.borderWidth > 0 && p.borderColor.alpha > 0) {
+        double w = p.borderWidth;
+        ViewRenderer::appendRoundedRect(cr, b.x() + w / 2, b.y() + w / 2, b.width() - w, b.height() - w,
+                                        std::max(0.0, radius - w / 2), v.maskedCorners);
+        setColor(cr, p.borderColor);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    }
+}
+
+void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p, double scale) {
+    const Shadow& s = v.shadow;
+    if (s.opacity <= 0 || s.color.alpha <= 0) return;
+    const Rect& b = p.bounds;
+    double radius = clampedRadius(p);
+    bool fullGradient = v.gradient && !v.gradient->colors.empty() && v.gradient->frame.isEmpty();
+    bool fromContent =
+        !s.path && !(p.backgroundColor && p.backgroundColor->alpha > 0) && p.borderWidth <= 0 && !fullGradient;
+    Rect shape = s.path ? s.path->bounds() : b;
+    if (fromContent) shape = b;
+    double blur = std::max(0.0, s.radius);
+    double margin = std::ceil(blur * 2) + 1;
+    Rect area = shape.insetBy(-margin, -margin).integral();
+    int pw = int(std::ceil(area.width() * scale)), ph = int(std::ceil(area.height() * scale));
+    if (pw <= 0 || ph <= 0 || pw > 8192 || ph > 8192) return;
+
+    auto& cache = v.m_shadowCache;
+    bool cacheable = !fromContent;
+    bool hit = cacheable && cache && cache->surface && cache->area == area && cache->radius == radius &&
+               cache->corners == v.maskedCorners && cache->scale == scale && cache->blur == blur &&
+               cache->hasPath == bool(s.path) && (!s.path || samePath(cache->path, s.path->elements()));
+    cairo_surface_t* surface = nullptr;
+    if (hit) {
+        surface = cache->surface;
+    } else {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_A8, pw, ph);
+        cairo_t* sc = cairo_create(surface);
+        cairo_scale(sc, scale, scale);
+        cairo_translate(sc, -area.x(), -area.y());
+        cairo_set_source_rgba(sc, 0, 0, 0, 1);
+        if (s.path) {
+            ViewRenderer::appendPath(sc, *s.path);
+            cairo_set_fill_rule(sc, s.path->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_fill(sc);
+        } else if (!fromContent) {
+            ViewRenderer::appendRoundedRect(sc, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
+            cairo_fill(sc);
+        } else {
+            paintContent(sc, v, p, scale);
+        }
+        cairo_destroy(sc);
+        cairo_surface_flush(surface);
+        boxBlur(cairo_image_surface_get_data(surface), pw, ph, cairo_image_surface_get_stride(surface),
+                blur / 2 * scale);
+        cairo_surface_mark_dirty(surface);
+        cairo_surface_set_device_scale(surface, scale, scale);
+        if (cacheable) {
+            if (!cache) cache = std::make_shared<View::ShadowCache>();
+            if (cache->surface) cairo_surface_destroy(cache->surface);
+            cache->surface = surface;
+            cache->area = area;
+            cache->radius = radius;
+            cache->corners = v.maskedCorners;
+            cache->scale = scale;
+            cache->blur = blur;
+            cache->hasPath = bool(s.path);
+            cache->path = s.path ? s.path->elements() : std::vector<BezierPath::Element>{};
+        }
+    }
+    setColor(cr, s.color, s.opacity);
+    cairo_mask_surface(cr, surface, area.x() + s.offset.width, area.y() + s.offset.height);
+    if (!cacheable) cairo_surface_destroy(surface);
+}
+
+// The whole layer in bounds coordinates: shadow, alpha, mask and transitions included.
+void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, bool ignoreAlpha) {
+    auto transition = AnimationEngine::shared().transitionFor(&v);
+    double alpha = ignoreAlpha ? 1.0 : p.alpha;
+    bool group = alpha < 1 || v.maskView || transition;
+    cairo_save(cr);
+    if (v.maskPath) {
+        ViewRenderer::appendPath(cr, *v.maskPath);
+        cairo_set_fill_rule(cr, v.maskPath->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+    }
+    if (group) cairo_push_group(cr);
+    paintShadow(cr, v, p, scale);
+    if (transition) {
+        const Rect& b = p.bounds;
+        double t = std::clamp(transition->progress, 0.0, 1.0);
+        unsigned style = transition->style;
+        bool flipX = style == AnimationOptionTransitionFlipFromLeft || style == AnimationOptionTransitionFlipFromRight;
+        bool flipY = style == AnimationOptionTransitionFlipFromTop || style == AnimationOptionTransitionFlipFromBottom;
+        auto drawBefore = [&](double a) {
+            if (!transition->before) return;
+            cairo_save(cr);
+            cairo_translate(cr, b.x(), b.y());
+            cairo_scale(cr, 1 / transition->before->scale(), 1 / transition->before->scale());
+            auto* img = const_cast<unsigned char*>(transition->before->data());
+            cairo_surface_t* s = cairo_image_surface_create_for_data(
+                img, CAIRO_FORMAT_ARGB32, transition->before->pixelWidth(), transition->before->pixelHeight(),
+                transition->before->stride());
+            cairo_set_source_surface(cr, s, 0, 0);
+            cairo_paint_with_alpha(cr, a);
+            cairo_surface_destroy(s);
+            cairo_restore(cr);
+        };
+        if (flipX || flipY) {
+            // Half a turn: the old content folds away, then the new one unfolds.
+            bool second = t >= 0.5;
+            double f = std::abs(std::cos(M_PI * t));
+            cairo_save(cr);
+            cairo_translate(cr, b.midX(), b.midY());
+            cairo_scale(cr, flipX ? std::max(f, 1e-3) : 1, flipY ? std::max(f, 1e-3) : 1);
+            cairo_translate(cr, -b.midX(), -b.midY());
+            if (second)
+                paintContent(cr, v, p, scale);
+            else
+                drawBefore(1);
+            cairo_restore(cr);
+        } else {
+            drawBefore(1 - t);
+            cairo_push_group(cr);
+            paintContent(cr, v, p, scale);
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, t);
+        }
+    } else {
+        paintContent(cr, v, p, scale);
+    }
+    if (group) {
+        cairo_pattern_t* content = cairo_pop_group(cr);
+        if (v.maskView) {
+            // The mask view's alpha, drawn in this view's bounds coordinates.
+            cairo_push_group(cr);
+            ViewRenderer::renderView(cr, *v.maskView, scale);
+            cairo_pattern_t* mask = cairo_pop_group(cr);
+            if (alpha < 1) cairo_push_group(cr);
+            cairo_set_source(cr, content);
+            cairo_mask(cr, mask);
+            if (alpha < 1) {
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, alpha);
+            }
+            cairo_pattern_destroy(mask);
+        } else {
+            cairo_set_source(cr, content);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_pattern_destroy(content);
+    }
+    cairo_restore(cr);
+}
+
+void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
+    if (v.isHidden()) return;
+    View::Presentation p = v.presentation();
+    if (p.alpha <= 0.0) return;
+    AffineTransform t = positionTransform(p, v.anchorPoint());
+    cairo_save(cr);
+    cairo_matrix_t m = toMatrix(t);
+    cairo_transform(cr, &m);
+    // Skip the subtree when none of it reaches the area being painted.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    Rect clip(x1, y1, x2 - x1, y2 - y1);
+    Rect extent = v.subtreeVisualRect();
+    if (clip.intersection(extent).isEmpty()) {
+        cairo_restore(cr);
+        return;
+    }
+    paintLayer(cr, v, p, scale, false);
+    cairo_restore(cr);
+}
+
+void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha) {
+    View::Presentation p = v.presentation();
+    cairo_save(cr);
+    paintLayer(cr, v, p, scale, ignoreAlpha);
+    cairo_restore(cr);
+}
+
+graphics::ImagePtr ViewRenderer::snapshot(View& v, double scale) {
+    if (scale <= 0) scale = DeviceProfile::current().scale;
+    Rect b = v.bounds();
+    int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
+    if (w <= 0 || h <= 0) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -b.x(), -b.y());
+    renderRoot(cr, v, scale, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
+    cairo_surface_destroy(s);
+    return graphics::Image::create(w, h, std::move(px), scale);
+}
+
+void ViewRenderer::appendPath(cairo_t* cr, const BezierPath& path) {
+    graphics::Point current{0, 0};
+    for (const auto& e : path.elements()) {
+        switch (e.op) {
+        case BezierPath::Op::Move:
+            cairo_move_to(cr, e.p[0].x, e.p[0].y);
+            current = e.p[0];
+            break;
+        case BezierPath::Op::Line:
+            cairo_line_to(cr, e.p[0].x, e.p[0].y);
+            current = e.p[0];
+            break;
+        case BezierPath::Op::Quad: {
+            graphics::Point c = e.p[0], end = e.p[1];
+            cairo_curve_to(cr, current.x + 2.0 / 3 * (c.x - current.x), current.y + 2.0 / 3 * (c.y - current.y),
+                           end.x + 2.0 / 3 * (c.x - end.x), end.y + 2.0 / 3 * (c.y - end.y), end.x, end.y);
+            current = end;
+            break;
+        }
+        case BezierPath::Op::Cubic:
+            cairo_curve_to(cr, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
+            current = e.p[2];
+            break;
+        case BezierPath::Op::Close:
+            cairo_close_path(cr);
+            double x, y;
+            cairo_get_current_point(cr, &x, &y);
+            current = {x, y};
+            break;
+        }
+    }
+}
+
+void ViewRenderer::appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double r,
+                                     unsigned corners) {
+    if (w <= 0 || h <= 0) return;
+    r = std::clamp(r, 0.0, std::min(w, h) / 2);
+    if (r <= 0 || (corners & AllCorners) == 0) {
+        cairo_rectangle(cr, x, y, w, h);
+        return;
+    }
+    auto rad = [&](unsigned bit) { return (corners & bit) ? r : 0.0; };
+    double tl = rad(MinXMinYCorner), tr = rad(MaxXMinYCorner), bl = rad(MinXMaxYCorner), br = rad(MaxXMaxYCorner);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, x + tl, y);
+    cairo_line_to(cr, x + w - tr, y);
+    if (tr > 0) cairo_arc(cr, x + w - tr, y + tr, tr, -M_PI / 2, 0);
+    cairo_line_to(cr, x + w, y + h - br);
+    if (br > 0) cairo_arc(cr, x + w - br, y + h - br, br, 0, M_PI / 2);
+    cairo_line_to(cr, x + bl, y + h);
+    if (bl > 0) cairo_arc(cr, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
+    cairo_line_to(cr, x, y + tl);
+    if (tl > 0) cairo_arc(cr, x + tl, y + tl, tl, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+} // namespace platform::ui

@@ -1,0 +1,44 @@
+#pragma once
+// Paints view trees with Cairo: background, gradient, own drawing, subviews, border,
+// corner radius (with masked corners), clipping, alpha, shadows (blurred and cached),
+// masks (path or view) and content transitions, always from presentation values so a
+// running animation shows where it is. Subtrees outside the current clip are skipped.
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform::graphics {
+class BezierPath;
+}
+
+namespace platform::ui {
+
+class View;
+
+class ViewRenderer {
+public:
+    // Paints `view` in its own bounds coordinates (its position and transform are not
+    // applied; its alpha and layer properties are). The context's CTM must map those
+    // coordinates to the target. A hidden root is painted all the same.
+    static void renderRoot(cairo_t* cr, View& view, double scale, bool ignoreAlpha);
+    // Paints `view` into its superview's coordinate system (the CTM maps superview
+    // bounds coordinates), with its position, transform and anchor point.
+    static void renderView(cairo_t* cr, View& view, double scale);
+    // The view's bounds as an image at `scale` (the device scale when 0); nullptr when empty.
+    static graphics::ImagePtr snapshot(View& view, double scale);
+
+    static void appendPath(cairo_t* cr, const graphics::BezierPath& path);
+    // A rectangle with rounded corners; `corners` uses the CornerMask bits.
+    static void appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius,
+                                  unsigned corners);
+
+private:
+    static void paintOwnContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
+    static void paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale);
+    static void paintShadow(cairo_t* cr, View& v, const View::Presentation& p, double scale);
+    static void paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, bool ignoreAlpha);
+};
+
+} // namespace platform::ui

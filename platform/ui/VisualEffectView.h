@@ -1,0 +1,45 @@
+#pragma once
+// A blur effect stand-in: a translucent fill in the style's tone over whatever is behind.
+// Subviews go into `contentView`.
+
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+enum class BlurEffectStyle {
+    ExtraLight,
+    Light,
+    Dark,
+    Regular,
+    Prominent,
+    SystemMaterial,
+    SystemThinMaterial,
+    SystemUltraThinMaterial,
+    SystemMaterialDark,
+    SystemMaterialLight
+};
+
+class VisualEffectView : public View {
+public:
+    explicit VisualEffectView(BlurEffectStyle style = BlurEffectStyle::Regular, const Rect& frame = {});
+    static std::shared_ptr<VisualEffectView> create(BlurEffectStyle style = BlurEffectStyle::Regular,
+                                                    const Rect& frame = {}) {
+        return make<VisualEffectView>(style, frame);
+    }
+    std::string className() const override { return "UIVisualEffectView"; }
+    void didCreate() override;
+
+    BlurEffectStyle effectStyle() const { return m_style; }
+    void setEffectStyle(BlurEffectStyle s);
+    ViewPtr contentView() const { return m_content; }
+    // The translucent colour standing in for the blur of a style.
+    static Color tintForStyle(BlurEffectStyle s);
+
+    void layoutSubviews() override;
+
+private:
+    BlurEffectStyle m_style;
+    ViewPtr m_content;
+};
+
+} // namespace platform::ui

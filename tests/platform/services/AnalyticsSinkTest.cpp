@@ -1,0 +1,106 @@
+#include "platform/services/AnalyticsSink.h"
+#include "ServicesTestSupport.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/WallClock.h"
+
+#include <fstream>
+#include <thread>
+
+using namespace platform::foundation;
+using namespace platform::services;
+
+namespace {
+
+class AnalyticsSinkTest : public services_test::ServicesTest {
+protected:
+    void TearDown() override {
+        WallClock::setNowFunction({});
+        services_test::ServicesTest::TearDown();
+    }
+    static std::vector<std::string> lines() {
+        std::ifstream in(AnalyticsSink::eventsFilePath());
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(AnalyticsSinkTest, AppendsOneJsonLinePerEventInTheSandboxLibrary) {
+    AnalyticsSink sink;
+    WallClock::setFixedDate(Date{1700000000.5});
+    sink.logEvent("APP_LAUNCHED", {{"SOURCE", "DIRECT"}, {"LAUNCH_NUMBER", "1"}});
+    WallClock::setFixedDate(Date{1700000001});
+    sink.logEvent("FACEBOOK_INSTALLED");
+
+    EXPECT_EQ(AnalyticsSink::eventsFilePath(), root() / "Library" / "Analytics" / "events.jsonl");
+    auto text = lines();
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(
+        text[0],
+        R"({"event":"APP_LAUNCHED","attributes":{"LAUNCH_NUMBER":"1","SOURCE":"DIRECT"},"time":1700000000.5})");
+    auto second = Json::parse(text[1]);
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)["event"], Value("FACEBOOK_INSTALLED"));
+    EXPECT_TRUE((*second)["attributes"].isDictionary());
+    EXPECT_EQ((*second)["attributes"].size(), 0u);
+    EXPECT_DOUBLE_EQ((*second)["time"].toDouble(), 1700000001.0);
+
+    auto recorded = sink.recordedEvents();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].attributes.at("SOURCE"), Value("DIRECT"));
+    sink.clear();
+    EXPECT_TRUE(sink.recordedEvents().empty());
+    EXPECT_EQ(lines().size(), 2u) << "clearing memory keeps the file";
+}
+
+TEST_F(AnalyticsSinkTest, FollowsTheSandboxRootAndKeepsAnEscapedLineWhole) {
+    AnalyticsSink sink;
+    sink.logEvent("A", {{"Value", "line\nbreak \"quoted\""}});
+    auto other = root() / "other";
+    Sandbox::setRoot(other);
+    sink.logEvent("B");
+    EXPECT_TRUE(std::filesystem::exists(other / "Library" / "Analytics" / "events.jsonl"));
+    Sandbox::setRoot(root());
+    auto text = lines();
+    ASSERT_EQ(text.size(), 1u);
+    auto parsed = Json::parse(text[0]);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["attributes"]["Value"], Value("line\nbreak \"quoted\""));
+}
+
+TEST_F(AnalyticsSinkTest, ConcurrentWritersNeverInterleaveLines) {
+    AnalyticsSink sink;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&sink, t] {
+            for (int i = 0; i < 50; ++i)
+                sink.logEvent("E" + std::to_string(t), {{"i", std::to_string(i)}});
+        });
+    for (auto& th : threads)
+        th.join();
+    auto text = lines();
+    ASSERT_EQ(text.size(), 200u);
+    for (const auto& line : text)
+        EXPECT_TRUE(Json::parse(line)) << line;
+    EXPECT_EQ(sink.recordedEvents().size(), 200u);
+}
+
+TEST_F(AnalyticsSinkTest, MemoryKeepsOnlyTheLastEventsAndConfigureRecordsTheOptionsFile) {
+    AnalyticsSink sink;
+    sink.setMemoryLimit(2);
+    for (const char* name : {"A", "B", "C"})
+        sink.logEvent(name);
+    auto recorded = sink.recordedEvents();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].name, "B");
+    EXPECT_EQ(recorded[1].name, "C");
+
+    EXPECT_FALSE(sink.isConfigured());
+    sink.configure("/bundle/Options-Dev.plist");
+    EXPECT_TRUE(sink.isConfigured());
+    EXPECT_EQ(sink.optionsPath(), "/bundle/Options-Dev.plist");
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "ServicesTestSupport.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/Browser.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/services/CredentialStore.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/services/SocialKit.h"
+#include "platform/services/StoreProductSheet.h"
+#include "platform/services/StoreReview.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace platform::foundation;
+using namespace platform::services;
+
+namespace {
+
+class SmallServicesTest : public services_test::ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        m_lines.clear();
+        log::setSink([this](log::Level, const std::string& line) { m_lines.push_back(line); });
+    }
+    void TearDown() override {
+        log::setSink({});
+        SocialKit::sharedInstance().reset();
+        Browser::reset();
+        StoreReview::reset();
+        StoreProductSheet::reset();
+        BuildSettings::shared().reload();
+        ServicesTest::TearDown();
+    }
+    bool logged(const std::string& needle) const {
+        for (const auto& l : m_lines)
+            if (l.find(needle) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(SmallServicesTest, CredentialsLiveInAPrivateFileAndAreNeverLogged) {
+    auto& store = CredentialStore::shared();
+    std::string error;
+    ASSERT_TRUE(store.set("colorization", "certificate", "s3cret-value", &error)) << error;
+    ASSERT_TRUE(store.set("colorization", "other", "x"));
+    auto path = CredentialStore::filePath();
+    EXPECT_EQ(path, root() / "Library" / "Credentials" / "credentials.json");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(store.get("colorization", "certificate"), "s3cret-value");
+    EXPECT_TRUE(store.remove("colorization", "certificate"));
+    EXPECT_FALSE(store.get("colorization", "certificate"));
+    EXPECT_EQ(store.get("colorization", "other"), "x");
+    for (const auto& e : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_EQ(e.path().filename(), "credentials.json") << "no temporary file left";
+
+    { std::ofstream(path, std::ios::trunc) << "{broken"; }
+    EXPECT_FALSE(store.get("colorization", "other"));
+    EXPECT_TRUE(std::filesystem::exists(path.string() + ".corrupt"));
+    EXPECT_FALSE(logged("s3cret"));
+}
+
+TEST_F(SmallServicesTest, BuildSettingsComeFromTheBundleAndOverridesReplaceThem) {
+    auto& settings = BuildSettings::shared();
+    settings.reload();
+    for (const char* key : {BuildSettings::kCrashReporterDSN, BuildSettings::kAppOpenAdUnitID,
+                            BuildSettings::kBannerAdUnitID, BuildSettings::kNativeAdUnitID,
+                            BuildSettings::kFullScreenAdUnitID, BuildSettings::kSocialConsumerKey,
+                            BuildSettings::kSocialConsumerSecret, BuildSettings::kSupportEmailAddress,
+                            BuildSettings::kStoreAppIdentifier, BuildSettings::kClientCertificatePassword})
+        EXPECT_FALSE(settings.string(key).empty()) << key;
+    EXPECT_EQ(settings.string(BuildSettings::kSocialConsumerKey).size(), 25u);
+    EXPECT_EQ(settings.string(BuildSettings::kSocialConsumerSecret).size(), 50u);
+    EXPECT_GT(settings.integer(BuildSettings::kArtistIdentifier), 0);
+    EXPECT_EQ(settings.value(BuildSettings::kInterstitialAdUnitIDs).size(), 4u);
+
+    auto overrides = root() / "override.plist";
+    ASSERT_TRUE(PropertyList::writeFile(
+        overrides, Value(Dictionary{{BuildSettings::kClientCertificatePassword, "from-packager"}})));
+    ASSERT_TRUE(settings.loadOverrides(overrides));
+    EXPECT_EQ(settings.string(BuildSettings::kClientCertificatePassword), "from-packager");
+    EXPECT_FALSE(settings.string(BuildSettings::kBannerAdUnitID).empty()) << "other keys stay";
+    { std::ofstream(root() / "bad.plist") << "<plist><dict><key>"; }
+    std::string error;
+    EXPECT_FALSE(settings.loadOverrides(root() / "bad.plist", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(logged("from-packager"));
+}
+
+TEST_F(SmallServicesTest, SocialKitHandlesOnlyItsOwnSchemeAndKeepsCredentialsOutOfTheLog) {
+    auto& kit = SocialKit::sharedInstance();
+    EXPECT_FALSE(kit.applicationOpenURL("socialkit-abc://callback"));
+    kit.start("ABCdef1234567890123456789", "secretsecretsecretsecretsecretsecretsecretsecret12");
+    EXPECT_TRUE(kit.isStarted());
+    EXPECT_EQ(kit.callbackScheme(), "socialkit-abcdef1234567890123456789");
+    EXPECT_TRUE(kit.applicationOpenURL("socialkit-abcdef1234567890123456789://callback?token=x"));
+    for (const char* other : {"ozvex://rate", "https://newtintora.example", "not a url"})
+        EXPECT_FALSE(kit.applicationOpenURL(other)) << other;
+    EXPECT_EQ(kit.handledURLs().size(), 1u);
+    EXPECT_FALSE(kit.canCompose());
+    EXPECT_FALSE(kit.compose({"hello", {}, ""}));
+    kit.setCanCompose(true);
+    EXPECT_TRUE(kit.compose({"hello", {1, 2}, "https://newtintora.example"}));
+    EXPECT_EQ(kit.compositions().size(), 1u);
+    EXPECT_FALSE(logged("secretsecret"));
+    EXPECT_FALSE(logged("ABCdef"));
+}
+
+TEST_F(SmallServicesTest, BrowserRecordsWebLinksAndRefusesOtherSchemes) {
+    std::vector<std::string> opened;
+    Browser::setOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(Browser::open("https://newtintora.example/help"));
+    EXPECT_FALSE(Browser::open("file:///etc/passwd"));
+    EXPECT_FALSE(Browser::open("ozvex://rate"));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://newtintora.example/help"});
+    EXPECT_EQ(Browser::openedURLs(), opened);
+    EXPECT_FALSE(Browser::desktopOpener()("javascript:alert(1)"));
+}
+
+TEST_F(SmallServicesTest, StoreReviewIsLoggedOnceAndTheProductSheetIsRecorded) {
+    StoreReview::requestReview();
+    StoreReview::requestReview();
+    EXPECT_EQ(StoreReview::requestCount(), 2);
+    int reviewLines = 0;
+    for (const auto& l : m_lines)
+        reviewLines += l.find("review requested") != std::string::npos;
+    EXPECT_EQ(reviewLines, 1);
+
+    struct Delegate : StoreProductSheetDelegate {
+        int finished = 0;
+        void productViewControllerDidFinish(StoreProductSheet&) override { ++finished; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto sheet = StoreProductSheet::create();
+    sheet->delegate = delegate;
+    std::optional<bool> loaded;
+    sheet->loadProductWithParameters({{StoreProductSheet::kItemIdentifier, "1000000002"},
+                                      {StoreProductSheet::kCampaignToken, "TN%20More%20Apps"}},
+                                     [&](bool ok) { loaded = ok; });
+    EXPECT_FALSE(loaded);
+    settle();
+    EXPECT_EQ(loaded, true);
+    sheet->present();
+    ASSERT_EQ(StoreProductSheet::presentedParameters().size(), 1u);
+    EXPECT_EQ(StoreProductSheet::presentedParameters()[0].at("ct"), Value("TN%20More%20Apps"));
+    sheet->finish();
+    sheet->finish();
+    EXPECT_EQ(delegate->finished, 1);
+}
+
+TEST_F(SmallServicesTest, PasteboardKeepsOneSetOfItemsAndCountsChanges) {
+    Pasteboard board;
+    EXPECT_FALSE(board.hasStrings());
+    board.setString("caption");
+    EXPECT_EQ(board.string(), "caption");
+    EXPECT_FALSE(board.hasImages());
+    board.setImageData({0x89, 0x50}, Pasteboard::kTypePNG);
+    EXPECT_FALSE(board.hasStrings()) << "an image replaces the text";
+    EXPECT_EQ(board.imageData(), (Data{0x89, 0x50}));
+    board.setItems({{{Pasteboard::kTypeText, "a"}}, {{Pasteboard::kTypeJPEG, Value(Data{1})}}});
+    EXPECT_EQ(board.numberOfItems(), 2u);
+    EXPECT_TRUE(board.hasStrings() && board.hasImages());
+    EXPECT_EQ(board.changeCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "UiCoreFixture.h"
+
+#include "platform/graphics/DrawingContext.h"
+
+namespace uitest {
+namespace {
+
+class ViewRenderingTest : public UiCoreTest {
+protected:
+    void SetUp() override {
+        UiCoreTest::SetUp();
+        window = Window::create(Rect(0, 0, 60, 60));
+        window->setScreenScale(2);
+        window->setBackgroundColor(Color::white());
+    }
+    WindowPtr window;
+};
+
+bool near(Pixel p, int r, int g, int b, int a = 255, int tol = 3) {
+    return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol && std::abs(p.a - a) <= tol;
+}
+
+TEST_F(ViewRenderingTest, LayerPropertiesAtPixelProbes) {
+    auto round = View::create(Rect(10, 10, 20, 20));
+    round->setBackgroundColor(Color(1, 0, 0, 1));
+    round->setCornerRadius(10);
+    auto bordered = View::create(Rect(35, 10, 20, 20));
+    bordered->setBackgroundColor(Color(0, 1, 0, 1));
+    bordered->setBorderWidth(2);
+    bordered->setBorderColor(Color(0, 0, 1, 1));
+    auto faint = View::create(Rect(10, 35, 20, 20));
+    faint->setBackgroundColor(Color(0, 0, 0, 1));
+    faint->setAlpha(0.5);
+    auto clipper = View::create(Rect(35, 35, 10, 10));
+    clipper->setClipsToBounds(true);
+    auto spill = View::create(Rect(0, 0, 20, 20)); // reaches past the clipping parent
+    spill->setBackgroundColor(Color(1, 0, 1, 1));
+    clipper->addSubview(spill);
+    for (auto& v : {round, bordered, faint, clipper}) window->addSubview(v);
+
+    auto img = window->renderImage();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixelWidth(), 120);
+    EXPECT_EQ(img->scale(), 2);
+    EXPECT_TRUE(near(pixelAt(img, 20, 20), 255, 0, 0)) << "inside the disc";
+    EXPECT_TRUE(near(pixelAt(img, 10.5, 10.5), 255, 255, 255)) << "the rounded corner is cut away";
+    EXPECT_TRUE(near(pixelAt(img, 35.5, 20), 0, 0, 255)) << "border on top at the edge";
+    EXPECT_TRUE(near(pixelAt(img, 45, 20), 0, 255, 0)) << "background inside the border";
+    EXPECT_TRUE(near(pixelAt(img, 20, 45), 128, 128, 128, 255, 2)) << "half-transparent black over white";
+    EXPECT_TRUE(near(pixelAt(img, 40, 40), 255, 0, 255));
+    EXPECT_TRUE(near(pixelAt(img, 50, 50), 255, 255, 255)) << "clipped to the parent's bounds";
+}
+
+TEST_F(ViewRenderingTest, ShadowGradientMaskAndDrawing) {
+    struct Drawn : View {
+        void draw(platform::graphics::DrawingContext& ctx, const Rect&) override {
+            ctx.setFillColor(Color(0, 0, 1, 1));
+            ctx.fillRect(Rect(0, 0, 5, 5));
+        }
+    };
+    auto shadowed = View::create(Rect(5, 5, 20, 20));
+    shadowed->setBackgroundColor(Color::white());
+    shadowed->shadow.opacity = 1;
+    shadowed->shadow.radius = 0;
+    shadowed->shadow.offset = {4, 4};
+    auto graded = View::create(Rect(35, 5, 20, 20));
+    graded->gradient = GradientLayer{{Color(1, 0, 0, 1), Color(0, 0, 1, 1)}, {}, {0, 0.5}, {1, 0.5}, {}};
+    auto masked = make<Drawn>();
+    masked->setFrame(Rect(5, 35, 20, 20));
+    masked->setBackgroundColor(Color(0, 1, 0, 1));
+    masked->maskPath = platform::graphics::BezierPath::rect(Rect(0, 0, 10, 20));
+    for (ViewPtr v : {shadowed, graded, ViewPtr(masked)}) window->addSubview(v);
+
+    auto img = window->renderImage();
+    EXPECT_TRUE(near(pixelAt(img, 27, 27), 0, 0, 0)) << "hard shadow below-right";
+    EXPECT_TRUE(near(pixelAt(img, 15, 15), 255, 255, 255));
+    Pixel left = pixelAt(img, 36, 15), right = pixelAt(img, 54, 15);
+    EXPECT_GT(left.r, 200);
+    EXPECT_GT(right.b, 200);
+    EXPECT_TRUE(near(pixelAt(img, 7, 37), 0, 0, 255)) << "own drawing above the background";
+    EXPECT_TRUE(near(pixelAt(img, 10, 45), 0, 255, 0));
+    EXPECT_TRUE(near(pixelAt(img, 20, 45), 255, 255, 255)) << "masked away";
+}
+
+TEST_F(ViewRenderingTest, AnimationShowsPresentationValues) {
+    auto v = View::create(Rect(0, 0, 10, 10));
+    v->setBackgroundColor(Color(0, 0, 0, 1));
+    window->addSubview(v);
+    View::animateWithDuration(1, 0, AnimationOptionCurveLinear, [&] { v->setCenter({45, 5}); });
+    advance(0.5);
+    auto img = window->renderImage();
+    EXPECT_TRUE(near(pixelAt(img, 25, 5), 0, 0, 0)) << "half way: centre at x = 25";
+    EXPECT_TRUE(near(pixelAt(img, 45, 5), 255, 255, 255));
+}
+
+TEST_F(ViewRenderingTest, DirtyRegionCoversOnlyTheChange) {
+    std::vector<ViewPtr> tiles;
+    for (int i = 0; i < 4; ++i) {
+        auto t = View::create(Rect(5 + 13 * i, 5, 10, 10));
+        t->setBackgroundColor(Color(0.2 * i, 0.5, 0.5, 1));
+        window->addSubview(t);
+        tiles.push_back(t);
+    }
+    Rect first = window->renderDirty();
+    EXPECT_EQ(first, window->bounds()) << "the first frame paints everything";
+    EXPECT_TRUE(window->renderDirty().isNull()) << "nothing changed";
+
+    tiles[2]->setBackgroundColor(Color(1, 0, 0, 1));
+    Rect r = window->renderDirty();
+    EXPECT_EQ(r, Rect(31, 5, 10, 10));
+
+    // A move marks where the view was and where it is.
+    tiles[0]->setCenter({10, 30});
+    r = window->renderDirty();
+    EXPECT_EQ(r, Rect(5, 5, 10, 30));
+
+    // The partly repainted frame buffer equals a full render.
+    auto full = window->renderImage();
+    auto fb = window->frameBufferImage();
+    ASSERT_EQ(full->byteCount(), fb->byteCount());
+    EXPECT_EQ(full->pixels(), fb->pixels());
+}
+
+TEST_F(ViewRenderingTest, OwnDrawingIsKeptUntilSetNeedsDisplay) {
+    struct Swatch : View {
+        Color colour = Color(1, 0, 0, 1);
+        int draws = 0;
+        void draw(platform::graphics::DrawingContext& ctx, const Rect&) override {
+            ++draws;
+            ctx.setFillColor(colour);
+            ctx.fillRect(bounds());
+        }
+    };
+    auto v = make<Swatch>();
+    v->setFrame(Rect(0, 0, 20, 20));
+    window->addSubview(v);
+    window->renderImage();
+    window->renderImage();
+    EXPECT_EQ(v->draws, 1) << "the backing bitmap is reused";
+    v->colour = Color(0, 0, 1, 1);
+    EXPECT_TRUE(near(pixelAt(window->renderImage(), 10, 10), 255, 0, 0)) << "not asked to redraw yet";
+    v->setNeedsDisplay();
+    EXPECT_TRUE(near(pixelAt(window->renderImage(), 10, 10), 0, 0, 255));
+    v->setFrame(Rect(0, 0, 30, 20)); // a new size redraws too
+    window->renderImage();
+    EXPECT_EQ(v->draws, 3);
+}
+
+TEST_F(ViewRenderingTest, SnapshotOfASubtree) {
+    auto card = View::create(Rect(100, 100, 20, 10)); // position does not matter to a snapshot
+    card->setBackgroundColor(Color(0, 0, 1, 1));
+    auto dot = View::create(Rect(0, 0, 5, 5));
+    dot->setBackgroundColor(Color(1, 0, 0, 1));
+    card->addSubview(dot);
+    auto img = card->snapshotImage(3);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixelWidth(), 60);
+    EXPECT_EQ(img->pixelHeight(), 30);
+    EXPECT_TRUE(near(pixelAt(img, 2, 2), 255, 0, 0));
+    EXPECT_TRUE(near(pixelAt(img, 15, 5), 0, 0, 255));
+    EXPECT_EQ(View::create(Rect(0, 0, 0, 10))->snapshotImage(2), nullptr) << "an empty view has no image";
+}
+
+} // namespace
+} // namespace uitest
