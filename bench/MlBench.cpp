@@ -1,0 +1,103 @@
+// Automatic subject masks at a real photo size (2048 px): the model-free fallback, and the
+// network path against a bare forward pass of the same network, which shows the runner's own
+// cost (conversion, input scaling, map scaling back to the photo).
+
+#include "platform/ml/FaceDetector.h"
+#include "platform/ml/SalientObjectDetector.h"
+#include "platform/ml/SegmentationModel.h"
+
+#include "tests/platform/ml/TinyOnnx.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace platform::ml;
+using platform::graphics::Image;
+using platform::graphics::ImagePtr;
+
+// A sample photo upscaled so that its longer side is 2048 px.
+ImagePtr photo2048(const char* name) {
+    cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/" + name, cv::IMREAD_COLOR);
+    if (bgr.empty()) return nullptr;
+    double f = 2048.0 / std::max(bgr.cols, bgr.rows);
+    cv::resize(bgr, bgr, cv::Size(), f, f, cv::INTER_CUBIC);
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
+}
+
+const char* const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg"};
+
+void BM_FallbackMask2048(benchmark::State& state) {
+    const char* name = kPhotos[state.range(0)];
+    auto photo = photo2048(name);
+    if (!photo) {
+        state.SkipWithError("sample photo missing");
+        return;
+    }
+    state.SetLabel(name);
+    SalientObjectDetector detector;
+    FaceDetector::shared(); // cascade loading is a one-off, not part of a mask
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector.detect(*photo, MaskPolarity::SubjectDark));
+}
+BENCHMARK(BM_FallbackMask2048)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tiny generated network: one Sigmoid over a 1×3×320×320 input.
+std::string tinyModelPath() {
+    static const std::string path = [] {
+        auto p = std::filesystem::temp_directory_path() / "tintora-mlbench-tiny.onnx";
+        std::vector<std::int64_t> shape{1, 3, 320, 320};
+        std::ofstream(p, std::ios::binary) << tinyonnx::model({"Sigmoid", {}}, shape, shape);
+        return p.string();
+    }();
+    return path;
+}
+
+void BM_ModelPathMask2048(benchmark::State& state) {
+    auto photo = photo2048("astronaut.png");
+    auto model = SegmentationModel::loadFile(tinyModelPath());
+    if (!photo || !model) {
+        state.SkipWithError("no photo or model");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model->predict(*photo, MaskPolarity::SubjectDark));
+}
+BENCHMARK(BM_ModelPathMask2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ModelPathAtModelSize(benchmark::State& state) {
+    auto photo = photo2048("astronaut.png");
+    auto model = SegmentationModel::loadFile(tinyModelPath());
+    if (!photo || !model) {
+        state.SkipWithError("no photo or model");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model->predictAtModelSize(*photo, MaskPolarity::SubjectDark));
+}
+BENCHMARK(BM_ModelPathAtModelSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same network, input prepared once: only setInput + forward.
+void BM_BareForward(benchmark::State& state) {
+    cv::dnn::Net net = cv::dnn::readNetFromONNX(tinyModelPath());
+    cv::Mat input(320, 320, CV_8UC3, cv::Scalar(40, 120, 200));
+    cv::Mat blob =
+        cv::dnn::blobFromImage(input, 1.0 / 255.0, cv::Size(320, 320), cv::Scalar(), true, false, CV_32F);
+    for (auto _ : state) {
+        net.setInput(blob);
+        benchmark::DoNotOptimize(net.forward());
+    }
+}
+BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

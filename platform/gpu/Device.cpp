@@ -1,0 +1,158 @@
+#include "platform/gpu/Device.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/gpu/Buffer.h"
+#include "platform/gpu/CommandQueue.h"
+#include "platform/gpu/ComputePipelineState.h"
+#include "platform/gpu/EglContext.h"
+#include "platform/gpu/GlResources.h"
+#include "platform/gpu/Library.h"
+#include "platform/gpu/RenderPipelineState.h"
+#include "platform/gpu/SamplerState.h"
+#include "platform/gpu/Texture.h"
+#include "platform/gpu/TextureDescriptor.h"
+
+#include <GLES3/gl31.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace platform::gpu {
+
+namespace log = platform::foundation::log;
+
+namespace {
+
+std::atomic<bool> g_disabled{false};
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+} // namespace
+
+void Device::setSystemDefaultDisabled(bool disabled) { g_disabled = disabled; }
+
+std::shared_ptr<Device> Device::createSystemDefault() {
+    static std::mutex mutex;
+    static std::shared_ptr<Device> device;
+    static bool tried = false;
+    if (g_disabled)
+        return nullptr;
+    std::lock_guard lock(mutex);
+    if (tried)
+        return device;
+    tried = true;
+    std::string error;
+    auto context = EglContext::create(3, 1, &error);
+    if (!context) {
+        log::warning("GPU: no OpenGL ES 3.1 context (" + error + "); GPU drawing is off");
+        return nullptr;
+    }
+    std::shared_ptr<Device> d(new Device());
+    d->m_context = std::move(context);
+    d->m_thread = std::this_thread::get_id();
+    d->m_gl = std::make_unique<GlResources>(*d->m_context);
+    d->m_name = d->m_context->renderer();
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    d->m_maxTextureSize = std::min<GLint>(maxSize, 16384);
+    device = d;
+    return device;
+}
+
+Device::~Device() {
+    if (m_context)
+        m_context->makeCurrent();
+    m_gl.reset(); // its GL names go before the context
+}
+
+bool Device::makeCurrent() const {
+    if (std::this_thread::get_id() != m_thread) {
+        log::error("GPU: used off the main thread; the call is ignored");
+        return false;
+    }
+    return m_context && m_context->makeCurrent();
+}
+
+std::shared_ptr<CommandQueue> Device::newCommandQueue() { return std::make_shared<CommandQueue>(shared_from_this()); }
+
+std::shared_ptr<Buffer> Device::newBuffer(std::size_t length) { return Buffer::create(shared_from_this(), nullptr, length); }
+
+std::shared_ptr<Buffer> Device::newBuffer(const void* bytes, std::size_t length) {
+    return Buffer::create(shared_from_this(), bytes, length);
+}
+
+std::shared_ptr<Texture> Device::newTexture(const TextureDescriptor& descriptor) {
+    return Texture::create(shared_from_this(), descriptor);
+}
+
+std::shared_ptr<Texture> Device::newTexture(const graphics::ImagePtr& image, unsigned usage) {
+    if (!image)
+        return nullptr;
+    auto texture = newTexture(
+        TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, image->pixelWidth(), image->pixelHeight(), usage));
+    if (texture)
+        texture->replaceRegion(Region::make2D(0, 0, image->pixelWidth(), image->pixelHeight()), 0, image->data(),
+                               static_cast<std::size_t>(image->stride()));
+    return texture;
+}
+
+std::shared_ptr<SamplerState> Device::newSamplerState(const SamplerDescriptor& descriptor) {
+    return SamplerState::create(shared_from_this(), descriptor);
+}
+
+std::shared_ptr<Library> Device::newDefaultLibrary(std::string* error) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> sources;
+    std::error_code ec;
+    const fs::path dir = fs::path(TINTORA_RESOURCES_DIR) / "shaders";
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".glsl")
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::string text;
+        if (readFile(f.string(), text))
+            sources.emplace_back(f.filename().string(), std::move(text));
+    }
+    return Library::create(shared_from_this(), sources, error);
+}
+
+std::shared_ptr<Library> Device::newLibraryWithFile(const std::string& path, std::string* error) {
+    std::string text;
+    if (!readFile(path, text)) {
+        if (error)
+            *error = "cannot read " + std::filesystem::path(path).filename().string();
+        return nullptr;
+    }
+    return Library::create(shared_from_this(), {{std::filesystem::path(path).filename().string(), text}}, error);
+}
+
+std::shared_ptr<Library> Device::newLibraryWithSource(const std::string& source, std::string* error,
+                                                      const std::string& sourceName) {
+    return Library::create(shared_from_this(), {{sourceName, source}}, error);
+}
+
+std::shared_ptr<RenderPipelineState> Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                                                    std::string* error) {
+    return RenderPipelineState::create(shared_from_this(), descriptor, error);
+}
+
+std::shared_ptr<ComputePipelineState> Device::newComputePipelineState(const std::shared_ptr<Function>& function,
+                                                                      std::string* error) {
+    return ComputePipelineState::create(shared_from_this(), function, error);
+}
+
+} // namespace platform::gpu

@@ -1,0 +1,94 @@
+#pragma once
+// The GPU device: Metal's object model over OpenGL ES 3.1 (EGL, no window). One device per
+// process (`createSystemDefault` returns the same one each time); it makes buffers,
+// textures, samplers, shader libraries, pipelines and the command queue.
+//
+// Threads: all GPU work happens on the thread that made the device (the main thread); its
+// context stays current there. Calls from another thread log an error and do nothing.
+//
+// Without a usable GL context `createSystemDefault()` returns nullptr; every type of this
+// layer accepts null arguments (textures, pipelines, drawables) and then does nothing, so
+// callers without a GPU draw nothing rather than crash.
+
+#include "platform/gpu/GpuTypes.h"
+#include "platform/graphics/Image.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace platform::gpu {
+
+class Buffer;
+class CommandQueue;
+class ComputePipelineState;
+class EglContext;
+class Function;
+class GlResources;
+class Library;
+class RenderPipelineState;
+class SamplerState;
+class Texture;
+struct RenderPipelineDescriptor;
+struct SamplerDescriptor;
+struct TextureDescriptor;
+
+class Device : public std::enable_shared_from_this<Device> {
+public:
+    // The process's device, made on first call, or nullptr when no OpenGL ES 3.1 context
+    // can be made (or the device is switched off with `setSystemDefaultDisabled`).
+    static std::shared_ptr<Device> createSystemDefault();
+    // Makes `createSystemDefault` answer nullptr while set, as on a machine without a GPU.
+    static void setSystemDefaultDisabled(bool disabled);
+
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const std::string& name() const { return m_name; }
+
+    std::shared_ptr<CommandQueue> newCommandQueue();
+    // Shared-storage buffers: `contents()` is written by the CPU and read by later passes.
+    // A length of 0 gives nullptr.
+    std::shared_ptr<Buffer> newBuffer(std::size_t length);
+    std::shared_ptr<Buffer> newBuffer(const void* bytes, std::size_t length);
+    // nullptr for a size that is not positive, an unknown format or a size over the limit.
+    std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor);
+    // A BGRA8Unorm texture of the image's pixels (its pixel size; orientation not applied).
+    std::shared_ptr<Texture> newTexture(const graphics::ImagePtr& image, unsigned usage = TextureUsageShaderRead);
+    std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor);
+
+    // The app's shaders: every `*.glsl` file in resources/shaders (see Library.h for the
+    // file convention). Functions that fail to compile are left out and reported in `error`.
+    std::shared_ptr<Library> newDefaultLibrary(std::string* error = nullptr);
+    std::shared_ptr<Library> newLibraryWithFile(const std::string& path, std::string* error = nullptr);
+    std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string* error = nullptr,
+                                                  const std::string& sourceName = "source");
+
+    // nullptr with a description in `error` when a function is missing, of the wrong kind,
+    // the attachment format is invalid or the stages do not link.
+    std::shared_ptr<RenderPipelineState> newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                                                std::string* error = nullptr);
+    std::shared_ptr<ComputePipelineState> newComputePipelineState(const std::shared_ptr<Function>& function,
+                                                                  std::string* error = nullptr);
+
+    // Largest texture side this device accepts.
+    int maxTextureSize() const { return m_maxTextureSize; }
+
+    // Internal: true when called on the device's thread with its context current (logs
+    // an error otherwise).
+    bool makeCurrent() const;
+    GlResources& gl() { return *m_gl; }
+    const EglContext& context() const { return *m_context; }
+
+private:
+    Device() = default;
+    std::shared_ptr<EglContext> m_context;
+    std::unique_ptr<GlResources> m_gl;
+    std::string m_name;
+    std::thread::id m_thread;
+    int m_maxTextureSize = 0;
+};
+
+} // namespace platform::gpu

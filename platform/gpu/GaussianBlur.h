@@ -1,0 +1,63 @@
+#pragma once
+// A Gaussian blur image filter with clamp edges (pixels outside the source repeat the edge,
+// so edges do not darken). Support is ±ceil(3 sigma), weights normalised.
+//
+// Small sigmas run as two separable passes at full size (paired taps read through
+// bilinear filtering, 8-bit intermediate). From sigma 8 on, the blur runs on a
+// reduced copy: a box reduction by f (a power of two keeping at least 4 reduced pixels of
+// sigma), the separable blur at sqrt(sigma^2 - f^2/4) / f (the reduction and the bilinear
+// enlargement add f^2/4 of variance), and a bilinear enlargement to the destination. The
+// reduced copy has a one-pixel margin holding the reduction of the edge-replicated image,
+// so clamp edges match the full-size blur even where single edge pixels differ a lot. On
+// 8-bit images this stays within 2 levels of the exact blur (PSNR over 45 dB).
+
+#include "platform/gpu/GpuTypes.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform::gpu {
+
+class CommandBuffer;
+class Device;
+class RenderPipelineState;
+class Texture;
+
+class GaussianBlur {
+public:
+    enum class EdgeMode { Clamp };
+
+    GaussianBlur(std::shared_ptr<Device> device, float sigma);
+    float sigma() const { return m_sigma; }
+    EdgeMode edgeMode() const { return EdgeMode::Clamp; }
+    // The reduction factor used for this sigma (1 = full size).
+    int reductionFactor() const { return m_factor; }
+
+    // Encodes the blur of `source` into `destination` (the same size; any colour format the
+    // device renders to). Nothing is encoded without a device, textures or matching sizes.
+    void encode(const std::shared_ptr<CommandBuffer>& commandBuffer, const std::shared_ptr<Texture>& source,
+                const std::shared_ptr<Texture>& destination);
+
+    // Normalised weights of taps -radius..radius (radius = ceil(3 sigma)); {1} for sigma <= 0.
+    static std::vector<double> kernelWeights(double sigma);
+
+private:
+    struct Pipelines;
+    std::shared_ptr<Texture> scratch(int slot, int width, int height, PixelFormat format);
+    void pass(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<RenderPipelineState>& pipeline,
+              const std::shared_ptr<Texture>& source, const std::shared_ptr<Texture>& target,
+              const std::vector<float>& uniforms);
+    void separable(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
+                   const std::shared_ptr<Texture>& target, double sigma);
+
+    std::shared_ptr<Device> m_device;
+    float m_sigma;
+    int m_factor = 1;
+    double m_reducedSigma = 0;
+    std::shared_ptr<Pipelines> m_pipelines;
+    std::map<int, std::shared_ptr<Texture>> m_scratch;
+};
+
+} // namespace platform::gpu

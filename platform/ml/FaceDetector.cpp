@@ -1,0 +1,144 @@
+#include "platform/ml/FaceDetector.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ml/ImageBridge.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace platform::ml {
+
+namespace log = platform::foundation::log;
+
+namespace {
+// Faces are looked for on a copy whose longer side is at most this: plenty for faces that
+// matter to a subject mask, and it keeps the check fast on 12-megapixel photos.
+constexpr int kDetectionSide = 800;
+constexpr const char* kCascadeName = "haarcascade_frontalface_default.xml";
+} // namespace
+
+struct FaceDetector::Cascade {
+    std::mutex mutex;
+    cv::CascadeClassifier classifier;
+};
+
+namespace {
+// Loading a cascade parses a megabyte of XML; share loaded cascades by path.
+std::shared_ptr<FaceDetector::Cascade> loadShared(const std::string& path);
+} // namespace
+
+FaceDetector::FaceDetector() : FaceDetector(locateCascade()) {}
+
+FaceDetector::FaceDetector(const std::string& cascadePath) : m_path(cascadePath) {
+    if (m_path.empty()) {
+        log::warning("FaceDetector: no face cascade file found; face checks find no faces");
+        return;
+    }
+    m_cascade = loadShared(m_path);
+    if (!m_cascade)
+        log::warning("FaceDetector: cannot load face cascade " + m_path + "; face checks find no faces");
+}
+
+FaceDetector::~FaceDetector() = default;
+
+FaceDetector& FaceDetector::shared() {
+    static FaceDetector detector;
+    return detector;
+}
+
+std::string FaceDetector::locateCascade() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> candidates;
+    if (const char* env = std::getenv("TINTORA_FACE_CASCADE"); env && *env) candidates.emplace_back(env);
+#ifdef TINTORA_RESOURCES_DIR
+    candidates.emplace_back(fs::path(TINTORA_RESOURCES_DIR) / "haarcascades" / kCascadeName);
+#endif
+    for (const char* dir : {"/usr/share/opencv4/haarcascades", "/usr/local/share/opencv4/haarcascades",
+                            "/usr/share/opencv/haarcascades", "/usr/local/share/opencv/haarcascades"})
+        candidates.emplace_back(fs::path(dir) / kCascadeName);
+    for (const auto& c : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(c, ec)) return c.string();
+    }
+    return {};
+}
+
+namespace {
+std::shared_ptr<FaceDetector::Cascade> loadShared(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<FaceDetector::Cascade>> loaded;
+    std::lock_guard lock(mutex);
+    if (auto it = loaded.find(path); it != loaded.end()) return it->second;
+    auto cascade = std::make_shared<FaceDetector::Cascade>();
+    try {
+        if (!cascade->classifier.load(path) || cascade->classifier.empty()) return nullptr;
+    } catch (const cv::Exception&) {
+        return nullptr;
+    }
+    loaded[path] = cascade;
+    return cascade;
+}
+} // namespace
+
+bool FaceDetector::isAvailable() const {
+    return m_cascade != nullptr;
+}
+
+std::vector<FaceObservation> FaceDetector::detectFaces(const cv::Mat& upright, double minFaceFraction) const {
+    std::vector<FaceObservation> faces;
+    if (!m_cascade || upright.empty() || upright.depth() != CV_8U) return faces;
+    try {
+        cv::Mat grey;
+        if (upright.channels() == 3)
+            cv::cvtColor(upright, grey, cv::COLOR_BGR2GRAY);
+        else if (upright.channels() == 4)
+            cv::cvtColor(upright, grey, cv::COLOR_BGRA2GRAY);
+        else
+            grey = upright;
+        double f = 1.0;
+        int longest = std::max(grey.cols, grey.rows);
+        if (longest > kDetectionSide) {
+            f = static_cast<double>(kDetectionSide) / longest;
+            cv::resize(grey, grey, cv::Size(), f, f, cv::INTER_AREA);
+        }
+        cv::equalizeHist(grey, grey);
+        // Tiny faces are not what a subject mask or a portrait check is about, and demanding
+        // several neighbours keeps textures (wood grain, fur) from passing as faces.
+        int minSide = std::max(
+            24, static_cast<int>(std::min(grey.cols, grey.rows) * std::clamp(minFaceFraction, 0.0, 1.0)));
+        std::vector<cv::Rect> rects;
+        {
+            std::lock_guard lock(m_cascade->mutex);
+            m_cascade->classifier.detectMultiScale(grey, rects, 1.1, 5, 0, cv::Size(minSide, minSide));
+        }
+        for (const auto& r : rects)
+            faces.push_back({graphics::Rect(r.x / f, r.y / f, r.width / f, r.height / f), {}});
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("FaceDetector: detection failed: ") + e.what());
+        faces.clear();
+    }
+    return faces;
+}
+
+std::vector<FaceObservation> FaceDetector::detectFaces(const graphics::Image& image) const {
+    if (!m_cascade) return {};
+    cv::Mat small = ImageBridge::uprightBgr(image, kDetectionSide);
+    auto faces = detectFaces(small);
+    double back = static_cast<double>(ImageBridge::uprightSize(image).width) / small.cols;
+    for (auto& face : faces)
+        face.bounds = graphics::Rect(face.bounds.x() * back, face.bounds.y() * back,
+                                     face.bounds.width() * back, face.bounds.height() * back);
+    return faces;
+}
+
+bool FaceDetector::hasFace(const graphics::Image& image) const {
+    return !detectFaces(image).empty();
+}
+
+} // namespace platform::ml

@@ -1,0 +1,52 @@
+#pragma once
+// Frontal face detection with a Haar cascade file, the cascade located at run time.
+// Thread-safe: one detector may be used from several threads (detections are serialised per
+// cascade file). A detector without a cascade finds no faces and says so in the log when it is made.
+
+#include "platform/graphics/Image.h"
+#include "platform/ml/FaceObservation.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cv {
+class Mat;
+}
+
+namespace platform::ml {
+
+class FaceDetector {
+public:
+    // Uses the first cascade found by `locateCascade()`.
+    FaceDetector();
+    // Uses this cascade file; a missing or unreadable file leaves the detector unavailable.
+    explicit FaceDetector(const std::string& cascadePath);
+    ~FaceDetector();
+
+    // The detector shared by the module (created on first use).
+    static FaceDetector& shared();
+
+    // The frontal-face cascade: $TINTORA_FACE_CASCADE when set and present, then the resources
+    // folder's haarcascades/, then the usual system locations of OpenCV's data files.
+    // Empty when none exists.
+    static std::string locateCascade();
+
+    bool isAvailable() const;
+    const std::string& cascadePath() const { return m_path; }
+
+    std::vector<FaceObservation> detectFaces(const graphics::Image& image) const;
+    bool hasFace(const graphics::Image& image) const;
+
+    // Faces in an upright 8-bit BGR or grey matrix, in its pixel coordinates, no smaller than
+    // `minFaceFraction` of its shorter side. Used by the subject segmentation on its working copy.
+    std::vector<FaceObservation> detectFaces(const cv::Mat& upright, double minFaceFraction = 0.05) const;
+
+    struct Cascade; // a loaded classifier, shared by detectors of the same file
+
+private:
+    std::string m_path;
+    std::shared_ptr<Cascade> m_cascade;
+};
+
+} // namespace platform::ml

@@ -1,0 +1,150 @@
+#include "platform/ml/ImageBridge.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::ml {
+
+using graphics::Orientation;
+
+namespace {
+
+// The stored pixels as a 4-channel matrix, without a copy. OpenCV only reads it.
+cv::Mat storedView(const graphics::Image& image) {
+    return cv::Mat(image.pixelHeight(), image.pixelWidth(), CV_8UC4, const_cast<std::uint8_t*>(image.data()),
+                   static_cast<std::size_t>(image.stride()));
+}
+
+bool isOpaque(const cv::Mat& bgra) {
+    cv::Mat alpha;
+    cv::extractChannel(bgra, alpha, 3);
+    double minAlpha = 0;
+    cv::minMaxLoc(alpha, &minAlpha);
+    return minAlpha >= 255.0;
+}
+
+// BGRA premultiplied (any size) → BGR straight colour.
+cv::Mat toBgr(const cv::Mat& bgra) {
+    cv::Mat bgr;
+    if (isOpaque(bgra)) {
+        cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    } else {
+        // Only the alpha position matters to the unpremultiply conversion, so BGRA works as RGBA.
+        cv::Mat straight;
+        cv::cvtColor(bgra, straight, cv::COLOR_mRGBA2RGBA);
+        cv::cvtColor(straight, bgr, cv::COLOR_BGRA2BGR);
+    }
+    return bgr;
+}
+
+// Shrinks by area averaging. OpenCV's area resize is fast only for whole-number factors, so a
+// large reduction first averages k×k blocks (dropping at most k−1 edge pixels) and then
+// finishes with a small non-integer step.
+void shrink(const cv::Mat& src, cv::Mat& dst, cv::Size target) {
+    const int k = std::min(src.cols / target.width, src.rows / target.height);
+    if (k >= 2) {
+        cv::Mat blocks;
+        cv::Rect whole(0, 0, src.cols / k * k, src.rows / k * k);
+        cv::resize(src(whole), blocks, cv::Size(whole.width / k, whole.height / k), 0, 0, cv::INTER_AREA);
+        if (blocks.size() == target) {
+            dst = blocks;
+            return;
+        }
+        cv::resize(blocks, dst, target, 0, 0, cv::INTER_AREA);
+        return;
+    }
+    cv::resize(src, dst, target, 0, 0, cv::INTER_AREA);
+}
+
+// Stored-layout size that becomes `upright` once the orientation is applied.
+cv::Size storedSizeFor(cv::Size upright, const graphics::Image& image) {
+    return image.isSideways() ? cv::Size(upright.height, upright.width) : upright;
+}
+
+} // namespace
+
+cv::Size ImageBridge::uprightSize(const graphics::Image& image) {
+    return image.isSideways() ? cv::Size(image.pixelHeight(), image.pixelWidth())
+                              : cv::Size(image.pixelWidth(), image.pixelHeight());
+}
+
+cv::Mat ImageBridge::applyOrientation(const cv::Mat& stored, Orientation orientation) {
+    cv::Mat out;
+    switch (orientation) {
+    case Orientation::Up:
+        return stored;
+    case Orientation::Down:
+        cv::rotate(stored, out, cv::ROTATE_180);
+        break;
+    case Orientation::Left:
+        cv::rotate(stored, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    case Orientation::Right:
+        cv::rotate(stored, out, cv::ROTATE_90_CLOCKWISE);
+        break;
+    case Orientation::UpMirrored:
+        cv::flip(stored, out, 1);
+        break;
+    case Orientation::DownMirrored:
+        cv::flip(stored, out, 0);
+        break;
+    case Orientation::LeftMirrored:
+        cv::transpose(stored, out);
+        break;
+    case Orientation::RightMirrored: {
+        cv::Mat t;
+        cv::transpose(stored, t);
+        cv::flip(t, out, -1);
+        break;
+    }
+    }
+    return out;
+}
+
+cv::Mat ImageBridge::uprightBgr(const graphics::Image& image, int maxSide) {
+    cv::Mat stored = storedView(image);
+    cv::Size upright = uprightSize(image);
+    int longest = std::max(upright.width, upright.height);
+    if (maxSide > 0 && longest > maxSide) {
+        double f = static_cast<double>(maxSide) / longest;
+        cv::Size target(std::max(1, static_cast<int>(std::lround(upright.width * f))),
+                        std::max(1, static_cast<int>(std::lround(upright.height * f))));
+        return uprightBgrStretched(image, target);
+    }
+    cv::Mat bgr = toBgr(stored);
+    return applyOrientation(bgr, image.orientation());
+}
+
+cv::Mat ImageBridge::uprightBgrStretched(const graphics::Image& image, cv::Size size) {
+    cv::Mat stored = storedView(image);
+    cv::Size storedTarget = storedSizeFor(size, image);
+    cv::Mat small;
+    if (storedTarget == stored.size()) {
+        small = stored;
+    } else {
+        bool shrinking = storedTarget.width <= stored.cols && storedTarget.height <= stored.rows;
+        // Averaging premultiplied colour is the correct way to shrink; unpremultiply afterwards.
+        if (shrinking)
+            shrink(stored, small, storedTarget);
+        else
+            cv::resize(stored, small, storedTarget, 0, 0, cv::INTER_LINEAR);
+    }
+    return applyOrientation(toBgr(small), image.orientation());
+}
+
+cv::Mat ImageBridge::matView(const GreyMask& mask) {
+    if (mask.empty()) return {};
+    return cv::Mat(mask.height(), mask.width(), CV_8UC1, const_cast<std::uint8_t*>(mask.data()));
+}
+
+GreyMask ImageBridge::toMask(const cv::Mat& grey, MaskPolarity polarity) {
+    if (grey.empty() || grey.type() != CV_8UC1) return {};
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(grey.rows) * grey.cols);
+    cv::Mat dst(grey.rows, grey.cols, CV_8UC1, px.data());
+    grey.copyTo(dst);
+    return GreyMask(grey.cols, grey.rows, std::move(px), polarity);
+}
+
+} // namespace platform::ml

@@ -1,0 +1,77 @@
+#pragma once
+// Runs a salient-object / person segmentation network from an ONNX file through OpenCV's DNN
+// module. The photo is stretched to the network's input (aspect not kept; the map is stretched
+// back), fed as normalised planar colour, and the first output's first channel is read as a
+// saliency map: subject high, background low.
+//
+// Thread-safe: `predict` may be called from several threads; runs of one model are serialised.
+// Loading checks the network with one run on a blank input, so a file that parses but cannot run
+// is reported as "no model" up front rather than failing on the first photo.
+
+#include "platform/graphics/Image.h"
+#include "platform/ml/GreyMask.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::ml {
+
+enum class SegmentationOutputRange {
+    ZeroToOne,     // probabilities: 0 → background, 1 → subject
+    MinusOneToOne, // −1 → black, 0 → mid grey, 1 → white
+    MinMax,        // stretched so the map's own minimum and maximum become 0 and 255
+};
+
+// How photos are fed to the network and its output read.
+struct SegmentationModelOptions {
+    int inputWidth = 320;
+    int inputHeight = 320;
+    bool rgb = true; // channel order of the input planes
+    // Per channel (in the input's channel order) on values scaled to 0…1: (v − mean) / std.
+    std::array<float, 3> mean{0.485f, 0.456f, 0.406f};
+    std::array<float, 3> std{0.229f, 0.224f, 0.225f};
+    SegmentationOutputRange outputRange = SegmentationOutputRange::ZeroToOne;
+};
+
+class SegmentationModel {
+public:
+    using OutputRange = SegmentationOutputRange;
+    using Options = SegmentationModelOptions;
+
+    // `<folder>/<resourceName>.onnx`; the folder defaults to the app's resources folder.
+    static std::string modelPath(const std::string& resourceName, const std::string& folder = {});
+
+    // nullptr when the file is absent, unreadable or not a runnable network; `error` (if given)
+    // then says why. Absence is normal (no model installed) and is not logged as a fault.
+    static std::shared_ptr<SegmentationModel> load(const std::string& resourceName,
+                                                   const std::string& folder = {},
+                                                   const Options& options = {}, std::string* error = nullptr);
+    static std::shared_ptr<SegmentationModel> loadFile(const std::string& path, const Options& options = {},
+                                                       std::string* error = nullptr);
+
+    ~SegmentationModel();
+    SegmentationModel(const SegmentationModel&) = delete;
+    SegmentationModel& operator=(const SegmentationModel&) = delete;
+
+    const Options& options() const { return m_options; }
+    const std::string& path() const { return m_path; }
+
+    // The map for an image, at `outputWidth` × `outputHeight` pixels, or at the upright photo's
+    // pixel size when those are 0. Nothing when the run fails (logged).
+    std::optional<GreyMask> predict(const graphics::Image& image, MaskPolarity polarity, int outputWidth = 0,
+                                    int outputHeight = 0) const;
+    // The map at the network's own output size.
+    std::optional<GreyMask> predictAtModelSize(const graphics::Image& image, MaskPolarity polarity) const;
+
+    struct Impl;
+
+private:
+    SegmentationModel(std::string path, Options options, std::unique_ptr<Impl> impl);
+    std::string m_path;
+    Options m_options;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace platform::ml

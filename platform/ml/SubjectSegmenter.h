@@ -1,0 +1,51 @@
+#pragma once
+// The subject mask of a photo from whatever back end is installed: the segmentation network
+// (an ONNX file in the resources folder) when present and loadable, otherwise the model-free
+// salient-object fallback. The model is looked for once, when the segmenter is made.
+//
+// Synchronous and thread-safe; callers run it on a background queue.
+
+#include "platform/graphics/Image.h"
+#include "platform/ml/GreyMask.h"
+#include "platform/ml/SalientObjectDetector.h"
+#include "platform/ml/SegmentationModel.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::ml {
+
+struct SubjectSegmenterOptions {
+    std::string modelName = "u2netp"; // resource name; the file is <modelName>.onnx; empty: no model
+    std::string resourcesDir;         // empty: the app's resources folder
+    SegmentationModelOptions model;
+    SalientObjectOptions fallback;
+};
+
+class SubjectSegmenter {
+public:
+    using Options = SubjectSegmenterOptions;
+
+    SubjectSegmenter();
+    explicit SubjectSegmenter(Options options);
+
+    // The segmenter the app shares (default options, created on first use).
+    static SubjectSegmenter& shared();
+
+    bool hasModel() const { return m_model != nullptr; }
+    // Why there is no model ("" when there is one).
+    const std::string& modelError() const { return m_modelError; }
+
+    // The mask at the upright photo's pixel size, or at `outputWidth` × `outputHeight` when both
+    // are positive. Nothing for an image without pixels or when the back end fails (logged).
+    std::optional<GreyMask> mask(const graphics::ImagePtr& image, MaskPolarity polarity, int outputWidth = 0,
+                                 int outputHeight = 0) const;
+
+private:
+    std::shared_ptr<SegmentationModel> m_model;
+    std::string m_modelError;
+    SalientObjectDetector m_fallback;
+};
+
+} // namespace platform::ml

@@ -1,0 +1,130 @@
+#include "GpuFixture.h"
+
+#include "platform/gpu/GaussianBlur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gputest {
+
+namespace {
+
+// Separable Gaussian in double precision, ±ceil(3 sigma), normalised, edges clamped
+// (replicated): the blur the GPU filter must match.
+std::vector<std::uint8_t> referenceBlur(const std::vector<std::uint8_t>& in, int w, int h, double sigma) {
+    const std::vector<double> k = GaussianBlur::kernelWeights(sigma);
+    const int r = static_cast<int>(k.size() / 2);
+    std::vector<double> mid(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                double s = 0;
+                for (int i = -r; i <= r; ++i)
+                    s += k[i + r] * in[(y * w + std::clamp(x + i, 0, w - 1)) * 4 + c];
+                mid[(y * w + x) * 4 + c] = s;
+            }
+    std::vector<std::uint8_t> out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                double s = 0;
+                for (int i = -r; i <= r; ++i)
+                    s += k[i + r] * mid[(std::clamp(y + i, 0, h - 1) * w + x) * 4 + c];
+                out[(y * w + x) * 4 + c] = static_cast<std::uint8_t>(std::clamp(std::lround(s), 0L, 255L));
+            }
+    return out;
+}
+
+struct Error {
+    int maxDiff = 0;
+    double psnr = 0;
+};
+
+Error compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    Error e;
+    double sq = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int d = std::abs(int(a[i]) - int(b[i]));
+        e.maxDiff = std::max(e.maxDiff, d);
+        sq += double(d) * d;
+    }
+    const double mse = sq / static_cast<double>(a.size());
+    e.psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+    return e;
+}
+
+} // namespace
+
+class GaussianBlurTest : public GpuFixture {
+protected:
+    std::vector<std::uint8_t> blur(const std::vector<std::uint8_t>& pixels, int w, int h, float sigma) {
+        auto src = texture(w, h, pixels, TextureUsageShaderRead);
+        auto dst = target(w, h);
+        GaussianBlur filter(device, sigma);
+        auto cb = queue->commandBuffer();
+        filter.encode(cb, src, dst);
+        cb->commit();
+        return bytes(dst);
+    }
+    // Blocks of colour with sharp edges, a gradient and noise on top: opaque.
+    static std::vector<std::uint8_t> scene(int w, int h) {
+        auto noise = randomBytes(static_cast<std::size_t>(w) * h * 4, 5);
+        std::vector<std::uint8_t> v(noise.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = v.data() + (y * w + x) * 4;
+                const bool block = ((x / 23) + (y / 17)) % 2 == 0;
+                p[0] = static_cast<std::uint8_t>(block ? 230 : 20);
+                p[1] = static_cast<std::uint8_t>(255 * x / w);
+                p[2] = noise[(y * w + x) * 4];
+                p[3] = 255;
+            }
+        return v;
+    }
+};
+
+// Tolerance: at most 2 levels per channel from the exact blur, PSNR at least 45 dB.
+TEST_F(GaussianBlurTest, MatchesTheExactBlur) {
+    const int w = 181, h = 127;
+    const auto pixels = scene(w, h);
+    for (float sigma : {2.0f, 10.0f, 50.0f}) {
+        SCOPED_TRACE(sigma);
+        const auto gpu = blur(pixels, w, h, sigma);
+        const auto ref = referenceBlur(pixels, w, h, sigma);
+        const Error e = compare(gpu, ref);
+        EXPECT_LE(e.maxDiff, 2);
+        EXPECT_GE(e.psnr, 45.0);
+    }
+    EXPECT_EQ(GaussianBlur(device, 2).reductionFactor(), 1);
+    EXPECT_GT(GaussianBlur(device, 50).reductionFactor(), 1);
+}
+
+TEST_F(GaussianBlurTest, ClampEdgesDoNotDarken) {
+    // A uniform image stays uniform to the last pixel of every edge, at every sigma.
+    const int w = 64, h = 48;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = i % 4 == 3 ? 255 : 180;
+    for (float sigma : {2.0f, 10.0f, 50.0f, 100.0f}) {
+        SCOPED_TRACE(sigma);
+        const auto out = blur(grey, w, h, sigma);
+        EXPECT_LE(compare(out, grey).maxDiff, 1);
+    }
+}
+
+TEST_F(GaussianBlurTest, SigmaZeroCopiesAndMisfitsAreRefused) {
+    const auto pixels = opaquePixels(9, 7);
+    EXPECT_EQ(blur(pixels, 9, 7, 0.0f), pixels);
+
+    LogCapture log;
+    auto src = texture(9, 7, pixels);
+    auto dst = texture(8, 7, opaquePixels(8, 7, 1));
+    const auto before = bytes(dst);
+    auto cb = queue->commandBuffer();
+    GaussianBlur(device, 3).encode(cb, src, dst);
+    cb->commit();
+    EXPECT_EQ(bytes(dst), before);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
+} // namespace gputest

@@ -1,0 +1,113 @@
+#include "GpuFixture.h"
+
+#include "platform/graphics/Image.h"
+
+namespace gputest {
+
+using platform::graphics::Image;
+
+class TextureTest : public GpuFixture {};
+
+TEST_F(TextureTest, ImageRoundTripKeepsBytesAndTopLeft) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{2048, 1536}, std::pair{33, 7}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto pixels = opaquePixels(w, h);
+        // A marker in the top-left pixel: pure red in BGRA byte order.
+        pixels[0] = 0, pixels[1] = 0, pixels[2] = 255;
+        auto image = Image::create(w, h, pixels);
+        auto t = device->newTexture(image);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), w);
+        EXPECT_EQ(t->height(), h);
+        EXPECT_EQ(t->pixelFormat(), PixelFormat::BGRA8Unorm);
+        auto back = t->makeImage();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pixelWidth(), w);
+        EXPECT_EQ(back->pixelHeight(), h);
+        EXPECT_EQ(back->scale(), 1.0);
+        EXPECT_TRUE(back->pixels() == pixels);
+    }
+}
+
+TEST_F(TextureTest, ShadersSeeRgbaOfBgraBytes) {
+    // Upload pure red as BGRA bytes, draw it through a shader into an RGBA8 texture: the
+    // shader's red channel must carry it.
+    std::vector<std::uint8_t> red = {0, 0, 255, 255};
+    auto src = texture(1, 1, red);
+    auto dst = device->newTexture(TextureDescriptor::texture2D(PixelFormat::RGBA8Unorm, 1, 1, TextureUsageRenderTarget));
+    RenderPipelineColorAttachmentDescriptor a;
+    a.pixelFormat = PixelFormat::RGBA8Unorm;
+    auto cb = queue->commandBuffer();
+    encodeCopy(cb, src, dst, 1.0f, LoadAction::Clear, pipeline("gpu_test_vertex", "gpu_test_copy", &a));
+    cb->commit();
+    EXPECT_EQ(bytes(dst), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(TextureTest, SubRegionsAndRowPitch) {
+    auto t = texture(8, 4, std::vector<std::uint8_t>(8 * 4 * 4, 0));
+    // A 3x2 patch with a padded row pitch (4 pixels + 3 bytes) at (5, 2).
+    const std::size_t pitch = 4 * 4 + 3;
+    std::vector<std::uint8_t> patch(pitch * 2, 0xEE);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 12; ++x)
+            patch[y * pitch + x] = static_cast<std::uint8_t>(10 * y + x + 1);
+    t->replaceRegion(Region::make2D(5, 2, 3, 2), 0, patch.data(), pitch);
+    auto all = bytes(t);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(all[((2 + y) * 8 + 5) * 4 + x], 10 * y + x + 1);
+    EXPECT_EQ(all[0], 0);
+    std::vector<std::uint8_t> back(pitch * 2, 0);
+    t->getBytes(back.data(), pitch, Region::make2D(5, 2, 3, 2), 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(back[y * pitch + x], patch[y * pitch + x]);
+}
+
+TEST_F(TextureTest, OtherFormatsRoundTrip) {
+    for (PixelFormat f : {PixelFormat::RGBA8Unorm, PixelFormat::R8Unorm, PixelFormat::R32Float, PixelFormat::RGBA16Float}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        auto t = device->newTexture(TextureDescriptor::texture2D(f, 5, 3, TextureUsageShaderRead | TextureUsageRenderTarget));
+        ASSERT_TRUE(t);
+        const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel(f));
+        std::vector<std::uint8_t> in(5 * 3 * bpp);
+        if (f == PixelFormat::R32Float) {
+            for (std::size_t i = 0; i < 15; ++i) {
+                float v = 0.1f * static_cast<float>(i) - 0.5f;
+                std::memcpy(in.data() + i * 4, &v, 4);
+            }
+        } else if (f == PixelFormat::RGBA16Float) {
+            for (std::size_t i = 0; i < 60; ++i) {
+                const std::uint16_t half = static_cast<std::uint16_t>(0x3800 + i * 3); // 0.5 .. ~0.6
+                std::memcpy(in.data() + i * 2, &half, 2);
+            }
+        } else {
+            in = randomBytes(in.size(), 11);
+        }
+        t->replaceRegion(Region::make2D(0, 0, 5, 3), 0, in.data(), 5 * bpp);
+        EXPECT_EQ(bytes(t), in);
+    }
+}
+
+TEST_F(TextureTest, BadRequestsAreRefusedAndChangeNothing) {
+    LogCapture log;
+    EXPECT_FALSE(device->newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, 0, 4)));
+    EXPECT_FALSE(device->newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, 4, -1)));
+    EXPECT_FALSE(device->newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, 1 << 20, 4)));
+    EXPECT_FALSE(device->newTexture(TextureDescriptor::texture2D(PixelFormat::Invalid, 4, 4)));
+    EXPECT_FALSE(device->newTexture(platform::graphics::ImagePtr()));
+
+    auto pixels = opaquePixels(4, 4);
+    auto t = texture(4, 4, pixels);
+    std::vector<std::uint8_t> junk(64 * 4, 9);
+    t->replaceRegion(Region::make2D(2, 2, 4, 4), 0, junk.data(), 16); // reaches outside
+    t->replaceRegion(Region::make2D(0, 0, 4, 4), 0, junk.data(), 8);  // pitch too short
+    t->replaceRegion(Region::make2D(0, 0, 4, 4), 1, junk.data(), 16); // no such level
+    EXPECT_EQ(bytes(t), pixels);
+    std::vector<std::uint8_t> out(16, 0x55);
+    t->getBytes(out.data(), 16, Region::make2D(-1, 0, 1, 1), 0);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(16, 0x55));
+    EXPECT_GE(log.errors.size(), 8u);
+}
+
+} // namespace gputest

@@ -1,0 +1,105 @@
+#include "platform/ml/ImageBridge.h"
+#include "platform/ml/GreyMask.h"
+
+#include "MlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ml;
+using platform::graphics::Image;
+using platform::graphics::Orientation;
+
+namespace {
+
+// A 3×2 stored image whose blue channel numbers the pixels (10·row + column + 1).
+platform::graphics::ImagePtr numbered(Orientation o) {
+    std::vector<std::uint8_t> px(3 * 2 * 4, 255);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            px[(r * 3 + c) * 4] = static_cast<std::uint8_t>(10 * r + c + 1);
+    return Image::create(3, 2, std::move(px))->withOrientation(o);
+}
+
+// Where stored pixel (c, r) of a W×H image is seen once the orientation is applied.
+cv::Point uprightOf(Orientation o, int c, int r, int W, int H) {
+    switch (o) {
+    case Orientation::Up:
+        return {c, r};
+    case Orientation::Down:
+        return {W - 1 - c, H - 1 - r};
+    case Orientation::UpMirrored:
+        return {W - 1 - c, r};
+    case Orientation::DownMirrored:
+        return {c, H - 1 - r};
+    case Orientation::LeftMirrored:
+        return {r, c};
+    case Orientation::Right:
+        return {H - 1 - r, c};
+    case Orientation::RightMirrored:
+        return {H - 1 - r, W - 1 - c};
+    case Orientation::Left:
+        return {r, W - 1 - c};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ImageBridgeTest, EveryOrientationPutsEachStoredPixelWhereItIsDisplayed) {
+    for (int exif = 1; exif <= 8; ++exif) {
+        Orientation o = platform::graphics::orientationFromExif(exif);
+        auto image = numbered(o);
+        cv::Mat bgr = ImageBridge::uprightBgr(*image);
+        ASSERT_EQ(bgr.size(), ImageBridge::uprightSize(*image)) << "exif " << exif;
+        EXPECT_EQ(bgr.cols, image->isSideways() ? 2 : 3);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                cv::Point p = uprightOf(o, c, r, 3, 2);
+                EXPECT_EQ(bgr.at<cv::Vec3b>(p)[0], 10 * r + c + 1)
+                    << "exif " << exif << " stored " << c << "," << r;
+            }
+        // A mask read back from the image follows the same layout.
+        GreyMask m = GreyMask::fromImage(*image, MaskPolarity::SubjectLight);
+        EXPECT_EQ(m.width(), bgr.cols);
+        EXPECT_EQ(m.height(), bgr.rows);
+    }
+}
+
+TEST(ImageBridgeTest, DownscalesBeforeRotatingAndUnpremultiplies) {
+    // 400×100 stored, displayed on its side: 100×400 upright; longest side limited to 40.
+    auto image = mltest::solid(400, 100, 64, 32, 16, 128)->withOrientation(Orientation::Right);
+    cv::Mat bgr = ImageBridge::uprightBgr(*image, 40);
+    ASSERT_EQ(bgr.size(), cv::Size(10, 40));
+    cv::Vec3b px = bgr.at<cv::Vec3b>(5, 5);
+    // Premultiplied 64 at alpha 128 is straight colour ~127.
+    EXPECT_NEAR(px[0], 127, 1);
+    EXPECT_NEAR(px[1], 64, 1);
+    EXPECT_NEAR(px[2], 32, 1);
+}
+
+TEST(GreyMaskTest, PolarityAndImageForm) {
+    GreyMask subjectLight(4, 2, std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 255, 200},
+                          MaskPolarity::SubjectLight);
+    GreyMask dark = subjectLight.withPolarity(MaskPolarity::SubjectDark);
+    EXPECT_EQ(dark.polarity(), MaskPolarity::SubjectDark);
+    EXPECT_EQ(dark.at(3, 1), 55);
+    EXPECT_EQ(dark.at(0, 0), 255);
+    EXPECT_EQ(dark.withPolarity(MaskPolarity::SubjectDark).pixels(), dark.pixels()); // no double inversion
+
+    auto image = dark.toImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 4);
+    const std::uint8_t* p = image->pixelAt(3, 1);
+    EXPECT_EQ(p[0], 55);
+    EXPECT_EQ(p[1], 55);
+    EXPECT_EQ(p[2], 55);
+    EXPECT_EQ(p[3], 255);
+    EXPECT_EQ(GreyMask::fromImage(*image, MaskPolarity::SubjectDark).pixels(), dark.pixels());
+
+    EXPECT_EQ(GreyMask::background(3, 3, MaskPolarity::SubjectDark).at(1, 1), 255);
+    EXPECT_EQ(GreyMask::background(3, 3, MaskPolarity::SubjectLight).at(1, 1), 0);
+    // Sizes that do not match the bytes give an empty mask, not an out-of-bounds one.
+    EXPECT_TRUE(GreyMask(3, 3, std::vector<std::uint8_t>(8), MaskPolarity::SubjectDark).empty());
+    EXPECT_FALSE(GreyMask().toImage());
+    EXPECT_TRUE(dark.resized(0, 5).empty());
+}

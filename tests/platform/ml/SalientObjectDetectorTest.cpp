@@ -1,0 +1,127 @@
+#include "platform/ml/SalientObjectDetector.h"
+#include "platform/ml/PersonSegmenter.h"
+
+#include "platform/foundation/Log.h"
+
+#include "MlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ml;
+
+namespace {
+
+struct Region {
+    double x, y, w, h; // fractions of the photo
+};
+
+double meanOf(const GreyMask& m, Region r) {
+    return m.mean(static_cast<int>(r.x * m.width()), static_cast<int>(r.y * m.height()),
+                  static_cast<int>(r.w * m.width()), static_cast<int>(r.h * m.height()));
+}
+
+} // namespace
+
+// The fallback must find the real subject of the sample photos: the subject dark, the
+// background around it light, in the app's polarity.
+TEST(SalientObjectDetectorTest, FindsTheSubjectOfSamplePhotos) {
+    struct Case {
+        const char* file;
+        Region subject;    // well inside the subject
+        Region background; // well inside the background
+    };
+    const Case cases[] = {
+        {"astronaut.png", {0.35, 0.2, 0.2, 0.5}, {0.75, 0.0, 0.25, 0.1}}, // face and suit; sky top right
+        {"coffee.png", {0.3, 0.25, 0.4, 0.5}, {0.0, 0.0, 1.0, 0.1}},      // cup and saucer; table top band
+        {"chelsea.png", {0.3, 0.2, 0.35, 0.6}, {0.85, 0.0, 0.15, 1.0}},   // cat's face; right band
+        {"rocket.jpg", {0.49, 0.45, 0.02, 0.4}, {0.36, 0.1, 0.08, 0.6}},  // rocket; sky beside it
+    };
+    SalientObjectDetector detector;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto photo = mltest::samplePhoto(c.file);
+        ASSERT_TRUE(photo);
+        auto mask = detector.detect(*photo, MaskPolarity::SubjectDark);
+        ASSERT_TRUE(mask);
+        ASSERT_EQ(mask->width(), photo->pixelWidth());
+        ASSERT_EQ(mask->height(), photo->pixelHeight());
+        EXPECT_LT(meanOf(*mask, c.subject), 40);
+        EXPECT_GT(meanOf(*mask, c.background), 200);
+    }
+}
+
+TEST(SalientObjectDetectorTest, SamePhotoSameMask) {
+    auto photo = mltest::samplePhoto("coffee.png");
+    ASSERT_TRUE(photo);
+    SalientObjectDetector detector;
+    auto first = detector.detect(*photo, MaskPolarity::SubjectLight, 150, 100);
+    auto second = detector.detect(*photo, MaskPolarity::SubjectLight, 150, 100);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->pixels(), second->pixels());
+}
+
+TEST(SalientObjectDetectorTest, FeaturelessPhotosHaveNoSubject) {
+    SalientObjectDetector detector;
+    struct Case {
+        const char* name;
+        platform::graphics::ImagePtr image;
+    };
+    const Case cases[] = {
+        {"uniform", mltest::solid(300, 200, 120, 130, 140)},
+        {"transparent", platform::graphics::Image::blank(64, 64)},
+        {"one pixel", mltest::solid(1, 1, 0, 0, 255)},
+        {"thin strip", mltest::solid(500, 2, 10, 200, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mask = detector.detect(*c.image, MaskPolarity::SubjectDark);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->width(), c.image->pixelWidth());
+        EXPECT_EQ(mask->height(), c.image->pixelHeight());
+        EXPECT_EQ(mask->mean(0, 0, mask->width(), mask->height()), 255.0);
+    }
+}
+
+TEST(SalientObjectDetectorTest, TinyPhotoWithStructureGivesAMaskOfItsSize) {
+    // A 6×5 photo with a bright centre: too small for GrabCut as it is; must still answer.
+    std::vector<std::uint8_t> px(6 * 5 * 4, 255);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (x == 0 || y == 0 || x == 5) px[(y * 6 + x) * 4 + 0] = px[(y * 6 + x) * 4 + 1] = 0;
+    auto photo = platform::graphics::Image::create(6, 5, std::move(px));
+    auto mask = SalientObjectDetector().detect(*photo, MaskPolarity::SubjectLight, 12, 10);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->width(), 12);
+    EXPECT_EQ(mask->height(), 10);
+}
+
+TEST(SalientObjectDetectorTest, SyntheticSubjectKnownRegion) {
+    // A red disc standing on the bottom edge of a grey-green textured ground: the disc is the subject.
+    cv::Mat bgr(240, 320, CV_8UC3);
+    cv::randu(bgr, cv::Scalar(90, 120, 90), cv::Scalar(120, 150, 120));
+    cv::ellipse(bgr, cv::Point(160, 240), cv::Size(70, 150), 0, 0, 360, cv::Scalar(30, 30, 220), cv::FILLED);
+    auto photo = mltest::fromBgr(bgr);
+    auto mask = SalientObjectDetector().detect(*photo, MaskPolarity::SubjectDark);
+    ASSERT_TRUE(mask);
+    EXPECT_LT(mask->mean(140, 150, 40, 80), 10); // inside the disc
+    EXPECT_GT(mask->mean(0, 0, 60, 240), 245);   // left of it
+    EXPECT_GT(mask->mean(260, 0, 60, 240), 245); // right of it
+    EXPECT_GT(mask->mean(100, 0, 120, 60), 245); // above it
+}
+
+TEST(PersonSegmenterTest, PortraitPersonAndMissingImage) {
+    PersonSegmenter segmenter;
+    std::vector<std::string> logged;
+    platform::foundation::log::setSink([&](auto, const std::string& line) { logged.push_back(line); });
+    EXPECT_FALSE(segmenter.personSegmentationMask(nullptr, MaskPolarity::SubjectLight));
+    platform::foundation::log::setSink({});
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Missing required images"), logged.end());
+
+    auto photo = mltest::samplePhoto("astronaut.png");
+    ASSERT_TRUE(photo);
+    auto mask = segmenter.personSegmentationMask(photo, MaskPolarity::SubjectLight);
+    ASSERT_TRUE(mask);
+    // People light on a dark ground: the face is light, the sky corner dark.
+    EXPECT_GT(mask->mean(190, 90, 70, 70), 220);
+    EXPECT_LT(mask->mean(440, 0, 72, 50), 30);
+}

@@ -1,0 +1,182 @@
+#include "platform/ml/SegmentationModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/ml/SubjectSegmenter.h"
+
+#include "MlTestSupport.h"
+#include "TinyOnnx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform::ml;
+using platform::graphics::Orientation;
+
+namespace {
+
+const std::vector<std::int64_t> kInput{1, 3, 320, 320};
+
+std::string sigmoidModel() {
+    return tinyonnx::model({"Sigmoid", {}}, kInput, kInput);
+}
+
+// The value the runner must produce for a solid colour through Sigmoid: the red plane comes
+// first (RGB order), normalised with red's mean and deviation.
+int expectedSigmoid(double red) {
+    double x = (red / 255.0 - 0.485) / 0.229;
+    return static_cast<int>(std::lround(255.0 / (1.0 + std::exp(-x))));
+}
+
+} // namespace
+
+TEST(SegmentationModelTest, RunsAGeneratedNetworkAtPhotoSizeInBothPolarities) {
+    mltest::ScratchDir dir;
+    dir.write("tiny.onnx", sigmoidModel());
+    std::string error;
+    auto model = SegmentationModel::load("tiny", dir.path(), {}, &error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->path(), dir.path() + "/tiny.onnx");
+
+    auto photo = mltest::solid(64, 48, /*b*/ 50, /*g*/ 100, /*r*/ 200);
+    auto light = model->predict(*photo, MaskPolarity::SubjectLight);
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->width(), 64);
+    EXPECT_EQ(light->height(), 48);
+    EXPECT_NEAR(light->at(0, 0), expectedSigmoid(200), 1);
+    EXPECT_NEAR(light->at(63, 47), expectedSigmoid(200), 1);
+
+    auto dark = model->predict(*photo, MaskPolarity::SubjectDark, 10, 7);
+    ASSERT_TRUE(dark);
+    EXPECT_EQ(dark->width(), 10);
+    EXPECT_EQ(dark->height(), 7);
+    EXPECT_EQ(dark->polarity(), MaskPolarity::SubjectDark);
+    EXPECT_NEAR(dark->at(5, 3), 255 - expectedSigmoid(200), 1);
+}
+
+TEST(SegmentationModelTest, OutputShapesAndRanges) {
+    struct Case {
+        const char* name;
+        tinyonnx::Node node;
+        std::vector<std::int64_t> output;
+        SegmentationModel::OutputRange range;
+        int modelW, modelH;
+        int expected; // for a solid (b 50, g 100, r 200) photo
+    };
+    // Means of the three normalised planes, for the ReduceMean case.
+    double nr = (200 / 255.0 - 0.485) / 0.229, ng = (100 / 255.0 - 0.456) / 0.224,
+           nb = (50 / 255.0 - 0.406) / 0.225;
+    int reduced = static_cast<int>(std::lround(127.5 * (nr + ng + nb) / 3 + 127.5));
+    const Case cases[] = {
+        {"sigmoid keeps the input size",
+         {"Sigmoid", {}},
+         kInput,
+         SegmentationModel::OutputRange::ZeroToOne,
+         320,
+         320,
+         expectedSigmoid(200)},
+        {"half-size output",
+         {"AveragePool", {{"kernel_shape", {2, 2}}, {"strides", {2, 2}}}},
+         {1, 3, 160, 160},
+         SegmentationModel::OutputRange::MinusOneToOne,
+         160,
+         160,
+         // a raw normalised red plane of ~1.31 clamps to white
+         255},
+        {"single-channel output",
+         {"ReduceMean", {{"axes", {1}}, {"keepdims", {1}, true}}},
+         {1, 1, 320, 320},
+         SegmentationModel::OutputRange::MinusOneToOne,
+         320,
+         320,
+         reduced},
+    };
+    mltest::ScratchDir dir;
+    auto photo = mltest::solid(30, 20, 50, 100, 200);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write("m.onnx", tinyonnx::model(c.node, kInput, c.output));
+        SegmentationModel::Options options;
+        options.outputRange = c.range;
+        std::string error;
+        auto model = SegmentationModel::loadFile(path, options, &error);
+        ASSERT_TRUE(model) << error;
+        auto mask = model->predictAtModelSize(*photo, MaskPolarity::SubjectLight);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->width(), c.modelW);
+        EXPECT_EQ(mask->height(), c.modelH);
+        EXPECT_NEAR(mask->at(c.modelW / 2, c.modelH / 2), c.expected, 1);
+    }
+}
+
+TEST(SegmentationModelTest, MapFollowsTheDisplayedOrientation) {
+    mltest::ScratchDir dir;
+    dir.write("tiny.onnx", sigmoidModel());
+    auto model = SegmentationModel::load("tiny", dir.path());
+    ASSERT_TRUE(model);
+    // Stored: left half white, right half black. Displayed turned clockwise: white on top.
+    std::vector<std::uint8_t> px(80 * 40 * 4, 255);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 40; x < 80; ++x)
+            for (int k = 0; k < 3; ++k)
+                px[(y * 80 + x) * 4 + k] = 0;
+    auto photo =
+        platform::graphics::Image::create(80, 40, std::move(px))->withOrientation(Orientation::Right);
+    auto mask = model->predict(*photo, MaskPolarity::SubjectLight);
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(mask->width(), 40);
+    ASSERT_EQ(mask->height(), 80);
+    EXPECT_NEAR(mask->at(20, 5), expectedSigmoid(255), 2);
+    EXPECT_NEAR(mask->at(20, 75), expectedSigmoid(0), 2);
+}
+
+TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
+    mltest::ScratchDir dir;
+    std::string good = sigmoidModel();
+    struct Case {
+        const char* name;
+        std::string resource;
+        std::string bytes; // not written when empty and `write` is false
+        bool write;
+    };
+    const Case cases[] = {
+        {"absent", "absent", "", false},
+        {"empty file", "empty", "", true},
+        {"garbage", "garbage", std::string("\x08\x07\x3a\xff\xff\xff\xff\x0f not a model", 20), true},
+        {"truncated", "truncated", good.substr(0, good.size() / 2), true},
+        {"unknown operator", "unknownop", tinyonnx::model({"NoSuchOperator", {}}, kInput, kInput), true},
+        {"path outside the folder", "../escape", "", false},
+    };
+    std::vector<std::string> logged;
+    platform::foundation::log::setSink([&](auto, const std::string& line) { logged.push_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.write) dir.write(c.resource + ".onnx", c.bytes);
+        std::string error;
+        EXPECT_FALSE(SegmentationModel::load(c.resource, dir.path(), {}, &error));
+        EXPECT_FALSE(error.empty());
+
+        SubjectSegmenter::Options options;
+        options.modelName = c.resource;
+        options.resourcesDir = dir.path();
+        SubjectSegmenter segmenter(options);
+        EXPECT_FALSE(segmenter.hasModel());
+        // The segmenter still answers, through the fallback.
+        auto mask = segmenter.mask(mltest::solid(20, 20, 9, 9, 9), MaskPolarity::SubjectDark);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->at(10, 10), 255);
+    }
+    platform::foundation::log::setSink({});
+}
+
+TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModel) {
+    mltest::ScratchDir dir;
+    dir.write("u2netp.onnx", sigmoidModel());
+    SubjectSegmenter::Options options;
+    options.resourcesDir = dir.path();
+    SubjectSegmenter segmenter(options);
+    ASSERT_TRUE(segmenter.hasModel());
+    auto mask = segmenter.mask(mltest::solid(16, 16, 50, 100, 200), MaskPolarity::SubjectLight);
+    ASSERT_TRUE(mask);
+    EXPECT_NEAR(mask->at(8, 8), expectedSigmoid(200), 1);
+    EXPECT_FALSE(segmenter.mask(nullptr, MaskPolarity::SubjectLight));
+}
