@@ -1,0 +1,32 @@
+#pragma once
+// Reads what the library needs to know about a file without decoding its pixels: the kind
+// (PNG and JPEG by content, videos by their container), the upright pixel size, the EXIF
+// orientation and capture date of JPEGs, and the duration of videos. Files that are none
+// of these give nullopt and are not part of the library.
+
+#include "platform/photos/PhotosTypes.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace platform::photos {
+
+struct AssetFacts {
+    MediaType mediaType = MediaType::Unknown;
+    int pixelWidth = 0;  // upright
+    int pixelHeight = 0; // upright
+    int exifOrientation = 1;
+    std::optional<double> captureDate; // EXIF DateTimeOriginal, seconds since 1970 (read as UTC)
+    double duration = 0;               // seconds, videos only
+};
+
+class AssetProbe {
+public:
+    static std::optional<AssetFacts> probe(const std::filesystem::path& file);
+    // Movie containers the library lists (by name: the content is probed afterwards).
+    static bool isVideoFileName(const std::filesystem::path& file);
+    // "2021:07:04 12:30:00" → seconds since 1970 (UTC); nullopt when malformed.
+    static std::optional<double> parseExifDate(const std::string& text);
+};
+
+} // namespace platform::photos

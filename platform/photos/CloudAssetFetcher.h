@@ -1,0 +1,38 @@
+#pragma once
+// Makes an asset's file available locally. Local assets answer their path at once. A
+// cloud-only asset fails with an "in cloud" error unless network access is allowed; with
+// it, the file is downloaded (one download per asset at a time), checked to be what the
+// asset says it is, renamed into place atomically, its cloud marker removed, and the
+// library rescanned. A marker's "failAfter" breaks the download off once, after that
+// fraction, with a network error.
+
+#include "platform/photos/Asset.h"
+#include "platform/photos/CloudDownloader.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform::photos {
+
+class CloudAssetFetcher {
+public:
+    struct Outcome {
+        std::filesystem::path file;
+        std::optional<PhotosError> error;
+        bool inCloud = false;
+        bool cancelled = false;
+    };
+
+    // `progress(fraction)` is called on this thread while downloading; false stops.
+    static Outcome makeLocal(const AssetPtr& asset, bool networkAccessAllowed,
+                             const std::function<bool(double)>& progress);
+
+    // The downloader used for every cloud item (default: HttpCloudDownloader).
+    static void setDownloader(std::shared_ptr<CloudDownloader> downloader);
+    static std::shared_ptr<CloudDownloader> downloader();
+};
+
+} // namespace platform::photos

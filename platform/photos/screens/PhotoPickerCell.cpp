@@ -1,0 +1,81 @@
+#include "platform/photos/screens/PhotoPickerCell.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace platform::photos {
+
+using graphics::Color;
+using graphics::Rect;
+
+void PhotoPickerCell::didCreate() {
+    ui::CollectionViewCell::didCreate();
+    m_thumbnail = ui::ImageView::create();
+    m_thumbnail->contentMode = ui::ContentMode::ScaleAspectFill;
+    m_thumbnail->setClipsToBounds(true);
+    m_thumbnail->setBackgroundColor(Color::white(0.85));
+    contentView()->addSubview(m_thumbnail);
+
+    m_duration = ui::Label::create();
+    m_duration->setFont(graphics::Font::systemFont(11, graphics::FontWeight::Bold));
+    m_duration->setTextColor(Color::white());
+    m_duration->setTextAlignment(ui::TextAlignment::Right);
+    contentView()->addSubview(m_duration);
+
+    m_cloud = ui::Label::create("\u2601");
+    m_cloud->setFont(graphics::Font::systemFont(13));
+    m_cloud->setTextColor(Color::white());
+    contentView()->addSubview(m_cloud);
+
+    m_badge = ui::Label::create();
+    m_badge->setFont(graphics::Font::boldSystemFont(12));
+    m_badge->setTextColor(Color::white());
+    m_badge->setTextAlignment(ui::TextAlignment::Center);
+    m_badge->setBackgroundColor(Color(0.0, 0.48, 1.0));
+    m_badge->setBorderColor(Color::white());
+    m_badge->setBorderWidth(1.5);
+    m_badge->setCornerRadius(11);
+    m_badge->setClipsToBounds(true);
+    contentView()->addSubview(m_badge);
+    setPickNumber(0);
+}
+
+void PhotoPickerCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
+    const Rect b = contentView()->bounds();
+    m_thumbnail->setFrame(b);
+    m_duration->setFrame(Rect(4, b.height() - 18, b.width() - 8, 16));
+    m_cloud->setFrame(Rect(4, b.height() - 18, 18, 16));
+    m_badge->setFrame(Rect(b.width() - 26, 4, 22, 22));
+}
+
+void PhotoPickerCell::prepareForReuse() {
+    ui::CollectionViewCell::prepareForReuse();
+    m_thumbnail->setImage(nullptr);
+    m_assetIdentifier.clear();
+    setPickNumber(0);
+}
+
+void PhotoPickerCell::configure(const AssetPtr& asset) {
+    m_assetIdentifier = asset->localIdentifier();
+    accessibilityIdentifier = asset->originalFilename();
+    accessibilityLabel = asset->originalFilename();
+    const bool video = asset->mediaType() == MediaType::Video;
+    m_duration->setHidden(!video);
+    if (video) {
+        const long seconds = static_cast<long>(std::floor(asset->duration()));
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+        m_duration->setText(text);
+    }
+    m_cloud->setHidden(!asset->isCloudOnly());
+}
+
+void PhotoPickerCell::setPickNumber(int number) {
+    m_badge->setHidden(number == 0);
+    m_badge->setText(number > 0 ? std::to_string(number) : std::string("\u2713"));
+}
+
+void PhotoPickerCell::setThumbnail(graphics::ImagePtr image) { m_thumbnail->setImage(std::move(image)); }
+
+} // namespace platform::photos

@@ -1,0 +1,160 @@
+#include "PhotosTestFixture.h"
+
+#include "platform/photos/LocalIdentifier.h"
+
+#include <algorithm>
+#include <regex>
+
+using namespace platform::photos;
+using namespace photos_test;
+
+namespace {
+
+std::vector<std::string> names(const FetchResult<Asset>& r) {
+    std::vector<std::string> out;
+    for (const auto& a : r) out.push_back(a->originalFilename());
+    return out;
+}
+
+class LibraryTest : public PhotosTest {};
+
+} // namespace
+
+TEST_F(LibraryTest, DefaultLibraryIsSeededOnceFromTheSamplePhotos) {
+    library().setRootPath({});
+    const fs::path root = library().rootPath();
+    EXPECT_EQ(root, dir / "sandbox" / "PhotoLibrary");
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"}) EXPECT_TRUE(fs::exists(root / name)) << name;
+    EXPECT_FALSE(fs::exists(root / "README.md"));
+    EXPECT_EQ(library().fetchAssets().count(), 4u);
+    FetchOptions onlyRocket;
+    onlyRocket.predicate = [](const Asset& a) { return a.originalFilename() == "rocket.jpg"; };
+    auto rocket = library().fetchAssets(onlyRocket);
+    ASSERT_EQ(rocket.count(), 1u);
+    EXPECT_EQ(rocket[0]->pixelWidth(), 640);
+    EXPECT_EQ(rocket[0]->pixelHeight(), 427);
+
+    // A user who deleted a photo does not get it back on the next start.
+    fs::remove(root / "coffee.png");
+    library().setRootPath(lib);
+    library().setRootPath({});
+    EXPECT_FALSE(fs::exists(library().rootPath() / "coffee.png"));
+    EXPECT_EQ(library().fetchAssets().count(), 3u);
+    library().setRootPath(lib);
+}
+
+TEST_F(LibraryTest, IdentifiersAreStableAndDerivedFromTheRelativePath) {
+    writeFile(lib / "a.png", pngOf(halves(8, 8)));
+    writeFile(lib / "Trips" / "b.png", pngOf(halves(8, 8)));
+    auto first = library().fetchAssets();
+    ASSERT_EQ(first.count(), 2u);
+    const std::regex shape("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/L0/001$");
+    for (const auto& a : first) EXPECT_TRUE(std::regex_match(a->localIdentifier(), shape)) << a->localIdentifier();
+    EXPECT_NE(first[0]->localIdentifier(), first[1]->localIdentifier());
+
+    // Another root with the same tree (another machine, another run) gives the same identifiers.
+    const fs::path copy = dir / "copy";
+    fs::copy(lib, copy, fs::copy_options::recursive);
+    library().setRootPath(copy);
+    auto second = library().fetchAssets();
+    ASSERT_EQ(second.count(), 2u);
+    for (const auto& a : first) EXPECT_TRUE(second.containsIdentifier(a->localIdentifier()));
+    EXPECT_TRUE(second.containsIdentifier(LocalIdentifier::forAsset("Trips/b.png")));
+}
+
+TEST_F(LibraryTest, AlbumsComeFromSubfoldersAndSmartAlbumsBySubtype) {
+    writeFile(lib / "root.png", pngOf(halves(8, 8)));
+    writeFile(lib / "Trips" / "t1.png", pngOf(halves(8, 8)));
+    writeFile(lib / "Trips" / "t2.jpg", jpegWithExif(halves(16, 8), 1));
+    writeText(lib / "Trips" / "notes.txt", "not a photo");
+    writeFile(lib / "Empty" / ".keep", Data{});
+    writeFile(lib / ".Hidden" / "secret.png", pngOf(halves(8, 8)));
+    fs::copy_file(MEDIA_FIXTURES_DIR "/clip.mp4", lib / "clip.mp4");
+    writeText(lib / ".favorites.json", R"(["Trips/t1.png"])");
+
+    auto albums = library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any);
+    ASSERT_EQ(albums.count(), 2u);
+    EXPECT_EQ(albums[0]->localizedTitle(), "Empty");
+    EXPECT_EQ(albums[1]->localizedTitle(), "Trips");
+    EXPECT_EQ(albums[1]->estimatedAssetCount(), 2);
+    EXPECT_EQ(names(library().fetchAssetsInAssetCollection(albums[1])).size(), 2u);
+    EXPECT_EQ(library().fetchAssetsInAssetCollection(albums[0]).count(), 0u);
+
+    auto smart = [&](AssetCollectionSubtype s) {
+        auto r = library().fetchAssetCollections(AssetCollectionType::SmartAlbum, s);
+        EXPECT_EQ(r.count(), 1u);
+        return r.firstObject();
+    };
+    auto all = smart(AssetCollectionSubtype::SmartAlbumUserLibrary);
+    EXPECT_EQ(library().fetchAssetsInAssetCollection(all).count(), 4u); // hidden one left out
+    auto videos = library().fetchAssetsInAssetCollection(smart(AssetCollectionSubtype::SmartAlbumVideos));
+    ASSERT_EQ(videos.count(), 1u);
+    EXPECT_EQ(videos[0]->mediaType(), MediaType::Video);
+    EXPECT_NEAR(videos[0]->duration(), 1.0, 0.15);
+    EXPECT_EQ(videos[0]->pixelWidth(), 64);
+    auto favourites = library().fetchAssetsInAssetCollection(smart(AssetCollectionSubtype::SmartAlbumFavorites));
+    ASSERT_EQ(favourites.count(), 1u);
+    EXPECT_TRUE(favourites[0]->isFavorite());
+    // Smart albums are found by subtype whatever their (localisable) title says.
+    EXPECT_EQ(library().fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::AlbumRegular).count(), 4u);
+
+    FetchOptions withHidden;
+    withHidden.includeHiddenAssets = true;
+    EXPECT_EQ(library().fetchAssets(withHidden).count(), 5u);
+    EXPECT_EQ(library().fetchAssets().count(), 4u);
+}
+
+TEST_F(LibraryTest, SortsByCreationDateFiltersByMediaTypeAndLimits) {
+    // EXIF capture date wins over the file time; without EXIF the file time is the date.
+    writeFile(lib / "exif.jpg", jpegWithExif(halves(16, 8), 1, "2001:02:03 04:05:06"));
+    writeFile(lib / "old.png", pngOf(halves(8, 8)));
+    writeFile(lib / "new.png", pngOf(halves(8, 8)));
+    fs::copy_file(MEDIA_FIXTURES_DIR "/clip.mp4", lib / "clip.mp4");
+    setFileTime(lib / "exif.jpg", 1.7e9);
+    setFileTime(lib / "old.png", 1.0e9);
+    setFileTime(lib / "new.png", 1.6e9);
+    setFileTime(lib / "clip.mp4", 1.5e9);
+
+    auto asc = library().fetchAssets(FetchOptions::byCreationDate(true));
+    EXPECT_EQ(names(asc), (std::vector<std::string>{"exif.jpg", "old.png", "clip.mp4", "new.png"}));
+    EXPECT_DOUBLE_EQ(asc[0]->creationDate().secondsSince1970, 981173106.0);
+    EXPECT_DOUBLE_EQ(asc[0]->modificationDate().secondsSince1970, 1.7e9);
+
+    auto desc = library().fetchAssets(FetchOptions::byCreationDate(false));
+    EXPECT_EQ(names(desc), (std::vector<std::string>{"new.png", "clip.mp4", "old.png", "exif.jpg"}));
+
+    auto photosOnly = library().fetchAssetsWithMediaType(MediaType::Image, FetchOptions::byCreationDate(false));
+    EXPECT_EQ(names(photosOnly), (std::vector<std::string>{"new.png", "old.png", "exif.jpg"}));
+    EXPECT_EQ(asc.countOfAssetsWithMediaType(MediaType::Video), 1u);
+
+    FetchOptions limited = FetchOptions::byCreationDate(false);
+    limited.fetchLimit = 2;
+    EXPECT_EQ(names(library().fetchAssets(limited)), (std::vector<std::string>{"new.png", "clip.mp4"}));
+
+    // Predicates take the place of predicate strings ("mediaType = 2 AND duration >= 1.0").
+    FetchOptions longVideos;
+    longVideos.predicate = [](const Asset& a) { return a.mediaType() == MediaType::Video && a.duration() >= 5.0; };
+    EXPECT_EQ(library().fetchAssets(longVideos).count(), 0u);
+
+    auto byId = library().fetchAssetsWithLocalIdentifiers({LocalIdentifier::forAsset("new.png"), "missing/L0/001",
+                                                           LocalIdentifier::forAsset("old.png")});
+    EXPECT_EQ(names(byId), (std::vector<std::string>{"old.png", "new.png"}));
+}
+
+TEST_F(LibraryTest, BrokenAndForeignFilesDoNotBreakTheLibrary) {
+    writeFile(lib / "good.png", pngOf(halves(8, 8)));
+    writeText(lib / "fake.jpg", "this is text pretending to be a photo");
+    Data truncated = jpegWithExif(halves(32, 32), 1);
+    truncated.resize(truncated.size() / 2); // header intact, pixels cut off
+    writeFile(lib / "truncated.jpg", truncated);
+    writeText(lib / "broken.png.cloud.json", "{ not json");
+    writeText(lib / ".favorites.json", "[[[");
+    fs::create_symlink("/etc", lib / "Outside");
+    fs::create_symlink("/etc/hostname", lib / "linked.png");
+
+    auto all = library().fetchAssets();
+    auto n = names(all);
+    std::sort(n.begin(), n.end());
+    EXPECT_EQ(n, (std::vector<std::string>{"good.png", "truncated.jpg"}));
+    EXPECT_EQ(library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 0u);
+}

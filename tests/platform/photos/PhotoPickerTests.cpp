@@ -1,0 +1,134 @@
+#include "PhotosTestFixture.h"
+
+#include "platform/photos/screens/PhotoPickerViewController.h"
+#include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::photos;
+using namespace photos_test;
+using platform::foundation::RunLoop;
+namespace ui = platform::ui;
+
+namespace {
+
+class PickerTest : public PhotosTest {
+protected:
+    void SetUp() override {
+        PhotosTest::SetUp();
+        ui::AnimationEngine::shared().reset();
+        ui::Application::shared().resetForTesting();
+        ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+        fs::copy_file(TINTORA_RESOURCES_DIR "/SamplePhotos/astronaut.png", lib / "astronaut.png");
+        writeFile(lib / "older.png", pngOf(halves(40, 20)));
+        setFileTime(lib / "older.png", 1.0e9);
+        writeFile(lib / "Trips" / "beach.jpg", jpegWithExif(halves(40, 20), 6));
+        fs::copy_file(MEDIA_FIXTURES_DIR "/clip.mp4", lib / "clip.mp4");
+        // Needs no permission: the system picker works for an app that was refused.
+        library().setAuthorizationStatus(AuthorizationStatus::Denied);
+    }
+    void TearDown() override {
+        window.reset();
+        ui::AnimationEngine::shared().reset();
+        ui::Application::shared().resetForTesting();
+        PhotosTest::TearDown();
+    }
+
+    std::shared_ptr<PhotoPickerViewController> present(PhotoPickerConfiguration configuration) {
+        window = ui::Window::create();
+        auto root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        auto picker = PhotoPickerViewController::create(configuration);
+        picker->onFinish = [this](const std::vector<PickerResult>& r) {
+            results = r;
+            ++finishCount;
+        };
+        root->presentViewController(picker, false);
+        RunLoop::main().advance(0.5);
+        window->layoutIfNeededRecursive();
+        settle();
+        return picker;
+    }
+
+    // Taps the view whose accessibility identifier is `identifier`, as a script would.
+    void tap(const std::shared_ptr<PhotoPickerViewController>& picker, const std::string& identifier) {
+        window->layoutIfNeededRecursive();
+        auto target = picker->view()->viewWithIdentifier(identifier);
+        ASSERT_TRUE(target) << identifier;
+        const auto b = target->bounds();
+        const auto p = target->convertPointTo({b.width() / 2, b.height() / 2}, nullptr);
+        window->injectTouch(1, ui::TouchPhase::Began, p);
+        RunLoop::main().advance(0.05);
+        window->injectTouch(1, ui::TouchPhase::Ended, p);
+        RunLoop::main().advance(0.05);
+        settle();
+    }
+
+    std::vector<std::string> itemNames(const PhotoPickerViewController& picker) {
+        std::vector<std::string> out;
+        for (const auto& a : picker.items()) out.push_back(a->originalFilename());
+        return out;
+    }
+
+    ui::WindowPtr window;
+    std::vector<PickerResult> results;
+    int finishCount = 0;
+};
+
+} // namespace
+
+TEST_F(PickerTest, TappingAPhotoWithLimitOneReturnsItAtOnceAndLoadsItUpright) {
+    auto picker = present({PickerFilter::Images, 1});
+    EXPECT_EQ(itemNames(*picker), (std::vector<std::string>{"beach.jpg", "astronaut.png", "older.png"}));
+    auto cell = std::dynamic_pointer_cast<PhotoPickerCell>(picker->view()->viewWithIdentifier("astronaut.png"));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->thumbnailView()->image()); // thumbnails arrived
+    EXPECT_TRUE(window->renderImage());
+    tap(picker, "beach.jpg");
+    ASSERT_EQ(finishCount, 1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].asset()->originalFilename(), "beach.jpg");
+
+    ImagePtr image;
+    results[0].loadImage([&](ImagePtr i, std::optional<PhotosError>) { image = i; });
+    settle();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 20); // stored 40×20, shown turned
+    EXPECT_EQ(image->pixelHeight(), 40);
+    EXPECT_EQ(image->orientation(), platform::graphics::Orientation::Up);
+}
+
+TEST_F(PickerTest, MultiplePicksFollowTheLimitAndAddReturnsThemInPickOrder) {
+    auto picker = present({PickerFilter::Any, 2});
+    EXPECT_EQ(picker->items().size(), 4u); // the video is offered too
+    tap(picker, "older.png");
+    tap(picker, "clip.mp4");
+    tap(picker, "astronaut.png"); // over the limit: ignored
+    EXPECT_EQ(finishCount, 0);
+    ASSERT_EQ(picker->pickedItems().size(), 2u);
+    tap(picker, "pickerAdd");
+    ASSERT_EQ(finishCount, 1);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].asset()->originalFilename(), "older.png");
+    EXPECT_EQ(results[1].mediaType(), MediaType::Video);
+
+    std::optional<fs::path> file;
+    results[1].loadVideoFile([&](std::optional<fs::path> f, std::optional<PhotosError>) { file = f; });
+    settle();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, lib / "clip.mp4");
+}
+
+TEST_F(PickerTest, AlbumChooserSwitchesAlbumsAndCancelReturnsNothing) {
+    auto picker = present({PickerFilter::Images, 1});
+    std::vector<std::string> titles;
+    for (const auto& a : picker->albums()) titles.push_back(a->localizedTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Recents", "Trips"})); // no videos album for photos
+    tap(picker, "album:Trips");
+    EXPECT_EQ(itemNames(*picker), std::vector<std::string>{"beach.jpg"});
+    tap(picker, "pickerCancel");
+    EXPECT_EQ(finishCount, 1);
+    EXPECT_TRUE(results.empty());
+}
