@@ -1,0 +1,76 @@
+#pragma once
+// An OpenGL ES 2 rendering context without a window (EGL surfaceless on Mesa). Drawing goes
+// into framebuffer objects; a GLLayer receives what a context presents.
+//
+// Threads: a context is current on one thread at a time (the main thread in the app).
+// `setCurrentContext` is per thread. Other modules (the GPU layer) make their own contexts
+// current when they work, so code that draws with a GLContext checks `currentContext()`
+// and sets its own again before drawing. Destroying the last reference destroys the
+// context; if it was current on this thread, no context is current afterwards.
+
+#include "platform/gl/GLShareGroup.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::gpu {
+class EglContext;
+}
+
+namespace platform::gl {
+
+class GLLayer;
+
+enum class GLRenderingAPI { OpenGLES2 = 2 };
+
+class GLContext {
+public:
+    // A context in `sharegroup` (nullptr: a new group of its own). Returns nullptr, with the
+    // reason logged and in `error`, when no context can be made. The thread's current
+    // context stays as it was.
+    static std::shared_ptr<GLContext> create(GLRenderingAPI api = GLRenderingAPI::OpenGLES2,
+                                             std::shared_ptr<GLShareGroup> sharegroup = nullptr,
+                                             std::string* error = nullptr);
+    // A context in the share group of `other`: it sees other's textures and programs.
+    static std::shared_ptr<GLContext> createSharing(const GLContext& other, std::string* error = nullptr) {
+        return create(other.api(), other.sharegroup(), error);
+    }
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    GLRenderingAPI api() const { return m_api; }
+    const std::shared_ptr<GLShareGroup>& sharegroup() const { return m_sharegroup; }
+    const std::string& renderer() const;
+    const std::string& version() const;
+
+    // Makes `context` current on the calling thread (nullptr: none). False when EGL refuses,
+    // e.g. because the context is current on another thread.
+    static bool setCurrentContext(const std::shared_ptr<GLContext>& context);
+    // The context last set on this thread, if it is still the one EGL has current.
+    static std::shared_ptr<GLContext> currentContext();
+    bool isCurrent() const;
+
+    // Allocates RGBA8 storage of the layer's pixel size (bounds x contents scale, truncated)
+    // for the renderbuffer bound to GL_RENDERBUFFER, and ties that renderbuffer to the
+    // layer. This context must be current. False (logged) when no renderbuffer is bound or
+    // the layer's pixel size is empty; then nothing is tied.
+    bool renderbufferStorageFromLayer(const std::shared_ptr<GLLayer>& layer);
+    // Shows the content of the renderbuffer bound to GL_RENDERBUFFER on its layer: reads it
+    // back as the layer's presented image. Without retained backing the renderbuffer is
+    // cleared to transparent afterwards. This context must be current; the framebuffer
+    // binding and clear state are left as they were. False (logged) when the bound
+    // renderbuffer holds no layer's storage.
+    bool presentRenderbuffer();
+
+    // The underlying EGL context (for modules that need the raw handle).
+    const std::shared_ptr<gpu::EglContext>& eglContext() const { return m_egl; }
+
+private:
+    GLContext() = default;
+    GLRenderingAPI m_api = GLRenderingAPI::OpenGLES2;
+    std::shared_ptr<GLShareGroup> m_sharegroup;
+    std::shared_ptr<gpu::EglContext> m_egl;
+};
+
+} // namespace platform::gl

@@ -1,0 +1,145 @@
+#include "platform/gl/GLProgram.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/gl/GLContext.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace platform::gl {
+
+namespace log = foundation::log;
+
+namespace {
+
+constexpr std::uintmax_t kMaxSourceBytes = 1 << 20;
+
+void deleteProgram(unsigned name) {
+    glDeleteProgram(name);
+}
+
+std::string infoLog(GLuint object, bool program) {
+    GLint length = 0;
+    if (program)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return "(no info log)";
+    std::string text(static_cast<std::size_t>(length), '\0');
+    GLsizei written = 0;
+    if (program)
+        glGetProgramInfoLog(object, length, &written, text.data());
+    else
+        glGetShaderInfoLog(object, length, &written, text.data());
+    text.resize(static_cast<std::size_t>(written));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+// Compiles one stage; 0 with `error` set on failure.
+GLuint compile(GLenum type, const std::string& source, const std::string& what, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    if (!shader) {
+        error = "cannot create a shader for " + what;
+        return 0;
+    }
+    const GLchar* text = source.data();
+    const auto length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = "Shader compile error in " + what + ": " + infoLog(shader, false);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// The text of a packaged source, or nullopt with `error` set.
+std::optional<std::string> readSource(const foundation::Bundle& bundle, const std::string& baseName,
+                                      const std::string& extension, std::string& error) {
+    const std::string file = baseName + "." + extension;
+    const std::string path = baseName.empty() ? std::string() : bundle.pathForResource(baseName, extension);
+    if (path.empty()) {
+        error = "Error loading shader: no resource named " + file;
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxSourceBytes) {
+        error = "Error loading shader: " + file + (ec ? " cannot be read" : " is too large");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        error = "Error loading shader: " + file + " cannot be read";
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+} // namespace
+
+GLProgram GLProgram::failed(std::string error) {
+    log::error(error);
+    GLProgram program;
+    program.m_error = std::move(error);
+    return program;
+}
+
+GLProgram GLProgram::fromResource(const std::string& baseName, const foundation::Bundle& bundle) {
+    std::string error;
+    auto vertex = readSource(bundle, baseName, "vsh", error);
+    if (!vertex) return failed(error);
+    auto fragment = readSource(bundle, baseName, "fsh", error);
+    if (!fragment) return failed(error);
+    return fromSource(*vertex, *fragment, baseName);
+}
+
+GLProgram GLProgram::fromSource(const std::string& vertexSource, const std::string& fragmentSource,
+                                const std::string& label) {
+    auto context = GLContext::currentContext();
+    if (!context) return failed("Cannot build shader program " + label + ": no GL context is current");
+    std::string error;
+    GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, label + ".vsh", error);
+    if (!vertex) return failed(error);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, label + ".fsh", error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return failed(error);
+    }
+    GLuint name = glCreateProgram();
+    GLProgram program;
+    program.m_name = GLObjectName(name, deleteProgram, context->sharegroup());
+    glAttachShader(name, vertex);
+    glAttachShader(name, fragment);
+    glLinkProgram(name);
+    // The program keeps the compiled stages; the shader objects are no longer needed.
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(name, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) return failed("Shader link error in " + label + ": " + infoLog(name, true));
+    return program;
+}
+
+bool GLProgram::use() const {
+    glUseProgram(m_name.get());
+    return isValid();
+}
+
+GLint GLProgram::attributeLocation(const std::string& name) const {
+    return isValid() ? glGetAttribLocation(m_name.get(), name.c_str()) : -1;
+}
+
+GLint GLProgram::uniformLocation(const std::string& name) const {
+    return isValid() ? glGetUniformLocation(m_name.get(), name.c_str()) : -1;
+}
+
+} // namespace platform::gl

@@ -1,0 +1,72 @@
+#include "platform/gl/GLReadback.h"
+
+#include "platform/foundation/Log.h"
+
+#include <limits>
+#include <vector>
+
+namespace platform::gl {
+
+namespace {
+bool sizeFits(int width, int height) {
+    return width > 0 && height > 0 &&
+           static_cast<long long>(width) * height <= std::numeric_limits<int>::max() / 4;
+}
+} // namespace
+
+graphics::ImagePtr GLReadback::imageFromRGBA(const std::uint8_t* rgba, int width, int height, double scale,
+                                             GLAlphaFormat stored) {
+    if (!rgba || !sizeFits(width, height)) return nullptr;
+    auto pixels = graphics::Image::allocatePixels(width, height);
+    if (!pixels) return nullptr;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = rgba + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+        std::uint8_t* dst = pixels.get() + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+            std::uint8_t r = src[0], g = src[1], b = src[2];
+            const std::uint8_t a = src[3];
+            if (stored == GLAlphaFormat::Unpremultiplied) {
+                r = static_cast<std::uint8_t>((r * a + 127) / 255);
+                g = static_cast<std::uint8_t>((g * a + 127) / 255);
+                b = static_cast<std::uint8_t>((b * a + 127) / 255);
+            }
+            dst[0] = b;
+            dst[1] = g;
+            dst[2] = r;
+            dst[3] = a;
+        }
+    }
+    return graphics::Image::adopt(width, height, std::move(pixels), scale);
+}
+
+graphics::ImagePtr GLReadback::readBoundFramebuffer(int width, int height, double scale,
+                                                    GLAlphaFormat stored) {
+    if (!sizeFits(width, height)) return nullptr;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        foundation::log::logf(foundation::log::Level::Error, "Reading the framebuffer failed: GL error 0x%x",
+                              error);
+        return nullptr;
+    }
+    return imageFromRGBA(rgba.data(), width, height, scale, stored);
+}
+
+graphics::ImagePtr GLReadback::readFramebuffer(GLuint framebuffer, int width, int height, double scale,
+                                               GLAlphaFormat stored) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    auto image = readBoundFramebuffer(width, height, scale, stored);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return image;
+}
+
+} // namespace platform::gl

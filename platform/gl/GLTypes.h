@@ -1,0 +1,28 @@
+#pragma once
+// Small value types shared by the GL helpers.
+
+#include "platform/gl/GLES.h"
+
+namespace platform::gl {
+
+// How colour relates to alpha in a texture or framebuffer. graphics::Image is always
+// premultiplied; GL holds whatever was uploaded or drawn.
+enum class GLAlphaFormat {
+    Premultiplied,   // colour already multiplied by alpha (the image's own bytes)
+    Unpremultiplied, // straight colour: each channel divided by alpha (0 where alpha is 0)
+};
+
+// Which image row lands in texture row 0.
+enum class GLRowOrder {
+    BottomUp, // row 0 is the image's bottom row: GL's convention, texture coordinate (0, 0) = bottom left
+    TopDown,  // row 0 is the image's top row
+};
+
+struct GLTextureParameters {
+    GLenum minFilter = GL_LINEAR;
+    GLenum magFilter = GL_LINEAR;
+    GLenum wrapS = GL_CLAMP_TO_EDGE;
+    GLenum wrapT = GL_CLAMP_TO_EDGE;
+};
+
+} // namespace platform::gl

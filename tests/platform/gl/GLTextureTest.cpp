@@ -1,0 +1,157 @@
+#include "GLFixture.h"
+
+#include "platform/gl/GLReadback.h"
+
+#include <cstdlib>
+
+namespace gltest {
+namespace {
+
+class GLTextureTest : public GLFixture {};
+
+TEST_F(GLTextureTest, PremultipliedUploadDrawReadbackIsExact) {
+    GLProgram copy = GLProgram::fromResource("gltest_texture");
+    ASSERT_TRUE(copy.isValid());
+    auto image = patternImage(5, 3, true);
+    GLTexture texture = GLTexture::fromImage(image);
+    ASSERT_TRUE(texture.isValid());
+    EXPECT_EQ(texture.width(), 5);
+    EXPECT_EQ(texture.height(), 3);
+    GLRenderTarget target = GLRenderTarget::create(5, 3);
+    ASSERT_TRUE(target.isComplete());
+    target.bind();
+    drawTexture(copy, texture.name());
+    auto back = target.readImage();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels(), image->pixels());
+}
+
+TEST_F(GLTextureTest, StraightUploadPremultipliedByShaderIsWithinRounding) {
+    GLProgram copy = GLProgram::fromResource("gltest_texture");
+    ASSERT_TRUE(copy.isValid());
+    auto image = patternImage(6, 4, true);
+    GLTexture texture = GLTexture::fromImage(image, 0, 0, GLAlphaFormat::Unpremultiplied);
+    ASSERT_TRUE(texture.isValid());
+    GLRenderTarget target = GLRenderTarget::create(6, 4);
+    target.bind();
+    drawTexture(copy, texture.name(), true);
+    auto back = target.readImage();
+    ASSERT_TRUE(back);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const std::uint8_t* want = image->pixelAt(x, y);
+            const std::uint8_t* got = back->pixelAt(x, y);
+            EXPECT_EQ(got[3], want[3]);
+            for (int c = 0; c < 3; ++c) {
+                if (want[3] == 255)
+                    EXPECT_EQ(got[c], want[c]) << x << "," << y << " channel " << c;
+                else
+                    EXPECT_LE(std::abs(got[c] - want[c]), 1) << x << "," << y << " channel " << c;
+            }
+        }
+}
+
+TEST_F(GLTextureTest, UploadBytesFollowRowOrderAlphaFormatAndOrientation) {
+    // 1 x 2: top pixel red (half transparent), bottom pixel opaque green.
+    auto image = Image::create(1, 2, {0, 0, 100, 128, 0, 255, 0, 255});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(GLTexture::rgbaPixels(image, 1, 2, GLAlphaFormat::Premultiplied, GLRowOrder::BottomUp),
+              (std::vector<std::uint8_t>{0, 255, 0, 255, 100, 0, 0, 128}));
+    EXPECT_EQ(GLTexture::rgbaPixels(image, 1, 2, GLAlphaFormat::Premultiplied, GLRowOrder::TopDown),
+              (std::vector<std::uint8_t>{100, 0, 0, 128, 0, 255, 0, 255}));
+    EXPECT_EQ(GLTexture::rgbaPixels(image, 1, 2, GLAlphaFormat::Unpremultiplied, GLRowOrder::TopDown),
+              (std::vector<std::uint8_t>{199, 0, 0, 128, 0, 255, 0, 255}));
+
+    // Shown turned 90° clockwise, the 1 x 2 image is 2 x 1 upright: red on the right.
+    auto turned = image->withOrientation(platform::graphics::Orientation::Right);
+    GLTexture texture = GLTexture::fromImage(turned);
+    ASSERT_TRUE(texture.isValid());
+    EXPECT_EQ(texture.width(), 2);
+    EXPECT_EQ(texture.height(), 1);
+    EXPECT_EQ(GLTexture::rgbaPixels(turned, 2, 1, GLAlphaFormat::Premultiplied, GLRowOrder::TopDown),
+              (std::vector<std::uint8_t>{0, 255, 0, 255, 100, 0, 0, 128}));
+}
+
+TEST_F(GLTextureTest, StretchedUploadFillsTheWholeTexture) {
+    auto image = solidImage(2, 2, 10, 20, 30, 255);
+    auto bytes = GLTexture::rgbaPixels(image, 5, 3, GLAlphaFormat::Premultiplied, GLRowOrder::BottomUp);
+    ASSERT_EQ(bytes.size(), 5u * 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 4)
+        EXPECT_EQ((std::vector<int>{bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]}),
+                  (std::vector<int>{30, 20, 10, 255}))
+            << "texel " << i / 4;
+}
+
+TEST_F(GLTextureTest, BadInputGivesAnInvalidTextureAndALogLine) {
+    auto image = solidImage(2, 2, 1, 2, 3, 255);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    struct Case {
+        const char* what;
+        ImagePtr image;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"no image", nullptr, 2, 2},
+        {"negative size", image, -1, 2},
+        {"one side zero", image, 0, 2},
+        {"beyond the GL limit", image, maxSize + 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logLines.clear();
+        EXPECT_FALSE(GLTexture::fromImage(c.image, c.width, c.height).isValid());
+        EXPECT_FALSE(logLines.empty());
+    }
+    EXPECT_FALSE(GLRenderTarget::create(0, 4).isValid());
+    GLContext::setCurrentContext(nullptr);
+    EXPECT_FALSE(GLTexture::fromImage(image).isValid());
+    EXPECT_TRUE(logged("no GL context is current"));
+}
+
+TEST_F(GLTextureTest, RenderTargetStaysBoundAndReleasesItsNames) {
+    GLRenderTarget target = GLRenderTarget::create(3, 2);
+    ASSERT_TRUE(target.isComplete());
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), target.framebuffer());
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, target.texture());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 1, 0, 1);
+    target.bind();
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto image = target.readImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(bgra(image, 2, 1), (std::vector<int>{0, 255, 0, 255}));
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0); // reading restored the caller's binding
+
+    const auto names = target.release();
+    EXPECT_FALSE(target.isValid());
+    EXPECT_TRUE(glIsTexture(names.texture));
+    EXPECT_TRUE(glIsFramebuffer(names.framebuffer));
+    glDeleteFramebuffers(1, &names.framebuffer);
+    glDeleteTextures(1, &names.texture);
+}
+
+TEST(GLReadbackTest, FlipsRowsSwapsChannelsAndPremultipliesStraightColour) {
+    // Two rows, bottom first as GL stores them.
+    const std::uint8_t rgba[] = {1, 2, 3, 255, /* bottom */ 200, 100, 50, 128 /* top */};
+    auto image = GLReadback::imageFromRGBA(rgba, 1, 2, 2.0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2.0);
+    EXPECT_EQ(image->pixels(), (std::vector<std::uint8_t>{50, 100, 200, 128, 3, 2, 1, 255}));
+    auto straight = GLReadback::imageFromRGBA(rgba, 1, 2, 1.0, GLAlphaFormat::Unpremultiplied);
+    ASSERT_TRUE(straight);
+    EXPECT_EQ(straight->pixels(), (std::vector<std::uint8_t>{25, 50, 100, 128, 3, 2, 1, 255}));
+    EXPECT_EQ(GLReadback::imageFromRGBA(rgba, 0, 2), nullptr);
+    EXPECT_EQ(GLReadback::imageFromRGBA(nullptr, 1, 1), nullptr);
+}
+
+} // namespace
+} // namespace gltest
