@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <mutex>
+
 namespace vrnkit {
 
 namespace {
@@ -81,6 +84,81 @@ Dictionary VRObject::serializeIntoInfo() const {
     Dictionary out = m_store;
     for (auto& p : propertyTable()) out[p.name] = p.get(*this);
     return out;
+}
+
+namespace {
+constexpr const char* kExtraKey = "VRObject.extra";
+
+// Drops in-memory objects, which have no archived form.
+Value archivable(const Value& v) {
+    if (v.isObject()) return Value();
+    if (auto a = v.asArray()) {
+        Array out;
+        out.reserve(a->size());
+        for (auto& e : *a) out.push_back(archivable(e));
+        return out;
+    }
+    if (auto d = v.asDictionary()) {
+        Dictionary out;
+        for (auto& [k, e] : *d)
+            if (!e.isObject()) out[k] = archivable(e);
+        return out;
+    }
+    return v;
+}
+
+std::mutex& factoryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::function<VRObjectPtr()>>& factories() {
+    static std::map<std::string, std::function<VRObjectPtr()>> f;
+    return f;
+}
+} // namespace
+
+void VRObject::encodeWithCoder(platform::foundation::KeyedArchiver& coder) const {
+    for (auto& p : propertyTable()) coder.encodeValue(p.name, archivable(p.get(*this)));
+    Dictionary extra;
+    for (auto& [k, v] : m_store)
+        if (!findProperty(k) && !v.isObject()) extra[k] = archivable(v);
+    if (!extra.empty()) coder.encodeValue(kExtraKey, extra);
+}
+
+void VRObject::initWithCoder(platform::foundation::KeyedUnarchiver& coder) {
+    for (auto& p : propertyTable())
+        if (coder.containsValueForKey(p.name)) p.set(*this, coder.decodeValueForKey(p.name));
+    if (coder.containsValueForKey(kExtraKey)) {
+        Value extra = coder.decodeValueForKey(kExtraKey);
+        if (auto d = extra.asDictionary()) {
+            for (auto& [k, v] : *d) updateValue(v, k);
+        } else {
+            coder.fail("\"VRObject.extra\" is not a dictionary");
+        }
+    }
+}
+
+void VRObject::registerFactory(const std::string& className, std::function<VRObjectPtr()> factory) {
+    std::lock_guard lock(factoryMutex());
+    factories()[className] = std::move(factory);
+}
+
+VRObjectPtr VRObject::makeObjectOfClass(const std::string& className) {
+    std::function<VRObjectPtr()> factory;
+    {
+        std::lock_guard lock(factoryMutex());
+        auto it = factories().find(className);
+        if (it == factories().end()) return nullptr;
+        factory = it->second;
+    }
+    return factory();
+}
+
+VRObjectPtr VRObject::copyWithZone() const {
+    VRObjectPtr copy = makeObjectOfClass(className());
+    if (!copy) copy = std::make_shared<VRObject>();
+    copy->updateWithInfo(serializeIntoInfo());
+    return copy;
 }
 
 } // namespace vrnkit

@@ -19,6 +19,9 @@
 // in the object's own store, so keys without a property survive a round trip and a plain
 // VRObject serves as a routing dictionary.
 
+#include "platform/foundation/Coding.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
@@ -84,7 +87,11 @@ template <> struct ValueTraits<std::vector<std::string>> {
     }
 };
 
-class VRObject : public std::enable_shared_from_this<VRObject> {
+// Keyed archiving: every property is written under its own name, the other stored keys
+// under "VRObject.extra" (in-memory objects have no archived form and are left out).
+// A subclass that is archived or copied registers itself once with `registerClass`
+// under the name its `className` answers.
+class VRObject : public std::enable_shared_from_this<VRObject>, public platform::foundation::Coding {
 public:
     struct Property {
         std::string name;
@@ -132,6 +139,23 @@ public:
     }
 
     virtual const PropertyTable& propertyTable() const;
+
+    // ---- keyed archiving and copying
+    std::string className() const override { return "VRObject"; }
+    void encodeWithCoder(platform::foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::foundation::KeyedUnarchiver& coder) override;
+    // An equal, independent object of the same class (properties and stored keys copied;
+    // in-memory objects stay shared). Unregistered subclasses copy as a plain VRObject.
+    virtual VRObjectPtr copyWithZone() const;
+    template <class T> std::shared_ptr<T> copyAs() const { return std::dynamic_pointer_cast<T>(copyWithZone()); }
+
+    template <class T> static void registerClass(const std::string& className) {
+        platform::foundation::KeyedUnarchiver::registerClass<T>(className);
+        registerFactory(className, [] { return std::make_shared<T>(); });
+    }
+    static void registerFactory(const std::string& className, std::function<VRObjectPtr()> factory);
+    // A new object of the class registered under `className`; nullptr when none is.
+    static VRObjectPtr makeObjectOfClass(const std::string& className);
 
 protected:
     template <class Derived, class T> static Property bind(const char* name, T Derived::*member) {

@@ -1,0 +1,3 @@
+#include "content/ArtworkModel.h"
+
+// The sticker model is a plain record; its behaviour lives in the sticker controllers.

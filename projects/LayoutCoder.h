@@ -1,0 +1,21 @@
+#pragma once
+// One downloaded collage layout pack in the preference record.
+
+#include "vrnkit/VRObject.h"
+
+#include <string>
+
+namespace tintora {
+
+class LayoutCoder : public vrnkit::VRObject {
+public:
+    vrnkit::Value order;
+    std::string layoutFolder;
+    std::string className() const override { return "LayoutCoder"; }
+    const PropertyTable& propertyTable() const override {
+        static const PropertyTable t = {bind("order", &LayoutCoder::order), bind("layoutFolder", &LayoutCoder::layoutFolder)};
+        return t;
+    }
+};
+
+} // namespace tintora

@@ -1,0 +1,266 @@
+#include "projects/Project.h"
+
+#include "projects/ArtworkDTO.h"
+#include "projects/CoreDataModels.h"
+#include "projects/CurveTuneDTO.h"
+#include "projects/LensBlurDTO.h"
+#include "projects/ProjectImageWriter.h"
+#include "projects/StyleInfoDTO.h"
+#include "projects/TuneDTO.h"
+#include "projects/VignetteDTO.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/graphics/GeometryStrings.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/ui/Screen.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace tintora {
+
+namespace fs = std::filesystem;
+namespace log = platform::foundation::log;
+namespace dispatch = platform::foundation::dispatch;
+using platform::foundation::Sandbox;
+using platform::foundation::UUID;
+using platform::foundation::Value;
+using platform::foundation::WallClock;
+using platform::graphics::GeometryStrings;
+using platform::graphics::ImageCodec;
+using platform::graphics::Rect;
+using platform::graphics::Size;
+
+Project::~Project() { log::debug(className() + " Dealloc"); }
+
+void Project::initNewRecord() {
+    dto = vrnkit::VRCoreObject::insertIntoContext<ProjectDTO>(CoreDataModels::context(),
+                                                              {{"guid", UUID::uuidString()}});
+    if (dto) dto->setValueForKey("creationDate", WallClock::now());
+}
+
+Project::ContextPtr Project::getContext() const {
+    if (dto)
+        if (auto c = dto->managedObjectContext()) return c;
+    return CoreDataModels::context();
+}
+
+void Project::setProjectType(unsigned long type) {
+    if (dto) dto->setValueForKey("projectType", Value(type));
+}
+
+unsigned long Project::projectType() const {
+    return dto ? static_cast<unsigned long>(dto->integerForKey("projectType")) : 0;
+}
+
+bool Project::save() {
+    return vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
+}
+
+void Project::deleteOwnedRows() const {
+    auto context = getContext();
+    std::string g = guid();
+    if (!context || g.empty()) return;
+    auto drop = [&](auto rows) {
+        for (auto& row : rows) row->deleteFromContext();
+    };
+    using vrnkit::VRCoreObject;
+    drop(VRCoreObject::read<TuneDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<ArtworkDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<StyleInfoDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<CurveTuneDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<VignetteDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<LensBlurDTO>({{"projectGuid", g}}, context));
+}
+
+std::vector<std::string> Project::ownedFilePaths() const {
+    return {originalImagePath(), thumbImagePath(), projectImagePath()};
+}
+
+bool Project::remove() {
+    if (!dto) return false;
+    auto files = ownedFilePaths();
+    auto context = getContext();
+    // Rows first, durably: a crash after this point leaves orphan files at worst, never a
+    // listed project whose files are gone.
+    deleteOwnedRows();
+    dto->deleteFromContext();
+    std::string error;
+    if (!vrnkit::VRKeyedContext::sharedInstance().saveContext(context, &error)) {
+        log::error("removeProject : the record could not be deleted; its files are kept");
+        return false;
+    }
+    for (auto& path : files) {
+        ProjectImageWriter::shared().invalidate(path);
+        removeFileAtPath(path);
+    }
+    dto.reset();
+    m_originalImage = m_thumbImage = m_projectImage = nullptr;
+    return true;
+}
+
+void Project::setCanvasFrame(const Rect& frame) {
+    if (dto) dto->setValueForKey("strCanvasFrame", GeometryStrings::fromRect(frame));
+}
+Rect Project::getCanvasFrame() const {
+    return dto ? GeometryStrings::rectFrom(dto->stringForKey("strCanvasFrame")) : Rect::zero();
+}
+void Project::setCanvasWaterMarkFrame(const Rect& frame) {
+    if (dto) dto->setValueForKey("strCanvasWaterMarkFrame", GeometryStrings::fromRect(frame));
+}
+Rect Project::getCanvasWaterMarkFrame() const {
+    return dto ? GeometryStrings::rectFrom(dto->stringForKey("strCanvasWaterMarkFrame")) : Rect::zero();
+}
+void Project::setPadding(double padding) {
+    if (dto) dto->setValueForKey("flPadding", padding);
+}
+double Project::getPadding() const { return dto ? dto->doubleForKey("flPadding") : 0.0; }
+
+Size Project::GetThumbSize() {
+    auto& screen = platform::ui::Screen::main();
+    Rect bounds = screen.bounds();
+    double longer = std::max(bounds.width(), bounds.height());
+    double shorter = std::min(bounds.width(), bounds.height());
+    bool pad = shorter >= 768; // the pad idiom's narrowest screen
+    int n = pad ? 4 : 2;
+    double f = pad ? 3 : (longer == 568 ? 2 : 3);
+    double side = (bounds.width() - (n + 1) * 10) / n * f;
+    return {side, side};
+}
+
+// ---- files
+
+std::string Project::getImagePath(const std::string& fileName) { return (Sandbox::documents() / fileName).string(); }
+
+std::string Project::fileName(const char* suffix) const { return guid() + suffix + ".png"; }
+std::string Project::originalImagePath() const { return getImagePath(fileName("_original")); }
+std::string Project::thumbImagePath() const { return getImagePath(fileName("_thumb")); }
+std::string Project::projectImagePath() const { return getImagePath(fileName("_project")); }
+
+Project::ImagePtr Project::loadImage(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return nullptr;
+    auto result = ImageCodec::decodeFile(path);
+    if (!result) {
+        log::warning("Project: an image file cannot be read: " + result.error);
+        return nullptr;
+    }
+    return result.image;
+}
+
+Project::ImagePtr Project::originalImage() {
+    if (!m_originalImage) m_originalImage = loadImage(originalImagePath());
+    if (m_originalImage) {
+        auto s = m_originalImage->size();
+        log::debug(log::format("originalImage size {%g, %g}", s.width, s.height));
+    }
+    return m_originalImage;
+}
+Project::ImagePtr Project::thumbImage() {
+    if (!m_thumbImage) m_thumbImage = loadImage(thumbImagePath());
+    return m_thumbImage;
+}
+Project::ImagePtr Project::projectImage() {
+    if (!m_projectImage) m_projectImage = loadImage(projectImagePath());
+    return m_projectImage;
+}
+
+static Size quarterSize(const platform::graphics::ImagePtr& image) {
+    auto s = image->size();
+    return {s.width / 4, s.height / 4};
+}
+
+void Project::setOriginalImage(const ImagePtr& image) {
+    m_originalImage = image;
+    if (image && dto) saveImageInBackground(image, Size{}, originalImagePath());
+}
+void Project::setThumbImage(const ImagePtr& image) {
+    m_thumbImage = image;
+    if (image && dto) saveImageInBackground(image, quarterSize(image), thumbImagePath());
+}
+bool Project::saveThumbImageOnMain(const ImagePtr& image) {
+    return image && dto && saveImageInMain(image, quarterSize(image), thumbImagePath());
+}
+void Project::setProjectImage(const ImagePtr& image) {
+    m_projectImage = image;
+    if (image && dto) saveImageInBackground(image, Size{}, projectImagePath());
+}
+bool Project::saveProjectImageOnMain(const ImagePtr& image) {
+    return image && dto && saveImageInMain(image, Size{}, projectImagePath());
+}
+
+Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
+    if (!image || size.width <= 0 || size.height <= 0) return image;
+    double scale = platform::ui::Screen::main().scale();
+    int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    auto resized = platform::graphics::ImageUtils::resize(image, w, h);
+    return resized ? resized->withScale(scale) : nullptr;
+}
+
+void Project::saveImageInBackground(const ImagePtr& image, Size size, const std::string& path) {
+    if (!image) return;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    // Encoding runs in a later main-queue task, off the caller's path; only the disk write
+    // moves to the background queue.
+    dispatch::main().async([image, size, path, ticket] {
+        auto data = ImageCodec::jpegData(resizedImage(image, size), 1.0);
+        if (data.empty()) {
+            log::error("Project Image Save: the image could not be encoded");
+            return;
+        }
+        dispatch::global(dispatch::Priority::Background).async([image, path, ticket, data = std::move(data)] {
+            std::string error;
+            auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
+            if (result == ProjectImageWriter::Result::Failed) {
+                log::error("Project Image Save failed at " + path + ": " + error);
+            } else if (result == ProjectImageWriter::Result::Written) {
+                auto s = image->size();
+                log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s", s.width,
+                                       s.height, static_cast<double>(data.size()) / 1000.0, "saveImageInBackground",
+                                       path.c_str()));
+            }
+        });
+    });
+}
+
+bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::string& path) {
+    if (!image) return false;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    auto data = ImageCodec::pngData(resizedImage(image, size));
+    if (data.empty()) {
+        log::error("saveImageInMain: the image could not be encoded");
+        return false;
+    }
+    std::string error;
+    auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
+    if (result == ProjectImageWriter::Result::Failed) {
+        log::error("saveImageInMain failed: " + error);
+        return false;
+    }
+    log::debug("saveImageInMain Write Successfull");
+    return true;
+}
+
+bool Project::removeFileAtPath(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return false;
+    if (fs::remove(path, ec)) {
+        log::debug("removeProject : " + fs::path(path).filename().string() + " Removed Successfully");
+        return true;
+    }
+    log::warning("removeProject : " + ec.message());
+    return false;
+}
+
+void Project::receivedMemoryWarning() {
+    m_originalImage = m_thumbImage = m_projectImage = nullptr;
+}
+
+} // namespace tintora

@@ -1,0 +1,117 @@
+#pragma once
+// A saved project as the app sees it: one project record plus its image files in the
+// Documents folder, named "<guid>_original.png", "<guid>_thumb.png", "<guid>_project.png"
+// (and "<guid>_edited.png" for the selective-colour kind). Images are cached in memory,
+// loaded lazily from their files and dropped on memory warnings.
+//
+// Two writers: the background writer encodes JPEG (quality 1.0) in a later main-queue
+// task and writes on the background-priority global queue; the main-thread writers
+// encode PNG and write at once. Readers decode by content, whatever the extension. For
+// each file the most recently requested write wins (ProjectImageWriter).
+//
+// Main thread only (apart from the file writes).
+
+#include "projects/ProjectDTO.h"
+#include "projects/ProjectType.h"
+#include "vrnkit/VRObject.h"
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/store/ManagedObjectContext.h"
+
+#include <memory>
+#include <string>
+
+namespace tintora {
+
+class Project;
+using ProjectPtr = std::shared_ptr<Project>;
+
+class Project : public vrnkit::VRObject {
+public:
+    using ImagePtr = platform::graphics::ImagePtr;
+    using ContextPtr = std::shared_ptr<platform::store::ManagedObjectContext>;
+
+    // The record; empty after remove().
+    std::shared_ptr<ProjectDTO> dto;
+
+    // A new project with a new record (guid, creation date now), not yet saved.
+    template <class T = Project> static std::shared_ptr<T> create() {
+        auto p = std::make_shared<T>();
+        static_cast<Project&>(*p).initNewRecord();
+        return p;
+    }
+    // A project over a stored record.
+    template <class T = Project> static std::shared_ptr<T> initWithDTO(std::shared_ptr<ProjectDTO> record) {
+        auto p = std::make_shared<T>();
+        p->dto = std::move(record);
+        static_cast<Project&>(*p).didLoadRecord();
+        return p;
+    }
+
+    Project() = default;
+    ~Project() override;
+
+    std::string className() const override { return "Project"; }
+    ContextPtr getContext() const;
+    std::string guid() const { return dto ? dto->guid() : std::string(); }
+
+    void setProjectType(unsigned long type);
+    unsigned long projectType() const;
+
+    // Saves the shared context; kinds write their own rows first. False when the save
+    // failed (the changes stay pending and the reason is logged).
+    virtual bool save();
+    // Deletes the record (and every row that belongs to the project) durably, then the
+    // image files. False when the store could not be saved; the files are kept then.
+    virtual bool remove();
+
+    void setCanvasFrame(const platform::graphics::Rect& frame);
+    platform::graphics::Rect getCanvasFrame() const;
+    void setCanvasWaterMarkFrame(const platform::graphics::Rect& frame);
+    platform::graphics::Rect getCanvasWaterMarkFrame() const;
+    void setPadding(double padding);
+    double getPadding() const;
+    static platform::graphics::Size GetThumbSize();
+
+    // ---- files and images
+    static std::string getImagePath(const std::string& fileName);
+    std::string originalImagePath() const;
+    std::string thumbImagePath() const;
+    std::string projectImagePath() const;
+
+    ImagePtr originalImage();
+    ImagePtr thumbImage();
+    ImagePtr projectImage();
+    void setOriginalImage(const ImagePtr& image);
+    void setThumbImage(const ImagePtr& image);
+    bool saveThumbImageOnMain(const ImagePtr& image);
+    void setProjectImage(const ImagePtr& image);
+    bool saveProjectImageOnMain(const ImagePtr& image);
+    void setInMemoryProjectImage(const ImagePtr& image) { m_projectImage = image; }
+
+    // `size` in points; a non-zero size redraws the image at that size and the main
+    // screen's scale first.
+    static void saveImageInBackground(const ImagePtr& image, platform::graphics::Size size, const std::string& path);
+    static bool saveImageInMain(const ImagePtr& image, platform::graphics::Size size, const std::string& path);
+    static bool removeFileAtPath(const std::string& path);
+    static ImagePtr resizedImage(const ImagePtr& image, platform::graphics::Size size);
+
+    virtual void receivedMemoryWarning();
+
+protected:
+    virtual void initNewRecord();
+    virtual void didLoadRecord() {}
+    // Every file this project owns, for removal.
+    virtual std::vector<std::string> ownedFilePaths() const;
+    // Deletes the rows that belong to this project (the record itself is deleted by remove).
+    void deleteOwnedRows() const;
+    std::string fileName(const char* suffix) const;
+    static ImagePtr loadImage(const std::string& path);
+
+    ImagePtr m_originalImage;
+    ImagePtr m_thumbImage;
+    ImagePtr m_projectImage;
+};
+
+} // namespace tintora

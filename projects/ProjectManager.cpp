@@ -1,0 +1,156 @@
+#include "projects/ProjectManager.h"
+
+#include "projects/CollageProject.h"
+#include "projects/CoreDataModels.h"
+#include "projects/PhotoEditorProject.h"
+#include "projects/TintoraProject.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace tintora {
+
+namespace log = platform::foundation::log;
+using platform::foundation::NotificationCenter;
+using platform::foundation::Sandbox;
+
+ProjectManager& ProjectManager::shared() {
+    static ProjectManager manager;
+    return manager;
+}
+
+ProjectManager::ProjectManager() {
+    auto& center = NotificationCenter::defaultCenter();
+    m_backgroundToken = center.addObserver(kDidEnterBackgroundNotification, nullptr,
+                                           [this](const auto&) { appEnteredBackground(); });
+    m_memoryToken = center.addObserver(kMemoryWarningNotification, nullptr,
+                                       [this](const auto&) { receivedMemoryWarning(); });
+}
+
+Project::ContextPtr ProjectManager::getContext() { return CoreDataModels::context(); }
+
+bool ProjectManager::spaceAvailableToSaveProject() {
+    std::uint64_t total = 0, free = 0;
+    try {
+        Sandbox::documents();
+        total = Sandbox::totalBytes();
+        free = Sandbox::freeBytes();
+    } catch (const std::exception& e) {
+        log::logf(log::Level::Error, "Error Obtaining System Memory Info: Domain = %s, Code = %ld", e.what(), 0L);
+        return false;
+    }
+    unsigned long long totalMiB = total >> 20, freeMiB = free >> 20;
+    log::logf(log::Level::Debug, "Memory Capacity of %llu MiB with %llu MiB Free memory available.", totalMiB, freeMiB);
+    return freeMiB > 200;
+}
+
+static ProjectPtr makeProject(unsigned long type, std::shared_ptr<ProjectDTO> record) {
+    switch (type) {
+    case ProjectTypeTintora: return record ? Project::initWithDTO<TintoraProject>(record) : Project::create<TintoraProject>();
+    case ProjectTypeCollage: return record ? Project::initWithDTO<CollageProject>(record) : Project::create<CollageProject>();
+    case ProjectTypePhotoEditor:
+        return record ? Project::initWithDTO<PhotoEditorProject>(record) : Project::create<PhotoEditorProject>();
+    default: return record ? Project::initWithDTO<Project>(record) : Project::create<Project>();
+    }
+}
+
+void ProjectManager::loadIfNeeded() {
+    if (m_projects && m_sandboxGeneration == Sandbox::generation()) return;
+    m_sandboxGeneration = Sandbox::generation();
+    m_projects.emplace();
+    auto rows = vrnkit::VRCoreObject::readUsing<ProjectDTO>(
+        getContext(), {{"creationDate", false}},
+        [](platform::store::FetchRequest& request) { request.includesSubentities = true; });
+    for (auto& row : rows) {
+        std::int64_t kind = row->integerForKey("projectType");
+        m_projects->push_back(makeProject(kind < 0 ? 3ul : static_cast<unsigned long>(kind), row));
+    }
+}
+
+const std::vector<ProjectPtr>& ProjectManager::allProjets() {
+    loadIfNeeded();
+    return *m_projects;
+}
+
+ProjectPtr ProjectManager::projectAtIndex(std::int64_t index) {
+    loadIfNeeded();
+    if (static_cast<std::uint64_t>(index) >= m_projects->size()) return nullptr;
+    return (*m_projects)[static_cast<std::size_t>(index)];
+}
+
+ProjectPtr ProjectManager::createProjectForType(unsigned long type) {
+    loadIfNeeded();
+    auto project = makeProject(type, nullptr);
+    if (!project->dto) {
+        log::error("createProjectForType: the project record could not be created");
+        return nullptr;
+    }
+    project->setProjectType(type);
+    if (!project->save()) log::error("createProjectForType: the new project could not be saved yet");
+    m_projects->insert(m_projects->begin(), project);
+    m_activeProject = project;
+    return project;
+}
+
+bool ProjectManager::removeProjectAtIndex(std::int64_t index) {
+    loadIfNeeded();
+    if (static_cast<std::uint64_t>(index) >= m_projects->size()) return false;
+    auto project = (*m_projects)[static_cast<std::size_t>(index)];
+    if (!project->remove()) return false;
+    m_projects->erase(m_projects->begin() + index);
+    return true;
+}
+
+bool ProjectManager::saveActiveProject() {
+    auto project = activeProject();
+    return project ? project->save() : false;
+}
+
+void ProjectManager::removeActiveProject() {
+    auto project = activeProject();
+    if (!project || !m_projects) return;
+    for (std::size_t i = 0; i < m_projects->size(); ++i)
+        if ((*m_projects)[i] == project) {
+            removeProjectAtIndex(static_cast<std::int64_t>(i));
+            return;
+        }
+}
+
+std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
+    auto project = activeProject();
+    unsigned long kind = project ? project->projectType() : 0;
+    switch (kind) {
+    case ProjectTypePhotoEditor: return "EDIT";
+    case ProjectTypeTintora: return "TINTORA";
+    case ProjectTypeCollage: return "COLLAGE";
+    default: return std::nullopt;
+    }
+}
+
+void ProjectManager::releaseAllMemory() {
+    log::debug("ProjectManager releaseAllMemory");
+    m_projects.reset();
+    loadIfNeeded();
+}
+
+bool ProjectManager::appEnteredBackground() {
+    if (auto delegate = backgroundSaveDelegate()) delegate->beforeBackgroundSave();
+    if (auto project = activeProject()) project->save();
+    std::string error;
+    return vrnkit::VRKeyedContext::sharedInstance().saveContext(getContext(), &error);
+}
+
+void ProjectManager::receivedMemoryWarning() {
+    if (!m_projects) return;
+    for (auto& p : *m_projects) p->receivedMemoryWarning();
+}
+
+void ProjectManager::reset() {
+    m_projects.reset();
+    m_activeProject.reset();
+    m_listener.reset();
+    m_backgroundSaveDelegate.reset();
+}
+
+} // namespace tintora

@@ -1,0 +1,84 @@
+#pragma once
+// The one registry of saved projects: the list (newest first), creation of each kind,
+// the active project (held weakly: the editor working on it keeps it alive), removal,
+// and the save when the app goes to the background:
+//   1. `beforeBackgroundSave` of the registered editor,
+//   2. `save` of the active project,
+//   3. the save of the shared store context.
+// Memory warnings make every listed project drop its cached images.
+//
+// Main thread only; `shared` is safe to call from any thread. The list follows the
+// sandbox: after the sandbox root changes the next read loads the new store's projects.
+
+#include "projects/Project.h"
+#include "projects/ProjectBackgroundSaveDelegate.h"
+#include "projects/ProjectStateChangeListener.h"
+#include "projects/ProjectType.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tintora {
+
+class ProjectManager {
+public:
+    static constexpr const char* kDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* kMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+
+    static ProjectManager& shared();
+    static Project::ContextPtr getContext();
+    // True when more than 200 MiB are free in the Documents folder's file system.
+    static bool spaceAvailableToSaveProject();
+
+    const std::vector<ProjectPtr>& allProjets();
+    // Nothing when the index, taken as unsigned, is not below the count.
+    ProjectPtr projectAtIndex(std::int64_t index);
+    ProjectPtr createProjectForType(unsigned long type);
+    ProjectPtr createNewProject(const void* ignored, unsigned long type) {
+        (void)ignored;
+        return createProjectForType(type);
+    }
+    // Removes the project durably (its record, its rows, then its files). False when the
+    // index is out of range or the store could not be saved.
+    bool removeProjectAtIndex(std::int64_t index);
+
+    ProjectPtr activeProject() const { return m_activeProject.lock(); }
+    void editProject(const ProjectPtr& project) { m_activeProject = project; }
+    void setActiveProject(const ProjectPtr& project) { m_activeProject = project; }
+    bool saveActiveProject();
+    void removeActiveProject();
+    // "EDIT", "TINTORA" or "COLLAGE"; with no active project the kind reads as 0.
+    std::optional<std::string> getActiveProjectTypeByValue() const;
+    void releaseAllMemory();
+
+    void setProjectStateChangeListener(const std::shared_ptr<ProjectStateChangeListener>& l) { m_listener = l; }
+    std::shared_ptr<ProjectStateChangeListener> projectStateChangeListener() const { return m_listener.lock(); }
+    void setBackgroundSaveDelegate(const std::shared_ptr<ProjectBackgroundSaveDelegate>& d) { m_backgroundSaveDelegate = d; }
+    std::shared_ptr<ProjectBackgroundSaveDelegate> backgroundSaveDelegate() const { return m_backgroundSaveDelegate.lock(); }
+
+    // Steps 1-3 above; false when the store could not be saved.
+    bool appEnteredBackground();
+    void receivedMemoryWarning();
+
+    // Forgets the list, the active project, the listener and the delegate (a new sandbox).
+    void reset();
+
+private:
+    ProjectManager();
+    void loadIfNeeded();
+
+    std::optional<std::vector<ProjectPtr>> m_projects;
+    std::uint64_t m_sandboxGeneration = 0;
+    std::weak_ptr<Project> m_activeProject;
+    std::weak_ptr<ProjectStateChangeListener> m_listener;
+    std::weak_ptr<ProjectBackgroundSaveDelegate> m_backgroundSaveDelegate;
+    platform::foundation::ObserverToken m_backgroundToken;
+    platform::foundation::ObserverToken m_memoryToken;
+};
+
+} // namespace tintora

@@ -1,0 +1,28 @@
+#pragma once
+// The selective-colour editor's project: a project with the editor's current result as
+// a fourth image file, "<guid>_edited.png".
+
+#include "projects/Project.h"
+
+namespace tintora {
+
+class TintoraProject : public Project {
+public:
+    std::string className() const override { return "TintoraProject"; }
+
+    std::string editedImagePath() const;
+    ImagePtr editedImage();
+    // Caches the image and writes the file at once (PNG).
+    bool setEditedImage(const ImagePtr& image);
+    bool saveEditedImageOnMain(const ImagePtr& image);
+
+    void receivedMemoryWarning() override;
+
+protected:
+    std::vector<std::string> ownedFilePaths() const override;
+
+private:
+    ImagePtr m_editedImage;
+};
+
+} // namespace tintora

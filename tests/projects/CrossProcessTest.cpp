@@ -1,0 +1,241 @@
+// Round trips through a real process boundary: the parent writes, a fresh copy of this
+// test program (started with TINTORA_PROJECTS_CHILD set) opens the same sandbox and checks
+// or writes in turn. A child killed in the middle of a save shows what a crash leaves.
+#include "ProjectsFixture.h"
+
+#include "projects/ArtworkDTO.h"
+#include "projects/CollageProject.h"
+#include "projects/CurveTuneDTO.h"
+#include "projects/PhotoEditorProject.h"
+#include "projects/StyleInfoDTO.h"
+#include "projects/TintoraProject.h"
+#include "projects/TuneDTO.h"
+#include "projects/VignetteDTO.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+using namespace tintora;
+using namespace tintora::testing;
+using platform::graphics::Color;
+using platform::graphics::Point;
+using platform::graphics::Rect;
+using vrnkit::VRCoreObject;
+namespace dispatch = platform::foundation::dispatch;
+
+namespace {
+
+constexpr const char* kModeVariable = "TINTORA_PROJECTS_CHILD";
+constexpr const char* kRootVariable = "TINTORA_PROJECTS_ROOT";
+
+// Starts this test program again for one child role; answers its wait status.
+int runChild(const std::string& mode, const fs::path& root) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kModeVariable) + "=" + mode);
+    env.push_back(std::string(kRootVariable) + "=" + root.string());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=ProjectsChildProcess.Run";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+std::size_t rowCount(const char* entity) {
+    return ProjectManager::getContext()->fetch(platform::store::FetchRequest(entity)).size();
+}
+
+// ---- what the parent writes and the child expects
+
+void writeAllKinds() {
+    auto& manager = ProjectManager::shared();
+    platform::foundation::WallClock::setFixedDate({1000});
+    auto tintora = std::dynamic_pointer_cast<TintoraProject>(manager.createProjectForType(ProjectTypeTintora));
+    tintora->setOriginalImage(solidImage(40, 30, 0, 0, 120));
+    tintora->setEditedImage(solidImage(40, 30, 0, 120, 0));
+
+    platform::foundation::WallClock::setFixedDate({2000});
+    auto collage = std::dynamic_pointer_cast<CollageProject>(manager.createProjectForType(ProjectTypeCollage));
+    collage->setThumbImage(solidImage(40, 40, 50, 50, 50));
+    collage->setLayoutNo(4);
+    collage->setBorderWidth(2.7);
+    collage->setBorderBackgroundColor(Color(0.25, 0.5, 0.75, 1));
+    auto photo = std::make_shared<COLImageProperty>();
+    photo->url = "LIB/0001";
+    collage->setArrMediaProperty({photo});
+
+    platform::foundation::WallClock::setFixedDate({3000});
+    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
+    edit->setOriginalImage(solidImage(40, 30, 10, 20, 30));
+    edit->filter->filterIndex = 6;
+    edit->filter->categoryIndex = 2;
+    edit->getTune(TuneKindContrast)->value = 1.3f;
+    for (int i = 0; i < 2; ++i) {
+        auto sticker = std::make_shared<ArtworkModel>();
+        sticker->imgArtwork = solidImage(5, 5, 0, 0, 255);
+        sticker->flOpacity = 0.1 * (i + 1);
+        edit->addArtwork(sticker);
+    }
+    auto text = std::make_shared<StyleInfoModel>();
+    text->strText = "Round trip";
+    text->scale = 2.7;
+    text->currentCenter = {12.25, 40};
+    text->styleDetailInfo = std::make_shared<StyleDetailInfo>();
+    text->styleDetailInfo->boolImageAsLayer = true;
+    edit->addStyle(text);
+    edit->saveCurveTunes({CurveTune::initWithType(0, {{0, 0}, {1, 1}})});
+    edit->save();
+    edit->saveCurveTunes({CurveTune::initWithType(2, {{0, 0.2}, {0.5, 0.6}, {1, 0.8}})});
+    edit->saveVignettes({VignetteBrightness::initWithType(1, 0.35, 0, 1, Rect(5, 6, 70, 80))});
+
+    // The app goes to the background with the photo editor active: its curves and
+    // vignette reach the store only through this save.
+    platform::foundation::NotificationCenter::defaultCenter().post(ProjectManager::kDidEnterBackgroundNotification);
+    dispatch::settle();
+}
+
+void verifyAllKinds(const fs::path& documents) {
+    auto& list = ProjectManager::shared().allProjets();
+    ASSERT_EQ(list.size(), 3u);
+    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(list[0]);
+    auto collage = std::dynamic_pointer_cast<CollageProject>(list[1]);
+    auto tintora = std::dynamic_pointer_cast<TintoraProject>(list[2]);
+    ASSERT_TRUE(edit && collage && tintora);
+    EXPECT_EQ(tintora->dto->dateForKey("creationDate")->secondsSince1970, 1000);
+
+    ASSERT_NE(tintora->originalImage(), nullptr);
+    EXPECT_EQ(tintora->originalImage()->pixelWidth(), 40);
+    ASSERT_NE(tintora->editedImage(), nullptr);
+    EXPECT_EQ(tintora->editedImage()->pixelAt(0, 0)[1], 120);
+
+    EXPECT_EQ(collage->getLayoutNo(), 4);
+    EXPECT_EQ(collage->getBorderWidth(), static_cast<double>(2.7f));
+    EXPECT_EQ(collage->getBackgroundColor(), Color(0.25, 0.5, 0.75, 1));
+    ASSERT_EQ(collage->getArrMediaProperty().size(), 1u);
+    EXPECT_EQ(collage->getArrMediaProperty()[0]->url, "LIB/0001");
+    EXPECT_NE(collage->thumbImage(), nullptr);
+
+    EXPECT_EQ(edit->filter->filterIndex, 6);
+    EXPECT_EQ(edit->filter->categoryIndex, 2);
+    EXPECT_FLOAT_EQ(edit->getTune(TuneKindContrast)->value, 1.3f);
+    auto stickers = edit->getArtWorks();
+    ASSERT_EQ(stickers.size(), 2u);
+    for (auto& s : stickers) {
+        ASSERT_NE(s->imgArtwork, nullptr);
+        EXPECT_TRUE(s->flOpacity == static_cast<double>(0.1f) || s->flOpacity == static_cast<double>(0.2f));
+    }
+    auto styles = edit->getStyles();
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(styles[0]->strText, "Round trip");
+    EXPECT_EQ(styles[0]->scale, static_cast<double>(2.7f));
+    EXPECT_EQ(styles[0]->currentCenter, Point(12.25, 40));
+    EXPECT_TRUE(styles[0]->styleDetailInfo->boolImageAsLayer);
+    auto curves = edit->getCurveTunes();
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0]->type, 2);
+    EXPECT_EQ(curves[0]->points.size(), 3u);
+    auto vignettes = edit->getVignettes();
+    ASSERT_EQ(vignettes.size(), 1u);
+    EXPECT_EQ(vignettes[0]->value, static_cast<double>(0.35f));
+    EXPECT_EQ(vignettes[0]->circleFrame, Rect(5, 6, 70, 80));
+    EXPECT_TRUE(fs::exists(documents / (edit->guid() + "_original.png")));
+}
+
+void verifyEmpty(const fs::path& documents) {
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    for (const char* entity : {"ProjectDTO", "TuneDTO", "ArtworkDTO", "StyleInfoDTO", "CurveTuneDTO", "VignetteDTO",
+                               "LensBlurDTO"})
+        EXPECT_EQ(rowCount(entity), 0u) << entity;
+    EXPECT_TRUE(!fs::exists(documents) || fs::is_empty(documents));
+}
+
+// A durable project, then a save that dies half-way through its transaction.
+void crashInTheMiddleOfASave() {
+    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
+    edit->setPadding(1.5);
+    edit->getTune(TuneKindHue)->value = 90;
+    edit->save();
+    edit->getTune(TuneKindHue)->value = -45;
+    edit->getTune(TuneKindExposure)->value = 1;
+    edit->saveCurveTunes({CurveTune::initWithType(1, {{0, 0}, {1, 1}})});
+    ProjectManager::getContext()->setSaveProgressHandler([](std::size_t written, std::size_t total) {
+        if (written >= 1 && written < total) raise(SIGKILL);
+    });
+    // Creating a project saves the context: the tone change, the curve row and the new
+    // collage record all go into this one transaction, which dies after its first row.
+    ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+    ADD_FAILURE() << "the save should not have returned";
+}
+
+// ---- the child side
+
+TEST(ProjectsChildProcess, Run) {
+    const char* mode = std::getenv(kModeVariable);
+    const char* root = std::getenv(kRootVariable);
+    if (!mode || !root) GTEST_SKIP() << "runs only as a child of the cross-process tests";
+    platform::foundation::RunLoop::main().useVirtualClock();
+    platform::foundation::Bundle::setMainPath(fs::path(root) / "bundle");
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(1) << 34);
+    useSandbox(fs::path(root) / "sandbox");
+    fs::path documents = fs::path(root) / "sandbox" / "Documents";
+    std::string m = mode;
+    if (m == "verify") verifyAllKinds(documents);
+    else if (m == "verify-empty") verifyEmpty(documents);
+    else if (m == "crash") crashInTheMiddleOfASave();
+    else FAIL() << "unknown child mode " << m;
+}
+
+// ---- the parent side
+
+class CrossProcessTest : public ProjectsTest {};
+
+TEST_F(CrossProcessTest, EveryKindReadsBackInANewProcessAndRemovalIsDurable) {
+    writeAllKinds();
+    EXPECT_TRUE(exitedCleanly(runChild("verify", m_root)));
+
+    auto& manager = ProjectManager::shared();
+    ASSERT_EQ(manager.allProjets().size(), 3u);
+    while (!manager.allProjets().empty()) ASSERT_TRUE(manager.removeProjectAtIndex(0));
+    dispatch::settle();
+    EXPECT_TRUE(exitedCleanly(runChild("verify-empty", m_root)));
+}
+
+TEST_F(CrossProcessTest, AProcessKilledInTheMiddleOfASaveLeavesThePreviousDurableState) {
+    int status = runChild("crash", m_root);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    relaunch();
+    auto context = ProjectManager::getContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->store().movedAsidePath().empty()); // the file was not damaged
+    auto& list = ProjectManager::shared().allProjets();
+    ASSERT_EQ(list.size(), 1u); // the collage of the failed save never became durable
+    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(list[0]);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->getPadding(), 0.0); // save() writes the artwork controller's (zero) padding
+    EXPECT_FLOAT_EQ(edit->getTune(TuneKindHue)->value, 90.0f);
+    EXPECT_FLOAT_EQ(edit->getTune(TuneKindExposure)->value, 0.0f);
+    EXPECT_TRUE(edit->getCurveTunes().empty());
+    // The store still takes new work.
+    edit->getTune(TuneKindHue)->value = 10;
+    EXPECT_TRUE(edit->save());
+}
+
+} // namespace

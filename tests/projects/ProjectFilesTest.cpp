@@ -1,0 +1,166 @@
+#include "ProjectsFixture.h"
+
+#include "projects/ArtworkDTO.h"
+#include "projects/PhotoEditorProject.h"
+#include "projects/ProjectDTO.h"
+#include "projects/TintoraProject.h"
+#include "projects/TuneDTO.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/ui/Screen.h"
+
+using namespace tintora;
+using namespace tintora::testing;
+using platform::graphics::ImageCodec;
+using platform::graphics::ImageFormat;
+namespace dispatch = platform::foundation::dispatch;
+
+namespace {
+
+class ProjectFilesTest : public ProjectsTest {
+protected:
+    static ImageFormat formatOf(const fs::path& p) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ImageCodec::readFile(p.string(), bytes, error)) return ImageFormat::Unknown;
+        return ImageCodec::detectFormat(bytes.data(), bytes.size());
+    }
+    static std::uint8_t redOf(const fs::path& p) {
+        auto r = ImageCodec::decodeFile(p.string());
+        return r ? r.image->pixelAt(0, 0)[2] : 0;
+    }
+};
+
+TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndReadableByContent) {
+    auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
+    auto image = solidImage(64, 48, 0, 0, 200);
+    project->setOriginalImage(image);
+    // The encoding waits for a later main-queue turn: nothing is on disk yet.
+    EXPECT_FALSE(fs::exists(documents() / (project->guid() + "_original.png")));
+    dispatch::settle();
+    EXPECT_EQ(formatOf(documents() / (project->guid() + "_original.png")), ImageFormat::JPEG);
+
+    EXPECT_TRUE(project->saveThumbImageOnMain(image));
+    EXPECT_EQ(formatOf(project->thumbImagePath()), ImageFormat::PNG);
+    double scale = platform::ui::Screen::main().scale();
+    auto thumb = ImageCodec::decodeFile(project->thumbImagePath());
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb.image->pixelWidth(), static_cast<int>(16 * scale));
+    EXPECT_EQ(thumb.image->pixelHeight(), static_cast<int>(12 * scale));
+
+    relaunch();
+    auto reopened = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().projectAtIndex(0));
+    ASSERT_NE(reopened, nullptr);
+    auto original = reopened->originalImage();
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->pixelWidth(), 64);
+    EXPECT_NEAR(original->pixelAt(0, 0)[2], 200, 3);
+}
+
+TEST_F(ProjectFilesTest, SettingNothingWritesNothingAndKeepsTheStoredOriginal) {
+    auto project = ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor);
+    project->setOriginalImage(solidImage(8, 8, 0, 0, 90));
+    dispatch::settle();
+    project->setOriginalImage(nullptr);
+    dispatch::settle();
+    EXPECT_TRUE(fs::exists(project->originalImagePath()));
+    ASSERT_NE(project->originalImage(), nullptr); // the cache was emptied; it reloads
+}
+
+TEST_F(ProjectFilesTest, TheLatestRequestedWriteOfAFileIsTheOneOnDisk) {
+    auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
+    // Background writes queued in order, then a main-thread write while they are pending:
+    // the main-thread write is the newest and must stay.
+    for (int i = 1; i <= 6; ++i) project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 10)));
+    ASSERT_TRUE(project->saveProjectImageOnMain(solidImage(32, 32, 0, 0, 250)));
+    dispatch::settle();
+    EXPECT_EQ(redOf(project->projectImagePath()), 250);
+
+    // Only background writes: the last one wins, whatever order the pool runs them in.
+    for (int i = 1; i <= 8; ++i) project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 20)));
+    dispatch::settle();
+    EXPECT_NEAR(redOf(project->projectImagePath()), 160, 3);
+    // No temp files are left behind.
+    int files = 0;
+    for (auto& e : fs::directory_iterator(documents())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ProjectFilesTest, RemovalDeletesRowsAndFilesDurablyAndPendingWritesCannotBringFilesBack) {
+    auto& manager = ProjectManager::shared();
+    auto project = std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
+    project->setOriginalImage(solidImage(16, 16, 1, 2, 3));
+    project->saveThumbImageOnMain(solidImage(16, 16, 1, 2, 3));
+    auto sticker = std::make_shared<ArtworkModel>();
+    sticker->imgArtwork = solidImage(8, 8, 9, 9, 9);
+    project->addArtwork(sticker);
+    dispatch::settle();
+    ASSERT_TRUE(fs::exists(documents() / (sticker->guid + ".png")));
+    std::string g = project->guid();
+
+    project->setProjectImage(solidImage(16, 16, 4, 5, 6)); // still pending at removal
+    EXPECT_TRUE(manager.removeProjectAtIndex(0));
+    dispatch::settle();
+    EXPECT_TRUE(fs::is_empty(documents()));
+
+    // Durable at once: a new launch (nothing saved since) finds no record and no rows.
+    relaunch();
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    auto context = ProjectManager::getContext();
+    EXPECT_TRUE((vrnkit::VRCoreObject::read<TuneDTO>({{"projectGuid", g}}, context).empty()));
+    EXPECT_TRUE((vrnkit::VRCoreObject::read<ArtworkDTO>({{"projectGuid", g}}, context).empty()));
+}
+
+TEST_F(ProjectFilesTest, RemovingASelectiveColourProjectDeletesItsFourFiles) {
+    auto project = std::dynamic_pointer_cast<TintoraProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeTintora));
+    auto image = solidImage(8, 8, 1, 1, 1);
+    project->setOriginalImage(image);
+    project->saveThumbImageOnMain(image);
+    project->saveProjectImageOnMain(image);
+    EXPECT_TRUE(project->setEditedImage(image));
+    dispatch::settle();
+    EXPECT_EQ(std::distance(fs::directory_iterator(documents()), fs::directory_iterator()), 4);
+    ProjectManager::shared().removeActiveProject();
+    EXPECT_TRUE(fs::is_empty(documents()));
+    EXPECT_EQ(project->dto, nullptr);
+}
+
+TEST_F(ProjectFilesTest, RemovingAMissingFileAnswersFalseAndLogsNothing) {
+    std::vector<std::string> lines;
+    platform::foundation::log::setSink([&](auto, const std::string& line) { lines.push_back(line); });
+    EXPECT_FALSE(Project::removeFileAtPath((documents() / "nothing.png").string()));
+    platform::foundation::log::setSink({});
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(ProjectFilesTest, AnUnreadableImageFileReadsAsNothing) {
+    auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
+    ASSERT_TRUE(platform::foundation::Sandbox::writeFileAtomically(project->thumbImagePath(), std::string("not png")));
+    EXPECT_EQ(project->thumbImage(), nullptr);
+    EXPECT_EQ(project->projectImage(), nullptr); // missing
+}
+
+} // namespace
+
+#include "projects/ShareImageFile.h"
+
+namespace {
+
+TEST_F(ProjectFilesTest, ASharedImageGetsItsOwnPrivateFileThatGoesAwayAfterTheHandOff) {
+    auto first = ShareImageFile::create(solidImage(8, 8, 1, 2, 3));
+    auto second = ShareImageFile::create(solidImage(8, 8, 4, 5, 6));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->path(), second->path());
+    EXPECT_FALSE(fs::exists(documents() / "image.png"));
+    EXPECT_EQ(fs::status(first->path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(redOf(second->path()), 6);
+    std::string path = first->path();
+    first.reset();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ShareImageFile::create(nullptr), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// A fresh sandbox (and store) per test, the virtual clock, a fixed date that the test
+// can move, a small default palette, and the registry, preference and contexts reset.
+
+#include "projects/CoreDataModels.h"
+#include "projects/ProjectManager.h"
+#include "projects/UserPreference.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tintora::testing {
+
+namespace fs = std::filesystem;
+namespace foundation = platform::foundation;
+
+inline void useSandbox(const fs::path& root) {
+    foundation::Sandbox::setRoot(root);
+    foundation::UserDefaults::resetStandard();
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
+    UserPreference::resetDefaultPreference();
+}
+
+// A solid image of the given pixel size.
+inline platform::graphics::ImagePtr solidImage(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = b;
+        px[i + 1] = g;
+        px[i + 2] = r;
+        px[i + 3] = 255;
+    }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+class ProjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/projects-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_root = tmpl;
+        foundation::RunLoop::main().useVirtualClock();
+        setDate(1'700'000'000);
+        writePalette(m_root / "bundle", 10);
+        foundation::Bundle::setMainPath(m_root / "bundle");
+        foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(1) << 34);
+        useSandbox(m_root / "sandbox");
+    }
+    void TearDown() override {
+        foundation::dispatch::settle();
+        useSandbox({});
+        foundation::Bundle::setMainPath({});
+        foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+        foundation::WallClock::setNowFunction({});
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+    void setDate(double seconds) { foundation::WallClock::setFixedDate(foundation::Date{seconds}); }
+    static void writePalette(const fs::path& dir, int count) {
+        fs::create_directories(dir);
+        foundation::Array codes;
+        for (int i = 0; i < count; ++i) {
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X", (10 * i) & 0xFF, (255 - 10 * i) & 0xFF, (7 * i) & 0xFF);
+            codes.emplace_back(std::string(hex));
+        }
+        foundation::PropertyList::writeFile(dir / "TNColorProperties.plist",
+                                            foundation::Dictionary{{"ColorCodes", codes}});
+    }
+    // Reopens the store as a new launch would: new context, new registry list.
+    void relaunch() {
+        foundation::dispatch::settle();
+        useSandbox(m_root / "sandbox");
+    }
+    fs::path documents() const { return m_root / "sandbox" / "Documents"; }
+
+    fs::path m_root;
+};
+
+} // namespace tintora::testing

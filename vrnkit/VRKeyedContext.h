@@ -1,0 +1,52 @@
+#pragma once
+// One shared object-store context per key. `contextForKey("CoreDataModels")` opens, on
+// first use, the store of the model registered under that name, in
+// <sandbox>/Library/Application Support/<key>.sqlite, and answers the same context on
+// every later call. When the sandbox root changes (tests, a new host) the contexts of the
+// old sandbox are dropped and the next call opens the new sandbox's store.
+//
+// Contexts are used on the main thread; the registry itself is thread-safe.
+
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/store/ManagedObjectModel.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vrnkit {
+
+class VRKeyedContext {
+public:
+    using ContextPtr = std::shared_ptr<platform::store::ManagedObjectContext>;
+    using ModelFactory = std::function<std::shared_ptr<platform::store::ManagedObjectModel>()>;
+
+    static VRKeyedContext& sharedInstance();
+
+    // The model opened for `name`. Registering again replaces the factory for later opens.
+    static void registerModel(const std::string& name, ModelFactory factory);
+    static bool isModelRegistered(const std::string& name);
+
+    // The context for `key`; nullptr (logged) when no model of that name is registered or
+    // its store cannot be opened.
+    ContextPtr contextForKey(const std::string& key);
+    // Makes pending inserts, changes and deletions durable. False, with the reason in
+    // `error` and logged, when the save failed; the changes then stay pending.
+    bool saveContext(const ContextPtr& context, std::string* error = nullptr);
+    // Drops every context (the files close once nothing holds their objects).
+    void reset();
+
+    static std::filesystem::path storePathForKey(const std::string& key);
+
+private:
+    VRKeyedContext() = default;
+    std::mutex m_mutex;
+    std::map<std::string, ContextPtr> m_contexts;
+    std::uint64_t m_sandboxGeneration = 0;
+};
+
+} // namespace vrnkit
