@@ -1,0 +1,227 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppDelegateFactory.h"
+#include "app/AppInfo.h"
+#include "app/AppScenes.h"
+#include "app/AppStoryboard.h"
+#include "app/VRNUserDefaults.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "ui/ShopInternetCheckerView.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace tintora {
+
+namespace log = platform::foundation::log;
+using platform::foundation::Dictionary;
+using platform::ui::Application;
+
+namespace {
+
+// Launch-option key → source name, in the order the keys are tested.
+const std::array<std::pair<const char*, const char*>, 7> kLaunchSources = {{
+    {Application::LaunchOptionsURLKey, "Protocol Handler"},
+    {Application::LaunchOptionsSourceApplicationKey, "Another App"},
+    {Application::LaunchOptionsLocalNotificationKey, "Local Notification"},
+    {Application::LaunchOptionsRemoteNotificationKey, "Push Notification"},
+    {Application::LaunchOptionsAnnotationKey, "Annotation Key"},
+    {Application::LaunchOptionsLocationKey, "Location Event"},
+    {Application::LaunchOptionsNewsstandDownloadsKey, "Newsstand"},
+}};
+
+std::string upperCased(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppServices services) : m_services(std::move(services)) {}
+
+bool AppDelegate::applicationWillFinishLaunchingWithOptions(Application&, const Dictionary&) {
+    // What the main storyboard supplies: the window and its root navigation stack.
+    AppScenes::registerAll();
+    if (!window) window = platform::ui::Window::create();
+    std::string mainName = AppInfo().stringValueForKey(AppInfoKeyMainStoryboard).value_or("");
+    if (mainName.empty()) mainName = AppScenes::kMainStoryboard;
+    if (auto root = AppStoryboard::storyboard(mainName).initialViewController())
+        window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    return true;
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application& app, const Dictionary& options) {
+    m_application = &app;
+    m_services.setDebugModeOn(false);
+    m_services.configFacebook(app, options);
+    m_services.configFirebase();
+    m_services.configTwitter();
+    m_services.startCrashReporting();
+    m_services.enableDatabasePersistence();
+    initFirebase();
+    m_services.registerInstagramListener();
+    m_services.initialSettingForNotch(m_services.hasNotch());
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_services.preloadCatalogue([weak](bool, const std::string&) {
+        if (auto self = weak.lock()) self->preloadCompleted();
+    });
+    long launches = m_services.readTotalApplicationLaunched();
+    m_services.writeTotalApplicationLaunched(launches + 1);
+    if (launches == 0) m_services.trackSearchAdAttributes();
+    m_services.startMobileAds();
+    tagLaunchSource(options);
+    checkInstalledSocialMedia();
+    m_services.setMaximumInterstitialLimit(2);
+    m_services.readMoreApps();
+    m_services.getColorizationData();
+    m_services.setAudioSessionAmbient();
+    return true;
+}
+
+void AppDelegate::preloadCompleted() {
+    m_services.loadArtworkData();
+    m_services.createFilterManager();
+    m_services.fetchTextToImageModel();
+    m_services.createLayoutManager();
+    m_services.postNotification(kFetchCompletedNotification);
+}
+
+void AppDelegate::initFirebase() {
+    m_services.enableRemoteConfig(m_services.isTestBuild());
+}
+
+std::string AppDelegate::launchSourceForOptions(const Dictionary& launchOptions) {
+    if (launchOptions.empty()) return "Direct";
+    for (const auto& [key, name] : kLaunchSources)
+        if (launchOptions.count(key)) return name;
+    return launchOptions.begin()->first;
+}
+
+void AppDelegate::tagLaunchSource(const Dictionary& launchOptions) {
+    std::string source = launchSourceForOptions(launchOptions);
+    std::int64_t number = VRNUserDefaults::integerForKey(kLaunchNumber) + 1;
+    std::string numberText = log::format("%ld", static_cast<long>(number));
+    VRNUserDefaults::setInteger(number, kLaunchNumber);
+    m_services.tagEvent("APP_LAUNCHED", {{"SOURCE", upperCased(source)}, {"LAUNCH_NUMBER", numberText}});
+}
+
+void AppDelegate::checkInstalledSocialMedia() {
+    static const std::array<std::pair<const char*, const char*>, 2> apps = {{
+        {"fbapi://", "FACEBOOK_INSTALLED"},
+        {"instagram://app", "INSTAGRAM_INSTALLED"},
+    }};
+    for (const auto& [url, event] : apps)
+        if (m_services.canOpenURL(url)) m_services.tagEvent(event, {});
+}
+
+bool AppDelegate::applicationOpenURLOptions(Application&, const std::string& url, const Dictionary& options) {
+    if (!m_services.socialKitOpenURL(url, options)) m_services.openDeepLink(url);
+    return true;
+}
+
+bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(
+    Application& app, const std::string& url, const std::string& sourceApplication,
+    const platform::foundation::Value& annotation) {
+    return m_services.analyticsOpenURL(app, url, sourceApplication, annotation);
+}
+
+void AppDelegate::applicationHandleEventsForBackgroundURLSessionCompletionHandler(
+    Application&, const std::string& identifier, std::function<void()> completionHandler) {
+    m_services.handleBackgroundSession(identifier, std::move(completionHandler));
+}
+
+void AppDelegate::applicationDidBecomeActive(Application&) {
+    requestIDFA();
+}
+
+void AppDelegate::requestIDFA() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_services.requestTrackingAuthorization([weak] {
+        // The answer may come on any thread; the window and the ad belong to the main one.
+        platform::foundation::dispatch::main().async([weak] {
+            if (auto self = weak.lock()) self->tryToPresentAd();
+        });
+    });
+}
+
+void AppDelegate::tryToPresentAd() {
+    if (!appOpenAd) {
+        requestAppOpenAd();
+        return;
+    }
+    // Presented from the root navigation controller; the ad host shows it above the window.
+    appOpenAd->present();
+}
+
+void AppDelegate::requestAppOpenAd() {
+    appOpenAd.reset();
+    m_loadingAd = true;
+    std::uint64_t request = ++m_adRequest;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_services.loadAppOpenAd([weak, request](std::shared_ptr<platform::services::AppOpenAd> ad,
+                                             std::optional<platform::services::ServiceError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Only the newest request may fill the slot.
+        if (request != self->m_adRequest) return;
+        self->m_loadingAd = false;
+        if (error || !ad) {
+            log::info("Failed to load app open ad: " +
+                      (error ? error->localizedDescription : std::string("no ad")));
+            return;
+        }
+        self->appOpenAd = std::move(ad);
+        self->appOpenAd->fullScreenContentDelegate =
+            std::static_pointer_cast<FullScreenContentDelegate>(self);
+    });
+}
+
+void AppDelegate::adDidFailToPresentFullScreenContentWithError(platform::services::FullScreenPresentingAd&,
+                                                               const platform::services::ServiceError&) {
+    log::info("adDidFailToPresentFullScreenContentWithError");
+    requestAppOpenAd();
+}
+
+void AppDelegate::adWillPresentFullScreenContent(platform::services::FullScreenPresentingAd&) {
+    log::info("adWillPresentFullScreenContent");
+}
+
+void AppDelegate::adDidDismissFullScreenContent(platform::services::FullScreenPresentingAd&) {
+    log::info("adDidDismissFullScreenContent");
+    requestAppOpenAd();
+}
+
+void AppDelegate::showProgress() {
+    if (!window) return;
+    auto cover = ShopInternetCheckerView::create();
+    auto screen = platform::ui::Screen::main().bounds();
+    cover->setFrame(platform::graphics::Rect(0, 0, screen.width(), screen.height()));
+    window->addSubview(cover);
+    cover->setBackgroundColor(platform::graphics::Color::white());
+    cover->autoresizingMask = platform::ui::AutoresizingNone;
+    cover->showLoadingView();
+    cover->enableFalseLaunchScreen(true);
+    viewProgressContainer = cover;
+}
+
+void AppDelegate::removeProgress() {
+    auto view = viewProgressContainer.lock();
+    if (!view) return;
+    if (auto cover = std::dynamic_pointer_cast<ShopInternetCheckerView>(view))
+        cover->enableFalseLaunchScreen(false);
+    view->removeFromSuperview();
+}
+
+std::shared_ptr<platform::ui::ApplicationDelegate> makeAppDelegate() {
+    return std::make_shared<AppDelegate>();
+}
+
+} // namespace tintora

@@ -1,0 +1,28 @@
+#include "app/AppScenes.h"
+
+#include "app/AllProjectViewController.h"
+#include "app/InitialViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+
+namespace tintora {
+
+using namespace platform::ui;
+
+void AppScenes::registerAll() {
+    Storyboard::registerScene(kMainStoryboard, InitialViewController::kSceneIdentifier,
+                              [] { return make<InitialViewController>(); });
+    Storyboard::registerScene(kMainStoryboard, kRootNavigationScene, [] {
+        auto main = Storyboard::storyboardWithName(kMainStoryboard);
+        auto first =
+            main ? main->instantiateViewControllerWithIdentifier(InitialViewController::kSceneIdentifier)
+                 : nullptr;
+        return std::static_pointer_cast<ViewController>(NavigationController::create(first));
+    });
+    Storyboard::setInitialScene(kMainStoryboard, kRootNavigationScene);
+    Storyboard::registerScene(AllProjectViewController::kStoryboardName,
+                              AllProjectViewController::kSceneIdentifier,
+                              [] { return make<AllProjectViewController>(); });
+}
+
+} // namespace tintora

@@ -1,0 +1,15 @@
+#pragma once
+// Registers the app's storyboards and scenes (screens are built in code).
+
+namespace tintora {
+
+class AppScenes {
+public:
+    static constexpr const char* kMainStoryboard = "Main";
+    static constexpr const char* kRootNavigationScene = "RootNavigationController";
+
+    // Safe to call more than once: a registration replaces the previous one.
+    static void registerAll();
+};
+
+} // namespace tintora

@@ -1,0 +1,18 @@
+// The sticker-pack catalogue node, observed for the life of the process.
+
+#include "content/ArtworkDataController.h"
+
+#include "platform/services/Database.h"
+
+namespace tintora {
+
+void ArtworkDataController::loadDataFromFirebase() {
+    auto ref = platform::services::Database::database()->referenceWithPath("Shop/Artworks");
+    ref.observe(platform::services::DataEventType::Value,
+                [this](const platform::services::DataSnapshot& snapshot) {
+                    artworkNode = snapshot.value();
+                    ++artworkDeliveries;
+                });
+}
+
+} // namespace tintora

@@ -1,0 +1,92 @@
+#include "platform/host/CommandLine.h"
+
+#include "platform/ui/DeviceProfile.h"
+
+#include <cctype>
+
+namespace platform::host {
+
+namespace {
+
+bool looksLikeURL(const std::string& s) {
+    auto colon = s.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
+    if (!std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        char c = s[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string* error) {
+    auto fail = [&](const std::string& message) -> std::optional<CommandLine> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--headless") {
+            cl.headless = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            cl.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) == 0) {
+            std::string name = arg, value;
+            bool hasValue = false;
+            if (auto eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                hasValue = true;
+            }
+            std::string* target = nullptr;
+            if (name == "--script") target = &cl.scriptPath;
+            else if (name == "--screenshot") target = &cl.screenshotPath;
+            else if (name == "--device") target = &cl.device;
+            else if (name == "--sandbox") target = &cl.sandboxDir;
+            else if (name == "--photo-library") target = &cl.photoLibraryDir;
+            if (!target) return fail("unknown option " + name);
+            if (!hasValue) {
+                if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
+                value = args[++i];
+            }
+            if (value.empty()) return fail("option " + name + " needs a non-empty value");
+            *target = value;
+            continue;
+        }
+        if (!cl.url.empty()) return fail("more than one URL given: " + cl.url + " and " + arg);
+        if (!looksLikeURL(arg)) return fail("not an option or a URL: " + arg);
+        cl.url = arg;
+    }
+    if (!ui::DeviceProfile::named(cl.device)) return fail("unknown device " + cl.device + " (phone, notch or pad)");
+    return cl;
+}
+
+std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::string* error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return parse(args, error);
+}
+
+std::string CommandLine::usage(const std::string& program) {
+    return "usage: " + program +
+           " [--headless] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]\n"
+           "       [--sandbox DIR] [--photo-library DIR] [URL]\n"
+           "  --headless         run without a window on a virtual clock\n"
+           "  --script FILE      run UI driver commands, one a line\n"
+           "  --screenshot FILE  write a PNG of the screen when the script ends or the window closes\n"
+           "                     (a run with a script ends when the script does)\n"
+           "  --device NAME      the device to behave as (default phone)\n"
+           "  --sandbox DIR      keep the app's folders in DIR\n"
+           "  --photo-library DIR  use DIR as the photo library\n"
+           "  URL                a link handed to the app after launch\n"
+           "exit status: 0 ok, 1 failure, 2 script error, 3 expectation failed\n";
+}
+
+} // namespace platform::host

@@ -1,0 +1,31 @@
+#pragma once
+// The executable's arguments:
+//   NewTintora [--headless] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]
+//              [--sandbox DIR] [--photo-library DIR] [URL]
+// Options take their value as the next argument or after '=' (--device=pad).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+class CommandLine {
+public:
+    bool headless = false;
+    bool help = false;
+    std::string scriptPath;
+    std::string screenshotPath;
+    std::string device = "phone";
+    std::string sandboxDir;
+    std::string photoLibraryDir;
+    std::string url; // a deep link handed to the app after launch
+
+    // nullopt with `error` set when the arguments are not understood.
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string* error = nullptr);
+    static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string* error = nullptr);
+
+    static std::string usage(const std::string& program);
+};
+
+} // namespace platform::host

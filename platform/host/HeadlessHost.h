@@ -1,0 +1,28 @@
+#pragma once
+// The app without a window: the main run loop on a virtual clock that only moves when the
+// driver lets time pass, background work awaited explicitly, the screen rendered to an
+// image at the device's scale.
+
+#include "platform/host/Host.h"
+
+namespace platform::host {
+
+class HeadlessHost : public Host {
+public:
+    // Switches the main run loop to a virtual clock starting at 0.
+    explicit HeadlessHost(const ui::DeviceProfile& profile);
+    ~HeadlessHost() override;
+
+    // The clock moves in steps of at most kStep; after each step background work is
+    // awaited and what it posted to the main queue runs.
+    void advance(double seconds) override;
+    void tick(double seconds) override;
+    // kSettleTime seconds in small steps, so animations end and queued work runs.
+    void settle() override;
+    bool usesVirtualClock() const override { return true; }
+
+    static constexpr double kStep = 0.05;
+    static constexpr double kSettleTime = 0.5;
+};
+
+} // namespace platform::host

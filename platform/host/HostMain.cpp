@@ -1,0 +1,158 @@
+#include "platform/host/HostMain.h"
+
+#include "platform/foundation/Sandbox.h"
+#include "platform/host/ExitStatus.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/HostSettings.h"
+#include "platform/host/SdlHost.h"
+#include "platform/host/UiDriver.h"
+
+#ifdef TINTORA_HOST_HAS_PHOTOS
+#include "platform/photos/PhotoLibrary.h"
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace platform::host {
+
+namespace fs = std::filesystem;
+
+bool HostMain::hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int HostMain::run(int argc, const char* const* argv, const DelegateFactory& factory) {
+    std::string program = argc > 0 && argv[0] ? fs::path(argv[0]).filename().string() : "NewTintora";
+    std::string error;
+    auto commandLine = CommandLine::parse(argc, argv, &error);
+    if (!commandLine) {
+        std::cerr << program << ": " << error << "\n" << CommandLine::usage(program);
+        return ExitFailure;
+    }
+    if (commandLine->help) {
+        std::cout << CommandLine::usage(program);
+        return ExitOk;
+    }
+    return run(*commandLine, factory, std::cerr);
+}
+
+namespace {
+
+// Applies the command line's folders before anything reads them; false with a message
+// when a folder cannot be used.
+bool prepareFolders(const CommandLine& cl, std::ostream& err) {
+    std::error_code ec;
+    if (!cl.sandboxDir.empty()) {
+        fs::create_directories(cl.sandboxDir, ec);
+        if (!fs::is_directory(cl.sandboxDir, ec)) {
+            err << "NewTintora: cannot use " << cl.sandboxDir << " as the sandbox: it is not a folder\n";
+            return false;
+        }
+        foundation::Sandbox::setRoot(fs::absolute(cl.sandboxDir, ec));
+    }
+    auto& settings = HostSettings::shared();
+    settings.setDeviceName(cl.device);
+    settings.setHeadless(cl.headless);
+    if (!cl.photoLibraryDir.empty()) {
+        if (!fs::is_directory(cl.photoLibraryDir, ec)) {
+            err << "NewTintora: the photo library " << cl.photoLibraryDir << " is not a folder\n";
+            return false;
+        }
+        fs::path library = fs::absolute(cl.photoLibraryDir, ec);
+        settings.setPhotoLibraryPath(library);
+#ifdef TINTORA_HOST_HAS_PHOTOS
+        photos::PhotoLibrary::shared().setRootPath(library);
+#endif
+    }
+    return true;
+}
+
+int finish(Host& host, const CommandLine& cl, int status, std::ostream& err) {
+    if (!cl.screenshotPath.empty() && host.isLaunched()) {
+        std::string error;
+        if (!host.writeScreenshot(cl.screenshotPath, &error)) {
+            err << "NewTintora: " << error << "\n";
+            if (status == ExitOk) status = ExitFailure;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::ostream& err) {
+    if (!cl.headless && !hasDisplay()) {
+        err << "NewTintora: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can be "
+               "opened.\nRun it headless instead, for example:\n  NewTintora --headless --screenshot screen.png "
+               "[--script FILE]\n";
+        return ExitFailure;
+    }
+    // The script is read and checked before the app starts, so a typo costs nothing.
+    std::vector<ScriptCommand> script;
+    if (!cl.scriptPath.empty()) {
+        std::ifstream in(cl.scriptPath, std::ios::binary);
+        if (!in) {
+            err << "NewTintora: cannot read the script " << cl.scriptPath << "\n";
+            return ExitScriptError;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto parsed = ScriptCommand::parseScript(text.str(), &error);
+        if (!parsed) {
+            err << "NewTintora: " << cl.scriptPath << ": " << error << "\n";
+            return ExitScriptError;
+        }
+        script = std::move(*parsed);
+    }
+    if (!prepareFolders(cl, err)) return ExitFailure;
+    const ui::DeviceProfile profile = *ui::DeviceProfile::named(cl.device);
+
+    if (cl.headless) {
+        HeadlessHost host(profile);
+        host.launch(factory ? factory() : nullptr, cl.url);
+        int status = ExitOk;
+        if (!cl.scriptPath.empty()) {
+            host.settle();
+            UiDriver driver(host);
+            auto result = driver.run(script);
+            if (!result.ok()) err << "NewTintora: " << cl.scriptPath << ": " << result.message << "\n";
+            status = result.status;
+        } else {
+            host.advance(kHeadlessRunTime);
+        }
+        status = finish(host, cl, status, err);
+        host.shutdown();
+        return status;
+    }
+
+    SdlHost host(profile);
+    std::string error;
+    if (!host.open(&error)) {
+        err << "NewTintora: " << error << "\nRun it headless instead: NewTintora --headless --screenshot screen.png\n";
+        return ExitFailure;
+    }
+    host.launch(factory ? factory() : nullptr, cl.url);
+    int status = ExitOk;
+    if (!cl.scriptPath.empty()) {
+        // A scripted run ends with its script, in a window as headless, so that its exit
+        // status and screenshot mean the same in both.
+        host.settle();
+        UiDriver driver(host);
+        auto result = driver.run(script);
+        if (!result.ok()) err << "NewTintora: " << cl.scriptPath << ": " << result.message << "\n";
+        status = finish(host, cl, result.status, err);
+        host.close();
+        return status;
+    }
+    host.run();
+    return finish(host, cl, status, err);
+}
+
+} // namespace platform::host

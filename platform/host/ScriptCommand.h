@@ -1,0 +1,45 @@
+#pragma once
+// One line of a driver script, parsed. A script has one command a line; blank lines and
+// lines starting with '#' are skipped. Coordinates are points, times seconds, angles
+// radians. Text arguments run to the end of the line (surrounding double quotes are
+// dropped); `type` understands \n (Return), \b (Backspace) and \\.
+//
+//   tap X Y                    doubletap X Y            longpress X Y SECONDS
+//   drag X1 Y1 X2 Y2 [SECONDS] pinch CX CY SCALE        rotate CX CY RADIANS
+//   type TEXT                  wait SECONDS             tap-label TEXT
+//   expect-label TEXT          open-url URL             background
+//   foreground                 screenshot FILE          dump-tree FILE
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+class ScriptCommand {
+public:
+    enum class Kind {
+        Tap, DoubleTap, LongPress, Drag, Pinch, Rotate, Type, Wait, TapLabel, ExpectLabel,
+        OpenURL, Background, Foreground, Screenshot, DumpTree,
+    };
+
+    // Bounds on times so that a typo cannot make a run last for days.
+    static constexpr double kMaxWait = 600;
+    static constexpr double kMaxGesture = 60;
+    static constexpr double kDefaultDragDuration = 0.3;
+
+    Kind kind = Kind::Wait;
+    int line = 0;              // 1-based line in the script
+    std::vector<double> numbers;
+    std::string text;          // label, file name, URL, or the text to type (escapes resolved)
+
+    // The command on `text` (one line), or nullopt with `error` set. A blank or comment
+    // line gives nullopt with an empty error.
+    static std::optional<ScriptCommand> parse(const std::string& text, int line, std::string* error);
+    // Every command of a script; stops at the first bad line with `error` naming it.
+    static std::optional<std::vector<ScriptCommand>> parseScript(const std::string& script, std::string* error);
+
+    static const char* name(Kind kind);
+};
+
+} // namespace platform::host

@@ -1,0 +1,352 @@
+#include "platform/host/SdlHost.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Responder.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace platform::host {
+
+using foundation::RunLoop;
+using graphics::Point;
+using ui::Application;
+using ui::ApplicationState;
+using ui::TouchPhase;
+
+namespace {
+// Share of the desktop the window may take (leaves room for decorations and panels).
+constexpr double kDesktopShare = 0.92;
+// Longest the loop sleeps in SDL at a time: work posted from other threads and animation
+// ticks are picked up at least this often.
+constexpr double kMaxSleep = 1.0 / 60;
+// Finger ids: the mouse uses 1 (and 2 for the mirrored finger); touch-device fingers
+// count up from here.
+constexpr int kFirstDeviceFinger = 100;
+} // namespace
+
+struct SdlHost::Sdl {
+    bool initialised = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    double zoom = 1;
+    bool closed = false;
+    bool needsPresent = false;
+    int frames = 0;
+    // Mouse as fingers.
+    bool mouseDown = false;
+    bool mirrored = false;
+    // Touch-device fingers.
+    std::map<SDL_FingerID, int> fingers;
+    int nextFinger = kFirstDeviceFinger;
+
+    ~Sdl() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (initialised) {
+            SDL_StopTextInput();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+};
+
+SdlHost::SdlHost(const ui::DeviceProfile& profile) : SdlHost(profile, Options{}) {}
+
+SdlHost::SdlHost(const ui::DeviceProfile& profile, Options options)
+    : Host(profile), m_options(std::move(options)), m_sdl(std::make_unique<Sdl>()) {}
+
+SdlHost::~SdlHost() = default;
+
+bool SdlHost::open(std::string* error) {
+    if (m_sdl->window) return true;
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + SDL_GetError();
+        return false;
+    };
+    // Fingers are handled as fingers; SDL must not turn them into mouse events too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
+    m_sdl->initialised = true;
+    // Without a display SDL falls back to drivers that draw nowhere; a window nobody can
+    // see or close is no use, so that counts as having no display unless asked for.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    std::string driver = chosen ? chosen : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        if (error) *error = "no display can be reached (SDL found only its " + driver + " video driver)";
+        return false;
+    }
+
+    const double pw = m_profile.screenSize.width, ph = m_profile.screenSize.height;
+    double zoom = m_profile.scale;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        zoom = std::min({zoom, usable.w * kDesktopShare / pw, usable.h * kDesktopShare / ph});
+    if (!(zoom > 0)) zoom = 1;
+    m_sdl->zoom = zoom;
+    int ww = std::max(1, int(std::lround(pw * zoom))), wh = std::max(1, int(std::lround(ph * zoom)));
+    Uint32 flags = m_options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                     flags);
+    if (!m_sdl->window) return fail("cannot open a window");
+    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m_sdl->renderer) m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_sdl->renderer) return fail("cannot draw into the window");
+    SDL_StartTextInput();
+    RunLoop::main().useRealClock();
+    m_sdl->needsPresent = true;
+    return true;
+}
+
+bool SdlHost::isOpen() const { return m_sdl->window != nullptr && !m_sdl->closed; }
+
+bool SdlHost::isRunning() const { return isOpen(); }
+
+double SdlHost::zoom() const { return m_sdl->zoom; }
+
+int SdlHost::framesPresented() const { return m_sdl->frames; }
+
+void SdlHost::close() {
+    if (m_sdl->closed) return;
+    m_sdl->closed = true;
+    shutdown();
+    RunLoop::main().stop();
+}
+
+void SdlHost::run() {
+    if (!isOpen()) return;
+    RunLoop::main().run([this](double wait) {
+        presentFrame();
+        waitForEvents(std::min(wait, kMaxSleep));
+    });
+    close();
+}
+
+// ---------------------------------------------------------------- time
+
+void SdlHost::advance(double seconds) {
+    auto& loop = RunLoop::main();
+    double end = loop.now() + std::max(0.0, seconds);
+    while (isOpen()) {
+        loop.runDue();
+        presentFrame();
+        double left = end - loop.now();
+        if (left <= 0) break;
+        double next = loop.timeUntilNextEvent();
+        double wait = std::min(left, kMaxSleep);
+        if (next >= 0) wait = std::min(wait, next);
+        waitForEvents(wait);
+    }
+    pumpEvents();
+}
+
+void SdlHost::tick(double seconds) { advance(seconds); }
+
+void SdlHost::settle() { advance(kSettleTime); }
+
+void SdlHost::waitForEvents(double seconds) {
+    if (!m_sdl->window) return;
+    SDL_Event event;
+    int ms = int(std::lround(std::max(0.0, seconds) * 1000));
+    if (ms > 0 && SDL_WaitEventTimeout(&event, ms)) handleEvent(&event);
+    pumpEvents();
+}
+
+void SdlHost::pumpEvents() {
+    if (!m_sdl->window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(&event);
+}
+
+// ---------------------------------------------------------------- frames
+
+bool SdlHost::presentFrame() {
+    ui::Window* w = window();
+    if (!w || !isOpen()) return false;
+    graphics::Rect changed = w->renderDirty();
+    cairo_surface_t* fb = w->frameBufferSurface();
+    if (!fb) return false;
+    int fw = cairo_image_surface_get_width(fb), fh = cairo_image_surface_get_height(fb);
+    if (!m_sdl->texture || fw != m_sdl->textureWidth || fh != m_sdl->textureHeight) {
+        if (m_sdl->texture) SDL_DestroyTexture(m_sdl->texture);
+        // ARGB8888 is B, G, R, A in memory on little-endian machines: the frame buffer's layout.
+        m_sdl->texture =
+            SDL_CreateTexture(m_sdl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+        if (!m_sdl->texture) {
+            foundation::log::error(std::string("Cannot make the window's texture: ") + SDL_GetError());
+            return false;
+        }
+        m_sdl->textureWidth = fw;
+        m_sdl->textureHeight = fh;
+        changed = w->bounds();
+    }
+    if (!changed.isNull() && !changed.isEmpty()) {
+        uploadRect(changed);
+        m_sdl->needsPresent = true;
+    }
+    if (!m_sdl->needsPresent) return false;
+    drawTexture();
+    SDL_RenderPresent(m_sdl->renderer);
+    m_sdl->needsPresent = false;
+    ++m_sdl->frames;
+    return true;
+}
+
+void SdlHost::uploadRect(const graphics::Rect& r) {
+    ui::Window* w = window();
+    cairo_surface_t* fb = w ? w->frameBufferSurface() : nullptr;
+    if (!fb) return;
+    cairo_surface_flush(fb);
+    const double s = w->screenScale();
+    const graphics::Rect b = w->bounds();
+    int x0 = std::max(0, int(std::floor((r.minX() - b.x()) * s)));
+    int y0 = std::max(0, int(std::floor((r.minY() - b.y()) * s)));
+    int x1 = std::min(m_sdl->textureWidth, int(std::ceil((r.maxX() - b.x()) * s - 1e-9)));
+    int y1 = std::min(m_sdl->textureHeight, int(std::ceil((r.maxY() - b.y()) * s - 1e-9)));
+    if (x1 <= x0 || y1 <= y0) return;
+    int stride = cairo_image_surface_get_stride(fb);
+    const unsigned char* data = cairo_image_surface_get_data(fb);
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(m_sdl->texture, &rect, data + std::size_t(y0) * stride + std::size_t(x0) * 4, stride);
+}
+
+void SdlHost::drawTexture() {
+    SDL_SetRenderDrawColor(m_sdl->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_sdl->renderer);
+    if (m_sdl->texture) SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
+}
+
+graphics::ImagePtr SdlHost::captureWindowContent() {
+    if (!isOpen()) return nullptr;
+    presentFrame();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(m_sdl->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    // Reading back is defined for the frame being drawn, so draw it once more first.
+    drawTexture();
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    int rc = SDL_RenderReadPixels(m_sdl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+    SDL_RenderPresent(m_sdl->renderer);
+    if (rc != 0) {
+        foundation::log::error(std::string("Cannot read the window back: ") + SDL_GetError());
+        return nullptr;
+    }
+    // The window is opaque; some renderers leave the alpha byte undefined.
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return graphics::Image::create(w, h, std::move(pixels), m_sdl->zoom);
+}
+
+// ---------------------------------------------------------------- events
+
+void SdlHost::handleEvent(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    auto& app = Application::shared();
+    const double z = m_sdl->zoom;
+    const graphics::Size screen = m_profile.screenSize;
+    auto mouseToPoint = [&](int x, int y) { return Point{x / z, y / z}; };
+    auto mirror = [&](Point p) { return Point{screen.width - p.x, screen.height - p.y}; };
+
+    switch (e.type) {
+    case SDL_QUIT: close(); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: close(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (app.isLaunched() && app.applicationState() == ApplicationState::Inactive) app.becomeActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (app.isLaunched()) app.resignActive();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (app.isLaunched()) app.enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (app.isLaunched() && app.applicationState() == ApplicationState::Background) enterForeground();
+            m_sdl->needsPresent = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: m_sdl->needsPresent = true; break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        ui::Window* w = window();
+        if (!w) break;
+        Point p = mouseToPoint(e.button.x, e.button.y);
+        m_sdl->mouseDown = true;
+        m_sdl->mirrored = (SDL_GetModState() & KMOD_CTRL) != 0;
+        if (m_sdl->mirrored)
+            w->injectTouches({{1, TouchPhase::Began, p}, {2, TouchPhase::Began, mirror(p)}});
+        else
+            w->injectTouch(1, TouchPhase::Began, p);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        if (!m_sdl->mouseDown || e.motion.which == SDL_TOUCH_MOUSEID) break;
+        ui::Window* w = window();
+        if (!w) break;
+        Point p = mouseToPoint(e.motion.x, e.motion.y);
+        if (m_sdl->mirrored)
+            w->injectTouches({{1, TouchPhase::Moved, p}, {2, TouchPhase::Moved, mirror(p)}});
+        else
+            w->injectTouch(1, TouchPhase::Moved, p);
+        break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        if (!m_sdl->mouseDown || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        m_sdl->mouseDown = false;
+        ui::Window* w = window();
+        if (!w) break;
+        Point p = mouseToPoint(e.button.x, e.button.y);
+        if (m_sdl->mirrored)
+            w->injectTouches({{1, TouchPhase::Ended, p}, {2, TouchPhase::Ended, mirror(p)}});
+        else
+            w->injectTouch(1, TouchPhase::Ended, p);
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        ui::Window* w = window();
+        if (!w) break;
+        // Finger positions come normalised to the window.
+        Point p{double(e.tfinger.x) * screen.width, double(e.tfinger.y) * screen.height};
+        auto it = m_sdl->fingers.find(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+            int id = m_sdl->nextFinger++;
+            if (m_sdl->nextFinger > 1'000'000) m_sdl->nextFinger = kFirstDeviceFinger;
+            m_sdl->fingers[e.tfinger.fingerId] = id;
+            w->injectTouch(id, TouchPhase::Began, p);
+        } else if (it != m_sdl->fingers.end()) {
+            bool up = e.type == SDL_FINGERUP;
+            w->injectTouch(it->second, up ? TouchPhase::Ended : TouchPhase::Moved, p);
+            if (up) m_sdl->fingers.erase(it);
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (auto* r = ui::Responder::currentFirstResponder()) r->insertText(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (auto* r = ui::Responder::currentFirstResponder()) {
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_BACKSPACE) r->deleteBackward();
+            else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) r->insertText("\n");
+        }
+        break;
+    default: break;
+    }
+}
+
+} // namespace platform::host

@@ -1,0 +1,73 @@
+#pragma once
+// The app in a desktop window. The window has the device's size in points times the
+// device's scale (or a smaller zoom when that would not fit the desktop). Frames are
+// presented when the view tree changed: the window's dirty region is repainted into its
+// frame buffer and that part uploaded to a streaming texture.
+//
+// Input: the mouse is one finger; Ctrl + drag is two fingers mirrored about the window
+// centre (pinch and rotate); touch-device fingers are fingers. Typed text goes to the
+// first responder (Backspace deletes backward, Return inserts "\n"). Focus and minimising
+// drive the application's lifecycle; closing the window sends the background and
+// terminate notifications and stops the run loop. The clock is real and SDL events are
+// pumped while the run loop waits.
+
+#include "platform/host/Host.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::host {
+
+class SdlHost : public Host {
+public:
+    struct Options {
+        std::string title = "NewTintora";
+        // Hide the window (tests that only need a frame presented and read back).
+        bool hidden = false;
+    };
+
+    explicit SdlHost(const ui::DeviceProfile& profile);
+    SdlHost(const ui::DeviceProfile& profile, Options options);
+    ~SdlHost() override;
+
+    // Starts SDL and opens the window; false with `error` set when no display can be used.
+    // Switches the main run loop to the real clock.
+    bool open(std::string* error = nullptr);
+    bool isOpen() const;
+
+    // Runs the app until the window closes (then shuts the app down).
+    void run();
+    // Closes the window as the user would: background, terminate, the loop stops.
+    void close();
+
+    void advance(double seconds) override;
+    void tick(double seconds) override;
+    // A short real-time pause (animations run at the same speed as in the app).
+    void settle() override;
+    bool isRunning() const override;
+    bool usesVirtualClock() const override { return false; }
+
+    // Handles queued window-system events without waiting.
+    void pumpEvents();
+    // Repaints what changed and presents it; true when something was drawn.
+    bool presentFrame();
+    // What the window shows now, read back from the renderer at the window's pixel size.
+    graphics::ImagePtr captureWindowContent();
+
+    // Window pixels per point (the device scale unless the desktop is too small).
+    double zoom() const;
+    int framesPresented() const;
+
+    static constexpr double kSettleTime = 0.5;
+
+private:
+    struct Sdl;
+    void handleEvent(const void* event);
+    void waitForEvents(double seconds);
+    void uploadRect(const graphics::Rect& pointsRect);
+    void drawTexture();
+    Options m_options;
+    std::unique_ptr<Sdl> m_sdl;
+};
+
+} // namespace platform::host

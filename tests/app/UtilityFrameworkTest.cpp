@@ -1,0 +1,96 @@
+#include "platform/services/MailComposer.h"
+#include "platform/ui/NavigationController.h"
+#include "tests/support/AppHarness.h"
+#include "vrnkit/CDDebugLog.h"
+#include "vrnkit/ContactUs.h"
+#include "vrnkit/MoreApps.h"
+#include "vrnkit/VRNInternetConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace tintora {
+namespace {
+
+using testing::AppHarness;
+
+TEST(UtilityFramework, StartUpSwitchesTheDebugLogOffAndTellsTheMonitorAboutTheNotch) {
+    vrnkit::CDDebugLog::setDebugModeOn(true);
+    AppHarness h(platform::ui::DeviceProfile::notch());
+    h.launch();
+    EXPECT_FALSE(vrnkit::CDDebugLog::isDebugModeOn());
+    EXPECT_TRUE(vrnkit::VRNInternetConnection::sharedInstance().hasNotchDevice());
+}
+
+TEST(UtilityFramework, ConnectionMonitorAlertGoesToTheInstalledPresenter) {
+    AppHarness h;
+    auto& monitor = vrnkit::VRNInternetConnection::sharedInstance();
+    EXPECT_TRUE(monitor.isInternetConnected());
+    monitor.setConnected(false);
+    EXPECT_FALSE(monitor.isInternetConnected());
+    std::string shown;
+    monitor.setAlertPresenter([&](const std::string& message, int, bool) { shown = message; });
+    monitor.showAlertMessage("No Internet Connection!", 0);
+    EXPECT_EQ(shown, "No Internet Connection!");
+    EXPECT_EQ(monitor.alertCount(), 1);
+}
+
+TEST(UtilityFramework, ContactUsSendsTheMailWithItsAttachmentOrReportsNotSent) {
+    AppHarness h;
+    vrnkit::ContactUsContent content;
+    content.setStrRecipients({"support@example.com"});
+    content.setStrSubject("Feedback");
+    content.setStrMessageBody("<p>Hello</p>");
+    content.setDataAttachment(platform::foundation::Data{0xFF, 0xD8, 0xFF});
+    content.setMimeType(vrnkit::ContactUsMimeTypeJPEG);
+    content.setFileName("spec.jpg");
+
+    platform::services::MailComposer::setCanSendMail(true);
+    vrnkit::ContactUs mail(content);
+    ASSERT_TRUE(mail.isComponentEnabled());
+    bool sent = false;
+    mail.presentOn(nullptr, [&](bool ok) { sent = ok; });
+    EXPECT_TRUE(sent);
+    auto messages = platform::services::MailComposer::composedMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    std::ifstream in(messages[0]);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("spec.jpg"), std::string::npos);
+    EXPECT_NE(text.str().find("image/jpeg"), std::string::npos);
+
+    platform::services::MailComposer::setCanSendMail(false);
+    EXPECT_FALSE(mail.isComponentEnabled());
+    mail.presentOn(nullptr, [&](bool ok) { sent = ok; });
+    EXPECT_FALSE(sent);
+    platform::services::MailComposer::reset();
+}
+
+TEST(UtilityFramework, MoreAppsPresentsTheFallbackScreenLoadedWithTheLookupPath) {
+    AppHarness h;
+    h.launch();
+    std::string loadedPath;
+    auto screen = platform::ui::ViewController::create();
+    vrnkit::MoreApps moreApps("MoreApps", [screen] { return screen; });
+    EXPECT_FALSE(moreApps.isComponentEnabled());
+    moreApps.setArtistID("lookup?id=42");
+    moreApps.setLoadAppsWithPathAndCompletionBlock(
+        [&](platform::ui::ViewController&, const std::string& path, auto done) {
+            loadedPath = path;
+            done(true, "");
+        });
+    ASSERT_TRUE(moreApps.isComponentEnabled());
+    auto nav = std::dynamic_pointer_cast<platform::ui::NavigationController>(h.window().rootViewController());
+    bool shown = false;
+    moreApps.presentOn(nav->topViewController().get(), [&](bool ok) { shown = ok; });
+    h.advance(1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(loadedPath, "lookup?id=42");
+    EXPECT_NE(screen->presentingViewController(), nullptr);
+    EXPECT_TRUE(screen->isViewLoaded());
+}
+
+} // namespace
+} // namespace tintora

@@ -1,0 +1,117 @@
+// Runs the built NewTintora executable as a user or CI would.
+
+#include "HostFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace hosttest {
+
+#ifdef NEWTINTORA_EXECUTABLE
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Without a display, so nothing can open a window by accident.
+Run runApp(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+    auto errPath = dir / "stderr.txt";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(NEWTINTORA_EXECUTABLE);
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " >/dev/null 2>" + quote(errPath.string());
+    int rc = std::system(cmd.c_str());
+    Run r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream in(errPath);
+    std::ostringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+class ExecutableTest : public HostTest {};
+
+TEST_F(ExecutableTest, HeadlessScriptWaitsDumpsTheTreeAndWritesTheScreenshot) {
+    auto script = dir / "script.txt";
+    auto tree = dir / "tree.json";
+    auto shot = dir / "shot.png";
+    std::ofstream(script) << "# launch and look\nwait 2\ndump-tree " << tree.string() << "\n";
+    auto r = runApp({"--headless", "--script", script.string(), "--screenshot", shot.string(), "--sandbox",
+                     (dir / "sandbox").string(), "tintora://home"},
+                    dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto dumped = nlohmann::json::parse(readAll(tree), nullptr, false);
+    ASSERT_FALSE(dumped.is_discarded());
+    EXPECT_EQ(dumped["class"], "UIWindow");
+    EXPECT_EQ(dumped["frame"]["width"], 375);
+    EXPECT_FALSE(dumped["children"].empty());
+    auto decoded = platform::graphics::ImageCodec::decodeFile(shot.string());
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded.image->pixelWidth(), 750);
+    EXPECT_EQ(decoded.image->pixelHeight(), 1334);
+    EXPECT_GT(distinctColours(decoded.image, 3), 1);
+}
+
+TEST_F(ExecutableTest, HeadlessWithoutScriptRunsAndShootsTheChosenDevice) {
+    auto shot = dir / "notch.png";
+    auto r = runApp({"--headless", "--device", "notch", "--screenshot", shot.string(), "--sandbox",
+                     (dir / "sandbox").string()},
+                    dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto decoded = platform::graphics::ImageCodec::decodeFile(shot.string());
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded.image->pixelWidth(), 1170);
+    EXPECT_EQ(decoded.image->pixelHeight(), 2532);
+}
+
+TEST_F(ExecutableTest, FailuresGiveTheirExitStatusAndAClearMessage) {
+    auto bad = dir / "bad.txt";
+    std::ofstream(bad) << "wait 0\nfly 1 2\n";
+    auto unmet = dir / "unmet.txt";
+    std::ofstream(unmet) << "expect-label Nothing like this\n";
+    auto sandbox = (dir / "sandbox").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--sandbox", sandbox}, 1, "--headless"}, // no display
+        {{"--headless", "--bogus"}, 1, "unknown option --bogus"},
+        {{"--headless", "--sandbox", sandbox, "--script", bad.string()}, 2, "line 2"},
+        {{"--headless", "--sandbox", sandbox, "--script", (dir / "none.txt").string()}, 2, "cannot read"},
+        {{"--headless", "--sandbox", sandbox, "--script", unmet.string()}, 3, "line 1"},
+        {{"--headless", "--sandbox", sandbox, "--photo-library", (dir / "none").string()}, 1, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        auto r = runApp(c.args, dir);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+}
+
+#endif
+
+} // namespace hosttest

@@ -1,0 +1,121 @@
+#include "platform/host/CommandLine.h"
+#include "platform/host/ScriptCommand.h"
+
+#include <gtest/gtest.h>
+
+using platform::host::CommandLine;
+using platform::host::ScriptCommand;
+using Kind = ScriptCommand::Kind;
+
+TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
+    struct Case {
+        const char* line;
+        Kind kind;
+        std::vector<double> numbers;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"tap 10 20", Kind::Tap, {10, 20}, ""},
+        {"  doubletap 1.5 -2  ", Kind::DoubleTap, {1.5, -2}, ""},
+        {"longpress 5 6 1.2", Kind::LongPress, {5, 6, 1.2}, ""},
+        {"drag 1 2 3 4", Kind::Drag, {1, 2, 3, 4}, ""},
+        {"drag 1 2 3 4 0.5", Kind::Drag, {1, 2, 3, 4, 0.5}, ""},
+        {"pinch 100 200 2", Kind::Pinch, {100, 200, 2}, ""},
+        {"rotate 100 200 -0.5", Kind::Rotate, {100, 200, -0.5}, ""},
+        {"wait 0", Kind::Wait, {0}, ""},
+        {"type hello world", Kind::Type, {}, "hello world"},
+        {"type a\\nb\\\\c\\b", Kind::Type, {}, "a\nb\\c\b"},
+        {"tap-label \"Save photo\"", Kind::TapLabel, {}, "Save photo"},
+        {"expect-label btnDonePressed", Kind::ExpectLabel, {}, "btnDonePressed"},
+        {"open-url tintora://open?x=1", Kind::OpenURL, {}, "tintora://open?x=1"},
+        {"background", Kind::Background, {}, ""},
+        {"foreground", Kind::Foreground, {}, ""},
+        {"screenshot out/a b.png", Kind::Screenshot, {}, "out/a b.png"},
+        {"dump-tree tree.json", Kind::DumpTree, {}, "tree.json"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto cmd = ScriptCommand::parse(c.line, 7, &error);
+        ASSERT_TRUE(cmd) << c.line << ": " << error;
+        EXPECT_EQ(cmd->kind, c.kind) << c.line;
+        EXPECT_EQ(cmd->numbers, c.numbers) << c.line;
+        EXPECT_EQ(cmd->text, c.text) << c.line;
+        EXPECT_EQ(cmd->line, 7);
+    }
+}
+
+TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"tapp 1 2", "unknown command 'tapp'"},
+        {"tap 1", "takes 2 numbers, got 1"},
+        {"tap 1 2 3", "takes 2 numbers"},
+        {"tap 1 x", "'x' is not a number"},
+        {"tap 1 2px", "'2px' is not a number"},
+        {"tap nan 2", "not a number"},
+        {"drag 1 2 3", "takes 4 or 5 numbers"},
+        {"longpress 1 2 0", "more than 0"},
+        {"drag 1 2 3 4 -1", "more than 0"},
+        {"pinch 1 2 0", "greater than 0"},
+        {"wait -1", "between 0 and 600"},
+        {"wait 1e9", "between 0 and 600"},
+        {"type", "needs an argument"},
+        {"tap-label \"\"", "needs an argument"},
+        {"type a\\q", "unknown escape"},
+        {"type abc\\", "lone backslash"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ScriptCommand::parse(c.line, 12, &error)) << c.line;
+        EXPECT_NE(error.find("line 12"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.line << " -> " << error;
+    }
+}
+
+TEST(ScriptCommandTest, ScriptSkipsCommentsAndBlankLinesAndStopsAtTheFirstBadLine) {
+    std::string error;
+    auto ok = ScriptCommand::parseScript("# setup\n\n   \ntap 1 2\r\n  # indented comment\nwait 1\n", &error);
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(ok->size(), 2u);
+    EXPECT_EQ((*ok)[0].line, 4);
+    EXPECT_EQ((*ok)[1].line, 6);
+
+    EXPECT_FALSE(ScriptCommand::parseScript("tap 1 2\nwait 1\nfly away\ntap 1\n", &error));
+    EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
+}
+
+TEST(CommandLineTest, ParsesOptionsAndOneURL) {
+    std::string error;
+    auto cl = CommandLine::parse({"--headless", "--script", "s.txt", "--screenshot=out.png", "--device", "pad",
+                                  "--sandbox", "/tmp/sb", "--photo-library=/tmp/lib", "tintora://home"},
+                                 &error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(cl->scriptPath, "s.txt");
+    EXPECT_EQ(cl->screenshotPath, "out.png");
+    EXPECT_EQ(cl->device, "pad");
+    EXPECT_EQ(cl->sandboxDir, "/tmp/sb");
+    EXPECT_EQ(cl->photoLibraryDir, "/tmp/lib");
+    EXPECT_EQ(cl->url, "tintora://home");
+
+    auto defaults = CommandLine::parse(std::vector<std::string>{}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_EQ(defaults->device, "phone");
+    EXPECT_TRUE(defaults->url.empty());
+}
+
+TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frobnicate"}, {"--script"}, {"--device", "watch"}, {"--screenshot="},
+        {"a://b", "c://d"}, {"not a url"},
+    };
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::parse(args, &error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}

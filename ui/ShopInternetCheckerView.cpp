@@ -1,0 +1,108 @@
+#include "ui/ShopInternetCheckerView.h"
+
+#include "platform/ui/Label.h"
+#include "ui/VRNColor.h"
+
+namespace tintora {
+
+using namespace platform::ui;
+
+std::shared_ptr<ShopInternetCheckerView> ShopInternetCheckerView::create(const Rect& frame) {
+    return make<ShopInternetCheckerView>(frame);
+}
+
+void ShopInternetCheckerView::didCreate() {
+    accessibilityIdentifier = "ShopInternetCheckerView";
+    auto topBar = View::create();
+    topBar->accessibilityIdentifier = "viewTopBar";
+    auto loadingContainer = View::create();
+    loadingContainer->accessibilityIdentifier = "viewLoadingContainer";
+    auto loading = View::create(Rect(0, 0, 60, 60));
+    loading->accessibilityIdentifier = "viewLoading";
+    loadingContainer->addSubview(loading);
+    auto noInternet = View::create();
+    noInternet->accessibilityIdentifier = "viewNoInternetContainer";
+    auto message = Label::create("No Internet Connection");
+    message->setTextAlignment(TextAlignment::Center);
+    message->setNumberOfLines(0);
+    message->accessibilityIdentifier = "lblNoInternet";
+    noInternet->addSubview(message);
+    auto falseLaunch = View::create();
+    falseLaunch->accessibilityIdentifier = "viewFalseLaunchScreen";
+    falseLaunch->setBackgroundColor(Color::white());
+    falseLaunch->setHidden(true);
+    for (const auto& v : {loadingContainer, noInternet, topBar, falseLaunch}) {
+        v->autoresizingMask = FlexibleWidth | FlexibleHeight;
+        addSubview(v);
+    }
+    viewTopBar = topBar;
+    viewLoadingContainer = loadingContainer;
+    viewLoading = loading;
+    viewNoInternetContainer = noInternet;
+    viewFalseLaunchScreen = falseLaunch;
+
+    // The loading animation: a spinner tinted 20 % black, filling the loading holder.
+    auto spinner = ActivityIndicatorView::create(ActivityIndicatorStyle::Large);
+    spinner->color = VRNColor::colorWithHexaValue("000000", 0.2);
+    spinner->setFrame(loading->bounds());
+    spinner->tag = kActivityIndicatorTag;
+    spinner->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    loading->addSubview(spinner);
+}
+
+void ShopInternetCheckerView::layoutSubviews() {
+    Rect b = bounds();
+    if (auto bar = viewTopBar.lock()) bar->setFrame(Rect(0, 0, b.width(), 64));
+    for (auto* weak : {&viewLoadingContainer, &viewNoInternetContainer, &viewFalseLaunchScreen})
+        if (auto v = weak->lock()) v->setFrame(b);
+    if (auto loading = viewLoading.lock()) loading->setCenter(b.center());
+    if (auto noInternet = viewNoInternetContainer.lock())
+        for (const auto& sub : noInternet->subviews())
+            sub->setFrame(Rect(16, b.height() / 2 - 30, b.width() - 32, 60));
+}
+
+std::shared_ptr<ActivityIndicatorView> ShopInternetCheckerView::indicator() const {
+    auto loading = viewLoading.lock();
+    if (!loading) return nullptr;
+    return std::dynamic_pointer_cast<ActivityIndicatorView>(loading->viewWithTag(kActivityIndicatorTag));
+}
+
+void ShopInternetCheckerView::showLoadingView() {
+    setAlpha(1);
+    if (auto v = viewLoadingContainer.lock()) v->setAlpha(1);
+    if (auto v = viewNoInternetContainer.lock()) v->setAlpha(0);
+    showActivityIndicator();
+}
+
+void ShopInternetCheckerView::showNoInternetAlert() {
+    setAlpha(1);
+    if (auto v = viewLoadingContainer.lock()) v->setAlpha(0);
+    if (auto v = viewNoInternetContainer.lock()) v->setAlpha(1);
+    hideActivityIndicator();
+    if (auto bar = viewTopBar.lock()) bar->setHidden(false);
+}
+
+void ShopInternetCheckerView::hideView() {
+    setAlpha(0);
+    hideActivityIndicator();
+}
+
+void ShopInternetCheckerView::showActivityIndicator() {
+    if (auto spinner = indicator()) {
+        spinner->setHidden(false);
+        spinner->startAnimating();
+    }
+}
+
+void ShopInternetCheckerView::hideActivityIndicator() {
+    if (auto spinner = indicator()) {
+        spinner->stopAnimating();
+        spinner->setHidden(true);
+    }
+}
+
+void ShopInternetCheckerView::enableFalseLaunchScreen(bool enable) {
+    if (auto v = viewFalseLaunchScreen.lock()) v->setHidden(!enable);
+}
+
+} // namespace tintora

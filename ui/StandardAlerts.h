@@ -1,0 +1,35 @@
+#pragma once
+// The standard alerts every screen can show: the discard-edits question, the error after
+// an automatic mask failed, and the network error with retry (returned, not presented).
+// All use a dark alert style.
+
+#include "platform/services/ServiceError.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <optional>
+
+namespace tintora {
+
+class StandardAlerts {
+public:
+    StandardAlerts() = delete;
+
+    static constexpr const char* kFaceHint = "Please select an image with Face";
+    static constexpr const char* kUnprocessableImage = "This image can't be processed.";
+    static constexpr const char* kNoFaceDescription = "No Face Detected";
+
+    static std::shared_ptr<platform::ui::AlertController>
+    showDiscardEditsAlert(platform::ui::ViewController& vc);
+    static std::shared_ptr<platform::ui::AlertController>
+    showErrorAlertWithError(platform::ui::ViewController& vc,
+                            const std::optional<platform::services::ServiceError>& error);
+    static std::shared_ptr<platform::ui::AlertController> networkErrorAlert(std::function<void()> onRetry,
+                                                                            std::function<void()> onCancel);
+
+    // The error alert's message: the face hint only when the error is the missing face.
+    static std::string errorMessageFor(const std::optional<platform::services::ServiceError>& error);
+};
+
+} // namespace tintora

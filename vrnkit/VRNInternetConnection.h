@@ -1,0 +1,40 @@
+#pragma once
+// The one connection monitor. Whether a connection is there comes from a status source
+// (the host's check, or a test's setting); the no-connection alert is shown by the
+// presenter the app installs, so this framework needs no screens of its own.
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace vrnkit {
+
+class VRNInternetConnection {
+public:
+    static VRNInternetConnection& sharedInstance();
+
+    // Told once at start-up: the alert sits lower on a device with a notch.
+    void initialSettingForNotchDeive(bool hasNotch);
+    bool hasNotchDevice() const;
+
+    bool isInternetConnected() const;
+    // Shows the monitor's no-connection alert with `message`; `type` 0 is the plain alert.
+    void showAlertMessage(const std::string& message, int type);
+
+    // Host and test settings.
+    void setStatusSource(std::function<bool()> source);
+    void setConnected(bool connected);
+    void setAlertPresenter(std::function<void(const std::string& message, int type, bool notch)> presenter);
+    int alertCount() const;
+    void reset();
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_notch = false;
+    bool m_connected = true;
+    std::function<bool()> m_source;
+    std::function<void(const std::string&, int, bool)> m_presenter;
+    int m_alerts = 0;
+};
+
+} // namespace vrnkit

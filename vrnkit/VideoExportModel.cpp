@@ -1,0 +1,1 @@
+#include "vrnkit/VideoExportModel.h"
