@@ -1,0 +1,41 @@
+#pragma once
+// Base view of the effect canvases: a GPU drawing layer whose last presented frame is what the
+// view shows. Derived canvases render a frame in `draw()` into the layer's next drawable; the
+// base class draws the first frame on the first layout pass.
+
+#include "platform/ui/View.h"
+
+#include <memory>
+
+namespace platform::gpu {
+class MetalLayer;
+}
+
+namespace tintora {
+
+class BasicRenderingCanvas : public platform::ui::View {
+public:
+    explicit BasicRenderingCanvas(const platform::ui::Rect& frame = {});
+    std::string className() const override { return "BasicRenderingCanvas"; }
+    void didCreate() override;
+
+    std::shared_ptr<platform::gpu::MetalLayer> drawingLayer;
+    bool isInitialized = false;
+
+    // Configures `drawingLayer`: the shared device, BGRA8Unorm, drawables that can be sampled,
+    // the view's bounds, not opaque.
+    void setupLayer();
+    // Renders one frame; nothing in the base class.
+    virtual void draw() {}
+
+    void layoutSubviews() override;
+    void didMoveToWindow() override;
+    void setBounds(const platform::ui::Rect& bounds) override;
+    void setFrame(const platform::ui::Rect& frame) override;
+    void draw(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) override;
+
+private:
+    void syncLayerBounds();
+};
+
+} // namespace tintora

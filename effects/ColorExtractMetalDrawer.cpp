@@ -1,0 +1,34 @@
+#include "effects/ColorExtractMetalDrawer.h"
+
+#include "effects/DrawerPipeline.h"
+#include <array>
+
+namespace tintora {
+
+namespace {
+DrawerPipeline& pipeline() {
+    static DrawerPipeline p("colorExtractMetalDrawerFragment", true);
+    return p;
+}
+} // namespace
+
+void ColorExtractMetalDrawer::draw(const TexturePtr& source, const std::vector<float>& color,
+                                   const TexturePtr& target, const Matrix4& transform,
+                                   const DrawablePtr& drawable, const std::vector<float>& vertices,
+                                   const std::vector<float>& texCoords,
+                                   const CommandBufferPtr& commandBuffer) {
+    if (color.size() < 4) return;
+    const std::array<float, 4> c = {color[0], color[1], color[2], color[3]};
+    DrawerPipeline::Pass p;
+    p.target = target;
+    p.textures = {{0, source}};
+    p.vertices = vertices;
+    p.texCoords = texCoords;
+    p.matrix = transform;
+    p.fragmentBytes = {{2, DrawerPipeline::bytesOf(c)}};
+    p.commandBuffer = commandBuffer;
+    p.drawable = drawable;
+    pipeline().draw(p);
+}
+
+} // namespace tintora

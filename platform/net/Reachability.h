@@ -1,0 +1,60 @@
+#pragma once
+// Whether the network (or one host) looks reachable. The answer comes from a probe, run on
+// a background queue; the default probe looks for an active non-loopback interface and,
+// for a host, also for a name that resolves. Tests and the host replace the probe.
+// When the answer changes, "kNetworkReachabilityChangedNotification" is posted on the
+// main queue with this object as sender and {"reachable": bool} as user info.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace platform::foundation {
+class Timer;
+}
+
+namespace platform::net {
+
+inline constexpr const char* kNetworkReachabilityChangedNotification =
+    "kNetworkReachabilityChangedNotification";
+
+class Reachability : public std::enable_shared_from_this<Reachability> {
+public:
+    using Probe = std::function<bool(const std::string& host)>;
+
+    static std::shared_ptr<Reachability> reachabilityWithHostName(const std::string& host);
+    static std::shared_ptr<Reachability> reachabilityForInternetConnection();
+
+    // The probe every new Reachability starts with; empty restores the built-in one.
+    static void setDefaultProbe(Probe probe);
+    static bool defaultProbe(const std::string& host);
+
+    const std::string& hostName() const { return m_host; }
+    void setProbe(Probe probe);
+
+    // The last answer; false until a probe has answered.
+    bool isReachable() const;
+    bool isKnown() const;
+
+    // Probes now (in the background); the answer lands on the main queue.
+    void refresh();
+    // Probes now and every `interval` seconds on the main run loop's clock.
+    void startNotifier(double interval = 5.0);
+    void stopNotifier();
+
+    ~Reachability();
+
+private:
+    explicit Reachability(std::string host);
+    void apply(bool reachable);
+
+    std::string m_host;
+    mutable std::mutex m_mutex;
+    Probe m_probe;
+    std::optional<bool> m_reachable;
+    std::shared_ptr<platform::foundation::Timer> m_timer;
+};
+
+} // namespace platform::net

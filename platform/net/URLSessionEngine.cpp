@@ -1,0 +1,595 @@
+#include "platform/net/URLSessionEngine.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/UUID.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace platform::net {
+
+using namespace platform::foundation;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trim(std::string_view text) {
+    auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) return {};
+    auto end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+bool hasHeader(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name) {
+    auto wanted = lower(name);
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return lower(h.first) == wanted; });
+}
+
+NetError::Code codeForCurl(CURLcode code, const std::string& detail) {
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return NetError::Code::BadURL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return NetError::Code::CannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return NetError::Code::CannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT:
+        return NetError::Code::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return NetError::Code::Cancelled;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ISSUER_ERROR:
+        return NetError::Code::ServerCertificateUntrusted;
+    case CURLE_SSL_CERTPROBLEM:
+        return NetError::Code::ClientCertificateInvalid;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+        return NetError::Code::SecureConnectionFailed;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return NetError::Code::TooManyRedirects;
+    case CURLE_READ_ERROR:
+        return NetError::Code::CannotReadFile;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        // With TLS 1.3 a server that refuses our certificate says so with an alert that
+        // arrives on the first read.
+        if (detail.find("SSL") != std::string::npos || detail.find("alert") != std::string::npos)
+            return NetError::Code::SecureConnectionFailed;
+        return NetError::Code::NetworkConnectionLost;
+    default:
+        return NetError::Code::Unknown;
+    }
+}
+
+} // namespace
+
+struct URLSessionEngine::Transfer {
+    URLSessionEngine* engine = nullptr;
+    std::shared_ptr<URLSessionTask> task;
+    std::unique_ptr<CURL, EasyDeleter> easy;
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool added = false;
+
+    HTTPResponse response;
+    bool sawStatusLine = false;
+    std::size_t bodyLimit = 0;
+    bool bodyTooLarge = false;
+    bool writeFailed = false;
+    bool timedOut = false;
+
+    // Upload source
+    std::string_view memoryBody;
+    std::size_t memoryOffset = 0;
+    std::unique_ptr<std::FILE, FileCloser> uploadFile;
+    std::int64_t uploadSize = -1;
+
+    // Download sink
+    std::unique_ptr<std::FILE, FileCloser> downloadFile;
+    std::filesystem::path downloadPath;
+
+    Clock::time_point lastActivity;
+    Clock::duration idleLimit{};
+    Clock::time_point lastProgressPost{};
+    TransferProgress postedUp{-2, -2}, postedDown{-2, -2};
+
+    void touch() { lastActivity = Clock::now(); }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t length = size * count;
+        std::string_view line(data, length);
+        t->touch();
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new response begins (after a redirect or an interim answer).
+            t->response.headers.clear();
+            t->sawStatusLine = true;
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        }
+        return length;
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t length = size * count;
+        t->touch();
+        if (t->downloadFile) {
+            if (std::fwrite(data, 1, length, t->downloadFile.get()) != length) {
+                t->writeFailed = true;
+                return 0;
+            }
+            return length;
+        }
+        if (t->response.body.empty()) {
+            curl_off_t expected = -1;
+            curl_easy_getinfo(t->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+            if (expected > 0 && static_cast<std::size_t>(expected) <= t->bodyLimit)
+                t->response.body.reserve(static_cast<std::size_t>(expected));
+        }
+        if (t->response.body.size() + length > t->bodyLimit) {
+            t->bodyTooLarge = true;
+            return 0;
+        }
+        t->response.body.append(data, length);
+        return length;
+    }
+
+    static std::size_t onRead(char* buffer, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t room = size * count;
+        t->touch();
+        if (t->uploadFile) {
+            std::size_t n = std::fread(buffer, 1, room, t->uploadFile.get());
+            if (n == 0 && std::ferror(t->uploadFile.get())) return CURL_READFUNC_ABORT;
+            return n;
+        }
+        std::size_t n = std::min(room, t->memoryBody.size() - t->memoryOffset);
+        std::memcpy(buffer, t->memoryBody.data() + t->memoryOffset, n);
+        t->memoryOffset += n;
+        return n;
+    }
+
+    static int onSeek(void* user, curl_off_t offset, int origin) {
+        auto* t = static_cast<Transfer*>(user);
+        if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+        if (t->uploadFile)
+            return std::fseek(t->uploadFile.get(), static_cast<long>(offset), SEEK_SET) == 0
+                       ? CURL_SEEKFUNC_OK
+                       : CURL_SEEKFUNC_FAIL;
+        if (static_cast<std::size_t>(offset) > t->memoryBody.size()) return CURL_SEEKFUNC_FAIL;
+        t->memoryOffset = static_cast<std::size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+
+    static int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+        auto* t = static_cast<Transfer*>(user);
+        auto& task = *t->task;
+        if (task.m_cancelRequested) return 1;
+        if (task.m_sent.load() != ulnow || task.m_received.load() != dlnow) t->touch();
+        task.m_sent = ulnow;
+        task.m_received = dlnow;
+        task.m_expectedToReceive = dltotal > 0 ? static_cast<std::int64_t>(dltotal) : -1;
+        t->engine->postProgress(*t, false);
+        return 0;
+    }
+};
+
+URLSessionEngine::URLSessionEngine(URLSessionConfiguration configuration, dispatch::Queue& delegateQueue)
+    : m_configuration(std::move(configuration)), m_queue(delegateQueue) {
+    initialiseCurlOnce();
+    m_multi = curl_multi_init();
+    m_worker = std::thread([this] { run(); });
+}
+
+URLSessionEngine::~URLSessionEngine() {
+    invalidateAndCancel();
+    if (m_multi) curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+void URLSessionEngine::wake() {
+    if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void URLSessionEngine::start(std::shared_ptr<URLSessionTask> task) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping) {
+            m_pendingStarts.push_back(std::move(task));
+            task = nullptr;
+        }
+    }
+    if (task) {
+        task->m_state = URLSessionTask::State::Completed;
+        completeWithoutSession(std::move(task),
+                               NetError{NetError::Code::Cancelled, "the session was invalidated", 0});
+        return;
+    }
+    wake();
+}
+
+void URLSessionEngine::cancel(std::shared_ptr<URLSessionTask> task) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingCancels.push_back(std::move(task));
+    }
+    wake();
+}
+
+void URLSessionEngine::invalidateAndCancel() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    wake();
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) m_worker.join();
+}
+
+void URLSessionEngine::completeWithoutSession(std::shared_ptr<URLSessionTask> task, NetError error) {
+    auto* queue = task->m_queue ? task->m_queue : &dispatch::main();
+    queue->async([task = std::move(task), error = std::move(error)] {
+        task->deliverCompletion(std::nullopt, std::nullopt, error);
+    });
+}
+
+void URLSessionEngine::run() {
+    auto* multi = static_cast<CURLM*>(m_multi);
+    for (;;) {
+        std::vector<std::shared_ptr<URLSessionTask>> starts, cancels;
+        bool stopping;
+        {
+            std::lock_guard lock(m_mutex);
+            starts.swap(m_pendingStarts);
+            cancels.swap(m_pendingCancels);
+            stopping = m_stopping;
+        }
+        for (auto& task : starts)
+            begin(task);
+        if (stopping) {
+            while (!m_transfers.empty())
+                finish(*m_transfers.begin()->second,
+                       NetError{NetError::Code::Cancelled, "the session was invalidated", 0});
+            return;
+        }
+        for (auto& task : cancels) {
+            auto it = m_transfers.find(task->taskIdentifier());
+            if (it != m_transfers.end()) finish(*it->second, NetError{NetError::Code::Cancelled, {}, 0});
+        }
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+            if (transfer) finishWithCurlResult(*transfer, message->data.result);
+        }
+
+        // Requests that made no progress for their time limit fail; the nearest limit bounds
+        // the wait below.
+        auto now = Clock::now();
+        long waitMs = 1000;
+        std::vector<Transfer*> expired;
+        for (auto& [id, transfer] : m_transfers) {
+            auto deadline = transfer->lastActivity + transfer->idleLimit;
+            if (deadline <= now) {
+                expired.push_back(transfer.get());
+            } else {
+                auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+                waitMs = std::min<long>(waitMs, static_cast<long>(ms));
+            }
+        }
+        for (auto* transfer : expired) {
+            transfer->timedOut = true;
+            finish(*transfer, NetError{NetError::Code::TimedOut, "no progress within the time limit", 0});
+        }
+        long curlWait = -1;
+        curl_multi_timeout(multi, &curlWait);
+        if (curlWait >= 0) waitMs = std::min(waitMs, curlWait);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(waitMs, 0)), nullptr);
+    }
+}
+
+void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
+    auto transfer = std::make_unique<Transfer>();
+    Transfer& t = *transfer;
+    t.engine = this;
+    t.task = task;
+    const auto& request = task->m_request;
+    const auto& config = m_configuration;
+    auto fail = [&](NetError error) {
+        // Not yet on the multi handle: finish removes only what was added.
+        m_transfers[task->taskIdentifier()] = std::move(transfer);
+        finish(t, std::move(error));
+    };
+
+    if (task->m_cancelRequested) return fail(NetError{NetError::Code::Cancelled, {}, 0});
+    if (m_stopping) return fail(NetError{NetError::Code::Cancelled, "the session was invalidated", 0});
+
+    auto url = URL::parse(request.url);
+    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
+        return fail(
+            NetError{NetError::Code::BadURL, "only http and https URLs with a host are supported", 0});
+    bool https = url->scheme() == "https";
+
+    t.easy.reset(curl_easy_init());
+    if (!t.easy) return fail(NetError{NetError::Code::Unknown, "cannot create a transfer", 0});
+    CURL* easy = t.easy.get();
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+
+    // Server certificates are always verified.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!config.trustedCertificateAuthorityFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, config.trustedCertificateAuthorityFile.c_str());
+
+    // The identity goes only to its own host. Redirects are not followed for such
+    // requests, so it can never be offered to the host a redirect names.
+    bool presentsIdentity =
+        https && config.clientCertificate && config.clientCertificate->appliesTo(url->host());
+    if (presentsIdentity) {
+        const auto& identity = *config.clientCertificate;
+        curl_blob blob{const_cast<char*>(identity.pkcs12().data()), identity.pkcs12().size(), CURL_BLOB_COPY};
+        curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, &blob);
+        curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(easy, CURLOPT_KEYPASSWD, identity.password().c_str());
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(config.maximumRedirects));
+    }
+
+    double idleSeconds =
+        request.timeoutInterval > 0 ? request.timeoutInterval : config.timeoutIntervalForRequest;
+    if (idleSeconds <= 0) idleSeconds = 60;
+    t.idleLimit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleSeconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(idleSeconds * 1000));
+    if (config.timeoutIntervalForResource > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(config.timeoutIntervalForResource * 1000));
+
+    // Headers: the session's, then the request's (a request header replaces a session
+    // header of the same name).
+    curl_slist* list = nullptr;
+    auto addHeader = [&](const std::string& name, const std::string& value) {
+        std::string line = name + (value.empty() ? ";" : ": " + value);
+        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                   line.end());
+        list = curl_slist_append(list, line.c_str());
+    };
+    for (const auto& [name, value] : config.httpAdditionalHeaders)
+        if (!hasHeader(request.headers, name)) addHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        addHeader(name, value);
+    list = curl_slist_append(list, "Expect:");
+    t.headerList.reset(list);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    t.bodyLimit = config.maxResponseBodyBytes;
+
+    // Body.
+    bool hasBody = false;
+    if (task->m_uploadFile) {
+        t.uploadFile.reset(std::fopen(task->m_uploadFile->c_str(), "rb"));
+        std::error_code ec;
+        auto size = std::filesystem::file_size(*task->m_uploadFile, ec);
+        if (!t.uploadFile || ec)
+            return fail(
+                NetError{NetError::Code::CannotReadFile, "cannot read " + task->m_uploadFile->string(), 0});
+        t.uploadSize = static_cast<std::int64_t>(size);
+        hasBody = true;
+    } else if (task->m_kind == URLSessionTask::Kind::Upload || !task->m_uploadBody.empty()) {
+        t.memoryBody = task->m_uploadBody;
+        t.uploadSize = static_cast<std::int64_t>(t.memoryBody.size());
+        hasBody = true;
+    } else if (!request.httpBody.empty()) {
+        t.memoryBody = request.httpBody;
+        t.uploadSize = static_cast<std::int64_t>(t.memoryBody.size());
+        hasBody = true;
+    }
+    std::string method = request.httpMethod.empty() ? "GET" : request.httpMethod;
+    if (hasBody) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.uploadSize));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::onRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &t);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &t);
+        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        task->m_expectedToSend = t.uploadSize;
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    // Download target: a temp file beside the destination (so the final move is a rename
+    // within one folder), or in the session's temporary folder.
+    if (task->m_kind == URLSessionTask::Kind::Download) {
+        std::filesystem::path folder;
+        std::string name = "download-" + UUID::uuidString() + ".tmp";
+        if (task->m_downloadDestination) {
+            folder = task->m_downloadDestination->parent_path();
+            name = "." + task->m_downloadDestination->filename().string() + "." + name;
+        } else {
+            folder = config.temporaryDirectory.empty() ? Sandbox::tmp() : config.temporaryDirectory;
+        }
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        t.downloadPath = folder / name;
+        t.downloadFile.reset(std::fopen(t.downloadPath.c_str(), "wb"));
+        if (!t.downloadFile)
+            return fail(
+                NetError{NetError::Code::CannotWriteFile, "cannot create a file in " + folder.string(), 0});
+    }
+
+    t.touch();
+    if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK)
+        return fail(NetError{NetError::Code::Unknown, "cannot start the transfer", 0});
+    t.added = true;
+    m_transfers[task->taskIdentifier()] = std::move(transfer);
+}
+
+void URLSessionEngine::postProgress(Transfer& t, bool force) {
+    auto& task = *t.task;
+    TransferProgress up = task.uploadProgress();
+    TransferProgress down = task.downloadProgress();
+    auto now = Clock::now();
+    bool changed = up.completed != t.postedUp.completed || up.expected != t.postedUp.expected ||
+                   down.completed != t.postedDown.completed || down.expected != t.postedDown.expected;
+    if (!changed) return;
+    bool finished = (up.expected >= 0 && up.completed == up.expected) ||
+                    (down.expected >= 0 && down.completed == down.expected);
+    if (!force && !finished && now - t.lastProgressPost < std::chrono::milliseconds(50)) return;
+    bool upChanged = up.completed != t.postedUp.completed || up.expected != t.postedUp.expected;
+    bool downChanged = down.completed != t.postedDown.completed || down.expected != t.postedDown.expected;
+    t.postedUp = up;
+    t.postedDown = down;
+    t.lastProgressPost = now;
+    auto taskRef = t.task;
+    bool hasUpload = up.expected > 0 || up.completed > 0;
+    m_queue.async([taskRef, up, down, upChanged, downChanged, hasUpload] {
+        if (upChanged && hasUpload) taskRef->deliverProgress(true, up);
+        if (downChanged && (down.completed > 0 || down.expected >= 0)) taskRef->deliverProgress(false, down);
+    });
+}
+
+void URLSessionEngine::finishWithCurlResult(Transfer& t, int result) {
+    auto code = static_cast<CURLcode>(result);
+    if (code == CURLE_OK) return finish(t, std::nullopt);
+    std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+    if (t.bodyTooLarge)
+        return finish(t,
+                      NetError{NetError::Code::ResponseTooLarge, "the answer passed the size limit", result});
+    if (t.writeFailed) return finish(t, NetError{NetError::Code::CannotWriteFile, detail, result});
+    if (code == CURLE_ABORTED_BY_CALLBACK && t.task->m_cancelRequested)
+        return finish(t, NetError{NetError::Code::Cancelled, {}, result});
+    finish(t, NetError{codeForCurl(code, detail), detail, result});
+}
+
+void URLSessionEngine::finish(Transfer& t, std::optional<NetError> error) {
+    auto owned = std::move(m_transfers[t.task->taskIdentifier()]);
+    m_transfers.erase(t.task->taskIdentifier());
+    auto task = t.task;
+    CURL* easy = t.easy.get();
+    if (t.added) curl_multi_remove_handle(static_cast<CURLM*>(m_multi), easy);
+
+    std::optional<HTTPResponse> response;
+    if (easy && t.sawStatusLine) {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        char* effective = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+        if (status > 0) {
+            t.response.statusCode = static_cast<int>(status);
+            t.response.url = effective ? effective : task->m_request.url;
+            response = std::move(t.response);
+        }
+    }
+
+    std::optional<std::filesystem::path> location;
+    if (t.downloadFile) {
+        bool flushed = std::fflush(t.downloadFile.get()) == 0;
+        // The file replaces the caller's; make its bytes durable before the rename.
+        if (flushed && !error && task->m_downloadDestination)
+            flushed = ::fsync(::fileno(t.downloadFile.get())) == 0;
+        flushed = std::fclose(t.downloadFile.release()) == 0 && flushed;
+        std::error_code ec;
+        if (!error && !flushed)
+            error = NetError{NetError::Code::CannotWriteFile, "cannot write the download", 0};
+        if (!error && response) {
+            if (task->m_downloadDestination) {
+                if (response->isSuccess()) {
+                    std::filesystem::rename(t.downloadPath, *task->m_downloadDestination, ec);
+                    if (ec)
+                        error = NetError{NetError::Code::CannotWriteFile,
+                                         "cannot move the download into place: " + ec.message(), 0};
+                    else
+                        location = *task->m_downloadDestination;
+                }
+            } else {
+                location = t.downloadPath;
+            }
+        }
+        if (!location) std::filesystem::remove(t.downloadPath, ec);
+    }
+    if (error) response.reset();
+    t.uploadFile.reset();
+    if (task->m_uploadFile && task->m_removeUploadFile) {
+        std::error_code ec;
+        std::filesystem::remove(*task->m_uploadFile, ec);
+    }
+
+    if (!error) {
+        // The last progress shows the whole transfer.
+        if (task->m_expectedToReceive.load() < 0) task->m_expectedToReceive = task->m_received.load();
+        if (task->m_expectedToSend.load() >= 0) task->m_sent = task->m_expectedToSend.load();
+    }
+    postProgress(t, true);
+    task->m_state = URLSessionTask::State::Completed;
+    m_queue.async([task, location, response = std::move(response), error = std::move(error)]() mutable {
+        task->deliverCompletion(std::move(location), std::move(response), std::move(error));
+    });
+}
+
+} // namespace platform::net

@@ -1,0 +1,9 @@
+// Full-area blend pass: clip-space corners in, texture coordinates through.
+attribute vec4 vertexPosition;
+attribute vec2 textureCoordIn;
+varying vec2 textureCoordinate;
+
+void main() {
+    gl_Position = vertexPosition;
+    textureCoordinate = textureCoordIn;
+}

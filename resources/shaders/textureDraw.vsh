@@ -1,0 +1,9 @@
+// Full-area pass of the painting canvas: clip-space corners in, texture coordinates through.
+attribute vec4 position;
+attribute vec2 inputTextureCoordinate;
+varying vec2 textureCoordinate;
+
+void main() {
+    gl_Position = position;
+    textureCoordinate = inputTextureCoordinate;
+}

@@ -1,0 +1,19 @@
+#include "selectivecolor/MaskGeneratorError.h"
+
+namespace tintora {
+
+std::string errorDescription(MaskGeneratorError error) {
+    switch (error) {
+    case MaskGeneratorError::unsupportedImage:
+        return "Unsupoorted Image";
+    case MaskGeneratorError::noFace:
+        return "No Face Detected";
+    }
+    return {};
+}
+
+int errorCode(MaskGeneratorError error) {
+    return static_cast<int>(error);
+}
+
+} // namespace tintora

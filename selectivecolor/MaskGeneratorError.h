@@ -1,0 +1,14 @@
+#pragma once
+// Errors the automatic mask generator reports to its callers (code = case number).
+
+#include <string>
+
+namespace tintora {
+
+enum class MaskGeneratorError { unsupportedImage = 0, noFace = 1 };
+
+// The text shown to the user: "Unsupoorted Image" or "No Face Detected".
+std::string errorDescription(MaskGeneratorError error);
+int errorCode(MaskGeneratorError error);
+
+} // namespace tintora

@@ -1,0 +1,475 @@
+#include "selectivecolor/TNCanvasViewGL.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/gl/GLES.h"
+#include "platform/gl/GLReadback.h"
+#include "platform/graphics/ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tintora {
+
+namespace log = platform::foundation::log;
+using platform::gl::GLContext;
+using platform::gl::GLMatrix;
+using platform::graphics::ImagePtr;
+using platform::graphics::Point;
+using platform::graphics::Size;
+
+namespace {
+
+const GLfloat kFullAreaPositions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+int g_previewMaxSide = 1024;
+const GLfloat kFullAreaCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
+
+} // namespace
+
+TNCanvasViewGL::~TNCanvasViewGL() {
+    cleanupStuff();
+}
+
+void TNCanvasViewGL::setPreviewMaxSide(int pixels) {
+    g_previewMaxSide = std::max(1, pixels);
+}
+int TNCanvasViewGL::previewMaxSide() {
+    return g_previewMaxSide;
+}
+
+void TNCanvasViewGL::TexelRect::unite(const TexelRect& o) {
+    if (o.empty()) return;
+    if (empty()) {
+        *this = o;
+        return;
+    }
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+TNCanvasViewGL::TexelRect TNCanvasViewGL::fullRect() const {
+    return {0, 0, static_cast<int>(textureSize.width), static_cast<int>(textureSize.height)};
+}
+
+void TNCanvasViewGL::didCreate() {
+    GLView::didCreate();
+    initOpenGLThings();
+}
+
+void TNCanvasViewGL::makeCurrent() const {
+    if (_context && !_context->isCurrent()) GLContext::setCurrentContext(_context);
+}
+
+Point TNCanvasViewGL::glPoint(Point viewPoint) const {
+    return {viewPoint.x, bounds().size.height - viewPoint.y};
+}
+
+ImagePtr TNCanvasViewGL::brushImage() {
+    const std::string path = platform::foundation::Bundle::main().pathForResource("tn_brush_image_gl", "png");
+    if (!path.empty()) {
+        auto decoded = platform::graphics::ImageCodec::decodeFile(path);
+        if (decoded) return decoded.image;
+        log::error("The brush image cannot be read: " + decoded.error);
+    } else {
+        log::error("The brush image tn_brush_image_gl.png is missing");
+    }
+    return nullptr;
+}
+
+void TNCanvasViewGL::initOpenGLThings() {
+    auto layer = glLayer();
+    layer->setOpaque(false);
+    const double longSide = std::max(bounds().size.width, bounds().size.height);
+    layer->setContentsScale(longSide > g_previewMaxSide ? g_previewMaxSide / longSide : 1.0);
+    layer->setDrawableProperties({true, platform::gl::GLColorFormat::RGBA8});
+    std::string error;
+    _context = GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2, nullptr, &error);
+    if (!_context) {
+        log::error("The painting canvas has no GL context: " + error);
+        return;
+    }
+    GLContext::setCurrentContext(_context);
+    setupRenderBuffer();
+    shaderManager.init();
+    if (!shaderManager.isValid()) log::error("The painting canvas's programs could not be built");
+    initializeDrawingShaderUniforms();
+    textureSize = bounds().size;
+    m_staleRect = fullRect(); // currentTexture1 holds nothing yet
+    kBrushOpacity = 0.25;
+    kBrushSize = 3;
+    setBrushColorWithRed(1, 1, 1);
+    if (auto image = brushImage()) brushTexture = ShaderManager::textureFromUIImage(image, image->size());
+    currentTexture0 = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
+    currentTexture1 = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
+    brushDrawnTexture = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
+    for (auto& slot : undoTextureBuffers)
+        slot = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
+    undoTextureBufferIndices.clear();
+    redoTextureBufferIndices.clear();
+    glViewport(0, 0, static_cast<GLsizei>(bounds().size.width), static_cast<GLsizei>(bounds().size.height));
+    drawingMode = 1;
+}
+
+void TNCanvasViewGL::setupRenderBuffer() {
+    glGenRenderbuffers(1, &_viewBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer);
+    _context->renderbufferStorageFromLayer(glLayer());
+    glGenFramebuffers(1, &_frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _viewBuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        log::error(log::format("failed to make complete framebuffer object %x", status));
+}
+
+void TNCanvasViewGL::initializeDrawingShaderUniforms() {
+    if (!shaderManager.programLineDraw) return;
+    glUseProgram(shaderManager.programLineDraw);
+    glUniform1i(static_cast<GLint>(shaderManager.lineUniform_brushTexture), 1);
+    m_mvp = GLMatrix::multiply(GLMatrix::ortho(0, static_cast<float>(bounds().size.width), 0,
+                                               static_cast<float>(bounds().size.height), -1, 1),
+                               GLMatrix::identity());
+    glUniformMatrix4fv(static_cast<GLint>(shaderManager.lineUniform_MVP), 1, GL_FALSE, m_mvp.data());
+    glUniform4fv(static_cast<GLint>(shaderManager.lineUniform_vertexColor), 1, brushColor.data());
+}
+
+void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const ImagePtr& restoreImage) {
+    if (!_context) return;
+    makeCurrent();
+    imgBackground = image;
+    originalTexture = ShaderManager::textureFromUIImage(image, textureSize);
+    if (restoreImage) {
+        TextureBufferInfo restored = ShaderManager::textureFromUIImage(restoreImage, textureSize);
+        renderingTexture(restored.textureId, currentTexture0.frameBufferId, 0, false);
+        ShaderManager::deleteTextureBufferInfo(restored);
+    } else {
+        renderingTexture(originalTexture.textureId, currentTexture0.frameBufferId, 1, false);
+    }
+    m_staleRect = fullRect();
+    renderingTexture(currentTexture0.textureId, undoTextureBuffers[0].frameBufferId, false);
+    undoTextureBufferIndices = {0};
+    iUndoBufferIndex = 1;
+    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+}
+
+void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
+    if (!_context) return;
+    makeCurrent();
+    TextureBufferInfo maskTexture = ShaderManager::textureFromUIImage(mask, mask ? mask->size() : Size());
+    if (!maskTexture.textureId) {
+        // A mask without pixels changes nothing: the grey start state stays the undo base.
+        log::error("The automatic mask has no pixels; the canvas is left as it is");
+        return;
+    }
+    fixMaskTexture(maskTexture.textureId, brushDrawnTexture.frameBufferId);
+    m_strokeRect = fullRect();
+    renderBlendedOutput();
+    ShaderManager::deleteTextureBufferInfo(maskTexture);
+    needSwapCurrentTexture = true;
+    swapCurrentTexture();
+    renderingTexture(currentTexture0.textureId, undoTextureBuffers[0].frameBufferId, false);
+    undoTextureBufferIndices = {0};
+    iUndoBufferIndex = 1;
+}
+
+void TNCanvasViewGL::clearFrameBuffer(std::uint32_t frameBuffer) {
+    makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void TNCanvasViewGL::touchesBeganAtPoint(Point point) {
+    if (!_context) return;
+    clearFrameBuffer(brushDrawnTexture.frameBufferId);
+    // A stroke that was blended but never committed still sits in currentTexture1.
+    m_staleRect.unite(m_strokeRect);
+    m_strokeRect = {};
+    previousLocation = glPoint(point);
+}
+
+void TNCanvasViewGL::touchesMovedToPoint(Point point) {
+    if (!_context) return;
+    location = glPoint(point);
+    renderLogFromPoint(previousLocation, location);
+    previousLocation = location;
+    needSwapCurrentTexture = true;
+    if (magnifyingGlass) {
+        const double scale = bounds().size.width > 0 ? frame().size.width / bounds().size.width : 1;
+        magnifyingGlass->drawCurrentTexture(currentTexture1, location, scale);
+    }
+}
+
+void TNCanvasViewGL::touchesEndedAtPoint(Point point) {
+    if (!_context) return;
+    location = glPoint(point);
+    renderLogFromPoint(previousLocation, location);
+    needSwapCurrentTexture = true;
+    swapCurrentTexture();
+    storeCurrentTextureToUndoBufferAndClearRedoBuffer(true);
+}
+
+void TNCanvasViewGL::handleTouchesCancelled() {
+    if (!_context || !needSwapCurrentTexture) return;
+    swapCurrentTexture();
+    storeCurrentTextureToUndoBufferAndClearRedoBuffer(true);
+}
+
+void TNCanvasViewGL::setRecolorModeColor(const platform::graphics::Color& color) {
+    drawingMode = 2;
+    setBrushColorWithRed(color.red, color.green, color.blue);
+}
+
+void TNCanvasViewGL::setBrushColorWithRed(double red, double green, double blue) {
+    brushColor = {static_cast<float>(red * kBrushOpacity), static_cast<float>(green * kBrushOpacity),
+                  static_cast<float>(blue * kBrushOpacity), static_cast<float>(kBrushOpacity)};
+    colorSelected = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue), 1};
+}
+
+void TNCanvasViewGL::setBrushOpacity(double opacity) {
+    kBrushOpacity = opacity;
+    setBrushColorWithRed(colorSelected[0], colorSelected[1], colorSelected[2]);
+}
+
+void TNCanvasViewGL::kBrushScaleChanged(double size) {
+    kBrushSize = std::round(size); // halves away from zero
+    if (magnifyingGlass) magnifyingGlass->setBrushSize(kBrushSize);
+    setBrushColorWithRed(1, 1, 1);
+}
+
+std::vector<Point> TNCanvasViewGL::stampCentersFromPoint(Point from, Point to, double brushSize) {
+    const int spacing = std::max(1, static_cast<int>(brushSize / 3));
+    const auto dx = static_cast<float>(to.x - from.x);
+    const auto dy = static_cast<float>(to.y - from.y);
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const int count = std::max(1, static_cast<int>(std::ceil(distance / static_cast<float>(spacing))));
+    std::vector<Point> centres;
+    centres.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / count;
+        centres.emplace_back(static_cast<float>(from.x + dx * t), static_cast<float>(from.y + dy * t));
+    }
+    return centres;
+}
+
+void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
+    if (!isReady()) return;
+    makeCurrent();
+    const auto centres = stampCentersFromPoint(from, to, kBrushSize);
+    const auto& sm = shaderManager;
+    glBindFramebuffer(GL_FRAMEBUFFER, brushDrawnTexture.frameBufferId);
+    glUseProgram(sm.programLineDraw);
+    glUniformMatrix4fv(static_cast<GLint>(sm.lineUniform_MVP), 1, GL_FALSE, m_mvp.data());
+    glUniform4fv(static_cast<GLint>(sm.lineUniform_vertexColor), 1, brushColor.data());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, brushTexture.textureId);
+    glUniform1i(static_cast<GLint>(sm.lineUniform_brushTexture), 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glVertexAttribPointer(sm.lineAttribute_inCoord, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    glEnableVertexAttribArray(sm.lineAttribute_inCoord);
+    const auto h = static_cast<float>(kBrushSize / 2);
+    for (const Point& c : centres) {
+        const auto x = static_cast<float>(c.x);
+        const auto y = static_cast<float>(c.y);
+        const GLfloat corners[] = {x - h, y - h, x + h, y - h, x - h, y + h, x + h, y + h};
+        glVertexAttribPointer(sm.lineAttribute_inVertex, 2, GL_FLOAT, GL_FALSE, 0, corners);
+        glEnableVertexAttribArray(sm.lineAttribute_inVertex);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++m_stampCount;
+        TexelRect touched{static_cast<int>(std::floor(x - h)) - 1, static_cast<int>(std::floor(y - h)) - 1,
+                          static_cast<int>(std::ceil(x + h)) + 1, static_cast<int>(std::ceil(y + h)) + 1};
+        const TexelRect full = fullRect();
+        touched = {std::max(touched.x0, 0), std::max(touched.y0, 0), std::min(touched.x1, full.x1),
+                   std::min(touched.y1, full.y1)};
+        m_strokeRect.unite(touched);
+    }
+    renderBlendedOutput();
+}
+
+void TNCanvasViewGL::renderBlendedOutput() {
+    if (!isReady()) return;
+    makeCurrent();
+    const auto& sm = shaderManager;
+    glUseProgram(sm.programBlendDraw);
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentTexture1.frameBufferId);
+    TexelRect region = m_staleRect;
+    region.unite(m_strokeRect);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region.x0, region.y0, std::max(0, region.x1 - region.x0), std::max(0, region.y1 - region.y0));
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, originalTexture.textureId);
+    glUniform1i(static_cast<GLint>(sm.blendUniform_originalTexture), 3);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, currentTexture0.textureId);
+    glUniform1i(static_cast<GLint>(sm.blendUniform_currentTexture), 4);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, brushDrawnTexture.textureId);
+    glUniform1i(static_cast<GLint>(sm.blendUniform_brushDrawnTexture), 5);
+    glUniform1i(static_cast<GLint>(sm.blendUniform_drawingMode), drawingMode);
+    glUniform1i(static_cast<GLint>(sm.blendUniform_recolorAlgo), static_cast<GLint>(recolorAlgo));
+    glUniform4fv(static_cast<GLint>(sm.blendUniform_colorSelected), 1, colorSelected.data());
+    glVertexAttribPointer(sm.blendAttribute_vertexPosition, 2, GL_FLOAT, GL_FALSE, 0, kFullAreaPositions);
+    glEnableVertexAttribArray(sm.blendAttribute_vertexPosition);
+    glVertexAttribPointer(sm.blendAttribute_textureCoordIn, 2, GL_FLOAT, GL_FALSE, 0, kFullAreaCoordinates);
+    glEnableVertexAttribArray(sm.blendAttribute_textureCoordIn);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_SCISSOR_TEST);
+    m_staleRect = {};
+    renderingTexture(currentTexture1.textureId, _frameBuffer, true);
+    // The loupe's first pass relies on this state: transparent parts show its fill colour.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, bool presentBuffer) {
+    renderingTexture(texture, frameBuffer, 0, presentBuffer);
+}
+
+void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, std::int32_t mode,
+                                      bool presentBuffer) {
+    if (!isReady()) return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    makeCurrent();
+    const auto& sm = shaderManager;
+    glUseProgram(sm.programTextureDraw);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    const bool toScreen = frameBuffer == _frameBuffer;
+    if (toScreen) glViewport(0, 0, glLayer()->storageWidth(), glLayer()->storageHeight());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(static_cast<GLint>(sm.textureUniform_inputImageTexture), 0);
+    glUniform1i(static_cast<GLint>(sm.textureUniform_drawingMode), mode);
+    glVertexAttribPointer(sm.textureAttribute_position, 2, GL_FLOAT, GL_FALSE, 0, kFullAreaPositions);
+    glEnableVertexAttribArray(sm.textureAttribute_position);
+    glVertexAttribPointer(sm.textureAttribute_textureCoordinate, 2, GL_FLOAT, GL_FALSE, 0,
+                          kFullAreaCoordinates);
+    glEnableVertexAttribArray(sm.textureAttribute_textureCoordinate);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (toScreen)
+        glViewport(0, 0, static_cast<GLsizei>(textureSize.width), static_cast<GLsizei>(textureSize.height));
+    if (presentBuffer) {
+        glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer);
+        _context->presentRenderbuffer();
+    }
+}
+
+void TNCanvasViewGL::fixMaskTexture(std::uint32_t texture, std::uint32_t frameBuffer) {
+    renderingTexture(texture, frameBuffer, 2, false);
+}
+
+void TNCanvasViewGL::swapCurrentTexture() {
+    if (!needSwapCurrentTexture) return;
+    std::swap(currentTexture0, currentTexture1);
+    needSwapCurrentTexture = false;
+    clearFrameBuffer(brushDrawnTexture.frameBufferId);
+    // The previous committed state, now in currentTexture1, differs where the stroke painted.
+    m_staleRect.unite(m_strokeRect);
+    m_strokeRect = {};
+}
+
+void TNCanvasViewGL::storeCurrentTextureToUndoBufferAndClearRedoBuffer(bool clearRedo) {
+    const auto next = static_cast<std::size_t>(iUndoBufferIndex % kUndoSlotCount);
+    renderingTexture(currentTexture0.textureId, undoTextureBuffers[next].frameBufferId, false);
+    undoTextureBufferIndices.push_back(next);
+    iUndoBufferIndex = (next + 1) % kUndoSlotCount;
+    while (undoTextureBufferIndices.size() > kUndoSlotCount)
+        undoTextureBufferIndices.erase(undoTextureBufferIndices.begin());
+    if (clearRedo) redoTextureBufferIndices.clear();
+}
+
+void TNCanvasViewGL::undoButtonPressed() {
+    if (!_context || undoTextureBufferIndices.size() <= 1) return;
+    redoTextureBufferIndices.push_back(undoTextureBufferIndices.back());
+    undoTextureBufferIndices.pop_back();
+    const std::size_t a = undoTextureBufferIndices.back();
+    renderingTexture(undoTextureBuffers[a].textureId, currentTexture0.frameBufferId, false);
+    m_staleRect = fullRect();
+    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    iUndoBufferIndex = (a + 1) % kUndoSlotCount;
+}
+
+void TNCanvasViewGL::redoButtonPressed() {
+    log::info(log::format("Redo size: %d, undo size: %d", static_cast<int>(redoTextureBufferIndices.size()),
+                          static_cast<int>(undoTextureBufferIndices.size())));
+    if (!_context || redoTextureBufferIndices.empty()) return;
+    const std::size_t b = redoTextureBufferIndices.back();
+    redoTextureBufferIndices.pop_back();
+    renderingTexture(undoTextureBuffers[b].textureId, currentTexture0.frameBufferId, false);
+    m_staleRect = fullRect();
+    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    storeCurrentTextureToUndoBufferAndClearRedoBuffer(false);
+}
+
+void TNCanvasViewGL::resetUnexpectedDrawingFromUndoStack() {
+    log::info("Reset unexpected drawing!!!!");
+    if (!_context || undoTextureBufferIndices.empty()) return;
+    const std::size_t last = undoTextureBufferIndices.back();
+    renderingTexture(undoTextureBuffers[last].textureId, currentTexture0.frameBufferId, false);
+    m_staleRect = fullRect();
+    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    // The interrupted stroke is dropped for good: otherwise the next commit (a tap, which
+    // blends nothing) would swap the stale blended image back in and lose what came since.
+    needSwapCurrentTexture = false;
+    clearFrameBuffer(brushDrawnTexture.frameBufferId);
+    m_strokeRect = {};
+}
+
+void TNCanvasViewGL::initializeMagnifyingGlassWithRect(const platform::graphics::Rect& rect) {
+    if (!_context) return;
+    if (magnifyingGlass) magnifyingGlass->cleanupOpenglTextureAndFrameBuffers();
+    magnifyingGlass = TNMagnifyingGlassGL::create(rect);
+    magnifyingGlass->initOpenGLThingsWithShareGroup(_context->sharegroup());
+    magnifyingGlass->setBrushSize(kBrushSize);
+    magnifyingGlass->setCornerRadius(10);
+    magnifyingGlass->setClipsToBounds(true);
+}
+
+ImagePtr TNCanvasViewGL::captureImageFromCurrentCanvas() {
+    if (!isReady()) return nullptr;
+    makeCurrent();
+    // Read the committed state from its own framebuffer: the same bytes as copying it first,
+    // and a stroke still being drawn (held in currentTexture1) is left alone.
+    glBindFramebuffer(GL_FRAMEBUFFER, currentTexture0.frameBufferId);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return platform::gl::GLReadback::readBoundFramebuffer(static_cast<int>(bounds().size.width),
+                                                          static_cast<int>(bounds().size.height), 1.0);
+}
+
+void TNCanvasViewGL::deleteOpenglTexturesAndBuffers() {
+    if (magnifyingGlass) magnifyingGlass->cleanupOpenglTextureAndFrameBuffers();
+    if (!_context) return;
+    auto previous = GLContext::currentContext();
+    makeCurrent();
+    glFlush();
+    shaderManager.cleanupOpenglCreatedPrograms();
+    if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
+    if (_viewBuffer) glDeleteRenderbuffers(1, &_viewBuffer);
+    _frameBuffer = _viewBuffer = 0;
+    for (auto& slot : undoTextureBuffers)
+        ShaderManager::deleteTextureBufferInfo(slot);
+    for (TextureBufferInfo* info :
+         {&originalTexture, &brushTexture, &brushDrawnTexture, &currentTexture0, &currentTexture1})
+        ShaderManager::deleteTextureBufferInfo(*info);
+    undoTextureBufferIndices.clear();
+    redoTextureBufferIndices.clear();
+    imgBackground.reset();
+    glFinish();
+    GLContext::setCurrentContext(previous && previous != _context ? previous : nullptr);
+    _context.reset();
+}
+
+void TNCanvasViewGL::cleanupStuff() {
+    deleteOpenglTexturesAndBuffers();
+}
+
+} // namespace tintora

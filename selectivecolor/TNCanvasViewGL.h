@@ -1,0 +1,159 @@
+#pragma once
+// The painting surface of the selective-colour editor. It holds the colour photo, the
+// working image and the brush layer of the current stroke as GL textures of the photo's size
+// (one texel per point), turns finger movements into stamps of a soft brush, blends each
+// stroke into the working image under the drawing mode (paint colour back, grey out,
+// recolour), keeps eleven states for undo and redo, feeds the loupe and captures the
+// committed working image at the photo's size.
+//
+// Points are in the view's coordinates (origin top left); GL positions have their origin at
+// the bottom left. Main thread only; every operation makes the canvas's context current when
+// another one (the loupe's) is.
+
+#include "selectivecolor/ShaderManager.h"
+#include "selectivecolor/TNMagnifyingGlassGL.h"
+#include "selectivecolor/TextureBufferInfo.h"
+
+#include "platform/gl/GLContext.h"
+#include "platform/gl/GLMatrix.h"
+#include "platform/gl/views/GLView.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tintora {
+
+class TNCanvasViewGL : public platform::gl::GLView {
+public:
+    static constexpr std::size_t kUndoSlotCount = 11;
+
+    explicit TNCanvasViewGL(const platform::graphics::Rect& frame) : GLView(frame) {}
+    ~TNCanvasViewGL() override;
+    // The canvas with its GL objects set up (`initOpenGLThings`).
+    static std::shared_ptr<TNCanvasViewGL> create(const platform::graphics::Rect& frame) {
+        return platform::ui::make<TNCanvasViewGL>(frame);
+    }
+    std::string className() const override { return "TNCanvasViewGL"; }
+    void didCreate() override;
+
+    void initOpenGLThings();
+    void setupRenderBuffer();
+    void initializeDrawingShaderUniforms();
+    // Once: the photo, and optionally an earlier edit to start from (else the photo in grey).
+    void initializeTexturesWithImage(const platform::graphics::ImagePtr& image,
+                                     const platform::graphics::ImagePtr& restoreImage);
+    // The automatic mask (subject dark, background light) painted under the current mode;
+    // the result becomes the undo base.
+    void segmentationMask(const platform::graphics::ImagePtr& mask);
+
+    void touchesBeganAtPoint(platform::graphics::Point point);
+    void touchesMovedToPoint(platform::graphics::Point point);
+    void touchesEndedAtPoint(platform::graphics::Point point);
+    void handleTouchesCancelled();
+
+    void setDrawingMode(std::int32_t mode) { drawingMode = mode; }
+    void setRecolorModeAlgo(std::uint64_t algo) { recolorAlgo = algo; }
+    void setRecolorModeColor(const platform::graphics::Color& color);
+    void setBrushColorWithRed(double red, double green, double blue);
+    void setBrushOpacity(double opacity);
+    void kBrushScaleChanged(double size);
+    double getCurrentBrushSize() const { return kBrushSize; }
+
+    bool hasAvailableUndoOperation() const { return undoTextureBufferIndices.size() > 1; }
+    bool hasAvailableRedoOperation() const { return !redoTextureBufferIndices.empty(); }
+    void undoButtonPressed();
+    void redoButtonPressed();
+    // Shows the last saved state again and drops the stroke in progress.
+    void resetUnexpectedDrawingFromUndoStack();
+
+    void initializeMagnifyingGlassWithRect(const platform::graphics::Rect& rect);
+    std::shared_ptr<TNMagnifyingGlassGL> magnifyingGlass;
+
+    // The committed working image, upright, at the canvas's size and scale 1.
+    platform::graphics::ImagePtr captureImageFromCurrentCanvas();
+    void cleanupStuff();
+
+    // Stamp centres of one stroke segment from `from` to `to` (GL coordinates) for brush side
+    // `brushSize`: spacing max(1, trunc(S / 3)), n = max(1, ceil(distance / spacing)) stamps
+    // at t = i / n; `to` itself is left to the next segment.
+    static std::vector<platform::graphics::Point>
+    stampCentersFromPoint(platform::graphics::Point from, platform::graphics::Point to, double brushSize);
+
+    // Internal passes (public for the editor's tests and the benchmark).
+    void renderLogFromPoint(platform::graphics::Point from, platform::graphics::Point to);
+    void renderBlendedOutput();
+    void renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, bool presentBuffer);
+    void renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, std::int32_t mode,
+                          bool presentBuffer);
+    void fixMaskTexture(std::uint32_t texture, std::uint32_t frameBuffer);
+    void swapCurrentTexture();
+    void storeCurrentTextureToUndoBufferAndClearRedoBuffer(bool clearRedo);
+
+    // The screen buffer is a preview no larger than this many pixels on its long side (the
+    // canvas's textures and captures stay at the photo's size). Read when a canvas is made.
+    static void setPreviewMaxSide(int pixels);
+    static int previewMaxSide();
+    double previewScale() const { return glLayer()->contentsScale(); }
+
+    const std::shared_ptr<platform::gl::GLContext>& context() const { return _context; }
+    bool isReady() const { return _context && shaderManager.isValid(); }
+    // Stamps drawn since creation (each one draw call into the brush layer).
+    std::uint64_t stampCount() const { return m_stampCount; }
+
+    std::shared_ptr<platform::gl::GLContext> _context;
+    std::uint32_t _viewBuffer = 0;
+    std::uint32_t _frameBuffer = 0;
+    ShaderManager shaderManager;
+    platform::graphics::Size textureSize;
+    TextureBufferInfo originalTexture;
+    TextureBufferInfo brushTexture;
+    TextureBufferInfo brushDrawnTexture;
+    TextureBufferInfo currentTexture0;
+    TextureBufferInfo currentTexture1;
+    std::array<float, 4> brushColor = {0.25f, 0.25f, 0.25f, 0.25f};
+    std::array<float, 4> colorSelected = {1, 1, 1, 1};
+    platform::graphics::Point location;
+    platform::graphics::Point previousLocation;
+    double kBrushOpacity = 0.25;
+    double kBrushSize = 3;
+    std::int32_t drawingMode = 1;
+    std::uint64_t recolorAlgo = 0;
+    bool needSwapCurrentTexture = false;
+    std::array<TextureBufferInfo, kUndoSlotCount> undoTextureBuffers;
+    std::vector<std::size_t> undoTextureBufferIndices;
+    std::vector<std::size_t> redoTextureBufferIndices;
+    std::uint64_t iUndoBufferIndex = 0;
+    platform::graphics::ImagePtr imgBackground;
+
+private:
+    // A rectangle of texels, GL coordinates, half open; empty when x0 >= x1 or y0 >= y1.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        void unite(const TexelRect& o);
+    };
+    TexelRect fullRect() const;
+    // The blend pass only recomputes where `currentTexture1` can differ from the committed
+    // state plus the stroke: the texels the stroke's stamps touched, and those where
+    // `currentTexture1` still differs from `currentTexture0` (after a commit, an undo, ...).
+    // Everywhere else the result would be `currentTexture0` unchanged, which it already is.
+    TexelRect m_strokeRect;
+    TexelRect m_staleRect;
+
+    void makeCurrent() const;
+    void clearFrameBuffer(std::uint32_t frameBuffer);
+    void deleteOpenglTexturesAndBuffers();
+    platform::graphics::Point glPoint(platform::graphics::Point viewPoint) const;
+    static platform::graphics::ImagePtr brushImage();
+
+    platform::gl::GLMatrix4 m_mvp = platform::gl::GLMatrix::identity();
+    std::recursive_mutex m_lock;
+    std::uint64_t m_stampCount = 0;
+};
+
+} // namespace tintora

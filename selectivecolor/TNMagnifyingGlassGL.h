@@ -1,0 +1,92 @@
+#pragma once
+// The loupe of the selective-colour editor: a small GL view that shows the square of the
+// working image around the finger. Its context shares the painting canvas's share group, so
+// it samples the canvas's textures directly. The canvas creates, feeds and owns it.
+//
+// Two passes per finger move: in the canvas's context the square around the touch is copied
+// into `magnifyTexture` (one texel per canvas point, cropped at the canvas edges, the rest
+// left in the fill colour); in the loupe's context that texture is stretched over the loupe
+// and presented. Main thread only.
+
+#include "selectivecolor/TextureBufferInfo.h"
+
+#include "platform/gl/GLContext.h"
+#include "platform/gl/GLMatrix.h"
+#include "platform/gl/views/GLView.h"
+#include "platform/graphics/Color.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tintora {
+
+class TNMagnifyingGlassGL : public platform::gl::GLView {
+public:
+    explicit TNMagnifyingGlassGL(const platform::graphics::Rect& frame) : GLView(frame) {}
+    ~TNMagnifyingGlassGL() override;
+    static std::shared_ptr<TNMagnifyingGlassGL> create(const platform::graphics::Rect& frame) {
+        return platform::ui::make<TNMagnifyingGlassGL>(frame);
+    }
+    std::string className() const override { return "TNMagnifyingGlassGL"; }
+
+    // Context in `sharegroup`, screen buffer, program; leaves the loupe's context current.
+    void initOpenGLThingsWithShareGroup(const std::shared_ptr<platform::gl::GLShareGroup>& sharegroup);
+    void setupRenderBuffer();
+    void createShaderPrograms();
+    // After the frame changed: new screen buffer, viewport and projection.
+    void updateUniformsForNewFrame();
+    // Side = trunc(ceil(width) x 1.5); a new side renews the magnify texture before its next use.
+    void setBrushSize(double width);
+    platform::graphics::Size getMagnifyTextureSize() const { return magnifyTextureSize; }
+    void setBackgroundFillColor(const platform::graphics::Color& color);
+    const platform::graphics::Color& backgroundFillColor() const { return m_backgroundFillColor; }
+
+    // First pass, with the canvas's context current (its viewport is the canvas size); then
+    // the second pass. `touchLocation` is in canvas GL coordinates; `scale` is not used.
+    void drawCurrentTexture(const TextureBufferInfo& texture, platform::graphics::Point touchLocation,
+                            double scale);
+    void drawMagnifiedTexture(const TextureBufferInfo& texture);
+    void updateMagnifyTextureAndUniforms();
+    void cleanupOpenglTextureAndFrameBuffers();
+
+    // The corners of the first pass for a touch: destination corners in magnify-texture
+    // texels (before the viewport scaling) and source corners in canvas points, strip order.
+    struct CropGeometry {
+        std::array<platform::graphics::Point, 4> destination;
+        std::array<platform::graphics::Point, 4> source;
+    };
+    static CropGeometry cropGeometry(platform::graphics::Point touch, double side, double canvasWidth,
+                                     double canvasHeight);
+
+    const std::shared_ptr<platform::gl::GLContext>& context() const { return _context; }
+
+    std::shared_ptr<platform::gl::GLContext> _context;
+    std::uint32_t _viewBuffer = 0;
+    std::uint32_t _frameBuffer = 0;
+    std::uint32_t programMagnifyTexture = 0;
+    std::uint32_t magnifyAttribute_inputVertex = 0;
+    std::uint32_t magnifyAttribute_inputCoordinate = 0;
+    std::uint32_t magnifyUniform_MVP = 0;
+    std::uint32_t magnifyUniform_inputTexture = 0;
+    std::uint32_t magnifyUniform_shouldUseMVP = 0;
+    TextureBufferInfo magnifyTexture;
+    platform::graphics::Size magnifyTextureSize;
+    std::int32_t renderBufferWidth = 0;
+    std::int32_t renderBufferHeight = 0;
+    platform::gl::GLMatrix4 MVPMatrixTexture = platform::gl::GLMatrix::identity();
+    platform::gl::GLMatrix4 MVPMatrixRender = platform::gl::GLMatrix::identity();
+    std::array<double, 4> fillColor = {0, 0, 0, 0};
+    double previousBrushWidth = -1;
+    bool needUpdateMagnifyTexture = true;
+
+private:
+    void makeCurrent() const;
+    // Deletes the magnify texture, its framebuffer in the context that made it.
+    void deleteMagnifyTexture();
+    // The context the magnify texture's framebuffer was made in (framebuffers are not shared).
+    std::weak_ptr<platform::gl::GLContext> m_magnifyContext;
+    platform::graphics::Color m_backgroundFillColor = platform::graphics::Color::clear();
+};
+
+} // namespace tintora

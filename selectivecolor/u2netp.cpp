@@ -1,0 +1,18 @@
+#include "selectivecolor/u2netp.h"
+
+#include "platform/ml/SubjectSegmenter.h"
+
+namespace tintora {
+
+std::shared_ptr<u2netp> u2netp::create(std::string*) {
+    return std::make_shared<u2netp>(&platform::ml::SubjectSegmenter::shared());
+}
+
+platform::graphics::ImagePtr u2netp::prediction(const platform::graphics::ImagePtr& image) const {
+    if (!model || !image) return nullptr;
+    auto stored = image->withOrientation(platform::graphics::Orientation::Up)->withScale(1.0);
+    auto mask = model->mask(stored, platform::ml::MaskPolarity::SubjectLight, kOutputSize, kOutputSize);
+    return mask ? mask->toImage() : nullptr;
+}
+
+} // namespace tintora

@@ -1,0 +1,265 @@
+#include "selectivecolor/MaskGenerator.h"
+
+#include "effects/RenderingResources.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/ui/Application.h"
+#include "selectivecolor/FaceDetection.h"
+#include "selectivecolor/MLModelcommunicator.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace tintora;
+using platform::graphics::Image;
+using platform::graphics::ImagePtr;
+namespace dispatch = platform::foundation::dispatch;
+
+ImagePtr grey(int w, int h, std::uint8_t v) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, v);
+    for (std::size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
+    return Image::create(w, h, std::move(px));
+}
+
+// A grey mask with `dark` pixels of value `darkValue` and the rest 200.
+ImagePtr partlyDark(int w, int h, int dark, std::uint8_t darkValue = 0) {
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < w * h; ++i) {
+        const std::uint8_t v = i < dark ? darkValue : 200;
+        px.insert(px.end(), {v, v, v, 255});
+    }
+    return Image::create(w, h, std::move(px));
+}
+
+ImagePtr samplePhoto(const std::string& name) {
+    return platform::graphics::ImageCodec::decodeFile(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/" +
+                                                      name)
+        .image;
+}
+
+struct Outcome {
+    int calls = 0;
+    ImagePtr mask;
+    std::optional<MaskGeneratorError> error;
+    bool onMainThread = false;
+};
+
+class MaskGeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::foundation::RunLoop::main().useVirtualClock();
+        if (!RenderingResources::shared().device) GTEST_SKIP() << "no GPU context for the inversion";
+        generator = MaskGenerator::create();
+    }
+    MaskGenerator::Completion record(Outcome& o) {
+        const auto mainId = std::this_thread::get_id();
+        return [&o, mainId](ImagePtr mask, std::optional<MaskGeneratorError> error) {
+            ++o.calls;
+            o.mask = std::move(mask);
+            o.error = error;
+            o.onMainThread = std::this_thread::get_id() == mainId;
+        };
+    }
+    static void post(const char* name) {
+        platform::foundation::NotificationCenter::defaultCenter().post(name);
+    }
+
+    std::shared_ptr<MaskGenerator> generator;
+};
+
+TEST_F(MaskGeneratorTest, ErrorsHaveTheirCodesAndTexts) {
+    EXPECT_EQ(errorCode(MaskGeneratorError::unsupportedImage), 0);
+    EXPECT_EQ(errorCode(MaskGeneratorError::noFace), 1);
+    EXPECT_EQ(errorDescription(MaskGeneratorError::unsupportedImage), "Unsupoorted Image");
+    EXPECT_EQ(errorDescription(MaskGeneratorError::noFace), "No Face Detected");
+}
+
+TEST_F(MaskGeneratorTest, DarkPixelRuleAndNinetyPercentThreshold) {
+    // (2, 2, 2) is dark, (3, 0, 0) is not.
+    std::vector<std::uint8_t> px = {2, 2, 2, 255, 0, 0, 3, 255};
+    EXPECT_DOUBLE_EQ(MaskGenerator::darkPercentage(*Image::create(2, 1, px)), 50.0);
+    struct Case {
+        int w, h, dark;
+        bool threshold, white;
+    } cases[] = {{10, 10, 90, true, true},
+                 {100, 10, 899, true, false},
+                 {10, 10, 100, false, false},
+                 {10, 10, 100, true, true}};
+    for (const auto& c : cases) {
+        auto out = MaskGenerator::checkedMask(partlyDark(c.w, c.h, c.dark), c.threshold);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixelWidth(), c.w);
+        EXPECT_EQ(out->pixelHeight(), c.h);
+        EXPECT_EQ(out->scale(), 1.0);
+        EXPECT_EQ(out->pixelAt(0, 0)[0] == 255, c.white) << c.dark << " of " << c.w * c.h;
+    }
+}
+
+TEST_F(MaskGeneratorTest, NearBlackResultBecomesWhiteAndIsDeliveredInverted) {
+    for (bool threshold : {true, false}) {
+        generator->setSegmentation([](const ImagePtr&) { return partlyDark(20, 10, 190, 1); });
+        Outcome o;
+        generator->generateMaskWith(grey(40, 20, 128), false, record(o), threshold);
+        dispatch::settle();
+        ASSERT_EQ(o.calls, 1);
+        ASSERT_TRUE(o.mask) << threshold;
+        EXPECT_TRUE(o.onMainThread);
+        EXPECT_EQ(o.mask->pixelWidth(), 20); // the back end's size, not the photo's
+        // Thresholded: inverse of white = black everywhere. Kept: inverse of the raw mask.
+        EXPECT_EQ(o.mask->pixelAt(0, 0)[0], threshold ? 0 : 254);
+        EXPECT_EQ(o.mask->pixelAt(19, 9)[0], threshold ? 0 : 55);
+        EXPECT_FALSE(generator->isProcessing);
+    }
+}
+
+TEST_F(MaskGeneratorTest, RequestWithoutResultReportsAnErrorOnTheMainThread) {
+    generator->setSegmentation([](const ImagePtr&) { return ImagePtr{}; });
+    Outcome o;
+    generator->generateMaskWith(grey(8, 8, 9), false, record(o), true);
+    EXPECT_EQ(o.calls, 0);
+    dispatch::settle();
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_FALSE(o.mask);
+    EXPECT_EQ(o.error, MaskGeneratorError::unsupportedImage);
+    EXPECT_TRUE(o.onMainThread);
+    EXPECT_FALSE(generator->isProcessing);
+    EXPECT_FALSE(generator->inputImage);
+
+    // An image without pixels on the real back end: an error as well.
+    auto g = MaskGenerator::create();
+    Outcome o2;
+    g->generateMaskWith(nullptr, false, record(o2), false);
+    dispatch::settle();
+    EXPECT_EQ(o2.calls, 1);
+    EXPECT_EQ(o2.error, MaskGeneratorError::unsupportedImage);
+}
+
+TEST_F(MaskGeneratorTest, FaceRequirementFailsSynchronously) {
+    int segmentations = 0;
+    generator->setSegmentation([&](const ImagePtr&) {
+        ++segmentations;
+        return grey(4, 4, 200);
+    });
+    Outcome none, noFace;
+    generator->generateMaskWith(nullptr, true, record(none), true);
+    EXPECT_EQ(none.calls, 1);
+    EXPECT_EQ(none.error, MaskGeneratorError::unsupportedImage);
+    generator->generateMaskWith(grey(64, 64, 90), true, record(noFace), true);
+    EXPECT_EQ(noFace.calls, 1);
+    EXPECT_EQ(noFace.error, MaskGeneratorError::noFace);
+    dispatch::settle();
+    EXPECT_EQ(segmentations, 0);
+    EXPECT_FALSE(generator->isProcessing);
+}
+
+TEST_F(MaskGeneratorTest, FaceCheckFindsTheAstronautButNotTheCup) {
+    auto astronaut = samplePhoto("astronaut.png");
+    auto coffee = samplePhoto("coffee.png");
+    ASSERT_TRUE(astronaut && coffee);
+    FaceDetection detection;
+    EXPECT_TRUE(detection.hasFace(astronaut));
+    EXPECT_TRUE(detection.detectedFaces && !detection.detectedFaces->empty());
+    EXPECT_EQ(detection.actualImage, astronaut);
+    EXPECT_FALSE(FaceDetection().hasFace(coffee));
+}
+
+TEST_F(MaskGeneratorTest, TwoRequestsEachGetTheirOwnPhotosMask) {
+    // The back end echoes a grey level that identifies the photo.
+    generator->setSegmentation([](const ImagePtr& image) { return grey(6, 6, image->pixelAt(0, 0)[0]); });
+    Outcome first, second;
+    generator->generateMaskWith(grey(6, 6, 100), false, record(first), false);
+    generator->generateMaskWith(grey(6, 6, 30), false, record(second), false);
+    EXPECT_TRUE(generator->isProcessing);
+    dispatch::settle();
+    ASSERT_EQ(first.calls, 1);
+    ASSERT_EQ(second.calls, 1);
+    ASSERT_TRUE(first.mask && second.mask);
+    EXPECT_EQ(first.mask->pixelAt(0, 0)[0], 155);
+    EXPECT_EQ(second.mask->pixelAt(0, 0)[0], 225);
+    EXPECT_FALSE(generator->isProcessing);
+}
+
+TEST_F(MaskGeneratorTest, BackgroundTripRepeatsTheRequestWithItsOwnThresholdFlag) {
+    int runs = 0;
+    generator->setSegmentation([&runs](const ImagePtr&) {
+        ++runs;
+        return partlyDark(10, 10, 95); // would be replaced by white if thresholded
+    });
+    Outcome o;
+    generator->generateMaskWith(grey(10, 10, 50), false, record(o), false);
+    post(platform::ui::Application::WillResignActiveNotification);
+    EXPECT_TRUE(generator->shouldRegenerate);
+    dispatch::settle();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(o.calls, 0); // the result that finished while away is dropped
+    EXPECT_TRUE(generator->isProcessing);
+    post(platform::ui::Application::DidBecomeActiveNotification);
+    dispatch::settle();
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(o.calls, 1);
+    ASSERT_TRUE(o.mask);
+    // Not thresholded: the raw mask's inverse (dark pixel 0 -> 255, light 200 -> 55).
+    EXPECT_EQ(o.mask->pixelAt(0, 0)[0], 255);
+    EXPECT_EQ(o.mask->pixelAt(9, 9)[0], 55);
+    post(platform::ui::Application::DidBecomeActiveNotification);
+    dispatch::settle();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(o.calls, 1);
+}
+
+TEST_F(MaskGeneratorTest, SamplePhotoMasksHaveADarkSubjectAndALightBorder) {
+    for (const char* name : {"astronaut.png", "coffee.png", "chelsea.png"}) {
+        auto photo = samplePhoto(name);
+        ASSERT_TRUE(photo) << name;
+        Outcome o;
+        generator->generateMaskWith(photo, false, record(o), true);
+        dispatch::settle();
+        ASSERT_EQ(o.calls, 1) << name;
+        ASSERT_TRUE(o.mask) << name;
+        const auto& m = *o.mask;
+        const int w = m.pixelWidth(), h = m.pixelHeight();
+        EXPECT_LE(std::max(w, h), 512) << name;
+        double centre = 0, border = 0;
+        int nc = 0, nb = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double v = m.pixelAt(x, y)[1];
+                if (x > w * 3 / 8 && x < w * 5 / 8 && y > h * 3 / 8 && y < h * 5 / 8)
+                    centre += v, ++nc;
+                else if (x < w / 16 || x >= w - w / 16 || y < h / 16)
+                    border += v, ++nb;
+            }
+        centre /= nc;
+        border /= nb;
+        EXPECT_LT(centre, 100) << name;
+        EXPECT_GT(border, 160) << name;
+    }
+}
+
+TEST_F(MaskGeneratorTest, ModelPathGivesTheModelOutputSize) {
+    generator->usesPersonSegmentation = false;
+    Outcome o;
+    generator->generateMaskWith(samplePhoto("coffee.png"), false, record(o), false);
+    dispatch::settle();
+    ASSERT_TRUE(o.mask);
+    EXPECT_EQ(o.mask->pixelWidth(), 320);
+    EXPECT_EQ(o.mask->pixelHeight(), 320);
+}
+
+TEST(MLModelcommunicatorTest, MultiArrayMapsMinusOneToOneOntoBlackToWhite) {
+    auto img = MLModelcommunicator::imageFromMultiArray({-1.0f, 0.0f, 1.0f, 5.0f}, 2, 2);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixelAt(0, 0)[0], 0);
+    EXPECT_EQ(img->pixelAt(1, 0)[0], 128);
+    EXPECT_EQ(img->pixelAt(0, 1)[0], 255);
+    EXPECT_EQ(img->pixelAt(1, 1)[0], 255);
+    EXPECT_FALSE(MLModelcommunicator::imageFromMultiArray({0.0f}, 2, 2));
+}
+
+} // namespace
