@@ -1,0 +1,80 @@
+#include "platform/foundation/Sandbox.h"
+#include "ui/File.h"
+#include "ui/Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace tintora;
+using platform::foundation::Data;
+using platform::foundation::Sandbox;
+using platform::foundation::URL;
+namespace fs = std::filesystem;
+
+namespace {
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("folder-test-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        Sandbox::setRoot(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+} // namespace
+
+TEST_F(FolderTest, CreatesNamedOrUntitledFolderAndKeepsContents) {
+    auto untitled = Folder::initWithName(std::string(), Folder::kDocumentDirectory);
+    std::string p = untitled->path();
+    if (!p.empty() && p.back() == '/') p.pop_back();
+    EXPECT_EQ(fs::path(p), Sandbox::documents() / "untitled folder");
+    EXPECT_TRUE(untitled->exist());
+    auto packs = Folder::initWithName("Packs", Folder::kDocumentDirectory);
+    std::ofstream(fs::path(packs->path()) / "a.PNG") << "x";
+    auto again = Folder::initWithName("Packs", Folder::kDocumentDirectory);
+    EXPECT_TRUE(again->fileExistByName("a.PNG"));
+    auto escaping = Folder::initWithName("../outside", Folder::kDocumentDirectory);
+    EXPECT_EQ(escaping->defaultName, "untitled folder") << "a name never leaves its standard folder";
+}
+
+TEST_F(FolderTest, SearchIgnoresCaseAndDeleteEmptiesTheFolder) {
+    auto folder = Folder::initWithName("Packs", Folder::kDocumentDirectory);
+    for (auto n : {"a.PNG", "png-pack.zip", "notes.txt"}) std::ofstream(fs::path(folder->path()) / n) << n;
+    fs::create_directory(fs::path(folder->path()) / "sub");
+    auto names = [](const std::vector<std::shared_ptr<File>>& files) {
+        std::vector<std::string> out;
+        for (auto& f : files) out.push_back(fs::path(f->url.path()).filename().string());
+        return out;
+    };
+    EXPECT_EQ(names(folder->filesSearchBy("png")), (std::vector<std::string>{"a.PNG", "png-pack.zip"}));
+    EXPECT_EQ(folder->filesSearchBy(std::nullopt).size(), 4u);
+    folder->deleteAllFiles();
+    EXPECT_TRUE(folder->filesSearchBy(std::nullopt).empty());
+    EXPECT_TRUE(folder->exist());
+}
+
+TEST_F(FolderTest, FileReadsWritesAtomicallyAndMarksBackupExclusion) {
+    auto folder = Folder::initWithName("Data", Folder::kDocumentDirectory);
+    File file(URL::fileURLWithPath((fs::path(folder->path()) / "item.bin").string()));
+    EXPECT_FALSE(file.read());
+    EXPECT_FALSE(file.deleteFile());
+    EXPECT_FALSE(file.excludeFromBackup(true)) << "nothing to mark";
+    const Data bytes{1, 2, 3, 4};
+    EXPECT_TRUE(file.writeFrom(bytes));
+    EXPECT_EQ(file.read(), bytes);
+    File copy(URL::fileURLWithPath((fs::path(folder->path()) / "copy.bin").string()));
+    EXPECT_TRUE(copy.writeFrom(file, 4096));
+    EXPECT_EQ(copy.read(), bytes);
+    EXPECT_TRUE(file.excludeFromBackup(true));
+    EXPECT_TRUE(file.isExcludedFromBackup());
+    EXPECT_TRUE(file.excludeFromBackup(false));
+    EXPECT_FALSE(file.isExcludedFromBackup());
+    EXPECT_TRUE(file.deleteFile());
+    EXPECT_FALSE(file.exist());
+    for (auto& e : fs::directory_iterator(folder->path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "no temporary left behind";
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A view with a corner radius and a two-colour gradient background, set as properties.
+// Note the inverted name: `gradientColorTypeVertical` true gives a left-to-right gradient.
+
+#include "platform/ui/View.h"
+
+namespace tintora {
+
+class VRNDesignableView : public platform::ui::View {
+public:
+    using View::View;
+    static std::shared_ptr<VRNDesignableView> create(const platform::ui::Rect& frame = {}) {
+        return platform::ui::make<VRNDesignableView>(frame);
+    }
+    std::string className() const override { return "VRNDesignableView"; }
+    void didCreate() override;
+
+    // Clips to the bounds and rounds the corners.
+    void setCornerRadius(double r);
+    double cornerRadius() const { return View::cornerRadius(); }
+    const platform::ui::Color& gradientColorFrom() const { return m_from; }
+    void setGradientColorFrom(const platform::ui::Color& c);
+    const platform::ui::Color& gradientColorTo() const { return m_to; }
+    void setGradientColorTo(const platform::ui::Color& c);
+    bool gradientColorTypeVertical() const { return m_vertical; }
+    void setGradientColorTypeVertical(bool v);
+
+private:
+    void rebuildGradient();
+    platform::ui::Color m_from = platform::ui::Color::clear();
+    platform::ui::Color m_to = platform::ui::Color::clear();
+    bool m_vertical = false;
+};
+
+} // namespace tintora

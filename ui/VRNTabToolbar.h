@@ -1,0 +1,93 @@
+#pragma once
+// A one-line, horizontally scrolling bar of text tabs with a rounded selector pill behind
+// the chosen tab. Its look comes from the style hooks below, which subclasses override;
+// the per-button hooks are asked again for every button at every rebuild.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "ui/VRNTabToolbarDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tintora {
+
+class VRNTabToolbar : public platform::ui::View {
+public:
+    explicit VRNTabToolbar(std::vector<std::string> toolInfo);
+    // Frame (0, 100, 320, 40); the row is built with the first tab pressed.
+    template <class T = VRNTabToolbar> static std::shared_ptr<T> initWithToolInfo(std::vector<std::string> titles) {
+        return platform::ui::make<T>(std::move(titles));
+    }
+    std::string className() const override { return "VRNTabToolbar"; }
+    void didCreate() override;
+
+    std::shared_ptr<platform::ui::ScrollView> scView;
+    std::vector<std::string> toolInfo;
+    platform::ui::ViewPtr viewSelector;
+
+    std::shared_ptr<VRNTabToolbarDelegate> customDelegate() const { return m_customDelegate.lock(); }
+    void setCustomDelegate(const std::shared_ptr<VRNTabToolbarDelegate>& d) { m_customDelegate = d; }
+    long currentToolIndex() const { return m_currentToolIndex; }
+    void setCurrentToolIndex(long i) { m_currentToolIndex = i; }
+
+    void updateToolBarSize(double width, double height);
+    void updateToolBarContentSize(double width, double height);
+    void adjustToolPositionsForToolInfo(const std::vector<std::string>& titles);
+    // Presses the tab as a tap does (the delegate is asked and told).
+    void selectDefaultTool(long index);
+    // Selects without asking or telling the delegate.
+    void changeSelectionToDefaultTool(long index);
+    void selectToolOfTitle(const std::string& title);
+    void deselectAllTools();
+    void setFixedBackgroundColor(std::optional<platform::ui::Color> background,
+                                 std::optional<platform::ui::Color> titleColor, long toolNo);
+    void removeAllSubViews();
+    void animateToolBarForTool(const std::shared_ptr<platform::ui::Button>& button);
+
+    // The tab buttons in index order.
+    std::vector<std::shared_ptr<platform::ui::Button>> toolButtons() const;
+
+    // ---- style hooks
+    virtual platform::ui::Color getMainBackgroundColor() const { return platform::ui::Color::black(); }
+    virtual platform::ui::Color getSelectorBackgroundColor() const { return platform::ui::Color::clear(); }
+    virtual platform::ui::Color getSelectorBackgroundColorForToolIndex(long index) const {
+        (void)index;
+        return getSelectorBackgroundColor();
+    }
+    virtual platform::ui::Color getBackgroundColorForTool() const { return platform::ui::Color::clear(); }
+    virtual platform::ui::Color getToolTitleColorForNormalState() const { return platform::ui::Color(1, 0, 0); }
+    virtual platform::ui::Color getToolTitleColorForSelectedState() const { return platform::ui::Color(0.5, 0.5, 0.5); }
+    // A styled title for a state; none keeps the plain title. The button is the freshly
+    // made one, so an override can start from its current title.
+    virtual std::optional<std::string> getToolTitleAttributedTextForNormalStateForToolIndex(
+        long index, platform::ui::Button& button) const {
+        (void)index, (void)button;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> getToolTitleAttributedTextForSelectedStateForToolIndex(
+        long index, platform::ui::Button& button) const {
+        (void)index, (void)button;
+        return std::nullopt;
+    }
+    virtual platform::graphics::Font getToolTitleFont() const;
+    virtual platform::graphics::Font getToolTitleSelectionFont() const;
+    virtual double getSpaceBetweenTools() const { return 10; }
+
+    static constexpr double kSelectorHeight = 24;
+
+protected:
+    void addToolsWithAutoSelection(bool autoSelect);
+    void adjustToolPositions();
+    void toolPressed(platform::ui::Button& button);
+    void selectBtn(platform::ui::Button& button);
+
+private:
+    std::weak_ptr<VRNTabToolbarDelegate> m_customDelegate;
+    long m_currentToolIndex = 0;
+};
+
+} // namespace tintora

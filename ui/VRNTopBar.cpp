@@ -1,0 +1,12 @@
+#include "ui/VRNTopBar.h"
+
+#include "ui/NotchDetector.h"
+
+namespace tintora {
+
+void VRNTopBar::applyResizedSafeArea() {
+    if (!NotchDetector::hasNotch() || !superview()) return;
+    setFrame(platform::ui::Rect(0, 0, superview()->frame().width(), 88));
+}
+
+} // namespace tintora
