@@ -1,39 +1,16 @@
 #include "vrnkit/VRObject.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/foundation/Json.h"
 
 #include <map>
 #include <mutex>
 
 namespace vrnkit {
 
-namespace {
-Value fromJson(const nlohmann::json& j) {
-    switch (j.type()) {
-    case nlohmann::json::value_t::boolean: return j.get<bool>();
-    case nlohmann::json::value_t::number_integer: return j.get<long long>();
-    case nlohmann::json::value_t::number_unsigned: return static_cast<long long>(j.get<unsigned long long>());
-    case nlohmann::json::value_t::number_float: return j.get<double>();
-    case nlohmann::json::value_t::string: return j.get<std::string>();
-    case nlohmann::json::value_t::array: {
-        Array a;
-        for (auto& e : j) a.push_back(fromJson(e));
-        return a;
-    }
-    case nlohmann::json::value_t::object: {
-        Dictionary d;
-        for (auto it = j.begin(); it != j.end(); ++it) d[it.key()] = fromJson(it.value());
-        return d;
-    }
-    default: return Value();
-    }
-}
-} // namespace
-
 std::optional<Dictionary> VRObject::parseJSONObject(const std::string& json) {
-    auto j = nlohmann::json::parse(json, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return *fromJson(j).asDictionary();
+    auto value = platform::foundation::Json::parse(json);
+    if (!value || !value->asDictionary()) return std::nullopt;
+    return *value->asDictionary();
 }
 
 const VRObject::PropertyTable& VRObject::propertyTable() const {
