@@ -61,7 +61,7 @@ cairo_filter_t toFilter(InterpolationQuality q) {
     return CAIRO_FILTER_GOOD;
 }
 
-void appendPath(cairo_t* cr, const BezierPath& path) {
+void appendPathTo(cairo_t* cr, const BezierPath& path) {
     Point current;
     for (const BezierPath::Element& e : path.elements()) {
         switch (e.op) {
@@ -414,7 +414,7 @@ void DrawingContext::strokeEllipse(const Rect& r) {
     State& s = *m_state;
     s.draw([&] {
         cairo_new_path(s.cr);
-        appendPath(s.cr, BezierPath::ovalInRect(r));
+        appendPathTo(s.cr, BezierPath::ovalInRect(r));
         s.setSource(s.gs().stroke);
         s.strokeCurrent();
     });
@@ -424,7 +424,7 @@ void DrawingContext::fillPath(const BezierPath& p) {
     State& s = *m_state;
     s.draw([&] {
         cairo_new_path(s.cr);
-        appendPath(s.cr, p);
+        appendPathTo(s.cr, p);
         cairo_set_fill_rule(s.cr, p.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         s.setSource(s.gs().fill);
         s.fillCurrent();
@@ -436,7 +436,7 @@ void DrawingContext::strokePath(const BezierPath& p) {
     s.draw([&] {
         cairo_save(s.cr);
         cairo_new_path(s.cr);
-        appendPath(s.cr, p);
+        appendPathTo(s.cr, p);
         // A path that carries its own stroke style (anything but the defaults) strokes with it;
         // otherwise the context's line settings apply.
         if (p.lineWidth != 1.0 || p.lineCapStyle != 0 || p.lineJoinStyle != 0) {
@@ -459,7 +459,7 @@ void DrawingContext::clipToRect(const Rect& r) {
 
 void DrawingContext::clipToPath(const BezierPath& p) {
     cairo_new_path(m_state->cr);
-    appendPath(m_state->cr, p);
+    appendPathTo(m_state->cr, p);
     cairo_set_fill_rule(m_state->cr,
                         p.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(m_state->cr);
@@ -635,5 +635,7 @@ int DrawingContext::pixelHeight() const {
 int DrawingContext::bytesPerRow() const {
     return m_state->surface ? cairo_image_surface_get_stride(m_state->surface) : pixelWidth() * 4;
 }
+
+void DrawingContext::appendPath(cairo_t* cr, const BezierPath& path) { appendPathTo(cr, path); }
 
 } // namespace platform::graphics

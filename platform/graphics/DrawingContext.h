@@ -101,6 +101,10 @@ public:
 
     // A snapshot of the bitmap at the context's pixel size and scale (orientation Up).
     ImagePtr makeImage() const;
+    // Appends `path` to the current Cairo path (quadratic segments become cubics). Shared
+    // with the view renderer, which draws layer shapes straight on Cairo.
+    static void appendPath(cairo_t* cr, const BezierPath& path);
+
     // Raw pixel access to an image context (premultiplied BGRA; nullptr for wrapped contexts).
     std::uint8_t* pixelData();
     int pixelWidth() const;

@@ -248,7 +248,7 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
         cairo_translate(sc, -area.x(), -area.y());
         cairo_set_source_rgba(sc, 0, 0, 0, 1);
         if (s.path) {
-            ViewRenderer::appendPath(sc, *s.path);
+            graphics::DrawingContext::appendPath(sc, *s.path);
             cairo_set_fill_rule(sc, s.path->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
             cairo_fill(sc);
         } else if (!fromContent) {
@@ -288,7 +288,7 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
     bool group = alpha < 1 || v.maskView || transition;
     cairo_save(cr);
     if (v.maskPath) {
-        ViewRenderer::appendPath(cr, *v.maskPath);
+        graphics::DrawingContext::appendPath(cr, *v.maskPath);
         cairo_set_fill_rule(cr, v.maskPath->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
     }
@@ -411,39 +411,6 @@ graphics::ImagePtr ViewRenderer::snapshot(View& v, double scale) {
     for (int y = 0; y < h; ++y) std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
     cairo_surface_destroy(s);
     return graphics::Image::create(w, h, std::move(px), scale);
-}
-
-void ViewRenderer::appendPath(cairo_t* cr, const BezierPath& path) {
-    graphics::Point current{0, 0};
-    for (const auto& e : path.elements()) {
-        switch (e.op) {
-        case BezierPath::Op::Move:
-            cairo_move_to(cr, e.p[0].x, e.p[0].y);
-            current = e.p[0];
-            break;
-        case BezierPath::Op::Line:
-            cairo_line_to(cr, e.p[0].x, e.p[0].y);
-            current = e.p[0];
-            break;
-        case BezierPath::Op::Quad: {
-            graphics::Point c = e.p[0], end = e.p[1];
-            cairo_curve_to(cr, current.x + 2.0 / 3 * (c.x - current.x), current.y + 2.0 / 3 * (c.y - current.y),
-                           end.x + 2.0 / 3 * (c.x - end.x), end.y + 2.0 / 3 * (c.y - end.y), end.x, end.y);
-            current = end;
-            break;
-        }
-        case BezierPath::Op::Cubic:
-            cairo_curve_to(cr, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
-            current = e.p[2];
-            break;
-        case BezierPath::Op::Close:
-            cairo_close_path(cr);
-            double x, y;
-            cairo_get_current_point(cr, &x, &y);
-            current = {x, y};
-            break;
-        }
-    }
 }
 
 void ViewRenderer::appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double r,

@@ -29,7 +29,6 @@ public:
     // The view's bounds as an image at `scale` (the device scale when 0); nullptr when empty.
     static graphics::ImagePtr snapshot(View& view, double scale);
 
-    static void appendPath(cairo_t* cr, const graphics::BezierPath& path);
     // A rectangle with rounded corners; `corners` uses the CornerMask bits.
     static void appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius,
                                   unsigned corners);
