@@ -6,7 +6,6 @@ using namespace platform::ui;
 
 void VRNDesignableButton::didCreate() {
     Button::didCreate();
-    gradient = GradientLayer{};
     rebuildGradient();
 }
 
@@ -16,29 +15,21 @@ void VRNDesignableButton::setCornerRadius(double r) {
 }
 
 void VRNDesignableButton::setGradientColorFrom(const Color& c) {
-    m_from = c;
+    m_gradient.from = c;
     rebuildGradient();
 }
 
 void VRNDesignableButton::setGradientColorTo(const Color& c) {
-    m_to = c;
+    m_gradient.to = c;
     rebuildGradient();
 }
 
 void VRNDesignableButton::setGradientColorTypeVertical(bool v) {
-    m_vertical = v;
+    m_gradient.vertical = v;
     rebuildGradient();
 }
 
-void VRNDesignableButton::rebuildGradient() {
-    if (!gradient) gradient = GradientLayer{};
-    gradient->colors = {m_from, m_to};
-    if (m_vertical) {
-        gradient->startPoint = Point{0, 0.5};
-        gradient->endPoint = Point{1, 0.5};
-    }
-    setNeedsDisplay();
-}
+void VRNDesignableButton::rebuildGradient() { m_gradient.applyTo(*this); }
 
 void VRNDesignableButton::setImageContentMode(long mode) {
     m_imageContentMode = mode;

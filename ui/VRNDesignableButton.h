@@ -2,6 +2,7 @@
 // A button with the designable view's corner radius and gradient, a choice of how its
 // image fills it, and an optional dim-while-touched effect.
 
+#include "ui/DesignableGradient.h"
 #include "platform/ui/Button.h"
 
 namespace tintora {
@@ -17,11 +18,11 @@ public:
 
     void setCornerRadius(double r);
     double cornerRadius() const { return View::cornerRadius(); }
-    const platform::ui::Color& gradientColorFrom() const { return m_from; }
+    const platform::ui::Color& gradientColorFrom() const { return m_gradient.from; }
     void setGradientColorFrom(const platform::ui::Color& c);
-    const platform::ui::Color& gradientColorTo() const { return m_to; }
+    const platform::ui::Color& gradientColorTo() const { return m_gradient.to; }
     void setGradientColorTo(const platform::ui::Color& c);
-    bool gradientColorTypeVertical() const { return m_vertical; }
+    bool gradientColorTypeVertical() const { return m_gradient.vertical; }
     void setGradientColorTypeVertical(bool v);
     long imageContentMode() const { return m_imageContentMode; }
     // 0 scale to fill, 1 aspect fit, 2 aspect fill; anything else scale to fill.
@@ -33,9 +34,7 @@ public:
 
 private:
     void rebuildGradient();
-    platform::ui::Color m_from = platform::ui::Color::clear();
-    platform::ui::Color m_to = platform::ui::Color::clear();
-    bool m_vertical = false;
+    DesignableGradient m_gradient;
     long m_imageContentMode = 0;
     bool m_enableTouchEffect = false;
     int m_touchTargets[2] = {0, 0};

@@ -5,7 +5,6 @@ namespace tintora {
 using namespace platform::ui;
 
 void VRNDesignableView::didCreate() {
-    gradient = GradientLayer{};
     rebuildGradient();
 }
 
@@ -15,29 +14,20 @@ void VRNDesignableView::setCornerRadius(double r) {
 }
 
 void VRNDesignableView::setGradientColorFrom(const Color& c) {
-    m_from = c;
+    m_gradient.from = c;
     rebuildGradient();
 }
 
 void VRNDesignableView::setGradientColorTo(const Color& c) {
-    m_to = c;
+    m_gradient.to = c;
     rebuildGradient();
 }
 
 void VRNDesignableView::setGradientColorTypeVertical(bool v) {
-    m_vertical = v;
+    m_gradient.vertical = v;
     rebuildGradient();
 }
 
-void VRNDesignableView::rebuildGradient() {
-    if (!gradient) gradient = GradientLayer{};
-    gradient->colors = {m_from, m_to};
-    // Only "true" moves the points; false leaves whatever was set before.
-    if (m_vertical) {
-        gradient->startPoint = Point{0, 0.5};
-        gradient->endPoint = Point{1, 0.5};
-    }
-    setNeedsDisplay();
-}
+void VRNDesignableView::rebuildGradient() { m_gradient.applyTo(*this); }
 
 } // namespace tintora

@@ -2,6 +2,7 @@
 // A view with a corner radius and a two-colour gradient background, set as properties.
 // Note the inverted name: `gradientColorTypeVertical` true gives a left-to-right gradient.
 
+#include "ui/DesignableGradient.h"
 #include "platform/ui/View.h"
 
 namespace tintora {
@@ -18,18 +19,16 @@ public:
     // Clips to the bounds and rounds the corners.
     void setCornerRadius(double r);
     double cornerRadius() const { return View::cornerRadius(); }
-    const platform::ui::Color& gradientColorFrom() const { return m_from; }
+    const platform::ui::Color& gradientColorFrom() const { return m_gradient.from; }
     void setGradientColorFrom(const platform::ui::Color& c);
-    const platform::ui::Color& gradientColorTo() const { return m_to; }
+    const platform::ui::Color& gradientColorTo() const { return m_gradient.to; }
     void setGradientColorTo(const platform::ui::Color& c);
-    bool gradientColorTypeVertical() const { return m_vertical; }
+    bool gradientColorTypeVertical() const { return m_gradient.vertical; }
     void setGradientColorTypeVertical(bool v);
 
 private:
     void rebuildGradient();
-    platform::ui::Color m_from = platform::ui::Color::clear();
-    platform::ui::Color m_to = platform::ui::Color::clear();
-    bool m_vertical = false;
+    DesignableGradient m_gradient;
 };
 
 } // namespace tintora
