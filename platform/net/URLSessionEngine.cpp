@@ -505,7 +505,9 @@ void URLSessionEngine::postProgress(Transfer& t, bool force) {
     bool downChanged = down.completed != t.postedDown.completed || down.expected != t.postedDown.expected;
     t.postedUp = up;
     t.postedDown = down;
-    t.lastProgressPost = now;
+    // Posts made before any total is known do not hold back the first one that has it, so
+    // a small transfer still reports a fraction before its end.
+    if (up.expected > 0 || down.expected > 0) t.lastProgressPost = now;
     auto taskRef = t.task;
     bool hasUpload = up.expected > 0 || up.completed > 0;
     m_queue.async([taskRef, up, down, upChanged, downChanged, hasUpload] {

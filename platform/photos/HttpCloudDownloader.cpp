@@ -1,14 +1,34 @@
 #include "platform/photos/HttpCloudDownloader.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/URL.h"
+#include "platform/net/URLSession.h"
 
-#include <httplib.h>
-
-#include <fstream>
+#include <future>
 
 namespace platform::photos {
 
 using platform::foundation::URL;
+namespace dispatch = platform::foundation::dispatch;
+namespace net = platform::net;
+
+namespace {
+
+// One session for every download, answering on a queue of its own: the caller blocks on
+// a background thread, so the answers must not need the main queue. Kept for the
+// process's life (never torn down at exit, when the dispatch machinery may be gone).
+net::URLSession& session() {
+    static net::URLSession* s = [] {
+        auto* queue = new std::shared_ptr<dispatch::Queue>(dispatch::makeSerial("CloudDownloadQueue"));
+        net::URLSessionConfiguration config;
+        config.timeoutIntervalForRequest = HttpCloudDownloader::kRequestTimeout;
+        config.maxResponseBodyBytes = HttpCloudDownloader::kMaxBytes;
+        return new net::URLSession(config, queue->get());
+    }();
+    return *s;
+}
+
+} // namespace
 
 std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text, const std::filesystem::path& destination,
                                                          const std::function<bool(double)>& progress) {
@@ -17,57 +37,52 @@ std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text
         return PhotosError::cloud(PhotosErrorCode::InvalidInput, "the cloud item's address is not a URL");
     const std::string host = url->host();
     const bool loopback = host == "127.0.0.1" || host == "localhost" || host == "::1";
-    if (url->scheme() != "http" || !loopback)
+    const bool allowed = url->scheme() == "https" || (url->scheme() == "http" && loopback);
+    if (!allowed || host.empty())
         return PhotosError::cloud(PhotosErrorCode::DownloadFailed,
-                                  "downloads from " + url->scheme() + " hosts other than the local test host are not available");
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    if (!out) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the download cannot be stored");
+                                  "downloads need https (plain http only from the local test host)");
 
-    httplib::Client client(host, url->port().value_or(80));
-    client.set_connection_timeout(std::chrono::milliseconds(static_cast<long>(kConnectTimeout * 1000)));
-    client.set_read_timeout(std::chrono::milliseconds(static_cast<long>(kReadTimeout * 1000)));
-    client.set_follow_location(false);
-    std::string target = url->percentEncodedPath().empty() ? "/" : url->percentEncodedPath();
-    if (url->query()) target += "?" + *url->query();
+    struct Outcome {
+        bool stopped = false;
+        int status = 0;
+        std::optional<net::NetError> error;
+        bool stored = false;
+    };
+    auto stoppedFlag = std::make_shared<std::atomic<bool>>(false);
+    std::promise<Outcome> done;
+    auto finished = done.get_future();
 
-    int status = 0;
-    std::uint64_t total = 0, received = 0;
-    bool stopped = false, tooLarge = false, writeFailed = false;
-    auto result = client.Get(
-        target,
-        [&](const httplib::Response& response) {
-            status = response.status;
-            if (response.has_header("Content-Length"))
-                total = std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10);
-            return status == 200;
-        },
-        [&](const char* data, std::size_t length) {
-            received += length;
-            if (received > kMaxBytes) {
-                tooLarge = true;
-                return false;
-            }
-            out.write(data, static_cast<std::streamsize>(length));
-            if (!out) {
-                writeFailed = true;
-                return false;
-            }
-            if (progress && total > 0 && !progress(std::min(1.0, double(received) / double(total)))) {
-                stopped = true;
-                return false;
-            }
-            return true;
+    auto task = session().downloadTask(
+        net::URLRequest(text), destination,
+        [&done, stoppedFlag](std::optional<std::filesystem::path> location, std::optional<net::HTTPResponse> response,
+                             std::optional<net::NetError> error) {
+            Outcome o;
+            o.stopped = stoppedFlag->load();
+            o.status = response ? response->statusCode : 0;
+            o.error = std::move(error);
+            o.stored = location.has_value();
+            done.set_value(std::move(o));
         });
-    out.close();
-    if (stopped) return PhotosError::cloud(PhotosErrorCode::Cancelled, "the download was cancelled");
-    if (tooLarge) return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the cloud item is larger than the limit");
-    if (writeFailed || !out) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the download cannot be stored");
-    if (status != 0 && status != 200)
-        return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the server answered " + std::to_string(status));
-    if (!result) return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "download failed: " + httplib::to_string(result.error()));
-    if (total > 0 && received != total)
-        return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the download ended early");
-    if (progress && total == 0 && !progress(1.0)) return PhotosError::cloud(PhotosErrorCode::Cancelled, "the download was cancelled");
+    std::weak_ptr<net::URLSessionTask> weakTask = task;
+    task->setDownloadProgressHandler([progress, stoppedFlag, weakTask](const net::TransferProgress& p) {
+        if (!progress || p.expected <= 0 || stoppedFlag->load()) return;
+        if (!progress(p.fraction())) {
+            stoppedFlag->store(true);
+            if (auto t = weakTask.lock()) t->cancel();
+        }
+    });
+    task->resume();
+    Outcome o = finished.get();
+
+    if (o.stopped) return PhotosError::cloud(PhotosErrorCode::Cancelled, "the download was cancelled");
+    if (o.error) return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "download failed: " + o.error->description());
+    if (o.status != 200 || !o.stored)
+        return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the server answered " + std::to_string(o.status));
+    if (progress && !progress(1.0)) {
+        std::error_code ec;
+        std::filesystem::remove(destination, ec);
+        return PhotosError::cloud(PhotosErrorCode::Cancelled, "the download was cancelled");
+    }
     return std::nullopt;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The one HTTP operation the services need of the network: GET a URL and hand back the
 // status and body. Services take it as a function (HttpGetFunction) so the app can wire
-// the full network module in; the default implementation here speaks plain http:// (the
-// local test servers) and file:// and refuses every other scheme with a clear error.
-// Answers arrive on a background thread.
+// another transport in; the default goes through the network module's session (http and
+// https, certificates verified) and reads file:// URLs directly; other schemes get a
+// clear error. Answers arrive on a background thread.
 
 #include <functional>
 #include <string>
@@ -21,7 +21,6 @@ using HttpGetFunction = std::function<void(const std::string& url, std::function
 
 class HttpGetClient {
 public:
-    static constexpr double kConnectTimeout = 10;
     static constexpr double kReadTimeout = 30;
     static constexpr std::size_t kMaxBodyBytes = 64u << 20;
 

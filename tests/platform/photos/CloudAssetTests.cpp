@@ -17,7 +17,8 @@ using platform::graphics::Size;
 
 namespace {
 
-// Serves one body in 1 KiB pieces (so progress is reported several times), or fails.
+// Serves one body in 1 KiB pieces, or fails. The photo is large enough that the client
+// sees a fraction of it arrive before the end.
 class LocalServer {
 public:
     explicit LocalServer(std::string body) : m_body(std::move(body)) {
@@ -78,7 +79,7 @@ class CloudAssetTest : public PhotosTest {
 protected:
     void SetUp() override {
         PhotosTest::SetUp();
-        photo = noise(64, 64);
+        photo = noise(512, 512);
         png = pngOf(photo);
         server = std::make_unique<LocalServer>(std::string(png.begin(), png.end()));
         marker(server->url());
