@@ -268,25 +268,38 @@ void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
     glUniform1i(static_cast<GLint>(sm.lineUniform_brushTexture), 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    glVertexAttribPointer(sm.lineAttribute_inCoord, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-    glEnableVertexAttribArray(sm.lineAttribute_inCoord);
+    // Every stamp goes into one draw: GL blends primitives in the order they are given, so
+    // the brush layer is the same as with a draw per stamp, without a draw's fixed cost per
+    // stamp. Each stamp is its strip (-,-), (+,-), (-,+), (+,+) split into the same two
+    // triangles a strip makes: (0, 1, 2) and (2, 1, 3).
+    static constexpr int kStripOrder[6] = {0, 1, 2, 2, 1, 3};
+    static constexpr GLfloat kStripCoordinates[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     const auto h = static_cast<float>(kBrushSize / 2);
+    std::vector<GLfloat> corners;
+    std::vector<GLfloat> coordinates;
+    corners.reserve(centres.size() * 12);
+    coordinates.reserve(centres.size() * 12);
+    const TexelRect full = fullRect();
     for (const Point& c : centres) {
         const auto x = static_cast<float>(c.x);
         const auto y = static_cast<float>(c.y);
-        const GLfloat corners[] = {x - h, y - h, x + h, y - h, x - h, y + h, x + h, y + h};
-        glVertexAttribPointer(sm.lineAttribute_inVertex, 2, GL_FLOAT, GL_FALSE, 0, corners);
-        glEnableVertexAttribArray(sm.lineAttribute_inVertex);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const GLfloat strip[8] = {x - h, y - h, x + h, y - h, x - h, y + h, x + h, y + h};
+        for (int v : kStripOrder) {
+            corners.insert(corners.end(), {strip[2 * v], strip[2 * v + 1]});
+            coordinates.insert(coordinates.end(), {kStripCoordinates[2 * v], kStripCoordinates[2 * v + 1]});
+        }
         ++m_stampCount;
         TexelRect touched{static_cast<int>(std::floor(x - h)) - 1, static_cast<int>(std::floor(y - h)) - 1,
                           static_cast<int>(std::ceil(x + h)) + 1, static_cast<int>(std::ceil(y + h)) + 1};
-        const TexelRect full = fullRect();
         touched = {std::max(touched.x0, 0), std::max(touched.y0, 0), std::min(touched.x1, full.x1),
                    std::min(touched.y1, full.y1)};
         m_strokeRect.unite(touched);
     }
+    glVertexAttribPointer(sm.lineAttribute_inCoord, 2, GL_FLOAT, GL_FALSE, 0, coordinates.data());
+    glEnableVertexAttribArray(sm.lineAttribute_inCoord);
+    glVertexAttribPointer(sm.lineAttribute_inVertex, 2, GL_FLOAT, GL_FALSE, 0, corners.data());
+    glEnableVertexAttribArray(sm.lineAttribute_inVertex);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(centres.size() * 6));
     renderBlendedOutput();
 }
 
@@ -322,10 +335,52 @@ void TNCanvasViewGL::renderBlendedOutput() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisable(GL_SCISSOR_TEST);
     m_staleRect = {};
-    renderingTexture(currentTexture1.textureId, _frameBuffer, true);
+    // The screen already shows currentTexture1 as it was, or currentTexture0, which is what
+    // currentTexture1 now holds outside `region`: only the screen over `region` changes
+    // (widened by two pixels for the filtered scaling).
+    const bool partial = m_screenTexture != 0 && (m_screenTexture == currentTexture0.textureId ||
+                                                  m_screenTexture == currentTexture1.textureId);
+    if (partial && !region.empty()) {
+        const double sx = glLayer()->storageWidth() / std::max(1.0, textureSize.width);
+        const double sy = glLayer()->storageHeight() / std::max(1.0, textureSize.height);
+        const int x0 = std::max(0, static_cast<int>(std::floor(region.x0 * sx)) - 2);
+        const int y0 = std::max(0, static_cast<int>(std::floor(region.y0 * sy)) - 2);
+        const int x1 = std::min(glLayer()->storageWidth(), static_cast<int>(std::ceil(region.x1 * sx)) + 2);
+        const int y1 = std::min(glLayer()->storageHeight(), static_cast<int>(std::ceil(region.y1 * sy)) + 2);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        renderingTexture(currentTexture1.textureId, _frameBuffer, true);
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        renderingTexture(currentTexture1.textureId, _frameBuffer, true);
+    }
+    m_screenTexture = currentTexture1.textureId;
     // The loupe's first pass relies on this state: transparent parts show its fill colour.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+bool TNCanvasViewGL::blitBetweenCanvasTextures(std::uint32_t texture, std::uint32_t frameBuffer) {
+    // A plain copy (mode 0) between two of the canvas's own targets of one size is the same
+    // bytes as the copy pass; a framebuffer blit moves them without running a shader over
+    // every texel (undo saves and restores happen after every stroke). It ignores blending
+    // and the scissor box, as the copy pass (blending off, whole target) does.
+    const TextureBufferInfo* from = nullptr;
+    const TextureBufferInfo* to = nullptr;
+    auto consider = [&](const TextureBufferInfo& info) {
+        if (!info.hasFrameBuffer() || !info.textureId) return;
+        if (info.textureId == texture) from = &info;
+        if (info.frameBufferId == frameBuffer) to = &info;
+    };
+    for (const TextureBufferInfo* info : {&currentTexture0, &currentTexture1, &brushDrawnTexture}) consider(*info);
+    for (const auto& slot : undoTextureBuffers) consider(slot);
+    if (!from || !to || from == to || from->width != to->width || from->height != to->height) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, from->frameBufferId);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, to->textureId);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, from->width, from->height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    return true;
 }
 
 void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, bool presentBuffer) {
@@ -341,6 +396,11 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
     glUseProgram(sm.programTextureDraw);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     const bool toScreen = frameBuffer == _frameBuffer;
+    if (toScreen)
+        m_screenTexture = mode == 0 ? texture : 0;
+    else if (frameBuffer == currentTexture0.frameBufferId || frameBuffer == currentTexture1.frameBufferId)
+        m_screenTexture = 0; // the screen may no longer match either working texture
+    if (mode == 0 && !toScreen && !presentBuffer && blitBetweenCanvasTextures(texture, frameBuffer)) return;
     if (toScreen) glViewport(0, 0, glLayer()->storageWidth(), glLayer()->storageHeight());
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -102,7 +102,7 @@ public:
 
     const std::shared_ptr<platform::gl::GLContext>& context() const { return _context; }
     bool isReady() const { return _context && shaderManager.isValid(); }
-    // Stamps drawn since creation (each one draw call into the brush layer).
+    // Stamps drawn since creation (a segment's stamps go into the brush layer in one draw).
     std::uint64_t stampCount() const { return m_stampCount; }
 
     std::shared_ptr<platform::gl::GLContext> _context;
@@ -146,6 +146,7 @@ private:
     TexelRect m_staleRect;
 
     void makeCurrent() const;
+    bool blitBetweenCanvasTextures(std::uint32_t texture, std::uint32_t frameBuffer);
     void clearFrameBuffer(std::uint32_t frameBuffer);
     void deleteOpenglTexturesAndBuffers();
     platform::graphics::Point glPoint(platform::graphics::Point viewPoint) const;
@@ -154,6 +155,9 @@ private:
     platform::gl::GLMatrix4 m_mvp = platform::gl::GLMatrix::identity();
     std::recursive_mutex m_lock;
     std::uint64_t m_stampCount = 0;
+    // The texture whose content the screen buffer (retained) shows, or 0 when unknown. A
+    // blend pass then redraws only the part of the screen over the texels it recomputed.
+    std::uint32_t m_screenTexture = 0;
 };
 
 } // namespace tintora

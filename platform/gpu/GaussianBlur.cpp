@@ -3,6 +3,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/GlName.h"
+#include "platform/gpu/GlResources.h"
 #include "platform/gpu/Function.h"
 #include "platform/gpu/Library.h"
 #include "platform/gpu/RenderCommandEncoder.h"
@@ -12,8 +14,13 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
+#include <GLES3/gl31.h>
+#include <GLES2/gl2ext.h>
+
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 namespace platform::gpu {
 
@@ -89,6 +96,89 @@ void main() {
 }
 )";
 
+
+// Compute kernels for the separable passes. A fragment pass reads every tap from the texture
+// for every pixel; on a software rasteriser that read is the whole cost. A kernel invocation
+// instead produces a run of neighbouring outputs along the pass direction from one sliding window
+// of run + 2 radius texels, so each texel is read about once per pass. Symmetric taps are
+// added before they are weighted. Horizontal passes give each invocation a run of a row
+// (neighbouring invocations continue the row); vertical passes give neighbouring invocations
+// neighbouring columns, each walking down its own column, which keeps their reads side by side.
+constexpr int kRunAlongRows = 8;
+constexpr int kRunDownColumns = 16;
+constexpr int kGroup = 64;
+
+enum class KernelOutput { Rgba8, Rgba8Swapped, Rgba16F };
+
+std::string kernelSource(int radius, bool horizontal, KernelOutput output) {
+    const int run = horizontal ? kRunAlongRows : kRunDownColumns;
+    const int window = run + 2 * radius;
+    std::string s = "#version 310 es\nprecision highp float;\nprecision highp int;\n";
+    s += "layout(local_size_x = " + std::to_string(kGroup) + ") in;\n";
+    s += "layout(binding = 0) uniform highp sampler2D source;\n";
+    s += std::string("layout(") + (output == KernelOutput::Rgba16F ? "rgba16f" : "rgba8") +
+         ", binding = 0) writeonly uniform highp image2D target;\n";
+    s += "uniform float weights[" + std::to_string(radius + 1) + "];\n";
+    s += "void main() {\n    ivec2 size = textureSize(source, 0);\n";
+    if (horizontal) {
+        s += "    int y = int(gl_GlobalInvocationID.y);\n";
+        s += "    int start = int(gl_GlobalInvocationID.x) * " + std::to_string(run) + ";\n";
+        s += "    if (start >= size.x || y >= size.y) return;\n    int last = size.x - 1;\n";
+    } else {
+        s += "    int x = int(gl_GlobalInvocationID.x);\n";
+        s += "    int start = int(gl_GlobalInvocationID.y) * " + std::to_string(run) + ";\n";
+        s += "    if (x >= size.x || start >= size.y) return;\n    int last = size.y - 1;\n";
+    }
+    const std::string fetchAt = horizontal ? "ivec2(clamp(start + %d, 0, last), y)" : "ivec2(x, clamp(start + %d, 0, last))";
+    for (int i = 0; i < window; ++i) {
+        std::string at = fetchAt;
+        at.replace(at.find("%d"), 2, std::to_string(i - radius));
+        s += "    vec4 t" + std::to_string(i) + " = texelFetch(source, " + at + ", 0);\n";
+    }
+    const std::string swizzle = output == KernelOutput::Rgba8Swapped ? ".bgra" : "";
+    for (int p = 0; p < run; ++p) {
+        const int c = p + radius;
+        s += "    {\n        vec4 sum = weights[0] * t" + std::to_string(c) + ";\n";
+        for (int k = 1; k <= radius; ++k)
+            s += "        sum += weights[" + std::to_string(k) + "] * (t" + std::to_string(c - k) + " + t" +
+                 std::to_string(c + k) + ");\n";
+        const std::string pos = "start + " + std::to_string(p);
+        s += "        if (" + pos + " <= last) imageStore(target, " +
+             (horizontal ? "ivec2(" + pos + ", y)" : "ivec2(x, " + pos + ")") + ", sum" + swizzle + ");\n    }\n";
+    }
+    s += "}\n";
+    return s;
+}
+
+GLuint compileKernel(const std::string& source) {
+    const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
+    if (!shader)
+        return 0;
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {0};
+        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+        platform::foundation::log::error(std::string("GPU: Gaussian blur kernel: ") + log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glDeleteShader(shader);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        platform::foundation::log::error("GPU: Gaussian blur kernel does not link");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 } // namespace
 
 struct GaussianBlur::Pipelines {
@@ -113,6 +203,24 @@ struct GaussianBlur::Pipelines {
             platform::foundation::log::error("GPU: Gaussian blur pipeline: " + error);
         states[key] = state;
         return state;
+    }
+
+    // Compute kernels by (radius, horizontal, output); a name of 0 marks a kernel that failed.
+    std::map<std::tuple<int, bool, KernelOutput>, GlName> kernels;
+    // Staging buffer for copying a kernel's result into BGRA storage (byte for byte).
+    GlName staging;
+    std::size_t stagingSize = 0;
+
+    GLuint kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal, KernelOutput output) {
+        auto key = std::make_tuple(radius, horizontal, output);
+        auto it = kernels.find(key);
+        if (it != kernels.end())
+            return it->second.get();
+        GLuint program = 0;
+        if (d->makeCurrent())
+            program = compileKernel(kernelSource(radius, horizontal, output));
+        kernels.emplace(key, GlName(program, GlResources::deleteProgram));
+        return program;
     }
 };
 
@@ -154,11 +262,10 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma)
     m_pipelines = shared;
 }
 
-std::shared_ptr<Texture> GaussianBlur::scratch(int slot, int width, int height, PixelFormat format) {
+std::shared_ptr<Texture> GaussianBlur::scratch(int slot, int width, int height, PixelFormat format, unsigned usage) {
     auto& t = m_scratch[slot];
-    if (!t || t->width() != width || t->height() != height || t->pixelFormat() != format)
-        t = m_device->newTexture(TextureDescriptor::texture2D(format, width, height,
-                                                              TextureUsageShaderRead | TextureUsageRenderTarget));
+    if (!t || t->width() != width || t->height() != height || t->pixelFormat() != format || t->usage() != usage)
+        t = m_device->newTexture(TextureDescriptor::texture2D(format, width, height, usage));
     return t;
 }
 
@@ -180,8 +287,87 @@ void GaussianBlur::pass(const std::shared_ptr<CommandBuffer>& cb, const std::sha
     encoder->endEncoding();
 }
 
+bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
+                                    const std::shared_ptr<Texture>& target, double sigma) {
+    const PixelFormat format = target->pixelFormat();
+    if (format != PixelFormat::BGRA8Unorm && format != PixelFormat::RGBA8Unorm && format != PixelFormat::RGBA16Float)
+        return false;
+    const std::vector<double> w = kernelWeights(sigma);
+    const int radius = static_cast<int>(w.size() / 2);
+    if (radius + 1 > kMaxTaps)
+        return false;
+    // Full size: an 8-bit intermediate (rounding there moves the result by at most half a
+    // level). Reduced sizes keep half floats: their rounding would be enlarged with the image.
+    const bool half = m_factor > 1;
+    const KernelOutput middleOutput = half ? KernelOutput::Rgba16F : KernelOutput::Rgba8;
+    // BGRA storage cannot be a kernel's image: the last pass writes the colour swapped into an
+    // RGBA8 texture whose bytes are then copied as they are into the target.
+    const bool viaStaging = target->needsImageShadow();
+    const KernelOutput lastOutput = viaStaging ? KernelOutput::Rgba8Swapped
+                                    : format == PixelFormat::RGBA16Float ? KernelOutput::Rgba16F
+                                                                          : KernelOutput::Rgba8;
+    const GLuint horizontal = m_pipelines->kernel(m_device, radius, true, middleOutput);
+    const GLuint vertical = m_pipelines->kernel(m_device, radius, false, lastOutput);
+    if (!horizontal || !vertical)
+        return false;
+    const int width = source->width(), height = source->height();
+    const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
+    auto middle = scratch(1, width, height, half ? PixelFormat::RGBA16Float : PixelFormat::RGBA8Unorm, usage);
+    auto out = viaStaging ? scratch(4, width, height, PixelFormat::RGBA8Unorm, usage) : target;
+    if (!middle || !out)
+        return false;
+    std::vector<float> weights(w.begin() + radius, w.end());
+    auto pipelines = m_pipelines;
+    cb->record([=] {
+        auto pass = [&](GLuint program, const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to,
+                        GLuint groupsX, GLuint groupsY) {
+            glUseProgram(program);
+            glUniform1fv(glGetUniformLocation(program, "weights"), static_cast<GLsizei>(weights.size()), weights.data());
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, from->glName());
+            glBindSampler(0, 0);
+            glBindImageTexture(0, to->imageName(), 0, GL_FALSE, 0, GL_WRITE_ONLY, to->imageFormat());
+            glDispatchCompute(groupsX, groupsY, 1);
+            glMemoryBarrier(GL_ALL_BARRIER_BITS);
+        };
+        const auto runs = [](int n, int run) { return static_cast<GLuint>((n + run - 1) / run); };
+        const auto groups = [](int n) { return static_cast<GLuint>((n + kGroup - 1) / kGroup); };
+        pass(horizontal, source, middle, (runs(width, kRunAlongRows) + kGroup - 1) / kGroup, static_cast<GLuint>(height));
+        pass(vertical, middle, out, groups(width), runs(height, kRunDownColumns));
+        if (out == target)
+            return;
+        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+        if (!pipelines->staging) {
+            GLuint name = 0;
+            glGenBuffers(1, &name);
+            pipelines->staging = GlName(name, GlResources::deleteBuffer);
+            pipelines->stagingSize = 0;
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, pipelines->staging.get());
+        if (pipelines->stagingSize < bytes) {
+            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_COPY);
+            pipelines->stagingSize = bytes;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, out->framebuffer());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pipelines->staging.get());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glBindTexture(GL_TEXTURE_2D, target->glName());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    });
+    return true;
+}
+
 void GaussianBlur::separable(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
                              const std::shared_ptr<Texture>& target, double sigma) {
+    if (separableCompute(cb, source, target, sigma))
+        return;
     // Adjacent taps are paired into one bilinear read at their weighted position.
     const std::vector<double> w = kernelWeights(sigma);
     const int radius = static_cast<int>(w.size() / 2);

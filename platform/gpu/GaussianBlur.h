@@ -2,8 +2,9 @@
 // A Gaussian blur image filter with clamp edges (pixels outside the source repeat the edge,
 // so edges do not darken). Support is ±ceil(3 sigma), weights normalised.
 //
-// Small sigmas run as two separable passes at full size (paired taps read through
-// bilinear filtering, 8-bit intermediate). From sigma 8 on, the blur runs on a
+// Small sigmas run as two separable passes at full size (compute kernels sliding a window
+// of texels along each row and column, 8-bit intermediate; where compute is unavailable,
+// fragment passes with paired taps read through bilinear filtering). From sigma 8 on, the blur runs on a
 // reduced copy: a box reduction by f (a power of two keeping at least 4 reduced pixels of
 // sigma), the separable blur at sqrt(sigma^2 - f^2/4) / f (the reduction and the bilinear
 // enlargement add f^2/4 of variance), and a bilinear enlargement to the destination. The
@@ -45,12 +46,16 @@ public:
 
 private:
     struct Pipelines;
-    std::shared_ptr<Texture> scratch(int slot, int width, int height, PixelFormat format);
+    std::shared_ptr<Texture> scratch(int slot, int width, int height, PixelFormat format,
+                                     unsigned usage = TextureUsageShaderRead | TextureUsageRenderTarget);
     void pass(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<RenderPipelineState>& pipeline,
               const std::shared_ptr<Texture>& source, const std::shared_ptr<Texture>& target,
               const std::vector<float>& uniforms);
     void separable(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
                    const std::shared_ptr<Texture>& target, double sigma);
+    // The two passes as compute kernels; false when they cannot run (nothing encoded then).
+    bool separableCompute(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
+                          const std::shared_ptr<Texture>& target, double sigma);
 
     std::shared_ptr<Device> m_device;
     float m_sigma;

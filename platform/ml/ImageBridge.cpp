@@ -39,23 +39,24 @@ cv::Mat toBgr(const cv::Mat& bgra) {
     return bgr;
 }
 
-// Shrinks by area averaging. OpenCV's area resize is fast only for whole-number factors, so a
-// large reduction first averages k×k blocks (dropping at most k−1 edge pixels) and then
-// finishes with a small non-integer step.
+// Shrinks by area averaging. OpenCV's area resize is fast (vectorised) only for an exact
+// halving; other whole-number factors run a slow general loop (a 6 x 6 reduction of a
+// 2048-px photo costs ten times two halvings). So a large reduction first halves while the
+// result stays at least the target size (an odd last row or column is dropped, one pixel
+// at most per halving), then finishes with a small area step.
 void shrink(const cv::Mat& src, cv::Mat& dst, cv::Size target) {
-    const int k = std::min(src.cols / target.width, src.rows / target.height);
-    if (k >= 2) {
-        cv::Mat blocks;
-        cv::Rect whole(0, 0, src.cols / k * k, src.rows / k * k);
-        cv::resize(src(whole), blocks, cv::Size(whole.width / k, whole.height / k), 0, 0, cv::INTER_AREA);
-        if (blocks.size() == target) {
-            dst = blocks;
-            return;
-        }
-        cv::resize(blocks, dst, target, 0, 0, cv::INTER_AREA);
+    cv::Mat current = src;
+    while (current.cols / 2 >= target.width && current.rows / 2 >= target.height) {
+        cv::Mat half;
+        cv::Rect even(0, 0, current.cols / 2 * 2, current.rows / 2 * 2);
+        cv::resize(current(even), half, cv::Size(even.width / 2, even.height / 2), 0, 0, cv::INTER_AREA);
+        current = half;
+    }
+    if (current.size() == target) {
+        dst = current.data == src.data ? current.clone() : current;
         return;
     }
-    cv::resize(src, dst, target, 0, 0, cv::INTER_AREA);
+    cv::resize(current, dst, target, 0, 0, cv::INTER_AREA);
 }
 
 // Stored-layout size that becomes `upright` once the orientation is applied.

@@ -229,6 +229,41 @@ TEST_F(TNCanvasViewGLTest, LargeCanvasShowsAPreviewAndCapturesAtFullSize) {
     EXPECT_NEAR(shown->pixelAt(10, 10)[0], sum / 4.0, 1.0);
 }
 
+// A stroke segment redraws only the screen over the texels it changed; after strokes,
+// commits, an undo and an interrupted stroke the screen must still equal a full redraw of
+// the working image (checked on a scaled preview, where the redrawn area is widened).
+TEST_F(TNCanvasViewGLTest, PartialScreenUpdatesMatchAFullRedraw) {
+    const int previous = TNCanvasViewGL::previewMaxSide();
+    TNCanvasViewGL::setPreviewMaxSide(61);
+    makeCanvas(photo(97, 71));
+    TNCanvasViewGL::setPreviewMaxSide(previous);
+    auto checkScreen = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto shown = canvas->glLayer()->lastPresentedImage()->pixels();
+        canvas->renderingTexture(canvas->currentTexture1.textureId, canvas->_frameBuffer, true);
+        EXPECT_EQ(canvas->glLayer()->lastPresentedImage()->pixels(), shown);
+    };
+    canvas->kBrushScaleChanged(7);
+    canvas->touchesBeganAtPoint({5, 5});
+    canvas->touchesMovedToPoint({40, 30});
+    checkScreen("first segment");
+    canvas->touchesMovedToPoint({90, 60});
+    checkScreen("second segment");
+    canvas->handleTouchesCancelled();
+    stroke({{10, 60}, {60, 10}}, 11, 0.5, 0);
+    canvas->undoButtonPressed();
+    canvas->kBrushScaleChanged(9);
+    canvas->setBrushOpacity(1);
+    canvas->setDrawingMode(1);
+    canvas->touchesBeganAtPoint({80, 8});
+    canvas->touchesMovedToPoint({30, 66});
+    checkScreen("after an undo");
+    // The previous stroke was never committed: all of it, well inside the canvas, vanishes.
+    canvas->touchesBeganAtPoint({70, 40});
+    canvas->touchesMovedToPoint({90, 45});
+    checkScreen("after an interrupted stroke");
+}
+
 TEST_F(TNCanvasViewGLTest, AutomaticMaskShowsColourWhereTheSubjectIsDarkAndBecomesTheUndoBase) {
     auto image = photo(24, 20);
     makeCanvas(image);
