@@ -73,8 +73,24 @@ void SocialKit::setCanCompose(bool can) {
     m_canCompose = can;
 }
 
+void SocialKit::logIn(const std::function<void(bool)>& completion) {
+    bool success;
+    {
+        std::lock_guard lock(m_mutex);
+        success = m_logInSucceeds;
+        if (success) m_canCompose = true;
+    }
+    if (completion) completion(success);
+}
+
+void SocialKit::setLogInAnswer(bool succeeds) {
+    std::lock_guard lock(m_mutex);
+    m_logInSucceeds = succeeds;
+}
+
 void SocialKit::reset() {
     std::lock_guard lock(m_mutex);
+    m_logInSucceeds = false;
     m_started = false;
     m_key.clear();
     m_secret.clear();

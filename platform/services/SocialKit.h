@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,8 +38,15 @@ public:
     bool applicationOpenURL(const std::string& url, const foundation::Dictionary& options = {});
     std::vector<std::string> handledURLs() const;
 
+    // The kit's account store: a logged-in user is one the kit can compose for. `logIn` goes
+    // through the network's own app and answers with the host's setting (default: refused);
+    // a successful log-in leaves the user logged in. The completion runs before it returns.
+    bool hasLoggedInUser() const { return canCompose(); }
+    void logIn(const std::function<void(bool success)>& completion);
+
     // Host and test settings.
     void setCanCompose(bool can);
+    void setLogInAnswer(bool succeeds);
     void reset();
 
     // True when `key` matches the credentials given to start (for checks without exposing them).
@@ -50,6 +58,7 @@ private:
     std::string m_key;
     std::string m_secret;
     bool m_canCompose = false;
+    bool m_logInSucceeds = false;
     std::vector<SocialComposition> m_compositions;
     std::vector<std::string> m_handled;
 };

@@ -1,0 +1,180 @@
+#include "platform/services/screens/ShareSheet.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UUID.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/services/SocialKit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace platform::services {
+
+namespace log = foundation::log;
+using foundation::Sandbox;
+using graphics::Color;
+using graphics::Rect;
+
+namespace {
+constexpr double kRowHeight = 52;
+constexpr double kMargin = 8;
+constexpr double kPopoverWidth = 320;
+
+std::mutex g_folderMutex;
+std::filesystem::path g_filesFolder;
+} // namespace
+
+ShareSheet::ShareSheet(std::vector<graphics::ImagePtr> items) : m_items(std::move(items)) {
+    modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    modalTransitionStyle = ui::ModalTransitionStyle::CoverVertical;
+}
+
+std::shared_ptr<ShareSheet> ShareSheet::create(std::vector<graphics::ImagePtr> items) {
+    return ui::make<ShareSheet>(std::move(items));
+}
+
+void ShareSheet::setFilesFolder(const std::filesystem::path& folder) {
+    std::lock_guard lock(g_folderMutex);
+    g_filesFolder = folder;
+}
+
+std::filesystem::path ShareSheet::filesFolder() {
+    std::lock_guard lock(g_folderMutex);
+    return g_filesFolder.empty() ? Sandbox::documents() : g_filesFolder;
+}
+
+std::vector<std::string> ShareSheet::availableActivities() const {
+    std::vector<std::string> activities;
+    bool hasImage = false;
+    for (auto& item : m_items) hasImage = hasImage || item != nullptr;
+    if (!hasImage) return activities;
+    activities.push_back(kActivitySaveToFiles);
+    activities.push_back(kActivityCopy);
+    if (SocialKit::sharedInstance().canCompose()) activities.push_back(kActivitySocial);
+    return activities;
+}
+
+bool ShareSheet::performActivity(const std::string& activity) {
+    if (m_done) return false;
+    auto offered = availableActivities();
+    bool isCancel = activity == kCancel;
+    if (!isCancel && std::find(offered.begin(), offered.end(), activity) == offered.end()) return false;
+    m_done = true;
+    auto self = std::static_pointer_cast<ShareSheet>(shared_from_this());
+    // The activity runs once the sheet is gone, as the platform's sheet does, so a failure
+    // alert of the caller can be presented by the same screen.
+    auto run = [self, activity, isCancel] {
+        bool completed = !isCancel && self->perform(activity);
+        if (self->completionWithItemsHandler) self->completionWithItemsHandler(isCancel ? "" : activity, completed);
+    };
+    if (presentingViewController())
+        dismissViewController(true, run);
+    else
+        run();
+    return true;
+}
+
+bool ShareSheet::perform(const std::string& activity) {
+    graphics::ImagePtr image;
+    for (auto& item : m_items)
+        if (item) {
+            image = item;
+            break;
+        }
+    if (!image) return false;
+    auto png = graphics::ImageCodec::pngData(image);
+    if (png.empty()) {
+        log::error("Share sheet: the image could not be encoded");
+        return false;
+    }
+    if (activity == kActivitySaveToFiles) {
+        auto folder = filesFolder();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        // A fresh name each time: the copy never replaces a file the user already has.
+        auto path = folder / ("Image-" + foundation::UUID::uuidString().substr(0, 8) + ".png");
+        std::string error;
+        if (!Sandbox::writeFileAtomically(path, foundation::Data(png.begin(), png.end()), &error)) {
+            log::error("Share sheet: could not save to files: " + error);
+            return false;
+        }
+        m_savedFile = path;
+        return true;
+    }
+    if (activity == kActivityCopy) {
+        Pasteboard::general().setImageData(foundation::Data(png.begin(), png.end()), Pasteboard::kTypePNG);
+        return true;
+    }
+    if (activity == kActivitySocial) {
+        SocialComposition composition;
+        composition.imageData = foundation::Data(png.begin(), png.end());
+        return SocialKit::sharedInstance().compose(composition);
+    }
+    return false;
+}
+
+void ShareSheet::loadView() {
+    auto root = ui::View::create(Rect({0, 0}, screenSize()));
+    root->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
+    root->setBackgroundColor(Color::white(0, 0.4));
+    root->accessibilityIdentifier = "shareSheet";
+    m_card = ui::View::create();
+    m_card->setBackgroundColor(Color::white(0.97, 0.98));
+    m_card->setCornerRadius(13);
+    m_card->setClipsToBounds(true);
+    m_card->accessibilityIdentifier = "shareSheetCard";
+    root->addSubview(m_card);
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto rows = availableActivities();
+    rows.push_back(kCancel);
+    for (auto& title : rows) {
+        auto b = ui::Button::create(ui::ButtonType::System);
+        b->setTitle(title);
+        b->accessibilityIdentifier = title;
+        b->setTitleColor(Color(0, 0.48, 1));
+        b->addTarget(
+            [weakSelf, title](ui::Control&) {
+                if (auto self = std::static_pointer_cast<ShareSheet>(weakSelf.lock())) self->performActivity(title);
+            },
+            ui::ControlEventTouchUpInside);
+        m_card->addSubview(b);
+        m_rows.push_back(b);
+    }
+    setView(root);
+}
+
+void ShareSheet::viewWillLayoutSubviews() { layoutCard(); }
+
+void ShareSheet::layoutCard() {
+    auto root = viewIfLoaded();
+    if (!root || !m_card) return;
+    auto bounds = root->bounds();
+    double height = kRowHeight * static_cast<double>(m_rows.size());
+    Rect card;
+    bool pad = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+    if (pad && popoverPresentation.sourceView) {
+        // Point at the anchor: the card sits below the anchor's centre, kept on screen.
+        auto anchor = popoverPresentation.sourceView->convertRectTo(popoverPresentation.sourceRect, root.get());
+        double x = anchor.origin.x + anchor.size.width / 2 - kPopoverWidth / 2;
+        double y = anchor.origin.y + anchor.size.height / 2;
+        x = std::clamp(x, kMargin, std::max(kMargin, bounds.size.width - kPopoverWidth - kMargin));
+        y = std::clamp(y, kMargin, std::max(kMargin, bounds.size.height - height - kMargin));
+        card = Rect{x, y, kPopoverWidth, height};
+    } else {
+        card = Rect{kMargin, bounds.size.height - height - kMargin - safeAreaInsets().bottom,
+                    bounds.size.width - 2 * kMargin, height};
+    }
+    m_card->setFrame(card);
+    double y = 0;
+    for (auto& row : m_rows) {
+        row->setFrame(Rect{0, y, card.size.width, kRowHeight});
+        y += kRowHeight;
+    }
+}
+
+} // namespace platform::services
