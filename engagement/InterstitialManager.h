@@ -23,6 +23,8 @@ public:
 
     void preloadInterstitialAds(const std::vector<std::string>& adUnitIDs);
     bool isInterstitialShowing() const { return m_showing; }
+    // Set by whoever puts an interstitial on screen and takes it off again.
+    void setInterstitialShowing(bool showing) { m_showing = showing; }
     std::shared_ptr<platform::services::InterstitialAd> adAtSlot(std::size_t slot) const;
 
     std::vector<std::string> arrIntersitialIDs;

@@ -1,0 +1,47 @@
+#pragma once
+// The full-screen inspiration viewer of the home screen: the image grows from its
+// thumbnail to a large centred view over a blurred backdrop, with the title and the
+// description in a bar at the bottom; the close button, a tap outside the image or a
+// downward swipe shrinks it back and then runs the hide completion.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tintora {
+
+class InspirationPreviewer : public platform::ui::View {
+public:
+    static constexpr double kAnimationDuration = 0.5;
+
+    using View::View;
+    static std::shared_ptr<InspirationPreviewer> create(const platform::ui::Rect& frame) {
+        return platform::ui::make<InspirationPreviewer>(frame);
+    }
+    std::string className() const override { return "InspirationPreviewer"; }
+    void didCreate() override;
+
+    std::shared_ptr<platform::ui::Label> lblTitle;
+    std::shared_ptr<platform::ui::Label> lblDescrioption;
+    std::shared_ptr<platform::ui::ImageView> imgVIew;
+    std::shared_ptr<platform::ui::View> viewBottomBar;
+    std::shared_ptr<platform::ui::VisualEffectView> viewBlurBackground;
+    std::shared_ptr<platform::ui::Button> btnCross;
+    platform::ui::Rect rcLastSelectedImage;
+    std::int64_t currentlyRepresentingIndex = 0;
+    std::function<void()> hideCompletion;
+
+    void presentInspirationViewerWithImageUrl(const std::string& url, const std::string& description,
+                                              platform::ui::Rect initialImageRect, std::function<void()> hiddenCompletion);
+    void btnClossPressed();
+    platform::ui::Size getSizeForSelectedImg() const;
+};
+
+} // namespace tintora

@@ -1,0 +1,28 @@
+#include "effects/EffectsScenes.h"
+
+#include "effects/BackgroundBlurEditingVC.h"
+#include "effects/DoubleExpoVC.h"
+#include "effects/PhotoPopViewController.h"
+#include "effects/SplitColorVC.h"
+#include "platform/ui/Storyboard.h"
+
+namespace tintora {
+
+using namespace platform::ui;
+
+void EffectsScenes::registerAll() {
+    // One scene serves phone and pad for each effect editor.
+    Storyboard::registerScene(SplitColorVC::kStoryboardName, SplitColorVC::kSceneIdentifier,
+                              [] { return make<SplitColorVC>(); });
+    Storyboard::registerScene(BackgroundBlurEditingVC::kStoryboardName, BackgroundBlurEditingVC::kSceneIdentifier,
+                              [] { return make<BackgroundBlurEditingVC>(); });
+    Storyboard::registerScene(DoubleExpoVC::kStoryboardName, DoubleExpoVC::kSceneIdentifier, [] {
+        auto vc = make<DoubleExpoVC>();
+        vc->loadPackagedOverlays();
+        return vc;
+    });
+    Storyboard::registerScene(PhotoPopViewController::kStoryboardName, PhotoPopViewController::kSceneIdentifier,
+                              [] { return make<PhotoPopViewController>(); });
+}
+
+} // namespace tintora

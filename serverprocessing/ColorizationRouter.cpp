@@ -1,0 +1,23 @@
+#include "serverprocessing/ColorizationRouter.h"
+
+#include "app/RoutingInfo.h"
+#include "platform/foundation/Log.h"
+#include "ui/StandardAlerts.h"
+
+namespace tintora {
+
+void ColorizationRouter::routingViewController(const platform::ui::ViewControllerPtr& presenting,
+                                               const vrnkit::VRObjectPtr& info) {
+    if (!presenting) return;
+    if (!checkAvailability()) {
+        showMemoryAlert(presenting);
+        return;
+    }
+    lastImage = RoutingInfo::mediaImageOf(info);
+    lastReplaceNumber = RoutingInfo::replaceNumberOr(info, 0);
+    if (!lastImage) platform::foundation::log::warning("ColorizationRouter: no photo to colourise");
+    else platform::foundation::log::warning("ColorizationRouter: the colourisation flow is not available yet");
+    StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+}
+
+} // namespace tintora

@@ -1,0 +1,25 @@
+#pragma once
+// The step after the photo picker for the colourisation tool: it receives {"media": the
+// picked photo} and opens the colourisation flow. The flow's screens join the app later;
+// until then the step checks storage and the photo and, with no flow to open, tells the
+// user so instead of doing nothing.
+
+#include "app/Router.h"
+#include "platform/graphics/Image.h"
+
+namespace tintora {
+
+class ColorizationRouter : public Router {
+public:
+    ColorizationRouter() : Router(nullptr, "ColorizationRouter") {}
+    std::string className() const override { return "ColorizationRouter"; }
+
+    void routingViewController(const platform::ui::ViewControllerPtr& presenting,
+                               const vrnkit::VRObjectPtr& info) override;
+
+    // The photo of the last step and how many screens its flow would replace (default 0).
+    platform::graphics::ImagePtr lastImage;
+    long lastReplaceNumber = 0;
+};
+
+} // namespace tintora
