@@ -1,0 +1,33 @@
+#pragma once
+// The thin writer into the app's album "Tintora" of the user's photo library: finds the album
+// (creating it on first use) and adds the image to it in one change block. The completion gets
+// no error on success and the library's error otherwise; it runs on the library's change queue.
+// The writer need not outlive the request.
+
+#include "platform/graphics/Image.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tintora {
+
+class PhotoLibraryManager {
+public:
+    static constexpr const char* kAlbumName = "Tintora";
+
+    struct SaveError {
+        int code = 0;
+        std::string message;
+    };
+    using Completion = std::function<void(std::optional<SaveError> error)>;
+
+    PhotoLibraryManager() { initialize(); }
+
+    void saveContentToPhotoLibrary(const platform::graphics::ImagePtr& image, Completion completion);
+
+private:
+    void initialize() {}
+};
+
+} // namespace tintora
