@@ -1,0 +1,363 @@
+#include "EditorFixture.h"
+
+#include "platform/ui/Application.h"
+
+#include <cmath>
+
+namespace sctest {
+namespace {
+
+using platform::ui::TouchPhase;
+
+class TNEditingViewControllerTest : public EditorFixture {};
+
+TEST_F(TNEditingViewControllerTest, OpensFromTheMaskGreyOutsideTheSubjectAndInColourInside) {
+    openEditor(subjectMask());
+    EXPECT_EQ(editor->title(), "Tintora Edit Screen");
+    // A photo smaller than the free area is shown at scale 1, centred on the screen.
+    EXPECT_DOUBLE_EQ(editor->flCanvasViewScaleToFit, 1.0);
+    const auto screen = editor->view()->bounds();
+    const Point centre = onScreen({kW / 2.0, kH / 2.0});
+    EXPECT_NEAR(centre.x, screen.width() / 2, 0.5);
+    EXPECT_NEAR(centre.y, screen.height() / 2, 0.5);
+
+    auto image = capture();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelWidth(), kW);
+    ASSERT_EQ(image->pixelHeight(), kH);
+    const auto& source = editor->originalColorImage;
+    for (int y = 0; y < kH; y += 5)
+        for (int x = 0; x < kW; x += 5) {
+            const std::uint8_t* got = image->pixelAt(x, y);
+            if (inSubject(x, y)) {
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(got[k], source->pixelAt(x, y)[k]) << x << "," << y;
+            } else {
+                ASSERT_TRUE(isGrey(got)) << x << "," << y;
+            }
+        }
+    // The mask is the undo base; the mode starts as colour at opacity 0.9.
+    EXPECT_FALSE(editor->undoButton->isEnabled());
+    EXPECT_FALSE(editor->redoButton->isEnabled());
+    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::kModeGLColor);
+    EXPECT_DOUBLE_EQ(editor->alpha, 0.9);
+    EXPECT_TRUE(editor->colorButton->isSelected());
+    EXPECT_TRUE(editor->recolorPanelContainerParent->isHidden());
+}
+
+TEST_F(TNEditingViewControllerTest, ReopenedProjectResumesFromItsEditedImage) {
+    auto edited =
+        Image::create(kW, kH, std::vector<std::uint8_t>(static_cast<std::size_t>(kW) * kH * 4, 255));
+    project = tintora::ProjectManager::shared().createProjectForType(tintora::ProjectTypeTintora);
+    std::dynamic_pointer_cast<tintora::TintoraProject>(project)->setEditedImage(edited);
+    project->setOriginalImage(photo());
+    harness->settle();
+    editor = platform::ui::make<TNEditingViewController>();
+    editor->makeSaveRouter = [this] { return saveRouter; };
+    harness->window().setRootViewController(editor);
+    harness->advance(2.0);
+    auto image = capture();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelAt(5, 5)[0], 255);
+    EXPECT_EQ(image->pixelAt(100, 75)[2], 255);
+}
+
+TEST_F(TNEditingViewControllerTest, GreyStrokeAcrossTheSubjectThenUndoAndRedo) {
+    openEditor(subjectMask());
+    const auto before = capture()->pixels();
+    setBrush(10); // 13 canvas points at scale 1
+    editor->grayAction(editor->grayButton.get());
+    harness->advance(0.5);
+    EXPECT_TRUE(editor->grayButton->isSelected());
+    stroke({70, 75}, {130, 75});
+
+    auto after = capture();
+    EXPECT_LE(spread(after->pixelAt(100, 75)), 30) << "on the stroke the subject is grey again";
+    EXPECT_GT(spread(after->pixelAt(100, 50)), 100) << "away from the stroke it keeps its colour";
+    EXPECT_TRUE(isGrey(after->pixelAt(20, 20)));
+    EXPECT_TRUE(editor->undoButton->isEnabled());
+    EXPECT_TRUE(editor->brushLabel->isHidden());
+    EXPECT_TRUE(editor->view()->userInteractionEnabled);
+
+    editor->btnUndoPressed(editor->undoButton.get());
+    EXPECT_EQ(capture()->pixels(), before);
+    EXPECT_FALSE(editor->undoButton->isEnabled());
+    EXPECT_TRUE(editor->redoButton->isEnabled());
+    editor->btnRedoPressed(editor->redoButton.get());
+    EXPECT_EQ(capture()->pixels(), after->pixels());
+}
+
+TEST_F(TNEditingViewControllerTest, TouchesThatDoNotPaint) {
+    openEditor(subjectMask());
+    const auto before = capture()->pixels();
+    setBrush(10);
+    editor->grayAction(nullptr);
+    harness->advance(0.5);
+
+    // With the brush panel open the first touch only closes it, also when the finger moves.
+    editor->brushAction(nullptr);
+    ASSERT_FALSE(editor->subViewForBrushButton->isHidden());
+    stroke({70, 75}, {130, 75});
+    EXPECT_TRUE(editor->subViewForBrushButton->isHidden());
+    EXPECT_EQ(capture()->pixels(), before);
+
+    // Pan mode: one finger moves the canvas instead of painting, and the mode is kept.
+    editor->panAndZoomAction(nullptr);
+    harness->advance(0.5);
+    const Point centre = editor->canvasView->center();
+    stroke({70, 75}, {130, 75});
+    EXPECT_EQ(capture()->pixels(), before);
+    EXPECT_GT(editor->canvasView->center().x, centre.x + 30);
+    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::kModeGLGray);
+    editor->btnFitPressed(nullptr);
+    EXPECT_EQ(editor->canvasView->center(), centre);
+
+    // A tap starts and ends a stroke but shows neither the circle nor the loupe.
+    editor->grayAction(nullptr);
+    harness->advance(0.5);
+    touch(1, TouchPhase::Began, {100, 75});
+    EXPECT_TRUE(editor->brushLabel->isHidden());
+    EXPECT_TRUE(editor->magnifyingGlassParent->isHidden());
+    touch(1, TouchPhase::Ended, {100, 75});
+    EXPECT_EQ(capture()->pixels(), before);
+}
+
+TEST_F(TNEditingViewControllerTest, PinchZoomStaysWithinTheLimits) {
+    openEditor(subjectMask());
+    const double fit = editor->flCanvasViewScaleToFit;
+    const Point c = onScreen({kW / 2.0, kH / 2.0});
+    auto pinch = [&](double fromRadius, double toRadius) {
+        auto& window = harness->window();
+        window.injectTouches({{1, TouchPhase::Began, {c.x - fromRadius, c.y}},
+                              {2, TouchPhase::Began, {c.x + fromRadius, c.y}}});
+        harness->settle();
+        for (int i = 1; i <= 40; ++i) {
+            const double r = fromRadius + (toRadius - fromRadius) * i / 40.0;
+            window.injectTouches(
+                {{1, TouchPhase::Moved, {c.x - r, c.y}}, {2, TouchPhase::Moved, {c.x + r, c.y}}});
+            harness->settle();
+        }
+        window.injectTouches(
+            {{1, TouchPhase::Ended, {c.x - toRadius, c.y}}, {2, TouchPhase::Ended, {c.x + toRadius, c.y}}});
+        harness->settle();
+    };
+    pinch(10, 160); // asks for 16x
+    EXPECT_GT(editor->canvasLayerScale(), fit * 10);
+    EXPECT_LE(editor->canvasLayerScale(), fit * 15 + 1e-9);
+    pinch(150, 10);
+    pinch(150, 5); // far below the floor
+    EXPECT_GE(editor->canvasLayerScale(), editor->flMinZoomScale * 0.9 - 1e-9);
+    EXPECT_LT(editor->canvasLayerScale(), fit);
+    // Zoomed out, a stroke's brush is still 1.3 times the slider on screen.
+    setBrush(50);
+    touch(1, TouchPhase::Began, {100, 75});
+    EXPECT_NEAR(editor->brushSize * editor->ImageViewScale, 65, 1e-6);
+    touch(1, TouchPhase::Ended, {100, 75});
+}
+
+// A stroke interrupted by a pinch, then an undo and a tap: the interrupted stroke must not
+// come back, and the undo must hold.
+TEST_F(TNEditingViewControllerTest, InterruptedStrokeStaysGoneAfterUndoAndTap) {
+    openEditor(subjectMask());
+    const auto masked = capture()->pixels();
+    setBrush(10);
+    editor->grayAction(nullptr);
+    harness->advance(0.5);
+    stroke({70, 60}, {130, 60});
+    ASSERT_NE(capture()->pixels(), masked);
+
+    auto& window = harness->window();
+    touch(1, TouchPhase::Began, {70, 90});
+    for (int x = 75; x <= 110; x += 5)
+        touch(1, TouchPhase::Moved, {double(x), 90});
+    ASSERT_FALSE(editor->brushLabel->isHidden());
+    // A second finger before the lock, then both spread: a pinch.
+    const Point f1 = onScreen({110, 90});
+    window.injectTouch(2, TouchPhase::Began, {f1.x + 20, f1.y});
+    harness->settle();
+    for (int i = 1; i <= 10; ++i) {
+        window.injectTouches({{1, TouchPhase::Moved, {f1.x - 3.0 * i, f1.y}},
+                              {2, TouchPhase::Moved, {f1.x + 20 + 3.0 * i, f1.y}}});
+        harness->settle();
+    }
+    window.injectTouches(
+        {{1, TouchPhase::Ended, {f1.x - 30, f1.y}}, {2, TouchPhase::Ended, {f1.x + 50, f1.y}}});
+    harness->settle();
+    EXPECT_TRUE(editor->brushLabel->isHidden());
+    EXPECT_TRUE(editor->view()->userInteractionEnabled);
+
+    editor->btnUndoPressed(nullptr);
+    EXPECT_EQ(capture()->pixels(), masked);
+    touch(1, TouchPhase::Began, {20, 20});
+    touch(1, TouchPhase::Ended, {20, 20});
+    EXPECT_EQ(capture()->pixels(), masked);
+    EXPECT_FALSE(editor->undoButton->isEnabled());
+}
+
+TEST_F(TNEditingViewControllerTest, RecolourStrokeUsesThePaletteColourAfterTheBrushChanged) {
+    openEditor(subjectMask());
+    const auto before = capture();
+    auto palette = editor->recolorPanel->colorCollectionView;
+    ASSERT_GE(palette->arrCellColor.size(), 3u);
+    palette->collectionViewDidSelectItemAtIndexPath(palette.get(), platform::ui::IndexPath(0, 2));
+    const auto chosen = palette->arrCellColor[2];
+    editor->reColor(editor->reColorButton.get());
+    harness->advance(0.5);
+    EXPECT_FALSE(editor->recolorPanelContainerParent->isHidden());
+    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::kModeGLRecolor);
+    setBrush(12); // a new size must not lose the colour
+    stroke({20, 20}, {60, 20}, 16);
+
+    auto after = capture();
+    const auto& source = editor->originalColorImage;
+    // Against the multiply reference: after = cur + (photo x colour - cur) * c for one
+    // coverage c per pixel, fitted by least squares.
+    for (int x : {30, 40, 50}) {
+        const std::uint8_t* cur = before->pixelAt(x, 20);
+        const std::uint8_t* p = source->pixelAt(x, 20);
+        const std::uint8_t* got = after->pixelAt(x, 20);
+        const double target[3] = {p[0] * chosen.blue, p[1] * chosen.green, p[2] * chosen.red};
+        double num = 0, den = 0;
+        for (int k = 0; k < 3; ++k) {
+            num += (got[k] - cur[k]) * (target[k] - cur[k]);
+            den += (target[k] - cur[k]) * (target[k] - cur[k]);
+        }
+        const double c = den > 0 ? num / den : 0;
+        EXPECT_GT(c, 0.8) << x;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], cur[k] + (target[k] - cur[k]) * c, 4.0) << x << " k" << k;
+    }
+    EXPECT_TRUE(isGrey(after->pixelAt(20, 60)));
+}
+
+TEST_F(TNEditingViewControllerTest, SaveHandsTheRenderedImageToTheSaveRouter) {
+    openEditor(subjectMask());
+    setBrush(10);
+    stroke({20, 20}, {60, 20});
+    const auto rendered = capture();
+    editor->btnSavePressed(editor->btnSave.get());
+    ASSERT_EQ(saveRouter->calls, 1);
+    EXPECT_EQ(saveRouter->presenting, editor);
+    ASSERT_TRUE(saveRouter->image);
+    EXPECT_EQ(saveRouter->image->pixels(), rendered->pixels());
+    auto tintora = std::dynamic_pointer_cast<tintora::TintoraProject>(project);
+    EXPECT_TRUE(std::filesystem::exists(tintora->editedImagePath()));
+
+    editor->btnBackPressed(nullptr);
+    ASSERT_EQ(backRouter->calls, 1);
+    EXPECT_EQ(editor->compareImageView->image(), backRouter->image);
+    EXPECT_EQ(editor->compareImageView->alpha(), 1);
+}
+
+TEST_F(TNEditingViewControllerTest, BackgroundSaveWritesTheCurrentCanvas) {
+    openEditor(subjectMask());
+    EXPECT_EQ(tintora::ProjectManager::shared().backgroundSaveDelegate(), editor);
+    editor->beforeBackgroundSave();
+    auto tintora = std::dynamic_pointer_cast<tintora::TintoraProject>(project);
+    EXPECT_TRUE(std::filesystem::exists(tintora->editedImagePath()));
+    EXPECT_TRUE(std::filesystem::exists(tintora->projectImagePath()));
+    EXPECT_TRUE(std::filesystem::exists(tintora->thumbImagePath()));
+}
+
+TEST_F(TNEditingViewControllerTest, OpacityButtonsAndModes) {
+    openEditor(nullptr);
+    struct Case {
+        int tag;
+        double alpha;
+        std::shared_ptr<platform::ui::Button> highlighted;
+    };
+    const std::vector<Case> cases = {{1, 0.03, editor->brush80},
+                                     {2, 0.03, editor->brush60},
+                                     {3, 0.3, editor->brush40},
+                                     {4, 0.9, editor->brush20},
+                                     {9, 0.9, editor->brush20}}; // an unknown tag changes nothing
+    for (const auto& c : cases) {
+        platform::ui::Control sender;
+        sender.tag = c.tag;
+        editor->opacityChange(&sender);
+        EXPECT_DOUBLE_EQ(editor->alpha, c.alpha) << c.tag;
+        for (const auto& b : {editor->brush20, editor->brush40, editor->brush60, editor->brush80})
+            EXPECT_EQ(b->borderWidth(), b == c.highlighted ? 2 : 0) << c.tag;
+    }
+    // Pan keeps the drawing mode; recolour takes the palette's colour and the algorithm.
+    editor->grayAction(nullptr);
+    editor->panAndZoomAction(nullptr);
+    EXPECT_TRUE(editor->isPanning);
+    EXPECT_EQ(editor->panges->minimumNumberOfTouches, 1u);
+    EXPECT_EQ(editor->drawingMode, TNEditingViewController::kModeGray);
+    EXPECT_TRUE(editor->panButton->isSelected());
+    editor->recolorAlgorithmChangedTo(1);
+    EXPECT_EQ(editor->recolorAlgoGL, 1u);
+    editor->recolorAlgorithmChangedTo(7);
+    EXPECT_EQ(editor->recolorAlgoGL, 0u);
+    editor->isActiveViewController = false;
+    editor->reColor(nullptr);
+    EXPECT_NE(editor->drawingMode, TNEditingViewController::kModeRecolor);
+    harness->advance(1.0);
+}
+
+TEST(TNEditingViewControllerGeometry, FitScaleNeverEnlargesAndFitsTheFreeArea) {
+    using G = platform::graphics::Size;
+    // 375 x 667 root, bars 64 and 100: free area 355 x 483.
+    EXPECT_DOUBLE_EQ(TNEditingViewController::fitScaleForImageSize(G{200, 150}, G{375, 667}, 64, 100), 1.0);
+    EXPECT_NEAR(TNEditingViewController::fitScaleForImageSize(G{2048, 1536}, G{375, 667}, 64, 100),
+                355.0 / 2048, 1e-6);
+    // Narrowed to the free width first; the height then fits as it is.
+    EXPECT_NEAR(TNEditingViewController::fitScaleForImageSize(G{1536, 2048}, G{375, 667}, 64, 100),
+                355.0 / 1536, 1e-6);
+    EXPECT_NEAR(TNEditingViewController::fitScaleForImageSize(G{1000, 2000}, G{375, 667}, 64, 100),
+                483.0 / 2000, 1e-6);
+    EXPECT_NEAR(TNEditingViewController::fitScaleForImageSize(G{300, 900}, G{375, 667}, 64, 100), 483.0 / 900,
+                1e-6);
+}
+
+TEST(TNEditingViewControllerGeometry, LoupeSideHasAFloor) {
+    struct Case {
+        double brush;
+        bool pad;
+        double side;
+    };
+    for (const Case& c :
+         std::vector<Case>{{55, false, 100}, {80, false, 120}, {75, true, 130}, {100, true, 150}})
+        EXPECT_DOUBLE_EQ(TNEditingViewController::magnifyingGlassSideForBrush(c.brush, c.pad), c.side)
+            << c.brush;
+}
+
+TEST_F(TNEditingViewControllerTest, LoupeMovesBetweenItsRestingPlaces) {
+    openEditor(nullptr);
+    editor->magnifyingGlassParent->setFrame({0, 0, 100, 100});
+    const Point T = editor->magnifyingGlassTopAnchorPoint;
+    const Point B = editor->magnifyingGlassBottomAnchorPoint;
+    const Point top{T.x + 50, T.y + 50}, bottom{B.x + 50, B.y - 50};
+    const Point middle{180, 330};
+    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint(middle, {0, 0}), top);
+    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint({T.x + 140, T.y + 140}, {0, 0}), bottom);
+    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint({T.x + 160, T.y + 160}, top), top);
+    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint({B.x + 20, B.y - 20}, bottom), top);
+    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint(middle, bottom), bottom);
+}
+
+TEST_F(TNEditingViewControllerTest, ScreenshotShowsColourOnlyWherePainted) {
+    openEditor(nullptr); // starts all grey
+    setBrush(20);
+    stroke({80, 75}, {120, 75});
+    harness->advance(1.0);
+    auto shot = harness->window().snapshotImage(1.0);
+    ASSERT_TRUE(shot);
+    const double scale = shot->pixelWidth() / harness->window().bounds().width();
+    auto at = [&](Point canvasPoint) {
+        const Point p = onScreen(canvasPoint);
+        return shot->pixelAt(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
+    };
+    EXPECT_GT(spread(at({100, 75})), 100) << "painted: colour";
+    EXPECT_TRUE(isGrey(at({100, 45}), 6)) << "subject not painted: grey";
+    EXPECT_TRUE(isGrey(at({20, 20}), 6)) << "background: grey";
+    int lit = 0;
+    for (int y = 0; y < shot->pixelHeight(); y += 7)
+        for (int x = 0; x < shot->pixelWidth(); x += 7)
+            lit += shot->pixelAt(x, y)[1] > 40;
+    EXPECT_GT(lit, 50) << "not blank";
+}
+
+} // namespace
+} // namespace sctest
