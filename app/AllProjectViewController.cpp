@@ -1,22 +1,279 @@
 #include "app/AllProjectViewController.h"
 
+#include "app/DeviceDetector.h"
+#include "app/LaunchSequenceManager.h"
+#include "content/InspirationCollectionView.h"
+#include "content/InspirationDataManager.h"
+#include "engagement/InterstitialManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Label.h"
+#include "projects/AllProjectsTransitioningAnimator.h"
+#include "projects/ProjectCollectionView.h"
+#include "projects/ProjectManager.h"
 
 namespace tintora {
 
 using namespace platform::ui;
+using platform::foundation::Notification;
+using platform::foundation::NotificationCenter;
+using platform::graphics::ImagePtr;
+namespace log = platform::foundation::log;
+namespace dispatch = platform::foundation::dispatch;
+
+namespace {
+
+// The zoom animator reads and clears the home screen's "no flying image" flag.
+void installTransitionFlagAccess() {
+    static const bool installed = [] {
+        AllProjectsTransitioningAnimator::setHomeScreenFlagAccess(
+            {[](ViewController* vc) {
+                 auto* home = dynamic_cast<AllProjectViewController*>(vc);
+                 return home && home->boolDisableTranxAnimation;
+             },
+             [](ViewController* vc, bool value) {
+                 if (auto* home = dynamic_cast<AllProjectViewController*>(vc)) home->setBoolDisableTranxAnimation(value);
+             }});
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+AllProjectViewController::AllProjectViewController() { installTransitionFlagAccess(); }
+
+AllProjectViewController::~AllProjectViewController() = default; // the observer tokens leave the centre
+
+// ---- views and lifecycle
+
+void AllProjectViewController::buildViews() {
+    auto root = view();
+    root->setBackgroundColor(Color::white());
+    root->accessibilityIdentifier = "allProjectView";
+    const Rect b = root->bounds();
+    const double top = safeAreaInsets().top;
+
+    auto title = Label::create("NewTintora", Rect(20, top + 8, b.width() - 40 - 48, kTopBarHeight - 16));
+    title->setFont(platform::graphics::Font::boldSystemFont(24));
+    title->autoresizingMask = FlexibleWidth;
+    title->accessibilityIdentifier = "appNameLabel";
+    root->addSubview(title);
+
+    btnMenu = Button::create(ButtonType::Custom, Rect(b.width() - 16 - 44, top + 4, 44, 44));
+    btnMenu->setTitle("\u2630");
+    btnMenu->setFont(platform::graphics::Font::systemFont(24));
+    btnMenu->setTitleColor(Color(0.2, 0.2, 0.25, 1));
+    btnMenu->autoresizingMask = FlexibleLeftMargin;
+    btnMenu->accessibilityIdentifier = "btnMenuPressed";
+    btnMenu->addTarget([this](Control&) { btnMenuPressed(); }, ControlEventTouchUpInside);
+    root->addSubview(btnMenu);
+
+    const double listTop = top + kTopBarHeight;
+    landingCV = LandingCV::create(Rect(0, listTop, b.width(), b.height() - listTop));
+    landingCV->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    root->addSubview(landingCV);
+
+    // The promotion banner starts hidden; its close button hides it again.
+    getTintoraView = View::create(Rect(16, b.height() - 96 - safeAreaInsets().bottom, b.width() - 32, 80));
+    getTintoraView->setBackgroundColor(Color(0.13, 0.13, 0.16, 1));
+    getTintoraView->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
+    getTintoraView->accessibilityIdentifier = "getTintoraView";
+    getTintoraView->setHidden(true);
+    auto close = Button::create(ButtonType::Custom, Rect(getTintoraView->bounds().width() - 40, 4, 36, 36));
+    close->setTitle("\u2715");
+    close->setTitleColor(Color::white());
+    close->autoresizingMask = FlexibleLeftMargin;
+    close->accessibilityIdentifier = "closeBannerOfGetTintora";
+    close->addTarget([this](Control&) { closeBannerOfGetTintora(); }, ControlEventTouchUpInside);
+    getTintoraView->addSubview(close);
+    root->addSubview(getTintoraView);
+
+    viewSelInspirationContainer = InspirationPreviewer::create(b);
+    viewSelInspirationContainer->accessibilityIdentifier = "viewSelInspirationContainer";
+    root->addSubview(viewSelInspirationContainer);
+}
 
 void AllProjectViewController::viewDidLoad() {
-    auto root = view();
-    root->setBackgroundColor(platform::graphics::Color::white());
-    root->accessibilityIdentifier = "allProjectView";
-    auto label = Label::create("NewTintora");
-    label->setTextAlignment(TextAlignment::Center);
-    label->accessibilityIdentifier = "appNameLabel";
-    Rect b = root->bounds();
-    label->setFrame(Rect(0, b.height() / 2 - 20, b.width(), 40));
-    label->autoresizingMask = FlexibleWidth | FlexibleTopMargin | FlexibleBottomMargin;
-    root->addSubview(label);
+    ViewController::viewDidLoad();
+    buildViews();
+    initNotifications();
+    LaunchSequenceManager::shareInstance()->presentAnimatedLaunchScreenOn(shared_from_this());
+    loadAllSavedProjects();
+    ProjectManager::shared().setProjectStateChangeListener(selfAs<ProjectStateChangeListener>());
+    landingCV->setLandingCVDelegate(selfAs<LandingCVDelegate>());
+    getTintoraView->setCornerRadius(kBannerCornerRadius);
+}
+
+void AllProjectViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (!m_filledPanels) {
+        m_filledPanels = true;
+        initProjectCollectionView();
+        initInspirationCollectionView();
+    }
+    ProjectManager::shared().releaseAllMemory();
+}
+
+void AllProjectViewController::viewDidAppear(bool animated) { ViewController::viewDidAppear(animated); }
+
+void AllProjectViewController::initNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(kNotificationAddChild, nullptr,
+                                             [this](const Notification& n) { addChildVCToParentVC(n); }));
+    m_observers.push_back(center.addObserver(kNotificationRemovedChild, nullptr,
+                                             [this](const Notification& n) { removedChildVCFromParentVC(n); }));
+    m_observers.push_back(center.addObserver(kNotificationInterstitialDidDismiss, nullptr,
+                                             [this](const Notification&) { updateStatusBar(); }));
+    m_observers.push_back(center.addObserver(kNotificationInterstitialWillPresent, nullptr,
+                                             [this](const Notification&) { updateStatusBar(); }));
+}
+
+void AllProjectViewController::loadAllSavedProjects() {
+    if (m_loadedSavedProjects) return;
+    m_loadedSavedProjects = true;
+    (void)ProjectManager::shared().allProjets();
+}
+
+void AllProjectViewController::closeBannerOfGetTintora() { hideBannerOfGetTintora(); }
+
+void AllProjectViewController::hideBannerOfGetTintora() {
+    if (getTintoraView) getTintoraView->setHidden(true);
+}
+
+// ---- gallery
+
+std::shared_ptr<ProjectCollectionView> AllProjectViewController::projectCV() const {
+    return landingCV ? landingCV->getProjectsCV() : nullptr;
+}
+
+std::vector<ProjectCVCellModelPtr> AllProjectViewController::cellModelsFromRegistry() const {
+    std::vector<ProjectCVCellModelPtr> models;
+    for (const auto& project : ProjectManager::shared().allProjets()) {
+        auto model = ProjectCVCellModel::create();
+        model->cellImagePath = project->thumbImagePath();
+        model->originalImagePath = project->projectImagePath();
+        model->projectType = project->projectType();
+        // A missing or unreadable thumbnail leaves the cell without one.
+        model->cellThumbImage = platform::graphics::ImageCodec::decodeFile(model->cellImagePath).image;
+        models.push_back(model);
+    }
+    return models;
+}
+
+void AllProjectViewController::initProjectCollectionView() {
+    auto cv = projectCV();
+    if (!cv) return;
+    cv->setProjectColViewDelegate(selfAs<ProjectCollectionViewDelegate>());
+    cv->setArrDataSource(cellModelsFromRegistry());
+    if (!cv->arrDataSource.empty()) landingCV->showMyProjectsPanel();
+    cv->reloadData();
+}
+
+void AllProjectViewController::projectCreatedWithImage(const ImagePtr& image) {
+    auto project = ProjectManager::shared().activeProject();
+    auto cv = projectCV();
+    if (!project || !cv) {
+        log::warning("AllProjectViewController: a project was announced but none is active");
+        return;
+    }
+    auto model = ProjectCVCellModel::create();
+    model->cellImagePath = project->thumbImagePath();
+    model->originalImagePath = project->projectImagePath();
+    model->cellBackupImage = image;
+    model->projectType = project->projectType();
+    cv->insertItem(model, 0);
+    intSelectedProject = 0;
+    std::weak_ptr<ViewController> weakSelf = shared_from_this();
+    dispatch::main().after(kNewProjectRectDelay, [weakSelf] {
+        auto self = std::dynamic_pointer_cast<AllProjectViewController>(weakSelf.lock());
+        if (!self) return;
+        if (auto strip = self->projectCV()) self->rectSelectedImg = strip->frameForItemAtIndex(0);
+    });
+}
+
+void AllProjectViewController::projectDeleted() {
+    // The registry has already removed the project: bring the gallery in step with it
+    // instead of removing another one.
+    auto cv = projectCV();
+    if (!cv) return;
+    cv->setArrDataSource(cellModelsFromRegistry());
+    cv->reloadData();
+}
+
+void AllProjectViewController::hideProjectCVForEmptyCell(bool empty) {
+    if (!landingCV) return;
+    if (empty) {
+        landingCV->hideMyProjectsPanel();
+    } else {
+        landingCV->showMyProjectsPanel();
+    }
+}
+
+ViewPtr AllProjectViewController::cellAnimationContainerView() { return view(); }
+
+// ---- inspirations
+
+void AllProjectViewController::initInspirationCollectionView() {
+    if (!landingCV) return;
+    auto strip = landingCV->getInspirationCV();
+    strip->setCustomDelegate(selfAs<CVInspirationDelegate>());
+    std::weak_ptr<ViewController> weakSelf = shared_from_this();
+    InspirationDataManager::sharedInstance().getInspirationData(
+        [weakSelf](bool success, const std::optional<InspirationDataManager::Models>& models) {
+            auto self = std::dynamic_pointer_cast<AllProjectViewController>(weakSelf.lock());
+            if (!self || !self->landingCV) return;
+            auto cv = self->landingCV->getInspirationCV();
+            cv->setArrDataSource(success && models ? *models : InspirationDataManager::Models{});
+            cv->reloadData();
+            self->hideInspirationForEmptyCell(cv->arrDataSource.empty());
+        });
+}
+
+void AllProjectViewController::hideInspirationForEmptyCell(bool empty) {
+    if (!landingCV) return;
+    if (empty) {
+        landingCV->hideInspiredPanel();
+    } else {
+        landingCV->showInspiredPanel();
+    }
+}
+
+void AllProjectViewController::selectedItem(std::int64_t index, Rect rect, const InspirationDataModelPtr& model) {
+    if (!landingCV || !model || !viewSelInspirationContainer) return;
+    auto strip = landingCV->getInspirationCV();
+    strip->hideCell(true, index);
+    viewSelInspirationContainer->currentlyRepresentingIndex = index;
+    viewSelInspirationContainer->lblTitle->setText(model->strTitle);
+    view()->bringSubviewToFront(viewSelInspirationContainer);
+    std::weak_ptr<InspirationCollectionView> weakStrip = strip;
+    viewSelInspirationContainer->presentInspirationViewerWithImageUrl(model->strImageUrl, model->strDescription, rect,
+                                                                      [weakStrip, index] {
+                                                                          if (auto s = weakStrip.lock())
+                                                                              s->hideCell(false, index);
+                                                                      });
+}
+
+// ---- status bar
+
+bool AllProjectViewController::prefersStatusBarHidden() const {
+    if (InterstitialManager::sharedInstance().isInterstitialShowing()) return true;
+    return !DeviceDetector::hasNotch();
+}
+
+void AllProjectViewController::updateStatusBar() { setNeedsStatusBarAppearanceUpdate(); }
+
+void AllProjectViewController::addChildVCToParentVC(const Notification& notification) {
+    auto it = notification.userInfo.find(kChildViewControllerKey);
+    vcPresentedAsChild = it == notification.userInfo.end() ? nullptr : it->second.object<ViewController>();
+    updateStatusBar();
+}
+
+void AllProjectViewController::removedChildVCFromParentVC(const Notification&) {
+    vcPresentedAsChild = nullptr;
+    updateStatusBar();
 }
 
 } // namespace tintora

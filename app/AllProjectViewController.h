@@ -1,18 +1,166 @@
 #pragma once
-// The home screen. For now it shows the app's name; the project gallery, tools and
-// panels come with the home screen itself.
+// The home screen: the landing list with the tools, the quick tools, the saved-project
+// gallery and the inspirations. It turns each tool tap into an analytics event and a
+// router chain that picks a photo and opens the tool's editor, keeps the gallery in step
+// with the project registry, hosts the project detail screen over itself with a zoom from
+// the gallery cell, and decides whether the status bar shows.
+//
+// The class is split by aspect: AllProjectViewController.cpp (views, lifecycle, gallery,
+// inspirations, status bar), +Detail.cpp (the detail screen and the zoom transition
+// hooks), +Tools.cpp (the tool openers, the menu and the AI-art screen).
 
+#include "app/LandingCV.h"
+#include "app/LandingCVDelegate.h"
+#include "app/RouterProtocol.h"
+#include "content/CVInspirationDelegate.h"
+#include "content/InspirationPreviewer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "projects/ProjectCVCellModel.h"
+#include "projects/ProjectCollectionViewDelegate.h"
+#include "projects/ProjectStateChangeListener.h"
+#include "projects/SelectedProjectVCProtocol.h"
+#include "ui/ProjectTransitioningProtocol.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tintora {
 
-class AllProjectViewController : public platform::ui::ViewController {
+class ALLPickerRouter;
+class ProjectCollectionView;
+class SelectedProjectViewController;
+
+class AllProjectViewController : public platform::ui::ViewController,
+                                 public LandingCVDelegate,
+                                 public ProjectStateChangeListener,
+                                 public ProjectCollectionViewDelegate,
+                                 public SelectedProjectVCProtocol,
+                                 public ProjectTransitioningProtocol,
+                                 public CVInspirationDelegate {
 public:
     static constexpr const char* kStoryboardName = "AllProjectsVC";
     static constexpr const char* kSceneIdentifier = "NewAllProjectViewController";
 
+    static constexpr const char* kNotificationAddChild = "kNotificationForAddChildVCToParentVC";
+    static constexpr const char* kNotificationRemovedChild = "kNotificationForRemovedChildVCFromParentVC";
+    static constexpr const char* kNotificationInterstitialDidDismiss = "ADMOB_INTERSTITIAL_DID_DISMISS_NOTIFICATION";
+    static constexpr const char* kNotificationInterstitialWillPresent = "ADMOB_INTERSTITIAL_WILL_PRESENT_NOTIFICATION";
+    static constexpr const char* kChildViewControllerKey = "childViewController";
+
+    static constexpr double kBannerCornerRadius = 16;
+    // The detail screen's corner radius per height of the selected thumbnail (2/15).
+    static constexpr double kDetailCornerRadiusFactor = 0.13333333333333333;
+    // Delay before the new first gallery cell's rectangle is taken.
+    static constexpr double kNewProjectRectDelay = 0.5;
+    static constexpr double kTopBarHeight = 52;
+
+    AllProjectViewController();
+    ~AllProjectViewController() override;
     std::string className() const override { return "AllProjectViewController"; }
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    // ---- outlets and properties
+    std::shared_ptr<LandingCV> landingCV;
+    std::shared_ptr<platform::ui::View> getTintoraView;
+    std::shared_ptr<InspirationPreviewer> viewSelInspirationContainer;
+    std::shared_ptr<platform::ui::Button> btnMenu;
+    // Made on first use and kept; every tool opener replaces its next router.
+    std::shared_ptr<ALLPickerRouter> pickerRouter();
+    RouterProtocolPtr editProjectRouter;
+    std::shared_ptr<SelectedProjectViewController> selectedProjectVC;
+    bool boolDisableTranxAnimation = false;
+    void setBoolDisableTranxAnimation(bool disable) { boolDisableTranxAnimation = disable; }
+
+    // ---- instance state
+    std::int64_t intSelectedProject = 0;
+    platform::ui::Rect rectSelectedImg;
+    platform::ui::ViewControllerPtr vcPresentedAsChild;
+
+    // ---- tool openers (LandingCVDelegate)
+    void openTintora() override;
+    void openCollage() override;
+    void openPhotoEdit() override;
+    void openDoubleExpo() override;
+    void openSplitColor() override;
+    void openPhotoPop() override;
+    void openBackgroundBlur() override;
+    void openColorization() override;
+    void openAIArt() override;
+    void presentPickerForPhotoEditor();
+    // Presents the settings screen when it is registered.
+    void btnMenuPressed();
+    void closeBannerOfGetTintora();
+    void hideBannerOfGetTintora();
+
+    // ---- project registry listener
+    void projectCreatedWithImage(const platform::graphics::ImagePtr& image) override;
+    void projectDeleted() override;
+
+    // ---- gallery delegate
+    void selectedProjectNo(std::int64_t index, platform::graphics::Rect rect) override;
+    void hideProjectCVForEmptyCell(bool empty) override;
+    platform::ui::ViewPtr cellAnimationContainerView() override;
+    void updateCellPositionToVisible(ProjectCollectionViewCell* cell) override { (void)cell; }
+
+    // ---- detail screen protocol
+    platform::ui::Rect getTransitioningImageRect() override { return rectSelectedImg; }
+    void actionAfterFinishTransition() override;
+    void actionForDeleteProject() override;
+    void presentNextControllerProjectNumber(long projectNumber) override;
+    void showSettingAlert(const platform::ui::ViewControllerPtr& viewController) override;
+
+    // ---- the detail screen and the save flow
+    void loadSingleProjectViewWithAnimation(bool animated, const platform::graphics::ImagePtr& image, bool autoSave);
+    void presentProjectSelectionView(bool flag, const platform::graphics::ImagePtr& image);
+    void removeProjectSelectionView(bool animated);
+    void reloadCurrentCell();
+
+    // ---- zoom transition hooks
+    std::shared_ptr<TransitioningProperty> getFromTransitionView() override;
+    std::shared_ptr<TransitioningProperty> getToTransitionView() override;
+    void actionBeforeFromTransition() override;
+    void actionAfterFromTransition() override;
+    void actionBeforeToTransition() override;
+    void actionAfterToTransition() override;
+
+    // ---- inspirations delegate
+    void selectedItem(std::int64_t index, platform::graphics::Rect rect, const InspirationDataModelPtr& model) override;
+    void hideInspirationForEmptyCell(bool empty) override;
+    void updateCellToVisible(InspirationCollectionViewCell* cell) override { (void)cell; }
+
+    // ---- status bar
+    bool prefersStatusBarHidden() const override;
+    platform::ui::ViewControllerPtr childViewControllerForStatusBarHidden() const { return vcPresentedAsChild; }
+    void updateStatusBar();
+    void addChildVCToParentVC(const platform::foundation::Notification& notification);
+    void removedChildVCFromParentVC(const platform::foundation::Notification& notification);
+
+    // ---- set-up steps (each runs once for the screen, which lives for the whole run)
+    void initNotifications();
+    void loadAllSavedProjects();
+    void initProjectCollectionView();
+    void initInspirationCollectionView();
+
+    std::shared_ptr<ProjectCollectionView> projectCV() const;
+
+private:
+    void buildViews();
+    std::vector<ProjectCVCellModelPtr> cellModelsFromRegistry() const;
+    void routeThroughPicker(const char* type, RouterProtocolPtr next);
+    template <class T> std::shared_ptr<T> selfAs() {
+        return std::dynamic_pointer_cast<T>(shared_from_this());
+    }
+
+    std::shared_ptr<ALLPickerRouter> m_pickerRouter;
+    std::vector<platform::foundation::ObserverToken> m_observers;
+    bool m_loadedSavedProjects = false;
+    bool m_filledPanels = false;
 };
 
 } // namespace tintora

@@ -2,8 +2,13 @@
 
 #include "app/AllProjectViewController.h"
 #include "app/InitialViewController.h"
+#include "collage/CollageScenes.h"
+#include "effects/EffectsScenes.h"
+#include "photoeditor/PhotoEditorScenes.h"
+#include "app/VideoLaunchScreenVC.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "selectivecolor/SelectiveColorScenes.h"
 
 namespace tintora {
 
@@ -23,6 +28,13 @@ void AppScenes::registerAll() {
     Storyboard::registerScene(AllProjectViewController::kStoryboardName,
                               AllProjectViewController::kSceneIdentifier,
                               [] { return make<AllProjectViewController>(); });
+    for (const char* scene : {VideoLaunchScreenVC::kSceneIdentifier, VideoLaunchScreenVC::kPadSceneIdentifier})
+        Storyboard::registerScene(VideoLaunchScreenVC::kStoryboardName, scene,
+                                  [] { return make<VideoLaunchScreenVC>(); });
+    SelectiveColorScenes::registerAll();
+    EffectsScenes::registerAll();
+    PhotoEditorScenes::registerAll();
+    CollageScenes::registerAll();
 }
 
 } // namespace tintora

@@ -2,6 +2,7 @@
 
 #include "app/AllProjectViewController.h"
 #include "app/AppStoryboard.h"
+#include "app/ScreenShot.h"
 #include "platform/ui/NavigationController.h"
 
 namespace tintora {
@@ -26,6 +27,11 @@ void InitialViewController::viewDidLoad() {
     m_pushedHome = true;
     nav->setNavigationBarHidden(true);
     nav->pushViewController(home, false);
+}
+
+void InitialViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (auto image = backGround.lock()) image->setImage(ScreenShot::sharedInstance().imgBackGround);
 }
 
 } // namespace tintora

@@ -13,6 +13,8 @@ public:
 
     std::string className() const override { return "InitialViewController"; }
     void viewDidLoad() override;
+    // Shows the shared screenshot holder's image behind the home screen.
+    void viewWillAppear(bool animated) override;
 
     std::weak_ptr<platform::ui::ImageView> backGround;
 

@@ -1,6 +1,7 @@
 #include "tests/support/AppHarness.h"
 
 #include "app/AppStoryboard.h"
+#include "app/LaunchSequenceManager.h"
 #include "app/VRNDeeplink.h"
 #include "content/ShopInfoCenter.h"
 #include "engagement/AnalyticConfig.h"
@@ -100,6 +101,7 @@ void AppHarness::resetSharedServices() {
     InterstitialManager::sharedInstance().reset();
     FullScreenAd::shared().reset();
     RemoteConfigManager::sharedInstance().remoteConfig = nullptr;
+    LaunchSequenceManager::shareInstance()->reset();
     vrnkit::VRNInternetConnection::sharedInstance().reset();
     VRNDeeplink::sharedVRNDeeplink().reset();
     CustomAlertManager::resetForTesting();

@@ -1,0 +1,16 @@
+#pragma once
+// The side menu's step: nothing to do.
+
+#include "app/RouterProtocol.h"
+
+namespace tintora {
+
+class AllSideMenuRouter : public RouterProtocol {
+public:
+    void routingViewController(const platform::ui::ViewControllerPtr& presenting,
+                               const vrnkit::VRObjectPtr& info) override {
+        (void)presenting, (void)info;
+    }
+};
+
+} // namespace tintora

@@ -1,0 +1,28 @@
+#include "app/BackgroundBlurRouter.h"
+
+#include "app/AppStoryboard.h"
+#include "effects/BackgroundBlurEditingVC.h"
+#include "platform/foundation/Log.h"
+
+namespace tintora {
+
+platform::ui::ViewControllerPtr BackgroundBlurRouter::makeEditor(const platform::graphics::ImagePtr& image,
+                                                                 const platform::graphics::ImagePtr& mask) {
+    auto& board = AppStoryboard::storyboard(std::string(BackgroundBlurEditingVC::kStoryboardName));
+    auto editor = std::dynamic_pointer_cast<BackgroundBlurEditingVC>(
+        board.viewControllerByStoryboardID(BackgroundBlurEditingVC::kSceneIdentifier));
+    if (!editor) return nullptr;
+    auto model = std::make_shared<BackgroundBlurProjectModel>();
+    model->blurValue = BackgroundBlurProjectModel::kDefaultBlurValue;
+    model->originalImageModel = ImageModel::create(image);
+    model->maskImageModel = ImageModel::create(mask);
+    if (!model->originalImageModel || !model->maskImageModel) {
+        // Without textures the editor has nothing to draw.
+        platform::foundation::log::error("BackgroundBlurRouter: cannot prepare the photo for the editor");
+        return nullptr;
+    }
+    editor->projectModel = model;
+    return editor;
+}
+
+} // namespace tintora

@@ -1,0 +1,21 @@
+#pragma once
+// The last step into the split-colour editor (see EffectMaskRouter for the procedure).
+
+#include "app/EffectMaskRouter.h"
+
+namespace tintora {
+
+class ColorSplitRouter : public EffectMaskRouter {
+public:
+    explicit ColorSplitRouter(RouterProtocolPtr next = nullptr) : EffectMaskRouter(std::move(next), "ColorSplitRouter") {}
+    static std::shared_ptr<ColorSplitRouter> initWithNext(RouterProtocolPtr next) { return std::make_shared<ColorSplitRouter>(std::move(next)); }
+    std::string className() const override { return "ColorSplitRouter"; }
+    bool requiresFace() const override { return true; }
+    bool thresholdsMask() const override { return true; }
+
+protected:
+    platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
+                                               const platform::graphics::ImagePtr& mask) override;
+};
+
+} // namespace tintora

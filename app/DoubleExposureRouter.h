@@ -1,0 +1,21 @@
+#pragma once
+// The last step into the double-exposure editor (see EffectMaskRouter for the procedure).
+
+#include "app/EffectMaskRouter.h"
+
+namespace tintora {
+
+class DoubleExposureRouter : public EffectMaskRouter {
+public:
+    explicit DoubleExposureRouter(RouterProtocolPtr next = nullptr) : EffectMaskRouter(std::move(next), "DoubleExposureRouter") {}
+    static std::shared_ptr<DoubleExposureRouter> initWithNext(RouterProtocolPtr next) { return std::make_shared<DoubleExposureRouter>(std::move(next)); }
+    std::string className() const override { return "DoubleExposureRouter"; }
+    bool requiresFace() const override { return true; }
+    bool thresholdsMask() const override { return true; }
+
+protected:
+    platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
+                                               const platform::graphics::ImagePtr& mask) override;
+};
+
+} // namespace tintora

@@ -1,0 +1,81 @@
+#pragma once
+// Runs the launch sequence once per run of the app: puts the video overlay over the home
+// screen; when the first video ends, refreshes remote configuration with a 12-second
+// fallback; whichever comes first removes the overlay 0.2 s later, posts the two
+// notifications, asks for tracking authorisation and, once answered, preloads the
+// full-screen ad and the five interstitial slots.
+//
+// A first video that never reports its end (the overlay could not be made, the file
+// never loads) is covered by a watchdog that starts the same sequence, so the overlay
+// cannot stay up and the ads are preloaded in any case.
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ViewController.h"
+#include "ui/ViewControllerProtocol.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tintora {
+
+class VideoLaunchScreenVC;
+
+class LaunchSequenceManager : public ViewControllerProtocol,
+                              public std::enable_shared_from_this<LaunchSequenceManager> {
+public:
+    static constexpr const char* kNotificationForLaunchScreenDismissed =
+        "kNotificationForLaunchScreenDismissed";
+    static constexpr const char* kNotificationForRemovedChildVCFromParentVC =
+        "kNotificationForRemovedChildVCFromParentVC";
+    static constexpr const char* kAlreadyCompletedMessage = "ActionAfterRemoteConfigFetch Already Completed";
+    // Seconds after the first video's end at which the sequence ends without an answer.
+    static constexpr double kRemoteConfigFallback = 12.0;
+    // Seconds between taking the end of the sequence and removing the overlay.
+    static constexpr double kRemovalDelay = 0.2;
+    // Seconds after the overlay is shown by which the first video must have ended.
+    static constexpr double kFirstVideoWatchdog = 15.0;
+
+    // Every call the sequence makes into other subsystems, replaceable by tests.
+    struct Services {
+        std::function<void(std::function<void(bool)>)> refreshConfig;
+        // `answered` may run on any thread.
+        std::function<void(std::function<void()> answered)> requestTrackingAuthorization;
+        std::function<void()> preStartFullScreenAd;
+        std::function<void(const std::vector<std::string>&)> preloadInterstitialAds;
+        static Services makeDefault();
+    };
+
+    static std::shared_ptr<LaunchSequenceManager> shareInstance();
+
+    void presentAnimatedLaunchScreenOn(const std::shared_ptr<platform::ui::ViewController>& host);
+    void presentAnimatedLaunchScreen(bool show);
+    void playerReachEnd() override;
+    void requestToStartFetchRemoteConfig();
+    void actionAfterRemoteConfigFetch();
+    void requestIDFA();
+    void loadAds();
+
+    // The five interstitial units in slot order (the last two are the same unit).
+    static std::vector<std::string> interstitialAdUnitIDs();
+
+    std::shared_ptr<VideoLaunchScreenVC> videoLaunchScreenVC;
+    std::shared_ptr<platform::ui::ViewController> animLaunchScreenVC; // never set
+    std::shared_ptr<platform::ui::ViewController> vcParent;
+    bool boolRemoteConfigFetched = false;
+    Services services = Services::makeDefault();
+
+    // Whether the end of the first video has started the refresh (the once-only guard).
+    bool hasStartedRemoteConfigFetch() const { return m_reachEndTaken; }
+
+    // Back to the state of a new process (tests).
+    void reset();
+
+private:
+    std::shared_ptr<platform::foundation::Timer> m_fallback;
+    std::shared_ptr<platform::foundation::Timer> m_watchdog;
+    bool m_reachEndTaken = false;
+};
+
+} // namespace tintora

@@ -1,0 +1,289 @@
+#include "app/MediaPickerPresenter.h"
+
+#include "app/DDManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/photos/ImageManager.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace photos = platform::photos;
+namespace fnd = platform::foundation;
+namespace gfx = platform::graphics;
+
+namespace {
+// Set at start-up; cleared by the first presenter of a run, which empties "PickedVideo".
+bool g_purgePickedVideos = true;
+} // namespace
+
+std::shared_ptr<MediaPickerPresenter> MediaPickerPresenter::create() {
+    return std::make_shared<MediaPickerPresenter>();
+}
+
+MediaPickerPresenter::MediaPickerPresenter() {
+    if (g_purgePickedVideos) {
+        g_purgePickedVideos = false;
+        DDManager::removeItem(DDManager::directoryURL(PickerMedia::kPickedVideoFolder));
+    }
+}
+
+void MediaPickerPresenter::resetRunForTesting() { g_purgePickedVideos = true; }
+
+ui::ViewControllerPtr MediaPickerPresenter::topViewController() {
+    auto& app = ui::Application::shared();
+    ui::Window* key = app.keyWindow();
+    if (!key) {
+        for (auto* w : app.windows())
+            if (w) {
+                key = w;
+                break;
+            }
+    }
+    if (!key) return nullptr;
+    auto top = key->rootViewController();
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top;
+}
+
+void MediaPickerPresenter::presentPickerOn(const ui::ViewControllerPtr& vc) {
+    photos::PhotoPickerConfiguration config;
+    config.filter = pickerFilter(mediaFilter).value_or(photos::PickerFilter::Any);
+    config.selectionLimit = static_cast<int>(selectionLimit);
+    auto picker = photos::PhotoPickerViewController::create(config);
+    picker->delegate = std::weak_ptr<photos::PhotoPickerViewControllerDelegate>(shared_from_this());
+    picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+
+    auto presenting = vc ? vc : topViewController();
+    presentingViewCtrl = presenting;
+    if (!presenting) return;
+    m_picker = picker;
+    presenting->presentViewController(picker, true);
+}
+
+void MediaPickerPresenter::presentCameraOn(const ui::ViewControllerPtr& vc, int defaultCaptureMode) {
+    (void)defaultCaptureMode;
+    auto presenting = vc ? vc : topViewController();
+    presentingViewCtrl = presenting;
+    fnd::log::warning("MediaPickerPresenter: no camera");
+    deliver({});
+    if (!presenting) return;
+    auto alert = ui::AlertController::create(kNoCameraTitle, kNoCameraMessage, ui::AlertControllerStyle::Alert);
+    alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
+    alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
+    presenting->presentViewController(alert, true);
+}
+
+void MediaPickerPresenter::setInteraction(bool enabled) {
+    if (auto vc = presentingViewCtrl.lock())
+        if (auto v = vc->viewIfLoaded()) v->userInteractionEnabled = enabled;
+}
+
+void MediaPickerPresenter::deliver(const std::vector<PickerMediaPtr>& media) {
+    if (auto d = delegate.lock()) d->didFinishPickingWithMedia(media);
+}
+
+void MediaPickerPresenter::showUnreadableAlert() {
+    auto vc = presentingViewCtrl.lock();
+    if (!vc) return;
+    auto alert = ui::AlertController::create(kUnreadableTitle, kUnreadableMessage, ui::AlertControllerStyle::Alert);
+    alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
+    alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
+    vc->presentViewController(alert, true);
+}
+
+void MediaPickerPresenter::pickerDidFinishPicking(photos::PhotoPickerViewController* picker,
+                                                  const std::vector<photos::PickerResult>& results) {
+    setInteraction(false);
+    std::weak_ptr<MediaPickerPresenter> weakSelf = shared_from_this();
+    auto finish = [weakSelf, results] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->m_picker.reset();
+        if (auto d = self->delegate.lock()) d->startProcessingMedia();
+        if (self->selectionLimit == 1)
+            self->finishSingle(results);
+        else
+            self->finishMultiple(results);
+    };
+    if (!picker) {
+        finish();
+        return;
+    }
+    picker->delegate.reset();
+    picker->dismissViewController(true, finish);
+}
+
+void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>& results) {
+    std::weak_ptr<MediaPickerPresenter> weakSelf = shared_from_this();
+    if (results.empty()) {
+        // Cancelled: the presenting screen takes touches again, then an empty result.
+        fnd::dispatch::main().async([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->setInteraction(true);
+                self->deliver({});
+            }
+        });
+        return;
+    }
+    const auto& result = results.front();
+    if (result.mediaType() == photos::MediaType::Image) {
+        result.loadImage([weakSelf](gfx::ImagePtr image, std::optional<photos::PhotosError>) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->setInteraction(true);
+            auto scaled = image ? scaledImage(image, self->imageResizeSize) : nullptr;
+            if (!scaled) {
+                self->deliver({});
+                self->showUnreadableAlert();
+                return;
+            }
+            self->deliver({PickerMedia::initWithImage(scaled)});
+        });
+    } else if (result.mediaType() == photos::MediaType::Video) {
+        result.loadVideoFile([weakSelf](std::optional<std::filesystem::path> file, std::optional<photos::PhotosError>) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->setInteraction(true);
+            if (!file) {
+                self->deliver({});
+                self->showUnreadableAlert();
+                return;
+            }
+            // The picker's own file is used in place, without a copy.
+            self->deliver({PickerMedia::initWithVideo(platform::media::Asset::create(file->string()))});
+        });
+    } else {
+        fnd::dispatch::main().async([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->setInteraction(true);
+                self->deliver({});
+            }
+        });
+    }
+}
+
+namespace {
+// Collects the items of a multi-item pick; the batch completes when every result ended its
+// step, exactly once each.
+struct Batch {
+    std::mutex mutex;
+    std::vector<PickerMediaPtr> items;
+    std::size_t remaining = 0;
+    std::function<void(std::vector<PickerMediaPtr>)> onComplete;
+
+    void add(PickerMediaPtr item) {
+        if (!item) return;
+        std::lock_guard lock(mutex);
+        items.push_back(std::move(item));
+    }
+    void endStep() {
+        std::vector<PickerMediaPtr> done;
+        {
+            std::lock_guard lock(mutex);
+            if (remaining == 0 || --remaining > 0) return;
+            done = items;
+        }
+        auto complete = onComplete;
+        fnd::dispatch::main().async([complete, done] { complete(done); });
+    }
+};
+} // namespace
+
+void MediaPickerPresenter::finishMultiple(const std::vector<photos::PickerResult>& results) {
+    std::weak_ptr<MediaPickerPresenter> weakSelf = shared_from_this();
+    auto batch = std::make_shared<Batch>();
+    batch->remaining = results.size();
+    batch->onComplete = [weakSelf](std::vector<PickerMediaPtr> items) {
+        if (auto self = weakSelf.lock()) {
+            self->setInteraction(true);
+            self->deliver(items);
+        }
+    };
+    if (results.empty()) {
+        batch->remaining = 1;
+        batch->endStep();
+        return;
+    }
+    const double size = imageResizeSize;
+    for (const auto& result : results) {
+        std::string identifier = result.assetIdentifier();
+        if (shouldFetchPhotoLibraryAsset) {
+            auto asset = result.asset();
+            if (!asset || identifier.empty()) {
+                batch->endStep();
+                continue;
+            }
+            if (asset->mediaType() == photos::MediaType::Image) {
+                photos::ImageRequestOptions options;
+                options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
+                auto ended = std::make_shared<std::once_flag>();
+                photos::ImageManager::defaultManager().requestImageForAsset(
+                    asset, {size, size}, photos::ContentMode::AspectFit, options,
+                    [batch, identifier, ended](gfx::ImagePtr image, const photos::ImageRequestInfo& info) {
+                        if (info.degraded) return;
+                        std::call_once(*ended, [&] {
+                            if (image) batch->add(PickerMedia::initWithImage(image, identifier));
+                            batch->endStep();
+                        });
+                    });
+            } else if (asset->mediaType() == photos::MediaType::Video) {
+                photos::VideoRequestOptions options;
+                options.deliveryMode = photos::VideoRequestDeliveryMode::HighQualityFormat;
+                options.networkAccessAllowed = true;
+                photos::ImageManager::defaultManager().requestAVAssetForVideo(
+                    asset, options,
+                    [batch, identifier](std::shared_ptr<platform::media::Asset> video, const photos::ImageRequestInfo&) {
+                        if (video) batch->add(PickerMedia::initWithVideo(video, identifier));
+                        batch->endStep();
+                    });
+            } else {
+                batch->endStep();
+            }
+            continue;
+        }
+        if (result.mediaType() == photos::MediaType::Image) {
+            result.loadImage([batch, identifier, size](gfx::ImagePtr image, std::optional<photos::PhotosError>) {
+                if (auto scaled = image ? scaledImage(image, size) : nullptr)
+                    batch->add(PickerMedia::initWithImage(scaled, identifier));
+                batch->endStep();
+            });
+        } else if (result.mediaType() == photos::MediaType::Video) {
+            result.loadVideoFile([batch, identifier](std::optional<std::filesystem::path> file,
+                                                     std::optional<photos::PhotosError>) {
+                if (file) batch->add(PickerMedia::initWithVideoUrl(*file, identifier));
+                batch->endStep();
+            });
+        } else {
+            batch->endStep();
+        }
+    }
+}
+
+gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, double S) {
+    if (!image || S <= 0) return nullptr;
+    auto sz = image->size(); // displayed size: the orientation is already accounted for
+    const double w = sz.width, h = sz.height;
+    if (!(w > 0) || !(h > 0)) return nullptr;
+    double H = std::floor(S * h / w);
+    double tw = S, th = H;
+    if (S < H) {
+        tw = std::floor(S * S / H);
+        th = S;
+    }
+    if (tw < 1 || th < 1) return nullptr;
+    auto upright = gfx::ImageUtils::drawUpright(image);
+    if (!upright) return nullptr;
+    auto out = gfx::ImageUtils::resize(upright, static_cast<int>(tw), static_cast<int>(th));
+    if (!out) return nullptr;
+    return out->scale() == 1.0 ? out : out->withScale(1.0);
+}
+
+} // namespace tintora

@@ -1,0 +1,75 @@
+#pragma once
+// Presents the platform's photo picker (or the camera) for the app's own tools, turns each
+// chosen item into a `PickerMedia` — images upright with their longer side `imageResizeSize`
+// pixels, videos as assets — and hands the list to the delegate on the main thread.
+//
+// While the picker closes and its items are read, the presenting screen ignores touches;
+// touches are always switched back on before the delegate hears the result.
+
+#include "app/MediaPickerDelegate.h"
+#include "app/PickerMediaType.h"
+#include "platform/photos/screens/PhotoPickerViewController.h"
+#include "platform/photos/screens/PhotoPickerViewControllerDelegate.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <vector>
+
+namespace tintora {
+
+class MediaPickerPresenter : public platform::photos::PhotoPickerViewControllerDelegate,
+                             public std::enable_shared_from_this<MediaPickerPresenter> {
+public:
+    static constexpr double kDefaultImageResizeSize = 2048;
+    static constexpr const char* kUnreadableTitle = "The selected image could not be opened.";
+    static constexpr const char* kUnreadableMessage =
+        "It may be damaged or use a file format that Tintora doesn\u2019t recognise.";
+    static constexpr const char* kNoCameraTitle = "No Camera";
+    static constexpr const char* kNoCameraMessage = "This device has no camera.";
+
+    // The first presenter of a run also empties the picked-video folder.
+    static std::shared_ptr<MediaPickerPresenter> create();
+    MediaPickerPresenter();
+
+    std::weak_ptr<MediaPickerDelegate> delegate;
+    long selectionLimit = 1;
+    PickerMediaType mediaFilter = PickerMediaType::imageAndVideo;
+    double imageResizeSize = kDefaultImageResizeSize;
+    bool shouldFetchPhotoLibraryAsset = false;
+    std::weak_ptr<platform::ui::ViewController> presentingViewCtrl;
+
+    // Presents the picker on `vc`, or on the top screen when null. Without any screen
+    // nothing is shown and the delegate hears nothing.
+    void presentPickerOn(const platform::ui::ViewControllerPtr& vc);
+    // This machine has no camera: the delegate gets an empty list and the user a
+    // "No Camera" alert.
+    void presentCameraOn(const platform::ui::ViewControllerPtr& vc, int defaultCaptureMode);
+
+    // The picker in flight (tests drive it).
+    std::shared_ptr<platform::photos::PhotoPickerViewController> picker() const { return m_picker; }
+
+    // PhotoPickerViewControllerDelegate
+    void pickerDidFinishPicking(platform::photos::PhotoPickerViewController* picker,
+                                const std::vector<platform::photos::PickerResult>& results) override;
+
+    // The picked image scaled so its longer side is `size` pixels, upright, at scale 1;
+    // nullptr when it cannot be drawn (no width or height).
+    static platform::graphics::ImagePtr scaledImage(const platform::graphics::ImagePtr& image, double size);
+
+    // The top screen: the key window's root, then what it presents, as long as it presents.
+    static platform::ui::ViewControllerPtr topViewController();
+
+    // Forgets that a presenter was made in this run (tests relaunching the app).
+    static void resetRunForTesting();
+
+private:
+    void finishSingle(const std::vector<platform::photos::PickerResult>& results);
+    void finishMultiple(const std::vector<platform::photos::PickerResult>& results);
+    void deliver(const std::vector<PickerMediaPtr>& media);
+    void setInteraction(bool enabled);
+    void showUnreadableAlert();
+
+    std::shared_ptr<platform::photos::PhotoPickerViewController> m_picker;
+};
+
+} // namespace tintora

@@ -1,0 +1,46 @@
+#include "app/PhotoEditRouter.h"
+
+#include "app/AppStoryboard.h"
+#include "app/NewProjectType.h"
+#include "app/RoutingInfo.h"
+#include "engagement/EventTracker.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectStateChangeListener.h"
+#include "ui/StandardAlerts.h"
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace fnd = platform::foundation;
+
+void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+    if (!checkAvailability()) {
+        showMemoryAlert(presenting);
+        return;
+    }
+    bool hasMedia = info && info->hasValueForKey(RoutingInfo::kMedia);
+    if (hasMedia) {
+        auto image = RoutingInfo::mediaImageOf(info);
+        if (!image) {
+            // A "media" that is no photo cannot start a project: say so.
+            if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+            return;
+        }
+        auto& manager = ProjectManager::shared();
+        auto project = manager.createProjectForType(2);
+        if (!project) {
+            // No project to edit: the editor would open on nothing.
+            if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+            return;
+        }
+        project->setOriginalImage(image);
+        if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
+    }
+    EventTracker::tagEvent("PROJECT_STARTED",
+                           fnd::Dictionary{{"NEW", hasMedia ? "YES" : "NO"}, {"TYPE", NewProjectType::kEdit}});
+    auto editor = sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad);
+    if (!editor) return;
+    AppStoryboard::storyboard().pushToLast(editor, RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber));
+}
+
+} // namespace tintora

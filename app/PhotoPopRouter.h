@@ -1,0 +1,28 @@
+#pragma once
+// The last step into the pop-effect editor: after the free-storage check, the editor gets
+// the photo scaled so its longer side is at most 1024 pixels and is pushed replacing
+// "replaceNumber" screens (default 0). A step without a photo shows the error alert.
+
+#include "app/Router.h"
+#include "platform/graphics/Image.h"
+
+namespace tintora {
+
+class PhotoPopRouter : public Router {
+public:
+    static constexpr const char* kStoryboardName = "PhotoPopViewController";
+    static constexpr const char* kSceneIdentifier = "PhotoPopViewController";
+    static constexpr double kMaxSide = 1024;
+    static constexpr long kDefaultReplaceNumber = 0;
+
+    explicit PhotoPopRouter(RouterProtocolPtr next = nullptr) : Router(std::move(next), "PhotoPopRouter") {}
+    std::string className() const override { return "PhotoPopRouter"; }
+
+    void routingViewController(const platform::ui::ViewControllerPtr& presenting,
+                               const vrnkit::VRObjectPtr& info) override;
+
+    // Factor 1024 / L for a longer side L of at least 1024, else 1; redrawn at scale 1.
+    static platform::graphics::ImagePtr scaledForEditor(const platform::graphics::ImagePtr& image);
+};
+
+} // namespace tintora

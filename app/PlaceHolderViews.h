@@ -1,0 +1,17 @@
+#pragma once
+// An empty, zero-height row of the landing list that keeps the gaps between panels.
+
+#include "app/LandingPanels.h"
+#include "platform/ui/View.h"
+
+namespace tintora {
+
+class PlaceHolderViews : public platform::ui::View, public LandingPanels {
+public:
+    using View::View;
+    static std::shared_ptr<PlaceHolderViews> create() { return platform::ui::make<PlaceHolderViews>(); }
+    std::string className() const override { return "PlaceHolderViews"; }
+    double aspectRatioOfThisView() const override { return 0; }
+};
+
+} // namespace tintora

@@ -1,0 +1,35 @@
+#pragma once
+// One navigation step of a chain that leads into an editor. A step is handed the screen
+// that starts it and a routing record (a `RoutingInfo`, or a `RouterInfo` naming a scene),
+// does its part and hands a new record to the step after it.
+
+#include "platform/ui/ViewController.h"
+#include "vrnkit/VRObject.h"
+
+#include <functional>
+#include <memory>
+
+namespace tintora {
+
+class RouterProtocol {
+public:
+    virtual ~RouterProtocol() = default;
+
+    // Performs the step from `presenting` with `info` (which may be null).
+    virtual void routingViewController(const platform::ui::ViewControllerPtr& presenting,
+                                       const vrnkit::VRObjectPtr& info) = 0;
+
+    // The animated form with a completion. No step of the app implements it: it performs
+    // the plain step and then calls the completion.
+    virtual void routingViewControllerAnimated(const platform::ui::ViewControllerPtr& presenting,
+                                               const vrnkit::VRObjectPtr& info, bool animated,
+                                               std::function<void()> onCompletion) {
+        (void)animated;
+        routingViewController(presenting, info);
+        if (onCompletion) onCompletion();
+    }
+};
+
+using RouterProtocolPtr = std::shared_ptr<RouterProtocol>;
+
+} // namespace tintora

@@ -1,0 +1,93 @@
+#include "app/TintoraRouter.h"
+
+#include "app/AppStoryboard.h"
+#include "app/MaskGeneratorProvider.h"
+#include "app/NewProjectType.h"
+#include "app/RoutingInfo.h"
+#include "engagement/EventTracker.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/ProgressHUD.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectStateChangeListener.h"
+#include "selectivecolor/TNEditingViewController.h"
+#include "ui/StandardAlerts.h"
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace fnd = platform::foundation;
+using platform::graphics::ImagePtr;
+
+namespace {
+platform::services::ServiceError serviceError(MaskGeneratorError e) {
+    return {"MaskGeneratorError", errorCode(e), errorDescription(e)};
+}
+} // namespace
+
+void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+    if (!checkAvailability()) {
+        showMemoryAlert(presenting);
+        return;
+    }
+    if (!(info && info->hasValueForKey(RoutingInfo::kMedia))) {
+        EventTracker::tagEvent("PROJECT_STARTED",
+                               fnd::Dictionary{{"NEW", "NO"}, {"TYPE", NewProjectType::kTintora}});
+        pushEditor(nullptr, info);
+        return;
+    }
+    auto image = RoutingInfo::mediaImageOf(info);
+    if (!image || !presenting) {
+        // A "media" that is no photo cannot start a project: say so.
+        if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+        return;
+    }
+    auto view = presenting->view();
+    auto hud = ui::ProgressHUD::create(view.get(), kProgressText);
+    view->addSubview(hud);
+    hud->showAnimated(true);
+
+    maskGenerator = MaskGeneratorProvider::make();
+    maskGenerator->generateMaskWith(
+        image, kRequireFace,
+        [hud, image, info, presenting](ImagePtr mask, std::optional<MaskGeneratorError> error) {
+            fnd::dispatch::main().async([hud, image, info, presenting, mask, error] {
+                if (error || !mask) {
+                    hud->hideAnimated(true);
+                    // A completion with neither mask nor error is reported like an error.
+                    std::optional<platform::services::ServiceError> e;
+                    if (error) e = serviceError(*error);
+                    StandardAlerts::showErrorAlertWithError(*presenting, e);
+                    return;
+                }
+                auto& manager = ProjectManager::shared();
+                auto project = manager.createProjectForType(0);
+                if (!project) {
+                    // No project to edit: the editor would open on nothing.
+                    hud->hideAnimated(true);
+                    StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+                    return;
+                }
+                project->setOriginalImage(image);
+                if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
+                EventTracker::tagEvent("PROJECT_STARTED",
+                                       fnd::Dictionary{{"NEW", "YES"}, {"TYPE", NewProjectType::kTintora}});
+                hud->hideAnimated(false);
+                pushEditor(mask, info);
+            });
+        },
+        kThreshold);
+}
+
+void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info) {
+    auto editor = std::dynamic_pointer_cast<TNEditingViewController>(
+        sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad));
+    if (!editor) {
+        fnd::log::error("TintoraRouter: the selective-colour editor scene is missing");
+        return;
+    }
+    editor->setSegmentationMask(mask);
+    AppStoryboard::storyboard().pushToLast(editor, RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber));
+}
+
+} // namespace tintora

@@ -1,0 +1,63 @@
+#pragma once
+// The launch overlay: the first launch video plays once and stops on its last frame; when
+// it ends the loop video takes over behind it, the overlay fades to transparent in 0.5 s
+// and its delegate (the launch sequence) is told. The first video failing to play counts
+// as its end, so the overlay never waits for an end that will not come.
+
+#include "platform/foundation/Bundle.h"
+#include "platform/media/Asset.h"
+#include "platform/ui/ViewController.h"
+#include "ui/VRNBasePlayerView.h"
+#include "ui/ViewControllerProtocol.h"
+
+#include <memory>
+#include <string>
+
+namespace tintora {
+
+class VideoLaunchScreenVC : public platform::ui::ViewController, public ViewControllerProtocol {
+public:
+    static constexpr const char* kStoryboardName = "VideoLaunchScreenVC";
+    static constexpr const char* kSceneIdentifier = "VideoLaunchScreenVC";
+    static constexpr const char* kPadSceneIdentifier = "VideoLaunchScreenVC_iPad";
+    static constexpr const char* kShouldHideStatusBar = "ShouldHideStatusBar";
+    static constexpr const char* kVideoExtension = "mp4";
+    static constexpr double kFadeDuration = 0.5;
+
+    std::string className() const override { return "VideoLaunchScreenVC"; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    bool prefersStatusBarHidden() const override { return true; }
+
+    void initVideoPlayers();
+    virtual std::string getMainSplashVideoName() const { return "splash_video_main"; }
+    virtual std::string getLoopSplashVideoName() const { return "splash_video_loop"; }
+    void actionForPlayerReachEnd(VRNBasePlayerView& playerView) override;
+    void appWillResignActive() override;
+    void appDidBecomeActive() override;
+    // Stops both players, lets go of their items and forgets both outlets.
+    void removePlayers();
+    bool isIPhoneXRatioDevice() const;
+
+    std::weak_ptr<VRNBasePlayerView> videoPlayerMain;
+    std::weak_ptr<VRNBasePlayerView> videoPlayerLoop;
+    bool boolPlayerIsReady = false;
+    std::weak_ptr<ViewControllerProtocol> viewCtrlDelegate;
+    // Where the two videos are looked up; unset means the default video bundle.
+    std::shared_ptr<platform::foundation::Bundle> videoBundle;
+    // The bundle every new overlay looks its videos up in; unset (the default) means the
+    // main bundle. A packager or a test may point it elsewhere.
+    static void setDefaultVideoBundle(std::shared_ptr<platform::foundation::Bundle> bundle);
+    static std::shared_ptr<platform::foundation::Bundle> defaultVideoBundle();
+
+    // True once the first video has ended (or failed) and the loop video has taken over.
+    bool mainVideoEnded() const { return m_mainVideoEnded; }
+
+private:
+    std::shared_ptr<platform::media::Asset> assetNamed(const std::string& name) const;
+    bool m_mainVideoEnded = false;
+};
+
+} // namespace tintora

@@ -1,0 +1,248 @@
+#include "app/BackgroundBlurRouter.h"
+#include "app/ColorSplitRouter.h"
+#include "app/CropRouter.h"
+#include "app/DoubleExposureRouter.h"
+#include "app/PhotoEditRouter.h"
+#include "app/PhotoPopRouter.h"
+#include "app/RoutingInfo.h"
+#include "app/TintoraRouter.h"
+#include "effects/BackgroundBlurEditingVC.h"
+#include "effects/PhotoPopViewController.h"
+#include "effects/SplitColorVC.h"
+#include "selectivecolor/TNEditingViewController.h"
+#include "tests/app/RouterTestSupport.h"
+
+#include <functional>
+
+namespace tintora::routertest {
+namespace {
+
+using platform::foundation::Value;
+
+RoutingInfoPtr mediaInfo(const gfx::ImagePtr& image, std::optional<Value> replace = std::nullopt) {
+    auto info = RoutingInfo::withMedia(image);
+    if (replace) info->setValue(*replace, RoutingInfo::kReplaceNumber);
+    return info;
+}
+
+class EditorRouters : public RouterFixture {};
+
+TEST_F(EditorRouters, ReplaceNumberDefaultsAndOverrides) {
+    // The stack before the step is (root, home, crop); the table says what the editor replaces.
+    struct Case {
+        const char* name;
+        std::function<RouterPtr()> make;
+        std::optional<Value> replace;
+        std::vector<std::string> expected;
+    };
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    const std::vector<Case> cases = {
+        {"photo edit, absent", [] { return std::make_shared<PhotoEditRouter>(); }, std::nullopt,
+         {"root", "home", "PhotoEditViewController"}},
+        {"photo edit, 0", [] { return std::make_shared<PhotoEditRouter>(); }, Value(0),
+         {"root", "home", "crop", "PhotoEditViewController"}},
+        {"tintora, absent", [] { return std::make_shared<TintoraRouter>(); }, std::nullopt,
+         {"root", "home", "TNEditingViewController"}},
+        {"tintora, numeric text", [] { return std::make_shared<TintoraRouter>(); }, Value("0"),
+         {"root", "home", "crop", "TNEditingViewController"}},
+        {"pop, absent", [] { return std::make_shared<PhotoPopRouter>(); }, std::nullopt,
+         {"root", "home", "crop", "PhotoPopViewController"}},
+        {"pop, 1", [] { return std::make_shared<PhotoPopRouter>(); }, Value(1),
+         {"root", "home", "PhotoPopViewController"}},
+        {"blur, absent", [] { return std::make_shared<BackgroundBlurRouter>(); }, std::nullopt,
+         {"root", "home", "crop", "BackgroundBlurEditingVC"}},
+        {"blur, text is not an integer", [] { return std::make_shared<BackgroundBlurRouter>(); }, Value("1"),
+         {"root", "home", "crop", "BackgroundBlurEditingVC"}},
+        {"split, 1", [] { return std::make_shared<ColorSplitRouter>(); }, Value(1),
+         {"root", "home", "SplitColorVC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto crop = ui::make<NamedScreen>("crop");
+        nav->setViewControllers({nav->viewControllers()[0], home, crop});
+        h.advance(1);
+        auto router = c.make();
+        router->routingViewController(crop, mediaInfo(face, c.replace));
+        h.advance(2);
+        EXPECT_EQ(stackNames(), c.expected);
+    }
+}
+
+TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
+    // No face in a plain photo; the segmentation finds no subject (all dark): thresholding
+    // makes that "all subject" (a dark delivered mask), otherwise it stays "all background".
+    auto plain = solidImage(320, 240);
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+
+    {
+        SCOPED_TRACE("selective colour: no face needed, not thresholded");
+        // The chain owns its routers; a router lives until its step ends.
+        auto router = std::make_shared<TintoraRouter>();
+        router->routingViewController(home, mediaInfo(plain));
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->segmentationMask);
+        EXPECT_EQ(centreValue(editor->segmentationMask), 255);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    {
+        SCOPED_TRACE("background blur: no face needed, thresholded");
+        auto router = std::make_shared<BackgroundBlurRouter>();
+        router->routingViewController(home, mediaInfo(plain));
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<BackgroundBlurEditingVC>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->projectModel);
+        EXPECT_FLOAT_EQ(editor->projectModel->blurValue, 0.25f);
+        EXPECT_EQ(centreValue(editor->projectModel->maskImageModel->image), 0);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    {
+        SCOPED_TRACE("split colour with a face: thresholded");
+        auto router = std::make_shared<ColorSplitRouter>();
+        router->routingViewController(home, mediaInfo(face));
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<SplitColorVC>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->projectModel->image, face);
+        EXPECT_EQ(centreValue(editor->projectModel->maskImage), 0);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    // The face-requiring routers refuse a photo without a face: the face hint, no editor.
+    for (auto router : std::vector<RouterPtr>{std::make_shared<ColorSplitRouter>(),
+                                              std::make_shared<DoubleExposureRouter>()}) {
+        SCOPED_TRACE(router->className());
+        int before = maskRequests;
+        router->routingViewController(home, mediaInfo(plain));
+        h.advance(2);
+        EXPECT_EQ(maskRequests, before); // refused before any segmentation
+        EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+        auto alert = alertOn(home);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "No Face Detected");
+        EXPECT_EQ(alert->message(), "Please select an image with Face");
+        alert->dismissViewController(false);
+        h.advance(1);
+    }
+}
+
+TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    auto noMedia = RoutingInfo::create();
+    auto textMedia = RoutingInfo::create();
+    textMedia->setValue(Value("not a photo"), RoutingInfo::kMedia);
+    struct Case {
+        const char* name;
+        RouterPtr router;
+        vrnkit::VRObjectPtr info;
+    };
+    const std::vector<Case> cases = {
+        {"split colour without media", std::make_shared<ColorSplitRouter>(), noMedia},
+        {"background blur with text media", std::make_shared<BackgroundBlurRouter>(), textMedia},
+        {"pop effect without info", std::make_shared<PhotoPopRouter>(), nullptr},
+        {"photo edit with text media", std::make_shared<PhotoEditRouter>(), textMedia},
+        // No overlays are packaged, so there is none at the selected index.
+        {"double exposure without overlays", std::make_shared<DoubleExposureRouter>(), mediaInfo(face)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.router->routingViewController(home, c.info);
+        h.advance(2);
+        EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+        auto alert = alertOn(home);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), "This image can't be processed.");
+        alert->dismissViewController(false);
+        h.advance(1);
+    }
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+}
+
+TEST_F(EditorRouters, StartAndReopenEvents) {
+    auto photo = solidImage(300, 200);
+    auto reopen = RoutingInfo::create();
+    reopen->setValue(Value(0), RoutingInfo::kReplaceNumber);
+
+    std::make_shared<PhotoEditRouter>()->routingViewController(home, mediaInfo(photo, Value(0)));
+    h.advance(2);
+    ASSERT_TRUE(ProjectManager::shared().activeProject());
+    EXPECT_EQ(ProjectManager::shared().getActiveProjectTypeByValue(), "EDIT");
+    std::make_shared<PhotoEditRouter>()->routingViewController(nav->topViewController(), reopen);
+    h.advance(2);
+    EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u); // reopening creates nothing
+
+    // Reopening a selective-colour project: no mask, a plain push over what is there.
+    auto project = ProjectManager::shared().createProjectForType(0);
+    ASSERT_TRUE(project);
+    project->setOriginalImage(photo);
+    std::make_shared<TintoraRouter>()->routingViewController(nav->topViewController(), reopen);
+    h.advance(2);
+    auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->segmentationMask);
+    EXPECT_EQ(maskRequests, 0);
+    EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home", "PhotoEditViewController",
+                                                      "PhotoEditViewController", "TNEditingViewController"}));
+
+    auto started = h.eventsNamed("PROJECT_STARTED");
+    ASSERT_EQ(started.size(), 3u);
+    const std::pair<const char*, const char*> expected[] = {{"YES", "EDIT"}, {"NO", "EDIT"}, {"NO", "TINTORA"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(started[i].attributes.at("NEW").toString(), expected[i].first) << i;
+        EXPECT_EQ(started[i].attributes.at("TYPE").toString(), expected[i].second) << i;
+    }
+}
+
+TEST(PhotoPopRouter, ScalesTheLongerSideDownTo1024Only) {
+    struct Case {
+        int w, h, outW, outH;
+    } cases[] = {{3000, 2000, 1024, 683}, {2000, 3000, 683, 1024}, {1024, 800, 1024, 800}, {500, 400, 500, 400}};
+    for (const auto& c : cases) {
+        auto out = PhotoPopRouter::scaledForEditor(solidImage(c.w, c.h));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixelWidth(), c.outW) << c.w << "x" << c.h;
+        EXPECT_EQ(out->pixelHeight(), c.outH) << c.w << "x" << c.h;
+        EXPECT_EQ(out->scale(), 1.0);
+    }
+}
+
+TEST_F(EditorRouters, FreeStorageCheckAtTheCropStep) {
+    struct Case {
+        std::uint64_t freeBytes;
+        bool passes;
+    } cases[] = {{199ull << 20, false}, {(200ull << 20) - 1, false}, {200ull << 20, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.freeBytes));
+        platform::foundation::Sandbox::setFreeSpaceOverride(c.freeBytes);
+        auto router = std::make_shared<CropRouter>(std::make_shared<TintoraRouter>());
+        EXPECT_EQ(router->checkAvailability(), c.passes);
+        router->routingViewController(home, mediaInfo(solidImage(64, 48)));
+        h.advance(1);
+        if (c.passes) {
+            EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home", "CropViewController"}));
+            EXPECT_FALSE(alertOn(home));
+        } else {
+            EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+            auto alert = alertOn(home);
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), "iPhone Storage Full");
+            EXPECT_EQ(alert->message(), "You do not have enough storage to create a new project.");
+            EXPECT_EQ(alert->overrideUserInterfaceStyle, ui::UserInterfaceStyle::Dark);
+            ASSERT_EQ(alert->actions().size(), 1u);
+            EXPECT_EQ(alert->actions()[0]->title(), "OK");
+            alert->dismissViewController(false);
+        }
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+}
+
+} // namespace
+} // namespace tintora::routertest

@@ -1,0 +1,350 @@
+// The home screen in the headless app: filling the gallery from the store, new and deleted
+// projects, the detail screen's close paths, the zoom hooks, the status bar, the tool
+// openers' events, and a rendered first screen.
+
+#include "app/AllProjectViewController.h"
+#include "app/ALLPickerRouter.h"
+#include "app/CropRouter.h"
+#include "app/DefaultToolsNib.h"
+#include "app/PhotoEditRouter.h"
+#include "app/TintoraRouter.h"
+#include "engagement/InterstitialManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/ui/NavigationController.h"
+#include "projects/MyProjectsNib.h"
+#include "projects/ProjectCollectionView.h"
+#include "projects/ProjectManager.h"
+#include "projects/SelectedProjectViewController.h"
+#include "tests/support/AppHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tintora {
+namespace {
+
+using namespace platform::ui;
+using platform::foundation::Date;
+using platform::foundation::WallClock;
+using platform::graphics::ImagePtr;
+using testing::AppHarness;
+
+ImagePtr solid(int w, int h, std::uint8_t value) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4, value);
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+std::shared_ptr<AllProjectViewController> homeOf(AppHarness& h) {
+    auto nav = std::dynamic_pointer_cast<NavigationController>(h.window().rootViewController());
+    if (!nav) return nullptr;
+    for (const auto& vc : nav->viewControllers())
+        if (auto home = std::dynamic_pointer_cast<AllProjectViewController>(vc)) return home;
+    return nullptr;
+}
+
+bool listsMyProjects(const AllProjectViewController& home) {
+    const auto& panels = home.landingCV->panelsToBeLoaded;
+    return std::any_of(panels.begin(), panels.end(),
+                       [](const ViewPtr& p) { return dynamic_cast<MyProjectsNib*>(p.get()) != nullptr; });
+}
+
+// Captures log lines while alive.
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        platform::foundation::log::setSink(
+            [this](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
+    }
+    ~LogCapture() { platform::foundation::log::setSink({}); }
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+};
+
+class HomeScreenTest : public ::testing::Test {
+protected:
+    void TearDown() override { WallClock::setNowFunction({}); }
+    // Projects made before launch, oldest first; returns their thumbnail paths.
+    static std::vector<std::string> makeProjects(const std::vector<unsigned long>& kinds) {
+        std::vector<std::string> paths;
+        double t = 1'700'000'000;
+        for (auto kind : kinds) {
+            WallClock::setFixedDate(Date{t += 60});
+            auto p = ProjectManager::shared().createProjectForType(kind);
+            EXPECT_NE(p, nullptr);
+            if (!p) continue;
+            EXPECT_TRUE(p->saveThumbImageOnMain(solid(40, 40, std::uint8_t(50 + 10 * paths.size()))));
+            paths.push_back(p->thumbImagePath());
+        }
+        return paths;
+    }
+};
+
+TEST_F(HomeScreenTest, GalleryFillsNewestFirstFromTheStore) {
+    AppHarness h;
+    auto paths = makeProjects({0, 2, 0});
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    auto strip = home->projectCV();
+    ASSERT_EQ(strip->arrDataSource.size(), 3u);
+    std::reverse(paths.begin(), paths.end());
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(strip->arrDataSource[i]->cellImagePath, paths[i]);
+        EXPECT_NE(strip->arrDataSource[i]->cellThumbImage, nullptr);
+    }
+    EXPECT_EQ(strip->arrDataSource[1]->projectType, 2u);
+    ASSERT_TRUE(listsMyProjects(*home));
+    EXPECT_EQ(home->landingCV->panelsToBeLoaded[4], home->landingCV->myProjectsPanel);
+}
+
+TEST_F(HomeScreenTest, FirstProjectShowsThePanelWithItAtTheFront) {
+    AppHarness h;
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(listsMyProjects(*home));
+
+    ASSERT_NE(ProjectManager::shared().createProjectForType(0), nullptr);
+    auto picked = solid(64, 48, 120);
+    home->projectCreatedWithImage(picked);
+    h.settle();
+    auto strip = home->projectCV();
+    ASSERT_EQ(strip->arrDataSource.size(), 1u);
+    EXPECT_EQ(strip->arrDataSource[0]->cellBackupImage, picked);
+    EXPECT_EQ(strip->arrDataSource[0]->cellThumbImage, nullptr);
+    EXPECT_EQ(strip->numberOfItemsInSection(0), 3);
+    EXPECT_EQ(home->intSelectedProject, 0);
+    EXPECT_TRUE(listsMyProjects(*home));
+}
+
+TEST_F(HomeScreenTest, SelectedRectFollowsTheNewFirstCellHalfASecondLater) {
+    AppHarness h;
+    makeProjects({0});
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    home->landingCV->scrollToItemAtIndexPath(IndexPath(0, 4), CollectionViewScrollPosition::Top, false);
+    home->landingCV->layoutIfNeeded();
+    ProjectManager::shared().createProjectForType(2);
+    const Rect sentinel(1, 2, 3, 4);
+    home->rectSelectedImg = sentinel;
+    home->projectCreatedWithImage(solid(10, 10, 9));
+    h.advance(0.4);
+    EXPECT_EQ(home->rectSelectedImg, sentinel);
+    h.advance(0.2);
+    EXPECT_FALSE(home->rectSelectedImg.isEmpty());
+    EXPECT_EQ(home->rectSelectedImg, home->projectCV()->frameForItemAtIndex(0));
+}
+
+TEST_F(HomeScreenTest, DeleteRemovesExactlyOneProjectAndARegistryDeletionRemovesNoOther) {
+    AppHarness h;
+    makeProjects({0, 0, 2});
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    const auto keep = ProjectManager::shared().projectAtIndex(1)->thumbImagePath();
+    home->intSelectedProject = 0;
+    home->actionForDeleteProject();
+    h.settle();
+    EXPECT_EQ(ProjectManager::shared().allProjets().size(), 2u);
+    ASSERT_EQ(home->projectCV()->arrDataSource.size(), 2u);
+    EXPECT_EQ(home->projectCV()->arrDataSource[0]->cellImagePath, keep);
+
+    // The registry removed one itself: the gallery follows, nothing else is deleted.
+    ASSERT_TRUE(ProjectManager::shared().removeProjectAtIndex(1));
+    home->projectDeleted();
+    h.settle();
+    EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u);
+    ASSERT_EQ(home->projectCV()->arrDataSource.size(), 1u);
+    EXPECT_EQ(home->projectCV()->arrDataSource[0]->cellImagePath, keep);
+}
+
+TEST_F(HomeScreenTest, ClosingWithoutADetailScreenOpensNoEmptyOne) {
+    AppHarness h;
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    LogCapture log;
+    home->removeProjectSelectionView(false);
+    home->removeProjectSelectionView(true);
+    EXPECT_EQ(home->selectedProjectVC, nullptr);
+    EXPECT_TRUE(log.has("removeProjectSelectionView"));
+    for (const auto& child : home->childViewControllers())
+        EXPECT_EQ(dynamic_cast<SelectedProjectViewController*>(child.get()), nullptr);
+}
+
+TEST_F(HomeScreenTest, ADetailScreenClosedWithoutAnimationIsReattachedByTheNextSave) {
+    AppHarness h;
+    makeProjects({0});
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    home->rectSelectedImg = Rect(24, 300, 120, 120);
+    home->presentProjectSelectionView(true, solid(80, 60, 30));
+    h.advance(1);
+    auto detail = home->selectedProjectVC;
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->view()->isDescendantOf(home->view().get()));
+    EXPECT_DOUBLE_EQ(detail->flCornerRadius, 120 * 2.0 / 15);
+    EXPECT_EQ(detail->rectFrom, home->rectSelectedImg);
+
+    home->removeProjectSelectionView(false);
+    EXPECT_EQ(detail->view()->superview(), nullptr);
+    EXPECT_EQ(home->selectedProjectVC, detail);
+
+    auto second = solid(50, 70, 99);
+    home->presentProjectSelectionView(true, second);
+    h.advance(1);
+    EXPECT_EQ(home->selectedProjectVC, detail);
+    EXPECT_EQ(detail->imgTransition, second);
+    EXPECT_TRUE(detail->view()->isDescendantOf(home->view().get()));
+}
+
+TEST_F(HomeScreenTest, ZoomBackUsesTheStoredRectOrLogsWhenNoCellIsFound) {
+    AppHarness h;
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    {
+        LogCapture log;
+        home->rectSelectedImg = Rect();
+        auto to = home->getToTransitionView();
+        EXPECT_EQ(to->rectFrame, Rect());
+        EXPECT_TRUE(log.has("TT: Back to cell not found"));
+    }
+    LogCapture log;
+    home->rectSelectedImg = Rect(10, 20, 30, 30);
+    EXPECT_EQ(home->getToTransitionView()->rectFrame, Rect(10, 20, 30, 30));
+    EXPECT_FALSE(log.has("TT: Back to cell not found"));
+}
+
+TEST_F(HomeScreenTest, StatusBarHidesForInterstitialsAndOnDevicesWithoutANotch) {
+    struct Case {
+        const char* device;
+        bool interstitial;
+        bool hidden;
+    };
+    for (const Case c : {Case{"phone", false, true}, Case{"phone", true, true}, Case{"notch", false, false},
+                         Case{"notch", true, true}}) {
+        SCOPED_TRACE(std::string(c.device) + (c.interstitial ? " with ad" : ""));
+        AppHarness h(std::string(c.device) == "notch" ? DeviceProfile::notch() : DeviceProfile::phone());
+        h.launch();
+        auto home = homeOf(h);
+        ASSERT_NE(home, nullptr);
+        InterstitialManager::sharedInstance().setInterstitialShowing(c.interstitial);
+        EXPECT_EQ(home->prefersStatusBarHidden(), c.hidden);
+        InterstitialManager::sharedInstance().setInterstitialShowing(false);
+    }
+}
+
+TEST_F(HomeScreenTest, AChildScreenAnnouncedByNotificationDecidesTheStatusBar) {
+    AppHarness h;
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    auto child = ViewController::create();
+    auto& center = platform::foundation::NotificationCenter::defaultCenter();
+    center.post(AllProjectViewController::kNotificationAddChild, nullptr,
+                {{AllProjectViewController::kChildViewControllerKey, platform::foundation::Value::fromObject(child)}});
+    EXPECT_EQ(home->childViewControllerForStatusBarHidden(), child);
+    center.post(AllProjectViewController::kNotificationRemovedChild);
+    EXPECT_EQ(home->childViewControllerForStatusBarHidden(), nullptr);
+}
+
+TEST_F(HomeScreenTest, EveryToolOpenerSendsItsTypeOnce) {
+    struct Case {
+        void (AllProjectViewController::*open)();
+        const char* type;
+    };
+    const std::vector<Case> cases{
+        {&AllProjectViewController::openTintora, "TINTORA"},
+        {&AllProjectViewController::openCollage, "COLLAGE"},
+        {&AllProjectViewController::openPhotoEdit, "EDIT"},
+        {&AllProjectViewController::openDoubleExpo, "TYPE_DOUBLE_EXPOSURE"},
+        {&AllProjectViewController::openSplitColor, "TYPE_COLOR_SPLIT"},
+        {&AllProjectViewController::openPhotoPop, "TYPE_PHOTO_POP"},
+        {&AllProjectViewController::openBackgroundBlur, "TYPE_BACKGROUND_BLUR"},
+        {&AllProjectViewController::openColorization, "TYPE_COLORIZATION"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        AppHarness h;
+        h.launch();
+        auto home = homeOf(h);
+        ASSERT_NE(home, nullptr);
+        ((*home).*c.open)();
+        h.settle();
+        auto events = h.eventsNamed("NEW_PROJECT_CLICKED");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].attributes.at("TYPE").toString(), c.type);
+    }
+}
+
+TEST_F(HomeScreenTest, ToolsShareOnePickerStepWhoseNextStepEachOpenerReplaces) {
+    AppHarness h;
+    h.launch();
+    h.advance(15);
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    home->openTintora();
+    h.advance(1);
+    auto picker = home->pickerRouter();
+    auto crop = std::dynamic_pointer_cast<CropRouter>(picker->nextRouter);
+    ASSERT_NE(crop, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<TintoraRouter>(crop->nextRouter), nullptr);
+    // The photo picker is up, over the home screen or the stack that holds it.
+    auto presented = home->presentedViewController();
+    if (!presented) presented = h.window().rootViewController()->presentedViewController();
+    ASSERT_NE(presented, nullptr);
+    EXPECT_EQ(h.eventsNamed("PICKER_SCREEN").size(), 1u);
+    EXPECT_EQ(h.eventsNamed("PICKER_SCREEN")[0].attributes.at("TYPE").toString(), "TINTORA");
+
+    presented->dismissViewController(false);
+    h.advance(1);
+    home->openPhotoEdit();
+    h.advance(1);
+    EXPECT_EQ(home->pickerRouter(), picker);
+    auto crop2 = std::dynamic_pointer_cast<CropRouter>(picker->nextRouter);
+    ASSERT_NE(crop2, nullptr);
+    EXPECT_NE(crop2, crop);
+    EXPECT_NE(std::dynamic_pointer_cast<PhotoEditRouter>(crop2->nextRouter), nullptr);
+}
+
+TEST_F(HomeScreenTest, RendersTheToolsAndLabelsHeadless) {
+    AppHarness h;
+    h.launch();
+    h.advance(15); // the launch overlay has gone
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    auto image = h.window().renderImage();
+    for (const char* id : {"appNameLabel", "landingCV", "tintoraGrid", "photoEditGrid", "collageGrid", "quickToolsCV"})
+        EXPECT_NE(home->view()->viewWithIdentifier(id), nullptr) << id;
+    EXPECT_EQ(home->view()->viewWithIdentifier("appNameLabel")->displayedText(), "NewTintora");
+
+    std::set<std::string> texts;
+    std::function<void(const View&)> walk = [&](const View& v) {
+        if (!v.isHidden() && !v.displayedText().empty()) texts.insert(v.displayedText());
+        for (const auto& s : v.subviews()) walk(*s);
+    };
+    walk(*home->view());
+    for (const char* text : {"Selective Color", "Photo Editor", "Collage", "Quick Tools", "Double Exposure"})
+        EXPECT_TRUE(texts.count(text)) << text;
+
+    ASSERT_NE(image, nullptr);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image->pixelHeight(); y += 7)
+        for (int x = 0; x < image->pixelWidth(); x += 7) {
+            const std::uint8_t* p = image->pixelAt(x, y);
+            colours.insert(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
+        }
+    EXPECT_GT(colours.size(), 20u);
+}
+
+} // namespace
+} // namespace tintora

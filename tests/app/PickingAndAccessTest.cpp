@@ -1,0 +1,155 @@
+#include "app/DDManager.h"
+#include "app/MediaPickerPresenter.h"
+#include "app/PickerMedia.h"
+#include "app/VRNAccessChecker.h"
+#include "platform/foundation/Log.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/Application.h"
+#include "tests/app/RouterTestSupport.h"
+
+namespace tintora::routertest {
+namespace {
+
+using platform::photos::AuthorizationStatus;
+using platform::photos::PhotoLibrary;
+
+TEST(MediaPickerPresenter, ScalesTheLongerSideToExactly2048) {
+    struct Case {
+        int w, h;
+        gfx::Orientation o;
+        int outW, outH;
+    } cases[] = {
+        {4032, 3024, gfx::Orientation::Up, 2048, 1536},
+        {3024, 4032, gfx::Orientation::Up, 1536, 2048},  // H = 2730, then floor(2048 * 2048 / 2730)
+        {4032, 3024, gfx::Orientation::Right, 1536, 2048}, // stored sideways, shown portrait
+        {1000, 1000, gfx::Orientation::Up, 2048, 2048},
+        {640, 480, gfx::Orientation::Up, 2048, 1536},     // small photos are enlarged
+    };
+    for (const auto& c : cases) {
+        auto out = MediaPickerPresenter::scaledImage(solidImage(c.w, c.h, false, c.o), 2048);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixelWidth(), c.outW) << c.w << "x" << c.h;
+        EXPECT_EQ(out->pixelHeight(), c.outH) << c.w << "x" << c.h;
+        EXPECT_EQ(out->orientation(), gfx::Orientation::Up);
+        EXPECT_EQ(out->scale(), 1.0);
+    }
+    EXPECT_FALSE(MediaPickerPresenter::scaledImage(nullptr, 2048));
+}
+
+TEST(PickerMedia, VideoCopiesHaveTheirOwnFilesAndGoWithTheirRecords) {
+    testing::AppHarness h;
+    auto source = h.sandbox() / "in" / "clip.mp4";
+    // 2,600,000 bytes: the size text rounds down to whole megabytes.
+    writeFile(source, std::vector<std::uint8_t>(2600000, 7));
+
+    auto a = PickerMedia::initWithVideoUrl(source, "ID-1");
+    auto b = PickerMedia::initWithVideoUrl(source, "ID-1");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->temporaryFileUrl() && b->temporaryFileUrl());
+    EXPECT_NE(*a->temporaryFileUrl(), *b->temporaryFileUrl());
+    EXPECT_EQ(a->temporaryFileUrl()->parent_path(), PickerMedia::getPickedVideoDirectory());
+    EXPECT_EQ(a->temporaryFileUrl()->extension(), ".mp4");
+    EXPECT_EQ(a->getMediaType(), PickerMediaType::video);
+    EXPECT_EQ(a->getLocalIdentifier(), "ID-1");
+    EXPECT_EQ(a->getMediaMemory(), "2 MB");
+
+    auto fileA = *a->temporaryFileUrl();
+    auto fileB = *b->temporaryFileUrl();
+    a.reset();
+    EXPECT_FALSE(std::filesystem::exists(fileA));
+    EXPECT_TRUE(std::filesystem::exists(fileB)); // releasing one record leaves the other's copy
+
+    // A missing source yields no record.
+    EXPECT_FALSE(PickerMedia::initWithVideoUrl(h.sandbox() / "missing.mov"));
+
+    // Leftovers of an earlier run go when the first presenter of the next run is made.
+    MediaPickerPresenter::resetRunForTesting();
+    auto presenter = MediaPickerPresenter::create();
+    EXPECT_FALSE(std::filesystem::exists(fileB));
+    auto image = PickerMedia::initWithImage(solidImage(8, 8));
+    EXPECT_EQ(image->getMediaType(), PickerMediaType::image);
+    EXPECT_FALSE(image->getLocalIdentifier());
+    EXPECT_EQ(image->getMediaMemory(), "0 MB");
+}
+
+TEST(VRNAccessChecker, PhotoAccessAnswersAndLogLines) {
+    struct Case {
+        AuthorizationStatus status;
+        AuthorizationStatus promptAnswer;
+        bool granted, showSettings;
+        std::vector<std::string> log;
+    } cases[] = {
+        {AuthorizationStatus::Authorized, AuthorizationStatus::Denied, true, false, {"PHAuthorizationStatusAuthorized"}},
+        {AuthorizationStatus::Limited, AuthorizationStatus::Denied, true, false, {"PHAuthorizationStatusAuthorized"}},
+        {AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, true, {"PHAuthorizationStatusDenied"}},
+        {AuthorizationStatus::Restricted, AuthorizationStatus::Authorized, false, true,
+         {"PHAuthorizationStatusRestricted"}},
+        {AuthorizationStatus::NotDetermined, AuthorizationStatus::Authorized, true, false,
+         {"PHAuthorizationStatusNotDetermined", "PHAuthorizationStatusAuthorized"}},
+        {AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied, false, false,
+         {"PHAuthorizationStatusNotDetermined", "PHAuthorizationStatusDenied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log.back());
+        testing::AppHarness h;
+        h.launch();
+        PhotoLibrary::shared().setAuthorizationStatus(c.status);
+        PhotoLibrary::shared().setPromptAnswer(c.promptAnswer);
+        std::vector<std::string> lines;
+        platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& l) {
+            if (l.rfind("PHAuthorizationStatus", 0) == 0) lines.push_back(l);
+        });
+        int calls = 0;
+        bool granted = false, settings = false;
+        VRNAccessChecker::checkPhotoAccessStatusWithCompletion([&](bool g, bool s) {
+            ++calls;
+            granted = g;
+            settings = s;
+        });
+        h.settle();
+        platform::foundation::log::setSink({});
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(granted, c.granted);
+        EXPECT_EQ(settings, c.showSettings);
+        EXPECT_EQ(lines, c.log);
+    }
+}
+
+TEST(VRNAccessChecker, SettingsAlertsOpenTheSettingsPageOnlyWhenItCan) {
+    testing::AppHarness h;
+    h.launch();
+    auto screen = ui::make<NamedScreen>("screen");
+    h.window().setRootViewController(screen);
+    h.advance(1);
+    VRNAccessChecker::showPhotoAccessSettingAlert(screen);
+    EXPECT_FALSE(screen->presentedViewController()); // presented from the main queue
+    h.advance(1);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Permission Denied!");
+    EXPECT_NE(alert->message().find(" does not have access to Photo Library. Open Settings and enable access. Thank you."),
+              std::string::npos);
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
+    EXPECT_EQ(alert->actions()[1]->title(), "Settings");
+    alert->chooseAction(alert->actions()[1]);
+    h.advance(1);
+    EXPECT_TRUE(ui::Application::shared().openedURLs().empty()); // no settings page to open
+
+    ui::Application::shared().registerInstalledScheme("app-settings");
+    VRNAccessChecker::showNotEnoughStorageSettingAlert("Not enough storage", "You can manage your storage in settings.",
+                                                       nullptr);
+    h.advance(1);
+    auto storage = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->title(), "Not enough storage");
+    ASSERT_EQ(storage->actions().size(), 2u);
+    EXPECT_EQ(storage->actions()[0]->title(), "Done");
+    storage->chooseAction(storage->actions()[1]);
+    h.advance(1);
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+    EXPECT_EQ(ui::Application::shared().openedURLs()[0], "app-settings:");
+}
+
+} // namespace
+} // namespace tintora::routertest

@@ -1,0 +1,191 @@
+#include "app/ALLPickerRouter.h"
+#include "app/COLPickerRouter.h"
+#include "app/CropRouter.h"
+#include "app/RoutingInfo.h"
+#include "app/TintoraRouter.h"
+#include "collage/COLPickerController.h"
+#include "photoeditor/CropViewController.h"
+#include "platform/foundation/Log.h"
+#include "selectivecolor/TNEditingViewController.h"
+#include "tests/app/RouterTestSupport.h"
+
+namespace tintora::routertest {
+namespace {
+
+using platform::foundation::Value;
+
+// Finds the view carrying `identifier` in a tree.
+ui::ViewPtr findView(const ui::ViewPtr& root, const std::string& identifier) {
+    if (!root) return nullptr;
+    if (root->accessibilityIdentifier == identifier) return root;
+    for (auto& sub : root->subviews())
+        if (auto v = findView(sub, identifier)) return v;
+    return nullptr;
+}
+
+class RouterChain : public RouterFixture {
+protected:
+    std::filesystem::path library;
+    std::shared_ptr<ALLPickerRouter> picker;
+
+    void SetUp() override {
+        RouterFixture::SetUp();
+        library = h.sandbox() / "TestLibrary";
+        writeFile(library / "portrait.jpg", jpegWithOrientation(solidImage(4032, 3024, true), 6));
+        writeFile(library / "small.jpg", jpegWithOrientation(solidImage(512, 512), 1));
+        platform::photos::PhotoLibrary::shared().setRootPath(library);
+        picker = std::make_shared<ALLPickerRouter>();
+    }
+
+    void startPick(const std::optional<std::string>& type) {
+        auto info = RoutingInfo::create();
+        if (type) info->setValue(Value(*type), RoutingInfo::kType);
+        picker->routingViewController(home, info);
+        h.advance(1);
+    }
+    // Taps the grid cell of the file `name` in the picker on screen.
+    void pick(const std::string& name) {
+        auto screen = picker->pickerPresenter->picker();
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(presentedOver(home), screen);
+        const auto& items = screen->items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i]->originalFilename() == name) {
+                screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
+                                                               ui::IndexPath(0, static_cast<int>(i)));
+                h.advance(2);
+                return;
+            }
+        }
+        FAIL() << "no grid item " << name;
+    }
+};
+
+// Records what reaches the step after the picker.
+class RecordingStep : public RouterProtocol {
+public:
+    void routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) override {
+        from = presenting;
+        image = RoutingInfo::mediaImageOf(info);
+        ++calls;
+    }
+    ui::ViewControllerPtr from;
+    gfx::ImagePtr image;
+    int calls = 0;
+};
+
+TEST_F(RouterChain, PickCropSkipOpensTheSelectiveColourEditorOnANewProject) {
+    picker->setNextRouter(std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
+    startPick("TINTORA");
+    auto opened = h.eventsNamed("PICKER_SCREEN");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].attributes.at("TYPE").toString(), "TINTORA");
+
+    pick("portrait.jpg");
+    auto selected = h.eventsNamed("PHOTO_SELECTED");
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0].attributes.at("TYPE").toString(), "TINTORA");
+    EXPECT_FALSE(presentedOver(home));
+    auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+    ASSERT_TRUE(crop);
+    // The EXIF-rotated 4032 x 3024 photo arrives upright, 2048 on its longer side.
+    ASSERT_TRUE(crop->media());
+    EXPECT_EQ(crop->media()->pixelWidth(), 1536);
+    EXPECT_EQ(crop->media()->pixelHeight(), 2048);
+    EXPECT_TRUE(home->view()->userInteractionEnabled);
+
+    auto skip = std::dynamic_pointer_cast<ui::Button>(findView(crop->view(), "btnSkipPressed"));
+    ASSERT_TRUE(skip);
+    skip->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    h.advance(2);
+
+    EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home", "TNEditingViewController"}));
+    auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->segmentationMask);
+    auto project = ProjectManager::shared().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(ProjectManager::shared().getActiveProjectTypeByValue(), "TINTORA");
+    EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u);
+    auto started = h.eventsNamed("PROJECT_STARTED");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].attributes.size(), 2u);
+    EXPECT_EQ(started[0].attributes.at("NEW").toString(), "YES");
+    EXPECT_EQ(started[0].attributes.at("TYPE").toString(), "TINTORA");
+}
+
+TEST_F(RouterChain, PickedPhotosArriveUprightAtTheFixedSize) {
+    auto step = std::make_shared<RecordingStep>();
+    picker->setNextRouter(step);
+    struct Case {
+        const char* file;
+        int w, h;
+        bool redTopRight;
+    } cases[] = {{"portrait.jpg", 1536, 2048, true}, {"small.jpg", 2048, 2048, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        startPick(std::nullopt);
+        pick(c.file);
+        ASSERT_TRUE(step->image);
+        EXPECT_EQ(step->image->pixelWidth(), c.w);
+        EXPECT_EQ(step->image->pixelHeight(), c.h);
+        EXPECT_EQ(step->image->orientation(), gfx::Orientation::Up);
+        EXPECT_EQ(step->image->scale(), 1.0);
+        if (c.redTopRight) {
+            // The stored top-left corner shows at the top right once turned upright.
+            auto p = step->image->pixelAt(c.w - 10, 10);
+            EXPECT_GT(p[2], 180);
+            auto q = step->image->pixelAt(10, 10);
+            EXPECT_LT(q[2], 100);
+        }
+        EXPECT_EQ(step->from, home);
+    }
+    // A chain started without a type routes but sends no picker events.
+    EXPECT_TRUE(h.eventsNamed("PICKER_SCREEN").empty());
+    EXPECT_TRUE(h.eventsNamed("PHOTO_SELECTED").empty());
+}
+
+TEST_F(RouterChain, CancelEndsTheChainQuietly) {
+    auto step = std::make_shared<RecordingStep>();
+    picker->setNextRouter(step);
+    startPick("EDIT");
+    auto screen = picker->pickerPresenter->picker();
+    ASSERT_TRUE(screen);
+    screen->cancelPressed();
+    h.advance(2);
+    EXPECT_EQ(step->calls, 0);
+    EXPECT_FALSE(presentedOver(home));
+    EXPECT_TRUE(home->view()->userInteractionEnabled);
+    EXPECT_EQ(h.eventsNamed("PICKER_SCREEN").size(), 1u);
+    EXPECT_TRUE(h.eventsNamed("PHOTO_SELECTED").empty());
+    // The next tap starts a new pick.
+    startPick("EDIT");
+    EXPECT_TRUE(std::dynamic_pointer_cast<platform::photos::PhotoPickerViewController>(presentedOver(home)));
+}
+
+TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {
+    auto step = std::make_shared<RecordingStep>();
+    picker->setNextRouter(step);
+    nav->setViewControllers({nav->viewControllers()[0], ui::make<NamedScreen>("VRNArtWorkViewController"), home});
+    h.advance(1);
+    std::vector<std::string> lines;
+    platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
+    startPick("TYPE_PHOTO_POP");
+    pick("small.jpg");
+    platform::foundation::log::setSink({});
+    EXPECT_EQ(step->calls, 1);
+    EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "VRNArtWorkViewController => 1"), lines.end());
+}
+
+TEST_F(RouterChain, CollageStartScreenHoldsTheCollageRouter) {
+    auto next = std::make_shared<RecordingStep>();
+    std::make_shared<COLPickerRouter>(next)->routingViewController(home, nullptr);
+    h.advance(1);
+    auto start = std::dynamic_pointer_cast<COLPickerController>(nav->topViewController());
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->router(), next);
+}
+
+} // namespace
+} // namespace tintora::routertest
