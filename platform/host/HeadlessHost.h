@@ -23,6 +23,9 @@ public:
 
     static constexpr double kStep = 0.05;
     static constexpr double kSettleTime = 0.5;
+
+private:
+    void layoutFrame();
 };
 
 } // namespace platform::host

@@ -28,6 +28,15 @@ void ScrollView::didCreate() {
     addGestureRecognizer(m_pinch);
 }
 
+bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer* g) {
+    if (m_pan && g == m_pan.get()) {
+        Point t = m_pan->translationInView(this);
+        bool sideways = std::abs(t.x) > std::abs(t.y);
+        if (sideways ? !canScrollHorizontally() : !canScrollVertically()) return false;
+    }
+    return View::gestureRecognizerShouldBegin(g);
+}
+
 void ScrollView::setContentSize(Size s) {
     if (s == m_contentSize) return;
     m_contentSize = s;

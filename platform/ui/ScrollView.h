@@ -23,6 +23,9 @@ public:
     static std::shared_ptr<ScrollView> create(const Rect& frame = {}) { return make<ScrollView>(frame); }
     std::string className() const override { return "UIScrollView"; }
     void didCreate() override;
+    // The scrolling pan begins only along an axis this view can scroll, so a vertical drag
+    // on a sideways strip inside a vertical list moves the list.
+    bool gestureRecognizerShouldBegin(GestureRecognizer* g) override;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<ScrollViewDelegate>& d) { m_delegate = d; }
