@@ -144,6 +144,7 @@ void TNEditingViewController::buildScene() {
         b->setFrame(f);
         x += kModeButtonSide + gap;
     }
+    root->addSubview(BottomView);
 
     // The recolour panel slides inside this clip view, right above the bottom bar.
     recolorPanelContainerParent =
