@@ -348,3 +348,32 @@ TEST_F(HomeScreenTest, RendersTheToolsAndLabelsHeadless) {
 
 } // namespace
 } // namespace tintora
+
+namespace tintora {
+namespace {
+
+// The gallery sits below the first screen: a finger drag up the landing list brings it in.
+TEST_F(HomeScreenTest, DragUpScrollsTheLandingListToTheGallery) {
+    AppHarness h;
+    makeProjects({0});
+    h.launch();
+    h.advance(15);
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    auto& list = *home->landingCV;
+    auto& w = h.window();
+    w.layoutIfNeededRecursive();
+    ASSERT_GT(list.contentSize().height, list.bounds().height());
+    Point from{187, 560}, to{187, 200};
+    w.injectTouch(1, TouchPhase::Began, from);
+    for (int i = 1; i <= 20; ++i) {
+        platform::foundation::RunLoop::main().advance(0.02);
+        w.injectTouch(1, TouchPhase::Moved, {from.x, from.y + (to.y - from.y) * i / 20.0});
+    }
+    w.injectTouch(1, TouchPhase::Ended, to);
+    h.advance(2);
+    EXPECT_GT(list.contentOffset().y, 100);
+}
+
+} // namespace
+} // namespace tintora

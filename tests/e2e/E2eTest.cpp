@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <algorithm>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -174,10 +176,97 @@ TEST_F(E2eTest, HomeToSelectiveColourEditorThroughEitherCropButton) {
         for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::recursive_directory_iterator(); ++it)
             if (it->path().filename().string().find("_original.png") != std::string::npos) original = true;
         EXPECT_TRUE(original);
+        EXPECT_TRUE(labelsIn(dir / "editor-tree.json").count("TNEditingViewController"));
         auto shot = platform::graphics::ImageCodec::decodeFile((dir / "editor.png").string());
         ASSERT_TRUE(shot) << shot.error;
         EXPECT_GT(distinctColours(shot.image), 8);
     }
+}
+
+// Colour measures on a phone screenshot (2 pixels a point), over the editor's canvas.
+struct Shot {
+    platform::graphics::ImagePtr img;
+    explicit Shot(const fs::path& p) {
+        auto d = platform::graphics::ImageCodec::decodeFile(p.string());
+        if (d) img = d.image;
+    }
+    // Max − min of the channels: 0 for grey.
+    int saturation(int x, int y) const {
+        const std::uint8_t* p = img->pixelAt(x, y);
+        return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+    }
+    int difference(const Shot& o, int x, int y) const {
+        const std::uint8_t *a = img->pixelAt(x, y), *b = o.img->pixelAt(x, y);
+        return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+    }
+};
+
+// Samples every fourth pixel of the rows [top, bottom) points inside the canvas's columns.
+template <class F> int countInCanvas(double top, double bottom, F&& f) {
+    int n = 0;
+    for (int y = int(top * 2); y < int(bottom * 2); y += 4)
+        for (int x = 24; x < 726; x += 4)
+            if (f(x, y)) ++n;
+    return n;
+}
+
+TEST_F(E2eTest, SelectiveColourEditSaveAndReopen) {
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("selective_colour_edit_save_reopen.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Shot opened(dir / "editor-opened.png"), greyed(dir / "editor-grey-stroke.png"), undone(dir / "editor-undone.png"),
+        recoloured(dir / "editor-recoloured.png"), reopened(dir / "editor-reopened.png");
+    for (const Shot* s : {&opened, &greyed, &undone, &recoloured, &reopened}) ASSERT_TRUE(s->img);
+
+    // Opened from the automatic mask: the subject (the orange suit) in colour, the photo's
+    // left border (a flag, red and blue in the photo) grey.
+    const double canvasTop = 160, canvasBottom = 505, panelTop = 400;
+    EXPECT_GT(countInCanvas(canvasTop, canvasBottom, [&](int x, int y) { return opened.saturation(x, y) > 80; }), 500);
+    int borderColoured = 0;
+    for (int y = 330; y < 600; y += 4)
+        for (int x = 24; x < 60; x += 2) borderColoured += opened.saturation(x, y) > 24;
+    EXPECT_LT(borderColoured, 20);
+
+    // The grey stroke took colour away; undo brought every pixel back.
+    EXPECT_GT(countInCanvas(canvasTop, canvasBottom,
+                            [&](int x, int y) { return opened.saturation(x, y) > 40 && greyed.saturation(x, y) < 12; }),
+              40);
+    EXPECT_LT(countInCanvas(canvasTop, canvasBottom, [&](int x, int y) { return undone.difference(opened, x, y) > 8; }),
+              20);
+    // The recolour stroke put colour where there was grey, above the open panel.
+    EXPECT_GT(countInCanvas(canvasTop, panelTop,
+                            [&](int x, int y) { return recoloured.saturation(x, y) > undone.saturation(x, y) + 40; }),
+              40);
+    // Reopened from the gallery, the editor shows the edited state.
+    EXPECT_LT(countInCanvas(canvasTop, panelTop, [&](int x, int y) { return reopened.difference(recoloured, x, y) > 24; }),
+              countInCanvas(canvasTop, panelTop, [](int, int) { return true; }) / 20);
+    EXPECT_TRUE(labelsIn(dir / "reopened-tree.json").count("TNEditingViewController"));
+
+    // The project's four image files, the thumbnail half the project image's side.
+    std::map<std::string, fs::path> files;
+    for (const auto& e : fs::directory_iterator(sandbox / "Documents")) {
+        auto name = e.path().filename().string();
+        for (const char* kind : {"_original.png", "_thumb.png", "_project.png", "_edited.png"})
+            if (name.size() > 40 && name.substr(36) == kind) files[kind] = e.path();
+    }
+    ASSERT_EQ(files.size(), 4u);
+    auto project = platform::graphics::ImageCodec::decodeFile(files["_project.png"].string());
+    auto thumb = platform::graphics::ImageCodec::decodeFile(files["_thumb.png"].string());
+    ASSERT_TRUE(project && thumb);
+    EXPECT_EQ(thumb.image->pixelWidth() * 2, project.image->pixelWidth());
+
+    // The post-save sheet's automatic save and the detail screen's save both reached the
+    // album; the detail screen's one records its placement.
+    int inAlbum = 0;
+    for (const auto& e : fs::directory_iterator(sandbox / "PhotoLibrary" / "Tintora"))
+        inAlbum += platform::graphics::ImageCodec::decodeFile(e.path().string()) ? 1 : 0;
+    EXPECT_EQ(inAlbum, 2);
+    auto all = events();
+    const json* saved = firstEvent(all, "PHOTO_SAVED");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(attribute(*saved, "PLACEMENT"), "SHARE_MENU");
+    EXPECT_EQ(attribute(*saved, "TYPE"), "TINTORA");
+    EXPECT_TRUE(firstEvent(all, "SAVED_PROJECT_CLICKED"));
 }
 
 // The real window host on a private X server reaches the same home screen.
