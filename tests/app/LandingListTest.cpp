@@ -1,6 +1,7 @@
 // The home screen's landing list: its panels and their order, the show/hide rules of the
 // optional panels, the layout numbers, and how tool taps travel up to the delegate.
 
+#include "tests/ui/WidgetTestFixture.h"
 #include "app/DefaultToolsNib.h"
 #include "app/LandingCV.h"
 #include "app/LandingCVCell.h"
@@ -40,27 +41,15 @@ struct RecordingLandingDelegate : LandingCVDelegate {
     void openBackgroundBlur() override { calls.push_back("openBackgroundBlur"); }
 };
 
-class LandingListTest : public ::testing::Test {
+class LandingListTest : public widgettest::WidgetTest {
 protected:
     void SetUp() override {
-        RunLoop::main().reset();
-        RunLoop::main().useVirtualClock(0);
-        AnimationEngine::shared().reset();
-        Application::shared().resetForTesting();
-        DeviceProfile::setCurrent(DeviceProfile::phone());
-        window = Window::create(Rect(0, 0, 375, 667));
-        window->makeKeyAndVisible();
+        WidgetTest::SetUp();
         list = LandingCV::create(Rect(0, 0, 375, 667));
         window->addSubview(list);
         delegate = std::make_shared<RecordingLandingDelegate>();
         list->setLandingCVDelegate(delegate);
         list->layoutIfNeeded();
-    }
-    void TearDown() override {
-        window.reset();
-        AnimationEngine::shared().reset();
-        RunLoop::main().reset();
-        Application::shared().resetForTesting();
     }
     std::vector<std::string> order() const {
         std::vector<std::string> names;
@@ -74,7 +63,6 @@ protected:
         return std::dynamic_pointer_cast<QuickToolsNib>(list->panelsToBeLoaded.at(2));
     }
 
-    WindowPtr window;
     std::shared_ptr<LandingCV> list;
     std::shared_ptr<RecordingLandingDelegate> delegate;
 };

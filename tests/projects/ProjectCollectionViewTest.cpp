@@ -1,6 +1,7 @@
 // The saved-project gallery strip: cell counts and placeholders, layout numbers, taps,
 // insert/delete/refresh, hide/show of a cell, rectangles, and the thumbnail loader.
 
+#include "tests/ui/WidgetTestFixture.h"
 #include "content/AsynchImage.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -45,16 +46,10 @@ struct RecordingDelegate : ProjectCollectionViewDelegate {
     void selectedProjectNo(std::int64_t index, Rect rect) override { selections.emplace_back(index, rect); }
 };
 
-class ProjectStripTest : public ::testing::Test {
+class ProjectStripTest : public widgettest::WidgetTest {
 protected:
     void SetUp() override {
-        RunLoop::main().reset();
-        RunLoop::main().useVirtualClock(0);
-        AnimationEngine::shared().reset();
-        Application::shared().resetForTesting();
-        DeviceProfile::setCurrent(DeviceProfile::phone());
-        window = Window::create(Rect(0, 0, 375, 667));
-        window->makeKeyAndVisible();
+        WidgetTest::SetUp();
         host = View::create(Rect(0, 100, 375, 200));
         window->addSubview(host);
         strip = ProjectCollectionView::initWithFrame(Rect(0, 30, 375, 120));
@@ -62,12 +57,6 @@ protected:
         delegate = std::make_shared<RecordingDelegate>();
         delegate->container = host;
         strip->setProjectColViewDelegate(delegate);
-    }
-    void TearDown() override {
-        window.reset();
-        AnimationEngine::shared().reset();
-        RunLoop::main().reset();
-        Application::shared().resetForTesting();
     }
     static ProjectCVCellModelPtr model(unsigned long type, ImagePtr thumb = nullptr, std::string path = {}) {
         auto m = ProjectCVCellModel::create();
@@ -87,7 +76,6 @@ protected:
         return std::dynamic_pointer_cast<ProjectCollectionViewCell>(strip->cellForItemAtIndexPath(IndexPath(0, item)));
     }
 
-    WindowPtr window;
     ViewPtr host;
     std::shared_ptr<ProjectCollectionView> strip;
     std::shared_ptr<RecordingDelegate> delegate;
