@@ -52,9 +52,9 @@ bool AppDelegate::applicationWillFinishLaunchingWithOptions(Application&, const 
     if (!window) window = platform::ui::Window::create();
     std::string mainName = AppInfo().stringValueForKey(AppInfoKeyMainStoryboard).value_or("");
     if (mainName.empty()) mainName = AppScenes::kMainStoryboard;
-    if (auto root = AppStoryboard::storyboard(mainName).initialViewController())
-        window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    // The first screen's views load when the window is shown, after launching has finished
+    // (as the platform does), so the services the launch configures are ready for them.
+    m_initialRoot = AppStoryboard::storyboard(mainName).initialViewController();
     return true;
 }
 
@@ -83,7 +83,14 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application& app, con
     m_services.readMoreApps();
     m_services.getColorizationData();
     m_services.setAudioSessionAmbient();
+    showInitialScreen();
     return true;
+}
+
+void AppDelegate::showInitialScreen() {
+    if (!window) return;
+    if (m_initialRoot) window->setRootViewController(std::exchange(m_initialRoot, nullptr));
+    window->makeKeyAndVisible();
 }
 
 void AppDelegate::preloadCompleted() {

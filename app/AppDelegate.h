@@ -66,6 +66,8 @@ public:
     bool isLoadingAppOpenAd() const { return m_loadingAd; }
 
 private:
+    void showInitialScreen();
+    std::shared_ptr<platform::ui::ViewController> m_initialRoot;
     void preloadCompleted();
 
     AppServices m_services;
