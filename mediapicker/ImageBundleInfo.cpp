@@ -58,36 +58,10 @@ gfx::ImagePtr ImageBundleInfo::vrn_imageWithName(const std::string& name) {
 }
 
 gfx::ImagePtr ImageBundleInfo::scaleAndRotate(const gfx::ImagePtr& image) {
-    if (!image) return nullptr;
-    const double w = image->pixelWidth();
-    const double h = image->pixelHeight();
-    auto pts = image->size();
-    const double limit = std::floor(std::max(pts.width, pts.height));
-    double bw = w, bh = h;
-    if (w > limit || h > limit) {
-        const double r = w / h;
-        if (r > 1) {
-            bw = limit;
-            bh = limit / r;
-        } else {
-            bw = limit * r;
-            bh = limit;
-        }
-    }
-    // The bitmap context takes whole pixels; a fractional bound is rounded, never to nothing.
-    int outW = std::max(1, static_cast<int>(std::lround(bw)));
-    int outH = std::max(1, static_cast<int>(std::lround(bh)));
-    if (image->isSideways()) std::swap(outW, outH);
-
-    auto upright = gfx::ImageUtils::drawUpright(image);
-    if (!upright) return nullptr;
-    if (upright->pixelWidth() != outW || upright->pixelHeight() != outH)
-        upright = gfx::ImageUtils::resize(upright, outW, outH);
-    else if (upright == image)
-        // An upright image is still redrawn: the result is a new image of its own.
-        upright = gfx::Image::create(image->pixelWidth(), image->pixelHeight(), image->pixels(), 1.0);
-    if (!upright) return nullptr;
-    return upright->scale() == 1.0 ? upright : upright->withScale(1.0);
+    auto out = gfx::ImageUtils::uprightAtPointSize(image);
+    // Callers get an image of their own even when nothing needed redrawing.
+    if (out && out == image) out = gfx::Image::create(image->pixelWidth(), image->pixelHeight(), image->pixels(), 1.0);
+    return out;
 }
 
 } // namespace mediapicker

@@ -41,29 +41,7 @@ ImageEffects::ImagePtr ImageEffects::resized(const ImagePtr& image, Size size, d
 }
 
 ImageEffects::ImagePtr ImageEffects::vrn_scaleAndRotate(const ImagePtr& image) {
-    if (!image) return nullptr;
-    Size points = image->size();
-    double m = std::floor(std::max(points.width, points.height));
-    double w = image->pixelWidth(), h = image->pixelHeight();
-    double tw = w, th = h;
-    if (w > m || h > m) {
-        double r = w / h;
-        if (r > 1) {
-            tw = m;
-            th = m / r;
-        } else {
-            tw = m * r;
-            th = m;
-        }
-    }
-    if (image->isSideways()) std::swap(tw, th);
-    auto upright = ImageUtils::drawUpright(image);
-    int outW = std::max(1, static_cast<int>(std::lround(tw)));
-    int outH = std::max(1, static_cast<int>(std::lround(th)));
-    auto result = (outW == upright->pixelWidth() && outH == upright->pixelHeight())
-                      ? upright
-                      : ImageUtils::resize(upright, outW, outH);
-    return result ? result->withScale(1.0) : nullptr;
+    return ImageUtils::uprightAtPointSize(image);
 }
 
 bool ImageEffects::vrn_isBlackImage(const ImagePtr& image) {

@@ -203,6 +203,33 @@ void ImageUtils::parallelRows(int rows, const std::function<void(int, int)>& fn,
     job->cv.wait(lock, [&] { return job->finished == job->bands; });
 }
 
+ImagePtr ImageUtils::uprightAtPointSize(const ImagePtr& image) {
+    if (!image) return nullptr;
+    Size points = image->size();
+    double limit = std::floor(std::max(points.width, points.height));
+    double w = image->pixelWidth(), h = image->pixelHeight();
+    double tw = w, th = h;
+    if (w > limit || h > limit) {
+        double r = w / h;
+        if (r > 1) {
+            tw = limit;
+            th = limit / r;
+        } else {
+            tw = limit * r;
+            th = limit;
+        }
+    }
+    if (image->isSideways()) std::swap(tw, th);
+    auto upright = drawUpright(image);
+    if (!upright) return nullptr;
+    // Whole pixels, never none.
+    int outW = std::max(1, static_cast<int>(std::lround(tw)));
+    int outH = std::max(1, static_cast<int>(std::lround(th)));
+    if (outW != upright->pixelWidth() || outH != upright->pixelHeight()) upright = resize(upright, outW, outH);
+    if (!upright) return nullptr;
+    return upright->scale() == 1.0 ? upright : upright->withScale(1.0);
+}
+
 ImagePtr ImageUtils::drawUpright(const ImagePtr& image) {
     if (!image || image->orientation() == Orientation::Up) return image;
     const int sw = image->pixelWidth(), sh = image->pixelHeight();

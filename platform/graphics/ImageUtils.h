@@ -18,6 +18,10 @@ public:
     // The image with its orientation applied to the pixels (orientation Up). Returns the
     // same image when it already is upright.
     static ImagePtr drawUpright(const ImagePtr& image);
+    // The image redrawn upright at scale 1 with its longer pixel side limited to its longer
+    // side in points (a 2x image comes back at its point size). Returns the image itself
+    // when it already is upright, at scale 1 and within the limit.
+    static ImagePtr uprightAtPointSize(const ImagePtr& image);
 
     // Scales so the longer displayed side is `longestSide` pixels, keeping the aspect ratio.
     // Never enlarges unless `allowUpscale`; returns the upright image when no scaling is needed.
