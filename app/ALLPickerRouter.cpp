@@ -11,7 +11,8 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
-void ALLPickerRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+void ALLPickerRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                            const vrnkit::VRObjectPtr& info) {
     presentingViewController = presenting;
     pickerPresenter = MediaPickerPresenter::create();
     auto self = std::dynamic_pointer_cast<ALLPickerRouter>(shared_from_this());

@@ -43,12 +43,15 @@ public:
     void mediaPickerDidEndLoading() {}
 
     // A slide for pushes and pops.
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning> navigationControllerAnimationControllerForOperation(
-        platform::ui::NavigationController* nav, platform::ui::NavigationOperation op,
-        const platform::ui::ViewControllerPtr& from, const platform::ui::ViewControllerPtr& to) override;
+    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
+    navigationControllerAnimationControllerForOperation(platform::ui::NavigationController* nav,
+                                                        platform::ui::NavigationOperation op,
+                                                        const platform::ui::ViewControllerPtr& from,
+                                                        const platform::ui::ViewControllerPtr& to) override;
 
 protected:
-    ALLPickerRouter(RouterProtocolPtr next, std::string deallocName) : Router(std::move(next), std::move(deallocName)) {}
+    ALLPickerRouter(RouterProtocolPtr next, std::string deallocName)
+        : Router(std::move(next), std::move(deallocName)) {}
 };
 
 } // namespace tintora

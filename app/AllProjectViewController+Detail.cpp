@@ -28,7 +28,8 @@ void AllProjectViewController::selectedProjectNo(std::int64_t index, Rect rect) 
     loadSingleProjectViewWithAnimation(true, image, false);
 }
 
-void AllProjectViewController::loadSingleProjectViewWithAnimation(bool animated, const ImagePtr& image, bool autoSave) {
+void AllProjectViewController::loadSingleProjectViewWithAnimation(bool animated, const ImagePtr& image,
+                                                                  bool autoSave) {
     auto vc = SelectedProjectViewController::create(SelectedProjectViewController::nibNameForCurrentDevice());
     selectedProjectVC = vc;
     vc->projectType = SelectedProjectViewController::kMediaTypeImage;

@@ -38,7 +38,9 @@ constexpr const char* kSettingsScene = "SettingsViewController";
 constexpr const char* kAiArtStoryboard = "AiArt";
 constexpr const char* kAiArtScene = "AiArtVC";
 
-void tagNewProject(const char* type) { EventTracker::tagEvent(kNewProjectEvent, {{RoutingInfo::kType, type}}); }
+void tagNewProject(const char* type) {
+    EventTracker::tagEvent(kNewProjectEvent, {{RoutingInfo::kType, type}});
+}
 
 // A scene of another storyboard, or nothing (logged) while that screen is not part of the app.
 ViewControllerPtr sceneIfAvailable(const char* storyboard, const char* scene) {
@@ -66,7 +68,8 @@ void AllProjectViewController::routeThroughPicker(const char* type, RouterProtoc
 
 void AllProjectViewController::openTintora() {
     tagNewProject(NewProjectType::kTintora);
-    routeThroughPicker(NewProjectType::kTintora, std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
+    routeThroughPicker(NewProjectType::kTintora,
+                       std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
 }
 
 void AllProjectViewController::openCollage() {
@@ -81,7 +84,8 @@ void AllProjectViewController::openPhotoEdit() {
 }
 
 void AllProjectViewController::presentPickerForPhotoEditor() {
-    routeThroughPicker(NewProjectType::kEdit, std::make_shared<CropRouter>(std::make_shared<PhotoEditRouter>()));
+    routeThroughPicker(NewProjectType::kEdit,
+                       std::make_shared<CropRouter>(std::make_shared<PhotoEditRouter>()));
 }
 
 void AllProjectViewController::openDoubleExpo() {

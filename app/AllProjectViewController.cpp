@@ -34,7 +34,8 @@ void installTransitionFlagAccess() {
                  return home && home->boolDisableTranxAnimation;
              },
              [](ViewController* vc, bool value) {
-                 if (auto* home = dynamic_cast<AllProjectViewController*>(vc)) home->setBoolDisableTranxAnimation(value);
+                 if (auto* home = dynamic_cast<AllProjectViewController*>(vc))
+                     home->setBoolDisableTranxAnimation(value);
              }});
         return true;
     }();
@@ -43,7 +44,9 @@ void installTransitionFlagAccess() {
 
 } // namespace
 
-AllProjectViewController::AllProjectViewController() { installTransitionFlagAccess(); }
+AllProjectViewController::AllProjectViewController() {
+    installTransitionFlagAccess();
+}
 
 AllProjectViewController::~AllProjectViewController() = default; // the observer tokens leave the centre
 
@@ -117,14 +120,17 @@ void AllProjectViewController::viewWillAppear(bool animated) {
     ProjectManager::shared().releaseAllMemory();
 }
 
-void AllProjectViewController::viewDidAppear(bool animated) { ViewController::viewDidAppear(animated); }
+void AllProjectViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+}
 
 void AllProjectViewController::initNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(kNotificationAddChild, nullptr,
                                              [this](const Notification& n) { addChildVCToParentVC(n); }));
-    m_observers.push_back(center.addObserver(kNotificationRemovedChild, nullptr,
-                                             [this](const Notification& n) { removedChildVCFromParentVC(n); }));
+    m_observers.push_back(
+        center.addObserver(kNotificationRemovedChild, nullptr,
+                           [this](const Notification& n) { removedChildVCFromParentVC(n); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialDidDismiss, nullptr,
                                              [this](const Notification&) { updateStatusBar(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialWillPresent, nullptr,
@@ -137,7 +143,9 @@ void AllProjectViewController::loadAllSavedProjects() {
     (void)ProjectManager::shared().allProjets();
 }
 
-void AllProjectViewController::closeBannerOfGetTintora() { hideBannerOfGetTintora(); }
+void AllProjectViewController::closeBannerOfGetTintora() {
+    hideBannerOfGetTintora();
+}
 
 void AllProjectViewController::hideBannerOfGetTintora() {
     if (getTintoraView) getTintoraView->setHidden(true);
@@ -212,7 +220,9 @@ void AllProjectViewController::hideProjectCVForEmptyCell(bool empty) {
     }
 }
 
-ViewPtr AllProjectViewController::cellAnimationContainerView() { return view(); }
+ViewPtr AllProjectViewController::cellAnimationContainerView() {
+    return view();
+}
 
 // ---- inspirations
 
@@ -241,7 +251,8 @@ void AllProjectViewController::hideInspirationForEmptyCell(bool empty) {
     }
 }
 
-void AllProjectViewController::selectedItem(std::int64_t index, Rect rect, const InspirationDataModelPtr& model) {
+void AllProjectViewController::selectedItem(std::int64_t index, Rect rect,
+                                            const InspirationDataModelPtr& model) {
     if (!landingCV || !model || !viewSelInspirationContainer) return;
     auto strip = landingCV->getInspirationCV();
     strip->hideCell(true, index);
@@ -249,11 +260,10 @@ void AllProjectViewController::selectedItem(std::int64_t index, Rect rect, const
     viewSelInspirationContainer->lblTitle->setText(model->strTitle);
     view()->bringSubviewToFront(viewSelInspirationContainer);
     std::weak_ptr<InspirationCollectionView> weakStrip = strip;
-    viewSelInspirationContainer->presentInspirationViewerWithImageUrl(model->strImageUrl, model->strDescription, rect,
-                                                                      [weakStrip, index] {
-                                                                          if (auto s = weakStrip.lock())
-                                                                              s->hideCell(false, index);
-                                                                      });
+    viewSelInspirationContainer->presentInspirationViewerWithImageUrl(
+        model->strImageUrl, model->strDescription, rect, [weakStrip, index] {
+            if (auto s = weakStrip.lock()) s->hideCell(false, index);
+        });
 }
 
 // ---- status bar
@@ -263,7 +273,9 @@ bool AllProjectViewController::prefersStatusBarHidden() const {
     return !DeviceDetector::hasNotch();
 }
 
-void AllProjectViewController::updateStatusBar() { setNeedsStatusBarAppearanceUpdate(); }
+void AllProjectViewController::updateStatusBar() {
+    setNeedsStatusBarAppearanceUpdate();
+}
 
 void AllProjectViewController::addChildVCToParentVC(const Notification& notification) {
     auto it = notification.userInfo.find(kChildViewControllerKey);

@@ -47,8 +47,10 @@ public:
 
     static constexpr const char* kNotificationAddChild = "kNotificationForAddChildVCToParentVC";
     static constexpr const char* kNotificationRemovedChild = "kNotificationForRemovedChildVCFromParentVC";
-    static constexpr const char* kNotificationInterstitialDidDismiss = "ADMOB_INTERSTITIAL_DID_DISMISS_NOTIFICATION";
-    static constexpr const char* kNotificationInterstitialWillPresent = "ADMOB_INTERSTITIAL_WILL_PRESENT_NOTIFICATION";
+    static constexpr const char* kNotificationInterstitialDidDismiss =
+        "ADMOB_INTERSTITIAL_DID_DISMISS_NOTIFICATION";
+    static constexpr const char* kNotificationInterstitialWillPresent =
+        "ADMOB_INTERSTITIAL_WILL_PRESENT_NOTIFICATION";
     static constexpr const char* kChildViewControllerKey = "childViewController";
 
     static constexpr double kBannerCornerRadius = 16;
@@ -116,7 +118,8 @@ public:
     void showSettingAlert(const platform::ui::ViewControllerPtr& viewController) override;
 
     // ---- the detail screen and the save flow
-    void loadSingleProjectViewWithAnimation(bool animated, const platform::graphics::ImagePtr& image, bool autoSave);
+    void loadSingleProjectViewWithAnimation(bool animated, const platform::graphics::ImagePtr& image,
+                                            bool autoSave);
     void presentProjectSelectionView(bool flag, const platform::graphics::ImagePtr& image);
     void removeProjectSelectionView(bool animated);
     void reloadCurrentCell();
@@ -130,13 +133,16 @@ public:
     void actionAfterToTransition() override;
 
     // ---- inspirations delegate
-    void selectedItem(std::int64_t index, platform::graphics::Rect rect, const InspirationDataModelPtr& model) override;
+    void selectedItem(std::int64_t index, platform::graphics::Rect rect,
+                      const InspirationDataModelPtr& model) override;
     void hideInspirationForEmptyCell(bool empty) override;
     void updateCellToVisible(InspirationCollectionViewCell* cell) override { (void)cell; }
 
     // ---- status bar
     bool prefersStatusBarHidden() const override;
-    platform::ui::ViewControllerPtr childViewControllerForStatusBarHidden() const { return vcPresentedAsChild; }
+    platform::ui::ViewControllerPtr childViewControllerForStatusBarHidden() const {
+        return vcPresentedAsChild;
+    }
     void updateStatusBar();
     void addChildVCToParentVC(const platform::foundation::Notification& notification);
     void removedChildVCFromParentVC(const platform::foundation::Notification& notification);

@@ -2,10 +2,10 @@
 
 #include "app/AllProjectViewController.h"
 #include "app/InitialViewController.h"
+#include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageScenes.h"
 #include "effects/EffectsScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
-#include "app/VideoLaunchScreenVC.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "selectivecolor/SelectiveColorScenes.h"
@@ -28,7 +28,8 @@ void AppScenes::registerAll() {
     Storyboard::registerScene(AllProjectViewController::kStoryboardName,
                               AllProjectViewController::kSceneIdentifier,
                               [] { return make<AllProjectViewController>(); });
-    for (const char* scene : {VideoLaunchScreenVC::kSceneIdentifier, VideoLaunchScreenVC::kPadSceneIdentifier})
+    for (const char* scene :
+         {VideoLaunchScreenVC::kSceneIdentifier, VideoLaunchScreenVC::kPadSceneIdentifier})
         Storyboard::registerScene(VideoLaunchScreenVC::kStoryboardName, scene,
                                   [] { return make<VideoLaunchScreenVC>(); });
     SelectiveColorScenes::registerAll();

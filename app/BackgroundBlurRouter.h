@@ -7,8 +7,11 @@ namespace tintora {
 
 class BackgroundBlurRouter : public EffectMaskRouter {
 public:
-    explicit BackgroundBlurRouter(RouterProtocolPtr next = nullptr) : EffectMaskRouter(std::move(next), "BackgroundBlurRouter") {}
-    static std::shared_ptr<BackgroundBlurRouter> initWithNext(RouterProtocolPtr next) { return std::make_shared<BackgroundBlurRouter>(std::move(next)); }
+    explicit BackgroundBlurRouter(RouterProtocolPtr next = nullptr)
+        : EffectMaskRouter(std::move(next), "BackgroundBlurRouter") {}
+    static std::shared_ptr<BackgroundBlurRouter> initWithNext(RouterProtocolPtr next) {
+        return std::make_shared<BackgroundBlurRouter>(std::move(next));
+    }
     std::string className() const override { return "BackgroundBlurRouter"; }
     bool requiresFace() const override { return false; }
     bool thresholdsMask() const override { return true; }

@@ -8,9 +8,11 @@ namespace tintora {
 
 namespace ui = platform::ui;
 
-void COLPickerRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr&) {
+void COLPickerRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                            const vrnkit::VRObjectPtr&) {
     auto& board = AppStoryboard::storyboard(std::string(kStoryboardName));
-    auto start = std::dynamic_pointer_cast<COLPickerController>(board.viewControllerByStoryboardID(kSceneIdentifier));
+    auto start =
+        std::dynamic_pointer_cast<COLPickerController>(board.viewControllerByStoryboardID(kSceneIdentifier));
     if (!start) return;
     start->setRouter(nextRouter);
     if (presenting)

@@ -7,8 +7,11 @@ namespace tintora {
 
 class ColorSplitRouter : public EffectMaskRouter {
 public:
-    explicit ColorSplitRouter(RouterProtocolPtr next = nullptr) : EffectMaskRouter(std::move(next), "ColorSplitRouter") {}
-    static std::shared_ptr<ColorSplitRouter> initWithNext(RouterProtocolPtr next) { return std::make_shared<ColorSplitRouter>(std::move(next)); }
+    explicit ColorSplitRouter(RouterProtocolPtr next = nullptr)
+        : EffectMaskRouter(std::move(next), "ColorSplitRouter") {}
+    static std::shared_ptr<ColorSplitRouter> initWithNext(RouterProtocolPtr next) {
+        return std::make_shared<ColorSplitRouter>(std::move(next));
+    }
     std::string className() const override { return "ColorSplitRouter"; }
     bool requiresFace() const override { return true; }
     bool thresholdsMask() const override { return true; }

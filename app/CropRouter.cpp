@@ -13,7 +13,8 @@ namespace tintora {
 
 namespace ui = platform::ui;
 
-void CropRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+void CropRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                       const vrnkit::VRObjectPtr& info) {
     if (!presenting) return;
     if (!checkAvailability()) {
         showMemoryAlert(presenting);
@@ -35,8 +36,10 @@ void CropRouter::routingViewController(const ui::ViewControllerPtr& presenting, 
     }
     auto& board = AppStoryboard::storyboard(std::string(kStoryboardName));
     auto& device = ui::Device::current();
-    bool pad = device.respondsToUserInterfaceIdiom() && device.userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
-    auto vc = pad ? board.viewControllerByStoryboardID(kSceneIdentifierPad) : board.viewControllerByType(kSceneIdentifier);
+    bool pad =
+        device.respondsToUserInterfaceIdiom() && device.userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+    auto vc = pad ? board.viewControllerByStoryboardID(kSceneIdentifierPad)
+                  : board.viewControllerByType(kSceneIdentifier);
     auto crop = std::dynamic_pointer_cast<CropViewController>(vc);
     if (!crop) return;
     crop->setMedia(image);
@@ -46,8 +49,10 @@ void CropRouter::routingViewController(const ui::ViewControllerPtr& presenting, 
 }
 
 std::shared_ptr<ui::ViewControllerAnimatedTransitioning>
-CropRouter::navigationControllerAnimationControllerForOperation(ui::NavigationController*, ui::NavigationOperation op,
-                                                                const ui::ViewControllerPtr&, const ui::ViewControllerPtr&) {
+CropRouter::navigationControllerAnimationControllerForOperation(ui::NavigationController*,
+                                                                ui::NavigationOperation op,
+                                                                const ui::ViewControllerPtr&,
+                                                                const ui::ViewControllerPtr&) {
     auto animator = std::make_shared<PushPopAnimator>();
     animator->operation = op;
     return animator;

@@ -26,9 +26,11 @@ public:
     void routedViewControllerViewDidAppear(const platform::ui::ViewControllerPtr& vc) { (void)vc; }
 
     // A slide for pushes and pops.
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning> navigationControllerAnimationControllerForOperation(
-        platform::ui::NavigationController* nav, platform::ui::NavigationOperation op,
-        const platform::ui::ViewControllerPtr& from, const platform::ui::ViewControllerPtr& to) override;
+    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
+    navigationControllerAnimationControllerForOperation(platform::ui::NavigationController* nav,
+                                                        platform::ui::NavigationOperation op,
+                                                        const platform::ui::ViewControllerPtr& from,
+                                                        const platform::ui::ViewControllerPtr& to) override;
 };
 
 } // namespace tintora

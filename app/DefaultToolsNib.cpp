@@ -16,11 +16,17 @@ constexpr double kGap = 12;
 constexpr double kShadowRoom = 8;
 } // namespace
 
-Color DefaultToolsNib::defaultToolBorderColor() { return Color(0.89, 0.89, 0.92, 1); }
-Color DefaultToolsNib::shadowColor() { return Color(0, 0, 0, 0.08); }
+Color DefaultToolsNib::defaultToolBorderColor() {
+    return Color(0.89, 0.89, 0.92, 1);
+}
+Color DefaultToolsNib::shadowColor() {
+    return Color(0, 0, 0, 0.08);
+}
 
-std::shared_ptr<HighlightableUIVIew> DefaultToolsNib::makeTile(const std::string& identifier, const std::string& title,
-                                                              const std::string& subtitle, const Color& color) {
+std::shared_ptr<HighlightableUIVIew> DefaultToolsNib::makeTile(const std::string& identifier,
+                                                               const std::string& title,
+                                                               const std::string& subtitle,
+                                                               const Color& color) {
     auto tile = HighlightableUIVIew::create();
     tile->setBackgroundColor(color);
     tile->accessibilityIdentifier = identifier;
@@ -45,8 +51,10 @@ void DefaultToolsNib::didCreate() {
     // The panel's content view, laid over the panel's bounds.
     auto content = View::create(bounds());
     content->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    tintoraGrid = makeTile("tintoraGrid", "Selective Color", "Paint colour back into grey", Color(0.93, 0.33, 0.42, 1));
-    photoEditGrid = makeTile("photoEditGrid", "Photo Editor", "Filters and adjustments", Color(0.27, 0.53, 0.93, 1));
+    tintoraGrid =
+        makeTile("tintoraGrid", "Selective Color", "Paint colour back into grey", Color(0.93, 0.33, 0.42, 1));
+    photoEditGrid =
+        makeTile("photoEditGrid", "Photo Editor", "Filters and adjustments", Color(0.27, 0.53, 0.93, 1));
     collageGrid = makeTile("collageGrid", "Collage", "Many photos, one frame", Color(0.97, 0.66, 0.22, 1));
     content->addSubview(tintoraGrid);
     content->addSubview(photoEditGrid);
@@ -66,7 +74,8 @@ void DefaultToolsNib::styleTiles() {
     photoEditGrid->setFrame(Rect(kMargin + leftW + kGap, 0, leftW, rightH));
     collageGrid->setFrame(Rect(kMargin + leftW + kGap, rightH + kGap, leftW, rightH));
 
-    auto self = std::dynamic_pointer_cast<HighlightableUIViewDelegate>(std::static_pointer_cast<View>(shared_from_this()));
+    auto self = std::dynamic_pointer_cast<HighlightableUIViewDelegate>(
+        std::static_pointer_cast<View>(shared_from_this()));
     for (const auto& tile : {tintoraGrid, photoEditGrid, collageGrid}) {
         tile->setBorderColor(defaultToolBorderColor());
         tile->setBorderWidth(1);

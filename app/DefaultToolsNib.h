@@ -14,7 +14,7 @@ namespace tintora {
 
 class DefaultToolsNib : public platform::ui::View, public LandingPanels, public HighlightableUIViewDelegate {
 public:
-    static constexpr double kAspectRatio = 0.654434250764526;        // 214/327
+    static constexpr double kAspectRatio = 0.654434250764526;          // 214/327
     static constexpr double kTileRadiusPerWidth = 0.04892966360856269; // 16/327
 
     DefaultToolsNib() : View(platform::ui::Rect(0, 0, 327, 214)) {}
@@ -43,7 +43,8 @@ public:
 private:
     void styleTiles();
     std::shared_ptr<HighlightableUIVIew> makeTile(const std::string& identifier, const std::string& title,
-                                                  const std::string& subtitle, const platform::graphics::Color& color);
+                                                  const std::string& subtitle,
+                                                  const platform::graphics::Color& color);
     std::weak_ptr<DefaultToolsNibDelegate> m_delegate;
 };
 

@@ -9,8 +9,8 @@ namespace tintora {
 platform::ui::ViewControllerPtr DoubleExposureRouter::makeEditor(const platform::graphics::ImagePtr& image,
                                                                  const platform::graphics::ImagePtr& mask) {
     auto& board = AppStoryboard::storyboard(std::string(DoubleExpoVC::kStoryboardName));
-    auto editor =
-        std::dynamic_pointer_cast<DoubleExpoVC>(board.viewControllerByStoryboardID(DoubleExpoVC::kSceneIdentifier));
+    auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(
+        board.viewControllerByStoryboardID(DoubleExpoVC::kSceneIdentifier));
     if (!editor) return nullptr;
     auto overlay = editor->selectedOverlay();
     if (!overlay || !overlay->image) {

@@ -7,8 +7,11 @@ namespace tintora {
 
 class DoubleExposureRouter : public EffectMaskRouter {
 public:
-    explicit DoubleExposureRouter(RouterProtocolPtr next = nullptr) : EffectMaskRouter(std::move(next), "DoubleExposureRouter") {}
-    static std::shared_ptr<DoubleExposureRouter> initWithNext(RouterProtocolPtr next) { return std::make_shared<DoubleExposureRouter>(std::move(next)); }
+    explicit DoubleExposureRouter(RouterProtocolPtr next = nullptr)
+        : EffectMaskRouter(std::move(next), "DoubleExposureRouter") {}
+    static std::shared_ptr<DoubleExposureRouter> initWithNext(RouterProtocolPtr next) {
+        return std::make_shared<DoubleExposureRouter>(std::move(next));
+    }
     std::string className() const override { return "DoubleExposureRouter"; }
     bool requiresFace() const override { return true; }
     bool thresholdsMask() const override { return true; }

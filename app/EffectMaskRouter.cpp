@@ -17,7 +17,8 @@ using platform::graphics::ImagePtr;
 EffectMaskRouter::EffectMaskRouter(RouterProtocolPtr next, std::string deallocName)
     : Router(std::move(next), std::move(deallocName)), maskGenerator(MaskGeneratorProvider::make()) {}
 
-void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                             const vrnkit::VRObjectPtr& info) {
     if (!checkAvailability()) {
         showMemoryAlert(presenting);
         return;
@@ -52,8 +53,8 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
                     StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
                     return;
                 }
-                AppStoryboard::storyboard().pushToLast(editor,
-                                                       RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
+                AppStoryboard::storyboard().pushToLast(
+                    editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
             });
         },
         thresholdsMask());

@@ -29,8 +29,12 @@ void LandingCV::didCreate() {
     tools->setDelegate(std::static_pointer_cast<DefaultToolsNibDelegate>(self));
     auto quick = make<QuickToolsNib>(panelFrame(QuickToolsNib::kAspectRatio));
     quick->setDelegate(std::static_pointer_cast<QuickToolsNibDelegate>(self));
-    panelsToBeLoaded = {tools, PlaceHolderViews::create(), quick,
-                        PlaceHolderViews::create(), PlaceHolderViews::create(), PlaceHolderViews::create()};
+    panelsToBeLoaded = {tools,
+                        PlaceHolderViews::create(),
+                        quick,
+                        PlaceHolderViews::create(),
+                        PlaceHolderViews::create(),
+                        PlaceHolderViews::create()};
 
     setDataSource(self);
     setDelegate(self);
@@ -101,7 +105,9 @@ void LandingCV::showInspiredPanel() {
     insertItems({IndexPath(0, int(index))});
 }
 
-void LandingCV::hideInspiredPanel() { removeFirstPanelOf<InspirationNib>(); }
+void LandingCV::hideInspiredPanel() {
+    removeFirstPanelOf<InspirationNib>();
+}
 
 // ---- tool calls
 
@@ -135,35 +141,40 @@ void LandingCV::openBackgroundBlur() {
 
 // ---- data source and layout
 
-int LandingCV::collectionViewNumberOfItemsInSection(CollectionView*, int) { return int(panelsToBeLoaded.size()); }
+int LandingCV::collectionViewNumberOfItemsInSection(CollectionView*, int) {
+    return int(panelsToBeLoaded.size());
+}
 
 std::shared_ptr<CollectionViewCell> LandingCV::collectionViewCellForItemAtIndexPath(CollectionView* cv,
-                                                                                   const IndexPath& ip) {
+                                                                                    const IndexPath& ip) {
     auto base = cv->dequeueReusableCell(LandingCVCell::kReuseIdentifier, ip);
     auto cell = std::dynamic_pointer_cast<LandingCVCell>(base);
-    if (cell && ip.item >= 0 && ip.item < int(panelsToBeLoaded.size())) cell->loadPanel(panelsToBeLoaded[std::size_t(ip.item)]);
+    if (cell && ip.item >= 0 && ip.item < int(panelsToBeLoaded.size()))
+        cell->loadPanel(panelsToBeLoaded[std::size_t(ip.item)]);
     return base;
 }
 
-std::optional<Size> LandingCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*, CollectionViewLayout*,
-                                                                         const IndexPath& ip) {
+std::optional<Size> LandingCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
+                                                                          CollectionViewLayout*,
+                                                                          const IndexPath& ip) {
     if (ip.item < 0 || ip.item >= int(panelsToBeLoaded.size())) return Size(bounds().width(), 0);
     return Size(bounds().width(), heightForPanel(*panelsToBeLoaded[std::size_t(ip.item)]));
 }
 
-std::optional<EdgeInsets> LandingCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*, CollectionViewLayout*,
-                                                                               int) {
+std::optional<EdgeInsets> LandingCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,
+                                                                                CollectionViewLayout*, int) {
     return EdgeInsets{0, 0, kBottomInset, 0};
 }
 
-std::optional<double> LandingCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*,
-                                                                                        CollectionViewLayout*, int) {
+std::optional<double>
+LandingCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*, CollectionViewLayout*,
+                                                                   int) {
     return kLineSpacing;
 }
 
-std::optional<double> LandingCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*,
-                                                                                             CollectionViewLayout*,
-                                                                                             int) {
+std::optional<double>
+LandingCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*,
+                                                                        CollectionViewLayout*, int) {
     return kInteritemSpacing;
 }
 

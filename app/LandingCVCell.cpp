@@ -10,7 +10,8 @@ void LandingCVCell::loadPanel(const ViewPtr& panel) {
     auto host = contentView();
     // A panel moves to whichever cell shows it last; only take it out of this cell, never
     // out of the cell that holds it now.
-    if (panelView && panelView != panel && panelView->superview() == host.get()) panelView->removeFromSuperview();
+    if (panelView && panelView != panel && panelView->superview() == host.get())
+        panelView->removeFromSuperview();
     panelView = panel;
     if (!panel) return;
     host->addSubview(panel);

@@ -35,7 +35,9 @@ MediaPickerPresenter::MediaPickerPresenter() {
     }
 }
 
-void MediaPickerPresenter::resetRunForTesting() { g_purgePickedVideos = true; }
+void MediaPickerPresenter::resetRunForTesting() {
+    g_purgePickedVideos = true;
+}
 
 ui::ViewControllerPtr MediaPickerPresenter::topViewController() {
     auto& app = ui::Application::shared();
@@ -49,7 +51,8 @@ ui::ViewControllerPtr MediaPickerPresenter::topViewController() {
     }
     if (!key) return nullptr;
     auto top = key->rootViewController();
-    while (top && top->presentedViewController()) top = top->presentedViewController();
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
     return top;
 }
 
@@ -75,7 +78,8 @@ void MediaPickerPresenter::presentCameraOn(const ui::ViewControllerPtr& vc, int 
     fnd::log::warning("MediaPickerPresenter: no camera");
     deliver({});
     if (!presenting) return;
-    auto alert = ui::AlertController::create(kNoCameraTitle, kNoCameraMessage, ui::AlertControllerStyle::Alert);
+    auto alert =
+        ui::AlertController::create(kNoCameraTitle, kNoCameraMessage, ui::AlertControllerStyle::Alert);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
     alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
     presenting->presentViewController(alert, true);
@@ -93,7 +97,8 @@ void MediaPickerPresenter::deliver(const std::vector<PickerMediaPtr>& media) {
 void MediaPickerPresenter::showUnreadableAlert() {
     auto vc = presentingViewCtrl.lock();
     if (!vc) return;
-    auto alert = ui::AlertController::create(kUnreadableTitle, kUnreadableMessage, ui::AlertControllerStyle::Alert);
+    auto alert =
+        ui::AlertController::create(kUnreadableTitle, kUnreadableMessage, ui::AlertControllerStyle::Alert);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
     alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
     vc->presentViewController(alert, true);
@@ -148,18 +153,19 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
             self->deliver({PickerMedia::initWithImage(scaled)});
         });
     } else if (result.mediaType() == photos::MediaType::Video) {
-        result.loadVideoFile([weakSelf](std::optional<std::filesystem::path> file, std::optional<photos::PhotosError>) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->setInteraction(true);
-            if (!file) {
-                self->deliver({});
-                self->showUnreadableAlert();
-                return;
-            }
-            // The picker's own file is used in place, without a copy.
-            self->deliver({PickerMedia::initWithVideo(platform::media::Asset::create(file->string()))});
-        });
+        result.loadVideoFile(
+            [weakSelf](std::optional<std::filesystem::path> file, std::optional<photos::PhotosError>) {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                self->setInteraction(true);
+                if (!file) {
+                    self->deliver({});
+                    self->showUnreadableAlert();
+                    return;
+                }
+                // The picker's own file is used in place, without a copy.
+                self->deliver({PickerMedia::initWithVideo(platform::media::Asset::create(file->string()))});
+            });
     } else {
         fnd::dispatch::main().async([weakSelf] {
             if (auto self = weakSelf.lock()) {
@@ -240,7 +246,8 @@ void MediaPickerPresenter::finishMultiple(const std::vector<photos::PickerResult
                 options.networkAccessAllowed = true;
                 photos::ImageManager::defaultManager().requestAVAssetForVideo(
                     asset, options,
-                    [batch, identifier](std::shared_ptr<platform::media::Asset> video, const photos::ImageRequestInfo&) {
+                    [batch, identifier](std::shared_ptr<platform::media::Asset> video,
+                                        const photos::ImageRequestInfo&) {
                         if (video) batch->add(PickerMedia::initWithVideo(video, identifier));
                         batch->endStep();
                     });
@@ -250,11 +257,12 @@ void MediaPickerPresenter::finishMultiple(const std::vector<photos::PickerResult
             continue;
         }
         if (result.mediaType() == photos::MediaType::Image) {
-            result.loadImage([batch, identifier, size](gfx::ImagePtr image, std::optional<photos::PhotosError>) {
-                if (auto scaled = image ? scaledImage(image, size) : nullptr)
-                    batch->add(PickerMedia::initWithImage(scaled, identifier));
-                batch->endStep();
-            });
+            result.loadImage(
+                [batch, identifier, size](gfx::ImagePtr image, std::optional<photos::PhotosError>) {
+                    if (auto scaled = image ? scaledImage(image, size) : nullptr)
+                        batch->add(PickerMedia::initWithImage(scaled, identifier));
+                    batch->endStep();
+                });
         } else if (result.mediaType() == photos::MediaType::Video) {
             result.loadVideoFile([batch, identifier](std::optional<std::filesystem::path> file,
                                                      std::optional<photos::PhotosError>) {

@@ -13,7 +13,8 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
-void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                            const vrnkit::VRObjectPtr& info) {
     if (!checkAvailability()) {
         showMemoryAlert(presenting);
         return;
@@ -36,8 +37,8 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
         project->setOriginalImage(image);
         if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
     }
-    EventTracker::tagEvent("PROJECT_STARTED",
-                           fnd::Dictionary{{"NEW", hasMedia ? "YES" : "NO"}, {"TYPE", NewProjectType::kEdit}});
+    EventTracker::tagEvent("PROJECT_STARTED", fnd::Dictionary{{"NEW", hasMedia ? "YES" : "NO"},
+                                                              {"TYPE", NewProjectType::kEdit}});
     auto editor = sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad);
     if (!editor) return;
     AppStoryboard::storyboard().pushToLast(editor, RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber));

@@ -23,18 +23,22 @@ gfx::ImagePtr PhotoPopRouter::scaledForEditor(const gfx::ImagePtr& image) {
     int h = std::max(1, static_cast<int>(std::lround(size.height * factor)));
     auto upright = gfx::ImageUtils::drawUpright(image);
     if (!upright) return nullptr;
-    auto out = (upright->pixelWidth() == w && upright->pixelHeight() == h) ? upright : gfx::ImageUtils::resize(upright, w, h);
+    auto out = (upright->pixelWidth() == w && upright->pixelHeight() == h)
+                   ? upright
+                   : gfx::ImageUtils::resize(upright, w, h);
     if (!out) return nullptr;
     return out->scale() == 1.0 ? out : out->withScale(1.0);
 }
 
-void PhotoPopRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+void PhotoPopRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                           const vrnkit::VRObjectPtr& info) {
     if (!checkAvailability()) {
         showMemoryAlert(presenting);
         return;
     }
     auto& board = AppStoryboard::storyboard(std::string(kStoryboardName));
-    auto editor = std::dynamic_pointer_cast<PhotoPopViewController>(board.viewControllerByStoryboardID(kSceneIdentifier));
+    auto editor = std::dynamic_pointer_cast<PhotoPopViewController>(
+        board.viewControllerByStoryboardID(kSceneIdentifier));
     if (!editor) return;
     auto image = scaledForEditor(RoutingInfo::mediaImageOf(info));
     if (!image) {
@@ -42,7 +46,8 @@ void PhotoPopRouter::routingViewController(const ui::ViewControllerPtr& presenti
         return;
     }
     editor->image = image;
-    AppStoryboard::storyboard().pushToLast(editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
+    AppStoryboard::storyboard().pushToLast(editor,
+                                           RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
 }
 
 } // namespace tintora

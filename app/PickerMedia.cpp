@@ -20,7 +20,8 @@ PickerMediaPtr PickerMedia::initWithVideo(VideoAssetPtr video, std::optional<std
     return std::make_shared<PickerMedia>(Asset{std::move(video)}, std::move(identifier), std::nullopt);
 }
 
-PickerMediaPtr PickerMedia::initWithVideoUrl(const std::filesystem::path& url, std::optional<std::string> identifier) {
+PickerMediaPtr PickerMedia::initWithVideoUrl(const std::filesystem::path& url,
+                                             std::optional<std::string> identifier) {
     auto dir = DDManager::directoryURL(kPickedVideoFolder);
     auto source = url.filename();
     std::string stem = source.stem().string();

@@ -24,10 +24,11 @@ public:
     using Asset = std::variant<platform::graphics::ImagePtr, VideoAssetPtr>;
     static constexpr const char* kPickedVideoFolder = "PickedVideo";
 
-    static PickerMediaPtr initWithImage(platform::graphics::ImagePtr image,
-                                        std::optional<std::string> photoLibraryAssetIdentifier = std::nullopt);
-    static PickerMediaPtr initWithVideo(VideoAssetPtr video,
-                                        std::optional<std::string> photoLibraryAssetIdentifier = std::nullopt);
+    static PickerMediaPtr
+    initWithImage(platform::graphics::ImagePtr image,
+                  std::optional<std::string> photoLibraryAssetIdentifier = std::nullopt);
+    static PickerMediaPtr
+    initWithVideo(VideoAssetPtr video, std::optional<std::string> photoLibraryAssetIdentifier = std::nullopt);
     // Copies the video into "PickedVideo" under a name of its own (so two picks of the same
     // file never share, and never delete, one copy); nullptr when the copy fails (logged).
     static PickerMediaPtr initWithVideoUrl(const std::filesystem::path& url,

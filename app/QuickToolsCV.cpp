@@ -24,13 +24,16 @@ void QuickToolsCV::didCreate() {
     setDelegate(self);
 }
 
-int QuickToolsCV::collectionViewNumberOfItemsInSection(CollectionView*, int) { return int(quickTools.size()); }
+int QuickToolsCV::collectionViewNumberOfItemsInSection(CollectionView*, int) {
+    return int(quickTools.size());
+}
 
 std::shared_ptr<CollectionViewCell> QuickToolsCV::collectionViewCellForItemAtIndexPath(CollectionView* cv,
-                                                                                      const IndexPath& ip) {
+                                                                                       const IndexPath& ip) {
     auto base = cv->dequeueReusableCell(QuickToolsCVCell::kReuseIdentifier, ip);
     auto cell = std::dynamic_pointer_cast<QuickToolsCVCell>(base);
-    if (cell && ip.item >= 0 && ip.item < int(quickTools.size())) cell->configure(quickTools[std::size_t(ip.item)]);
+    if (cell && ip.item >= 0 && ip.item < int(quickTools.size()))
+        cell->configure(quickTools[std::size_t(ip.item)]);
     return base;
 }
 
@@ -39,25 +42,27 @@ void QuickToolsCV::collectionViewDidSelectItemAtIndexPath(CollectionView*, const
     if (auto d = quickToolsCVDelegate()) d->didSelectQuickTool(quickTools[std::size_t(ip.item)]->toolType);
 }
 
-std::optional<Size> QuickToolsCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*, CollectionViewLayout*,
-                                                                            const IndexPath&) {
+std::optional<Size> QuickToolsCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
+                                                                             CollectionViewLayout*,
+                                                                             const IndexPath&) {
     const double h = bounds().height();
     return Size(h * kCellWidthPerHeight, h);
 }
 
-std::optional<EdgeInsets> QuickToolsCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,
-                                                                                  CollectionViewLayout*, int) {
+std::optional<EdgeInsets>
+QuickToolsCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*, CollectionViewLayout*, int) {
     return EdgeInsets{0, kSideInset, 0, kSideInset};
 }
 
-std::optional<double> QuickToolsCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*,
-                                                                                           CollectionViewLayout*, int) {
+std::optional<double>
+QuickToolsCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*, CollectionViewLayout*,
+                                                                      int) {
     return spacing();
 }
 
-std::optional<double> QuickToolsCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*,
-                                                                                                CollectionViewLayout*,
-                                                                                                int) {
+std::optional<double>
+QuickToolsCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*,
+                                                                           CollectionViewLayout*, int) {
     return spacing();
 }
 

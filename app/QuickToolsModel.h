@@ -13,8 +13,8 @@ class QuickToolsModel {
 public:
     QuickToolsModel(platform::graphics::ImagePtr thumb, QuickToolsType toolType, std::string toolName)
         : thumb(std::move(thumb)), toolType(toolType), toolName(std::move(toolName)) {}
-    static std::shared_ptr<QuickToolsModel> create(platform::graphics::ImagePtr thumb, QuickToolsType toolType,
-                                                   std::string toolName) {
+    static std::shared_ptr<QuickToolsModel> create(platform::graphics::ImagePtr thumb,
+                                                   QuickToolsType toolType, std::string toolName) {
         return std::make_shared<QuickToolsModel>(std::move(thumb), toolType, std::move(toolName));
     }
 

@@ -37,12 +37,24 @@ void QuickToolsNib::didSelectQuickTool(QuickToolsType type) {
     auto d = delegate();
     if (!d) return;
     switch (type) {
-    case QuickToolsType::doubleExposure: d->openDoubleExpo(); break;
-    case QuickToolsType::splitColor: d->openSplitColor(); break;
-    case QuickToolsType::backgroundBlur: d->openBackgroundBlur(); break;
-    case QuickToolsType::photoPop: d->openPhotoPop(); break;
-    case QuickToolsType::colorization: d->openColorization(); break;
-    case QuickToolsType::aiart: d->openAIArt(); break;
+    case QuickToolsType::doubleExposure:
+        d->openDoubleExpo();
+        break;
+    case QuickToolsType::splitColor:
+        d->openSplitColor();
+        break;
+    case QuickToolsType::backgroundBlur:
+        d->openBackgroundBlur();
+        break;
+    case QuickToolsType::photoPop:
+        d->openPhotoPop();
+        break;
+    case QuickToolsType::colorization:
+        d->openColorization();
+        break;
+    case QuickToolsType::aiart:
+        d->openAIArt();
+        break;
     }
 }
 

@@ -18,7 +18,9 @@ Router::Router(RouterProtocolPtr next) : Router(std::move(next), "Router") {}
 Router::Router(RouterProtocolPtr next, std::string deallocName)
     : nextRouter(std::move(next)), m_deallocName(std::move(deallocName)) {}
 
-Router::~Router() { fnd::log::logf(fnd::log::Level::Debug, "dealloc %s", m_deallocName.c_str()); }
+Router::~Router() {
+    fnd::log::logf(fnd::log::Level::Debug, "dealloc %s", m_deallocName.c_str());
+}
 
 void Router::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
     auto scene = std::dynamic_pointer_cast<RouterInfo>(info);
@@ -29,7 +31,8 @@ void Router::routingViewController(const ui::ViewControllerPtr& presenting, cons
 
 bool Router::isPadIdiom() {
     auto& device = ui::Device::current();
-    return device.respondsToUserInterfaceIdiom() && device.userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+    return device.respondsToUserInterfaceIdiom() &&
+           device.userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
 }
 
 ui::ViewControllerPtr Router::sceneForIdiom(const std::string& storyboard, const std::string& phoneScene,
@@ -46,15 +49,18 @@ bool Router::checkAvailability() const {
 
 void Router::showMemoryAlert(const ui::ViewControllerPtr& vc) const {
     if (!vc) return;
-    auto alert = ui::AlertController::create(kStorageAlertTitle, kStorageAlertMessage, ui::AlertControllerStyle::Alert);
+    auto alert = ui::AlertController::create(kStorageAlertTitle, kStorageAlertMessage,
+                                             ui::AlertControllerStyle::Alert);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
     vc->presentViewController(alert, true);
 }
 
 std::shared_ptr<ui::ViewControllerAnimatedTransitioning>
-Router::navigationControllerAnimationControllerForOperation(ui::NavigationController*, ui::NavigationOperation,
-                                                            const ui::ViewControllerPtr&, const ui::ViewControllerPtr&) {
+Router::navigationControllerAnimationControllerForOperation(ui::NavigationController*,
+                                                            ui::NavigationOperation,
+                                                            const ui::ViewControllerPtr&,
+                                                            const ui::ViewControllerPtr&) {
     return nullptr;
 }
 
@@ -69,7 +75,8 @@ Router::animationControllerForDismissedController(const ui::ViewControllerPtr&) 
     return nullptr;
 }
 
-void Router::showViewControllerFrom(const ui::ViewControllerPtr& presenting, const ui::ViewControllerPtr& vc) {
+void Router::showViewControllerFrom(const ui::ViewControllerPtr& presenting,
+                                    const ui::ViewControllerPtr& vc) {
     if (!presenting || !vc) return;
     if (auto nav = dynamic_cast<ui::NavigationController*>(presenting.get())) {
         nav->pushViewController(vc, true);

@@ -27,11 +27,14 @@ public:
     // Free bytes a new project needs (200 MiB); exactly this much passes.
     static constexpr std::uint64_t kRequiredFreeBytes = 209715200ULL;
     static constexpr const char* kStorageAlertTitle = "iPhone Storage Full";
-    static constexpr const char* kStorageAlertMessage = "You do not have enough storage to create a new project.";
+    static constexpr const char* kStorageAlertMessage =
+        "You do not have enough storage to create a new project.";
 
     explicit Router(RouterProtocolPtr next = nullptr);
     ~Router() override;
-    static RouterPtr initWithNext(RouterProtocolPtr next) { return std::make_shared<Router>(std::move(next)); }
+    static RouterPtr initWithNext(RouterProtocolPtr next) {
+        return std::make_shared<Router>(std::move(next));
+    }
 
     // The class name the dealloc log line names.
     virtual std::string className() const { return "Router"; }
@@ -48,9 +51,11 @@ public:
 
     // The platform's default transitions (nullptr) for presented and dismissed screens and
     // for pushes and pops.
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning> navigationControllerAnimationControllerForOperation(
-        platform::ui::NavigationController* nav, platform::ui::NavigationOperation op,
-        const platform::ui::ViewControllerPtr& from, const platform::ui::ViewControllerPtr& to) override;
+    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
+    navigationControllerAnimationControllerForOperation(platform::ui::NavigationController* nav,
+                                                        platform::ui::NavigationOperation op,
+                                                        const platform::ui::ViewControllerPtr& from,
+                                                        const platform::ui::ViewControllerPtr& to) override;
     virtual std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
     animationControllerForPresentedController(const platform::ui::ViewControllerPtr& presented,
                                               const platform::ui::ViewControllerPtr& presenting,
@@ -66,8 +71,8 @@ public:
     // True on the pad idiom, when the device answers the idiom question (else a phone).
     static bool isPadIdiom();
     // The scene of `storyboard` for this device: `padScene` on a pad, else `phoneScene`.
-    static platform::ui::ViewControllerPtr sceneForIdiom(const std::string& storyboard, const std::string& phoneScene,
-                                                         const std::string& padScene);
+    static platform::ui::ViewControllerPtr
+    sceneForIdiom(const std::string& storyboard, const std::string& phoneScene, const std::string& padScene);
 
 protected:
     // Subclasses pass their own class name so the dealloc line names the right class

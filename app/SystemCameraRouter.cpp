@@ -6,7 +6,8 @@ namespace tintora {
 
 namespace ui = platform::ui;
 
-void SystemCameraRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr&) {
+void SystemCameraRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                               const vrnkit::VRObjectPtr&) {
     presentingViewController = presenting;
     pickerPresenter = MediaPickerPresenter::create();
     auto self = std::dynamic_pointer_cast<SystemCameraRouter>(shared_from_this());
@@ -23,7 +24,8 @@ void SystemCameraRouter::didFinishPickingWithMedia(const std::vector<PickerMedia
     imagePickerControllerDidFinishPickingMediaWithInfo(media.front()->getImage());
 }
 
-void SystemCameraRouter::imagePickerControllerDidFinishPickingMediaWithInfo(const platform::graphics::ImagePtr& image) {
+void SystemCameraRouter::imagePickerControllerDidFinishPickingMediaWithInfo(
+    const platform::graphics::ImagePtr& image) {
     auto presenting = presentingViewController.lock();
     if (presenting && presenting->presentedViewController()) presenting->dismissViewController(true);
     if (nextRouter && image) nextRouter->routingViewController(presenting, RoutingInfo::withMedia(image));

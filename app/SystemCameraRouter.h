@@ -10,14 +10,16 @@ namespace tintora {
 
 class SystemCameraRouter : public ALLPickerRouter {
 public:
-    explicit SystemCameraRouter(RouterProtocolPtr next = nullptr) : ALLPickerRouter(std::move(next), "SystemCameraRouter") {}
+    explicit SystemCameraRouter(RouterProtocolPtr next = nullptr)
+        : ALLPickerRouter(std::move(next), "SystemCameraRouter") {}
     std::string className() const override { return "SystemCameraRouter"; }
 
     // The info is not read.
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
     // A photo was taken: close the camera and pass the original image on.
-    void imagePickerControllerDidFinishPickingMediaWithInfo(const platform::graphics::ImagePtr& originalImage);
+    void
+    imagePickerControllerDidFinishPickingMediaWithInfo(const platform::graphics::ImagePtr& originalImage);
     void imagePickerControllerDidCancel();
     // The camera screen delivers through the two calls above; the presenter's empty list
     // (no camera) ends the chain.

@@ -25,7 +25,8 @@ platform::services::ServiceError serviceError(MaskGeneratorError e) {
 }
 } // namespace
 
-void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
+void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presenting,
+                                          const vrnkit::VRObjectPtr& info) {
     if (!checkAvailability()) {
         showMemoryAlert(presenting);
         return;
@@ -69,7 +70,8 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
                     return;
                 }
                 project->setOriginalImage(image);
-                if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
+                if (auto listener = manager.projectStateChangeListener())
+                    listener->projectCreatedWithImage(image);
                 EventTracker::tagEvent("PROJECT_STARTED",
                                        fnd::Dictionary{{"NEW", "YES"}, {"TYPE", NewProjectType::kTintora}});
                 hud->hideAnimated(false);

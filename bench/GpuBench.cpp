@@ -58,8 +58,7 @@ const std::vector<std::uint8_t>& photo() {
 }
 
 int rasteriserThreads() {
-    if (const char* n = std::getenv("LP_NUM_THREADS"))
-        return std::max(1, std::atoi(n));
+    if (const char* n = std::getenv("LP_NUM_THREADS")) return std::max(1, std::atoi(n));
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
@@ -92,8 +91,8 @@ void BM_GaussianBlurOurs(benchmark::State& state) {
     const float sigma = static_cast<float>(state.range(0));
     auto& device = gpu().device;
     auto src = device->newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, kWidth, kHeight));
-    auto dst = device->newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, kWidth, kHeight,
-                                                               TextureUsageShaderRead | TextureUsageRenderTarget));
+    auto dst = device->newTexture(TextureDescriptor::texture2D(
+        PixelFormat::BGRA8Unorm, kWidth, kHeight, TextureUsageShaderRead | TextureUsageRenderTarget));
     GaussianBlur blur(device, sigma);
     std::vector<std::uint8_t> out(photo().size());
     gpuBlur(blur, src, dst, out); // warm-up: shader compilation and scratch textures
@@ -120,9 +119,21 @@ void BM_GaussianBlurOurs(benchmark::State& state) {
     state.counters["psnrVsOpenCV"] = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 #endif
 }
-BENCHMARK(BM_GaussianBlurOurs)->Name("GaussianBlur/sigma:2/ours")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianBlurOurs)->Name("GaussianBlur/sigma:10/ours")->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianBlurOurs)->Name("GaussianBlur/sigma:50/ours")->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlurOurs)
+    ->Name("GaussianBlur/sigma:2/ours")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GaussianBlurOurs)
+    ->Name("GaussianBlur/sigma:10/ours")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GaussianBlurOurs)
+    ->Name("GaussianBlur/sigma:50/ours")
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef GPU_BENCH_OPENCV
 void BM_GaussianBlurOpenCV(benchmark::State& state) {
@@ -137,9 +148,21 @@ void BM_GaussianBlurOpenCV(benchmark::State& state) {
     }
     state.counters["threads"] = cv::getNumThreads();
 }
-BENCHMARK(BM_GaussianBlurOpenCV)->Name("GaussianBlur/sigma:2/peer-opencv")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianBlurOpenCV)->Name("GaussianBlur/sigma:10/peer-opencv")->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianBlurOpenCV)->Name("GaussianBlur/sigma:50/peer-opencv")->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlurOpenCV)
+    ->Name("GaussianBlur/sigma:2/peer-opencv")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GaussianBlurOpenCV)
+    ->Name("GaussianBlur/sigma:10/peer-opencv")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GaussianBlurOpenCV)
+    ->Name("GaussianBlur/sigma:50/peer-opencv")
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 
 void BM_TextureRoundTripOurs(benchmark::State& state) {
@@ -155,10 +178,12 @@ void BM_TextureRoundTripOurs(benchmark::State& state) {
         t->getBytes(out.data(), kWidth * 4, Region::make2D(0, 0, kWidth, kHeight), 0);
         benchmark::DoNotOptimize(out.data());
     }
-    if (out != in)
-        state.SkipWithError("round trip changed the bytes");
+    if (out != in) state.SkipWithError("round trip changed the bytes");
 }
-BENCHMARK(BM_TextureRoundTripOurs)->Name("TextureRoundTrip/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureRoundTripOurs)
+    ->Name("TextureRoundTrip/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TextureRoundTripMemcpy(benchmark::State& state) {
     const auto& in = photo();
@@ -169,7 +194,10 @@ void BM_TextureRoundTripMemcpy(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_TextureRoundTripMemcpy)->Name("TextureRoundTrip/peer-memcpy")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureRoundTripMemcpy)
+    ->Name("TextureRoundTrip/peer-memcpy")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

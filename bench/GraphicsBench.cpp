@@ -150,7 +150,8 @@ void jpegEncodeTurbo(benchmark::State& state, int w, int h) {
         size = 0;
         // TurboJPEG defaults to the fast, less accurate DCT when compressing; ours uses the
         // accurate one, so the peer is asked for the same work.
-        if (tjCompress2(tj, img->data(), w, 0, h, TJPF_BGRA, &out, &size, TJSAMP_420, 90, TJFLAG_ACCURATEDCT) != 0)
+        if (tjCompress2(tj, img->data(), w, 0, h, TJPF_BGRA, &out, &size, TJSAMP_420, 90,
+                        TJFLAG_ACCURATEDCT) != 0)
             state.SkipWithError(tjGetErrorStr2(tj));
         benchmark::DoNotOptimize(out);
         tjFree(out);

@@ -83,7 +83,9 @@ struct Sandbox {
     }
 };
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // One save of the selective-colour editor: the edited image, thumbnail and project image
 // written at once (PNG), the original in the background (JPEG), then the store.
@@ -135,7 +137,8 @@ BENCHMARK(BM_ReloadSelectiveColourProject)->Unit(benchmark::kMillisecond)->Itera
 void BM_PngEncode_Ours(benchmark::State& state) {
     auto image = bigPhoto();
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = platform::graphics::ImageCodec::pngData(image).size();
+    for (auto _ : state)
+        bytes = platform::graphics::ImageCodec::pngData(image).size();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PngEncode_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -147,7 +150,8 @@ void BM_PngEncode_OpenCV(benchmark::State& state) {
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
     std::vector<std::uint8_t> out;
-    for (auto _ : state) cv::imencode(".png", bgr, out);
+    for (auto _ : state)
+        cv::imencode(".png", bgr, out);
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_PngEncode_OpenCV)->Unit(benchmark::kMillisecond)->Iterations(3);

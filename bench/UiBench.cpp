@@ -71,7 +71,8 @@ Screen buildScreen() {
         ++s.views;
     };
     auto bar = View::create(Rect(0, 0, 375, 64));
-    bar->gradient = GradientLayer{{Color(0.2, 0.3, 0.8, 1), Color(0.5, 0.2, 0.7, 1)}, {}, {0, 0.5}, {1, 0.5}, {}};
+    bar->gradient =
+        GradientLayer{{Color(0.2, 0.3, 0.8, 1), Color(0.5, 0.2, 0.7, 1)}, {}, {0, 0.5}, {1, 0.5}, {}};
     bar->shadow.opacity = 0.3;
     bar->shadow.radius = 4;
     bar->shadow.offset = {0, 2};

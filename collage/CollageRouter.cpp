@@ -13,7 +13,9 @@ void CollageRouter::routingViewController(const platform::ui::ViewControllerPtr&
         showMemoryAlert(presenting);
         return;
     }
-    lastIndex = info && info->hasValueForKey(RoutingInfo::kIndex) ? static_cast<long>(info->valueForKey(RoutingInfo::kIndex).toInt()) : -1;
+    lastIndex = info && info->hasValueForKey(RoutingInfo::kIndex)
+                    ? static_cast<long>(info->valueForKey(RoutingInfo::kIndex).toInt())
+                    : -1;
     lastReplaceNumber = RoutingInfo::replaceNumberOr(info, 1);
     platform::foundation::log::warning("CollageRouter: the collage editor is not available yet");
     StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);

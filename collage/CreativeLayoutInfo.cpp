@@ -12,12 +12,21 @@ void CreativeLayoutInfo::registerForArchiving() {
     platform::foundation::KeyedUnarchiver::registerClass<CreativeLayoutInfo>(kClassName);
 }
 
-
-Size CreativeLayoutInfo::getContentSizeInfoAtIndex(int i) const { return LayoutInfo::at(arrContentSize, i); }
-Point CreativeLayoutInfo::getContentOffsetInfoAtIndex(int i) const { return LayoutInfo::at(arrContentOffset, i); }
-EdgeInsets CreativeLayoutInfo::getContentInsetInfoAtIndex(int i) const { return LayoutInfo::at(arrContentInset, i); }
-Rect CreativeLayoutInfo::getImageViewFrameInfoAtIndex(int i) const { return LayoutInfo::at(arrImgViewFrame, i); }
-Rect CreativeLayoutInfo::getImageViewBoundInfoAtIndex(int i) const { return LayoutInfo::at(arrImgViewBound, i); }
+Size CreativeLayoutInfo::getContentSizeInfoAtIndex(int i) const {
+    return LayoutInfo::at(arrContentSize, i);
+}
+Point CreativeLayoutInfo::getContentOffsetInfoAtIndex(int i) const {
+    return LayoutInfo::at(arrContentOffset, i);
+}
+EdgeInsets CreativeLayoutInfo::getContentInsetInfoAtIndex(int i) const {
+    return LayoutInfo::at(arrContentInset, i);
+}
+Rect CreativeLayoutInfo::getImageViewFrameInfoAtIndex(int i) const {
+    return LayoutInfo::at(arrImgViewFrame, i);
+}
+Rect CreativeLayoutInfo::getImageViewBoundInfoAtIndex(int i) const {
+    return LayoutInfo::at(arrImgViewBound, i);
+}
 AffineTransform CreativeLayoutInfo::getImageViewTransformInfoAtIndex(int i) const {
     return LayoutInfo::at(arrImgViewTransform, i, AffineTransform::identity());
 }

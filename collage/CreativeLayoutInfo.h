@@ -26,7 +26,9 @@ public:
     bool isCellScrollInfoSaved = false;
 
     static void registerForArchiving();
-    std::shared_ptr<CreativeLayoutInfo> copyWithZone() const { return std::make_shared<CreativeLayoutInfo>(*this); }
+    std::shared_ptr<CreativeLayoutInfo> copyWithZone() const {
+        return std::make_shared<CreativeLayoutInfo>(*this);
+    }
 
     void addContentSize(platform::graphics::Size s) { arrContentSize.push_back(s); }
     void addContentOffset(platform::graphics::Point p) { arrContentOffset.push_back(p); }

@@ -19,20 +19,32 @@ Rect LayoutInfo::getFrameRectInfoAtIndex(int index) const {
 
 Rect LayoutInfo::getFrameRectInfoAtIndex(int index, int width, int height) const {
     Rect r = getFrameRectInfoAtIndex(index);
-    return Rect(r.x() / 100 * width, r.y() / 100 * height, r.width() / 100 * width, r.height() / 100 * height);
+    return Rect(r.x() / 100 * width, r.y() / 100 * height, r.width() / 100 * width,
+                r.height() / 100 * height);
 }
 
 template <class T, class F> static Value textList(const std::vector<T>& list, F f) {
     Array out;
     out.reserve(list.size());
-    for (auto& e : list) out.emplace_back(f(e));
+    for (auto& e : list)
+        out.emplace_back(f(e));
     return out;
 }
-Value LayoutInfo::texts(const std::vector<Rect>& l) { return textList(l, GeometryStrings::fromRect); }
-Value LayoutInfo::texts(const std::vector<Size>& l) { return textList(l, GeometryStrings::fromSize); }
-Value LayoutInfo::texts(const std::vector<Point>& l) { return textList(l, GeometryStrings::fromPoint); }
-Value LayoutInfo::texts(const std::vector<EdgeInsets>& l) { return textList(l, GeometryStrings::fromEdgeInsets); }
-Value LayoutInfo::texts(const std::vector<AffineTransform>& l) { return textList(l, GeometryStrings::fromTransform); }
+Value LayoutInfo::texts(const std::vector<Rect>& l) {
+    return textList(l, GeometryStrings::fromRect);
+}
+Value LayoutInfo::texts(const std::vector<Size>& l) {
+    return textList(l, GeometryStrings::fromSize);
+}
+Value LayoutInfo::texts(const std::vector<Point>& l) {
+    return textList(l, GeometryStrings::fromPoint);
+}
+Value LayoutInfo::texts(const std::vector<EdgeInsets>& l) {
+    return textList(l, GeometryStrings::fromEdgeInsets);
+}
+Value LayoutInfo::texts(const std::vector<AffineTransform>& l) {
+    return textList(l, GeometryStrings::fromTransform);
+}
 
 void LayoutInfo::encodeWithCoder(platform::foundation::KeyedArchiver& coder) const {
     if (!strTempName.empty()) coder.encodeString("strTempName", strTempName);

@@ -46,10 +46,18 @@ public:
     bool getScrollInfoSaved() const { return isCellScrollInfoSaved; }
     // Outside the lists: the zero value (the identity for transforms).
     platform::graphics::Size getContentSizeInfoAtIndex(int index) const { return at(arrContentSize, index); }
-    platform::graphics::Point getContentOffsetInfoAtIndex(int index) const { return at(arrContentOffset, index); }
-    platform::graphics::EdgeInsets getContentInsetInfoAtIndex(int index) const { return at(arrContentInset, index); }
-    platform::graphics::Rect getImageViewFrameInfoAtIndex(int index) const { return at(arrImgViewFrame, index); }
-    platform::graphics::Rect getImageViewBoundInfoAtIndex(int index) const { return at(arrImgViewBound, index); }
+    platform::graphics::Point getContentOffsetInfoAtIndex(int index) const {
+        return at(arrContentOffset, index);
+    }
+    platform::graphics::EdgeInsets getContentInsetInfoAtIndex(int index) const {
+        return at(arrContentInset, index);
+    }
+    platform::graphics::Rect getImageViewFrameInfoAtIndex(int index) const {
+        return at(arrImgViewFrame, index);
+    }
+    platform::graphics::Rect getImageViewBoundInfoAtIndex(int index) const {
+        return at(arrImgViewBound, index);
+    }
     platform::graphics::AffineTransform getImageViewTransformInfoAtIndex(int index) const {
         return at(arrImgViewTransform, index, platform::graphics::AffineTransform::identity());
     }
@@ -59,7 +67,9 @@ public:
     void initWithCoder(platform::foundation::KeyedUnarchiver& coder) override;
 
     template <class T> static T at(const std::vector<T>& list, int index, T zero = T{}) {
-        return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : zero;
+        return index >= 0 && static_cast<std::size_t>(index) < list.size()
+                   ? list[static_cast<std::size_t>(index)]
+                   : zero;
     }
 
     // Geometry lists to and from their archived text forms.
@@ -69,7 +79,8 @@ public:
     static platform::foundation::Value texts(const std::vector<platform::graphics::EdgeInsets>& list);
     static platform::foundation::Value texts(const std::vector<platform::graphics::AffineTransform>& list);
     template <class T>
-    static void decodeList(platform::foundation::KeyedUnarchiver& coder, const std::string& key, std::vector<T>& out) {
+    static void decodeList(platform::foundation::KeyedUnarchiver& coder, const std::string& key,
+                           std::vector<T>& out) {
         out.clear();
         if (!coder.containsValueForKey(key)) return;
         auto value = coder.decodeValueForKey(key);
@@ -101,7 +112,8 @@ private:
     static platform::graphics::EdgeInsets parse(const std::string& s, platform::graphics::EdgeInsets*) {
         return platform::graphics::GeometryStrings::edgeInsetsFrom(s);
     }
-    static platform::graphics::AffineTransform parse(const std::string& s, platform::graphics::AffineTransform*) {
+    static platform::graphics::AffineTransform parse(const std::string& s,
+                                                     platform::graphics::AffineTransform*) {
         return platform::graphics::GeometryStrings::transformFrom(s);
     }
 };

@@ -11,7 +11,8 @@ Rect ArtworksContainerView::frame() const {
     Point corners[4] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (auto& c : corners) {
-        Point p{transform.a * c.x + transform.c * c.y + transform.tx, transform.b * c.x + transform.d * c.y + transform.ty};
+        Point p{transform.a * c.x + transform.c * c.y + transform.tx,
+                transform.b * c.x + transform.d * c.y + transform.ty};
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);

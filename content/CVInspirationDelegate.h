@@ -17,7 +17,8 @@ public:
     virtual void hideInspirationForEmptyCell(bool empty) { (void)empty; }
     virtual void updateCellToVisible(InspirationCollectionViewCell* cell) { (void)cell; }
     virtual platform::ui::ViewPtr cellAnimationContainerView() { return nullptr; }
-    virtual void selectedItem(std::int64_t index, platform::graphics::Rect rect, const InspirationDataModelPtr& model) {
+    virtual void selectedItem(std::int64_t index, platform::graphics::Rect rect,
+                              const InspirationDataModelPtr& model) {
         (void)index, (void)rect, (void)model;
     }
 };

@@ -15,7 +15,8 @@ InspirationCollectionView::InspirationCollectionView(const Rect& frame)
 
 void InspirationCollectionView::didCreate() {
     CollectionView::didCreate();
-    auto self = std::static_pointer_cast<InspirationCollectionView>(std::static_pointer_cast<View>(shared_from_this()));
+    auto self = std::static_pointer_cast<InspirationCollectionView>(
+        std::static_pointer_cast<View>(shared_from_this()));
     setDataSource(self);
     setDelegate(self);
     auto layout = CollectionViewFlowLayout::create();
@@ -37,7 +38,8 @@ platform::graphics::ImagePtr InspirationCollectionView::localImageForLink(const 
 
 void InspirationCollectionView::hideCell(bool hide, std::int64_t index) {
     if (index < 0) return;
-    auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(cellForItemAtIndexPath(IndexPath(0, int(index))));
+    auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(
+        cellForItemAtIndexPath(IndexPath(0, int(index))));
     if (!cell) return;
     cell->setHidden(hide);
     cell->thumbImage->setHidden(hide);
@@ -48,8 +50,8 @@ int InspirationCollectionView::collectionViewNumberOfItemsInSection(CollectionVi
     return int(arrDataSource.size());
 }
 
-std::shared_ptr<CollectionViewCell> InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv,
-                                                                                                   const IndexPath& ip) {
+std::shared_ptr<CollectionViewCell>
+InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv, const IndexPath& ip) {
     auto base = cv->dequeueReusableCell(InspirationCollectionViewCell::kReuseIdentifier, ip);
     auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(base);
     if (!cell || ip.item < 0 || ip.item >= int(arrDataSource.size())) return base;
@@ -74,15 +76,15 @@ void InspirationCollectionView::collectionViewDidSelectItemAtIndexPath(Collectio
     if (d) d->selectedItem(ip.item, rect, arrDataSource[std::size_t(ip.item)]);
 }
 
-std::optional<Size> InspirationCollectionView::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
-                                                                                         CollectionViewLayout*,
-                                                                                         const IndexPath&) {
+std::optional<Size>
+InspirationCollectionView::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*, CollectionViewLayout*,
+                                                                      const IndexPath&) {
     return Size(getCellWidth(), getCellWidth());
 }
 
-std::optional<EdgeInsets> InspirationCollectionView::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,
-                                                                                               CollectionViewLayout*,
-                                                                                               int) {
+std::optional<EdgeInsets>
+InspirationCollectionView::collectionViewLayoutInsetForSectionAtIndex(CollectionView*, CollectionViewLayout*,
+                                                                      int) {
     return EdgeInsets{0, 24, 0, 24};
 }
 

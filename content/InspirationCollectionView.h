@@ -35,15 +35,16 @@ public:
 
     int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;
     std::shared_ptr<platform::ui::CollectionViewCell>
-    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv, const platform::ui::IndexPath& ip) override;
+    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                         const platform::ui::IndexPath& ip) override;
     void collectionViewDidSelectItemAtIndexPath(platform::ui::CollectionView* cv,
                                                 const platform::ui::IndexPath& ip) override;
     std::optional<platform::graphics::Size>
-    collectionViewLayoutSizeForItemAtIndexPath(platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout,
+    collectionViewLayoutSizeForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                               platform::ui::CollectionViewLayout* layout,
                                                const platform::ui::IndexPath& ip) override;
-    std::optional<platform::graphics::EdgeInsets>
-    collectionViewLayoutInsetForSectionAtIndex(platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout,
-                                               int section) override;
+    std::optional<platform::graphics::EdgeInsets> collectionViewLayoutInsetForSectionAtIndex(
+        platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout, int section) override;
     std::optional<double> collectionViewLayoutMinimumLineSpacingForSectionAtIndex(
         platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout, int section) override;
     std::optional<double> collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(

@@ -30,7 +30,8 @@ void InspirationCollectionViewCell::didCreate() {
 }
 
 std::shared_ptr<ActivityIndicatorView> InspirationCollectionViewCell::indicator() const {
-    return std::dynamic_pointer_cast<ActivityIndicatorView>(contentView()->viewWithTag(kActivityIndicatorTag));
+    return std::dynamic_pointer_cast<ActivityIndicatorView>(
+        contentView()->viewWithTag(kActivityIndicatorTag));
 }
 
 void InspirationCollectionViewCell::showActivityIndicator() {

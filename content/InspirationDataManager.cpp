@@ -22,9 +22,11 @@ InspirationDataManager::Models InspirationDataManager::getParsedModel(const Valu
             platform::foundation::log::format("Inspiration %d => record", int(models.size())));
     };
     if (const auto* list = node.asArray()) {
-        for (const auto& record : *list) take(record);
+        for (const auto& record : *list)
+            take(record);
     } else if (const auto* keyed = node.asDictionary()) {
-        for (const auto& [key, record] : *keyed) take(record);
+        for (const auto& [key, record] : *keyed)
+            take(record);
     }
     return models;
 }

@@ -2,7 +2,8 @@
 
 namespace tintora {
 
-std::shared_ptr<InspirationDataModel> InspirationDataModel::fromRecord(const platform::foundation::Dictionary& record) {
+std::shared_ptr<InspirationDataModel>
+InspirationDataModel::fromRecord(const platform::foundation::Dictionary& record) {
     auto model = std::make_shared<InspirationDataModel>();
     auto text = [&record](const char* key) {
         auto it = record.find(key);

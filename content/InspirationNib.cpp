@@ -20,7 +20,8 @@ void InspirationNib::didCreate() {
     heading->autoresizingMask = FlexibleWidth;
     heading->accessibilityIdentifier = "lblGetInspired";
     content->addSubview(heading);
-    inspirationCV = InspirationCollectionView::initWithFrame(Rect(0, kHeadingHeight, w, std::max(0.0, h - kHeadingHeight)));
+    inspirationCV = InspirationCollectionView::initWithFrame(
+        Rect(0, kHeadingHeight, w, std::max(0.0, h - kHeadingHeight)));
     inspirationCV->autoresizingMask = FlexibleWidth | FlexibleHeight;
     content->addSubview(inspirationCV);
     addSubview(content);

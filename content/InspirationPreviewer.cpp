@@ -67,12 +67,14 @@ Size InspirationPreviewer::getSizeForSelectedImg() const {
     return w < h ? Size(w / h * available, available) : Size(available, h / w * available);
 }
 
-void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::string& url, const std::string& description,
+void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::string& url,
+                                                                const std::string& description,
                                                                 Rect initialImageRect,
                                                                 std::function<void()> hiddenCompletion) {
     rcLastSelectedImage = initialImageRect;
     auto image = InspirationCollectionView::localImageForLink(url);
-    if (!image) image = ImageEffects::vrn_imageWithName("PlaceholderImage", platform::foundation::Bundle::main());
+    if (!image)
+        image = ImageEffects::vrn_imageWithName("PlaceholderImage", platform::foundation::Bundle::main());
     imgVIew->setImage(image);
     lblDescrioption->setText(description);
     imgVIew->setFrame(initialImageRect);
@@ -86,13 +88,15 @@ void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::strin
     viewBottomBar->setFrame(bar);
     const Size target = getSizeForSelectedImg();
     const Point centre(bounds().width() / 2, (h - kBarHeight) / 2);
-    View::animateWithDuration(kAnimationDuration, 0, 1.0, 0, AnimationOptionCurveEaseOut, [this, target, centre, h] {
-        viewBlurBackground->setAlpha(1);
-        imgVIew->setFrame(Rect(centre.x - target.width / 2, centre.y - target.height / 2, target.width, target.height));
-        Rect b = viewBottomBar->frame();
-        b.origin.y = h - b.height();
-        viewBottomBar->setFrame(b);
-    });
+    View::animateWithDuration(
+        kAnimationDuration, 0, 1.0, 0, AnimationOptionCurveEaseOut, [this, target, centre, h] {
+            viewBlurBackground->setAlpha(1);
+            imgVIew->setFrame(
+                Rect(centre.x - target.width / 2, centre.y - target.height / 2, target.width, target.height));
+            Rect b = viewBottomBar->frame();
+            b.origin.y = h - b.height();
+            viewBottomBar->setFrame(b);
+        });
 }
 
 void InspirationPreviewer::btnClossPressed() {

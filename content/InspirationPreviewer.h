@@ -39,7 +39,8 @@ public:
     std::function<void()> hideCompletion;
 
     void presentInspirationViewerWithImageUrl(const std::string& url, const std::string& description,
-                                              platform::ui::Rect initialImageRect, std::function<void()> hiddenCompletion);
+                                              platform::ui::Rect initialImageRect,
+                                              std::function<void()> hiddenCompletion);
     void btnClossPressed();
     platform::ui::Size getSizeForSelectedImg() const;
 };

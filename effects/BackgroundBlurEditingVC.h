@@ -2,8 +2,8 @@
 // The background-blur editor: for now the screen shows the photo it was opened with; the canvas and its
 // tools join it later.
 
-#include "effects/EffectEditorViewController.h"
 #include "effects/BackgroundBlurProjectModel.h"
+#include "effects/EffectEditorViewController.h"
 
 #include <memory>
 
@@ -18,7 +18,10 @@ public:
     std::shared_ptr<BackgroundBlurProjectModel> projectModel;
 
 protected:
-    platform::graphics::ImagePtr displayedImage() const override { return projectModel && projectModel->originalImageModel ? projectModel->originalImageModel->image : nullptr; }
+    platform::graphics::ImagePtr displayedImage() const override {
+        return projectModel && projectModel->originalImageModel ? projectModel->originalImageModel->image
+                                                                : nullptr;
+    }
 };
 
 } // namespace tintora

@@ -19,7 +19,8 @@ void DoubleExpoVC::loadPackagedOverlays() {
 }
 
 std::shared_ptr<ImageModel> DoubleExpoVC::selectedOverlay() const {
-    if (selectedOverlayImageIndex < 0 || static_cast<std::size_t>(selectedOverlayImageIndex) >= overlayImages.size())
+    if (selectedOverlayImageIndex < 0 ||
+        static_cast<std::size_t>(selectedOverlayImageIndex) >= overlayImages.size())
         return nullptr;
     return overlayImages[static_cast<std::size_t>(selectedOverlayImageIndex)];
 }

@@ -33,7 +33,8 @@ void EffectEditorViewController::viewDidLayoutSubviews() {
     auto insets = safeAreaInsets();
     if (m_backButton) m_backButton->setFrame({{12, insets.top + 4}, {64, 36}});
     if (m_imageView)
-        m_imageView->setFrame({{0, insets.top + 44}, {b.size.width, b.size.height - insets.top - 44 - insets.bottom}});
+        m_imageView->setFrame(
+            {{0, insets.top + 44}, {b.size.width, b.size.height - insets.top - 44 - insets.bottom}});
 }
 
 void EffectEditorViewController::btnBackPressed() {

@@ -14,14 +14,16 @@ void EffectsScenes::registerAll() {
     // One scene serves phone and pad for each effect editor.
     Storyboard::registerScene(SplitColorVC::kStoryboardName, SplitColorVC::kSceneIdentifier,
                               [] { return make<SplitColorVC>(); });
-    Storyboard::registerScene(BackgroundBlurEditingVC::kStoryboardName, BackgroundBlurEditingVC::kSceneIdentifier,
+    Storyboard::registerScene(BackgroundBlurEditingVC::kStoryboardName,
+                              BackgroundBlurEditingVC::kSceneIdentifier,
                               [] { return make<BackgroundBlurEditingVC>(); });
     Storyboard::registerScene(DoubleExpoVC::kStoryboardName, DoubleExpoVC::kSceneIdentifier, [] {
         auto vc = make<DoubleExpoVC>();
         vc->loadPackagedOverlays();
         return vc;
     });
-    Storyboard::registerScene(PhotoPopViewController::kStoryboardName, PhotoPopViewController::kSceneIdentifier,
+    Storyboard::registerScene(PhotoPopViewController::kStoryboardName,
+                              PhotoPopViewController::kSceneIdentifier,
                               [] { return make<PhotoPopViewController>(); });
 }
 

@@ -18,7 +18,9 @@ public:
     std::shared_ptr<SplitColorProjectModel> projectModel;
 
 protected:
-    platform::graphics::ImagePtr displayedImage() const override { return projectModel ? projectModel->image : nullptr; }
+    platform::graphics::ImagePtr displayedImage() const override {
+        return projectModel ? projectModel->image : nullptr;
+    }
 };
 
 } // namespace tintora

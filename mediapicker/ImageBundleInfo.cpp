@@ -60,7 +60,8 @@ gfx::ImagePtr ImageBundleInfo::vrn_imageWithName(const std::string& name) {
 gfx::ImagePtr ImageBundleInfo::scaleAndRotate(const gfx::ImagePtr& image) {
     auto out = gfx::ImageUtils::uprightAtPointSize(image);
     // Callers get an image of their own even when nothing needed redrawing.
-    if (out && out == image) out = gfx::Image::create(image->pixelWidth(), image->pixelHeight(), image->pixels(), 1.0);
+    if (out && out == image)
+        out = gfx::Image::create(image->pixelWidth(), image->pixelHeight(), image->pixels(), 1.0);
     return out;
 }
 

@@ -14,7 +14,8 @@ void CropViewController::setMedia(const ImagePtr& image) {
     if (m_imageView) m_imageView->setImage(image);
 }
 
-std::shared_ptr<ui::Button> CropViewController::makeButton(const std::string& title, const std::string& action,
+std::shared_ptr<ui::Button> CropViewController::makeButton(const std::string& title,
+                                                           const std::string& action,
                                                            void (CropViewController::*handler)()) {
     auto b = ui::Button::create();
     b->setTitle(title);
@@ -22,7 +23,8 @@ std::shared_ptr<ui::Button> CropViewController::makeButton(const std::string& ti
     std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
     b->addTarget(
         [weakSelf, handler](ui::Control&) {
-            if (auto self = std::dynamic_pointer_cast<CropViewController>(weakSelf.lock())) ((*self).*handler)();
+            if (auto self = std::dynamic_pointer_cast<CropViewController>(weakSelf.lock()))
+                ((*self).*handler)();
         },
         ui::ControlEventTouchUpInside);
     view()->addSubview(b);
@@ -48,14 +50,21 @@ void CropViewController::viewDidLayoutSubviews() {
     m_backButton->setFrame({{12, top}, {64, barH}});
     m_skipButton->setFrame({{b.size.width - 152, top}, {64, barH}});
     m_doneButton->setFrame({{b.size.width - 76, top}, {64, barH}});
-    m_imageView->setFrame({{0, top + barH + 8}, {b.size.width, b.size.height - top - barH - 8 - insets.bottom}});
+    m_imageView->setFrame(
+        {{0, top + barH + 8}, {b.size.width, b.size.height - top - barH - 8 - insets.bottom}});
 }
 
-ImagePtr CropViewController::croppedImage() const { return m_media; }
+ImagePtr CropViewController::croppedImage() const {
+    return m_media;
+}
 
-void CropViewController::btnSkipPressed() { passOn(m_media); }
+void CropViewController::btnSkipPressed() {
+    passOn(m_media);
+}
 
-void CropViewController::btnDonePressed() { passOn(croppedImage()); }
+void CropViewController::btnDonePressed() {
+    passOn(croppedImage());
+}
 
 void CropViewController::btnBackPressed() {
     if (auto nav = navigationController()) nav->popViewController(true);

@@ -2,7 +2,8 @@
 
 namespace tintora {
 
-std::shared_ptr<CurveTune> CurveTune::initWithType(std::int64_t type, std::vector<platform::graphics::Point> curvePoints) {
+std::shared_ptr<CurveTune> CurveTune::initWithType(std::int64_t type,
+                                                   std::vector<platform::graphics::Point> curvePoints) {
     auto curve = std::make_shared<CurveTune>();
     curve->type = type;
     curve->points = std::move(curvePoints);

@@ -14,7 +14,8 @@ public:
     std::int64_t type = 0;
     std::vector<platform::graphics::Point> points;
 
-    static std::shared_ptr<CurveTune> initWithType(std::int64_t type, std::vector<platform::graphics::Point> curvePoints);
+    static std::shared_ptr<CurveTune> initWithType(std::int64_t type,
+                                                   std::vector<platform::graphics::Point> curvePoints);
 };
 
 } // namespace tintora

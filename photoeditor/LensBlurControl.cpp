@@ -2,8 +2,9 @@
 
 namespace tintora {
 
-std::shared_ptr<LensBlurControl> LensBlurControl::initWithType(std::int64_t type, double value, double minValue,
-                                                               double maxValue, platform::graphics::Rect circleFrame) {
+std::shared_ptr<LensBlurControl> LensBlurControl::initWithType(std::int64_t type, double value,
+                                                               double minValue, double maxValue,
+                                                               platform::graphics::Rect circleFrame) {
     auto c = std::make_shared<LensBlurControl>();
     c->type = type;
     c->value = value;

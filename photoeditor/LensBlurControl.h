@@ -20,7 +20,8 @@ public:
     double blurRadiusInPixels = 0;
 
     static std::shared_ptr<LensBlurControl> initWithType(std::int64_t type, double value, double minValue,
-                                                         double maxValue, platform::graphics::Rect circleFrame);
+                                                         double maxValue,
+                                                         platform::graphics::Rect circleFrame);
 };
 
 } // namespace tintora

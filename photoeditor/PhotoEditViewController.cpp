@@ -13,7 +13,8 @@ void PhotoEditViewController::viewDidLoad() {
     root->setBackgroundColor(platform::graphics::Color::black());
     m_imageView = ui::make<ui::ImageView>();
     m_imageView->contentMode = ui::ContentMode::ScaleAspectFit;
-    if (auto project = ProjectManager::shared().activeProject()) m_imageView->setImage(project->originalImage());
+    if (auto project = ProjectManager::shared().activeProject())
+        m_imageView->setImage(project->originalImage());
     root->addSubview(m_imageView);
     auto back = ui::Button::create();
     back->setTitle("Back");
@@ -21,7 +22,8 @@ void PhotoEditViewController::viewDidLoad() {
     std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
     back->addTarget(
         [weakSelf](ui::Control&) {
-            if (auto self = std::dynamic_pointer_cast<PhotoEditViewController>(weakSelf.lock())) self->btnBackPressed();
+            if (auto self = std::dynamic_pointer_cast<PhotoEditViewController>(weakSelf.lock()))
+                self->btnBackPressed();
         },
         ui::ControlEventTouchUpInside);
     m_backButton = back;
@@ -32,7 +34,8 @@ void PhotoEditViewController::viewDidLayoutSubviews() {
     auto b = view()->bounds();
     auto insets = safeAreaInsets();
     m_backButton->setFrame({{12, insets.top + 4}, {64, 36}});
-    m_imageView->setFrame({{0, insets.top + 44}, {b.size.width, b.size.height - insets.top - 44 - insets.bottom}});
+    m_imageView->setFrame(
+        {{0, insets.top + 44}, {b.size.width, b.size.height - insets.top - 44 - insets.bottom}});
 }
 
 void PhotoEditViewController::btnBackPressed() {

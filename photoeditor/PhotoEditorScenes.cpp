@@ -11,8 +11,10 @@ using namespace platform::ui;
 void PhotoEditorScenes::registerAll() {
     // One class serves the phone and the pad scene of each screen; the layout adapts.
     for (const char* scene : {CropViewController::kSceneIdentifier, CropViewController::kSceneIdentifierPad})
-        Storyboard::registerScene(CropViewController::kStoryboardName, scene, [] { return make<CropViewController>(); });
-    for (const char* scene : {PhotoEditViewController::kSceneIdentifier, PhotoEditViewController::kSceneIdentifierPad})
+        Storyboard::registerScene(CropViewController::kStoryboardName, scene,
+                                  [] { return make<CropViewController>(); });
+    for (const char* scene :
+         {PhotoEditViewController::kSceneIdentifier, PhotoEditViewController::kSceneIdentifierPad})
         Storyboard::registerScene(PhotoEditViewController::kStoryboardName, scene,
                                   [] { return make<PhotoEditViewController>(); });
 }

@@ -19,7 +19,8 @@ constexpr Defaults kDefaults[Tune::kTuneCount] = {
 
 std::vector<TunePtr> Tune::CreateTunes() {
     std::vector<TunePtr> tunes;
-    for (int id = 0; id < kTuneCount; ++id) tunes.push_back(createDefaultTuneForTuneId(id));
+    for (int id = 0; id < kTuneCount; ++id)
+        tunes.push_back(createDefaultTuneForTuneId(id));
     return tunes;
 }
 
@@ -67,9 +68,10 @@ void Tune::reset() {
 }
 
 const Tune::PropertyTable& Tune::propertyTable() const {
-    static const PropertyTable t = {bind("tuneID", &Tune::tuneID),         bind("defaultValue", &Tune::defaultValue),
-                                    bind("minValue", &Tune::minValue),     bind("maxValue", &Tune::maxValue),
-                                    bind("value", &Tune::value),           bind("sliderValue", &Tune::sliderValue)};
+    static const PropertyTable t = {
+        bind("tuneID", &Tune::tuneID),     bind("defaultValue", &Tune::defaultValue),
+        bind("minValue", &Tune::minValue), bind("maxValue", &Tune::maxValue),
+        bind("value", &Tune::value),       bind("sliderValue", &Tune::sliderValue)};
     return t;
 }
 

@@ -2,8 +2,9 @@
 
 namespace tintora {
 
-std::shared_ptr<VignetteBrightness> VignetteBrightness::initWithType(std::int64_t type, double value, double minValue,
-                                                                     double maxValue, platform::graphics::Rect circleFrame) {
+std::shared_ptr<VignetteBrightness> VignetteBrightness::initWithType(std::int64_t type, double value,
+                                                                     double minValue, double maxValue,
+                                                                     platform::graphics::Rect circleFrame) {
     auto v = std::make_shared<VignetteBrightness>();
     v->type = type;
     v->value = value;

@@ -18,7 +18,8 @@ public:
     platform::graphics::Rect circleFrame;
 
     static std::shared_ptr<VignetteBrightness> initWithType(std::int64_t type, double value, double minValue,
-                                                            double maxValue, platform::graphics::Rect circleFrame);
+                                                            double maxValue,
+                                                            platform::graphics::Rect circleFrame);
 };
 
 } // namespace tintora

@@ -21,7 +21,8 @@ AllProjectsTransitioningAnimator::HomeScreenFlag homeScreenAccess() {
                 return home && home->boolDisableTranxAnimation;
             },
             [](ViewController* vc, bool disable) {
-                if (auto* home = dynamic_cast<AllProjectViewController*>(vc)) home->setBoolDisableTranxAnimation(disable);
+                if (auto* home = dynamic_cast<AllProjectViewController*>(vc))
+                    home->setBoolDisableTranxAnimation(disable);
             }};
 }
 
@@ -47,11 +48,14 @@ void AllProjectsTransitioningAnimator::setHomeScreenFlagAccess(HomeScreenFlag ac
     flagAccess() = (access.get || access.set) ? std::move(access) : homeScreenAccess();
 }
 
-const AllProjectsTransitioningAnimator::HomeScreenFlag& AllProjectsTransitioningAnimator::homeScreenFlagAccess() {
+const AllProjectsTransitioningAnimator::HomeScreenFlag&
+AllProjectsTransitioningAnimator::homeScreenFlagAccess() {
     return flagAccess();
 }
 
-double AllProjectsTransitioningAnimator::transitionDuration(TransitionContext*) { return kDuration; }
+double AllProjectsTransitioningAnimator::transitionDuration(TransitionContext*) {
+    return kDuration;
+}
 
 void AllProjectsTransitioningAnimator::animateTransition(TransitionContext& context) {
     auto container = context.containerView();

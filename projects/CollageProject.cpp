@@ -12,19 +12,23 @@ using platform::foundation::Value;
 using platform::graphics::Color;
 
 void CollageProject::initNewRecord() {
-    dto = vrnkit::VRCoreObject::insertIntoContext<CollageDTO>(CoreDataModels::context(),
-                                                              {{"guid", platform::foundation::UUID::uuidString()}});
+    dto = vrnkit::VRCoreObject::insertIntoContext<CollageDTO>(
+        CoreDataModels::context(), {{"guid", platform::foundation::UUID::uuidString()}});
     if (dto) dto->setValueForKey("creationDate", platform::foundation::WallClock::now());
 }
 
 void CollageProject::setTempType(std::int64_t type) {
     if (dto) dto->setValueForKey("tempType", type);
 }
-std::int64_t CollageProject::getTempType() const { return dto ? dto->integerForKey("tempType") : 0; }
+std::int64_t CollageProject::getTempType() const {
+    return dto ? dto->integerForKey("tempType") : 0;
+}
 void CollageProject::setLayoutNo(std::int64_t layoutNo) {
     if (dto) dto->setValueForKey("layoutNo", layoutNo);
 }
-std::int64_t CollageProject::getLayoutNo() const { return dto ? dto->integerForKey("layoutNo") : 0; }
+std::int64_t CollageProject::getLayoutNo() const {
+    return dto ? dto->integerForKey("layoutNo") : 0;
+}
 
 void CollageProject::setLayoutInfo(const std::shared_ptr<LayoutInfo>& info) {
     if (dto) dto->setArchivedObject("layoutInfo", info.get());
@@ -42,15 +46,21 @@ std::shared_ptr<CreativeLayoutInfo> CollageProject::getCreativeLayoutInfo() cons
 void CollageProject::setBorderWidth(double v) {
     if (dto) dto->setValueForKey("borderWidth", v);
 }
-double CollageProject::getBorderWidth() const { return dto ? dto->doubleForKey("borderWidth") : 0; }
+double CollageProject::getBorderWidth() const {
+    return dto ? dto->doubleForKey("borderWidth") : 0;
+}
 void CollageProject::setBorderPadding(double v) {
     if (dto) dto->setValueForKey("borderPadding", v);
 }
-double CollageProject::getBorderPadding() const { return dto ? dto->doubleForKey("borderPadding") : 0; }
+double CollageProject::getBorderPadding() const {
+    return dto ? dto->doubleForKey("borderPadding") : 0;
+}
 void CollageProject::setBorderCornerRadius(double v) {
     if (dto) dto->setValueForKey("borderCornerRadius", v);
 }
-double CollageProject::getBorderCornerRadius() const { return dto ? dto->doubleForKey("borderCornerRadius") : 0; }
+double CollageProject::getBorderCornerRadius() const {
+    return dto ? dto->doubleForKey("borderCornerRadius") : 0;
+}
 
 void CollageProject::setBorderBackgroundColor(const std::optional<Color>& color) {
     if (!dto) return;
@@ -73,7 +83,9 @@ std::optional<Color> CollageProject::getBackgroundColor() const {
 void CollageProject::setBorderColorIndex(std::int64_t index) {
     if (dto) dto->setValueForKey("backgroundColorIndex", index);
 }
-std::int64_t CollageProject::getBorderColorIndex() const { return dto ? dto->integerForKey("backgroundColorIndex") : 0; }
+std::int64_t CollageProject::getBorderColorIndex() const {
+    return dto ? dto->integerForKey("backgroundColorIndex") : 0;
+}
 
 void CollageProject::setArrMediaProperty(const std::vector<std::shared_ptr<COLImageProperty>>& properties) {
     if (dto) dto->setArchivedObjects("arrMediaProperty", properties);

@@ -67,7 +67,8 @@ std::shared_ptr<ManagedObjectModel> CoreDataModels::makeModel() {
     style.addAttribute("projectGuid", AttributeType::String, true)
         .addAttribute("styleIndex", AttributeType::Integer64)
         .addAttribute("colorIndex", AttributeType::Integer64);
-    for (const char* name : {"scale", "opacity", "initialScale", "initialArg", "flMinimumScale", "flCurrentRotation", "arg"})
+    for (const char* name :
+         {"scale", "opacity", "initialScale", "initialArg", "flMinimumScale", "flCurrentRotation", "arg"})
         style.addAttribute(name, AttributeType::DoubleAsFloat);
     style.addAttribute("strText", AttributeType::String)
         .addAttribute("strColorName", AttributeType::String)

@@ -21,7 +21,8 @@ using platform::ui::ViewControllerPtr;
 
 EditProjectRouter::EditProjectRouter() : Router(nullptr, "EditProjectRouter") {}
 
-void EditProjectRouter::routingViewController(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info) {
+void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
+                                              const vrnkit::VRObjectPtr& info) {
     (void)info;
     if (!ProjectManager::spaceAvailableToSaveProject()) {
         VRNAccessChecker::showNotEnoughStorageSettingAlert(kStorageTitle, kStorageMessage, from);
@@ -48,18 +49,21 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from, con
     case ProjectTypeCollage: {
         auto self = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
         std::weak_ptr<ViewController> weakFrom = from;
-        VRNAccessChecker::checkPhotoAccessStatusWithCompletion([self, weakFrom](bool granted, bool showSettings) {
-            auto from = weakFrom.lock();
-            if (granted) {
-                self->allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
-                self->routeToEditor(from, std::make_shared<CollageRouter>());
-            } else if (showSettings) {
-                self->showSettingAlert(from);
-            }
-        });
+        VRNAccessChecker::checkPhotoAccessStatusWithCompletion(
+            [self, weakFrom](bool granted, bool showSettings) {
+                auto from = weakFrom.lock();
+                if (granted) {
+                    self->allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
+                    self->routeToEditor(from, std::make_shared<CollageRouter>());
+                } else if (showSettings) {
+                    self->showSettingAlert(from);
+                }
+            });
         break;
     }
-    default: allPrjctsNavAnimator.reset(); break;
+    default:
+        allPrjctsNavAnimator.reset();
+        break;
     }
 }
 
@@ -76,7 +80,8 @@ EditProjectRouter::navigationControllerAnimationControllerForOperation(Navigatio
                                                                        const ViewControllerPtr& from,
                                                                        const ViewControllerPtr& to) {
     (void)nav, (void)from, (void)to;
-    if (allPrjctsNavAnimator) allPrjctsNavAnimator->setIsViewControllerPresenting(op == NavigationOperation::Push);
+    if (allPrjctsNavAnimator)
+        allPrjctsNavAnimator->setIsViewControllerPresenting(op == NavigationOperation::Push);
     return allPrjctsNavAnimator;
 }
 

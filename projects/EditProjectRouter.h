@@ -25,11 +25,14 @@ public:
 
     std::shared_ptr<AllProjectsTransitioningAnimator> allPrjctsNavAnimator;
 
-    void routingViewController(const platform::ui::ViewControllerPtr& from, const vrnkit::VRObjectPtr& info) override;
+    void routingViewController(const platform::ui::ViewControllerPtr& from,
+                               const vrnkit::VRObjectPtr& info) override;
 
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning> navigationControllerAnimationControllerForOperation(
-        platform::ui::NavigationController* nav, platform::ui::NavigationOperation op,
-        const platform::ui::ViewControllerPtr& from, const platform::ui::ViewControllerPtr& to) override;
+    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
+    navigationControllerAnimationControllerForOperation(platform::ui::NavigationController* nav,
+                                                        platform::ui::NavigationOperation op,
+                                                        const platform::ui::ViewControllerPtr& from,
+                                                        const platform::ui::ViewControllerPtr& to) override;
 
     void showSettingAlert(const platform::ui::ViewControllerPtr& vc);
 

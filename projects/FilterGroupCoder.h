@@ -14,7 +14,8 @@ public:
     std::string filterCategoryName;
     std::string className() const override { return "FilterGroupCoder"; }
     const PropertyTable& propertyTable() const override {
-        static const PropertyTable t = {bind("order", &FilterGroupCoder::order), bind("filterGroupName", &FilterGroupCoder::filterGroupName),
+        static const PropertyTable t = {bind("order", &FilterGroupCoder::order),
+                                        bind("filterGroupName", &FilterGroupCoder::filterGroupName),
                                         bind("filterCategoryName", &FilterGroupCoder::filterCategoryName)};
         return t;
     }

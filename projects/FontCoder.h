@@ -14,7 +14,9 @@ public:
     std::string fontShowName;
     std::string className() const override { return "FontCoder"; }
     const PropertyTable& propertyTable() const override {
-        static const PropertyTable t = {bind("order", &FontCoder::order), bind("fontName", &FontCoder::fontName), bind("fontShowName", &FontCoder::fontShowName)};
+        static const PropertyTable t = {bind("order", &FontCoder::order),
+                                        bind("fontName", &FontCoder::fontName),
+                                        bind("fontShowName", &FontCoder::fontShowName)};
         return t;
     }
 };

@@ -13,7 +13,8 @@ public:
     std::string layoutFolder;
     std::string className() const override { return "LayoutCoder"; }
     const PropertyTable& propertyTable() const override {
-        static const PropertyTable t = {bind("order", &LayoutCoder::order), bind("layoutFolder", &LayoutCoder::layoutFolder)};
+        static const PropertyTable t = {bind("order", &LayoutCoder::order),
+                                        bind("layoutFolder", &LayoutCoder::layoutFolder)};
         return t;
     }
 };

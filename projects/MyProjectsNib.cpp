@@ -37,7 +37,8 @@ void MyProjectsNib::loadNib() {
     more->addTarget([this](Control&) { moreBtnPressed(); }, ControlEventTouchUpInside);
     content->addSubview(more);
 
-    projectCV = ProjectCollectionView::initWithFrame(Rect(0, kHeadingHeight, w, std::max(0.0, h - kHeadingHeight)));
+    projectCV =
+        ProjectCollectionView::initWithFrame(Rect(0, kHeadingHeight, w, std::max(0.0, h - kHeadingHeight)));
     projectCV->autoresizingMask = FlexibleWidth | FlexibleHeight;
     content->addSubview(projectCV);
 

@@ -50,8 +50,10 @@ void PhotoEditorProject::didLoadRecord() {
     // A project without tone rows still needs one adjustment per kind for the editor.
     if (tunes.empty()) tunes = Tune::CreateTunes();
     filter = getFilter();
-    for (auto& a : getArtWorksFromStore()) artWorks[a->guid] = a;
-    for (auto& s : getStylesFromStore()) styles[s->guid] = s;
+    for (auto& a : getArtWorksFromStore())
+        artWorks[a->guid] = a;
+    for (auto& s : getStylesFromStore())
+        styles[s->guid] = s;
 }
 
 std::shared_ptr<FilterModel> PhotoEditorProject::getFilter() const {
@@ -67,8 +69,9 @@ std::shared_ptr<FilterModel> PhotoEditorProject::getFilter() const {
 
 static std::vector<std::shared_ptr<TuneDTO>> tuneRows(const Project& project) {
     std::string g = project.guid();
-    return VRCoreObject::readUsing<TuneDTO>(project.getContext(), {{"tuneID", true}},
-                                            [&](platform::store::FetchRequest& r) { r.where("projectGuid", g); });
+    return VRCoreObject::readUsing<TuneDTO>(
+        project.getContext(), {{"tuneID", true}},
+        [&](platform::store::FetchRequest& r) { r.where("projectGuid", g); });
 }
 
 std::vector<TunePtr> PhotoEditorProject::getTunes() const {
@@ -123,11 +126,13 @@ bool PhotoEditorProject::save() {
         auto rows = tuneRows(*this);
         log::debug(log::format("Tune Count: %ld", static_cast<long>(rows.size())));
         std::map<std::int64_t, std::shared_ptr<TuneDTO>> byKind;
-        for (auto& row : rows) byKind.emplace(row->integerForKey("tuneID"), row);
+        for (auto& row : rows)
+            byKind.emplace(row->integerForKey("tuneID"), row);
         for (auto& tune : tunes) {
             if (!tune) continue;
             auto it = byKind.find(tune->tuneID);
-            auto row = it != byKind.end() ? it->second : VRCoreObject::insertIntoContext<TuneDTO>(context, {});
+            auto row =
+                it != byKind.end() ? it->second : VRCoreObject::insertIntoContext<TuneDTO>(context, {});
             if (row) writeTune(*row, *tune, guid());
         }
         if (filter) {
@@ -148,11 +153,14 @@ bool PhotoEditorProject::save() {
 
 std::vector<ArtworkModelPtr> PhotoEditorProject::getArtWorks() const {
     std::vector<ArtworkModelPtr> out;
-    for (auto& [g, m] : artWorks) out.push_back(m);
+    for (auto& [g, m] : artWorks)
+        out.push_back(m);
     return out;
 }
 
-std::string PhotoEditorProject::getArtworkPath(const std::string& fileName) { return getImagePath(fileName); }
+std::string PhotoEditorProject::getArtworkPath(const std::string& fileName) {
+    return getImagePath(fileName);
+}
 
 void PhotoEditorProject::writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool withGeometry) {
     row.setValueForKey("isColorable", model.isColorable);
@@ -177,8 +185,8 @@ void PhotoEditorProject::writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool
 
 void PhotoEditorProject::addArtwork(const ArtworkModelPtr& model) {
     if (!model || !dto || !ProjectManager::spaceAvailableToSaveProject()) return;
-    auto row = VRCoreObject::insertIntoContext<ArtworkDTO>(getContext(),
-                                                           {{"guid", UUID::uuidString()}, {"projectGuid", guid()}});
+    auto row = VRCoreObject::insertIntoContext<ArtworkDTO>(
+        getContext(), {{"guid", UUID::uuidString()}, {"projectGuid", guid()}});
     if (!row) return;
     model->guid = row->guid();
     artWorks[model->guid] = model;
@@ -192,14 +200,15 @@ void PhotoEditorProject::addArtwork(const ArtworkModelPtr& model) {
         dispatch::main().async([image, path, fileName, ticket] {
             auto data = platform::graphics::ImageCodec::pngData(image);
             if (data.empty()) return;
-            dispatch::global(dispatch::Priority::Background).async([path, fileName, ticket, data = std::move(data)] {
-                std::string error;
-                auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
-                if (result == ProjectImageWriter::Result::Written)
-                    log::debug("Sticker Write Successfull " + fileName);
-                else if (result == ProjectImageWriter::Result::Failed)
-                    log::error("Sticker write failed: " + error);
-            });
+            dispatch::global(dispatch::Priority::Background)
+                .async([path, fileName, ticket, data = std::move(data)] {
+                    std::string error;
+                    auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
+                    if (result == ProjectImageWriter::Result::Written)
+                        log::debug("Sticker Write Successfull " + fileName);
+                    else if (result == ProjectImageWriter::Result::Failed)
+                        log::error("Sticker write failed: " + error);
+                });
         });
     }
     Project::save();
@@ -214,7 +223,8 @@ void PhotoEditorProject::updateArtwork(const std::string& g) {
 }
 
 void PhotoEditorProject::updateAllArtWorkDTO() {
-    for (auto& [g, m] : artWorks) updateArtwork(g);
+    for (auto& [g, m] : artWorks)
+        updateArtwork(g);
 }
 
 void PhotoEditorProject::removeArtwork(const std::string& g) {
@@ -256,7 +266,8 @@ std::vector<ArtworkModelPtr> PhotoEditorProject::getArtWorksFromStore() const {
 
 std::vector<StyleInfoModelPtr> PhotoEditorProject::getStyles() const {
     std::vector<StyleInfoModelPtr> out;
-    for (auto& [g, m] : styles) out.push_back(m);
+    for (auto& [g, m] : styles)
+        out.push_back(m);
     return out;
 }
 
@@ -282,13 +293,15 @@ void PhotoEditorProject::writeStyle(StyleInfoDTO& row, const StyleInfoModel& m) 
         row.setValueForKey("styleDetailStrFrame", d->strFrame);
         row.setValueForKey("styleDetailStrBackgroundColor", d->strBackgroundColor);
         row.setValueForKey("styleDetailBackgroundImage", d->strBackgroundImage);
-        row.setValueForKey("styleDetailRectBackgroundFrame", GeometryStrings::fromRect(d->rectBackgroundFrame));
+        row.setValueForKey("styleDetailRectBackgroundFrame",
+                           GeometryStrings::fromRect(d->rectBackgroundFrame));
         row.setValueForKey("styleDetailHasBackgroundImage", d->hasBackgroundImage);
         row.setValueForKey("styleDetailBoolImageAsLayer", d->boolImageAsLayer);
         row.setValueForKey("styleDetailBoolBackgroundCustom", d->boolBackgroundFrameCustom);
         row.setValueForKey("styleDetailXPosEnum", d->xPosEnum);
         row.setValueForKey("styleDetailYPosEnum", d->yPosEnum);
-        row.setValueForKey("styleDetailArrMuLabelDetailInfo", getLabelDetailInfoAsArrOfDic(d->arrMuLabelDetailInfo));
+        row.setValueForKey("styleDetailArrMuLabelDetailInfo",
+                           getLabelDetailInfoAsArrOfDic(d->arrMuLabelDetailInfo));
     }
     // The row's identity only: the item's text is the user's and stays out of the log.
     log::debug("StyleInfoDTO " + row.guid() + " written");
@@ -296,8 +309,8 @@ void PhotoEditorProject::writeStyle(StyleInfoDTO& row, const StyleInfoModel& m) 
 
 void PhotoEditorProject::addStyle(const StyleInfoModelPtr& model) {
     if (!model || !dto || !ProjectManager::spaceAvailableToSaveProject()) return;
-    auto row = VRCoreObject::insertIntoContext<StyleInfoDTO>(getContext(),
-                                                             {{"guid", UUID::uuidString()}, {"projectGuid", guid()}});
+    auto row = VRCoreObject::insertIntoContext<StyleInfoDTO>(
+        getContext(), {{"guid", UUID::uuidString()}, {"projectGuid", guid()}});
     if (!row) return;
     model->guid = row->guid();
     writeStyle(*row, *model);
@@ -312,7 +325,8 @@ void PhotoEditorProject::updateStyle(const std::string& g) {
 }
 
 void PhotoEditorProject::updateAllStyles() {
-    for (auto& [g, m] : styles) updateStyle(g);
+    for (auto& [g, m] : styles)
+        updateStyle(g);
 }
 
 void PhotoEditorProject::removeStyle(const std::string& g) {
@@ -350,7 +364,8 @@ std::vector<StyleInfoModelPtr> PhotoEditorProject::getStylesFromStore() const {
         d->strFrame = row->stringForKey("styleDetailStrFrame");
         d->strBackgroundColor = row->stringForKey("styleDetailStrBackgroundColor");
         d->strBackgroundImage = row->stringForKey("styleDetailBackgroundImage");
-        d->rectBackgroundFrame = GeometryStrings::rectFrom(row->stringForKey("styleDetailRectBackgroundFrame"));
+        d->rectBackgroundFrame =
+            GeometryStrings::rectFrom(row->stringForKey("styleDetailRectBackgroundFrame"));
         d->hasBackgroundImage = row->boolForKey("styleDetailHasBackgroundImage");
         d->boolImageAsLayer = row->boolForKey("styleDetailBoolImageAsLayer");
         d->boolBackgroundFrameCustom = row->boolForKey("styleDetailBoolBackgroundCustom");
@@ -438,7 +453,8 @@ std::vector<LabelDetailInfoPtr> PhotoEditorProject::arrLabelDetailInfoFrom(const
 // ---- curves, vignettes, lens blur
 
 template <class Row> void PhotoEditorProject::deleteRows() const {
-    for (auto& row : VRCoreObject::read<Row>({{"projectGuid", guid()}}, getContext())) row->deleteFromContext();
+    for (auto& row : VRCoreObject::read<Row>({{"projectGuid", guid()}}, getContext()))
+        row->deleteFromContext();
 }
 
 std::vector<std::shared_ptr<CurveTune>> PhotoEditorProject::getCurveTunes() const {
@@ -448,7 +464,8 @@ std::vector<std::shared_ptr<CurveTune>> PhotoEditorProject::getCurveTunes() cons
         std::vector<Point> points;
         Value stored = row->valueForKey("curveTunePoints");
         if (auto a = stored.asArray())
-            for (auto& p : *a) points.push_back(GeometryStrings::pointFrom(p.toString()));
+            for (auto& p : *a)
+                points.push_back(GeometryStrings::pointFrom(p.toString()));
         out.push_back(CurveTune::initWithType(row->integerForKey("curveTuneType"), std::move(points)));
     }
     return out;
@@ -459,12 +476,14 @@ void PhotoEditorProject::saveCurveTunes(const std::vector<std::shared_ptr<CurveT
     deleteRows<CurveTuneDTO>();
     for (auto& c : curves) {
         if (!c) continue;
-        auto row = VRCoreObject::insertIntoContext<CurveTuneDTO>(getContext(), {{"guid", UUID::uuidString()}});
+        auto row =
+            VRCoreObject::insertIntoContext<CurveTuneDTO>(getContext(), {{"guid", UUID::uuidString()}});
         if (!row) continue;
         row->setValueForKey("projectGuid", guid());
         row->setValueForKey("curveTuneType", static_cast<std::int32_t>(c->type));
         Array points;
-        for (auto& p : c->points) points.emplace_back(GeometryStrings::fromPoint(p));
+        for (auto& p : c->points)
+            points.emplace_back(GeometryStrings::fromPoint(p));
         row->setValueForKey("curveTunePoints", points);
     }
 }
@@ -474,8 +493,9 @@ std::vector<std::shared_ptr<VignetteBrightness>> PhotoEditorProject::getVignette
     if (!dto) return out;
     for (auto& row : VRCoreObject::read<VignetteDTO>({{"projectGuid", guid()}}, getContext()))
         out.push_back(VignetteBrightness::initWithType(
-            row->integerForKey("vignetteType"), row->floatForKey("vignetteValue"), row->floatForKey("vignetteMinValue"),
-            row->floatForKey("vignetteMaxValue"), GeometryStrings::rectFrom(row->stringForKey("vignetteCircleFrame"))));
+            row->integerForKey("vignetteType"), row->floatForKey("vignetteValue"),
+            row->floatForKey("vignetteMinValue"), row->floatForKey("vignetteMaxValue"),
+            GeometryStrings::rectFrom(row->stringForKey("vignetteCircleFrame"))));
     return out;
 }
 
@@ -526,14 +546,17 @@ std::vector<std::string> PhotoEditorProject::ownedFilePaths() const {
     auto paths = Project::ownedFilePaths();
     std::set<std::string> names;
     for (auto& [g, m] : artWorks)
-        if (!m->strImageName.empty()) names.insert(lastPathComponent(m->strImageName));
-        else if (!m->guid.empty() && m->imgArtwork) names.insert(m->guid + ".png");
+        if (!m->strImageName.empty())
+            names.insert(lastPathComponent(m->strImageName));
+        else if (!m->guid.empty() && m->imgArtwork)
+            names.insert(m->guid + ".png");
     if (dto)
         for (auto& row : VRCoreObject::read<ArtworkDTO>({{"projectGuid", guid()}}, getContext())) {
             auto name = lastPathComponent(row->stringForKey("stickerFileName"));
             if (!name.empty()) names.insert(name);
         }
-    for (auto& n : names) paths.push_back(getArtworkPath(n));
+    for (auto& n : names)
+        paths.push_back(getArtworkPath(n));
     return paths;
 }
 

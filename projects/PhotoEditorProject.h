@@ -66,8 +66,10 @@ public:
     void updateAllStyles();
     void removeStyle(const std::string& guid);
 
-    static platform::foundation::Array getLabelDetailInfoAsArrOfDic(const std::vector<LabelDetailInfoPtr>& lines);
-    static std::vector<LabelDetailInfoPtr> arrLabelDetailInfoFrom(const platform::foundation::Array& dictionaries);
+    static platform::foundation::Array
+    getLabelDetailInfoAsArrOfDic(const std::vector<LabelDetailInfoPtr>& lines);
+    static std::vector<LabelDetailInfoPtr>
+    arrLabelDetailInfoFrom(const platform::foundation::Array& dictionaries);
 
     std::vector<std::shared_ptr<CurveTune>> getCurveTunes() const;
     std::vector<std::shared_ptr<LensBlurControl>> getLensBlurControls() const;

@@ -10,9 +10,11 @@ namespace tintora {
 
 using namespace platform::photos;
 
-void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::ImagePtr& image, Completion completion) {
+void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::ImagePtr& image,
+                                                    Completion completion) {
     if (!image) {
-        if (completion) completion(SaveError{static_cast<int>(PhotosErrorCode::InvalidInput), "No image to save"});
+        if (completion)
+            completion(SaveError{static_cast<int>(PhotosErrorCode::InvalidInput), "No image to save"});
         return;
     }
     PhotoLibrary::shared().performChanges(
@@ -21,7 +23,8 @@ void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::Im
             auto album = AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(kAlbumName);
             if (!created || !album) return;
             auto placeholder = created->placeholderForCreatedAsset();
-            if (placeholder) album->addAssets(std::vector<std::shared_ptr<const ObjectPlaceholder>>{placeholder});
+            if (placeholder)
+                album->addAssets(std::vector<std::shared_ptr<const ObjectPlaceholder>>{placeholder});
         },
         [completion](bool success, std::optional<PhotosError> error) {
             if (success && !error) {
@@ -29,7 +32,8 @@ void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::Im
                 return;
             }
             // A refusal without an error is still a refusal.
-            SaveError failure{error ? static_cast<int>(error->code) : static_cast<int>(PhotosErrorCode::WriteFailed),
+            SaveError failure{error ? static_cast<int>(error->code)
+                                    : static_cast<int>(PhotosErrorCode::WriteFailed),
                               error ? error->message : "The photo library did not save the image"};
             if (completion) completion(failure);
         });

@@ -37,7 +37,9 @@ using platform::graphics::ImageCodec;
 using platform::graphics::Rect;
 using platform::graphics::Size;
 
-Project::~Project() { log::debug(className() + " Dealloc"); }
+Project::~Project() {
+    log::debug(className() + " Dealloc");
+}
 
 void Project::initNewRecord() {
     dto = vrnkit::VRCoreObject::insertIntoContext<ProjectDTO>(CoreDataModels::context(),
@@ -68,7 +70,8 @@ void Project::deleteOwnedRows() const {
     std::string g = guid();
     if (!context || g.empty()) return;
     auto drop = [&](auto rows) {
-        for (auto& row : rows) row->deleteFromContext();
+        for (auto& row : rows)
+            row->deleteFromContext();
     };
     using vrnkit::VRCoreObject;
     drop(VRCoreObject::read<TuneDTO>({{"projectGuid", g}}, context));
@@ -120,7 +123,9 @@ Rect Project::getCanvasWaterMarkFrame() const {
 void Project::setPadding(double padding) {
     if (dto) dto->setValueForKey("flPadding", padding);
 }
-double Project::getPadding() const { return dto ? dto->doubleForKey("flPadding") : 0.0; }
+double Project::getPadding() const {
+    return dto ? dto->doubleForKey("flPadding") : 0.0;
+}
 
 Size Project::GetThumbSize() {
     auto& screen = platform::ui::Screen::main();
@@ -136,12 +141,22 @@ Size Project::GetThumbSize() {
 
 // ---- files
 
-std::string Project::getImagePath(const std::string& fileName) { return (Sandbox::documents() / fileName).string(); }
+std::string Project::getImagePath(const std::string& fileName) {
+    return (Sandbox::documents() / fileName).string();
+}
 
-std::string Project::fileName(const char* suffix) const { return guid() + suffix + ".png"; }
-std::string Project::originalImagePath() const { return getImagePath(fileName("_original")); }
-std::string Project::thumbImagePath() const { return getImagePath(fileName("_thumb")); }
-std::string Project::projectImagePath() const { return getImagePath(fileName("_project")); }
+std::string Project::fileName(const char* suffix) const {
+    return guid() + suffix + ".png";
+}
+std::string Project::originalImagePath() const {
+    return getImagePath(fileName("_original"));
+}
+std::string Project::thumbImagePath() const {
+    return getImagePath(fileName("_thumb"));
+}
+std::string Project::projectImagePath() const {
+    return getImagePath(fileName("_project"));
+}
 
 Project::ImagePtr Project::loadImage(const std::string& path) {
     std::error_code ec;
@@ -222,9 +237,9 @@ void Project::saveImageInBackground(const ImagePtr& image, Size size, const std:
                 log::error("Project Image Save failed at " + path + ": " + error);
             } else if (result == ProjectImageWriter::Result::Written) {
                 auto s = image->size();
-                log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s", s.width,
-                                       s.height, static_cast<double>(data.size()) / 1000.0, "saveImageInBackground",
-                                       path.c_str()));
+                log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s",
+                                       s.width, s.height, static_cast<double>(data.size()) / 1000.0,
+                                       "saveImageInBackground", path.c_str()));
             }
         });
     });

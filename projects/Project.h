@@ -92,8 +92,10 @@ public:
 
     // `size` in points; a non-zero size redraws the image at that size and the main
     // screen's scale first.
-    static void saveImageInBackground(const ImagePtr& image, platform::graphics::Size size, const std::string& path);
-    static bool saveImageInMain(const ImagePtr& image, platform::graphics::Size size, const std::string& path);
+    static void saveImageInBackground(const ImagePtr& image, platform::graphics::Size size,
+                                      const std::string& path);
+    static bool saveImageInMain(const ImagePtr& image, platform::graphics::Size size,
+                                const std::string& path);
     static bool removeFileAtPath(const std::string& path);
     static ImagePtr resizedImage(const ImagePtr& image, platform::graphics::Size size);
 

@@ -21,7 +21,8 @@ void ProjectCollectionView::didCreate() {
 }
 
 void ProjectCollectionView::initialize() {
-    auto self = std::static_pointer_cast<ProjectCollectionView>(std::static_pointer_cast<View>(shared_from_this()));
+    auto self =
+        std::static_pointer_cast<ProjectCollectionView>(std::static_pointer_cast<View>(shared_from_this()));
     setDataSource(self);
     setDelegate(self);
     auto layout = CollectionViewFlowLayout::create();
@@ -34,7 +35,8 @@ void ProjectCollectionView::initialize() {
 }
 
 ImagePtr ProjectCollectionView::getProjectImageForType(unsigned long type) {
-    static const char* const names[] = {"ALL_project_tintora", "ALL_project_collage", "ALL_project_photoedit"};
+    static const char* const names[] = {"ALL_project_tintora", "ALL_project_collage",
+                                        "ALL_project_photoedit"};
     if (type > 2) return nullptr; // the empty name finds no image
     return ImageEffects::vrn_imageWithName(names[type], platform::foundation::Bundle::main());
 }
@@ -45,7 +47,9 @@ ImagePtr ProjectCollectionView::placeholderImage() {
     return image;
 }
 
-double ProjectCollectionView::spacing() const { return (bounds().width() - 2 * kSideInset) * kSpacingFactor; }
+double ProjectCollectionView::spacing() const {
+    return (bounds().width() - 2 * kSideInset) * kSpacingFactor;
+}
 
 bool ProjectCollectionView::validIndex(std::int64_t index) const {
     return index >= 0 && index < std::int64_t(arrDataSource.size());
@@ -58,7 +62,8 @@ View* ProjectCollectionView::containerView(ViewPtr& keepAlive) const {
 
 std::shared_ptr<ProjectCollectionViewCell> ProjectCollectionView::visibleCell(std::int64_t index) const {
     if (index < 0) return nullptr;
-    return std::dynamic_pointer_cast<ProjectCollectionViewCell>(cellForItemAtIndexPath(IndexPath(0, int(index))));
+    return std::dynamic_pointer_cast<ProjectCollectionViewCell>(
+        cellForItemAtIndexPath(IndexPath(0, int(index))));
 }
 
 Rect ProjectCollectionView::thumbnailRect(ProjectCollectionViewCell& cell) const {
@@ -150,8 +155,8 @@ int ProjectCollectionView::collectionViewNumberOfItemsInSection(CollectionView*,
     return std::max<int>(int(arrDataSource.size()), kMinimumCellCount);
 }
 
-std::shared_ptr<CollectionViewCell> ProjectCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv,
-                                                                                               const IndexPath& ip) {
+std::shared_ptr<CollectionViewCell>
+ProjectCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv, const IndexPath& ip) {
     auto cell = std::dynamic_pointer_cast<ProjectCollectionViewCell>(
         cv->dequeueReusableCell(ProjectCollectionViewCell::kReuseIdentifier, ip));
     if (!cell) return cv->dequeueReusableCell(ProjectCollectionViewCell::kReuseIdentifier, ip);
@@ -186,19 +191,21 @@ void ProjectCollectionView::collectionViewDidSelectItemAtIndexPath(CollectionVie
 // ---- layout
 
 std::optional<Size> ProjectCollectionView::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
-                                                                                     CollectionViewLayout*,
-                                                                                     const IndexPath&) {
+                                                                                      CollectionViewLayout*,
+                                                                                      const IndexPath&) {
     const double side = getCellWidth();
     return Size(side, side);
 }
 
-std::optional<EdgeInsets> ProjectCollectionView::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,
-                                                                                           CollectionViewLayout*, int) {
+std::optional<EdgeInsets>
+ProjectCollectionView::collectionViewLayoutInsetForSectionAtIndex(CollectionView*, CollectionViewLayout*,
+                                                                  int) {
     return EdgeInsets{0, kSideInset, 0, kSideInset};
 }
 
-std::optional<double> ProjectCollectionView::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(
-    CollectionView*, CollectionViewLayout*, int) {
+std::optional<double>
+ProjectCollectionView::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*,
+                                                                               CollectionViewLayout*, int) {
     return spacing();
 }
 

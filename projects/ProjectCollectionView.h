@@ -38,8 +38,12 @@ public:
     std::vector<ProjectCVCellModelPtr> arrDataSource;
     void setArrDataSource(std::vector<ProjectCVCellModelPtr> models) { arrDataSource = std::move(models); }
 
-    std::shared_ptr<ProjectCollectionViewDelegate> projectColViewDelegate() const { return m_delegate.lock(); }
-    void setProjectColViewDelegate(const std::shared_ptr<ProjectCollectionViewDelegate>& d) { m_delegate = d; }
+    std::shared_ptr<ProjectCollectionViewDelegate> projectColViewDelegate() const {
+        return m_delegate.lock();
+    }
+    void setProjectColViewDelegate(const std::shared_ptr<ProjectCollectionViewDelegate>& d) {
+        m_delegate = d;
+    }
 
     double getCellWidth() const { return frame().height(); }
     // The kind icons of selective colour (0), collage (1) and photo edit (2); nothing otherwise.
@@ -57,15 +61,16 @@ public:
     // ---- collection view protocols
     int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;
     std::shared_ptr<platform::ui::CollectionViewCell>
-    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv, const platform::ui::IndexPath& ip) override;
+    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                         const platform::ui::IndexPath& ip) override;
     void collectionViewDidSelectItemAtIndexPath(platform::ui::CollectionView* cv,
                                                 const platform::ui::IndexPath& ip) override;
     std::optional<platform::graphics::Size>
-    collectionViewLayoutSizeForItemAtIndexPath(platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout,
+    collectionViewLayoutSizeForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                               platform::ui::CollectionViewLayout* layout,
                                                const platform::ui::IndexPath& ip) override;
-    std::optional<platform::graphics::EdgeInsets>
-    collectionViewLayoutInsetForSectionAtIndex(platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout,
-                                               int section) override;
+    std::optional<platform::graphics::EdgeInsets> collectionViewLayoutInsetForSectionAtIndex(
+        platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout, int section) override;
     std::optional<double> collectionViewLayoutMinimumLineSpacingForSectionAtIndex(
         platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout, int section) override;
     std::optional<double> collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(

@@ -53,7 +53,8 @@ void ProjectCollectionViewCell::didCreate() {
 }
 
 std::shared_ptr<ActivityIndicatorView> ProjectCollectionViewCell::activityIndicator() const {
-    return std::dynamic_pointer_cast<ActivityIndicatorView>(contentView()->viewWithTag(kActivityIndicatorTag));
+    return std::dynamic_pointer_cast<ActivityIndicatorView>(
+        contentView()->viewWithTag(kActivityIndicatorTag));
 }
 
 void ProjectCollectionViewCell::showActivityIndicator() {

@@ -20,7 +20,9 @@ public:
     virtual void updateCellPositionToVisible(ProjectCollectionViewCell* cell) { (void)cell; }
     // The view whose coordinates thumbnail rectangles are given in.
     virtual platform::ui::ViewPtr cellAnimationContainerView() { return nullptr; }
-    virtual void selectedProjectNo(std::int64_t index, platform::graphics::Rect rect) { (void)index, (void)rect; }
+    virtual void selectedProjectNo(std::int64_t index, platform::graphics::Rect rect) {
+        (void)index, (void)rect;
+    }
 };
 
 } // namespace tintora

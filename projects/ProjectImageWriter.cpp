@@ -23,7 +23,8 @@ ProjectImageWriter::Ticket ProjectImageWriter::requestWrite(const std::string& p
 }
 
 ProjectImageWriter::Result ProjectImageWriter::write(const std::string& path, Ticket ticket,
-                                                     const platform::foundation::Data& bytes, std::string* error) {
+                                                     const platform::foundation::Data& bytes,
+                                                     std::string* error) {
     auto e = entry(path);
     std::lock_guard lock(e->mutex); // one write of a path at a time, checked and renamed together
     if (ticket <= e->landed) return Result::Superseded;

@@ -28,7 +28,9 @@ ProjectManager::ProjectManager() {
                                        [this](const auto&) { receivedMemoryWarning(); });
 }
 
-Project::ContextPtr ProjectManager::getContext() { return CoreDataModels::context(); }
+Project::ContextPtr ProjectManager::getContext() {
+    return CoreDataModels::context();
+}
 
 bool ProjectManager::spaceAvailableToSaveProject() {
     std::uint64_t total = 0, free = 0;
@@ -37,21 +39,27 @@ bool ProjectManager::spaceAvailableToSaveProject() {
         total = Sandbox::totalBytes();
         free = Sandbox::freeBytes();
     } catch (const std::exception& e) {
-        log::logf(log::Level::Error, "Error Obtaining System Memory Info: Domain = %s, Code = %ld", e.what(), 0L);
+        log::logf(log::Level::Error, "Error Obtaining System Memory Info: Domain = %s, Code = %ld", e.what(),
+                  0L);
         return false;
     }
     unsigned long long totalMiB = total >> 20, freeMiB = free >> 20;
-    log::logf(log::Level::Debug, "Memory Capacity of %llu MiB with %llu MiB Free memory available.", totalMiB, freeMiB);
+    log::logf(log::Level::Debug, "Memory Capacity of %llu MiB with %llu MiB Free memory available.", totalMiB,
+              freeMiB);
     return freeMiB > 200;
 }
 
 static ProjectPtr makeProject(unsigned long type, std::shared_ptr<ProjectDTO> record) {
     switch (type) {
-    case ProjectTypeTintora: return record ? Project::initWithDTO<TintoraProject>(record) : Project::create<TintoraProject>();
-    case ProjectTypeCollage: return record ? Project::initWithDTO<CollageProject>(record) : Project::create<CollageProject>();
+    case ProjectTypeTintora:
+        return record ? Project::initWithDTO<TintoraProject>(record) : Project::create<TintoraProject>();
+    case ProjectTypeCollage:
+        return record ? Project::initWithDTO<CollageProject>(record) : Project::create<CollageProject>();
     case ProjectTypePhotoEditor:
-        return record ? Project::initWithDTO<PhotoEditorProject>(record) : Project::create<PhotoEditorProject>();
-    default: return record ? Project::initWithDTO<Project>(record) : Project::create<Project>();
+        return record ? Project::initWithDTO<PhotoEditorProject>(record)
+                      : Project::create<PhotoEditorProject>();
+    default:
+        return record ? Project::initWithDTO<Project>(record) : Project::create<Project>();
     }
 }
 
@@ -121,10 +129,14 @@ std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
     auto project = activeProject();
     unsigned long kind = project ? project->projectType() : 0;
     switch (kind) {
-    case ProjectTypePhotoEditor: return "EDIT";
-    case ProjectTypeTintora: return "TINTORA";
-    case ProjectTypeCollage: return "COLLAGE";
-    default: return std::nullopt;
+    case ProjectTypePhotoEditor:
+        return "EDIT";
+    case ProjectTypeTintora:
+        return "TINTORA";
+    case ProjectTypeCollage:
+        return "COLLAGE";
+    default:
+        return std::nullopt;
     }
 }
 
@@ -143,7 +155,8 @@ bool ProjectManager::appEnteredBackground() {
 
 void ProjectManager::receivedMemoryWarning() {
     if (!m_projects) return;
-    for (auto& p : *m_projects) p->receivedMemoryWarning();
+    for (auto& p : *m_projects)
+        p->receivedMemoryWarning();
 }
 
 void ProjectManager::reset() {

@@ -27,8 +27,10 @@ namespace tintora {
 
 class ProjectManager {
 public:
-    static constexpr const char* kDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-    static constexpr const char* kMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* kDidEnterBackgroundNotification =
+        "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* kMemoryWarningNotification =
+        "UIApplicationDidReceiveMemoryWarningNotification";
 
     static ProjectManager& shared();
     static Project::ContextPtr getContext();
@@ -56,10 +58,18 @@ public:
     std::optional<std::string> getActiveProjectTypeByValue() const;
     void releaseAllMemory();
 
-    void setProjectStateChangeListener(const std::shared_ptr<ProjectStateChangeListener>& l) { m_listener = l; }
-    std::shared_ptr<ProjectStateChangeListener> projectStateChangeListener() const { return m_listener.lock(); }
-    void setBackgroundSaveDelegate(const std::shared_ptr<ProjectBackgroundSaveDelegate>& d) { m_backgroundSaveDelegate = d; }
-    std::shared_ptr<ProjectBackgroundSaveDelegate> backgroundSaveDelegate() const { return m_backgroundSaveDelegate.lock(); }
+    void setProjectStateChangeListener(const std::shared_ptr<ProjectStateChangeListener>& l) {
+        m_listener = l;
+    }
+    std::shared_ptr<ProjectStateChangeListener> projectStateChangeListener() const {
+        return m_listener.lock();
+    }
+    void setBackgroundSaveDelegate(const std::shared_ptr<ProjectBackgroundSaveDelegate>& d) {
+        m_backgroundSaveDelegate = d;
+    }
+    std::shared_ptr<ProjectBackgroundSaveDelegate> backgroundSaveDelegate() const {
+        return m_backgroundSaveDelegate.lock();
+    }
 
     // Steps 1-3 above; false when the store could not be saved.
     bool appEnteredBackground();

@@ -4,7 +4,7 @@
 namespace tintora {
 
 enum ProjectType : unsigned long {
-    ProjectTypeTintora = 0,     // selective colour
+    ProjectTypeTintora = 0, // selective colour
     ProjectTypeCollage = 1,
     ProjectTypePhotoEditor = 2, // photo edit
 };

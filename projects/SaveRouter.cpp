@@ -50,7 +50,8 @@ platform::foundation::Dictionary typeAttributes() {
     return attributes;
 }
 
-void closeDetailScreen(const std::shared_ptr<AllProjectViewController>& home, std::optional<std::string> place) {
+void closeDetailScreen(const std::shared_ptr<AllProjectViewController>& home,
+                       std::optional<std::string> place) {
     if (!home) return;
     if (auto detail = home->selectedProjectVC) {
         detail->setStrPlace(std::move(place));
@@ -84,7 +85,8 @@ void SaveRouter::routingViewController(const ViewControllerPtr& from, const vrnk
 }
 
 std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
-SaveRouter::navigationControllerAnimationControllerForOperation(NavigationController* nav, NavigationOperation op,
+SaveRouter::navigationControllerAnimationControllerForOperation(NavigationController* nav,
+                                                                NavigationOperation op,
                                                                 const ViewControllerPtr& from,
                                                                 const ViewControllerPtr& to) {
     (void)nav, (void)from, (void)to;

@@ -25,11 +25,14 @@ public:
     bool isBack() const { return m_isBack; }
     void setIsBack(bool isBack) { m_isBack = isBack; }
 
-    void routingViewController(const platform::ui::ViewControllerPtr& from, const vrnkit::VRObjectPtr& info) override;
+    void routingViewController(const platform::ui::ViewControllerPtr& from,
+                               const vrnkit::VRObjectPtr& info) override;
 
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning> navigationControllerAnimationControllerForOperation(
-        platform::ui::NavigationController* nav, platform::ui::NavigationOperation op,
-        const platform::ui::ViewControllerPtr& from, const platform::ui::ViewControllerPtr& to) override;
+    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
+    navigationControllerAnimationControllerForOperation(platform::ui::NavigationController* nav,
+                                                        platform::ui::NavigationOperation op,
+                                                        const platform::ui::ViewControllerPtr& from,
+                                                        const platform::ui::ViewControllerPtr& to) override;
 
     // Thumbnail always; in back mode a photo-edit or collage project only replaces its cached
     // project image (those editors wrote the file themselves), otherwise the project image file

@@ -3,13 +3,13 @@
 #include "projects/SelectedProjectViewController.h"
 
 #include "app/VRNAccessChecker.h"
+#include "engagement/EventTracker.h"
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectType.h"
 #include "projects/ShareImageFile.h"
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
-#include "engagement/EventTracker.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -40,26 +40,27 @@ void SelectedProjectViewController::actionSaveProjectFor(const std::shared_ptr<B
     if (m_saving) return;
     std::weak_ptr<SelectedProjectViewController> weakSelf =
         std::static_pointer_cast<SelectedProjectViewController>(shared_from_this());
-    VRNAccessChecker::checkPhotoAccessStatusWithCompletion([weakSelf, button](bool granted, bool showSettings) {
-        log::info(std::string("askForAuthorizationWithCompletion ") + (granted ? "YES" : "NO") + " " +
-                  (showSettings ? "YES" : "NO"));
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (granted) {
-            self->m_btnSaveFor = button;
-            self->startSaving();
-        }
-        if (showSettings) {
-            if (auto d = self->spDelegate.lock()) d->showSettingAlert(self);
-        }
-    });
+    VRNAccessChecker::checkPhotoAccessStatusWithCompletion(
+        [weakSelf, button](bool granted, bool showSettings) {
+            log::info(std::string("askForAuthorizationWithCompletion ") + (granted ? "YES" : "NO") + " " +
+                      (showSettings ? "YES" : "NO"));
+            auto self = weakSelf.lock();
+            if (!self) return;
+            if (granted) {
+                self->m_btnSaveFor = button;
+                self->startSaving();
+            }
+            if (showSettings) {
+                if (auto d = self->spDelegate.lock()) d->showSettingAlert(self);
+            }
+        });
 }
 
 void SelectedProjectViewController::startSaving() {
     if (m_saving) return;
     if (!ProjectManager::spaceAvailableToSaveProject()) {
-        VRNAccessChecker::showNotEnoughStorageSettingAlert("Not enough storage",
-                                                           "You can manage your storage in settings.", nullptr);
+        VRNAccessChecker::showNotEnoughStorageSettingAlert(
+            "Not enough storage", "You can manage your storage in settings.", nullptr);
         return;
     }
     showSavingState();
@@ -115,7 +116,8 @@ void SelectedProjectViewController::writeStep() {
         self->imageDidFinishSavingWithError(error);
     };
     // A library that never answers must not keep the app deaf to touches.
-    foundation::dispatch::main().after(kWriteTimeout, [report] { report(std::string("no answer from the photo library")); });
+    foundation::dispatch::main().after(kWriteTimeout,
+                                       [report] { report(std::string("no answer from the photo library")); });
     PhotoLibraryManager writer;
     writer.saveContentToPhotoLibrary(image, [report](std::optional<PhotoLibraryManager::SaveError> error) {
         std::optional<std::string> message;
@@ -134,8 +136,9 @@ void SelectedProjectViewController::imageDidFinishSavingWithError(const std::opt
     }
     isSaved = true;
     if (strEventPlacement == kPlacementTopBar || strEventPlacement == kPlacementShareMenu) {
-        EventTracker::tagEvent("PHOTO_SAVED", withType({{"PLACEMENT", strEventPlacement}},
-                                                       ProjectManager::shared().getActiveProjectTypeByValue()));
+        EventTracker::tagEvent("PHOTO_SAVED",
+                               withType({{"PLACEMENT", strEventPlacement}},
+                                        ProjectManager::shared().getActiveProjectTypeByValue()));
     }
     doPostSavingTasksAsSuccessfull(true);
 }
@@ -157,8 +160,8 @@ void SelectedProjectViewController::doPostSavingTasksAsSuccessfull(bool success)
             });
         }
         View::animateWithDuration(kSavingFadeDuration, [self] {
-            for (const auto& v : {self->viewEditContainer, self->viewDeleteContainer, self->viewShareContainer,
-                                  static_cast<ViewPtr>(self->btnDown)})
+            for (const auto& v : {self->viewEditContainer, self->viewDeleteContainer,
+                                  self->viewShareContainer, static_cast<ViewPtr>(self->btnDown)})
                 v->setAlpha(1.0);
         });
         self->m_saving = false;
@@ -207,10 +210,12 @@ void SelectedProjectViewController::shareWithActivitySheet() {
     sheet->popoverPresentation.sourceView = root.get();
     if (isPad()) {
         if (lblSaveStatus)
-            sheet->popoverPresentation.sourceRect = lblSPShare->convertRectTo(lblSPShare->bounds(), root.get());
+            sheet->popoverPresentation.sourceRect =
+                lblSPShare->convertRectTo(lblSPShare->bounds(), root.get());
         else {
             const Size s = screenSize();
-            sheet->popoverPresentation.sourceRect = Rect(s.width / 4, s.height / 4, s.width / 2, s.height / 2);
+            sheet->popoverPresentation.sourceRect =
+                Rect(s.width / 4, s.height / 4, s.width / 2, s.height / 2);
         }
     }
     modalPresentationStyle = ModalPresentationStyle::OverCurrentContext;
@@ -218,7 +223,8 @@ void SelectedProjectViewController::shareWithActivitySheet() {
 }
 
 void SelectedProjectViewController::shareOnTwitter() {
-    ViewControllerPtr presenter = parentViewController() ? parentViewController()->shared_from_this() : nullptr;
+    ViewControllerPtr presenter =
+        parentViewController() ? parentViewController()->shared_from_this() : nullptr;
     ShareOperations::shared().twitter(ShareOperations::kSourceComposeWithImage, m_shareableImage, presenter);
 }
 
@@ -230,7 +236,8 @@ void SelectedProjectViewController::shareOnInstagram() {
         log::error("Instagram share file: " + error);
         return;
     }
-    ViewControllerPtr presenter = parentViewController() ? parentViewController()->shared_from_this() : nullptr;
+    ViewControllerPtr presenter =
+        parentViewController() ? parentViewController()->shared_from_this() : nullptr;
     ShareOperations::shared().instagramShare(file, presenter);
 }
 

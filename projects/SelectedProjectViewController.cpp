@@ -122,7 +122,8 @@ std::shared_ptr<Label> makeLabel(const std::string& identifier, const std::strin
     return label;
 }
 
-std::shared_ptr<Button> makeButton(const std::string& identifier, const std::string& iconName, const Rect& frame) {
+std::shared_ptr<Button> makeButton(const std::string& identifier, const std::string& iconName,
+                                   const Rect& frame) {
     auto button = Button::create(ButtonType::Custom, frame);
     button->accessibilityIdentifier = identifier;
     if (!iconName.empty()) button->setImage(SelectedProjectViewController::iconNamed(iconName));
@@ -137,16 +138,19 @@ foundation::Dictionary SelectedProjectViewController::withType(foundation::Dicti
     return attributes;
 }
 
-SelectedProjectViewController::SelectedProjectViewController(std::string nibName) : m_nibName(std::move(nibName)) {}
+SelectedProjectViewController::SelectedProjectViewController(std::string nibName)
+    : m_nibName(std::move(nibName)) {}
 
 SelectedProjectViewController::~SelectedProjectViewController() {
     // A screen that goes away in the middle of a save or a close must not leave the app
     // deaf to touches.
-    while (m_touchBlocks > 0) unblockTouches();
+    while (m_touchBlocks > 0)
+        unblockTouches();
     log::info("Dealloc: SelectedProjectViewController");
 }
 
-std::shared_ptr<SelectedProjectViewController> SelectedProjectViewController::create(const std::string& nibName) {
+std::shared_ptr<SelectedProjectViewController>
+SelectedProjectViewController::create(const std::string& nibName) {
     auto vc = std::make_shared<SelectedProjectViewController>(nibName);
     vc->didCreate();
     return vc;
@@ -156,7 +160,9 @@ std::string SelectedProjectViewController::nibNameForCurrentDevice() {
     return DeviceDetector::isIPad() ? kNibNamePad : kNibName;
 }
 
-bool SelectedProjectViewController::isPad() const { return DeviceDetector::isIPad(); }
+bool SelectedProjectViewController::isPad() const {
+    return DeviceDetector::isIPad();
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -270,8 +276,10 @@ void SelectedProjectViewController::buildLayout(View& root) {
     const double shareX = inner - 3 * kIconSide - 2 * 12 - 8;
     btnInstagram = makeButton("btnInstagram", "sp_instagram", Rect(shareX, 6, kIconSide, kIconSide));
     btnFb = makeButton("btnFb", "sp_share", Rect(shareX + kIconSide + 12, 6, kIconSide, kIconSide));
-    btnTwitter = makeButton("btnTwitter", "sp_twitter", Rect(shareX + 2 * (kIconSide + 12), 6, kIconSide, kIconSide));
-    for (const auto& b : {btnInstagram, btnFb, btnTwitter}) viewShareContainer->addSubview(b);
+    btnTwitter =
+        makeButton("btnTwitter", "sp_twitter", Rect(shareX + 2 * (kIconSide + 12), 6, kIconSide, kIconSide));
+    for (const auto& b : {btnInstagram, btnFb, btnTwitter})
+        viewShareContainer->addSubview(b);
 
     // Actions, held weakly: the buttons live in this screen's view.
     std::weak_ptr<SelectedProjectViewController> weakSelf =
@@ -348,7 +356,8 @@ Size SelectedProjectViewController::getSizeForSelectedImg(Size imageSize) {
     const double available = isPad() ? root->frame().width() - 80
                                      : root->frame().width() - 2 * viewSelProjActionContainer->frame().x();
     log::info("FRAME " + GeometryStrings::fromRect(root->frame()) + " " +
-              GeometryStrings::fromRect(viewSelProjContainer->frame()) + " => " + log::format("%f", available));
+              GeometryStrings::fromRect(viewSelProjContainer->frame()) + " => " +
+              log::format("%f", available));
     if (ih > iw) return Size{iw / ih * available, available};
     return Size{available, ih / iw * available};
 }
@@ -481,8 +490,9 @@ void SelectedProjectViewController::btnCloseSelProjPressed(Button*) {
 
 void SelectedProjectViewController::closeByUser(bool reloadProjects) {
     if (strPlace && *strPlace == kPlaceShare) {
-        EventTracker::tagEvent("BACK_TO_HOME", withType({{"PLACE", std::string(kPlaceShare)}},
-                                                        ProjectManager::shared().getActiveProjectTypeByValue()));
+        EventTracker::tagEvent("BACK_TO_HOME",
+                               withType({{"PLACE", std::string(kPlaceShare)}},
+                                        ProjectManager::shared().getActiveProjectTypeByValue()));
     }
     std::weak_ptr<SelectedProjectVCProtocol> delegate = spDelegate;
     presentSelectedProject(false, [delegate, reloadProjects] {
@@ -503,7 +513,8 @@ ViewPtr SelectedProjectViewController::containerOf(Button* button) const {
     if (button == btnSPEdit.get()) return viewEditContainer;
     if (button == btnSPDelete.get()) return viewDeleteContainer;
     if (button == btnSPSave.get()) return viewSaveContainer;
-    if (button == btnInstagram.get() || button == btnFb.get() || button == btnTwitter.get()) return viewShareContainer;
+    if (button == btnInstagram.get() || button == btnFb.get() || button == btnTwitter.get())
+        return viewShareContainer;
     return nullptr;
 }
 
@@ -532,19 +543,21 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
     if (m_closing) return;
 
     if (sender == btnSPDelete.get()) {
-        auto alert = AlertController::create("Delete Project", "Are you sure that you want to delete this project?");
+        auto alert =
+            AlertController::create("Delete Project", "Are you sure that you want to delete this project?");
         std::weak_ptr<SelectedProjectViewController> weakSelf =
             std::static_pointer_cast<SelectedProjectViewController>(shared_from_this());
-        alert->addAction(AlertAction::create("Delete", AlertActionStyle::Destructive, [weakSelf](AlertAction&) {
-            auto self = weakSelf.lock();
-            if (!self || self->m_closing) return;
-            const auto type = ProjectManager::shared().getActiveProjectTypeByValue();
-            std::weak_ptr<SelectedProjectVCProtocol> delegate = self->spDelegate;
-            self->presentSelectedProject(false, [delegate, type] {
-                EventTracker::tagEvent("PROJECT_DELETED", withType({}, type));
-                if (auto d = delegate.lock()) d->actionForDeleteProject();
-            });
-        }));
+        alert->addAction(
+            AlertAction::create("Delete", AlertActionStyle::Destructive, [weakSelf](AlertAction&) {
+                auto self = weakSelf.lock();
+                if (!self || self->m_closing) return;
+                const auto type = ProjectManager::shared().getActiveProjectTypeByValue();
+                std::weak_ptr<SelectedProjectVCProtocol> delegate = self->spDelegate;
+                self->presentSelectedProject(false, [delegate, type] {
+                    EventTracker::tagEvent("PROJECT_DELETED", withType({}, type));
+                    if (auto d = delegate.lock()) d->actionForDeleteProject();
+                });
+            }));
         alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Cancel, nullptr));
         presentViewController(alert, true);
         return;

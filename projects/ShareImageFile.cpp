@@ -10,7 +10,8 @@ namespace tintora {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<ShareImageFile> ShareImageFile::create(const platform::graphics::ImagePtr& image, std::string* error) {
+std::shared_ptr<ShareImageFile> ShareImageFile::create(const platform::graphics::ImagePtr& image,
+                                                       std::string* error) {
     if (!image) {
         if (error) *error = "no image";
         return nullptr;
@@ -20,7 +21,8 @@ std::shared_ptr<ShareImageFile> ShareImageFile::create(const platform::graphics:
         if (error) *error = "the image could not be encoded";
         return nullptr;
     }
-    fs::path path = platform::foundation::Sandbox::tmp() / ("share-" + platform::foundation::UUID::uuidString() + ".png");
+    fs::path path =
+        platform::foundation::Sandbox::tmp() / ("share-" + platform::foundation::UUID::uuidString() + ".png");
     if (!platform::foundation::Sandbox::writeFileAtomically(path, data, error)) return nullptr;
     std::error_code ec;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);

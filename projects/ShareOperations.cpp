@@ -102,9 +102,9 @@ void ShareOperations::instagramShare(const std::shared_ptr<ShareImageFile>& file
         return;
     }
     Pasteboard::general().setString(kInstagramPasteboardText);
-    std::string url = std::string("instagram://library?AssetPath=") +
-                      platform::foundation::URL::percentEncode(file->path(),
-                                                               platform::foundation::URL::Part::QueryItem);
+    std::string url =
+        std::string("instagram://library?AssetPath=") +
+        platform::foundation::URL::percentEncode(file->path(), platform::foundation::URL::Part::QueryItem);
     // The file stays until the other app has been handed it, then goes with the last holder.
     app.openURL(url, {}, [file](bool success) {
         if (success) tagShared("INSTAGRAM");

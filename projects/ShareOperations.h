@@ -16,7 +16,7 @@
 namespace platform::ui {
 class ViewController;
 class AlertController;
-}
+} // namespace platform::ui
 
 namespace tintora {
 
@@ -25,7 +25,8 @@ public:
     static constexpr const char* kTwitterPasteboardText =
         "made with #Tintora iOS app. Follow @Vornik to download this app!";
     static constexpr const char* kInstagramPasteboardText =
-        "Follow @vornik to get a chance to be featured on Instagram or even the homepage of the app! #Tintora";
+        "Follow @vornik to get a chance to be featured on Instagram or even the homepage of the app! "
+        "#Tintora";
     static constexpr const char* kTwitterScheme = "twitter://";
     static constexpr const char* kInstagramScheme = "instagram://app";
     static constexpr double kAlertLifetime = 2.0;

@@ -15,7 +15,8 @@ using platform::graphics::Rect;
 using platform::ui::ProgressHUD;
 using platform::ui::ProgressHUDMode;
 
-std::shared_ptr<SharePresenter> SharePresenter::create(const std::shared_ptr<platform::ui::ViewController>& viewCtrl) {
+std::shared_ptr<SharePresenter>
+SharePresenter::create(const std::shared_ptr<platform::ui::ViewController>& viewCtrl) {
     return std::make_shared<SharePresenter>(viewCtrl);
 }
 

@@ -16,11 +16,12 @@
 namespace platform::ui {
 class ViewController;
 class ProgressHUD;
-}
+} // namespace platform::ui
 
 namespace tintora {
 
-class SharePresenter : public TintoraShareManagerDelegate, public std::enable_shared_from_this<SharePresenter> {
+class SharePresenter : public TintoraShareManagerDelegate,
+                       public std::enable_shared_from_this<SharePresenter> {
 public:
     static constexpr const char* kSavingText = "Saving\u2026";
     static constexpr const char* kSavedText = "Saved to Library";
@@ -30,7 +31,8 @@ public:
     static constexpr double kResultDelay = 0.5;
     static constexpr double kHideDelay = 0.5;
 
-    static std::shared_ptr<SharePresenter> create(const std::shared_ptr<platform::ui::ViewController>& viewCtrl);
+    static std::shared_ptr<SharePresenter>
+    create(const std::shared_ptr<platform::ui::ViewController>& viewCtrl);
     explicit SharePresenter(const std::shared_ptr<platform::ui::ViewController>& viewCtrl);
 
     TintoraShareManager& shareManager = TintoraShareManager::sharedInstance();

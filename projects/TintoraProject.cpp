@@ -2,7 +2,9 @@
 
 namespace tintora {
 
-std::string TintoraProject::editedImagePath() const { return getImagePath(fileName("_edited")); }
+std::string TintoraProject::editedImagePath() const {
+    return getImagePath(fileName("_edited"));
+}
 
 Project::ImagePtr TintoraProject::editedImage() {
     if (!m_editedImage) m_editedImage = loadImage(editedImagePath());

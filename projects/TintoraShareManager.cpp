@@ -76,7 +76,8 @@ void TintoraShareManager::actionSaveProjectFor(TNShareType type) {
             startSavingWithImage();
             return;
         }
-        if (showSettings) VRNAccessChecker::showPhotoAccessSettingAlert(AppStoryboard::visibleViewController());
+        if (showSettings)
+            VRNAccessChecker::showPhotoAccessSettingAlert(AppStoryboard::visibleViewController());
         // A refused request still ends, so the asking screen leaves its saving state.
         finishRequest(false);
     });
@@ -128,7 +129,8 @@ TintoraShareManager::ImagePtr TintoraShareManager::getSavableContent() {
         project->setInMemoryProjectImage(nullptr);
         return image;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -38,7 +38,9 @@ public:
     bool isSaved() const { return m_isSaved; }
     void setIsSaved(bool saved) { m_isSaved = saved; }
     std::shared_ptr<TintoraShareManagerDelegate> tnShareDelegate() const { return m_delegate.lock(); }
-    void setTnShareDelegate(const std::shared_ptr<TintoraShareManagerDelegate>& delegate) { m_delegate = delegate; }
+    void setTnShareDelegate(const std::shared_ptr<TintoraShareManagerDelegate>& delegate) {
+        m_delegate = delegate;
+    }
     std::shared_ptr<platform::ui::ViewController> parentViewController() const { return m_parent.lock(); }
     void setParentViewController(const std::shared_ptr<platform::ui::ViewController>& vc) { m_parent = vc; }
     ImagePtr imageForUnsavedProjectShare() const { return m_unsavedImage; }

@@ -107,7 +107,9 @@ std::vector<Color> UserPreference::defaultPalette() {
     return colors;
 }
 
-void UserPreference::loadDefaultColorCount() { totalDefaultColors = static_cast<std::int64_t>(defaultPalette().size()); }
+void UserPreference::loadDefaultColorCount() {
+    totalDefaultColors = static_cast<std::int64_t>(defaultPalette().size());
+}
 
 std::vector<Color> UserPreference::loadDefaultColors() {
     auto colors = defaultPalette();
@@ -122,7 +124,8 @@ std::vector<std::shared_ptr<ColorCoder>> UserPreference::storedColorCoders() con
 
 std::vector<Color> UserPreference::preferredColors() {
     std::vector<Color> colors;
-    for (auto& coder : sortedByOrder(storedColorCoders())) colors.push_back(coder->color);
+    for (auto& coder : sortedByOrder(storedColorCoders()))
+        colors.push_back(coder->color);
     if (colors.empty()) return loadDefaultColors();
     return colors;
 }
@@ -144,7 +147,8 @@ void UserPreference::updatePreferredColor(const Color& color) {
     if (colors.size() > 1 && colors[1] == color) return;
     // Position 1, or the end of a list shorter than two colours.
     std::size_t position = std::min<std::size_t>(1, colors.size());
-    if (static_cast<std::int64_t>(colors.size()) < totalDefaultColors + kExtraColors || position >= colors.size())
+    if (static_cast<std::int64_t>(colors.size()) < totalDefaultColors + kExtraColors ||
+        position >= colors.size())
         colors.insert(colors.begin() + static_cast<std::ptrdiff_t>(position), color);
     else
         colors[position] = color;
@@ -172,7 +176,8 @@ template <class Coder> Array UserPreference::readList(const char* attribute, boo
         Dictionary info = entry->serializeIntoInfo();
         info.erase("order");
         if (dropNulls)
-            for (auto it = info.begin(); it != info.end();) it = it->second.isNull() ? info.erase(it) : std::next(it);
+            for (auto it = info.begin(); it != info.end();)
+                it = it->second.isNull() ? info.erase(it) : std::next(it);
         out.push_back(std::move(info));
     }
     return out;
@@ -188,7 +193,8 @@ void UserPreference::updateList(const char* attribute, const char* nameKey, cons
         if (!info) continue;
         Value name = pack[nameKey];
         // Exact names: a pack whose name merely contains another's is a different pack.
-        if (!vrnkit::VRArray::filterWithType(entries, vrnkit::VRArray::kEqualToOperatorType, nameKey, name).empty())
+        if (!vrnkit::VRArray::filterWithType(entries, vrnkit::VRArray::kEqualToOperatorType, nameKey, name)
+                 .empty())
             continue;
         auto entry = vrnkit::VRObject::initWithInfo<Coder>(*info);
         entry->order = ++n;
@@ -197,11 +203,15 @@ void UserPreference::updateList(const char* attribute, const char* nameKey, cons
     dto->setArchivedObjects(attribute, entries);
 }
 
-Array UserPreference::downloadedFonts() const { return readList<FontCoder>("downloadedFonts", true); }
+Array UserPreference::downloadedFonts() const {
+    return readList<FontCoder>("downloadedFonts", true);
+}
 Array UserPreference::downloadedFilterGroups() const {
     return readList<FilterGroupCoder>("downloadedFilterGroups", true);
 }
-Array UserPreference::downloadedLayouts() const { return readList<LayoutCoder>("downloadedLayouts", false); }
+Array UserPreference::downloadedLayouts() const {
+    return readList<LayoutCoder>("downloadedLayouts", false);
+}
 
 void UserPreference::updateDownloadedFontsWith(const Array& packs) {
     updateList<FontCoder>("downloadedFonts", "fontName", packs);

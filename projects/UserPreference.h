@@ -59,8 +59,7 @@ public:
 private:
     std::vector<std::shared_ptr<ColorCoder>> storedColorCoders() const;
     static std::vector<platform::graphics::Color> defaultPalette();
-    template <class Coder>
-    platform::foundation::Array readList(const char* attribute, bool dropNulls) const;
+    template <class Coder> platform::foundation::Array readList(const char* attribute, bool dropNulls) const;
     template <class Coder>
     void updateList(const char* attribute, const char* nameKey, const platform::foundation::Array& packs);
 };

@@ -22,7 +22,8 @@ using platform::ui::ViewControllerPtr;
 
 VRNPromotionSaveRouter::VRNPromotionSaveRouter() : SaveRouter("VRNPromotionSaveRouter") {}
 
-void VRNPromotionSaveRouter::routingViewController(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info) {
+void VRNPromotionSaveRouter::routingViewController(const ViewControllerPtr& from,
+                                                   const vrnkit::VRObjectPtr& info) {
     routingViewControllerAnimated(from, info, true, [] {});
 }
 

@@ -23,9 +23,11 @@ public:
     void setVcParent(const std::shared_ptr<platform::ui::ViewController>& vc) { m_vcParent = vc; }
 
     // The animated form with an empty completion.
-    void routingViewController(const platform::ui::ViewControllerPtr& from, const vrnkit::VRObjectPtr& info) override;
-    void routingViewControllerAnimated(const platform::ui::ViewControllerPtr& from, const vrnkit::VRObjectPtr& info,
-                                       bool animated, std::function<void()> onCompletion) override;
+    void routingViewController(const platform::ui::ViewControllerPtr& from,
+                               const vrnkit::VRObjectPtr& info) override;
+    void routingViewControllerAnimated(const platform::ui::ViewControllerPtr& from,
+                                       const vrnkit::VRObjectPtr& info, bool animated,
+                                       std::function<void()> onCompletion) override;
 
 private:
     void routeBack(const platform::ui::ViewControllerPtr& from, std::function<void()> onCompletion);

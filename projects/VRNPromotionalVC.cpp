@@ -57,7 +57,9 @@ VRNPromotionalVC::VRNPromotionalVC(std::string nibName) : m_nibName(std::move(ni
     modalPresentationStyle = ModalPresentationStyle::OverCurrentContext;
 }
 
-VRNPromotionalVC::~VRNPromotionalVC() { endInteractionBlock(); }
+VRNPromotionalVC::~VRNPromotionalVC() {
+    endInteractionBlock();
+}
 
 std::shared_ptr<VRNPromotionalVC> VRNPromotionalVC::create(const std::string& nibName) {
     return make<VRNPromotionalVC>(nibName);
@@ -157,7 +159,8 @@ void VRNPromotionalVC::loadView() {
     homeArea->addSubview(btnHome);
     viewAction->addSubview(homeArea);
 
-    viewMoreAppsContainer = View::create(Rect{viewAction->frame().origin.x, viewAction->frame().maxY() + 20, cardW, 0});
+    viewMoreAppsContainer =
+        View::create(Rect{viewAction->frame().origin.x, viewAction->frame().maxY() + 20, cardW, 0});
     viewMoreAppsContainer->accessibilityIdentifier = "viewMoreAppsContainer";
     scViewContents->addSubview(viewMoreAppsContainer);
 

@@ -21,12 +21,11 @@ class ImageView;
 class Label;
 class ScrollView;
 class VisualEffectView;
-}
+} // namespace platform::ui
 
 namespace tintora {
 
-class VRNPromotionalVC : public platform::ui::ViewController,
-                         public TintoraShareManagerDelegate {
+class VRNPromotionalVC : public platform::ui::ViewController, public TintoraShareManagerDelegate {
 public:
     static constexpr const char* kSavingText = "Saving to Library...";
     static constexpr const char* kSavedText = "Saved to Library";
@@ -94,7 +93,8 @@ public:
 
 private:
     platform::graphics::Rect shareButtonFrameInView() const;
-    void wireButton(const std::shared_ptr<platform::ui::Button>& button, std::function<void(VRNPromotionalVC&)> action);
+    void wireButton(const std::shared_ptr<platform::ui::Button>& button,
+                    std::function<void(VRNPromotionalVC&)> action);
     void endInteractionBlock();
 
     std::string m_nibName;

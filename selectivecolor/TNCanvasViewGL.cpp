@@ -372,8 +372,10 @@ bool TNCanvasViewGL::blitBetweenCanvasTextures(std::uint32_t texture, std::uint3
         if (info.textureId == texture) from = &info;
         if (info.frameBufferId == frameBuffer) to = &info;
     };
-    for (const TextureBufferInfo* info : {&currentTexture0, &currentTexture1, &brushDrawnTexture}) consider(*info);
-    for (const auto& slot : undoTextureBuffers) consider(slot);
+    for (const TextureBufferInfo* info : {&currentTexture0, &currentTexture1, &brushDrawnTexture})
+        consider(*info);
+    for (const auto& slot : undoTextureBuffers)
+        consider(slot);
     if (!from || !to || from == to || from->width != to->width || from->height != to->height) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, from->frameBufferId);
     glActiveTexture(GL_TEXTURE0);

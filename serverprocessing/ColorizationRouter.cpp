@@ -15,8 +15,10 @@ void ColorizationRouter::routingViewController(const platform::ui::ViewControlle
     }
     lastImage = RoutingInfo::mediaImageOf(info);
     lastReplaceNumber = RoutingInfo::replaceNumberOr(info, 0);
-    if (!lastImage) platform::foundation::log::warning("ColorizationRouter: no photo to colourise");
-    else platform::foundation::log::warning("ColorizationRouter: the colourisation flow is not available yet");
+    if (!lastImage)
+        platform::foundation::log::warning("ColorizationRouter: no photo to colourise");
+    else
+        platform::foundation::log::warning("ColorizationRouter: the colourisation flow is not available yet");
     StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
 }
 

@@ -26,7 +26,8 @@ ViewPtr AnimationFactory::makeDot(const Color& color, double d, Point origin) {
 std::optional<LayerAnimation> AnimationFactory::colorAnimation(const std::vector<Color>& colors) {
     if (colors.size() < 2) return std::nullopt;
     auto a = LayerAnimation::keyframe("backgroundColor");
-    for (auto& c : colors) a.values.emplace_back(c);
+    for (auto& c : colors)
+        a.values.emplace_back(c);
     a.duration = 2;
     a.autoreverses = true;
     a.repeatCount = INFINITY;

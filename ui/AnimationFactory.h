@@ -11,8 +11,10 @@ class AnimationFactory {
 public:
     static std::shared_ptr<VRLoadingAnimationDelegate> animationForType(long type);
     // The dot both drawers start from, and the colour cycle they share.
-    static platform::ui::ViewPtr makeDot(const platform::graphics::Color& color, double d, platform::graphics::Point origin);
-    static std::optional<platform::ui::LayerAnimation> colorAnimation(const std::vector<platform::graphics::Color>& colors);
+    static platform::ui::ViewPtr makeDot(const platform::graphics::Color& color, double d,
+                                         platform::graphics::Point origin);
+    static std::optional<platform::ui::LayerAnimation>
+    colorAnimation(const std::vector<platform::graphics::Color>& colors);
 };
 
 } // namespace tintora

@@ -4,8 +4,10 @@
 
 namespace tintora {
 
-platform::ui::ViewPtr ButtonColor::vrn_setGradientColor(platform::ui::Button& button, const platform::ui::Color& first,
-                                                        const platform::ui::Color& second, bool horizentally) {
+platform::ui::ViewPtr ButtonColor::vrn_setGradientColor(platform::ui::Button& button,
+                                                        const platform::ui::Color& first,
+                                                        const platform::ui::Color& second,
+                                                        bool horizentally) {
     return ViewEffects::vrn_setGradientColor(button, first, second, horizentally);
 }
 

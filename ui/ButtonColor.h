@@ -9,7 +9,8 @@ namespace tintora {
 class ButtonColor {
 public:
     // Each call adds one more gradient of the button's current bounds.
-    static platform::ui::ViewPtr vrn_setGradientColor(platform::ui::Button& button, const platform::ui::Color& first,
+    static platform::ui::ViewPtr vrn_setGradientColor(platform::ui::Button& button,
+                                                      const platform::ui::Color& first,
                                                       const platform::ui::Color& second, bool horizentally);
 };
 

@@ -12,7 +12,8 @@ namespace tintora {
 
 using namespace platform::ui;
 
-ColorCollectionView::ColorCollectionView(const Rect& frame) : CollectionView(frame, CollectionViewFlowLayout::create()) {}
+ColorCollectionView::ColorCollectionView(const Rect& frame)
+    : CollectionView(frame, CollectionViewFlowLayout::create()) {}
 
 void ColorCollectionView::didCreate() {
     CollectionView::didCreate();
@@ -20,7 +21,8 @@ void ColorCollectionView::didCreate() {
 }
 
 void ColorCollectionView::initialize() {
-    auto self = std::static_pointer_cast<ColorCollectionView>(std::static_pointer_cast<View>(shared_from_this()));
+    auto self =
+        std::static_pointer_cast<ColorCollectionView>(std::static_pointer_cast<View>(shared_from_this()));
     setDataSource(self);
     setDelegate(self);
     auto layout = std::static_pointer_cast<CollectionViewFlowLayout>(collectionViewLayout());
@@ -59,7 +61,8 @@ void ColorCollectionView::styleRing(View& ring) const {
 }
 
 void ColorCollectionView::zoomOutSelectedCellAnimated(bool) {
-    auto cell = std::dynamic_pointer_cast<ColorCell>(cellForItemAtIndexPath(IndexPath(0, int(selectedIndex))));
+    auto cell =
+        std::dynamic_pointer_cast<ColorCell>(cellForItemAtIndexPath(IndexPath(0, int(selectedIndex))));
     if (cell) styleRing(*cell->viewSelection);
 }
 
@@ -68,7 +71,8 @@ void ColorCollectionView::selectItem(std::int64_t index) {
     reloadData();
     layoutIfNeeded();
     if (index < 0 || index >= intNumberOfCells) return;
-    selectItemAtIndexPath(IndexPath(0, int(index)), false, CollectionViewScrollPosition::CenteredHorizontally);
+    selectItemAtIndexPath(IndexPath(0, int(index)), false,
+                          CollectionViewScrollPosition::CenteredHorizontally);
     zoomOutSelectedCellAnimated(false);
 }
 
@@ -76,14 +80,15 @@ int ColorCollectionView::collectionViewNumberOfItemsInSection(CollectionView*, i
     return int(arrMuColorProperty.size());
 }
 
-std::shared_ptr<CollectionViewCell> ColorCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv,
-                                                                                              const IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ColorCell>(cv->dequeueReusableCell(ColorCell::kReuseIdentifier, ip));
+std::shared_ptr<CollectionViewCell>
+ColorCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv, const IndexPath& ip) {
+    auto cell =
+        std::dynamic_pointer_cast<ColorCell>(cv->dequeueReusableCell(ColorCell::kReuseIdentifier, ip));
     if (!cell) return cv->dequeueReusableCell(ColorCell::kReuseIdentifier, ip);
     const auto& prop = arrMuColorProperty[std::size_t(ip.item)];
     cell->accessibilityIdentifier = prop->strColorThumbImageName;
-    cell->imgViewColorThumb->setImage(ImageEffects::vrn_imageWithName(prop->strColorThumbImageName,
-                                                                      platform::foundation::Bundle::main()));
+    cell->imgViewColorThumb->setImage(
+        ImageEffects::vrn_imageWithName(prop->strColorThumbImageName, platform::foundation::Bundle::main()));
     if (ip.item == selectedIndex) {
         cell->setTransform(AffineTransform::scale(1, getCellZoomScale()));
         styleRing(*cell->viewSelection);
@@ -95,8 +100,8 @@ std::shared_ptr<CollectionViewCell> ColorCollectionView::collectionViewCellForIt
 }
 
 std::optional<Size> ColorCollectionView::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
-                                                                                   CollectionViewLayout*,
-                                                                                   const IndexPath&) {
+                                                                                    CollectionViewLayout*,
+                                                                                    const IndexPath&) {
     return getCellSize();
 }
 
@@ -107,7 +112,8 @@ void ColorCollectionView::collectionViewDidSelectItemAtIndexPath(CollectionView*
     if (auto d = colorCollectionViewDelegate()) d->finishColorSelectionWithColorProperty(prop);
     selectedIndexPrev = selectedIndex;
     selectedIndex = ip.item;
-    auto prev = std::dynamic_pointer_cast<ColorCell>(cellForItemAtIndexPath(IndexPath(0, int(selectedIndexPrev))));
+    auto prev =
+        std::dynamic_pointer_cast<ColorCell>(cellForItemAtIndexPath(IndexPath(0, int(selectedIndexPrev))));
     if (prev && selectedIndexPrev != selectedIndex)
         View::animateWithDuration(0.15, [prev] {
             prev->setTransform(AffineTransform::identity());
@@ -120,7 +126,11 @@ void ColorCollectionView::collectionViewDidSelectItemAtIndexPath(CollectionView*
 void ColorCollectionView::scrollViewDidEndDragging(ScrollView*, bool willDecelerate) {
     if (!willDecelerate) zoomOutSelectedCellAnimated(true);
 }
-void ColorCollectionView::scrollViewDidEndDecelerating(ScrollView*) { zoomOutSelectedCellAnimated(true); }
-void ColorCollectionView::scrollViewDidEndScrollingAnimation(ScrollView*) { zoomOutSelectedCellAnimated(true); }
+void ColorCollectionView::scrollViewDidEndDecelerating(ScrollView*) {
+    zoomOutSelectedCellAnimated(true);
+}
+void ColorCollectionView::scrollViewDidEndScrollingAnimation(ScrollView*) {
+    zoomOutSelectedCellAnimated(true);
+}
 
 } // namespace tintora

@@ -20,7 +20,8 @@ class ColorCollectionView : public platform::ui::CollectionView,
                             public platform::ui::CollectionViewDelegateFlowLayout {
 public:
     explicit ColorCollectionView(const platform::ui::Rect& frame);
-    template <class T = ColorCollectionView> static std::shared_ptr<T> initWithFrame(const platform::ui::Rect& frame) {
+    template <class T = ColorCollectionView>
+    static std::shared_ptr<T> initWithFrame(const platform::ui::Rect& frame) {
         return platform::ui::make<T>(frame);
     }
     std::string className() const override { return "ColorCollectionView"; }
@@ -35,8 +36,12 @@ public:
     double flCornerRadius = 0;
     platform::ui::Size sizeCell;
 
-    std::shared_ptr<ColorCollectionViewDelegate> colorCollectionViewDelegate() const { return m_colorDelegate.lock(); }
-    void setColorCollectionViewDelegate(const std::shared_ptr<ColorCollectionViewDelegate>& d) { m_colorDelegate = d; }
+    std::shared_ptr<ColorCollectionViewDelegate> colorCollectionViewDelegate() const {
+        return m_colorDelegate.lock();
+    }
+    void setColorCollectionViewDelegate(const std::shared_ptr<ColorCollectionViewDelegate>& d) {
+        m_colorDelegate = d;
+    }
 
     // Selects without telling the delegate.
     void selectItem(std::int64_t index);
@@ -54,11 +59,13 @@ public:
 
     // ---- collection view protocols
     int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;
-    std::shared_ptr<platform::ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(
-        platform::ui::CollectionView* cv, const platform::ui::IndexPath& ip) override;
-    std::optional<platform::graphics::Size> collectionViewLayoutSizeForItemAtIndexPath(
-        platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout,
-        const platform::ui::IndexPath& ip) override;
+    std::shared_ptr<platform::ui::CollectionViewCell>
+    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                         const platform::ui::IndexPath& ip) override;
+    std::optional<platform::graphics::Size>
+    collectionViewLayoutSizeForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                               platform::ui::CollectionViewLayout* layout,
+                                               const platform::ui::IndexPath& ip) override;
     void collectionViewDidSelectItemAtIndexPath(platform::ui::CollectionView* cv,
                                                 const platform::ui::IndexPath& ip) override;
     void scrollViewDidEndDragging(platform::ui::ScrollView* sv, bool willDecelerate) override;

@@ -10,7 +10,9 @@ namespace tintora {
 class ColorCollectionViewDelegate {
 public:
     virtual ~ColorCollectionViewDelegate() = default;
-    virtual void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) { (void)property; }
+    virtual void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) {
+        (void)property;
+    }
 };
 
 } // namespace tintora

@@ -56,7 +56,8 @@ ImagePtr ColorPickerView::spectrumImage(int width, int height) {
             const double hue = double(x) / width;
             const double t = double(y) / std::max(1, height - 1);
             // Top half runs from white to the full hue, bottom half from the hue to black.
-            const Color c = t < 0.5 ? Color::fromHSB(hue, t * 2, 1) : Color::fromHSB(hue, 1, 1 - (t - 0.5) * 2);
+            const Color c =
+                t < 0.5 ? Color::fromHSB(hue, t * 2, 1) : Color::fromHSB(hue, 1, 1 - (t - 0.5) * 2);
             std::uint8_t* p = &px[(std::size_t(y) * width + x) * 4];
             p[0] = std::uint8_t(std::lround(c.blue * 255));
             p[1] = std::uint8_t(std::lround(c.green * 255));
@@ -66,7 +67,9 @@ ImagePtr ColorPickerView::spectrumImage(int width, int height) {
     return Image::create(width, height, std::move(px));
 }
 
-ImagePtr ColorPickerView::imageFromView() { return snapshotImage(1.0); }
+ImagePtr ColorPickerView::imageFromView() {
+    return snapshotImage(1.0);
+}
 
 std::optional<Color> ColorPickerView::getPixelColorAtLocation(Point p) {
     ImagePtr img = imageFromView();

@@ -42,9 +42,12 @@ public:
     // A hue-by-brightness spectrum used when no colour image is packaged.
     static platform::graphics::ImagePtr spectrumImage(int width, int height);
 
-    void touchesBegan(const std::set<platform::ui::Touch*>& touches, const platform::ui::Event* event) override;
-    void touchesMoved(const std::set<platform::ui::Touch*>& touches, const platform::ui::Event* event) override;
-    void touchesEnded(const std::set<platform::ui::Touch*>& touches, const platform::ui::Event* event) override;
+    void touchesBegan(const std::set<platform::ui::Touch*>& touches,
+                      const platform::ui::Event* event) override;
+    void touchesMoved(const std::set<platform::ui::Touch*>& touches,
+                      const platform::ui::Event* event) override;
+    void touchesEnded(const std::set<platform::ui::Touch*>& touches,
+                      const platform::ui::Event* event) override;
 
 private:
     void report();

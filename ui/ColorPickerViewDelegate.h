@@ -13,7 +13,9 @@ class ColorPickerViewDelegate {
 public:
     virtual ~ColorPickerViewDelegate() = default;
     // Every touch that moves the crosshair; none when the colour could not be read.
-    virtual void currentColorSelectionOfColorPicker(const std::optional<platform::graphics::Color>& color) { (void)color; }
+    virtual void currentColorSelectionOfColorPicker(const std::optional<platform::graphics::Color>& color) {
+        (void)color;
+    }
     virtual void didFinishColorSelectionOfColorPicker(const platform::graphics::Color& color) { (void)color; }
     virtual void didCancelColorSelectionOfColorPicker() {}
 };

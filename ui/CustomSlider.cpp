@@ -4,7 +4,9 @@ namespace tintora {
 
 using namespace platform::ui;
 
-Color CustomSlider::sliderTrackColor() { return Color::fromBytes(0x8E, 0x8E, 0x93); }
+Color CustomSlider::sliderTrackColor() {
+    return Color::fromBytes(0x8E, 0x8E, 0x93);
+}
 
 void CustomSlider::didCreate() {
     Slider::didCreate();

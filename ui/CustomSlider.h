@@ -8,7 +8,8 @@ namespace tintora {
 class CustomSlider : public platform::ui::Slider {
 public:
     using Slider::Slider;
-    static std::shared_ptr<CustomSlider> create(const platform::ui::Rect& frame = platform::ui::Rect(0, 0, 200, 31)) {
+    static std::shared_ptr<CustomSlider>
+    create(const platform::ui::Rect& frame = platform::ui::Rect(0, 0, 200, 31)) {
         return platform::ui::make<CustomSlider>(frame);
     }
     std::string className() const override { return "CustomSlider"; }

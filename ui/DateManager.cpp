@@ -38,9 +38,13 @@ void DateManager::switchToLocal() {
     calender.timeZone = TimeZone::local();
 }
 
-std::string DateManager::stringValue(Date date) const { return formatter.stringFromDate(date); }
+std::string DateManager::stringValue(Date date) const {
+    return formatter.stringFromDate(date);
+}
 
-std::optional<Date> DateManager::dateValue(const std::string& text) const { return formatter.dateFromString(text); }
+std::optional<Date> DateManager::dateValue(const std::string& text) const {
+    return formatter.dateFromString(text);
+}
 
 Date DateManager::now() const {
     const Date real = WallClock::now();
@@ -49,13 +53,20 @@ Date DateManager::now() const {
 
 CalendarUnit DateManager::getUnit(UnitType type) {
     switch (type) {
-    case 0: return CalendarUnit::Hour;
-    case 1: return CalendarUnit::Minute;
-    case 2: return CalendarUnit::Second;
-    case 3: return CalendarUnit::Day;
-    case 4: return CalendarUnit::WeekOfYear;
-    case 5: return CalendarUnit::Month;
-    default: return CalendarUnit::Year;
+    case 0:
+        return CalendarUnit::Hour;
+    case 1:
+        return CalendarUnit::Minute;
+    case 2:
+        return CalendarUnit::Second;
+    case 3:
+        return CalendarUnit::Day;
+    case 4:
+        return CalendarUnit::WeekOfYear;
+    case 5:
+        return CalendarUnit::Month;
+    default:
+        return CalendarUnit::Year;
     }
 }
 
@@ -102,10 +113,16 @@ DateComponents DateManager::component(UnitType type, int value) const {
     return c;
 }
 
-Date DateManager::dateByAdding(UnitType type, int value) const { return calender.dateByAdding(component(type, value), now()); }
+Date DateManager::dateByAdding(UnitType type, int value) const {
+    return calender.dateByAdding(component(type, value), now());
+}
 
-Date DateManager::dayAfter(int n) const { return dateByAdding(3, n); }
+Date DateManager::dayAfter(int n) const {
+    return dateByAdding(3, n);
+}
 
-Date DateManager::tomorrow() const { return calender.startOfDay(calender.dateByAdding(CalendarUnit::Day, 1, now())); }
+Date DateManager::tomorrow() const {
+    return calender.startOfDay(calender.dateByAdding(CalendarUnit::Day, 1, now()));
+}
 
 } // namespace tintora

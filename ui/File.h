@@ -14,7 +14,9 @@ namespace tintora {
 class File {
 public:
     explicit File(platform::foundation::URL url) : url(std::move(url)) {}
-    static std::shared_ptr<File> initWithUrl(const platform::foundation::URL& url) { return std::make_shared<File>(url); }
+    static std::shared_ptr<File> initWithUrl(const platform::foundation::URL& url) {
+        return std::make_shared<File>(url);
+    }
 
     platform::foundation::URL url;
     const platform::foundation::URL& URL() const { return url; }

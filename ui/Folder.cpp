@@ -30,12 +30,17 @@ Folder::Folder(const std::optional<std::string>& name, std::uint64_t type) : sea
 
 std::string Folder::getUserDirectoryPath() const {
     switch (searchDirectoryType) {
-    case kLibraryDirectory: return Sandbox::library().string();
-    case kCachesDirectory: return Sandbox::caches().string();
-    case kApplicationSupportDirectory: return Sandbox::applicationSupport().string();
-    case kDocumentDirectory: return Sandbox::documents().string();
+    case kLibraryDirectory:
+        return Sandbox::library().string();
+    case kCachesDirectory:
+        return Sandbox::caches().string();
+    case kApplicationSupportDirectory:
+        return Sandbox::applicationSupport().string();
+    case kDocumentDirectory:
+        return Sandbox::documents().string();
     default:
-        log::warning("Folder: unknown directory type " + std::to_string(searchDirectoryType) + ", using Documents");
+        log::warning("Folder: unknown directory type " + std::to_string(searchDirectoryType) +
+                     ", using Documents");
         return Sandbox::documents().string();
     }
 }
@@ -70,21 +75,24 @@ std::vector<std::shared_ptr<File>> Folder::filesSearchBy(const std::optional<std
     std::sort(names.begin(), names.end());
     if (fragment && !fragment->empty()) {
         const std::string f = lower(*fragment);
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [&](const std::string& n) { return lower(n).find(f) == std::string::npos; }),
-                    names.end());
+        names.erase(
+            std::remove_if(names.begin(), names.end(),
+                           [&](const std::string& n) { return lower(n).find(f) == std::string::npos; }),
+            names.end());
     }
     return files(names);
 }
 
 std::vector<std::shared_ptr<File>> Folder::files(const std::vector<std::string>& names) const {
     std::vector<std::shared_ptr<File>> out;
-    for (auto& n : names) out.push_back(File::initWithUrl(URL::fileURLWithPath((fs::path(path()) / n).string())));
+    for (auto& n : names)
+        out.push_back(File::initWithUrl(URL::fileURLWithPath((fs::path(path()) / n).string())));
     return out;
 }
 
 void Folder::deleteAllFiles() const {
-    for (auto& f : filesSearchBy(std::nullopt)) f->deleteFile();
+    for (auto& f : filesSearchBy(std::nullopt))
+        f->deleteFile();
 }
 
 bool Folder::fileExistByName(const std::string& name) const {

@@ -26,8 +26,8 @@ std::shared_ptr<ColorProperty> ParseColorProperty::parseColorProperty(const Dict
     p->flBValueInverse = number("BValueInverse");
     p->flAValueInverse = number("AValueInverse");
     if (p->flRValueInverse && p->flGValueInverse && p->flBValueInverse && p->flAValueInverse)
-        p->colorInverse = platform::graphics::Color(*p->flRValueInverse, *p->flGValueInverse, *p->flBValueInverse,
-                                                    *p->flAValueInverse);
+        p->colorInverse = platform::graphics::Color(*p->flRValueInverse, *p->flGValueInverse,
+                                                    *p->flBValueInverse, *p->flAValueInverse);
     else
         p->colorInverse = platform::graphics::Color::white();
     return p;
@@ -44,7 +44,8 @@ std::vector<std::shared_ptr<ColorProperty>> ParseColorProperty::parseRoot(const 
     return out;
 }
 
-std::vector<std::shared_ptr<ColorProperty>> ParseColorProperty::parseAllColorPropertiesFromPlist(const std::string& name) {
+std::vector<std::shared_ptr<ColorProperty>>
+ParseColorProperty::parseAllColorPropertiesFromPlist(const std::string& name) {
     const std::string path = Bundle::main().pathForResource(name, "plist");
     if (path.empty()) {
         log::error("Colour list " + name + ".plist is missing");

@@ -23,14 +23,20 @@ bool g_resizeActive = false;
 double g_startRadius = 1.0;
 double g_startAngle = 0;
 
-double padFor(double width) { return std::ceil(float(width * 0.05f)); }
+double padFor(double width) {
+    return std::ceil(float(width * 0.05f));
+}
 } // namespace
 
 ResizeableContainerView::ResizeableContainerView(ViewPtr content) : contentView(std::move(content)) {}
 
-ResizeableContainerView::~ResizeableContainerView() { *m_alive = false; }
+ResizeableContainerView::~ResizeableContainerView() {
+    *m_alive = false;
+}
 
-std::int64_t ResizeableContainerView::getUniqueIdentifier() { return ++g_identifierCounter; }
+std::int64_t ResizeableContainerView::getUniqueIdentifier() {
+    return ++g_identifierCounter;
+}
 
 void ResizeableContainerView::resetForTesting() {
     g_active.reset();
@@ -40,15 +46,21 @@ void ResizeableContainerView::resetForTesting() {
     g_startAngle = 0;
 }
 
-bool ResizeableContainerView::isResizePanActive() { return g_resizeActive; }
+bool ResizeableContainerView::isResizePanActive() {
+    return g_resizeActive;
+}
 
-std::shared_ptr<ResizeableContainerView> ResizeableContainerView::getActiveContainerView() { return g_active; }
+std::shared_ptr<ResizeableContainerView> ResizeableContainerView::getActiveContainerView() {
+    return g_active;
+}
 
-void ResizeableContainerView::actionBeforeUpdateActiveContainerView(const std::shared_ptr<ResizeableContainerView>& c) {
+void ResizeableContainerView::actionBeforeUpdateActiveContainerView(
+    const std::shared_ptr<ResizeableContainerView>& c) {
     log::debug("Active container changes from " + std::to_string(c ? c->uniqueIdenfier : 0));
 }
 
-void ResizeableContainerView::setActiveContainerView(const std::shared_ptr<ResizeableContainerView>& container) {
+void ResizeableContainerView::setActiveContainerView(
+    const std::shared_ptr<ResizeableContainerView>& container) {
     auto current = g_active;
     if (current) current->setActive(true);
     if (container != current) {
@@ -125,13 +137,15 @@ void ResizeableContainerView::didCreate() {
     imgViewBtnResizer->accessibilityIdentifier = "imgViewBtnResizer";
     imgViewBtnResizer->contentMode = ContentMode::Center;
     imgViewBtnResizer->setFrame(Rect(0, 0, kHandleSize, kHandleSize));
-    imgViewBtnResizer->setCenter(Point{bounds().width() - kHandleSize / 2 - 2, bounds().height() - kHandleSize / 2 - 2});
+    imgViewBtnResizer->setCenter(
+        Point{bounds().width() - kHandleSize / 2 - 2, bounds().height() - kHandleSize / 2 - 2});
     imgViewBtnResizer->autoresizingMask = FlexibleLeftMargin | FlexibleTopMargin;
     addSubview(imgViewBtnResizer);
 
     // Gestures: the recognisers target this container, which owns the views they sit on.
     auto self = std::static_pointer_cast<ResizeableContainerView>(shared_from_this());
-    std::weak_ptr<GestureRecognizerDelegate> asDelegate = std::static_pointer_cast<GestureRecognizerDelegate>(self);
+    std::weak_ptr<GestureRecognizerDelegate> asDelegate =
+        std::static_pointer_cast<GestureRecognizerDelegate>(self);
     borderViewForGesture->userInteractionEnabled = true;
     auto tap = TapGestureRecognizer::create([this](TapGestureRecognizer&) { handleTapGesture(); });
     tap->delegate = asDelegate;
@@ -142,7 +156,8 @@ void ResizeableContainerView::didCreate() {
     tap->requireGestureRecognizerToFail(gesturePanResizer);
     borderViewForGesture->addGestureRecognizer(tap);
     if (shouldEnableDoubleTapGesture()) {
-        auto doubleTap = TapGestureRecognizer::create([this](TapGestureRecognizer&) { handleDoubleTapGesture(); });
+        auto doubleTap =
+            TapGestureRecognizer::create([this](TapGestureRecognizer&) { handleDoubleTapGesture(); });
         doubleTap->numberOfTapsRequired = 2;
         doubleTap->delegate = asDelegate;
         doubleTap->requireGestureRecognizerToFail(gesturePanResizer);
@@ -206,7 +221,8 @@ void ResizeableContainerView::addToParentView(const ViewPtr& parent) {
 
 void ResizeableContainerView::adjustPositionFor(Point p, bool animated) {
     const Rect pb = parentBounds();
-    const Point clamped{std::clamp(p.x, 0.0, std::max(0.0, pb.width())), std::clamp(p.y, 0.0, std::max(0.0, pb.height()))};
+    const Point clamped{std::clamp(p.x, 0.0, std::max(0.0, pb.width())),
+                        std::clamp(p.y, 0.0, std::max(0.0, pb.height()))};
     setCenter(clamped);
     auto self = shared_from_this();
     View::animateWithDuration(animated ? 0.15 : 0.0, [self, clamped] { self->setCenter(clamped); });
@@ -228,7 +244,9 @@ void ResizeableContainerView::appearResizibleViewWithAnimationOnCompletion(std::
         });
 }
 
-void ResizeableContainerView::appearResizibleViewWithAnimation() { appearResizibleViewWithAnimationOnCompletion({}); }
+void ResizeableContainerView::appearResizibleViewWithAnimation() {
+    appearResizibleViewWithAnimationOnCompletion({});
+}
 
 void ResizeableContainerView::applyBounceAnimation() {
     ViewEffects::vrn_bounceViewWithAnimationTime(shared_from_this(), 0.15);

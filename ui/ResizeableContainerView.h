@@ -55,8 +55,12 @@ public:
     platform::ui::AffineTransform currentTransform;
 
     // Held weakly: the host that owns the container is usually its delegate.
-    std::shared_ptr<ResizeableContainerViewDelegate> customDelegate() const { return m_customDelegate.lock(); }
-    void setCustomDelegate(const std::shared_ptr<ResizeableContainerViewDelegate>& d) { m_customDelegate = d; }
+    std::shared_ptr<ResizeableContainerViewDelegate> customDelegate() const {
+        return m_customDelegate.lock();
+    }
+    void setCustomDelegate(const std::shared_ptr<ResizeableContainerViewDelegate>& d) {
+        m_customDelegate = d;
+    }
     platform::ui::View* viewParent() const { return m_viewParent; }
 
     void addToParentView(const platform::ui::ViewPtr& parent);
@@ -83,7 +87,8 @@ public:
     // ---- hooks
     virtual bool shouldEnableDoubleTapGesture() const { return true; }
     // Told about the container that is about to lose the active role.
-    virtual void actionBeforeUpdateActiveContainerView(const std::shared_ptr<ResizeableContainerView>& current);
+    virtual void
+    actionBeforeUpdateActiveContainerView(const std::shared_ptr<ResizeableContainerView>& current);
 
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
         platform::ui::GestureRecognizer*, platform::ui::GestureRecognizer*) override {

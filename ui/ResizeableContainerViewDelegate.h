@@ -14,7 +14,9 @@ public:
     virtual void doubleTapOnResizeableContainer(ResizeableContainerView& container) { (void)container; }
     virtual void removeResizeableContainer(ResizeableContainerView& container) { (void)container; }
     // A move, pinch, rotation or resize drag ended.
-    virtual void updateAffinityOfResizeableContainerView(ResizeableContainerView& container) { (void)container; }
+    virtual void updateAffinityOfResizeableContainerView(ResizeableContainerView& container) {
+        (void)container;
+    }
 };
 
 } // namespace tintora

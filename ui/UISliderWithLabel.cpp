@@ -16,7 +16,8 @@ void UISliderWithLabel::didCreate() {
     slider = Slider::create(Rect(8, 0, std::max(0.0, b.width() - 64), b.height()));
     slider->autoresizingMask = FlexibleWidth | FlexibleHeight;
     slider->accessibilityIdentifier = "slider";
-    slider->addTarget([this](Control& c) { sliderChanged(static_cast<Slider&>(c)); }, ControlEventValueChanged);
+    slider->addTarget([this](Control& c) { sliderChanged(static_cast<Slider&>(c)); },
+                      ControlEventValueChanged);
     mainView->addSubview(slider);
     sliderValue = Label::create("0", Rect(std::max(0.0, b.width() - 52), 0, 48, b.height()));
     sliderValue->autoresizingMask = FlexibleLeftMargin | FlexibleHeight;
@@ -25,7 +26,9 @@ void UISliderWithLabel::didCreate() {
     mainView->addSubview(sliderValue);
 }
 
-std::string UISliderWithLabel::percentText(double value) { return std::to_string(long(std::trunc(value * 100))); }
+std::string UISliderWithLabel::percentText(double value) {
+    return std::to_string(long(std::trunc(value * 100)));
+}
 
 std::string UISliderWithLabel::degreesText(double value) {
     char buf[32];

@@ -7,7 +7,8 @@ namespace tintora {
 void VRLoadingAnimationView::setupAnimation() {
     auto drawer = AnimationFactory::animationForType(type);
     auto subs = subviews();
-    for (auto& v : subs) v->removeFromSuperview();
+    for (auto& v : subs)
+        v->removeFromSuperview();
     if (drawer) drawer->setupLayer(*this, size, colors);
 }
 

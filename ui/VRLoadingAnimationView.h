@@ -10,13 +10,14 @@ namespace tintora {
 
 class VRLoadingAnimationView : public platform::ui::View {
 public:
-    VRLoadingAnimationView(const platform::ui::Rect& frame, long type, std::vector<platform::ui::Color> colors,
-                           platform::ui::Size size)
+    VRLoadingAnimationView(const platform::ui::Rect& frame, long type,
+                           std::vector<platform::ui::Color> colors, platform::ui::Size size)
         : View(frame), type(type), colors(std::move(colors)), size(size) {}
     // As placed in an interface file: type 0, black, 40 × 40.
     static std::shared_ptr<VRLoadingAnimationView> initWithCoder(const platform::ui::Rect& frame) {
-        return platform::ui::make<VRLoadingAnimationView>(frame, 0, std::vector<platform::ui::Color>{platform::ui::Color::black()},
-                                                          platform::ui::Size{40, 40});
+        return platform::ui::make<VRLoadingAnimationView>(
+            frame, 0, std::vector<platform::ui::Color>{platform::ui::Color::black()},
+            platform::ui::Size{40, 40});
     }
     static std::shared_ptr<VRLoadingAnimationView> initWithFrame(const platform::ui::Rect& frame, long type,
                                                                  std::vector<platform::ui::Color> colors,

@@ -29,7 +29,9 @@ void VRNDesignableButton::setGradientColorTypeVertical(bool v) {
     rebuildGradient();
 }
 
-void VRNDesignableButton::rebuildGradient() { m_gradient.applyTo(*this); }
+void VRNDesignableButton::rebuildGradient() {
+    m_gradient.applyTo(*this);
+}
 
 void VRNDesignableButton::setImageContentMode(long mode) {
     m_imageContentMode = mode;

@@ -2,8 +2,8 @@
 // A button with the designable view's corner radius and gradient, a choice of how its
 // image fills it, and an optional dim-while-touched effect.
 
-#include "ui/DesignableGradient.h"
 #include "platform/ui/Button.h"
+#include "ui/DesignableGradient.h"
 
 namespace tintora {
 

@@ -28,6 +28,8 @@ void VRNDesignableView::setGradientColorTypeVertical(bool v) {
     rebuildGradient();
 }
 
-void VRNDesignableView::rebuildGradient() { m_gradient.applyTo(*this); }
+void VRNDesignableView::rebuildGradient() {
+    m_gradient.applyTo(*this);
+}
 
 } // namespace tintora

@@ -2,8 +2,8 @@
 // A view with a corner radius and a two-colour gradient background, set as properties.
 // Note the inverted name: `gradientColorTypeVertical` true gives a left-to-right gradient.
 
-#include "ui/DesignableGradient.h"
 #include "platform/ui/View.h"
+#include "ui/DesignableGradient.h"
 
 namespace tintora {
 

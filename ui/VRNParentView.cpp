@@ -17,7 +17,8 @@ void VRNParentView::applyAutolayout() {
     const Window* w = window();
     const EdgeInsets safe = w ? w->safeAreaInsets() : DeviceProfile::current().safeAreaInsets;
     const Rect pb = parent->bounds();
-    const Rect guide(safe.left, safe.top, pb.width() - safe.left - safe.right, pb.height() - safe.top - safe.bottom);
+    const Rect guide(safe.left, safe.top, pb.width() - safe.left - safe.right,
+                     pb.height() - safe.top - safe.bottom);
     log::debug("SaveGuide " + platform::graphics::GeometryStrings::fromRect(guide));
     setFrame(guide);
     autoresizingMask = FlexibleWidth | FlexibleHeight;
@@ -28,7 +29,8 @@ void VRNParentView::applyAutolayout() {
     viewTopArea->accessibilityIdentifier = "viewTopArea";
     parent->addSubview(viewTopArea);
 
-    viewBottomArea = View::create(Rect(0, guide.y() + guide.height(), pb.width(), pb.height() - guide.y() - guide.height()));
+    viewBottomArea = View::create(
+        Rect(0, guide.y() + guide.height(), pb.width(), pb.height() - guide.y() - guide.height()));
     viewBottomArea->setBackgroundColor(Color(0, 1, 0));
     viewBottomArea->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
     viewBottomArea->accessibilityIdentifier = "viewBottomArea";

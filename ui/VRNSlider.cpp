@@ -28,7 +28,8 @@ platform::graphics::ImagePtr VRNSlider::imageWithImage(const platform::graphics:
 }
 
 void VRNSlider::setThumbImageSize(Size size) {
-    auto thumb = imageWithImage(ImageEffects::vrn_imageWithName("slider-round", platform::foundation::Bundle::main()), size);
+    auto thumb = imageWithImage(
+        ImageEffects::vrn_imageWithName("slider-round", platform::foundation::Bundle::main()), size);
     if (!thumb) return;
     setThumbImage(thumb, ControlStateNormal);
     setThumbImage(thumb, ControlStateHighlighted);

@@ -9,14 +9,16 @@ namespace tintora {
 class VRNSlider : public platform::ui::Slider {
 public:
     using Slider::Slider;
-    static std::shared_ptr<VRNSlider> create(const platform::ui::Rect& frame = platform::ui::Rect(0, 0, 200, 31)) {
+    static std::shared_ptr<VRNSlider> create(const platform::ui::Rect& frame = platform::ui::Rect(0, 0, 200,
+                                                                                                  31)) {
         return platform::ui::make<VRNSlider>(frame);
     }
     std::string className() const override { return "VRNSlider"; }
     void didCreate() override;
     bool pointInside(platform::ui::Point p, const platform::ui::Event* event) const override;
     void setThumbImageSize(platform::ui::Size size);
-    static platform::graphics::ImagePtr imageWithImage(const platform::graphics::ImagePtr& image, platform::ui::Size size);
+    static platform::graphics::ImagePtr imageWithImage(const platform::graphics::ImagePtr& image,
+                                                       platform::ui::Size size);
 
     static constexpr double kHorizontalTouchMargin = 10;
     static constexpr double kVerticalTouchMargin = 15;

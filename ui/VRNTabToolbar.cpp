@@ -15,7 +15,8 @@ std::string lowercased(std::string s) {
 }
 } // namespace
 
-VRNTabToolbar::VRNTabToolbar(std::vector<std::string> titles) : View(Rect(0, 100, 320, 40)), toolInfo(std::move(titles)) {}
+VRNTabToolbar::VRNTabToolbar(std::vector<std::string> titles)
+    : View(Rect(0, 100, 320, 40)), toolInfo(std::move(titles)) {}
 
 void VRNTabToolbar::didCreate() {
     setBackgroundColor(getMainBackgroundColor());
@@ -26,8 +27,12 @@ void VRNTabToolbar::didCreate() {
     addToolsWithAutoSelection(true);
 }
 
-Font VRNTabToolbar::getToolTitleFont() const { return Font::named("Quicksand-Regular", 12); }
-Font VRNTabToolbar::getToolTitleSelectionFont() const { return Font::named("Quicksand-Regular", 12); }
+Font VRNTabToolbar::getToolTitleFont() const {
+    return Font::named("Quicksand-Regular", 12);
+}
+Font VRNTabToolbar::getToolTitleSelectionFont() const {
+    return Font::named("Quicksand-Regular", 12);
+}
 
 std::vector<std::shared_ptr<Button>> VRNTabToolbar::toolButtons() const {
     std::vector<std::shared_ptr<Button>> out;
@@ -98,7 +103,8 @@ void VRNTabToolbar::adjustToolPositions() {
 void VRNTabToolbar::removeAllSubViews() {
     if (!scView) return;
     auto subs = scView->subviews();
-    for (auto& v : subs) v->removeFromSuperview();
+    for (auto& v : subs)
+        v->removeFromSuperview();
     viewSelector.reset();
 }
 

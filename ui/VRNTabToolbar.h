@@ -19,7 +19,8 @@ class VRNTabToolbar : public platform::ui::View {
 public:
     explicit VRNTabToolbar(std::vector<std::string> toolInfo);
     // Frame (0, 100, 320, 40); the row is built with the first tab pressed.
-    template <class T = VRNTabToolbar> static std::shared_ptr<T> initWithToolInfo(std::vector<std::string> titles) {
+    template <class T = VRNTabToolbar>
+    static std::shared_ptr<T> initWithToolInfo(std::vector<std::string> titles) {
         return platform::ui::make<T>(std::move(titles));
     }
     std::string className() const override { return "VRNTabToolbar"; }
@@ -59,17 +60,21 @@ public:
         return getSelectorBackgroundColor();
     }
     virtual platform::ui::Color getBackgroundColorForTool() const { return platform::ui::Color::clear(); }
-    virtual platform::ui::Color getToolTitleColorForNormalState() const { return platform::ui::Color(1, 0, 0); }
-    virtual platform::ui::Color getToolTitleColorForSelectedState() const { return platform::ui::Color(0.5, 0.5, 0.5); }
+    virtual platform::ui::Color getToolTitleColorForNormalState() const {
+        return platform::ui::Color(1, 0, 0);
+    }
+    virtual platform::ui::Color getToolTitleColorForSelectedState() const {
+        return platform::ui::Color(0.5, 0.5, 0.5);
+    }
     // A styled title for a state; none keeps the plain title. The button is the freshly
     // made one, so an override can start from its current title.
-    virtual std::optional<std::string> getToolTitleAttributedTextForNormalStateForToolIndex(
-        long index, platform::ui::Button& button) const {
+    virtual std::optional<std::string>
+    getToolTitleAttributedTextForNormalStateForToolIndex(long index, platform::ui::Button& button) const {
         (void)index, (void)button;
         return std::nullopt;
     }
-    virtual std::optional<std::string> getToolTitleAttributedTextForSelectedStateForToolIndex(
-        long index, platform::ui::Button& button) const {
+    virtual std::optional<std::string>
+    getToolTitleAttributedTextForSelectedStateForToolIndex(long index, platform::ui::Button& button) const {
         (void)index, (void)button;
         return std::nullopt;
     }

@@ -8,7 +8,10 @@ class VRNTabToolbarDelegate {
 public:
     virtual ~VRNTabToolbarDelegate() = default;
     // False keeps the current selection.
-    virtual bool shouldSelectTabToolPressed(long index) { (void)index; return true; }
+    virtual bool shouldSelectTabToolPressed(long index) {
+        (void)index;
+        return true;
+    }
     // After every press, also when the selection was refused.
     virtual void tabToolPressed(long index) { (void)index; }
 };

@@ -120,7 +120,8 @@ void VRToolBar::selectToolOfTitle(const std::string& title) {
 }
 
 void VRToolBar::deselectAllTools() {
-    for (auto& item : toolItems()) item->setSelected(false);
+    for (auto& item : toolItems())
+        item->setSelected(false);
 }
 
 Rect VRToolBar::getToolRectOfTitle(const std::string& title) const {

@@ -58,7 +58,9 @@ public:
     virtual std::string getAllToolsInfoJsonFilename() const { return "VRToolBarAllToolInfo"; }
     virtual bool shouldSortToolsByOrder() const { return false; }
     virtual platform::ui::Color getUpperBorderlineColor() const { return platform::ui::Color::black(); }
-    virtual platform::ui::BlurEffectStyle getBlurEffectStyle() const { return platform::ui::BlurEffectStyle::ExtraLight; }
+    virtual platform::ui::BlurEffectStyle getBlurEffectStyle() const {
+        return platform::ui::BlurEffectStyle::ExtraLight;
+    }
     virtual double getTransformMaxValue() const { return 1.2; }
     virtual void modifyItem(VRToolItem& item, const VRToolInfo& info) { (void)item, (void)info; }
     virtual void setAditionalThings() {}

@@ -50,7 +50,8 @@ void VRToolBarSettingInfo::applyPadValues() {
     toolHeight = toolHeight_iPad;
 }
 
-std::shared_ptr<VRToolBarSettingInfo> VRToolBarSettingInfo::settingsFromJson(const std::string& json, bool pad) {
+std::shared_ptr<VRToolBarSettingInfo> VRToolBarSettingInfo::settingsFromJson(const std::string& json,
+                                                                             bool pad) {
     auto info = VRObject::initWithJSON<VRToolBarSettingInfo>(json);
     if (!info) {
         log::error("Tool bar settings are not one JSON object");
@@ -60,7 +61,8 @@ std::shared_ptr<VRToolBarSettingInfo> VRToolBarSettingInfo::settingsFromJson(con
     return info;
 }
 
-std::shared_ptr<VRToolBarSettingInfo> VRToolBarSettingInfo::getToolBarSettingInfoFromJsonFile(const std::string& name) {
+std::shared_ptr<VRToolBarSettingInfo>
+VRToolBarSettingInfo::getToolBarSettingInfoFromJsonFile(const std::string& name) {
     const std::string path = Bundle::main().pathForResource(name, "json");
     if (path.empty()) {
         log::error("Tool bar settings " + name + ".json are missing");

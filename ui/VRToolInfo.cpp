@@ -11,9 +11,9 @@ namespace tintora {
 using namespace platform::foundation;
 
 const VRToolInfo::PropertyTable& VRToolInfo::propertyTable() const {
-    static const PropertyTable t = {bind("title", &VRToolInfo::title), bind("image_default", &VRToolInfo::image_default),
-                                    bind("image_selected", &VRToolInfo::image_selected),
-                                    bind("order", &VRToolInfo::order)};
+    static const PropertyTable t = {
+        bind("title", &VRToolInfo::title), bind("image_default", &VRToolInfo::image_default),
+        bind("image_selected", &VRToolInfo::image_selected), bind("order", &VRToolInfo::order)};
     return t;
 }
 

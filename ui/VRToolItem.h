@@ -12,7 +12,8 @@ namespace tintora {
 class VRToolItem : public platform::ui::Button {
 public:
     VRToolItem(const platform::ui::Rect& frame, std::shared_ptr<VRToolInfo> info);
-    static std::shared_ptr<VRToolItem> initWithFrame(const platform::ui::Rect& frame, std::shared_ptr<VRToolInfo> info) {
+    static std::shared_ptr<VRToolItem> initWithFrame(const platform::ui::Rect& frame,
+                                                     std::shared_ptr<VRToolInfo> info) {
         return platform::ui::make<VRToolItem>(frame, std::move(info));
     }
     std::string className() const override { return "VRToolItem"; }

@@ -24,14 +24,16 @@ Value step(const Value& v, const std::string& key) {
 
 Value VRArray::valueAtKeyPath(const Value& element, const std::string& keyPath) {
     Value v = element;
-    for (auto& key : splitPath(keyPath)) v = step(v, key);
+    for (auto& key : splitPath(keyPath))
+        v = step(v, key);
     return v;
 }
 
 Value VRArray::valueAtKeyPath(const VRObject& object, const std::string& keyPath) {
     auto parts = splitPath(keyPath);
     Value v = object.valueForKey(parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i) v = step(v, parts[i]);
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        v = step(v, parts[i]);
     return v;
 }
 
@@ -55,7 +57,8 @@ bool VRArray::matches(const Value& candidate, int type, const Value& value) {
     case kEqualToOperatorType:
         if (candidate.isNumber() && value.isNumber()) return candidate.toDouble() == value.toDouble();
         return candidate == value;
-    default: return false;
+    default:
+        return false;
     }
 }
 

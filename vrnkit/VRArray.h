@@ -38,8 +38,9 @@ public:
     // The elements whose value at the key path matches `value`: type 99 = the text contains
     // it; 4 = equal. Any other type gives an empty list.
     template <class T>
-    static std::vector<std::shared_ptr<T>> filterWithType(const std::vector<std::shared_ptr<T>>& list, int type,
-                                                          const std::string& keyPath, const Value& value) {
+    static std::vector<std::shared_ptr<T>> filterWithType(const std::vector<std::shared_ptr<T>>& list,
+                                                          int type, const std::string& keyPath,
+                                                          const Value& value) {
         std::vector<std::shared_ptr<T>> out;
         for (auto& e : list)
             if (e && matches(valueAtKeyPath(*e, keyPath), type, value)) out.push_back(e);

@@ -96,8 +96,8 @@ VRCoreObject::ObjectPtr VRCoreObject::insertObject(const ContextPtr& context, co
     return object;
 }
 
-std::vector<VRCoreObject::ObjectPtr> VRCoreObject::fetchObjects(const ContextPtr& context,
-                                                                const platform::store::FetchRequest& request) {
+std::vector<VRCoreObject::ObjectPtr>
+VRCoreObject::fetchObjects(const ContextPtr& context, const platform::store::FetchRequest& request) {
     if (!context) return {};
     std::string error;
     auto objects = context->fetch(request, &error);

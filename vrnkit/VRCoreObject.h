@@ -55,7 +55,9 @@ public:
     std::string stringForKey(const std::string& key) const { return valueForKey(key).toString(); }
     std::int64_t integerForKey(const std::string& key) const { return valueForKey(key).toInt(); }
     double doubleForKey(const std::string& key) const { return valueForKey(key).toDouble(); }
-    float floatForKey(const std::string& key) const { return static_cast<float>(valueForKey(key).toDouble()); }
+    float floatForKey(const std::string& key) const {
+        return static_cast<float>(valueForKey(key).toDouble());
+    }
     bool boolForKey(const std::string& key) const { return valueForKey(key).toBool(); }
     std::optional<platform::foundation::Date> dateForKey(const std::string& key) const;
     std::string guid() const { return stringForKey("guid"); }
@@ -85,8 +87,10 @@ public:
     }
     // A null object clears the attribute.
     bool setArchivedObject(const std::string& key, const platform::foundation::Coding* object);
-    template <class T> bool setArchivedObjects(const std::string& key, const std::vector<std::shared_ptr<T>>& objects) {
-        return setArchivedBytes(key, platform::foundation::KeyedArchiver::archivedDataWithRootObjects(objects));
+    template <class T>
+    bool setArchivedObjects(const std::string& key, const std::vector<std::shared_ptr<T>>& objects) {
+        return setArchivedBytes(key,
+                                platform::foundation::KeyedArchiver::archivedDataWithRootObjects(objects));
     }
 
     // ---- entity classes
@@ -108,15 +112,16 @@ public:
     }
     // A new row of T's entity with the given attribute values; nullptr (logged) on failure.
     template <class T>
-    static std::shared_ptr<T> insertIntoContext(const ContextPtr& context, const platform::foundation::Dictionary& properties) {
+    static std::shared_ptr<T> insertIntoContext(const ContextPtr& context,
+                                                const platform::foundation::Dictionary& properties) {
         return wrapAs<T>(insertObject(context, T::kEntityName, properties));
     }
     // All rows of T's entity in the order of `sortDescriptors`; the handler may adjust the
     // request first (predicate, sub-entities).
     template <class T>
-    static std::vector<std::shared_ptr<T>> readUsing(const ContextPtr& context,
-                                                     const std::vector<platform::store::SortDescriptor>& sortDescriptors,
-                                                     const SearchHandler& searchHandler = {}) {
+    static std::vector<std::shared_ptr<T>>
+    readUsing(const ContextPtr& context, const std::vector<platform::store::SortDescriptor>& sortDescriptors,
+              const SearchHandler& searchHandler = {}) {
         auto request = fetchRequest<T>();
         request.sortDescriptors = sortDescriptors;
         if (searchHandler) searchHandler(request);
@@ -124,12 +129,15 @@ public:
     }
     // Rows whose attributes equal every given value, in no particular order.
     template <class T>
-    static std::vector<std::shared_ptr<T>> read(const platform::foundation::Dictionary& properties, const ContextPtr& context) {
+    static std::vector<std::shared_ptr<T>> read(const platform::foundation::Dictionary& properties,
+                                                const ContextPtr& context) {
         auto request = fetchRequest<T>();
-        for (auto& [k, v] : properties) request.where(k, v);
+        for (auto& [k, v] : properties)
+            request.where(k, v);
         return wrapAll<T>(fetchObjects(context, request));
     }
-    template <class T> static std::shared_ptr<T> readByGuid(const std::string& guid, const ContextPtr& context) {
+    template <class T>
+    static std::shared_ptr<T> readByGuid(const std::string& guid, const ContextPtr& context) {
         if (!context) return nullptr;
         std::string error;
         auto object = context->fetchByGuid(T::kEntityName, guid, &error);
@@ -148,12 +156,14 @@ private:
     template <class T> static std::vector<std::shared_ptr<T>> wrapAll(std::vector<ObjectPtr> objects) {
         std::vector<std::shared_ptr<T>> out;
         out.reserve(objects.size());
-        for (auto& o : objects) out.push_back(wrapAs<T>(std::move(o)));
+        for (auto& o : objects)
+            out.push_back(wrapAs<T>(std::move(o)));
         return out;
     }
     static ObjectPtr insertObject(const ContextPtr& context, const std::string& entity,
                                   const platform::foundation::Dictionary& properties);
-    static std::vector<ObjectPtr> fetchObjects(const ContextPtr& context, const platform::store::FetchRequest& request);
+    static std::vector<ObjectPtr> fetchObjects(const ContextPtr& context,
+                                               const platform::store::FetchRequest& request);
     static void logFailure(const std::string& what, const std::string& error);
     void logUnreadable(const std::string& key, const std::string& error) const;
 

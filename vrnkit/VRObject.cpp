@@ -25,7 +25,8 @@ const VRObject::Property* VRObject::findProperty(const std::string& key) const {
 }
 
 void VRObject::updateWithInfo(const Dictionary& info) {
-    for (auto& [k, v] : info) updateValue(v, k);
+    for (auto& [k, v] : info)
+        updateValue(v, k);
 }
 
 void VRObject::updateValue(const Value& value, const std::string& key) {
@@ -59,7 +60,8 @@ void VRObject::removeValueForKey(const std::string& key) {
 
 Dictionary VRObject::serializeIntoInfo() const {
     Dictionary out = m_store;
-    for (auto& p : propertyTable()) out[p.name] = p.get(*this);
+    for (auto& p : propertyTable())
+        out[p.name] = p.get(*this);
     return out;
 }
 
@@ -72,7 +74,8 @@ Value archivable(const Value& v) {
     if (auto a = v.asArray()) {
         Array out;
         out.reserve(a->size());
-        for (auto& e : *a) out.push_back(archivable(e));
+        for (auto& e : *a)
+            out.push_back(archivable(e));
         return out;
     }
     if (auto d = v.asDictionary()) {
@@ -95,7 +98,8 @@ std::map<std::string, std::function<VRObjectPtr()>>& factories() {
 } // namespace
 
 void VRObject::encodeWithCoder(platform::foundation::KeyedArchiver& coder) const {
-    for (auto& p : propertyTable()) coder.encodeValue(p.name, archivable(p.get(*this)));
+    for (auto& p : propertyTable())
+        coder.encodeValue(p.name, archivable(p.get(*this)));
     Dictionary extra;
     for (auto& [k, v] : m_store)
         if (!findProperty(k) && !v.isObject()) extra[k] = archivable(v);
@@ -108,7 +112,8 @@ void VRObject::initWithCoder(platform::foundation::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey(kExtraKey)) {
         Value extra = coder.decodeValueForKey(kExtraKey);
         if (auto d = extra.asDictionary()) {
-            for (auto& [k, v] : *d) updateValue(v, k);
+            for (auto& [k, v] : *d)
+                updateValue(v, k);
         } else {
             coder.fail("\"VRObject.extra\" is not a dictionary");
         }

@@ -62,13 +62,12 @@ template <> struct ValueTraits<Array> {
     static Array from(const Value& v) { return v.asArray() ? *v.asArray() : Array{}; }
 };
 template <class T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
-struct ValueTraits<T> {
+requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)struct ValueTraits<T> {
     static Value to(T v) { return static_cast<long long>(v); }
     static T from(const Value& v) { return static_cast<T>(v.toInt()); }
 };
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct ValueTraits<T> {
     static Value to(T v) { return static_cast<double>(v); }
     static T from(const Value& v) { return static_cast<T>(v.toDouble()); }
@@ -76,13 +75,15 @@ struct ValueTraits<T> {
 template <> struct ValueTraits<std::vector<std::string>> {
     static Value to(const std::vector<std::string>& v) {
         Array a;
-        for (auto& s : v) a.emplace_back(s);
+        for (auto& s : v)
+            a.emplace_back(s);
         return a;
     }
     static std::vector<std::string> from(const Value& v) {
         std::vector<std::string> out;
         if (auto a = v.asArray())
-            for (auto& e : *a) out.push_back(e.toString());
+            for (auto& e : *a)
+                out.push_back(e.toString());
         return out;
     }
 };
@@ -147,7 +148,9 @@ public:
     // An equal, independent object of the same class (properties and stored keys copied;
     // in-memory objects stay shared). Unregistered subclasses copy as a plain VRObject.
     virtual VRObjectPtr copyWithZone() const;
-    template <class T> std::shared_ptr<T> copyAs() const { return std::dynamic_pointer_cast<T>(copyWithZone()); }
+    template <class T> std::shared_ptr<T> copyAs() const {
+        return std::dynamic_pointer_cast<T>(copyWithZone());
+    }
 
     template <class T> static void registerClass(const std::string& className) {
         platform::foundation::KeyedUnarchiver::registerClass<T>(className);
@@ -160,7 +163,9 @@ public:
 protected:
     template <class Derived, class T> static Property bind(const char* name, T Derived::*member) {
         return Property{name,
-                        [member](const VRObject& o) { return ValueTraits<T>::to(static_cast<const Derived&>(o).*member); },
+                        [member](const VRObject& o) {
+                            return ValueTraits<T>::to(static_cast<const Derived&>(o).*member);
+                        },
                         [member](VRObject& o, const Value& v) {
                             static_cast<Derived&>(o).*member = ValueTraits<T>::from(v);
                         }};

@@ -25,17 +25,25 @@ std::string vformat(const char* fmt, va_list ap) {
 
 const char* name(Level l) {
     switch (l) {
-    case Level::Debug: return "debug";
-    case Level::Info: return "info";
-    case Level::Warning: return "warning";
-    case Level::Error: return "error";
+    case Level::Debug:
+        return "debug";
+    case Level::Info:
+        return "info";
+    case Level::Warning:
+        return "warning";
+    case Level::Error:
+        return "error";
     }
     return "";
 }
 } // namespace
 
-void setLevel(Level level) { g_level = level; }
-Level level() { return g_level; }
+void setLevel(Level level) {
+    g_level = level;
+}
+Level level() {
+    return g_level;
+}
 
 void write(Level level, const std::string& message) {
     std::lock_guard lock(g_mutex);
@@ -47,10 +55,18 @@ void write(Level level, const std::string& message) {
     std::fprintf(stderr, "%s %s\n", name(level), message.c_str());
 }
 
-void debug(const std::string& m) { write(Level::Debug, m); }
-void info(const std::string& m) { write(Level::Info, m); }
-void warning(const std::string& m) { write(Level::Warning, m); }
-void error(const std::string& m) { write(Level::Error, m); }
+void debug(const std::string& m) {
+    write(Level::Debug, m);
+}
+void info(const std::string& m) {
+    write(Level::Info, m);
+}
+void warning(const std::string& m) {
+    write(Level::Warning, m);
+}
+void error(const std::string& m) {
+    write(Level::Error, m);
+}
 
 std::string format(const char* fmt, ...) {
     va_list ap;

@@ -59,7 +59,9 @@ void RunLoop::push(double time, std::function<void()> fn, std::shared_ptr<Timer>
     m_cv.notify_all();
 }
 
-void RunLoop::post(std::function<void()> fn) { push(now(), std::move(fn), nullptr); }
+void RunLoop::post(std::function<void()> fn) {
+    push(now(), std::move(fn), nullptr);
+}
 
 std::shared_ptr<Timer> RunLoop::schedule(double delay, std::function<void()> fn, double repeatInterval) {
     if (delay < 0) delay = 0;
@@ -179,7 +181,9 @@ void RunLoop::stop() {
     m_cv.notify_all();
 }
 
-void RunLoop::wakeUp() { m_cv.notify_all(); }
+void RunLoop::wakeUp() {
+    m_cv.notify_all();
+}
 
 bool RunLoop::hasPendingWork() const {
     std::lock_guard lock(m_mutex);

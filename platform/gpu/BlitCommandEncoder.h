@@ -19,7 +19,8 @@ public:
     void copyFromTexture(const std::shared_ptr<Texture>& source, const std::shared_ptr<Texture>& destination);
     void endEncoding() { m_ended = true; }
 
-    explicit BlitCommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : m_commandBuffer(std::move(commandBuffer)) {}
+    explicit BlitCommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer)
+        : m_commandBuffer(std::move(commandBuffer)) {}
 
 private:
     std::shared_ptr<CommandBuffer> m_commandBuffer;

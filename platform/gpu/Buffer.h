@@ -28,7 +28,8 @@ public:
     // Internal: copies the GL buffer's bytes back into `contents()`.
     void download();
 
-    static std::shared_ptr<Buffer> create(const std::shared_ptr<Device>& device, const void* bytes, std::size_t length);
+    static std::shared_ptr<Buffer> create(const std::shared_ptr<Device>& device, const void* bytes,
+                                          std::size_t length);
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;

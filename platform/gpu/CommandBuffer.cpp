@@ -17,8 +17,7 @@ namespace platform::gpu {
 namespace log = platform::foundation::log;
 
 CommandBuffer::~CommandBuffer() {
-    if (m_fence && m_device && m_device->makeCurrent())
-        glDeleteSync(static_cast<GLsync>(m_fence));
+    if (m_fence && m_device && m_device->makeCurrent()) glDeleteSync(static_cast<GLsync>(m_fence));
 }
 
 bool CommandBuffer::record(std::function<void()> step) {
@@ -39,20 +38,17 @@ std::shared_ptr<RenderCommandEncoder> CommandBuffer::renderCommandEncoder(const 
 }
 
 std::shared_ptr<ComputeCommandEncoder> CommandBuffer::computeCommandEncoder() {
-    if (isCommitted())
-        return nullptr;
+    if (isCommitted()) return nullptr;
     return std::shared_ptr<ComputeCommandEncoder>(new ComputeCommandEncoder(shared_from_this()));
 }
 
 std::shared_ptr<BlitCommandEncoder> CommandBuffer::blitCommandEncoder() {
-    if (isCommitted())
-        return nullptr;
+    if (isCommitted()) return nullptr;
     return std::shared_ptr<BlitCommandEncoder>(new BlitCommandEncoder(shared_from_this()));
 }
 
 void CommandBuffer::presentDrawable(const std::shared_ptr<Drawable>& drawable) {
-    if (drawable && !isCommitted())
-        m_drawables.push_back(drawable);
+    if (drawable && !isCommitted()) m_drawables.push_back(drawable);
 }
 
 void CommandBuffer::addCompletedHandler(std::function<void(CommandBuffer&)> handler) {
@@ -60,8 +56,7 @@ void CommandBuffer::addCompletedHandler(std::function<void(CommandBuffer&)> hand
         log::error("GPU: completed handler added after commit is refused");
         return;
     }
-    if (handler)
-        m_handlers.push_back(std::move(handler));
+    if (handler) m_handlers.push_back(std::move(handler));
 }
 
 void CommandBuffer::commit() {
@@ -100,8 +95,7 @@ void CommandBuffer::runCompletedHandlers() {
 }
 
 void CommandBuffer::waitUntilCompleted() {
-    if (m_status != CommandBufferStatus::Committed)
-        return;
+    if (m_status != CommandBufferStatus::Committed) return;
     if (m_fence && m_device->makeCurrent()) {
         GLenum r;
         do {
@@ -115,8 +109,7 @@ CommandBufferStatus CommandBuffer::status() const {
     if (m_status == CommandBufferStatus::Committed && m_fence && m_device->makeCurrent()) {
         GLint value = GL_UNSIGNALED;
         glGetSynciv(static_cast<GLsync>(m_fence), GL_SYNC_STATUS, 1, nullptr, &value);
-        if (value == GL_SIGNALED)
-            m_status = CommandBufferStatus::Completed;
+        if (value == GL_SIGNALED) m_status = CommandBufferStatus::Completed;
     }
     return m_status;
 }

@@ -5,8 +5,7 @@
 namespace platform::gpu {
 
 std::shared_ptr<CommandBuffer> CommandQueue::commandBuffer() {
-    if (!m_device)
-        return nullptr;
+    if (!m_device) return nullptr;
     return std::shared_ptr<CommandBuffer>(new CommandBuffer(m_device));
 }
 

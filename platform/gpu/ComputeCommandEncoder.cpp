@@ -18,23 +18,19 @@ namespace platform::gpu {
 namespace log = platform::foundation::log;
 
 void ComputeCommandEncoder::setComputePipelineState(const std::shared_ptr<ComputePipelineState>& pipeline) {
-    if (!m_ended)
-        m_state.pipeline = pipeline;
+    if (!m_ended) m_state.pipeline = pipeline;
 }
 
 void ComputeCommandEncoder::setTexture(const std::shared_ptr<Texture>& texture, int index) {
-    if (!m_ended)
-        m_state.textures[index] = texture;
+    if (!m_ended) m_state.textures[index] = texture;
 }
 
 void ComputeCommandEncoder::setBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset, int index) {
-    if (!m_ended)
-        m_state.buffers[index] = Binding{buffer, offset, {}};
+    if (!m_ended) m_state.buffers[index] = Binding{buffer, offset, {}};
 }
 
 void ComputeCommandEncoder::setBytes(const void* bytes, std::size_t length, int index) {
-    if (m_ended)
-        return;
+    if (m_ended) return;
     Binding b;
     if (bytes && length) {
         const auto* p = static_cast<const std::uint8_t*>(bytes);
@@ -53,10 +49,13 @@ void ComputeCommandEncoder::dispatchThreads(const Size3& threads, const Size3& t
         return;
     }
     auto up = [](int n, int d) { return (n + d - 1) / d; };
-    encode({up(threads.width, tpg.width), up(threads.height, tpg.height), up(threads.depth, tpg.depth)}, tpg, threads);
+    encode({up(threads.width, tpg.width), up(threads.height, tpg.height), up(threads.depth, tpg.depth)}, tpg,
+           threads);
 }
 
-void ComputeCommandEncoder::endEncoding() { m_ended = true; }
+void ComputeCommandEncoder::endEncoding() {
+    m_ended = true;
+}
 
 void ComputeCommandEncoder::encode(const Size3& groups, const Size3& tpg, const Size3& grid) {
     if (m_ended) {
@@ -67,15 +66,14 @@ void ComputeCommandEncoder::encode(const Size3& groups, const Size3& tpg, const 
         log::error("GPU: dispatch without a compute pipeline state is ignored");
         return;
     }
-    if (groups.width <= 0 || groups.height <= 0 || groups.depth <= 0)
-        return;
+    if (groups.width <= 0 || groups.height <= 0 || groups.depth <= 0) return;
     m_commandBuffer->record([state = m_state, groups, tpg, grid] { execute(state, groups, tpg, grid); });
 }
 
-void ComputeCommandEncoder::execute(const State& s, const Size3& groups, const Size3& tpg, const Size3& grid) {
+void ComputeCommandEncoder::execute(const State& s, const Size3& groups, const Size3& tpg,
+                                    const Size3& grid) {
     const ComputePipelineState::Variant* v = s.pipeline->variant(tpg);
-    if (!v)
-        return;
+    if (!v) return;
     GlResources& gl = s.pipeline->function()->device()->gl();
     glUseProgram(v->program.get());
     if (v->gridUniform >= 0)
@@ -91,10 +89,10 @@ void ComputeCommandEncoder::execute(const State& s, const Size3& groups, const S
         const Texture& t = *it->second;
         if (t.needsImageShadow()) {
             t.copyToImageShadow();
-            if (t.usage() & TextureUsageShaderWrite)
-                writtenBack.push_back(&t);
+            if (t.usage() & TextureUsageShaderWrite) writtenBack.push_back(&t);
         }
-        glBindImageTexture(static_cast<GLuint>(unit), t.imageName(), 0, GL_FALSE, 0, GL_READ_WRITE, t.imageFormat());
+        glBindImageTexture(static_cast<GLuint>(unit), t.imageName(), 0, GL_FALSE, 0, GL_READ_WRITE,
+                           t.imageFormat());
     }
     for (int unit : v->textureUnits) {
         auto it = s.textures.find(unit);
@@ -105,8 +103,7 @@ void ComputeCommandEncoder::execute(const State& s, const Size3& groups, const S
     auto data = [&](int index, std::size_t& length) -> const std::uint8_t* {
         auto it = s.buffers.find(index);
         length = 0;
-        if (it == s.buffers.end())
-            return nullptr;
+        if (it == s.buffers.end()) return nullptr;
         const Binding& b = it->second;
         if (b.buffer) {
             length = b.offset < b.buffer->length() ? b.buffer->length() - b.offset : 0;
@@ -118,7 +115,8 @@ void ComputeCommandEncoder::execute(const State& s, const Size3& groups, const S
     for (int index : v->uniformBlocks) {
         std::size_t length = 0;
         const std::uint8_t* bytes = data(index, length);
-        glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(index), gl.streamBuffer(GL_UNIFORM_BUFFER, bytes, length));
+        glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(index),
+                         gl.streamBuffer(GL_UNIFORM_BUFFER, bytes, length));
     }
     std::vector<Buffer*> storage;
     for (int index : v->storageBlocks) {

@@ -33,7 +33,8 @@ public:
     const Variant* variant(const Size3& threadsPerThreadgroup);
 
     static std::shared_ptr<ComputePipelineState> create(const std::shared_ptr<Device>& device,
-                                                        const std::shared_ptr<Function>& function, std::string* error);
+                                                        const std::shared_ptr<Function>& function,
+                                                        std::string* error);
     ~ComputePipelineState();
     ComputePipelineState(const ComputePipelineState&) = delete;
     ComputePipelineState& operator=(const ComputePipelineState&) = delete;

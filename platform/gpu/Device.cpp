@@ -31,8 +31,7 @@ std::atomic<bool> g_disabled{false};
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::ostringstream text;
     text << in.rdbuf();
     out = text.str();
@@ -41,17 +40,17 @@ bool readFile(const std::string& path, std::string& out) {
 
 } // namespace
 
-void Device::setSystemDefaultDisabled(bool disabled) { g_disabled = disabled; }
+void Device::setSystemDefaultDisabled(bool disabled) {
+    g_disabled = disabled;
+}
 
 std::shared_ptr<Device> Device::createSystemDefault() {
     static std::mutex mutex;
     static std::shared_ptr<Device> device;
     static bool tried = false;
-    if (g_disabled)
-        return nullptr;
+    if (g_disabled) return nullptr;
     std::lock_guard lock(mutex);
-    if (tried)
-        return device;
+    if (tried) return device;
     tried = true;
     std::string error;
     auto context = EglContext::create(3, 1, &error);
@@ -72,8 +71,7 @@ std::shared_ptr<Device> Device::createSystemDefault() {
 }
 
 Device::~Device() {
-    if (m_context)
-        m_context->makeCurrent();
+    if (m_context) m_context->makeCurrent();
     m_gl.reset(); // its GL names go before the context
 }
 
@@ -85,9 +83,13 @@ bool Device::makeCurrent() const {
     return m_context && m_context->makeCurrent();
 }
 
-std::shared_ptr<CommandQueue> Device::newCommandQueue() { return std::make_shared<CommandQueue>(shared_from_this()); }
+std::shared_ptr<CommandQueue> Device::newCommandQueue() {
+    return std::make_shared<CommandQueue>(shared_from_this());
+}
 
-std::shared_ptr<Buffer> Device::newBuffer(std::size_t length) { return Buffer::create(shared_from_this(), nullptr, length); }
+std::shared_ptr<Buffer> Device::newBuffer(std::size_t length) {
+    return Buffer::create(shared_from_this(), nullptr, length);
+}
 
 std::shared_ptr<Buffer> Device::newBuffer(const void* bytes, std::size_t length) {
     return Buffer::create(shared_from_this(), bytes, length);
@@ -98,13 +100,12 @@ std::shared_ptr<Texture> Device::newTexture(const TextureDescriptor& descriptor)
 }
 
 std::shared_ptr<Texture> Device::newTexture(const graphics::ImagePtr& image, unsigned usage) {
-    if (!image)
-        return nullptr;
-    auto texture = newTexture(
-        TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, image->pixelWidth(), image->pixelHeight(), usage));
+    if (!image) return nullptr;
+    auto texture = newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, image->pixelWidth(),
+                                                           image->pixelHeight(), usage));
     if (texture)
-        texture->replaceRegion(Region::make2D(0, 0, image->pixelWidth(), image->pixelHeight()), 0, image->data(),
-                               static_cast<std::size_t>(image->stride()));
+        texture->replaceRegion(Region::make2D(0, 0, image->pixelWidth(), image->pixelHeight()), 0,
+                               image->data(), static_cast<std::size_t>(image->stride()));
     return texture;
 }
 
@@ -119,13 +120,11 @@ std::shared_ptr<Library> Device::newDefaultLibrary(std::string* error) {
     const fs::path dir = fs::path(TINTORA_RESOURCES_DIR) / "shaders";
     std::vector<fs::path> files;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".glsl")
-            files.push_back(it->path());
+        if (it->path().extension() == ".glsl") files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
         std::string text;
-        if (readFile(f.string(), text))
-            sources.emplace_back(f.filename().string(), std::move(text));
+        if (readFile(f.string(), text)) sources.emplace_back(f.filename().string(), std::move(text));
     }
     return Library::create(shared_from_this(), sources, error);
 }
@@ -133,11 +132,11 @@ std::shared_ptr<Library> Device::newDefaultLibrary(std::string* error) {
 std::shared_ptr<Library> Device::newLibraryWithFile(const std::string& path, std::string* error) {
     std::string text;
     if (!readFile(path, text)) {
-        if (error)
-            *error = "cannot read " + std::filesystem::path(path).filename().string();
+        if (error) *error = "cannot read " + std::filesystem::path(path).filename().string();
         return nullptr;
     }
-    return Library::create(shared_from_this(), {{std::filesystem::path(path).filename().string(), text}}, error);
+    return Library::create(shared_from_this(), {{std::filesystem::path(path).filename().string(), text}},
+                           error);
 }
 
 std::shared_ptr<Library> Device::newLibraryWithSource(const std::string& source, std::string* error,
@@ -145,13 +144,13 @@ std::shared_ptr<Library> Device::newLibraryWithSource(const std::string& source,
     return Library::create(shared_from_this(), {{sourceName, source}}, error);
 }
 
-std::shared_ptr<RenderPipelineState> Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
-                                                                    std::string* error) {
+std::shared_ptr<RenderPipelineState>
+Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor, std::string* error) {
     return RenderPipelineState::create(shared_from_this(), descriptor, error);
 }
 
-std::shared_ptr<ComputePipelineState> Device::newComputePipelineState(const std::shared_ptr<Function>& function,
-                                                                      std::string* error) {
+std::shared_ptr<ComputePipelineState>
+Device::newComputePipelineState(const std::shared_ptr<Function>& function, std::string* error) {
     return ComputePipelineState::create(shared_from_this(), function, error);
 }
 

@@ -56,7 +56,8 @@ public:
     // nullptr for a size that is not positive, an unknown format or a size over the limit.
     std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor);
     // A BGRA8Unorm texture of the image's pixels (its pixel size; orientation not applied).
-    std::shared_ptr<Texture> newTexture(const graphics::ImagePtr& image, unsigned usage = TextureUsageShaderRead);
+    std::shared_ptr<Texture> newTexture(const graphics::ImagePtr& image,
+                                        unsigned usage = TextureUsageShaderRead);
     std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor);
 
     // The app's shaders: every `*.glsl` file in resources/shaders (see Library.h for the

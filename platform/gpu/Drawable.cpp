@@ -5,11 +5,9 @@
 namespace platform::gpu {
 
 void Drawable::present() {
-    if (m_presented)
-        return;
+    if (m_presented) return;
     m_presented = true;
-    if (auto layer = m_layer.lock())
-        layer->drawablePresented(*this);
+    if (auto layer = m_layer.lock()) layer->drawablePresented(*this);
 }
 
 } // namespace platform::gpu

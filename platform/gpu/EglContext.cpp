@@ -12,14 +12,12 @@ namespace platform::gpu {
 namespace {
 
 bool listHas(const char* list, const char* name) {
-    if (!list)
-        return false;
+    if (!list) return false;
     const std::size_t n = std::strlen(name);
     for (const char* p = list; (p = std::strstr(p, name)); p += n) {
         const bool startOk = p == list || p[-1] == ' ';
         const bool endOk = p[n] == '\0' || p[n] == ' ';
-        if (startOk && endOk)
-            return true;
+        if (startOk && endOk) return true;
     }
     return false;
 }
@@ -32,8 +30,7 @@ std::vector<EGLDisplay> candidateDisplays() {
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay && listHas(client, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (d != EGL_NO_DISPLAY)
-            out.push_back(d);
+        if (d != EGL_NO_DISPLAY) out.push_back(d);
     }
     auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
     if (getPlatformDisplay && queryDevices && listHas(client, "EGL_EXT_platform_device")) {
@@ -42,20 +39,19 @@ std::vector<EGLDisplay> candidateDisplays() {
         if (queryDevices(8, devices, &count)) {
             for (EGLint i = 0; i < count; ++i) {
                 EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
-                if (d != EGL_NO_DISPLAY)
-                    out.push_back(d);
+                if (d != EGL_NO_DISPLAY) out.push_back(d);
             }
         }
     }
     EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (d != EGL_NO_DISPLAY)
-        out.push_back(d);
+    if (d != EGL_NO_DISPLAY) out.push_back(d);
     return out;
 }
 
 } // namespace
 
-std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string* error, const EglContext* shareWith) {
+std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string* error,
+                                               const EglContext* shareWith) {
     std::string why = "no EGL display";
     for (EGLDisplay display : candidateDisplays()) {
         EGLint eglMajor = 0, eglMinor = 0;
@@ -72,7 +68,8 @@ std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string
         const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
         EGLint configCount = 0;
         if (!eglChooseConfig(display, configAttribs, &config, 1, &configCount) || configCount == 0) {
-            if (!listHas(extensions, "EGL_KHR_no_config_context") && !listHas(extensions, "EGL_MESA_configless_context")) {
+            if (!listHas(extensions, "EGL_KHR_no_config_context") &&
+                !listHas(extensions, "EGL_MESA_configless_context")) {
                 why = "no OpenGL ES 3 configuration";
                 continue;
             }
@@ -82,11 +79,14 @@ std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string
             why = "surfaceless contexts not supported";
             continue;
         }
-        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_CONTEXT_MINOR_VERSION, minor, EGL_NONE};
-        EGLContext shared = shareWith && shareWith->m_display == display ? shareWith->m_context : EGL_NO_CONTEXT;
+        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_CONTEXT_MINOR_VERSION, minor,
+                                         EGL_NONE};
+        EGLContext shared =
+            shareWith && shareWith->m_display == display ? shareWith->m_context : EGL_NO_CONTEXT;
         EGLContext context = eglCreateContext(display, config, shared, contextAttribs);
         if (context == EGL_NO_CONTEXT) {
-            why = "OpenGL ES " + std::to_string(major) + "." + std::to_string(minor) + " context not available";
+            why =
+                "OpenGL ES " + std::to_string(major) + "." + std::to_string(minor) + " context not available";
             continue;
         }
         std::shared_ptr<EglContext> result(new EglContext());
@@ -114,14 +114,12 @@ std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string
         result->m_extensions += ' ';
         return result;
     }
-    if (error)
-        *error = why;
+    if (error) *error = why;
     return nullptr;
 }
 
 EglContext::~EglContext() {
-    if (!m_context)
-        return;
+    if (!m_context) return;
     if (eglGetCurrentContext() == m_context)
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_display, m_context);
@@ -129,12 +127,13 @@ EglContext::~EglContext() {
 }
 
 bool EglContext::makeCurrent() const {
-    if (eglGetCurrentContext() == m_context)
-        return true;
+    if (eglGetCurrentContext() == m_context) return true;
     return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
 }
 
-bool EglContext::isCurrent() const { return m_context && eglGetCurrentContext() == m_context; }
+bool EglContext::isCurrent() const {
+    return m_context && eglGetCurrentContext() == m_context;
+}
 
 bool EglContext::hasExtension(const std::string& name) const {
     return m_extensions.find(' ' + name + ' ') != std::string::npos;

@@ -10,20 +10,19 @@
 namespace platform::gpu {
 
 Function::~Function() {
-    if (m_device)
-        m_device->makeCurrent();
+    if (m_device) m_device->makeCurrent();
 }
 
 std::string Function::kernelSource(const Size3& s) const {
-    return "#version 310 es\nlayout(local_size_x = " + std::to_string(s.width) + ", local_size_y = " +
-           std::to_string(s.height) + ", local_size_z = " + std::to_string(s.depth) + ") in;\n" + m_source;
+    return "#version 310 es\nlayout(local_size_x = " + std::to_string(s.width) +
+           ", local_size_y = " + std::to_string(s.height) + ", local_size_z = " + std::to_string(s.depth) +
+           ") in;\n" + m_source;
 }
 
 GlName Function::compile(unsigned stage, const std::string& source, std::string* log) {
     GLuint shader = glCreateShader(stage);
     if (!shader) {
-        if (log)
-            *log = "glCreateShader failed";
+        if (log) *log = "glCreateShader failed";
         return {};
     }
     GlName owned(shader, GlResources::deleteShader);

@@ -29,7 +29,8 @@ public:
     // the compiler's log in `log`.
     static GlName compile(unsigned stage, const std::string& source, std::string* log);
 
-    Function(std::shared_ptr<Device> device, std::string name, FunctionType type, std::string source, GlName shader)
+    Function(std::shared_ptr<Device> device, std::string name, FunctionType type, std::string source,
+             GlName shader)
         : m_device(std::move(device)), m_name(std::move(name)), m_type(type), m_source(std::move(source)),
           m_shader(std::move(shader)) {}
     ~Function();

@@ -3,9 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Function.h"
 #include "platform/gpu/GlName.h"
 #include "platform/gpu/GlResources.h"
-#include "platform/gpu/Function.h"
 #include "platform/gpu/Library.h"
 #include "platform/gpu/RenderCommandEncoder.h"
 #include "platform/gpu/RenderPassDescriptor.h"
@@ -14,8 +14,8 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES3/gl31.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl31.h>
 
 #include <cmath>
 #include <mutex>
@@ -96,7 +96,6 @@ void main() {
 }
 )";
 
-
 // Compute kernels for the separable passes. A fragment pass reads every tap from the texture
 // for every pixel; on a software rasteriser that read is the whole cost. A kernel invocation
 // instead produces a run of neighbouring outputs along the pass direction from one sliding window
@@ -129,7 +128,8 @@ std::string kernelSource(int radius, bool horizontal, KernelOutput output) {
         s += "    int start = int(gl_GlobalInvocationID.y) * " + std::to_string(run) + ";\n";
         s += "    if (x >= size.x || start >= size.y) return;\n    int last = size.y - 1;\n";
     }
-    const std::string fetchAt = horizontal ? "ivec2(clamp(start + %d, 0, last), y)" : "ivec2(x, clamp(start + %d, 0, last))";
+    const std::string fetchAt =
+        horizontal ? "ivec2(clamp(start + %d, 0, last), y)" : "ivec2(x, clamp(start + %d, 0, last))";
     for (int i = 0; i < window; ++i) {
         std::string at = fetchAt;
         at.replace(at.find("%d"), 2, std::to_string(i - radius));
@@ -144,7 +144,8 @@ std::string kernelSource(int radius, bool horizontal, KernelOutput output) {
                  std::to_string(c + k) + ");\n";
         const std::string pos = "start + " + std::to_string(p);
         s += "        if (" + pos + " <= last) imageStore(target, " +
-             (horizontal ? "ivec2(" + pos + ", y)" : "ivec2(x, " + pos + ")") + ", sum" + swizzle + ");\n    }\n";
+             (horizontal ? "ivec2(" + pos + ", y)" : "ivec2(x, " + pos + ")") + ", sum" + swizzle +
+             ");\n    }\n";
     }
     s += "}\n";
     return s;
@@ -152,8 +153,7 @@ std::string kernelSource(int radius, bool horizontal, KernelOutput output) {
 
 GLuint compileKernel(const std::string& source) {
     const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
-    if (!shader)
-        return 0;
+    if (!shader) return 0;
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
@@ -187,11 +187,11 @@ struct GaussianBlur::Pipelines {
     std::map<std::pair<std::string, PixelFormat>, std::shared_ptr<RenderPipelineState>> states;
     bool failed = false;
 
-    std::shared_ptr<RenderPipelineState> get(const std::shared_ptr<Device>& d, const std::string& fragment, PixelFormat format) {
+    std::shared_ptr<RenderPipelineState> get(const std::shared_ptr<Device>& d, const std::string& fragment,
+                                             PixelFormat format) {
         auto key = std::make_pair(fragment, format);
         auto it = states.find(key);
-        if (it != states.end())
-            return it->second;
+        if (it != states.end()) return it->second;
         RenderPipelineDescriptor desc;
         desc.label = "GaussianBlur " + fragment;
         desc.vertexFunction = library ? library->newFunction("gaussianQuad") : nullptr;
@@ -199,8 +199,7 @@ struct GaussianBlur::Pipelines {
         desc.colorAttachments[0].pixelFormat = format;
         std::string error;
         auto state = d->newRenderPipelineState(desc, &error);
-        if (!state)
-            platform::foundation::log::error("GPU: Gaussian blur pipeline: " + error);
+        if (!state) platform::foundation::log::error("GPU: Gaussian blur pipeline: " + error);
         states[key] = state;
         return state;
     }
@@ -214,19 +213,16 @@ struct GaussianBlur::Pipelines {
     GLuint kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal, KernelOutput output) {
         auto key = std::make_tuple(radius, horizontal, output);
         auto it = kernels.find(key);
-        if (it != kernels.end())
-            return it->second.get();
+        if (it != kernels.end()) return it->second.get();
         GLuint program = 0;
-        if (d->makeCurrent())
-            program = compileKernel(kernelSource(radius, horizontal, output));
+        if (d->makeCurrent()) program = compileKernel(kernelSource(radius, horizontal, output));
         kernels.emplace(key, GlName(program, GlResources::deleteProgram));
         return program;
     }
 };
 
 std::vector<double> GaussianBlur::kernelWeights(double sigma) {
-    if (!(sigma > 0) || !std::isfinite(sigma))
-        return {1.0};
+    if (!(sigma > 0) || !std::isfinite(sigma)) return {1.0};
     const int radius = static_cast<int>(std::ceil(3.0 * sigma));
     std::vector<double> w(static_cast<std::size_t>(2 * radius + 1));
     double sum = 0;
@@ -248,8 +244,7 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma)
         const double f = m_factor;
         m_reducedSigma = std::sqrt(std::max(0.0, double(m_sigma) * m_sigma - f * f / 4.0)) / f;
     }
-    if (!m_device)
-        return;
+    if (!m_device) return;
     static std::mutex mutex;
     static std::shared_ptr<Pipelines> shared;
     std::lock_guard lock(mutex);
@@ -257,29 +252,31 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma)
         shared = std::make_shared<Pipelines>();
         shared->device = m_device;
         std::string error;
-        shared->library = m_device->newLibraryWithSource(std::string(kQuadVertex) + kShaders, &error, "GaussianBlur");
+        shared->library =
+            m_device->newLibraryWithSource(std::string(kQuadVertex) + kShaders, &error, "GaussianBlur");
     }
     m_pipelines = shared;
 }
 
-std::shared_ptr<Texture> GaussianBlur::scratch(int slot, int width, int height, PixelFormat format, unsigned usage) {
+std::shared_ptr<Texture> GaussianBlur::scratch(int slot, int width, int height, PixelFormat format,
+                                               unsigned usage) {
     auto& t = m_scratch[slot];
-    if (!t || t->width() != width || t->height() != height || t->pixelFormat() != format || t->usage() != usage)
+    if (!t || t->width() != width || t->height() != height || t->pixelFormat() != format ||
+        t->usage() != usage)
         t = m_device->newTexture(TextureDescriptor::texture2D(format, width, height, usage));
     return t;
 }
 
-void GaussianBlur::pass(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<RenderPipelineState>& pipeline,
+void GaussianBlur::pass(const std::shared_ptr<CommandBuffer>& cb,
+                        const std::shared_ptr<RenderPipelineState>& pipeline,
                         const std::shared_ptr<Texture>& source, const std::shared_ptr<Texture>& target,
                         const std::vector<float>& uniforms) {
-    if (!pipeline || !source || !target)
-        return;
+    if (!pipeline || !source || !target) return;
     RenderPassDescriptor rp;
     rp.colorAttachments[0].texture = target;
     rp.colorAttachments[0].loadAction = LoadAction::DontCare;
     auto encoder = cb->renderCommandEncoder(rp);
-    if (!encoder)
-        return;
+    if (!encoder) return;
     encoder->setRenderPipelineState(pipeline);
     encoder->setFragmentTexture(source, 0);
     encoder->setFragmentBytes(uniforms.data(), uniforms.size() * sizeof(float), 0);
@@ -287,15 +284,16 @@ void GaussianBlur::pass(const std::shared_ptr<CommandBuffer>& cb, const std::sha
     encoder->endEncoding();
 }
 
-bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
+bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
+                                    const std::shared_ptr<Texture>& source,
                                     const std::shared_ptr<Texture>& target, double sigma) {
     const PixelFormat format = target->pixelFormat();
-    if (format != PixelFormat::BGRA8Unorm && format != PixelFormat::RGBA8Unorm && format != PixelFormat::RGBA16Float)
+    if (format != PixelFormat::BGRA8Unorm && format != PixelFormat::RGBA8Unorm &&
+        format != PixelFormat::RGBA16Float)
         return false;
     const std::vector<double> w = kernelWeights(sigma);
     const int radius = static_cast<int>(w.size() / 2);
-    if (radius + 1 > kMaxTaps)
-        return false;
+    if (radius + 1 > kMaxTaps) return false;
     // Full size: an 8-bit intermediate (rounding there moves the result by at most half a
     // level). Reduced sizes keep half floats: their rounding would be enlarged with the image.
     const bool half = m_factor > 1;
@@ -303,26 +301,25 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb, co
     // BGRA storage cannot be a kernel's image: the last pass writes the colour swapped into an
     // RGBA8 texture whose bytes are then copied as they are into the target.
     const bool viaStaging = target->needsImageShadow();
-    const KernelOutput lastOutput = viaStaging ? KernelOutput::Rgba8Swapped
+    const KernelOutput lastOutput = viaStaging                           ? KernelOutput::Rgba8Swapped
                                     : format == PixelFormat::RGBA16Float ? KernelOutput::Rgba16F
-                                                                          : KernelOutput::Rgba8;
+                                                                         : KernelOutput::Rgba8;
     const GLuint horizontal = m_pipelines->kernel(m_device, radius, true, middleOutput);
     const GLuint vertical = m_pipelines->kernel(m_device, radius, false, lastOutput);
-    if (!horizontal || !vertical)
-        return false;
+    if (!horizontal || !vertical) return false;
     const int width = source->width(), height = source->height();
     const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
     auto middle = scratch(1, width, height, half ? PixelFormat::RGBA16Float : PixelFormat::RGBA8Unorm, usage);
     auto out = viaStaging ? scratch(4, width, height, PixelFormat::RGBA8Unorm, usage) : target;
-    if (!middle || !out)
-        return false;
+    if (!middle || !out) return false;
     std::vector<float> weights(w.begin() + radius, w.end());
     auto pipelines = m_pipelines;
     cb->record([=] {
-        auto pass = [&](GLuint program, const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to,
-                        GLuint groupsX, GLuint groupsY) {
+        auto pass = [&](GLuint program, const std::shared_ptr<Texture>& from,
+                        const std::shared_ptr<Texture>& to, GLuint groupsX, GLuint groupsY) {
             glUseProgram(program);
-            glUniform1fv(glGetUniformLocation(program, "weights"), static_cast<GLsizei>(weights.size()), weights.data());
+            glUniform1fv(glGetUniformLocation(program, "weights"), static_cast<GLsizei>(weights.size()),
+                         weights.data());
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, from->glName());
             glBindSampler(0, 0);
@@ -332,10 +329,10 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb, co
         };
         const auto runs = [](int n, int run) { return static_cast<GLuint>((n + run - 1) / run); };
         const auto groups = [](int n) { return static_cast<GLuint>((n + kGroup - 1) / kGroup); };
-        pass(horizontal, source, middle, (runs(width, kRunAlongRows) + kGroup - 1) / kGroup, static_cast<GLuint>(height));
+        pass(horizontal, source, middle, (runs(width, kRunAlongRows) + kGroup - 1) / kGroup,
+             static_cast<GLuint>(height));
         pass(vertical, middle, out, groups(width), runs(height, kRunDownColumns));
-        if (out == target)
-            return;
+        if (out == target) return;
         const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
         if (!pipelines->staging) {
             GLuint name = 0;
@@ -366,8 +363,7 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb, co
 
 void GaussianBlur::separable(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
                              const std::shared_ptr<Texture>& target, double sigma) {
-    if (separableCompute(cb, source, target, sigma))
-        return;
+    if (separableCompute(cb, source, target, sigma)) return;
     // Adjacent taps are paired into one bilinear read at their weighted position.
     const std::vector<double> w = kernelWeights(sigma);
     const int radius = static_cast<int>(w.size() / 2);
@@ -400,15 +396,15 @@ void GaussianBlur::separable(const std::shared_ptr<CommandBuffer>& cb, const std
         }
         return u;
     };
-    pass(cb, m_pipelines->get(m_device, "gaussianTaps", middleFormat), source, middle, uniforms(1.0 / source->width(), 0.0));
+    pass(cb, m_pipelines->get(m_device, "gaussianTaps", middleFormat), source, middle,
+         uniforms(1.0 / source->width(), 0.0));
     pass(cb, m_pipelines->get(m_device, "gaussianTaps", target->pixelFormat()), middle, target,
          uniforms(0.0, 1.0 / source->height()));
 }
 
 void GaussianBlur::encode(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<Texture>& source,
                           const std::shared_ptr<Texture>& destination) {
-    if (!m_device || !m_pipelines || !cb || !source || !destination || cb->isCommitted())
-        return;
+    if (!m_device || !m_pipelines || !cb || !source || !destination || cb->isCommitted()) return;
     if (source->width() != destination->width() || source->height() != destination->height()) {
         platform::foundation::log::error("GPU: Gaussian blur needs a destination of the source's size");
         return;

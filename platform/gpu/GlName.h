@@ -30,8 +30,7 @@ public:
     unsigned get() const { return m_name; }
     explicit operator bool() const { return m_name != 0; }
     void reset() {
-        if (m_name && m_deleter)
-            m_deleter(m_name);
+        if (m_name && m_deleter) m_deleter(m_name);
         m_name = 0;
         m_deleter = nullptr;
     }

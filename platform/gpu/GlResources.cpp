@@ -2,8 +2,8 @@
 
 #include "platform/gpu/EglContext.h"
 
-#include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl32.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +34,8 @@ GlResources::GlResources(const EglContext& context) {
     floatRenderTargets = context.hasExtension("GL_EXT_color_buffer_float");
 }
 
-unsigned GlResources::streamBuffer(unsigned target, const void* bytes, std::size_t length, std::size_t minLength) {
+unsigned GlResources::streamBuffer(unsigned target, const void* bytes, std::size_t length,
+                                   std::size_t minLength) {
     if (m_nextStream == m_streamBuffers.size()) {
         GLuint name = 0;
         glGenBuffers(1, &name);
@@ -47,19 +48,32 @@ unsigned GlResources::streamBuffer(unsigned target, const void* bytes, std::size
         glBufferData(target, static_cast<GLsizeiptr>(size), bytes, GL_STREAM_DRAW);
     } else {
         m_padding.assign(size, 0);
-        if (bytes && length)
-            std::memcpy(m_padding.data(), bytes, length);
+        if (bytes && length) std::memcpy(m_padding.data(), bytes, length);
         glBufferData(target, static_cast<GLsizeiptr>(size), m_padding.data(), GL_STREAM_DRAW);
     }
     return name;
 }
 
-void GlResources::deleteTexture(unsigned name) { glDeleteTextures(1, &name); }
-void GlResources::deleteBuffer(unsigned name) { glDeleteBuffers(1, &name); }
-void GlResources::deleteFramebuffer(unsigned name) { glDeleteFramebuffers(1, &name); }
-void GlResources::deleteProgram(unsigned name) { glDeleteProgram(name); }
-void GlResources::deleteShader(unsigned name) { glDeleteShader(name); }
-void GlResources::deleteSampler(unsigned name) { glDeleteSamplers(1, &name); }
-void GlResources::deleteVertexArray(unsigned name) { glDeleteVertexArrays(1, &name); }
+void GlResources::deleteTexture(unsigned name) {
+    glDeleteTextures(1, &name);
+}
+void GlResources::deleteBuffer(unsigned name) {
+    glDeleteBuffers(1, &name);
+}
+void GlResources::deleteFramebuffer(unsigned name) {
+    glDeleteFramebuffers(1, &name);
+}
+void GlResources::deleteProgram(unsigned name) {
+    glDeleteProgram(name);
+}
+void GlResources::deleteShader(unsigned name) {
+    glDeleteShader(name);
+}
+void GlResources::deleteSampler(unsigned name) {
+    glDeleteSamplers(1, &name);
+}
+void GlResources::deleteVertexArray(unsigned name) {
+    glDeleteVertexArrays(1, &name);
+}
 
 } // namespace platform::gpu

@@ -24,8 +24,10 @@ struct Section {
     std::string common; // shared text before it
 };
 
-std::vector<Section> parse(const std::string& text, std::vector<std::string>& problems, const std::string& file) {
-    static const std::regex marker(R"(^\s*//\s*@(vertex|fragment|kernel|common)\b\s*([A-Za-z_][A-Za-z0-9_]*)?\s*$)");
+std::vector<Section> parse(const std::string& text, std::vector<std::string>& problems,
+                           const std::string& file) {
+    static const std::regex marker(
+        R"(^\s*//\s*@(vertex|fragment|kernel|common)\b\s*([A-Za-z_][A-Za-z0-9_]*)?\s*$)");
     std::vector<Section> out;
     std::string common = "#line 1\n";
     Section* current = nullptr;
@@ -34,8 +36,7 @@ std::vector<Section> parse(const std::string& text, std::vector<std::string>& pr
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::smatch m;
         if (std::regex_match(line, m, marker)) {
             const std::string kind = m[1];
@@ -49,7 +50,7 @@ std::vector<Section> parse(const std::string& text, std::vector<std::string>& pr
                 current = nullptr;
                 continue;
             }
-            const FunctionType type = kind == "vertex" ? FunctionType::Vertex
+            const FunctionType type = kind == "vertex"     ? FunctionType::Vertex
                                       : kind == "fragment" ? FunctionType::Fragment
                                                            : FunctionType::Kernel;
             out.push_back({type, m[2], number + 1, "", common});
@@ -78,21 +79,20 @@ std::string vertexAdapted(const std::string& body) {
 std::shared_ptr<Library> Library::create(const std::shared_ptr<Device>& device,
                                          const std::vector<std::pair<std::string, std::string>>& sources,
                                          std::string* error) {
-    if (!device || !device->makeCurrent())
-        return nullptr;
+    if (!device || !device->makeCurrent()) return nullptr;
     std::shared_ptr<Library> library(new Library());
     std::vector<std::string> problems;
     for (const auto& [file, text] : sources) {
         for (Section& s : parse(text, problems, file)) {
             if (library->m_functions.count(s.name)) {
-                problems.push_back(file + ": function " + s.name + " defined twice; the later one is ignored");
+                problems.push_back(file + ": function " + s.name +
+                                   " defined twice; the later one is ignored");
                 continue;
             }
             const std::string body = "#line " + std::to_string(s.firstLine) + "\n" +
                                      (s.type == FunctionType::Vertex ? vertexAdapted(s.body) : s.body);
             std::string source = std::string(kPrecision);
-            if (s.type == FunctionType::Kernel)
-                source += "uniform uvec3 tintora_threadsPerGrid;\n";
+            if (s.type == FunctionType::Kernel) source += "uniform uvec3 tintora_threadsPerGrid;\n";
             source += s.common + body;
             std::string log;
             GlName shader;
@@ -105,8 +105,9 @@ std::shared_ptr<Library> Library::create(const std::shared_ptr<Device>& device,
                     continue;
                 }
             } else {
-                shader = Function::compile(s.type == FunctionType::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                                           "#version 310 es\n" + source, &log);
+                shader =
+                    Function::compile(s.type == FunctionType::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                                      "#version 310 es\n" + source, &log);
                 if (!shader) {
                     problems.push_back(file + ": function " + s.name + ": " + log);
                     continue;
@@ -121,8 +122,7 @@ std::shared_ptr<Library> Library::create(const std::shared_ptr<Device>& device,
         for (const auto& p : problems)
             joined += (joined.empty() ? "" : "\n") + p;
         platform::foundation::log::error("GPU: shader library: " + joined);
-        if (error)
-            *error = joined;
+        if (error) *error = joined;
     }
     return library;
 }

@@ -10,7 +10,9 @@
 
 namespace platform::gpu {
 
-std::shared_ptr<MetalLayer> MetalLayer::create() { return std::shared_ptr<MetalLayer>(new MetalLayer()); }
+std::shared_ptr<MetalLayer> MetalLayer::create() {
+    return std::shared_ptr<MetalLayer>(new MetalLayer());
+}
 
 void MetalLayer::setDevice(std::shared_ptr<Device> device) {
     m_device = std::move(device);
@@ -18,8 +20,7 @@ void MetalLayer::setDevice(std::shared_ptr<Device> device) {
 }
 
 void MetalLayer::setPixelFormat(PixelFormat format) {
-    if (format == m_pixelFormat)
-        return;
+    if (format == m_pixelFormat) return;
     m_pixelFormat = format;
     m_pool.clear();
 }
@@ -30,8 +31,7 @@ void MetalLayer::setBounds(const graphics::Rect& bounds) {
 }
 
 void MetalLayer::setContentsScale(double scale) {
-    if (!(scale > 0) || !std::isfinite(scale))
-        return;
+    if (!(scale > 0) || !std::isfinite(scale)) return;
     m_contentsScale = scale;
     updateDrawableSize();
 }
@@ -44,23 +44,20 @@ void MetalLayer::updateDrawableSize() {
 void MetalLayer::setDrawableSize(graphics::Size size) {
     auto whole = [](double v) { return std::isfinite(v) && v > 0 ? std::round(v) : 0.0; };
     graphics::Size rounded{whole(size.width), whole(size.height)};
-    if (rounded == m_drawableSize)
-        return;
+    if (rounded == m_drawableSize) return;
     m_drawableSize = rounded;
     m_pool.clear();
 }
 
 std::shared_ptr<Drawable> MetalLayer::nextDrawable() {
-    if (!m_device || m_drawableSize.isEmpty())
-        return nullptr;
+    if (!m_device || m_drawableSize.isEmpty()) return nullptr;
     const int width = static_cast<int>(m_drawableSize.width);
     const int height = static_cast<int>(m_drawableSize.height);
     std::erase_if(m_outstanding, [](const std::weak_ptr<Drawable>& d) {
         auto locked = d.lock();
         return !locked || locked->isPresented();
     });
-    if (static_cast<int>(m_outstanding.size()) >= m_maximumDrawableCount)
-        return nullptr;
+    if (static_cast<int>(m_outstanding.size()) >= m_maximumDrawableCount) return nullptr;
     std::shared_ptr<Texture> texture;
     for (auto& t : m_pool) {
         if (t.use_count() == 1) { // only the pool holds it: no drawable or pending pass uses it
@@ -70,9 +67,9 @@ std::shared_ptr<Drawable> MetalLayer::nextDrawable() {
     }
     if (!texture) {
         texture = m_device->newTexture(TextureDescriptor::texture2D(
-            m_pixelFormat, width, height, TextureUsageRenderTarget | TextureUsageShaderRead | TextureUsageShaderWrite));
-        if (!texture)
-            return nullptr;
+            m_pixelFormat, width, height,
+            TextureUsageRenderTarget | TextureUsageShaderRead | TextureUsageShaderWrite));
+        if (!texture) return nullptr;
         m_pool.push_back(texture);
     }
     auto drawable = std::make_shared<Drawable>(weak_from_this(), texture);
@@ -81,15 +78,12 @@ std::shared_ptr<Drawable> MetalLayer::nextDrawable() {
 }
 
 void MetalLayer::drawablePresented(const Drawable& drawable) {
-    if (!drawable.texture())
-        return;
+    if (!drawable.texture()) return;
     auto image = drawable.texture()->makeImage();
-    if (!image)
-        return;
+    if (!image) return;
     m_lastPresented = image->withScale(m_contentsScale);
     ++m_presentedCount;
-    if (m_onPresented)
-        m_onPresented(m_lastPresented);
+    if (m_onPresented) m_onPresented(m_lastPresented);
 }
 
 } // namespace platform::gpu

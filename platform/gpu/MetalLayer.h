@@ -41,14 +41,18 @@ public:
     graphics::Size drawableSize() const { return m_drawableSize; }
     void setDrawableSize(graphics::Size size);
     int maximumDrawableCount() const { return m_maximumDrawableCount; }
-    void setMaximumDrawableCount(int count) { m_maximumDrawableCount = count < 2 ? 2 : (count > 3 ? 3 : count); }
+    void setMaximumDrawableCount(int count) {
+        m_maximumDrawableCount = count < 2 ? 2 : (count > 3 ? 3 : count);
+    }
 
     std::shared_ptr<Drawable> nextDrawable();
 
     graphics::ImagePtr lastPresentedImage() const { return m_lastPresented; }
     int presentedCount() const { return m_presentedCount; }
     // Called on every present with the new image (a view marks itself for display).
-    void setPresentedHandler(std::function<void(const graphics::ImagePtr&)> handler) { m_onPresented = std::move(handler); }
+    void setPresentedHandler(std::function<void(const graphics::ImagePtr&)> handler) {
+        m_onPresented = std::move(handler);
+    }
 
     // Internal: a drawable of this layer was presented.
     void drawablePresented(const Drawable& drawable);

@@ -21,38 +21,58 @@ namespace {
 
 GLenum blendFactor(BlendFactor f) {
     switch (f) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SourceColor: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusSourceColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DestinationColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::DestinationAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::Zero:
+        return GL_ZERO;
+    case BlendFactor::One:
+        return GL_ONE;
+    case BlendFactor::SourceColor:
+        return GL_SRC_COLOR;
+    case BlendFactor::OneMinusSourceColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SourceAlpha:
+        return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSourceAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestinationColor:
+        return GL_DST_COLOR;
+    case BlendFactor::OneMinusDestinationColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::DestinationAlpha:
+        return GL_DST_ALPHA;
+    case BlendFactor::OneMinusDestinationAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
     }
     return GL_ONE;
 }
 
 GLenum blendOperation(BlendOperation op) {
     switch (op) {
-    case BlendOperation::Add: return GL_FUNC_ADD;
-    case BlendOperation::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOperation::ReverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOperation::Min: return GL_MIN;
-    case BlendOperation::Max: return GL_MAX;
+    case BlendOperation::Add:
+        return GL_FUNC_ADD;
+    case BlendOperation::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendOperation::ReverseSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOperation::Min:
+        return GL_MIN;
+    case BlendOperation::Max:
+        return GL_MAX;
     }
     return GL_FUNC_ADD;
 }
 
 GLenum primitive(PrimitiveType t) {
     switch (t) {
-    case PrimitiveType::Point: return GL_POINTS;
-    case PrimitiveType::Line: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::Triangle: return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::Point:
+        return GL_POINTS;
+    case PrimitiveType::Line:
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::Triangle:
+        return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
     }
     return GL_TRIANGLES;
 }
@@ -85,7 +105,8 @@ const std::uint8_t* bindingData(const RenderCommandEncoder::Binding& b, std::siz
 
 } // namespace
 
-RenderCommandEncoder::RenderCommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer, const RenderPassDescriptor& pass)
+RenderCommandEncoder::RenderCommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer,
+                                           const RenderPassDescriptor& pass)
     : m_commandBuffer(std::move(commandBuffer)), m_attachment(pass.colorAttachments[0]) {
     auto attachment = m_attachment;
     m_commandBuffer->record([attachment] {
@@ -111,38 +132,33 @@ bool RenderCommandEncoder::usable(const char* what) const {
 }
 
 void RenderCommandEncoder::setRenderPipelineState(const std::shared_ptr<RenderPipelineState>& pipeline) {
-    if (usable("setRenderPipelineState"))
-        m_state.pipeline = pipeline;
+    if (usable("setRenderPipelineState")) m_state.pipeline = pipeline;
 }
 
-void RenderCommandEncoder::setVertexBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset, int index) {
-    if (usable("setVertexBuffer"))
-        m_state.vertex[index] = bufferBinding(buffer, offset);
+void RenderCommandEncoder::setVertexBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset,
+                                           int index) {
+    if (usable("setVertexBuffer")) m_state.vertex[index] = bufferBinding(buffer, offset);
 }
 
 void RenderCommandEncoder::setVertexBytes(const void* bytes, std::size_t length, int index) {
-    if (usable("setVertexBytes"))
-        m_state.vertex[index] = bytesBinding(bytes, length);
+    if (usable("setVertexBytes")) m_state.vertex[index] = bytesBinding(bytes, length);
 }
 
-void RenderCommandEncoder::setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset, int index) {
-    if (usable("setFragmentBuffer"))
-        m_state.fragment[index] = bufferBinding(buffer, offset);
+void RenderCommandEncoder::setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset,
+                                             int index) {
+    if (usable("setFragmentBuffer")) m_state.fragment[index] = bufferBinding(buffer, offset);
 }
 
 void RenderCommandEncoder::setFragmentBytes(const void* bytes, std::size_t length, int index) {
-    if (usable("setFragmentBytes"))
-        m_state.fragment[index] = bytesBinding(bytes, length);
+    if (usable("setFragmentBytes")) m_state.fragment[index] = bytesBinding(bytes, length);
 }
 
 void RenderCommandEncoder::setFragmentTexture(const std::shared_ptr<Texture>& texture, int index) {
-    if (usable("setFragmentTexture"))
-        m_state.textures[index] = texture;
+    if (usable("setFragmentTexture")) m_state.textures[index] = texture;
 }
 
 void RenderCommandEncoder::setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, int index) {
-    if (usable("setFragmentSamplerState"))
-        m_state.samplers[index] = sampler;
+    if (usable("setFragmentSamplerState")) m_state.samplers[index] = sampler;
 }
 
 void RenderCommandEncoder::setViewport(const Viewport& viewport) {
@@ -153,8 +169,7 @@ void RenderCommandEncoder::setViewport(const Viewport& viewport) {
 }
 
 void RenderCommandEncoder::drawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) {
-    if (!usable("drawPrimitives") || vertexCount <= 0 || vertexStart < 0)
-        return;
+    if (!usable("drawPrimitives") || vertexCount <= 0 || vertexStart < 0) return;
     if (!m_state.pipeline) {
         log::error("GPU: draw without a render pipeline state is ignored");
         return;
@@ -168,10 +183,12 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, int vertexStart, i
     });
 }
 
-void RenderCommandEncoder::endEncoding() { m_ended = true; }
+void RenderCommandEncoder::endEncoding() {
+    m_ended = true;
+}
 
-void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Texture>& target, PrimitiveType type,
-                                   int start, int count) {
+void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Texture>& target,
+                                   PrimitiveType type, int start, int count) {
     GlResources& gl = target->device()->gl();
     const RenderPipelineState& p = *s.pipeline;
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer());
@@ -181,7 +198,8 @@ void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Tex
         glEnable(GL_BLEND);
         glBlendEquationSeparate(blendOperation(a.rgbBlendOperation), blendOperation(a.alphaBlendOperation));
         glBlendFuncSeparate(blendFactor(a.sourceRGBBlendFactor), blendFactor(a.destinationRGBBlendFactor),
-                            blendFactor(a.sourceAlphaBlendFactor), blendFactor(a.destinationAlphaBlendFactor));
+                            blendFactor(a.sourceAlphaBlendFactor),
+                            blendFactor(a.destinationAlphaBlendFactor));
     } else {
         glDisable(GL_BLEND);
     }
@@ -208,7 +226,8 @@ void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Tex
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, attribute.components, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
-    auto bindBlocks = [&](const std::map<int, RenderPipelineState::Block>& blocks, const std::map<int, Binding>& bound) {
+    auto bindBlocks = [&](const std::map<int, RenderPipelineState::Block>& blocks,
+                          const std::map<int, Binding>& bound) {
         for (const auto& [index, block] : blocks) {
             auto it = bound.find(index);
             std::size_t length = 0;

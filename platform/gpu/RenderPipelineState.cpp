@@ -14,11 +14,16 @@ constexpr int kFragmentBlockBase = 16;
 
 int componentsOf(GLenum type) {
     switch (type) {
-    case GL_FLOAT: return 1;
-    case GL_FLOAT_VEC2: return 2;
-    case GL_FLOAT_VEC3: return 3;
-    case GL_FLOAT_VEC4: return 4;
-    default: return 0;
+    case GL_FLOAT:
+        return 1;
+    case GL_FLOAT_VEC2:
+        return 2;
+    case GL_FLOAT_VEC3:
+        return 3;
+    case GL_FLOAT_VEC4:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -48,14 +53,13 @@ GlName RenderPipelineState::link(const std::vector<unsigned>& shaders, std::stri
 }
 
 std::shared_ptr<RenderPipelineState> RenderPipelineState::create(const std::shared_ptr<Device>& device,
-                                                                 const RenderPipelineDescriptor& d, std::string* error) {
+                                                                 const RenderPipelineDescriptor& d,
+                                                                 std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<RenderPipelineState> {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return nullptr;
     };
-    if (!device || !device->makeCurrent())
-        return fail("no device");
+    if (!device || !device->makeCurrent()) return fail("no device");
     if (!d.vertexFunction || d.vertexFunction->functionType() != FunctionType::Vertex)
         return fail("the vertex function is missing or not a vertex function");
     if (!d.fragmentFunction || d.fragmentFunction->functionType() != FunctionType::Fragment)
@@ -80,8 +84,7 @@ std::shared_ptr<RenderPipelineState> RenderPipelineState::create(const std::shar
         const GLenum props[] = {GL_LOCATION, GL_TYPE};
         GLint values[2] = {-1, 0};
         glGetProgramResourceiv(p, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 2, props, 2, nullptr, values);
-        if (values[0] < 0)
-            continue; // built-ins
+        if (values[0] < 0) continue; // built-ins
         const int components = componentsOf(static_cast<GLenum>(values[1]));
         if (components == 0)
             return fail("vertex attribute at location " + std::to_string(values[0]) +
@@ -102,7 +105,8 @@ std::shared_ptr<RenderPipelineState> RenderPipelineState::create(const std::shar
         const bool vertex = v[2] != 0;
         const unsigned glBinding = static_cast<unsigned>(vertex ? v[0] : kFragmentBlockBase + v[0]);
         glUniformBlockBinding(p, static_cast<GLuint>(i), glBinding);
-        (vertex ? state->m_vertexBlocks : state->m_fragmentBlocks)[v[0]] = {glBinding, static_cast<std::size_t>(v[1])};
+        (vertex ? state->m_vertexBlocks : state->m_fragmentBlocks)[v[0]] = {glBinding,
+                                                                            static_cast<std::size_t>(v[1])};
     }
 
     glGetProgramInterfaceiv(p, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
@@ -121,8 +125,7 @@ std::shared_ptr<RenderPipelineState> RenderPipelineState::create(const std::shar
 }
 
 RenderPipelineState::~RenderPipelineState() {
-    if (m_device)
-        m_device->makeCurrent();
+    if (m_device) m_device->makeCurrent();
 }
 
 } // namespace platform::gpu

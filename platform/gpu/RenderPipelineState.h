@@ -36,7 +36,8 @@ public:
     const std::vector<int>& textureUnits() const { return m_textureUnits; }
 
     static std::shared_ptr<RenderPipelineState> create(const std::shared_ptr<Device>& device,
-                                                       const RenderPipelineDescriptor& descriptor, std::string* error);
+                                                       const RenderPipelineDescriptor& descriptor,
+                                                       std::string* error);
     // Internal: links compiled shaders into a program; empty with the log on failure.
     static GlName link(const std::vector<unsigned>& shaders, std::string* log);
     ~RenderPipelineState();

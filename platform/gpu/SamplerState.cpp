@@ -8,20 +8,25 @@
 namespace platform::gpu {
 
 namespace {
-GLint filter(SamplerFilter f) { return f == SamplerFilter::Linear ? GL_LINEAR : GL_NEAREST; }
+GLint filter(SamplerFilter f) {
+    return f == SamplerFilter::Linear ? GL_LINEAR : GL_NEAREST;
+}
 GLint wrap(SamplerAddressMode m) {
     switch (m) {
-    case SamplerAddressMode::Repeat: return GL_REPEAT;
-    case SamplerAddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
-    case SamplerAddressMode::ClampToEdge: break;
+    case SamplerAddressMode::Repeat:
+        return GL_REPEAT;
+    case SamplerAddressMode::MirrorRepeat:
+        return GL_MIRRORED_REPEAT;
+    case SamplerAddressMode::ClampToEdge:
+        break;
     }
     return GL_CLAMP_TO_EDGE;
 }
 } // namespace
 
-std::shared_ptr<SamplerState> SamplerState::create(const std::shared_ptr<Device>& device, const SamplerDescriptor& d) {
-    if (!device || !device->makeCurrent())
-        return nullptr;
+std::shared_ptr<SamplerState> SamplerState::create(const std::shared_ptr<Device>& device,
+                                                   const SamplerDescriptor& d) {
+    if (!device || !device->makeCurrent()) return nullptr;
     std::shared_ptr<SamplerState> s(new SamplerState());
     s->m_device = device;
     s->m_descriptor = d;
@@ -36,8 +41,7 @@ std::shared_ptr<SamplerState> SamplerState::create(const std::shared_ptr<Device>
 }
 
 SamplerState::~SamplerState() {
-    if (m_device)
-        m_device->makeCurrent();
+    if (m_device) m_device->makeCurrent();
 }
 
 } // namespace platform::gpu

@@ -16,7 +16,8 @@ public:
     const SamplerDescriptor& descriptor() const { return m_descriptor; }
     unsigned glName() const { return m_sampler.get(); }
 
-    static std::shared_ptr<SamplerState> create(const std::shared_ptr<Device>& device, const SamplerDescriptor& descriptor);
+    static std::shared_ptr<SamplerState> create(const std::shared_ptr<Device>& device,
+                                                const SamplerDescriptor& descriptor);
     ~SamplerState();
     SamplerState(const SamplerState&) = delete;
     SamplerState& operator=(const SamplerState&) = delete;

@@ -5,8 +5,8 @@
 #include "platform/gpu/GlResources.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl32.h>
 
 #include <cstdint>
 #include <cstring>
@@ -18,12 +18,16 @@ namespace log = platform::foundation::log;
 
 int bytesPerPixel(PixelFormat format) {
     switch (format) {
-    case PixelFormat::R8Unorm: return 1;
+    case PixelFormat::R8Unorm:
+        return 1;
     case PixelFormat::RGBA8Unorm:
     case PixelFormat::BGRA8Unorm:
-    case PixelFormat::R32Float: return 4;
-    case PixelFormat::RGBA16Float: return 8;
-    case PixelFormat::Invalid: break;
+    case PixelFormat::R32Float:
+        return 4;
+    case PixelFormat::RGBA16Float:
+        return 8;
+    case PixelFormat::Invalid:
+        break;
     }
     return 0;
 }
@@ -48,18 +52,15 @@ std::uint16_t floatToHalf(float f) {
     std::uint32_t mantissa = x & 0x7FFFFFu;
     if (((x >> 23) & 0xFF) == 0xFF) // inf / nan
         return static_cast<std::uint16_t>(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
-    if (exponent >= 31)
-        return static_cast<std::uint16_t>(sign | 0x7C00u);
+    if (exponent >= 31) return static_cast<std::uint16_t>(sign | 0x7C00u);
     if (exponent <= 0) {
-        if (exponent < -10)
-            return static_cast<std::uint16_t>(sign);
+        if (exponent < -10) return static_cast<std::uint16_t>(sign);
         mantissa |= 0x800000u;
         const int shift = 14 - exponent;
         std::uint32_t half = mantissa >> shift;
         const std::uint32_t rest = mantissa & ((1u << shift) - 1);
         const std::uint32_t halfway = 1u << (shift - 1);
-        if (rest > halfway || (rest == halfway && (half & 1u)))
-            ++half;
+        if (rest > halfway || (rest == halfway && (half & 1u))) ++half;
         return static_cast<std::uint16_t>(sign | half);
     }
     std::uint32_t half = (static_cast<std::uint32_t>(exponent) << 10) | (mantissa >> 13);
@@ -80,11 +81,16 @@ UploadFormat uploadFormat(PixelFormat format, bool bgraStorage) {
     case PixelFormat::BGRA8Unorm:
         return bgraStorage ? UploadFormat{GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE}
                            : UploadFormat{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
-    case PixelFormat::RGBA8Unorm: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
-    case PixelFormat::R8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
-    case PixelFormat::RGBA16Float: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
-    case PixelFormat::R32Float: return {GL_R32F, GL_RED, GL_FLOAT};
-    case PixelFormat::Invalid: break;
+    case PixelFormat::RGBA8Unorm:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case PixelFormat::R8Unorm:
+        return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case PixelFormat::RGBA16Float:
+        return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case PixelFormat::R32Float:
+        return {GL_R32F, GL_RED, GL_FLOAT};
+    case PixelFormat::Invalid:
+        break;
     }
     return {0, 0, 0};
 }
@@ -100,10 +106,11 @@ GLuint makeFramebuffer(GLuint texture) {
 } // namespace
 
 std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, const TextureDescriptor& d) {
-    if (!device || !device->makeCurrent())
-        return nullptr;
-    if (d.width <= 0 || d.height <= 0 || d.width > device->maxTextureSize() || d.height > device->maxTextureSize()) {
-        log::error("GPU: texture size " + std::to_string(d.width) + "x" + std::to_string(d.height) + " refused");
+    if (!device || !device->makeCurrent()) return nullptr;
+    if (d.width <= 0 || d.height <= 0 || d.width > device->maxTextureSize() ||
+        d.height > device->maxTextureSize()) {
+        log::error("GPU: texture size " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                   " refused");
         return nullptr;
     }
     if (bytesPerPixel(d.pixelFormat) == 0) {
@@ -128,7 +135,8 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
     t->m_texture = GlName(name, GlResources::deleteTexture);
     glBindTexture(GL_TEXTURE_2D, name);
     if (t->m_bgraStorage) {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), d.width, d.height, 0, f.format, f.type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), d.width, d.height, 0, f.format, f.type,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     } else {
         glTexStorage2D(GL_TEXTURE_2D, 1, f.internal, d.width, d.height);
@@ -143,23 +151,22 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
 }
 
 Texture::~Texture() {
-    if (m_device)
-        m_device->makeCurrent();
+    if (m_device) m_device->makeCurrent();
 }
 
 bool Texture::checkRegion(const Region& r, int level, std::size_t bytesPerRow, const char* what) const {
     if (level != 0 || r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > m_width ||
         r.y + r.height > m_height ||
         bytesPerRow < static_cast<std::size_t>(r.width) * static_cast<std::size_t>(bytesPerPixel(m_format))) {
-        log::error(std::string("GPU: ") + what + " refused: region outside the texture or row pitch too short");
+        log::error(std::string("GPU: ") + what +
+                   " refused: region outside the texture or row pitch too short");
         return false;
     }
     return m_device && m_device->makeCurrent();
 }
 
 void Texture::replaceRegion(const Region& r, int level, const void* bytes, std::size_t bytesPerRow) {
-    if (!bytes || !checkRegion(r, level, bytesPerRow, "replaceRegion"))
-        return;
+    if (!bytes || !checkRegion(r, level, bytesPerRow, "replaceRegion")) return;
     const int bpp = bytesPerPixel(m_format);
     const UploadFormat f = uploadFormat(m_format, m_bgraStorage);
     const auto* src = static_cast<const std::uint8_t*>(bytes);
@@ -188,8 +195,7 @@ void Texture::replaceRegion(const Region& r, int level, const void* bytes, std::
 }
 
 void Texture::getBytes(void* bytes, std::size_t bytesPerRow, const Region& r, int level) const {
-    if (!bytes || !checkRegion(r, level, bytesPerRow, "getBytes"))
-        return;
+    if (!bytes || !checkRegion(r, level, bytesPerRow, "getBytes")) return;
     const int bpp = bytesPerPixel(m_format);
     auto* dst = static_cast<std::uint8_t*>(bytes);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -200,13 +206,16 @@ void Texture::getBytes(void* bytes, std::size_t bytesPerRow, const Region& r, in
                          m_format == PixelFormat::RGBA8Unorm;
     if (direct8 && bytesPerRow % 4 == 0) {
         const GLenum format = m_format == PixelFormat::BGRA8Unorm ? GL_BGRA_EXT : GL_RGBA;
-        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / 4) == r.width ? 0 : static_cast<GLint>(bytesPerRow / 4));
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / 4) == r.width
+                                              ? 0
+                                              : static_cast<GLint>(bytesPerRow / 4));
         glReadPixels(r.x, r.y, r.width, r.height, format, GL_UNSIGNED_BYTE, dst);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         return;
     }
     const std::size_t count = static_cast<std::size_t>(r.width) * r.height;
-    if (m_format == PixelFormat::BGRA8Unorm || m_format == PixelFormat::RGBA8Unorm || m_format == PixelFormat::R8Unorm) {
+    if (m_format == PixelFormat::BGRA8Unorm || m_format == PixelFormat::RGBA8Unorm ||
+        m_format == PixelFormat::R8Unorm) {
         std::vector<std::uint8_t> rgba(count * 4);
         glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         for (int y = 0; y < r.height; ++y) {
@@ -246,7 +255,8 @@ graphics::ImagePtr Texture::makeImage() const {
         return nullptr;
     }
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4);
-    getBytes(pixels.data(), static_cast<std::size_t>(m_width) * 4, Region::make2D(0, 0, m_width, m_height), 0);
+    getBytes(pixels.data(), static_cast<std::size_t>(m_width) * 4, Region::make2D(0, 0, m_width, m_height),
+             0);
     if (m_format == PixelFormat::RGBA8Unorm)
         swapRedBlue(pixels.data(), pixels.data(), static_cast<std::size_t>(m_width) * m_height);
     return graphics::Image::create(m_width, m_height, std::move(pixels));
@@ -259,8 +269,7 @@ unsigned Texture::framebuffer() const {
 }
 
 unsigned Texture::imageName() const {
-    if (!m_bgraStorage)
-        return m_texture.get();
+    if (!m_bgraStorage) return m_texture.get();
     if (!m_shadow) {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -273,14 +282,12 @@ unsigned Texture::imageName() const {
 }
 
 unsigned Texture::imageFormat() const {
-    if (m_format == PixelFormat::BGRA8Unorm)
-        return GL_RGBA8;
+    if (m_format == PixelFormat::BGRA8Unorm) return GL_RGBA8;
     return uploadFormat(m_format, false).internal;
 }
 
 void Texture::copyToImageShadow() const {
-    if (!m_bgraStorage)
-        return;
+    if (!m_bgraStorage) return;
     imageName();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shadowFramebuffer.get());
@@ -288,8 +295,7 @@ void Texture::copyToImageShadow() const {
 }
 
 void Texture::copyFromImageShadow() const {
-    if (!m_bgraStorage || !m_shadow)
-        return;
+    if (!m_bgraStorage || !m_shadow) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_shadowFramebuffer.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer());
     glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

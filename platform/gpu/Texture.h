@@ -50,7 +50,8 @@ public:
     void copyFromImageShadow() const;
     const std::shared_ptr<Device>& device() const { return m_device; }
 
-    static std::shared_ptr<Texture> create(const std::shared_ptr<Device>& device, const TextureDescriptor& descriptor);
+    static std::shared_ptr<Texture> create(const std::shared_ptr<Device>& device,
+                                           const TextureDescriptor& descriptor);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

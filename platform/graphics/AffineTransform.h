@@ -22,8 +22,8 @@ struct AffineTransform {
     bool isIdentity() const { return *this == AffineTransform{}; }
 
     AffineTransform concat(const AffineTransform& t) const {
-        return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
-                c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     // The platform's CGAffineTransformTranslate/Scale/Rotate: the new operation is applied
     // before this transform.

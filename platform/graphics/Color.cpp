@@ -17,12 +17,18 @@ Color Color::fromHSB(double h, double s, double v, double a) {
     double f = hh - std::floor(hh);
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-    case 0: return Color(v, t, p, a);
-    case 1: return Color(q, v, p, a);
-    case 2: return Color(p, v, t, a);
-    case 3: return Color(p, q, v, a);
-    case 4: return Color(t, p, v, a);
-    default: return Color(v, p, q, a);
+    case 0:
+        return Color(v, t, p, a);
+    case 1:
+        return Color(q, v, p, a);
+    case 2:
+        return Color(p, v, t, a);
+    case 3:
+        return Color(p, q, v, a);
+    case 4:
+        return Color(t, p, v, a);
+    default:
+        return Color(v, p, q, a);
     }
 }
 
@@ -56,7 +62,9 @@ HSBA Color::hsb() const {
     return out;
 }
 
-double Color::whiteLevel() const { return (red + green + blue) / 3.0; }
+double Color::whiteLevel() const {
+    return (red + green + blue) / 3.0;
+}
 
 std::string Color::hexString() const {
     auto b = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -67,8 +75,8 @@ std::string Color::hexString() const {
 
 bool Color::operator==(const Color& o) const {
     constexpr double eps = 1e-9;
-    return std::fabs(red - o.red) < eps && std::fabs(green - o.green) < eps && std::fabs(blue - o.blue) < eps &&
-           std::fabs(alpha - o.alpha) < eps;
+    return std::fabs(red - o.red) < eps && std::fabs(green - o.green) < eps &&
+           std::fabs(blue - o.blue) < eps && std::fabs(alpha - o.alpha) < eps;
 }
 
 } // namespace platform::graphics

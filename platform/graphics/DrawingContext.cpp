@@ -612,7 +612,8 @@ ImagePtr DrawingContext::makeImage() const {
         std::memcpy(pixels.get(), src, std::size_t(w) * h * 4);
     } else {
         for (int y = 0; y < h; ++y)
-            std::memcpy(pixels.get() + std::size_t(y) * w * 4, src + std::size_t(y) * stride, std::size_t(w) * 4);
+            std::memcpy(pixels.get() + std::size_t(y) * w * 4, src + std::size_t(y) * stride,
+                        std::size_t(w) * 4);
     }
     return Image::adopt(w, h, std::move(pixels), m_state->scale);
 }
@@ -636,6 +637,8 @@ int DrawingContext::bytesPerRow() const {
     return m_state->surface ? cairo_image_surface_get_stride(m_state->surface) : pixelWidth() * 4;
 }
 
-void DrawingContext::appendPath(cairo_t* cr, const BezierPath& path) { appendPathTo(cr, path); }
+void DrawingContext::appendPath(cairo_t* cr, const BezierPath& path) {
+    appendPathTo(cr, path);
+}
 
 } // namespace platform::graphics

@@ -87,7 +87,9 @@ struct Rect {
         return Rect(origin.x + e.left, origin.y + e.top, size.width - e.left - e.right,
                     size.height - e.top - e.bottom);
     }
-    Rect offsetBy(double dx, double dy) const { return Rect(origin.x + dx, origin.y + dy, size.width, size.height); }
+    Rect offsetBy(double dx, double dy) const {
+        return Rect(origin.x + dx, origin.y + dy, size.width, size.height);
+    }
     // Smallest rectangle with integral edges that contains this one.
     Rect integral() const {
         if (isNull()) return *this;

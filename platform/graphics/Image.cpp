@@ -6,35 +6,52 @@ namespace platform::graphics {
 
 int exifValue(Orientation o) {
     switch (o) {
-    case Orientation::Up: return 1;
-    case Orientation::UpMirrored: return 2;
-    case Orientation::Down: return 3;
-    case Orientation::DownMirrored: return 4;
-    case Orientation::LeftMirrored: return 5;
-    case Orientation::Right: return 6;
-    case Orientation::RightMirrored: return 7;
-    case Orientation::Left: return 8;
+    case Orientation::Up:
+        return 1;
+    case Orientation::UpMirrored:
+        return 2;
+    case Orientation::Down:
+        return 3;
+    case Orientation::DownMirrored:
+        return 4;
+    case Orientation::LeftMirrored:
+        return 5;
+    case Orientation::Right:
+        return 6;
+    case Orientation::RightMirrored:
+        return 7;
+    case Orientation::Left:
+        return 8;
     }
     return 1;
 }
 
 Orientation orientationFromExif(int exif) {
     switch (exif) {
-    case 2: return Orientation::UpMirrored;
-    case 3: return Orientation::Down;
-    case 4: return Orientation::DownMirrored;
-    case 5: return Orientation::LeftMirrored;
-    case 6: return Orientation::Right;
-    case 7: return Orientation::RightMirrored;
-    case 8: return Orientation::Left;
-    default: return Orientation::Up;
+    case 2:
+        return Orientation::UpMirrored;
+    case 3:
+        return Orientation::Down;
+    case 4:
+        return Orientation::DownMirrored;
+    case 5:
+        return Orientation::LeftMirrored;
+    case 6:
+        return Orientation::Right;
+    case 7:
+        return Orientation::RightMirrored;
+    case 8:
+        return Orientation::Left;
+    default:
+        return Orientation::Up;
     }
 }
 
 ImagePtr Image::create(int width, int height, std::vector<std::uint8_t> pixels, double scale,
                        Orientation orientation) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return nullptr;
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return nullptr;
     if (!(scale > 0)) scale = 1.0;
     return std::make_shared<const Image>(width, height,
                                          std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels)),
@@ -67,12 +84,14 @@ const std::vector<std::uint8_t>& Image::pixels() const {
 
 ImagePtr Image::blank(int width, int height, double scale) {
     if (width <= 0 || height <= 0) return nullptr;
-    return create(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0), scale);
+    return create(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0),
+                  scale);
 }
 
 ImagePtr Image::withScale(double scale) const {
     std::lock_guard lock(g_pixelsMutex);
-    return std::make_shared<const Image>(m_width, m_height, m_data, m_pixels, scale > 0 ? scale : 1.0, m_orientation);
+    return std::make_shared<const Image>(m_width, m_height, m_data, m_pixels, scale > 0 ? scale : 1.0,
+                                         m_orientation);
 }
 
 ImagePtr Image::withOrientation(Orientation orientation) const {
@@ -85,8 +104,10 @@ bool Image::isSideways() const {
     case Orientation::Left:
     case Orientation::Right:
     case Orientation::LeftMirrored:
-    case Orientation::RightMirrored: return true;
-    default: return false;
+    case Orientation::RightMirrored:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -98,15 +119,23 @@ Size Image::size() const {
 AffineTransform Image::uprightTransform() const {
     const double w = m_width, h = m_height;
     switch (m_orientation) {
-    case Orientation::Up: return {};
-    case Orientation::UpMirrored: return {-1, 0, 0, 1, w, 0};
-    case Orientation::Down: return {-1, 0, 0, -1, w, h};
-    case Orientation::DownMirrored: return {1, 0, 0, -1, 0, h};
+    case Orientation::Up:
+        return {};
+    case Orientation::UpMirrored:
+        return {-1, 0, 0, 1, w, 0};
+    case Orientation::Down:
+        return {-1, 0, 0, -1, w, h};
+    case Orientation::DownMirrored:
+        return {1, 0, 0, -1, 0, h};
     // Sideways: stored rows become displayed columns (u, v stored; x, y upright).
-    case Orientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};   // x = v, y = u
-    case Orientation::Right: return {0, 1, -1, 0, h, 0};         // x = h - v, y = u
-    case Orientation::RightMirrored: return {0, -1, -1, 0, h, w}; // x = h - v, y = w - u
-    case Orientation::Left: return {0, -1, 1, 0, 0, w};          // x = v, y = w - u
+    case Orientation::LeftMirrored:
+        return {0, 1, 1, 0, 0, 0}; // x = v, y = u
+    case Orientation::Right:
+        return {0, 1, -1, 0, h, 0}; // x = h - v, y = u
+    case Orientation::RightMirrored:
+        return {0, -1, -1, 0, h, w}; // x = h - v, y = w - u
+    case Orientation::Left:
+        return {0, -1, 1, 0, 0, w}; // x = v, y = w - u
     }
     return {};
 }

@@ -72,17 +72,19 @@ public:
     }
 
     Image(int w, int h, std::shared_ptr<const std::vector<std::uint8_t>> px, double scale, Orientation o)
-        : m_width(w), m_height(h), m_scale(scale), m_orientation(o), m_data(px, px->data()), m_pixels(std::move(px)) {}
+        : m_width(w), m_height(h), m_scale(scale), m_orientation(o), m_data(px, px->data()),
+          m_pixels(std::move(px)) {}
     Image(int w, int h, std::shared_ptr<const std::uint8_t> data,
           std::shared_ptr<const std::vector<std::uint8_t>> px, double scale, Orientation o)
-        : m_width(w), m_height(h), m_scale(scale), m_orientation(o), m_data(std::move(data)), m_pixels(std::move(px)) {}
+        : m_width(w), m_height(h), m_scale(scale), m_orientation(o), m_data(std::move(data)),
+          m_pixels(std::move(px)) {}
 
 private:
     int m_width;
     int m_height;
     double m_scale;
     Orientation m_orientation;
-    std::shared_ptr<const std::uint8_t> m_data; // the pixels, whoever owns them
+    std::shared_ptr<const std::uint8_t> m_data;                        // the pixels, whoever owns them
     mutable std::shared_ptr<const std::vector<std::uint8_t>> m_pixels; // set when made from a vector
 };
 

@@ -310,7 +310,8 @@ DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale)
     bool ok = job->info && decodePngInto(*job);
     png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
     if (!ok) return {nullptr, "PNG: " + (job->message.empty() ? std::string("corrupt data") : job->message)};
-    if (job->hasAlpha) ImageUtils::premultiplyInPlace(job->pixels.get(), std::size_t(job->width) * job->height);
+    if (job->hasAlpha)
+        ImageUtils::premultiplyInPlace(job->pixels.get(), std::size_t(job->width) * job->height);
     auto image = Image::adopt(job->width, job->height, std::move(job->pixels), scale);
     if (!image) return {nullptr, "PNG: empty image"};
     return {image, {}};

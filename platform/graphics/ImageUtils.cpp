@@ -225,7 +225,8 @@ ImagePtr ImageUtils::uprightAtPointSize(const ImagePtr& image) {
     // Whole pixels, never none.
     int outW = std::max(1, static_cast<int>(std::lround(tw)));
     int outH = std::max(1, static_cast<int>(std::lround(th)));
-    if (outW != upright->pixelWidth() || outH != upright->pixelHeight()) upright = resize(upright, outW, outH);
+    if (outW != upright->pixelWidth() || outH != upright->pixelHeight())
+        upright = resize(upright, outW, outH);
     if (!upright) return nullptr;
     return upright->scale() == 1.0 ? upright : upright->withScale(1.0);
 }

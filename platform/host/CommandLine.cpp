@@ -46,11 +46,16 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 hasValue = true;
             }
             std::string* target = nullptr;
-            if (name == "--script") target = &cl.scriptPath;
-            else if (name == "--screenshot") target = &cl.screenshotPath;
-            else if (name == "--device") target = &cl.device;
-            else if (name == "--sandbox") target = &cl.sandboxDir;
-            else if (name == "--photo-library") target = &cl.photoLibraryDir;
+            if (name == "--script")
+                target = &cl.scriptPath;
+            else if (name == "--screenshot")
+                target = &cl.screenshotPath;
+            else if (name == "--device")
+                target = &cl.device;
+            else if (name == "--sandbox")
+                target = &cl.sandboxDir;
+            else if (name == "--photo-library")
+                target = &cl.photoLibraryDir;
             if (!target) return fail("unknown option " + name);
             if (!hasValue) {
                 if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
@@ -64,13 +69,15 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         if (!looksLikeURL(arg)) return fail("not an option or a URL: " + arg);
         cl.url = arg;
     }
-    if (!ui::DeviceProfile::named(cl.device)) return fail("unknown device " + cl.device + " (phone, notch or pad)");
+    if (!ui::DeviceProfile::named(cl.device))
+        return fail("unknown device " + cl.device + " (phone, notch or pad)");
     return cl;
 }
 
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::string* error) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
     return parse(args, error);
 }
 

@@ -22,7 +22,8 @@ public:
     std::string url; // a deep link handed to the app after launch
 
     // nullopt with `error` set when the arguments are not understood.
-    static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string* error = nullptr);
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                            std::string* error = nullptr);
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string* error = nullptr);
 
     static std::string usage(const std::string& program);

@@ -41,6 +41,8 @@ void HeadlessHost::tick(double seconds) {
     layoutFrame();
 }
 
-void HeadlessHost::settle() { advance(kSettleTime); }
+void HeadlessHost::settle() {
+    advance(kSettleTime);
+}
 
 } // namespace platform::host

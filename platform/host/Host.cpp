@@ -10,7 +10,9 @@ namespace platform::host {
 
 using ui::Application;
 
-Host::Host(const ui::DeviceProfile& profile) : m_profile(profile) { ui::DeviceProfile::setCurrent(profile); }
+Host::Host(const ui::DeviceProfile& profile) : m_profile(profile) {
+    ui::DeviceProfile::setCurrent(profile);
+}
 
 Host::~Host() {
     // The application outlives the host: leave it without a delegate or windows of ours.
@@ -26,7 +28,8 @@ bool Host::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::
     auto& app = Application::shared();
     m_delegate = std::move(delegate);
     app.setDelegate(m_delegate);
-    m_window = ui::Window::create(graphics::Rect(0, 0, m_profile.screenSize.width, m_profile.screenSize.height));
+    m_window =
+        ui::Window::create(graphics::Rect(0, 0, m_profile.screenSize.width, m_profile.screenSize.height));
     m_window->setScreenScale(m_profile.scale);
     if (m_delegate) m_delegate->window = m_window;
 
@@ -75,7 +78,9 @@ bool Host::writeScreenshot(const std::string& path, std::string* error) {
     return true;
 }
 
-void Host::enterBackground() { Application::shared().enterBackground(); }
+void Host::enterBackground() {
+    Application::shared().enterBackground();
+}
 
 void Host::enterForeground() {
     auto& app = Application::shared();
@@ -83,7 +88,9 @@ void Host::enterForeground() {
     app.becomeActive();
 }
 
-bool Host::openURL(const std::string& url) { return Application::shared().deliverOpenURL(url); }
+bool Host::openURL(const std::string& url) {
+    return Application::shared().deliverOpenURL(url);
+}
 
 void Host::shutdown() {
     if (m_shutDown || !m_launched) return;

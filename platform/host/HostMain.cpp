@@ -88,8 +88,10 @@ int finish(Host& host, const CommandLine& cl, int status, std::ostream& err) {
 
 int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::ostream& err) {
     if (!cl.headless && !hasDisplay()) {
-        err << "NewTintora: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can be "
-               "opened.\nRun it headless instead, for example:\n  NewTintora --headless --screenshot screen.png "
+        err << "NewTintora: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can "
+               "be "
+               "opened.\nRun it headless instead, for example:\n  NewTintora --headless --screenshot "
+               "screen.png "
                "[--script FILE]\n";
         return ExitFailure;
     }
@@ -135,7 +137,8 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     SdlHost host(profile);
     std::string error;
     if (!host.open(&error)) {
-        err << "NewTintora: " << error << "\nRun it headless instead: NewTintora --headless --screenshot screen.png\n";
+        err << "NewTintora: " << error
+            << "\nRun it headless instead: NewTintora --headless --screenshot screen.png\n";
         return ExitFailure;
     }
     host.launch(factory ? factory() : nullptr, cl.url);

@@ -63,9 +63,12 @@ std::string unescapeTyped(const std::string& s, std::string* error) {
             return {};
         }
         char c = s[++i];
-        if (c == 'n') out += '\n';
-        else if (c == 'b') out += '\b';
-        else if (c == '\\') out += '\\';
+        if (c == 'n')
+            out += '\n';
+        else if (c == 'b')
+            out += '\b';
+        else if (c == '\\')
+            out += '\\';
         else {
             *error = std::string("unknown escape \\") + c + " (use \\n, \\b or \\\\)";
             return {};
@@ -80,7 +83,8 @@ std::string checkRanges(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     switch (c.kind) {
     case K::LongPress:
-        if (n[2] <= 0 || n[2] > ScriptCommand::kMaxGesture) return "the press must last more than 0 and at most 60 seconds";
+        if (n[2] <= 0 || n[2] > ScriptCommand::kMaxGesture)
+            return "the press must last more than 0 and at most 60 seconds";
         break;
     case K::Drag:
         if (n.size() > 4 && (n[4] <= 0 || n[4] > ScriptCommand::kMaxGesture))
@@ -92,7 +96,8 @@ std::string checkRanges(const ScriptCommand& c) {
     case K::Wait:
         if (n[0] < 0 || n[0] > ScriptCommand::kMaxWait) return "the wait must be between 0 and 600 seconds";
         break;
-    default: break;
+    default:
+        break;
     }
     return {};
 }
@@ -127,7 +132,8 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, in
     cmd.kind = spec->kind;
     cmd.line = line;
     if (spec->takesText) {
-        if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+        if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+            rest = rest.substr(1, rest.size() - 2);
         if (rest.empty()) return fail(std::string(spec->name) + " needs an argument");
         if (cmd.kind == Kind::Type) {
             cmd.text = unescapeTyped(rest, &err);
@@ -146,16 +152,19 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, in
     }
     int count = int(cmd.numbers.size());
     if (count < spec->minNumbers || count > spec->maxNumbers) {
-        std::string expected = spec->minNumbers == spec->maxNumbers
-                                   ? std::to_string(spec->minNumbers)
-                                   : std::to_string(spec->minNumbers) + " or " + std::to_string(spec->maxNumbers);
-        return fail(std::string(spec->name) + " takes " + expected + " numbers, got " + std::to_string(count));
+        std::string expected =
+            spec->minNumbers == spec->maxNumbers
+                ? std::to_string(spec->minNumbers)
+                : std::to_string(spec->minNumbers) + " or " + std::to_string(spec->maxNumbers);
+        return fail(std::string(spec->name) + " takes " + expected + " numbers, got " +
+                    std::to_string(count));
     }
     if (auto bad = checkRanges(cmd); !bad.empty()) return fail(bad);
     return cmd;
 }
 
-std::optional<std::vector<ScriptCommand>> ScriptCommand::parseScript(const std::string& script, std::string* error) {
+std::optional<std::vector<ScriptCommand>> ScriptCommand::parseScript(const std::string& script,
+                                                                     std::string* error) {
     std::vector<ScriptCommand> out;
     std::istringstream in(script);
     std::string line;

@@ -19,8 +19,21 @@ namespace platform::host {
 class ScriptCommand {
 public:
     enum class Kind {
-        Tap, DoubleTap, LongPress, Drag, Pinch, Rotate, Type, Wait, TapLabel, ExpectLabel,
-        OpenURL, Background, Foreground, Screenshot, DumpTree,
+        Tap,
+        DoubleTap,
+        LongPress,
+        Drag,
+        Pinch,
+        Rotate,
+        Type,
+        Wait,
+        TapLabel,
+        ExpectLabel,
+        OpenURL,
+        Background,
+        Foreground,
+        Screenshot,
+        DumpTree,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.
@@ -29,15 +42,16 @@ public:
     static constexpr double kDefaultDragDuration = 0.3;
 
     Kind kind = Kind::Wait;
-    int line = 0;              // 1-based line in the script
+    int line = 0; // 1-based line in the script
     std::vector<double> numbers;
-    std::string text;          // label, file name, URL, or the text to type (escapes resolved)
+    std::string text; // label, file name, URL, or the text to type (escapes resolved)
 
     // The command on `text` (one line), or nullopt with `error` set. A blank or comment
     // line gives nullopt with an empty error.
     static std::optional<ScriptCommand> parse(const std::string& text, int line, std::string* error);
     // Every command of a script; stops at the first bad line with `error` naming it.
-    static std::optional<std::vector<ScriptCommand>> parseScript(const std::string& script, std::string* error);
+    static std::optional<std::vector<ScriptCommand>> parseScript(const std::string& script,
+                                                                 std::string* error);
 
     static const char* name(Kind kind);
 };

@@ -97,8 +97,8 @@ bool SdlHost::open(std::string* error) {
     m_sdl->zoom = zoom;
     int ww = std::max(1, int(std::lround(pw * zoom))), wh = std::max(1, int(std::lround(ph * zoom)));
     Uint32 flags = m_options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                                     flags);
+    m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     ww, wh, flags);
     if (!m_sdl->window) return fail("cannot open a window");
     m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED);
     if (!m_sdl->renderer) m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
@@ -109,13 +109,21 @@ bool SdlHost::open(std::string* error) {
     return true;
 }
 
-bool SdlHost::isOpen() const { return m_sdl->window != nullptr && !m_sdl->closed; }
+bool SdlHost::isOpen() const {
+    return m_sdl->window != nullptr && !m_sdl->closed;
+}
 
-bool SdlHost::isRunning() const { return isOpen(); }
+bool SdlHost::isRunning() const {
+    return isOpen();
+}
 
-double SdlHost::zoom() const { return m_sdl->zoom; }
+double SdlHost::zoom() const {
+    return m_sdl->zoom;
+}
 
-int SdlHost::framesPresented() const { return m_sdl->frames; }
+int SdlHost::framesPresented() const {
+    return m_sdl->frames;
+}
 
 void SdlHost::close() {
     if (m_sdl->closed) return;
@@ -151,9 +159,13 @@ void SdlHost::advance(double seconds) {
     pumpEvents();
 }
 
-void SdlHost::tick(double seconds) { advance(seconds); }
+void SdlHost::tick(double seconds) {
+    advance(seconds);
+}
 
-void SdlHost::settle() { advance(kSettleTime); }
+void SdlHost::settle() {
+    advance(kSettleTime);
+}
 
 void SdlHost::waitForEvents(double seconds) {
     if (!m_sdl->window) return;
@@ -166,7 +178,8 @@ void SdlHost::waitForEvents(double seconds) {
 void SdlHost::pumpEvents() {
     if (!m_sdl->window) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(&event);
+    while (SDL_PollEvent(&event))
+        handleEvent(&event);
 }
 
 // ---------------------------------------------------------------- frames
@@ -242,7 +255,8 @@ graphics::ImagePtr SdlHost::captureWindowContent() {
         return nullptr;
     }
     // The window is opaque; some renderers leave the alpha byte undefined.
-    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
     return graphics::Image::create(w, h, std::move(pixels), m_sdl->zoom);
 }
 
@@ -257,10 +271,14 @@ void SdlHost::handleEvent(const void* raw) {
     auto mirror = [&](Point p) { return Point{screen.width - p.x, screen.height - p.y}; };
 
     switch (e.type) {
-    case SDL_QUIT: close(); break;
+    case SDL_QUIT:
+        close();
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: close(); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            close();
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (app.isLaunched() && app.applicationState() == ApplicationState::Inactive) app.becomeActive();
             break;
@@ -275,8 +293,11 @@ void SdlHost::handleEvent(const void* raw) {
             m_sdl->needsPresent = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: m_sdl->needsPresent = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_sdl->needsPresent = true;
+            break;
+        default:
+            break;
         }
         break;
     case SDL_MOUSEBUTTONDOWN: {
@@ -304,7 +325,8 @@ void SdlHost::handleEvent(const void* raw) {
         break;
     }
     case SDL_MOUSEBUTTONUP: {
-        if (!m_sdl->mouseDown || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (!m_sdl->mouseDown || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            break;
         m_sdl->mouseDown = false;
         ui::Window* w = window();
         if (!w) break;
@@ -341,11 +363,14 @@ void SdlHost::handleEvent(const void* raw) {
     case SDL_KEYDOWN:
         if (auto* r = ui::Responder::currentFirstResponder()) {
             SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_BACKSPACE) r->deleteBackward();
-            else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) r->insertText("\n");
+            if (k == SDLK_BACKSPACE)
+                r->deleteBackward();
+            else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
+                r->insertText("\n");
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -51,8 +51,8 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
     auto onScreen = [&](double x, double y) { return window->bounds().contains(Point{x, y}); };
     auto offScreen = [&](double x, double y) {
         std::ostringstream s;
-        s << "the point (" << x << ", " << y << ") is outside the screen (" << window->bounds().width() << " x "
-          << window->bounds().height() << " points)";
+        s << "the point (" << x << ", " << y << ") is outside the screen (" << window->bounds().width()
+          << " x " << window->bounds().height() << " points)";
         return fail(c, ExitScriptError, s.str());
     };
     switch (c.kind) {
@@ -67,20 +67,36 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
         if (!onScreen(n[2], n[3])) return offScreen(n[2], n[3]);
         break;
-    default: break;
+    default:
+        break;
     }
 
     switch (c.kind) {
-    case Kind::Tap: tap({n[0], n[1]}); break;
-    case Kind::DoubleTap: doubleTap({n[0], n[1]}); break;
-    case Kind::LongPress: longPress({n[0], n[1]}, n[2]); break;
-    case Kind::Drag: drag({n[0], n[1]}, {n[2], n[3]}, n.size() > 4 ? n[4] : ScriptCommand::kDefaultDragDuration); break;
-    case Kind::Pinch: pinch({n[0], n[1]}, n[2]); break;
-    case Kind::Rotate: rotate({n[0], n[1]}, n[2]); break;
-    case Kind::Type:
-        if (!type(c.text)) return fail(c, ExitExpectationFailed, "nothing has the keyboard (tap a text field first)");
+    case Kind::Tap:
+        tap({n[0], n[1]});
         break;
-    case Kind::Wait: m_host.advance(n[0]); break;
+    case Kind::DoubleTap:
+        doubleTap({n[0], n[1]});
+        break;
+    case Kind::LongPress:
+        longPress({n[0], n[1]}, n[2]);
+        break;
+    case Kind::Drag:
+        drag({n[0], n[1]}, {n[2], n[3]}, n.size() > 4 ? n[4] : ScriptCommand::kDefaultDragDuration);
+        break;
+    case Kind::Pinch:
+        pinch({n[0], n[1]}, n[2]);
+        break;
+    case Kind::Rotate:
+        rotate({n[0], n[1]}, n[2]);
+        break;
+    case Kind::Type:
+        if (!type(c.text))
+            return fail(c, ExitExpectationFailed, "nothing has the keyboard (tap a text field first)");
+        break;
+    case Kind::Wait:
+        m_host.advance(n[0]);
+        break;
     case Kind::TapLabel:
     case Kind::ExpectLabel: {
         auto at = waitForLabel(c.text);
@@ -96,15 +112,22 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
                 }
             }
             return fail(c, ExitExpectationFailed,
-                        "no visible view shows \"" + c.text + "\" after " + std::to_string(int(kLabelTimeout)) +
+                        "no visible view shows \"" + c.text + "\" after " +
+                            std::to_string(int(kLabelTimeout)) +
                             " s (visible: " + (shown.empty() ? "nothing with text" : shown) + ")");
         }
         if (c.kind == Kind::TapLabel) tap(*at);
         break;
     }
-    case Kind::OpenURL: m_host.openURL(c.text); break;
-    case Kind::Background: m_host.enterBackground(); break;
-    case Kind::Foreground: m_host.enterForeground(); break;
+    case Kind::OpenURL:
+        m_host.openURL(c.text);
+        break;
+    case Kind::Background:
+        m_host.enterBackground();
+        break;
+    case Kind::Foreground:
+        m_host.enterForeground();
+        break;
     case Kind::Screenshot: {
         std::string error;
         if (!m_host.writeScreenshot(c.text, &error)) return fail(c, ExitFailure, error);
@@ -143,7 +166,8 @@ void UiDriver::longPress(Point p, double seconds) {
     if (!w) return;
     w->injectTouch(1, TouchPhase::Began, p);
     // In frames, so a window host keeps presenting while the finger is held.
-    for (double left = seconds; left > 1e-9; left -= kFrame) m_host.tick(std::min(kFrame, left));
+    for (double left = seconds; left > 1e-9; left -= kFrame)
+        m_host.tick(std::min(kFrame, left));
     if ((w = m_host.window())) w->injectTouch(1, TouchPhase::Ended, p);
 }
 

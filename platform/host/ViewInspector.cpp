@@ -21,7 +21,8 @@ Rect ViewInspector::visibleRect(const ui::View& view) {
 
 bool ViewInspector::matches(const ui::View& view, const std::string& text) {
     if (text.empty()) return false;
-    return view.displayedText() == text || view.accessibilityLabel == text || view.accessibilityIdentifier == text;
+    return view.displayedText() == text || view.accessibilityLabel == text ||
+           view.accessibilityIdentifier == text;
 }
 
 namespace {
@@ -31,7 +32,8 @@ void visitVisible(const ui::ViewPtr& view, const std::function<void(const ui::Vi
     if (view->isHidden() || view->alpha() <= ViewInspector::kMinVisibleAlpha) return;
     fn(view);
     auto children = view->subviews(); // a copy: callbacks must not see the tree change under them
-    for (const auto& child : children) visitVisible(child, fn);
+    for (const auto& child : children)
+        visitVisible(child, fn);
 }
 
 } // namespace
@@ -72,7 +74,8 @@ nlohmann::ordered_json dumpView(const ui::View& view) {
     j["alpha"] = view.alpha();
     j["visible"] = ViewInspector::isVisible(view);
     auto children = nlohmann::ordered_json::array();
-    for (const auto& child : view.subviews()) children.push_back(dumpView(*child));
+    for (const auto& child : view.subviews())
+        children.push_back(dumpView(*child));
     j["children"] = std::move(children);
     return j;
 }

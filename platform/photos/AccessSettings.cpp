@@ -19,11 +19,16 @@ AuthorizationStatus statusFrom(const Value& v) {
 
 const char* authorizationStatusName(AuthorizationStatus status) {
     switch (status) {
-    case AuthorizationStatus::NotDetermined: return "notDetermined";
-    case AuthorizationStatus::Restricted: return "restricted";
-    case AuthorizationStatus::Denied: return "denied";
-    case AuthorizationStatus::Authorized: return "authorized";
-    case AuthorizationStatus::Limited: return "limited";
+    case AuthorizationStatus::NotDetermined:
+        return "notDetermined";
+    case AuthorizationStatus::Restricted:
+        return "restricted";
+    case AuthorizationStatus::Denied:
+        return "denied";
+    case AuthorizationStatus::Authorized:
+        return "authorized";
+    case AuthorizationStatus::Limited:
+        return "limited";
     }
     return "notDetermined";
 }
@@ -64,10 +69,12 @@ void AccessSettings::saveLocked() {
     d["photos"] = static_cast<int>(m_photo);
     d["camera"] = static_cast<int>(m_camera);
     Array limited;
-    for (const auto& id : m_limited) limited.emplace_back(id);
+    for (const auto& id : m_limited)
+        limited.emplace_back(id);
     d["limited"] = std::move(limited);
     std::string error;
-    if (!Sandbox::writeFileAtomically(Sandbox::preferences() / kFileName, Json::serialize(Value(d), 2), &error))
+    if (!Sandbox::writeFileAtomically(Sandbox::preferences() / kFileName, Json::serialize(Value(d), 2),
+                                      &error))
         log::error("photos: could not store access settings: " + error);
 }
 

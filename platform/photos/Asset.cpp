@@ -20,8 +20,9 @@ FetchResult<Asset> Asset::fetchAssetsWithMediaType(MediaType type, const FetchOp
     return PhotoLibrary::shared().fetchAssetsWithMediaType(type, options);
 }
 
-FetchResult<Asset> Asset::fetchAssetsInAssetCollection(const std::shared_ptr<const AssetCollection>& collection,
-                                                       const FetchOptions& options) {
+FetchResult<Asset>
+Asset::fetchAssetsInAssetCollection(const std::shared_ptr<const AssetCollection>& collection,
+                                    const FetchOptions& options) {
     return PhotoLibrary::shared().fetchAssetsInAssetCollection(collection, options);
 }
 

@@ -66,8 +66,9 @@ public:
     // The platform's class-level fetches, answered by the shared library.
     static FetchResult<Asset> fetchAssetsWithOptions(const FetchOptions& options);
     static FetchResult<Asset> fetchAssetsWithMediaType(MediaType type, const FetchOptions& options);
-    static FetchResult<Asset> fetchAssetsInAssetCollection(const std::shared_ptr<const AssetCollection>& collection,
-                                                           const FetchOptions& options);
+    static FetchResult<Asset>
+    fetchAssetsInAssetCollection(const std::shared_ptr<const AssetCollection>& collection,
+                                 const FetchOptions& options);
     static FetchResult<Asset> fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
                                                               const FetchOptions& options);
 

@@ -18,13 +18,15 @@ std::shared_ptr<AssetChangeRequest> AssetChangeRequest::make(Source source) {
     return request;
 }
 
-std::shared_ptr<AssetChangeRequest> AssetChangeRequest::creationRequestForAssetFromImage(graphics::ImagePtr image) {
+std::shared_ptr<AssetChangeRequest>
+AssetChangeRequest::creationRequestForAssetFromImage(graphics::ImagePtr image) {
     auto r = make(Source::Image);
     if (r) r->m_image = std::move(image);
     return r;
 }
 
-std::shared_ptr<AssetChangeRequest> AssetChangeRequest::creationRequestForAssetFromImageData(foundation::Data bytes) {
+std::shared_ptr<AssetChangeRequest>
+AssetChangeRequest::creationRequestForAssetFromImageData(foundation::Data bytes) {
     auto r = make(Source::ImageData);
     if (r) r->m_data = std::move(bytes);
     return r;

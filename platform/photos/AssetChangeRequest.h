@@ -24,8 +24,10 @@ public:
     static std::shared_ptr<AssetChangeRequest> creationRequestForAssetFromImage(graphics::ImagePtr image);
     // PNG or JPEG bytes, stored as they are.
     static std::shared_ptr<AssetChangeRequest> creationRequestForAssetFromImageData(foundation::Data bytes);
-    static std::shared_ptr<AssetChangeRequest> creationRequestForAssetFromImageAtFileURL(const std::filesystem::path& file);
-    static std::shared_ptr<AssetChangeRequest> creationRequestForAssetFromVideoAtFileURL(const std::filesystem::path& file);
+    static std::shared_ptr<AssetChangeRequest>
+    creationRequestForAssetFromImageAtFileURL(const std::filesystem::path& file);
+    static std::shared_ptr<AssetChangeRequest>
+    creationRequestForAssetFromVideoAtFileURL(const std::filesystem::path& file);
     static std::shared_ptr<AssetChangeRequest> changeRequestForAsset(const AssetPtr& asset);
     static void deleteAssets(const std::vector<AssetPtr>& assets);
 

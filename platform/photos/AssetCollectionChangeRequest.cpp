@@ -38,7 +38,8 @@ void AssetCollectionChangeRequest::addAssets(const std::vector<AssetPtr>& assets
         if (a) m_assets.push_back(a);
 }
 
-void AssetCollectionChangeRequest::addAssets(const std::vector<std::shared_ptr<const ObjectPlaceholder>>& placeholders) {
+void AssetCollectionChangeRequest::addAssets(
+    const std::vector<std::shared_ptr<const ObjectPlaceholder>>& placeholders) {
     for (const auto& p : placeholders)
         if (p) m_placeholders.push_back(p);
 }

@@ -65,7 +65,8 @@ std::optional<AssetFacts> probeJPEG(std::ifstream& in) {
         int c = in.get();
         if (c != 0xFF) return std::nullopt;
         int marker = in.get();
-        while (marker == 0xFF) marker = in.get();
+        while (marker == 0xFF)
+            marker = in.get();
         if (marker < 0 || marker == 0xD9 || marker == 0xDA) return std::nullopt;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         std::uint8_t lenBytes[2];
@@ -73,9 +74,11 @@ std::optional<AssetFacts> probeJPEG(std::ifstream& in) {
         const int length = (lenBytes[0] << 8) | lenBytes[1];
         if (length < 2) return std::nullopt;
         std::vector<std::uint8_t> body(static_cast<std::size_t>(length - 2));
-        if (!body.empty() && !in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size())))
+        if (!body.empty() &&
+            !in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size())))
             return std::nullopt;
-        const bool isSOF = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool isSOF =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (marker == 0xE1 && body.size() > 6 && std::equal(body.begin(), body.begin() + 6, "Exif\0\0")) {
             // libexif takes the segment with its marker and length in front.
             std::vector<std::uint8_t> app1 = {0xFF, 0xE1, lenBytes[0], lenBytes[1]};
@@ -111,8 +114,10 @@ bool AssetProbe::isVideoFileName(const fs::path& file) {
 std::optional<double> AssetProbe::parseExifDate(const std::string& text) {
     std::tm tm{};
     int y, mo, d, h, mi, s;
-    if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6) return std::nullopt;
-    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 || s < 0)
+    if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6)
+        return std::nullopt;
+    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 ||
+        s < 0)
         return std::nullopt;
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -149,9 +154,12 @@ std::optional<AssetFacts> AssetProbe::probe(const fs::path& file) {
     const auto got = static_cast<std::size_t>(in.gcount());
     in.clear();
     switch (graphics::ImageCodec::detectFormat(magic, got)) {
-    case graphics::ImageFormat::PNG: return probePNG(in);
-    case graphics::ImageFormat::JPEG: return probeJPEG(in);
-    default: return std::nullopt;
+    case graphics::ImageFormat::PNG:
+        return probePNG(in);
+    case graphics::ImageFormat::JPEG:
+        return probeJPEG(in);
+    default:
+        return std::nullopt;
     }
 }
 

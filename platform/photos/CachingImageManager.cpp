@@ -4,24 +4,38 @@
 
 namespace platform::photos {
 
-CachingImageManager::CachingImageManager() { enableCache(kDefaultMaxBytes); }
-
-void CachingImageManager::startCachingImagesForAssets(const std::vector<AssetPtr>& assets, graphics::Size targetSize,
-                                                      ContentMode contentMode, const ImageRequestOptions& options) {
-    for (const auto& a : assets) prepare(a, targetSize, contentMode, options.networkAccessAllowed);
+CachingImageManager::CachingImageManager() {
+    enableCache(kDefaultMaxBytes);
 }
 
-void CachingImageManager::stopCachingImagesForAssets(const std::vector<AssetPtr>& assets, graphics::Size targetSize,
-                                                     ContentMode contentMode, const ImageRequestOptions&) {
-    for (const auto& a : assets) forgetPrepared(a, targetSize, contentMode);
+void CachingImageManager::startCachingImagesForAssets(const std::vector<AssetPtr>& assets,
+                                                      graphics::Size targetSize, ContentMode contentMode,
+                                                      const ImageRequestOptions& options) {
+    for (const auto& a : assets)
+        prepare(a, targetSize, contentMode, options.networkAccessAllowed);
 }
 
-void CachingImageManager::stopCachingImagesForAllAssets() { forgetAllPrepared(); }
+void CachingImageManager::stopCachingImagesForAssets(const std::vector<AssetPtr>& assets,
+                                                     graphics::Size targetSize, ContentMode contentMode,
+                                                     const ImageRequestOptions&) {
+    for (const auto& a : assets)
+        forgetPrepared(a, targetSize, contentMode);
+}
 
-void CachingImageManager::setMaxBytes(std::size_t maxBytes) { cache()->setMaxBytes(maxBytes); }
+void CachingImageManager::stopCachingImagesForAllAssets() {
+    forgetAllPrepared();
+}
 
-std::size_t CachingImageManager::cachedBytes() const { return cache()->bytes(); }
+void CachingImageManager::setMaxBytes(std::size_t maxBytes) {
+    cache()->setMaxBytes(maxBytes);
+}
 
-std::size_t CachingImageManager::cachedImageCount() const { return cache()->count(); }
+std::size_t CachingImageManager::cachedBytes() const {
+    return cache()->bytes();
+}
+
+std::size_t CachingImageManager::cachedImageCount() const {
+    return cache()->count();
+}
 
 } // namespace platform::photos

@@ -16,8 +16,8 @@ namespace platform::photos {
 class Change {
 public:
     Change(std::shared_ptr<const LibraryIndex> before, std::shared_ptr<const LibraryIndex> after,
-           std::vector<std::string> inserted, std::vector<std::string> removed, std::vector<std::string> changed,
-           std::set<std::string> changedCollections);
+           std::vector<std::string> inserted, std::vector<std::string> removed,
+           std::vector<std::string> changed, std::set<std::string> changedCollections);
 
     const std::vector<std::string>& insertedAssetIdentifiers() const { return m_inserted; }
     const std::vector<std::string>& removedAssetIdentifiers() const { return m_removed; }
@@ -30,13 +30,16 @@ public:
 
     // nullopt when the fetch answers the same objects, in the same order, none of them changed.
     template <class T>
-    std::optional<FetchResultChangeDetails<T>> changeDetailsForFetchResult(const FetchResult<T>& before) const {
+    std::optional<FetchResultChangeDetails<T>>
+    changeDetailsForFetchResult(const FetchResult<T>& before) const {
         if (!before.query()) return std::nullopt;
         FetchResult<T> after(before.query()(afterIndex()), before.query());
         FetchResultChangeDetails<T> d;
         std::unordered_map<std::string, std::size_t> oldPos, newPos;
-        for (std::size_t i = 0; i < before.count(); ++i) oldPos[before.objectAtIndex(i)->localIdentifier()] = i;
-        for (std::size_t i = 0; i < after.count(); ++i) newPos[after.objectAtIndex(i)->localIdentifier()] = i;
+        for (std::size_t i = 0; i < before.count(); ++i)
+            oldPos[before.objectAtIndex(i)->localIdentifier()] = i;
+        for (std::size_t i = 0; i < after.count(); ++i)
+            newPos[after.objectAtIndex(i)->localIdentifier()] = i;
         for (std::size_t i = 0; i < before.count(); ++i)
             if (!newPos.count(before.objectAtIndex(i)->localIdentifier())) d.removedIndexes.push_back(i);
         std::size_t lastOld = 0;

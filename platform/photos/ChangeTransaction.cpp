@@ -40,7 +40,8 @@ fs::path uniqueFile(const fs::path& folder, const std::string& extension) {
         const std::string name = "IMG_" + UUID::uuidString().substr(0, 8) + extension;
         std::error_code ec;
         const fs::path p = folder / name;
-        if (!fs::exists(fs::symlink_status(p, ec)) && !fs::exists(CloudSidecar::sidecarPathFor(p), ec)) return p;
+        if (!fs::exists(fs::symlink_status(p, ec)) && !fs::exists(CloudSidecar::sidecarPathFor(p), ec))
+            return p;
     }
 }
 
@@ -72,20 +73,27 @@ std::set<std::string> readList(const fs::path& file, const char* key) {
     return out;
 }
 
-bool writeList(const fs::path& file, const char* key, const std::set<std::string>& items, std::string& error) {
+bool writeList(const fs::path& file, const char* key, const std::set<std::string>& items,
+               std::string& error) {
     Array a;
-    for (const auto& s : items) a.emplace_back(s);
+    for (const auto& s : items)
+        a.emplace_back(s);
     Value v = key ? Value(Dictionary{{key, Value(std::move(a))}}) : Value(std::move(a));
     return Sandbox::writeFileAtomically(file, Json::serialize(v, 2), &error);
 }
 
 } // namespace
 
-ChangeTransaction* ChangeTransaction::current() { return t_current; }
-void ChangeTransaction::setCurrent(ChangeTransaction* transaction) { t_current = transaction; }
+ChangeTransaction* ChangeTransaction::current() {
+    return t_current;
+}
+void ChangeTransaction::setCurrent(ChangeTransaction* transaction) {
+    t_current = transaction;
+}
 
 std::optional<std::string> ChangeTransaction::folderNameForTitle(const std::string& title) {
-    if (title.empty() || title.size() > 255 || title == "." || title == ".." || title[0] == '.') return std::nullopt;
+    if (title.empty() || title.size() > 255 || title == "." || title == ".." || title[0] == '.')
+        return std::nullopt;
     for (unsigned char c : title)
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return std::nullopt;
     return title;
@@ -95,7 +103,9 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
                                                     std::vector<std::string>& created) {
     std::error_code ec;
     fs::create_directories(root, ec);
-    if (ec) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the library folder cannot be made: " + ec.message());
+    if (ec)
+        return PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                   "the library folder cannot be made: " + ec.message());
 
     // 1. Albums.
     std::vector<std::string> folderOf(m_collectionRequests.size());
@@ -108,11 +118,14 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
                 return PhotosError::photos(PhotosErrorCode::NotFound, "the album no longer exists");
         } else {
             auto name = folderNameForTitle(r->title());
-            if (!name) return PhotosError::photos(PhotosErrorCode::InvalidInput, "the album title cannot be used");
+            if (!name)
+                return PhotosError::photos(PhotosErrorCode::InvalidInput, "the album title cannot be used");
             folder = *name;
             if (!fs::is_directory(fs::symlink_status(root / folder, ec))) {
                 fs::create_directory(root / folder, ec);
-                if (ec) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the album cannot be made: " + ec.message());
+                if (ec)
+                    return PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                               "the album cannot be made: " + ec.message());
             }
             r->placeholder()->resolve(LocalIdentifier::forAlbum(folder));
         }
@@ -138,8 +151,11 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
         case AssetChangeRequest::Source::Image: {
             if (!r->image()) return PhotosError::photos(PhotosErrorCode::InvalidInput, "no image to save");
             const bool opaque = graphics::ImageUtils::isOpaque(*r->image());
-            auto encoded = opaque ? ImageCodec::encodeJPEG(r->image(), kJpegQuality) : ImageCodec::encodePNG(r->image());
-            if (!encoded) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the image cannot be encoded: " + encoded.error);
+            auto encoded =
+                opaque ? ImageCodec::encodeJPEG(r->image(), kJpegQuality) : ImageCodec::encodePNG(r->image());
+            if (!encoded)
+                return PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                           "the image cannot be encoded: " + encoded.error);
             target = uniqueFile(folder, opaque ? ".jpg" : ".png");
             if (!Sandbox::writeFileAtomically(target, encoded.bytes, &error))
                 return PhotosError::photos(PhotosErrorCode::WriteFailed, error);
@@ -170,11 +186,13 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
             if (ec) {
                 std::error_code ignored;
                 fs::remove(temp, ignored);
-                return PhotosError::photos(PhotosErrorCode::WriteFailed, "the movie cannot be copied: " + ec.message());
+                return PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                           "the movie cannot be copied: " + ec.message());
             }
             break;
         }
-        case AssetChangeRequest::Source::None: break;
+        case AssetChangeRequest::Source::None:
+            break;
         }
         const std::string rel = LibraryScanner::relativePath(root, target);
         r->placeholder()->resolve(LocalIdentifier::forAsset(rel));
@@ -191,11 +209,13 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
         const auto& r = m_collectionRequests[i];
         std::set<std::string> add;
         for (const auto& a : r->addedAssets())
-            if (fs::path(a->relativePath()).parent_path().generic_string() != folderOf[i]) add.insert(a->relativePath());
+            if (fs::path(a->relativePath()).parent_path().generic_string() != folderOf[i])
+                add.insert(a->relativePath());
         for (const auto& p : r->addedPlaceholders()) {
             auto it = createdPath.find(p.get());
             if (it != createdPath.end()) {
-                if (fs::path(it->second).parent_path().generic_string() != folderOf[i]) add.insert(it->second);
+                if (fs::path(it->second).parent_path().generic_string() != folderOf[i])
+                    add.insert(it->second);
             } else if (auto existing = index.assetWithIdentifier(p->localIdentifier())) {
                 add.insert(existing->relativePath());
             }
@@ -205,14 +225,17 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
         std::set<std::string> members = readList(manifest, "members");
         members.insert(add.begin(), add.end());
         std::string error;
-        if (!writeList(manifest, "members", members, error)) return PhotosError::photos(PhotosErrorCode::WriteFailed, error);
+        if (!writeList(manifest, "members", members, error))
+            return PhotosError::photos(PhotosErrorCode::WriteFailed, error);
     }
 
     // 4. Favourite flags of existing assets.
     for (const auto& r : m_assetRequests) {
         if (!r->asset() || !r->favorite()) continue;
-        if (*r->favorite()) favorites.insert(r->asset()->relativePath());
-        else favorites.erase(r->asset()->relativePath());
+        if (*r->favorite())
+            favorites.insert(r->asset()->relativePath());
+        else
+            favorites.erase(r->asset()->relativePath());
         favoritesChanged = true;
     }
 
@@ -221,19 +244,23 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
         if (!a) continue;
         const fs::path bin = root / LibraryScanner::kDeletedFolder;
         fs::create_directories(bin, ec);
-        if (ec) return PhotosError::photos(PhotosErrorCode::WriteFailed, "cannot make the deleted-items folder");
+        if (ec)
+            return PhotosError::photos(PhotosErrorCode::WriteFailed, "cannot make the deleted-items folder");
         const std::string stamp = UUID::uuidString().substr(0, 8) + "-";
         const fs::path file = a->filePath();
         const fs::path sidecar = CloudSidecar::sidecarPathFor(file);
         bool moved = false;
         if (fs::exists(fs::symlink_status(file, ec))) {
             fs::rename(file, bin / (stamp + file.filename().string()), ec);
-            if (ec) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the file cannot be moved: " + ec.message());
+            if (ec)
+                return PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                           "the file cannot be moved: " + ec.message());
             moved = true;
         }
         if (fs::exists(fs::symlink_status(sidecar, ec))) {
             fs::rename(sidecar, bin / (stamp + sidecar.filename().string()), ec);
-            if (ec) return PhotosError::photos(PhotosErrorCode::WriteFailed, "the cloud marker cannot be moved");
+            if (ec)
+                return PhotosError::photos(PhotosErrorCode::WriteFailed, "the cloud marker cannot be moved");
             moved = true;
         }
         if (!moved) return PhotosError::photos(PhotosErrorCode::NotFound, "the asset no longer exists");

@@ -21,8 +21,12 @@ public:
     static void setCurrent(ChangeTransaction* transaction);
 
     void add(std::shared_ptr<AssetChangeRequest> request) { m_assetRequests.push_back(std::move(request)); }
-    void add(std::shared_ptr<AssetCollectionChangeRequest> request) { m_collectionRequests.push_back(std::move(request)); }
-    void remove(const std::vector<AssetPtr>& assets) { m_deletions.insert(m_deletions.end(), assets.begin(), assets.end()); }
+    void add(std::shared_ptr<AssetCollectionChangeRequest> request) {
+        m_collectionRequests.push_back(std::move(request));
+    }
+    void remove(const std::vector<AssetPtr>& assets) {
+        m_deletions.insert(m_deletions.end(), assets.begin(), assets.end());
+    }
 
     // Applies everything to `root`. The identifiers of created assets are returned in
     // `created` (for limited access, which shows an app what it saved).

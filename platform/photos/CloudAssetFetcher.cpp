@@ -61,7 +61,8 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
     }
     if (!networkAccessAllowed) {
         out.inCloud = true;
-        out.error = PhotosError::cloud(PhotosErrorCode::NetworkAccessRequired, "the item is stored in the cloud");
+        out.error =
+            PhotosError::cloud(PhotosErrorCode::NetworkAccessRequired, "the item is stored in the cloud");
         return out;
     }
 
@@ -75,12 +76,14 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
     auto marker = CloudSidecar::read(sidecar, &error);
     if (!marker) {
         out.inCloud = true;
-        out.error = PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the cloud marker is unreadable: " + error);
+        out.error =
+            PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the cloud marker is unreadable: " + error);
         return out;
     }
 
     // Named with the asset's extension so the check below recognises the kind of file.
-    const fs::path temp = file.parent_path() / (".download-" + UUID::uuidString().substr(0, 8) + "-" + file.filename().string());
+    const fs::path temp = file.parent_path() /
+                          (".download-" + UUID::uuidString().substr(0, 8) + "-" + file.filename().string());
     bool simulatedLoss = false;
     auto onProgress = [&](double fraction) {
         if (marker->failAfter && fraction >= *marker->failAfter) {
@@ -90,8 +93,10 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
         return progress ? progress(fraction) : true;
     };
     std::optional<PhotosError> failure;
-    if (marker->failAfter && *marker->failAfter <= 0) simulatedLoss = true;
-    else failure = downloader()->download(marker->url, temp, onProgress);
+    if (marker->failAfter && *marker->failAfter <= 0)
+        simulatedLoss = true;
+    else
+        failure = downloader()->download(marker->url, temp, onProgress);
     if (simulatedLoss) {
         CloudSidecar::dropFailAfter(sidecar);
         failure = PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the network connection was lost");
@@ -101,11 +106,14 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
     if (!failure) {
         auto facts = AssetProbe::probe(temp);
         if (!facts || facts->mediaType != asset->mediaType())
-            failure = PhotosError::cloud(PhotosErrorCode::Unreadable, "the downloaded file is not the expected photo or video");
+            failure = PhotosError::cloud(PhotosErrorCode::Unreadable,
+                                         "the downloaded file is not the expected photo or video");
     }
     if (!failure) {
         fs::rename(temp, file, ec);
-        if (ec) failure = PhotosError::photos(PhotosErrorCode::WriteFailed, "the download cannot be stored: " + ec.message());
+        if (ec)
+            failure = PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                          "the download cannot be stored: " + ec.message());
     }
     if (failure) {
         std::error_code ignored;

@@ -17,7 +17,8 @@ public:
     // Writes the body of `url` to `destination` (a new file), calling `progress(fraction)`
     // as bytes arrive; a false answer stops the download (error code Cancelled). Blocks.
     // On any failure the destination may hold part of the body; the caller removes it.
-    virtual std::optional<PhotosError> download(const std::string& url, const std::filesystem::path& destination,
+    virtual std::optional<PhotosError> download(const std::string& url,
+                                                const std::filesystem::path& destination,
                                                 const std::function<bool(double)>& progress) = 0;
 };
 

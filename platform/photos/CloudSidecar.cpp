@@ -43,7 +43,8 @@ std::filesystem::path CloudSidecar::sidecarPathFor(const std::filesystem::path& 
 
 bool CloudSidecar::isSidecarName(const std::string& fileName) {
     const std::string suffix = kSuffix;
-    return fileName.size() > suffix.size() && fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return fileName.size() > suffix.size() &&
+           fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string CloudSidecar::assetNameFor(const std::string& sidecarFileName) {

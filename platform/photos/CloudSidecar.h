@@ -22,7 +22,8 @@ struct CloudSidecar {
     std::optional<double> creationDate;
 
     // nullopt (with `error`) when the file is unreadable, not JSON or has no "url".
-    static std::optional<CloudSidecar> read(const std::filesystem::path& sidecarPath, std::string* error = nullptr);
+    static std::optional<CloudSidecar> read(const std::filesystem::path& sidecarPath,
+                                            std::string* error = nullptr);
     // The sidecar path of an asset file and back.
     static std::filesystem::path sidecarPathFor(const std::filesystem::path& assetPath);
     static bool isSidecarName(const std::string& fileName);

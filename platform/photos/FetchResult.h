@@ -21,12 +21,15 @@ public:
     using Query = std::function<std::vector<Ptr>(const LibraryIndex&)>;
 
     FetchResult() = default;
-    FetchResult(std::vector<Ptr> objects, Query query) : m_objects(std::move(objects)), m_query(std::move(query)) {}
+    FetchResult(std::vector<Ptr> objects, Query query)
+        : m_objects(std::move(objects)), m_query(std::move(query)) {}
 
     std::size_t count() const { return m_objects.size(); }
     bool empty() const { return m_objects.empty(); }
     // nullptr outside 0 … count − 1.
-    Ptr objectAtIndex(std::size_t index) const { return index < m_objects.size() ? m_objects[index] : nullptr; }
+    Ptr objectAtIndex(std::size_t index) const {
+        return index < m_objects.size() ? m_objects[index] : nullptr;
+    }
     Ptr operator[](std::size_t index) const { return objectAtIndex(index); }
     Ptr firstObject() const { return m_objects.empty() ? nullptr : m_objects.front(); }
     Ptr lastObject() const { return m_objects.empty() ? nullptr : m_objects.back(); }
@@ -34,7 +37,8 @@ public:
     // Calls `fn(object, index, stop)` in order until `*stop` is set.
     void enumerateObjects(const std::function<void(const Ptr&, std::size_t, bool*)>& fn) const {
         bool stop = false;
-        for (std::size_t i = 0; i < m_objects.size() && !stop; ++i) fn(m_objects[i], i, &stop);
+        for (std::size_t i = 0; i < m_objects.size() && !stop; ++i)
+            fn(m_objects[i], i, &stop);
     }
 
     std::optional<std::size_t> indexOfIdentifier(const std::string& localIdentifier) const {

@@ -18,14 +18,22 @@ template <class T> struct FetchResultChangeDetails {
     bool hasIncrementalChanges = true;
     bool hasMoves = false;
 
-    std::vector<typename FetchResult<T>::Ptr> removedObjects() const { return pick(fetchResultBeforeChanges, removedIndexes); }
-    std::vector<typename FetchResult<T>::Ptr> insertedObjects() const { return pick(fetchResultAfterChanges, insertedIndexes); }
-    std::vector<typename FetchResult<T>::Ptr> changedObjects() const { return pick(fetchResultAfterChanges, changedIndexes); }
+    std::vector<typename FetchResult<T>::Ptr> removedObjects() const {
+        return pick(fetchResultBeforeChanges, removedIndexes);
+    }
+    std::vector<typename FetchResult<T>::Ptr> insertedObjects() const {
+        return pick(fetchResultAfterChanges, insertedIndexes);
+    }
+    std::vector<typename FetchResult<T>::Ptr> changedObjects() const {
+        return pick(fetchResultAfterChanges, changedIndexes);
+    }
 
 private:
-    static std::vector<typename FetchResult<T>::Ptr> pick(const FetchResult<T>& r, const std::vector<std::size_t>& idx) {
+    static std::vector<typename FetchResult<T>::Ptr> pick(const FetchResult<T>& r,
+                                                          const std::vector<std::size_t>& idx) {
         std::vector<typename FetchResult<T>::Ptr> out;
-        for (auto i : idx) out.push_back(r.objectAtIndex(i));
+        for (auto i : idx)
+            out.push_back(r.objectAtIndex(i));
         return out;
     }
 };

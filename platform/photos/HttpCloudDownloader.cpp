@@ -30,7 +30,8 @@ net::URLSession& session() {
 
 } // namespace
 
-std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text, const std::filesystem::path& destination,
+std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text,
+                                                         const std::filesystem::path& destination,
                                                          const std::function<bool(double)>& progress) {
     auto url = URL::parse(text);
     if (!url || url->scheme().empty())
@@ -52,17 +53,17 @@ std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text
     std::promise<Outcome> done;
     auto finished = done.get_future();
 
-    auto task = session().downloadTask(
-        net::URLRequest(text), destination,
-        [&done, stoppedFlag](std::optional<std::filesystem::path> location, std::optional<net::HTTPResponse> response,
-                             std::optional<net::NetError> error) {
-            Outcome o;
-            o.stopped = stoppedFlag->load();
-            o.status = response ? response->statusCode : 0;
-            o.error = std::move(error);
-            o.stored = location.has_value();
-            done.set_value(std::move(o));
-        });
+    auto task = session().downloadTask(net::URLRequest(text), destination,
+                                       [&done, stoppedFlag](std::optional<std::filesystem::path> location,
+                                                            std::optional<net::HTTPResponse> response,
+                                                            std::optional<net::NetError> error) {
+                                           Outcome o;
+                                           o.stopped = stoppedFlag->load();
+                                           o.status = response ? response->statusCode : 0;
+                                           o.error = std::move(error);
+                                           o.stored = location.has_value();
+                                           done.set_value(std::move(o));
+                                       });
     std::weak_ptr<net::URLSessionTask> weakTask = task;
     task->setDownloadProgressHandler([progress, stoppedFlag, weakTask](const net::TransferProgress& p) {
         if (!progress || p.expected <= 0 || stoppedFlag->load()) return;
@@ -75,9 +76,12 @@ std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text
     Outcome o = finished.get();
 
     if (o.stopped) return PhotosError::cloud(PhotosErrorCode::Cancelled, "the download was cancelled");
-    if (o.error) return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "download failed: " + o.error->description());
+    if (o.error)
+        return PhotosError::cloud(PhotosErrorCode::DownloadFailed,
+                                  "download failed: " + o.error->description());
     if (o.status != 200 || !o.stored)
-        return PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the server answered " + std::to_string(o.status));
+        return PhotosError::cloud(PhotosErrorCode::DownloadFailed,
+                                  "the server answered " + std::to_string(o.status));
     if (progress && !progress(1.0)) {
         std::error_code ec;
         std::filesystem::remove(destination, ec);

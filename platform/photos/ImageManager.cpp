@@ -59,7 +59,8 @@ void forget(const std::shared_ptr<ImageManager::Shared>& shared, ImageRequestID 
 
 ImagePtr degradedCopy(const ImagePtr& full) {
     const int longest = std::max(full->pixelWidth(), full->pixelHeight());
-    const int side = std::clamp(static_cast<int>(std::lround(longest * kDegradedFraction)), 1, kDegradedMaxSide);
+    const int side =
+        std::clamp(static_cast<int>(std::lround(longest * kDegradedFraction)), 1, kDegradedMaxSide);
     const double s = double(side) / longest;
     return ImageUtils::resize(full, std::max(1, static_cast<int>(std::lround(full->pixelWidth() * s))),
                               std::max(1, static_cast<int>(std::lround(full->pixelHeight() * s))));
@@ -67,14 +68,17 @@ ImagePtr degradedCopy(const ImagePtr& full) {
 
 // Runs `fn` on the main queue, or at once for synchronous requests.
 void deliver(bool synchronous, std::function<void()> fn) {
-    if (synchronous) fn();
-    else dispatch::main().async(std::move(fn));
+    if (synchronous)
+        fn();
+    else
+        dispatch::main().async(std::move(fn));
 }
 
 // The one final result of a request; a cancelled request answers "cancelled" instead.
 template <class Handler>
-void finish(const std::shared_ptr<ImageManager::Shared>& shared, const std::shared_ptr<ImageManager::Request>& req,
-            bool synchronous, Handler handler, ImageRequestInfo info, std::function<void(Handler&, const ImageRequestInfo&, bool)> call) {
+void finish(const std::shared_ptr<ImageManager::Shared>& shared,
+            const std::shared_ptr<ImageManager::Request>& req, bool synchronous, Handler handler,
+            ImageRequestInfo info, std::function<void(Handler&, const ImageRequestInfo&, bool)> call) {
     deliver(synchronous, [shared, req, handler = std::move(handler), info, call = std::move(call)]() mutable {
         if (req->done.exchange(true)) return;
         forget(shared, req->id);
@@ -90,8 +94,8 @@ void finish(const std::shared_ptr<ImageManager::Shared>& shared, const std::shar
     });
 }
 
-std::function<bool(double)> progressBridge(const std::shared_ptr<ImageManager::Request>& req, const ProgressHandler& handler,
-                                           double* last) {
+std::function<bool(double)> progressBridge(const std::shared_ptr<ImageManager::Request>& req,
+                                           const ProgressHandler& handler, double* last) {
     return [req, handler, last](double fraction) {
         *last = fraction;
         bool stop = false;
@@ -130,8 +134,10 @@ ImageManager::ImageManager() : m_shared(std::make_shared<Shared>()) {}
 std::string ImageManager::cacheKey(const Asset& asset, graphics::Size target, ContentMode mode) {
     // The file's date and size are part of the key: a replaced file never answers from the cache.
     return asset.localIdentifier() + "|" + std::to_string(asset.modificationDate().secondsSince1970) + "|" +
-           std::to_string(asset.properties().fileSize) + "|" + std::to_string(static_cast<long long>(target.width)) + "x" +
-           std::to_string(static_cast<long long>(target.height)) + "|" + std::to_string(static_cast<int>(mode));
+           std::to_string(asset.properties().fileSize) + "|" +
+           std::to_string(static_cast<long long>(target.width)) + "x" +
+           std::to_string(static_cast<long long>(target.height)) + "|" +
+           std::to_string(static_cast<int>(mode));
 }
 
 graphics::Size ImageManager::resultSize(int width, int height, graphics::Size target, ContentMode mode) {
@@ -143,8 +149,8 @@ graphics::Size ImageManager::resultSize(int width, int height, graphics::Size ta
     return {std::max(1.0, std::round(width * s)), std::max(1.0, std::round(height * s))};
 }
 
-ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, graphics::Size target, ContentMode mode,
-                                    std::string* error) {
+ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, graphics::Size target,
+                                    ContentMode mode, std::string* error) {
     ImagePtr image;
     if (asset.mediaType() == MediaType::Video) {
         auto generator = media::AssetImageGenerator::create(media::Asset::create(file.string()));
@@ -171,8 +177,9 @@ ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, gr
     return ImageUtils::resize(image, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
-ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphics::Size targetSize, ContentMode contentMode,
-                                                  const ImageRequestOptions& options, ResultHandler resultHandler) {
+ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphics::Size targetSize,
+                                                  ContentMode contentMode, const ImageRequestOptions& options,
+                                                  ResultHandler resultHandler) {
     auto shared = m_shared;
     auto req = registerRequest(shared);
     const bool sync = options.synchronous;
@@ -181,7 +188,9 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphic
         info.requestID = req->id;
         auto finishWith = [&](ImagePtr image, ImageRequestInfo i) {
             finish<ResultHandler>(shared, req, sync, resultHandler, i,
-                                  [image](ResultHandler& h, const ImageRequestInfo& inf, bool ok) { h(ok ? image : nullptr, inf); });
+                                  [image](ResultHandler& h, const ImageRequestInfo& inf, bool ok) {
+                                      h(ok ? image : nullptr, inf);
+                                  });
         };
         if (!asset) {
             info.error = PhotosError::photos(PhotosErrorCode::NotFound, "no asset");
@@ -225,12 +234,15 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphic
         if (shared->cache) shared->cache->put(key, full);
         finishWith(full, info);
     };
-    if (sync) work();
-    else dispatch::global().async(std::move(work));
+    if (sync)
+        work();
+    else
+        dispatch::global().async(std::move(work));
     return req->id;
 }
 
-ImageRequestID ImageManager::requestImageDataAndOrientationForAsset(const AssetPtr& asset, const ImageRequestOptions& options,
+ImageRequestID ImageManager::requestImageDataAndOrientationForAsset(const AssetPtr& asset,
+                                                                    const ImageRequestOptions& options,
                                                                     DataHandler resultHandler) {
     auto shared = m_shared;
     auto req = registerRequest(shared);
@@ -238,12 +250,16 @@ ImageRequestID ImageManager::requestImageDataAndOrientationForAsset(const AssetP
     auto work = [shared, req, asset, options, resultHandler, sync]() {
         ImageRequestInfo info;
         info.requestID = req->id;
-        auto finishWith = [&](std::optional<Data> data, std::string uti, graphics::Orientation o, ImageRequestInfo i) {
-            finish<DataHandler>(shared, req, sync, resultHandler, i,
-                                [data = std::move(data), uti, o](DataHandler& h, const ImageRequestInfo& inf, bool ok) {
-                                    if (ok) h(data, uti, o, inf);
-                                    else h(std::nullopt, "", graphics::Orientation::Up, inf);
-                                });
+        auto finishWith = [&](std::optional<Data> data, std::string uti, graphics::Orientation o,
+                              ImageRequestInfo i) {
+            finish<DataHandler>(
+                shared, req, sync, resultHandler, i,
+                [data = std::move(data), uti, o](DataHandler& h, const ImageRequestInfo& inf, bool ok) {
+                    if (ok)
+                        h(data, uti, o, inf);
+                    else
+                        h(std::nullopt, "", graphics::Orientation::Up, inf);
+                });
         };
         if (!asset || asset->mediaType() != MediaType::Image) {
             info.error = PhotosError::photos(PhotosErrorCode::InvalidInput, "not a photo");
@@ -267,13 +283,16 @@ ImageRequestID ImageManager::requestImageDataAndOrientationForAsset(const AssetP
         }
         const auto format = ImageCodec::detectFormat(bytes->data(), bytes->size());
         const std::string uti = format == graphics::ImageFormat::PNG ? "public.png" : "public.jpeg";
-        const auto orientation = format == graphics::ImageFormat::JPEG
-                                     ? graphics::orientationFromExif(ImageCodec::exifOrientation(bytes->data(), bytes->size()))
-                                     : graphics::Orientation::Up;
+        const auto orientation =
+            format == graphics::ImageFormat::JPEG
+                ? graphics::orientationFromExif(ImageCodec::exifOrientation(bytes->data(), bytes->size()))
+                : graphics::Orientation::Up;
         finishWith(std::move(bytes), uti, orientation, info);
     };
-    if (sync) work();
-    else dispatch::global().async(std::move(work));
+    if (sync)
+        work();
+    else
+        dispatch::global().async(std::move(work));
     return req->id;
 }
 
@@ -287,7 +306,9 @@ ImageRequestID ImageManager::requestAVAssetForVideo(const AssetPtr& asset, const
         auto answer = [&](std::shared_ptr<media::Asset> video, ImageRequestInfo i) {
             // Video results stay on this background queue.
             finish<VideoHandler>(shared, req, true, resultHandler, i,
-                                 [video](VideoHandler& h, const ImageRequestInfo& inf, bool ok) { h(ok ? video : nullptr, inf); });
+                                 [video](VideoHandler& h, const ImageRequestInfo& inf, bool ok) {
+                                     h(ok ? video : nullptr, inf);
+                                 });
         };
         if (!asset || asset->mediaType() != MediaType::Video) {
             info.error = PhotosError::photos(PhotosErrorCode::InvalidInput, "not a video");
@@ -328,17 +349,18 @@ void ImageManager::prepare(const AssetPtr& asset, graphics::Size targetSize, Con
         if (!shared->wanted.insert(key).second) return;
     }
     if (shared->cache->get(key)) return;
-    dispatch::global(dispatch::Priority::Low).async([shared, asset, targetSize, contentMode, networkAccessAllowed, key] {
-        {
+    dispatch::global(dispatch::Priority::Low)
+        .async([shared, asset, targetSize, contentMode, networkAccessAllowed, key] {
+            {
+                std::lock_guard lock(shared->mutex);
+                if (!shared->wanted.count(key)) return;
+            }
+            auto outcome = CloudAssetFetcher::makeLocal(asset, networkAccessAllowed, {});
+            if (outcome.error) return;
+            ImagePtr image = prepareImage(*asset, outcome.file, targetSize, contentMode, nullptr);
             std::lock_guard lock(shared->mutex);
-            if (!shared->wanted.count(key)) return;
-        }
-        auto outcome = CloudAssetFetcher::makeLocal(asset, networkAccessAllowed, {});
-        if (outcome.error) return;
-        ImagePtr image = prepareImage(*asset, outcome.file, targetSize, contentMode, nullptr);
-        std::lock_guard lock(shared->mutex);
-        if (image && shared->wanted.count(key)) shared->cache->put(key, image);
-    });
+            if (image && shared->wanted.count(key)) shared->cache->put(key, image);
+        });
 }
 
 void ImageManager::forgetPrepared(const AssetPtr& asset, graphics::Size targetSize, ContentMode contentMode) {

@@ -31,7 +31,8 @@ public:
     // Bytes of the file as stored, its type ("public.jpeg", "public.png") and EXIF orientation.
     using DataHandler = std::function<void(std::optional<foundation::Data> data, const std::string& dataUTI,
                                            graphics::Orientation orientation, const ImageRequestInfo& info)>;
-    using VideoHandler = std::function<void(std::shared_ptr<media::Asset> video, const ImageRequestInfo& info)>;
+    using VideoHandler =
+        std::function<void(std::shared_ptr<media::Asset> video, const ImageRequestInfo& info)>;
 
     static ImageManager& defaultManager();
 
@@ -40,9 +41,11 @@ public:
     ImageManager(const ImageManager&) = delete;
     ImageManager& operator=(const ImageManager&) = delete;
 
-    ImageRequestID requestImageForAsset(const AssetPtr& asset, graphics::Size targetSize, ContentMode contentMode,
-                                        const ImageRequestOptions& options, ResultHandler resultHandler);
-    ImageRequestID requestImageDataAndOrientationForAsset(const AssetPtr& asset, const ImageRequestOptions& options,
+    ImageRequestID requestImageForAsset(const AssetPtr& asset, graphics::Size targetSize,
+                                        ContentMode contentMode, const ImageRequestOptions& options,
+                                        ResultHandler resultHandler);
+    ImageRequestID requestImageDataAndOrientationForAsset(const AssetPtr& asset,
+                                                          const ImageRequestOptions& options,
                                                           DataHandler resultHandler);
     ImageRequestID requestAVAssetForVideo(const AssetPtr& asset, const VideoRequestOptions& options,
                                           VideoHandler resultHandler);
@@ -51,10 +54,12 @@ public:
     void cancelImageRequest(ImageRequestID requestID);
 
     // The upright pixel size a request answers for an upright source of width × height.
-    static graphics::Size resultSize(int width, int height, graphics::Size targetSize, ContentMode contentMode);
+    static graphics::Size resultSize(int width, int height, graphics::Size targetSize,
+                                     ContentMode contentMode);
     // Decodes a photo (or a video's first picture), turns it upright and fits it.
     static graphics::ImagePtr prepareImage(const Asset& asset, const std::filesystem::path& file,
-                                           graphics::Size targetSize, ContentMode contentMode, std::string* error);
+                                           graphics::Size targetSize, ContentMode contentMode,
+                                           std::string* error);
 
     struct Request;
     struct Shared;
@@ -65,7 +70,8 @@ protected:
     void enableCache(std::size_t maxBytes);
     std::shared_ptr<ImageCache> cache() const;
     // Prepares the image in the background and keeps it unless `forgetPrepared` comes first.
-    void prepare(const AssetPtr& asset, graphics::Size targetSize, ContentMode contentMode, bool networkAccessAllowed);
+    void prepare(const AssetPtr& asset, graphics::Size targetSize, ContentMode contentMode,
+                 bool networkAccessAllowed);
     void forgetPrepared(const AssetPtr& asset, graphics::Size targetSize, ContentMode contentMode);
     void forgetAllPrepared();
 

@@ -18,8 +18,8 @@
 
 namespace platform::photos {
 
-using ProgressHandler =
-    std::function<void(double progress, const std::optional<PhotosError>& error, bool* stop, const ImageRequestInfo& info)>;
+using ProgressHandler = std::function<void(double progress, const std::optional<PhotosError>& error,
+                                           bool* stop, const ImageRequestInfo& info)>;
 
 struct ImageRequestOptions {
     ImageRequestDeliveryMode deliveryMode = ImageRequestDeliveryMode::Opportunistic;

@@ -50,12 +50,14 @@ void LibraryIndex::setSmartAlbumTitle(AssetCollectionSubtype subtype, const std:
     titles()[subtype] = title;
 }
 
-LibraryIndex::LibraryIndex(std::vector<AssetPtr> assets,
-                           std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums,
-                           double recentlyAddedSince) {
+LibraryIndex::LibraryIndex(
+    std::vector<AssetPtr> assets,
+    std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums,
+    double recentlyAddedSince) {
     std::sort(assets.begin(), assets.end(), defaultBefore);
     m_assets = std::move(assets);
-    for (const auto& a : m_assets) m_byId[a->localIdentifier()] = a;
+    for (const auto& a : m_assets)
+        m_byId[a->localIdentifier()] = a;
     std::sort(albums.begin(), albums.end(),
               [](const auto& x, const auto& y) { return x.first.folderName < y.first.folderName; });
     for (auto& [props, ids] : albums) {
@@ -81,13 +83,20 @@ void LibraryIndex::buildSmartAlbums(double recentlyAddedSince) {
             if (a->isHidden()) continue;
             bool in = false;
             switch (subtype) {
-            case AssetCollectionSubtype::SmartAlbumUserLibrary: in = true; break;
-            case AssetCollectionSubtype::SmartAlbumFavorites: in = a->isFavorite(); break;
-            case AssetCollectionSubtype::SmartAlbumVideos: in = a->mediaType() == MediaType::Video; break;
+            case AssetCollectionSubtype::SmartAlbumUserLibrary:
+                in = true;
+                break;
+            case AssetCollectionSubtype::SmartAlbumFavorites:
+                in = a->isFavorite();
+                break;
+            case AssetCollectionSubtype::SmartAlbumVideos:
+                in = a->mediaType() == MediaType::Video;
+                break;
             case AssetCollectionSubtype::SmartAlbumRecentlyAdded:
                 in = a->modificationDate().secondsSince1970 >= recentlyAddedSince;
                 break;
-            default: break;
+            default:
+                break;
             }
             if (in) album.members.push_back(a);
         }
@@ -102,7 +111,8 @@ void LibraryIndex::buildSmartAlbums(double recentlyAddedSince) {
     }
 }
 
-std::shared_ptr<LibraryIndex> LibraryIndex::withAccess(bool allowed, std::optional<std::set<std::string>> visible) const {
+std::shared_ptr<LibraryIndex> LibraryIndex::withAccess(bool allowed,
+                                                       std::optional<std::set<std::string>> visible) const {
     auto copy = std::shared_ptr<LibraryIndex>(new LibraryIndex(*this));
     copy->m_allowed = allowed;
     copy->m_visible = std::move(visible);
@@ -132,19 +142,21 @@ std::vector<AssetPtr> LibraryIndex::filter(const std::vector<AssetPtr>& in, cons
     for (const auto& a : in) {
         if (!isVisible(*a)) continue;
         if (a->isHidden() && !options.includeHiddenAssets) continue;
-        if (!options.mediaTypes.empty() &&
-            std::find(options.mediaTypes.begin(), options.mediaTypes.end(), a->mediaType()) == options.mediaTypes.end())
+        if (!options.mediaTypes.empty() && std::find(options.mediaTypes.begin(), options.mediaTypes.end(),
+                                                     a->mediaType()) == options.mediaTypes.end())
             continue;
         if (options.predicate && !options.predicate(*a)) continue;
         out.push_back(a);
     }
     auto key = [&](const AssetPtr& a) {
-        return options.sortKey == FetchOptions::SortKey::ModificationDate ? a->modificationDate() : a->creationDate();
+        return options.sortKey == FetchOptions::SortKey::ModificationDate ? a->modificationDate()
+                                                                          : a->creationDate();
     };
     if (options.sortKey != FetchOptions::SortKey::Default) {
         std::stable_sort(out.begin(), out.end(), [&](const AssetPtr& x, const AssetPtr& y) {
             if (key(x) != key(y)) return options.ascending ? key(x) < key(y) : key(y) < key(x);
-            return options.ascending ? x->relativePath() < y->relativePath() : y->relativePath() < x->relativePath();
+            return options.ascending ? x->relativePath() < y->relativePath()
+                                     : y->relativePath() < x->relativePath();
         });
     } else if (sortDefault) {
         std::stable_sort(out.begin(), out.end(), defaultBefore);
@@ -178,12 +190,14 @@ std::vector<AssetPtr> LibraryIndex::fetchAssetsWithIdentifiers(const std::vector
     return filter(found, o, true);
 }
 
-std::vector<AssetCollectionPtr> LibraryIndex::fetchCollections(AssetCollectionType type, AssetCollectionSubtype subtype,
+std::vector<AssetCollectionPtr> LibraryIndex::fetchCollections(AssetCollectionType type,
+                                                               AssetCollectionSubtype subtype,
                                                                const FetchOptions& options) const {
     std::vector<AssetCollectionPtr> out;
     if (!m_allowed) return out;
-    const bool all = subtype == AssetCollectionSubtype::Any || subtype == AssetCollectionSubtype::AlbumRegular ||
-                     (type == AssetCollectionType::SmartAlbum && subtype == AssetCollectionSubtype::SmartAlbumGeneric);
+    const bool all =
+        subtype == AssetCollectionSubtype::Any || subtype == AssetCollectionSubtype::AlbumRegular ||
+        (type == AssetCollectionType::SmartAlbum && subtype == AssetCollectionSubtype::SmartAlbumGeneric);
     const auto& list = type == AssetCollectionType::SmartAlbum ? m_smartAlbums : m_userAlbums;
     for (const auto& a : list) {
         if (!all && a.collection->assetCollectionSubtype() != subtype) continue;
@@ -194,8 +208,9 @@ std::vector<AssetCollectionPtr> LibraryIndex::fetchCollections(AssetCollectionTy
     return out;
 }
 
-std::vector<AssetCollectionPtr> LibraryIndex::fetchCollectionsWithIdentifiers(const std::vector<std::string>& ids,
-                                                                              const FetchOptions& options) const {
+std::vector<AssetCollectionPtr>
+LibraryIndex::fetchCollectionsWithIdentifiers(const std::vector<std::string>& ids,
+                                              const FetchOptions& options) const {
     std::vector<AssetCollectionPtr> out;
     if (!m_allowed) return out;
     for (const auto& id : ids) {

@@ -24,12 +24,14 @@ public:
     };
 
     // `assets` in any order; `albumMembers[i]` are the identifiers of `albums[i]`.
-    LibraryIndex(std::vector<AssetPtr> assets, std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums,
+    LibraryIndex(std::vector<AssetPtr> assets,
+                 std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums,
                  double recentlyAddedSince);
 
     // The same snapshot seen through another access: without access nothing is visible;
     // with access, `visible` limits the assets (nullopt: all of them).
-    std::shared_ptr<LibraryIndex> withAccess(bool allowed, std::optional<std::set<std::string>> visible) const;
+    std::shared_ptr<LibraryIndex> withAccess(bool allowed,
+                                             std::optional<std::set<std::string>> visible) const;
     bool accessAllowed() const { return m_allowed; }
 
     const std::vector<AssetPtr>& assets() const { return m_assets; }
@@ -45,15 +47,18 @@ public:
 
     // Fetches (visibility applied).
     std::vector<AssetPtr> fetchAssets(const FetchOptions& options) const;
-    std::vector<AssetPtr> fetchAssetsInCollection(const std::string& collectionId, const FetchOptions& options) const;
-    std::vector<AssetPtr> fetchAssetsWithIdentifiers(const std::vector<std::string>& ids, const FetchOptions& options) const;
+    std::vector<AssetPtr> fetchAssetsInCollection(const std::string& collectionId,
+                                                  const FetchOptions& options) const;
+    std::vector<AssetPtr> fetchAssetsWithIdentifiers(const std::vector<std::string>& ids,
+                                                     const FetchOptions& options) const;
     std::vector<AssetCollectionPtr> fetchCollections(AssetCollectionType type, AssetCollectionSubtype subtype,
                                                      const FetchOptions& options) const;
     std::vector<AssetCollectionPtr> fetchCollectionsWithIdentifiers(const std::vector<std::string>& ids,
                                                                     const FetchOptions& options) const;
 
     // Applies filters, sorting and the limit of `options` to `in` (kept in its order by default).
-    std::vector<AssetPtr> filter(const std::vector<AssetPtr>& in, const FetchOptions& options, bool sortDefault) const;
+    std::vector<AssetPtr> filter(const std::vector<AssetPtr>& in, const FetchOptions& options,
+                                 bool sortDefault) const;
 
     // Localised smart-album titles; hosts may replace them (e.g. for another language).
     static std::string smartAlbumTitle(AssetCollectionSubtype subtype);

@@ -22,7 +22,8 @@ constexpr std::uintmax_t kMaxListFileBytes = 4 * 1024 * 1024;
 
 std::vector<std::string> readStringList(const fs::path& file, const char* key) {
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(file, ec)) || fs::file_size(file, ec) > kMaxListFileBytes) return {};
+    if (!fs::is_regular_file(fs::symlink_status(file, ec)) || fs::file_size(file, ec) > kMaxListFileBytes)
+        return {};
     auto bytes = Sandbox::readFile(file);
     if (!bytes) return {};
     auto json = Json::parse(*bytes);
@@ -38,7 +39,9 @@ std::vector<std::string> readStringList(const fs::path& file, const char* key) {
     return out;
 }
 
-bool isListedName(const std::string& name) { return !name.empty() && name[0] != '.'; }
+bool isListedName(const std::string& name) {
+    return !name.empty() && name[0] != '.';
+}
 
 } // namespace
 
@@ -64,7 +67,8 @@ std::optional<AssetFacts> LibraryScanner::probeCached(const fs::path& file) {
     {
         std::lock_guard lock(m_mutex);
         auto it = m_cache.find(key);
-        if (it != m_cache.end() && it->second.mtime == mtime && it->second.size == size) return it->second.facts;
+        if (it != m_cache.end() && it->second.mtime == mtime && it->second.size == size)
+            return it->second.facts;
     }
     auto facts = AssetProbe::probe(file);
     std::lock_guard lock(m_mutex);
@@ -76,15 +80,17 @@ void LibraryScanner::scanFolder(const fs::path& root, const fs::path& folder, bo
                                 const std::set<std::string>& favorites, std::vector<AssetPtr>& out,
                                 std::vector<std::string>* memberIds) {
     std::error_code ec;
-    std::set<std::string> names;        // regular files
-    std::set<std::string> cloudNames;   // asset names with a sidecar
+    std::set<std::string> names;      // regular files
+    std::set<std::string> cloudNames; // asset names with a sidecar
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!isListedName(name)) continue;
         std::error_code sec;
         if (!fs::is_regular_file(it->symlink_status(sec))) continue;
-        if (CloudSidecar::isSidecarName(name)) cloudNames.insert(CloudSidecar::assetNameFor(name));
-        else names.insert(name);
+        if (CloudSidecar::isSidecarName(name))
+            cloudNames.insert(CloudSidecar::assetNameFor(name));
+        else
+            names.insert(name);
     }
     std::set<std::string> all = names;
     all.insert(cloudNames.begin(), cloudNames.end());
@@ -151,7 +157,8 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
     std::error_code ec;
     if (fs::is_directory(root, ec)) {
         std::set<std::string> favorites;
-        for (auto& f : readStringList(root / kFavoritesFile, nullptr)) favorites.insert(f);
+        for (auto& f : readStringList(root / kFavoritesFile, nullptr))
+            favorites.insert(f);
         scanFolder(root, root, false, favorites, assets, nullptr);
         if (fs::is_directory(fs::symlink_status(root / kHiddenFolder, ec)))
             scanFolder(root, root / kHiddenFolder, true, favorites, assets, nullptr);

@@ -19,11 +19,15 @@ using namespace platform::foundation;
 
 namespace {
 
-bool allowed(AuthorizationStatus s) { return s == AuthorizationStatus::Authorized || s == AuthorizationStatus::Limited; }
+bool allowed(AuthorizationStatus s) {
+    return s == AuthorizationStatus::Authorized || s == AuthorizationStatus::Limited;
+}
 
-template <class T> std::map<std::string, std::shared_ptr<const T>> byId(const std::vector<std::shared_ptr<const T>>& v) {
+template <class T>
+std::map<std::string, std::shared_ptr<const T>> byId(const std::vector<std::shared_ptr<const T>>& v) {
     std::map<std::string, std::shared_ptr<const T>> m;
-    for (const auto& o : v) m[o->localIdentifier()] = o;
+    for (const auto& o : v)
+        m[o->localIdentifier()] = o;
     return m;
 }
 
@@ -83,7 +87,8 @@ void PhotoLibrary::seedIfNeeded(const fs::path& root) {
     for (fs::directory_iterator it(samples, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code fec;
-        if (name == "README.md" || name.empty() || name[0] == '.' || !fs::is_regular_file(it->symlink_status(fec)))
+        if (name == "README.md" || name.empty() || name[0] == '.' ||
+            !fs::is_regular_file(it->symlink_status(fec)))
             continue;
         fs::copy_file(it->path(), temp / name, fs::copy_options::overwrite_existing, fec);
         if (fec) log::warning("photos: could not copy a sample photo: " + fec.message());
@@ -111,7 +116,8 @@ std::shared_ptr<const LibraryIndex> PhotoLibrary::rawIndex() {
     return m_raw;
 }
 
-std::shared_ptr<const LibraryIndex> PhotoLibrary::visibleFrom(const std::shared_ptr<const LibraryIndex>& raw) {
+std::shared_ptr<const LibraryIndex>
+PhotoLibrary::visibleFrom(const std::shared_ptr<const LibraryIndex>& raw) {
     auto& access = AccessSettings::shared();
     const AuthorizationStatus status = access.photoStatus();
     std::optional<std::set<std::string>> visible;
@@ -130,7 +136,9 @@ std::shared_ptr<const LibraryIndex> PhotoLibrary::visibleIndex() {
     return m_visible;
 }
 
-AssetPtr PhotoLibrary::assetWithLocalIdentifier(const std::string& id) { return rawIndex()->assetWithIdentifier(id); }
+AssetPtr PhotoLibrary::assetWithLocalIdentifier(const std::string& id) {
+    return rawIndex()->assetWithIdentifier(id);
+}
 
 // ---- Authorisation ----------------------------------------------------------------------
 
@@ -149,17 +157,23 @@ void PhotoLibrary::requestAuthorization(std::function<void(AuthorizationStatus)>
     if (handler) dispatch::global().async([handler = std::move(handler), s] { handler(s); });
 }
 
-void PhotoLibrary::requestAuthorizationForAccessLevel(AccessLevel, std::function<void(AuthorizationStatus)> handler) {
+void PhotoLibrary::requestAuthorizationForAccessLevel(AccessLevel,
+                                                      std::function<void(AuthorizationStatus)> handler) {
     auto s = AccessSettings::shared().answerPhotoPrompt();
     if (handler) dispatch::global().async([handler = std::move(handler), s] { handler(s); });
 }
 
-void PhotoLibrary::setPromptAnswer(AuthorizationStatus answer) { AccessSettings::shared().setPhotoPromptAnswer(answer); }
+void PhotoLibrary::setPromptAnswer(AuthorizationStatus answer) {
+    AccessSettings::shared().setPhotoPromptAnswer(answer);
+}
 
-void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) { AccessSettings::shared().setPhotoStatus(status); }
+void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
+    AccessSettings::shared().setPhotoStatus(status);
+}
 
 void PhotoLibrary::setLimitedSelection(const std::vector<std::string>& localIdentifiers) {
-    AccessSettings::shared().setLimitedSelection(std::set<std::string>(localIdentifiers.begin(), localIdentifiers.end()));
+    AccessSettings::shared().setLimitedSelection(
+        std::set<std::string>(localIdentifiers.begin(), localIdentifiers.end()));
 }
 
 // ---- Fetches ----------------------------------------------------------------------------
@@ -179,7 +193,9 @@ FetchResult<Asset> PhotoLibrary::fetchAssetsInAssetCollection(const AssetCollect
                                                               const FetchOptions& options) {
     if (!collection) return {};
     const std::string id = collection->localIdentifier();
-    FetchResult<Asset>::Query q = [options, id](const LibraryIndex& i) { return i.fetchAssetsInCollection(id, options); };
+    FetchResult<Asset>::Query q = [options, id](const LibraryIndex& i) {
+        return i.fetchAssetsInCollection(id, options);
+    };
     return {q(*visibleIndex()), q};
 }
 
@@ -191,7 +207,8 @@ FetchResult<Asset> PhotoLibrary::fetchAssetsWithLocalIdentifiers(const std::vect
     return {q(*visibleIndex()), q};
 }
 
-FetchResult<AssetCollection> PhotoLibrary::fetchAssetCollections(AssetCollectionType type, AssetCollectionSubtype subtype,
+FetchResult<AssetCollection> PhotoLibrary::fetchAssetCollections(AssetCollectionType type,
+                                                                 AssetCollectionSubtype subtype,
                                                                  const FetchOptions& options) {
     FetchResult<AssetCollection>::Query q = [type, subtype, options](const LibraryIndex& i) {
         return i.fetchCollections(type, subtype, options);
@@ -199,8 +216,9 @@ FetchResult<AssetCollection> PhotoLibrary::fetchAssetCollections(AssetCollection
     return {q(*visibleIndex()), q};
 }
 
-FetchResult<AssetCollection> PhotoLibrary::fetchAssetCollectionsWithLocalIdentifiers(const std::vector<std::string>& ids,
-                                                                                     const FetchOptions& options) {
+FetchResult<AssetCollection>
+PhotoLibrary::fetchAssetCollectionsWithLocalIdentifiers(const std::vector<std::string>& ids,
+                                                        const FetchOptions& options) {
     FetchResult<AssetCollection>::Query q = [ids, options](const LibraryIndex& i) {
         return i.fetchCollectionsWithIdentifiers(ids, options);
     };
@@ -212,11 +230,14 @@ FetchResult<Asset> PhotoLibrary::fetchAssetsUnrestricted(const FetchOptions& opt
     return {q(*rawIndex()), q};
 }
 
-FetchResult<Asset> PhotoLibrary::fetchAssetsInAssetCollectionUnrestricted(const AssetCollectionPtr& collection,
-                                                                          const FetchOptions& options) {
+FetchResult<Asset>
+PhotoLibrary::fetchAssetsInAssetCollectionUnrestricted(const AssetCollectionPtr& collection,
+                                                       const FetchOptions& options) {
     if (!collection) return {};
     const std::string id = collection->localIdentifier();
-    FetchResult<Asset>::Query q = [options, id](const LibraryIndex& i) { return i.fetchAssetsInCollection(id, options); };
+    FetchResult<Asset>::Query q = [options, id](const LibraryIndex& i) {
+        return i.fetchAssetsInCollection(id, options);
+    };
     return {q(*rawIndex()), q};
 }
 
@@ -233,7 +254,8 @@ FetchResult<AssetCollection> PhotoLibrary::fetchAssetCollectionsUnrestricted(Ass
 std::optional<PhotosError> PhotoLibrary::runChanges(const std::function<void()>& changes) {
     std::lock_guard changesLock(m_changesMutex);
     if (!allowed(AccessSettings::shared().photoStatus()))
-        return PhotosError::photos(PhotosErrorCode::AccessDenied, "the app has no access to the photo library");
+        return PhotosError::photos(PhotosErrorCode::AccessDenied,
+                                   "the app has no access to the photo library");
     auto raw = rawIndex();
     const fs::path root = rootPath();
     ChangeTransaction tx;
@@ -338,8 +360,10 @@ void PhotoLibrary::notify(const std::shared_ptr<const LibraryIndex>& beforeRaw,
     std::vector<std::string> inserted, removed, changed;
     for (const auto& [id, a] : newById) {
         auto it = oldById.find(id);
-        if (it == oldById.end()) inserted.push_back(id);
-        else if (a->differsFrom(*it->second)) changed.push_back(id);
+        if (it == oldById.end())
+            inserted.push_back(id);
+        else if (a->differsFrom(*it->second))
+            changed.push_back(id);
     }
     for (const auto& [id, a] : oldById)
         if (!newById.count(id)) removed.push_back(id);

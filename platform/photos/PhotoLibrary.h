@@ -51,7 +51,8 @@ public:
     static AuthorizationStatus authorizationStatusForAccessLevel(AccessLevel level);
     // Answers on a background queue, as the platform does; asks the "user" only once.
     static void requestAuthorization(std::function<void(AuthorizationStatus)> handler);
-    static void requestAuthorizationForAccessLevel(AccessLevel level, std::function<void(AuthorizationStatus)> handler);
+    static void requestAuthorizationForAccessLevel(AccessLevel level,
+                                                   std::function<void(AuthorizationStatus)> handler);
     // Host and test settings.
     void setPromptAnswer(AuthorizationStatus answer);
     void setAuthorizationStatus(AuthorizationStatus status);
@@ -60,12 +61,16 @@ public:
     // Fetches, as the app sees the library (empty without access).
     FetchResult<Asset> fetchAssets(const FetchOptions& options = {});
     FetchResult<Asset> fetchAssetsWithMediaType(MediaType type, const FetchOptions& options = {});
-    FetchResult<Asset> fetchAssetsInAssetCollection(const AssetCollectionPtr& collection, const FetchOptions& options = {});
-    FetchResult<Asset> fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& ids, const FetchOptions& options = {});
-    FetchResult<AssetCollection> fetchAssetCollections(AssetCollectionType type, AssetCollectionSubtype subtype,
+    FetchResult<Asset> fetchAssetsInAssetCollection(const AssetCollectionPtr& collection,
+                                                    const FetchOptions& options = {});
+    FetchResult<Asset> fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& ids,
                                                        const FetchOptions& options = {});
-    FetchResult<AssetCollection> fetchAssetCollectionsWithLocalIdentifiers(const std::vector<std::string>& ids,
-                                                                           const FetchOptions& options = {});
+    FetchResult<AssetCollection> fetchAssetCollections(AssetCollectionType type,
+                                                       AssetCollectionSubtype subtype,
+                                                       const FetchOptions& options = {});
+    FetchResult<AssetCollection>
+    fetchAssetCollectionsWithLocalIdentifiers(const std::vector<std::string>& ids,
+                                              const FetchOptions& options = {});
     // The same fetches for the system picker, which needs no permission.
     FetchResult<Asset> fetchAssetsUnrestricted(const FetchOptions& options);
     FetchResult<Asset> fetchAssetsInAssetCollectionUnrestricted(const AssetCollectionPtr& collection,
@@ -100,7 +105,8 @@ private:
     std::filesystem::path resolveRootLocked();
     void seedIfNeeded(const std::filesystem::path& root);
     std::optional<PhotosError> runChanges(const std::function<void()>& changes);
-    void notify(const std::shared_ptr<const LibraryIndex>& before, const std::shared_ptr<const LibraryIndex>& after);
+    void notify(const std::shared_ptr<const LibraryIndex>& before,
+                const std::shared_ptr<const LibraryIndex>& after);
     void ensurePolling();
 
     std::recursive_mutex m_mutex;

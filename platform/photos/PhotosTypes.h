@@ -40,7 +40,12 @@ enum class ContentMode : int { AspectFit = 0, AspectFill = 1 };
 
 enum class ImageRequestDeliveryMode : int { Opportunistic = 0, HighQualityFormat = 1, FastFormat = 2 };
 enum class ImageRequestResizeMode : int { None = 0, Fast = 1, Exact = 2 };
-enum class VideoRequestDeliveryMode : int { Automatic = 0, HighQualityFormat = 1, MediumQualityFormat = 2, FastFormat = 3 };
+enum class VideoRequestDeliveryMode : int {
+    Automatic = 0,
+    HighQualityFormat = 1,
+    MediumQualityFormat = 2,
+    FastFormat = 3
+};
 enum class VideoRequestVersion : int { Current = 0, Original = 1 };
 
 using ImageRequestID = std::int32_t;

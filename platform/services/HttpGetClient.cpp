@@ -28,7 +28,8 @@ std::optional<std::string> refused(const std::string& text) {
     auto url = URL::parse(text);
     if (!url || url->scheme().empty()) return "not a URL";
     if (url->isFileURL()) return std::nullopt;
-    if (url->scheme() != "http" && url->scheme() != "https") return "the " + url->scheme() + " scheme is not supported";
+    if (url->scheme() != "http" && url->scheme() != "https")
+        return "the " + url->scheme() + " scheme is not supported";
     if (url->host().empty()) return "the URL has no host";
     return std::nullopt;
 }

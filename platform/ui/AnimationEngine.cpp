@@ -40,10 +40,14 @@ AffineTransform compose(const Parts& p) {
 
 TimingFunction curveOf(unsigned options) {
     switch (options & kAnimationCurveMask) {
-    case AnimationOptionCurveEaseIn: return TimingFunction::EaseIn;
-    case AnimationOptionCurveEaseOut: return TimingFunction::EaseOut;
-    case AnimationOptionCurveLinear: return TimingFunction::Linear;
-    default: return TimingFunction::EaseInEaseOut;
+    case AnimationOptionCurveEaseIn:
+        return TimingFunction::EaseIn;
+    case AnimationOptionCurveEaseOut:
+        return TimingFunction::EaseOut;
+    case AnimationOptionCurveLinear:
+        return TimingFunction::Linear;
+    default:
+        return TimingFunction::EaseInEaseOut;
     }
 }
 
@@ -73,7 +77,8 @@ void setProperty(View::Presentation& p, int property, const AnimationValue& v) {
     case AnimationEngine::BorderColor:
         if (auto* c = std::get_if<Color>(&v)) p.borderColor = *c;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -86,15 +91,24 @@ AnimationEngine& AnimationEngine::shared() {
 
 AnimationValue AnimationEngine::modelValue(const View* v, int property) {
     switch (property) {
-    case Bounds: return v->m_bounds;
-    case Center: return v->m_center;
-    case Transform: return v->m_transform;
-    case Alpha: return v->m_alpha;
-    case BackgroundColor: return v->m_backgroundColor.value_or(Color::clear());
-    case CornerRadius: return v->m_cornerRadius;
-    case BorderWidth: return v->m_borderWidth;
-    case BorderColor: return v->m_borderColor;
-    default: return 0.0;
+    case Bounds:
+        return v->m_bounds;
+    case Center:
+        return v->m_center;
+    case Transform:
+        return v->m_transform;
+    case Alpha:
+        return v->m_alpha;
+    case BackgroundColor:
+        return v->m_backgroundColor.value_or(Color::clear());
+    case CornerRadius:
+        return v->m_cornerRadius;
+    case BorderWidth:
+        return v->m_borderWidth;
+    case BorderColor:
+        return v->m_borderColor;
+    default:
+        return 0.0;
     }
 }
 
@@ -150,8 +164,9 @@ void AnimationEngine::run(const Spec& spec, const std::function<void()>& animati
             auto it = cap.frames.find(key);
             if (it != cap.frames.end()) {
                 t->keyframes = it->second;
-                std::stable_sort(t->keyframes.begin(), t->keyframes.end(),
-                                 [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+                std::stable_sort(t->keyframes.begin(), t->keyframes.end(), [](const auto& a, const auto& b) {
+                    return std::get<0>(a) < std::get<0>(b);
+                });
             }
             // A change made outside any keyframe spans the whole animation.
             if (t->keyframes.empty()) t->keyframes.emplace_back(0.0, 1.0, t->from, t->to);
@@ -192,7 +207,8 @@ void AnimationEngine::addKeyframe(double relativeStart, double relativeDuration,
         auto it = std::find(capAfter.order.begin(), capAfter.order.end(), key);
         auto view = capAfter.views[std::size_t(it - capAfter.order.begin())].lock();
         if (!view) continue;
-        capAfter.frames[key].emplace_back(std::clamp(relativeStart, 0.0, 1.0), std::max(0.0, relativeDuration), from,
+        capAfter.frames[key].emplace_back(std::clamp(relativeStart, 0.0, 1.0),
+                                          std::max(0.0, relativeDuration), from,
                                           modelValue(view.get(), key.second));
     }
     capAfter.inKeyframe = false;
@@ -218,15 +234,32 @@ void AnimationEngine::propertyWillChange(View* view, int property) {
         if (cap.spec.options & AnimationOptionBeginFromCurrentState) {
             View::Presentation p = view->presentation();
             switch (property) {
-            case Bounds: from = p.bounds; break;
-            case Center: from = p.center; break;
-            case Transform: from = p.transform; break;
-            case Alpha: from = p.alpha; break;
-            case BackgroundColor: from = p.backgroundColor.value_or(Color::clear()); break;
-            case CornerRadius: from = p.cornerRadius; break;
-            case BorderWidth: from = p.borderWidth; break;
-            case BorderColor: from = p.borderColor; break;
-            default: break;
+            case Bounds:
+                from = p.bounds;
+                break;
+            case Center:
+                from = p.center;
+                break;
+            case Transform:
+                from = p.transform;
+                break;
+            case Alpha:
+                from = p.alpha;
+                break;
+            case BackgroundColor:
+                from = p.backgroundColor.value_or(Color::clear());
+                break;
+            case CornerRadius:
+                from = p.cornerRadius;
+                break;
+            case BorderWidth:
+                from = p.borderWidth;
+                break;
+            case BorderColor:
+                from = p.borderColor;
+                break;
+            default:
+                break;
             }
         }
         cap.from[key] = from;
@@ -355,7 +388,8 @@ void AnimationEngine::applyPresentation(const View* view, View::Presentation& p)
     double now = RunLoop::main().now();
     auto it = m_tracks.find(view);
     if (it != m_tracks.end())
-        for (auto& t : it->second) setProperty(p, t->property, trackValue(*t, now));
+        for (auto& t : it->second)
+            setProperty(p, t->property, trackValue(*t, now));
     auto lt = m_layer.find(view);
     if (lt != m_layer.end()) {
         for (auto& e : lt->second) {
@@ -373,13 +407,15 @@ void AnimationEngine::applyPresentation(const View* view, View::Presentation& p)
 // ---------------------------------------------------------------- transitions
 
 void AnimationEngine::transition(const ViewPtr& view, double duration, unsigned options,
-                                 const std::function<void()>& animations, std::function<void(bool)> completion) {
+                                 const std::function<void()>& animations,
+                                 std::function<void(bool)> completion) {
     if (!view || duration <= 0 || !m_enabled || m_withoutAnimation > 0) {
         Spec s;
         run(s, animations, std::move(completion));
         return;
     }
-    if (auto old = m_transitions.find(view.get()); old != m_transitions.end()) finishGroup(old->second, false);
+    if (auto old = m_transitions.find(view.get()); old != m_transitions.end())
+        finishGroup(old->second, false);
     double scale = view->window() ? view->window()->screenScale() : 2.0;
     graphics::ImagePtr before = ViewRenderer::snapshot(*view, scale);
     if (options & AnimationOptionAllowAnimatedContent) {
@@ -477,7 +513,9 @@ void AnimationEngine::endLayerAnimation(View* view, const std::string& key, bool
     AnimationTransaction::release(ticket);
 }
 
-void AnimationEngine::removeLayerAnimation(View* view, const std::string& key) { endLayerAnimation(view, key, false); }
+void AnimationEngine::removeLayerAnimation(View* view, const std::string& key) {
+    endLayerAnimation(view, key, false);
+}
 
 const LayerAnimation* AnimationEngine::layerAnimation(const View* view, const std::string& key) const {
     auto it = m_layer.find(view);
@@ -491,7 +529,8 @@ std::vector<std::string> AnimationEngine::layerAnimationKeys(const View* view) c
     std::vector<std::string> keys;
     auto it = m_layer.find(view);
     if (it != m_layer.end())
-        for (auto& e : it->second) keys.push_back(e.key);
+        for (auto& e : it->second)
+            keys.push_back(e.key);
     return keys;
 }
 
@@ -500,9 +539,12 @@ std::vector<std::string> AnimationEngine::layerAnimationKeys(const View* view) c
 void AnimationEngine::removeAll(View* view) {
     std::vector<int> props;
     if (auto it = m_tracks.find(view); it != m_tracks.end())
-        for (auto& t : it->second) props.push_back(t->property);
-    for (int p : props) removeTrack(view, p, true);
-    for (auto& k : layerAnimationKeys(view)) endLayerAnimation(view, k, false);
+        for (auto& t : it->second)
+            props.push_back(t->property);
+    for (int p : props)
+        removeTrack(view, p, true);
+    for (auto& k : layerAnimationKeys(view))
+        endLayerAnimation(view, k, false);
     if (auto it = m_transitions.find(view); it != m_transitions.end()) {
         int id = it->second;
         if (auto g = m_groups.find(id); g != m_groups.end()) g->second->finished = false;
@@ -543,7 +585,8 @@ void AnimationEngine::viewDestroyed(View* view) {
 
 void AnimationEngine::ensureTicking() {
     if (m_ticker && m_ticker->isValid()) return;
-    m_ticker = RunLoop::main().schedule(kFrame, [this] { tick(); }, kFrame);
+    m_ticker = RunLoop::main().schedule(
+        kFrame, [this] { tick(); }, kFrame);
 }
 
 void AnimationEngine::tick() {
@@ -567,19 +610,26 @@ void AnimationEngine::markAnimatedAreas() {
         v->m_window->addDirtyRect(all);
         m_lastRects[v] = r;
     };
-    for (auto& [v, _] : m_tracks) mark(v);
-    for (auto& [v, _] : m_layer) mark(v);
-    for (auto& [v, _] : m_transitions) mark(v);
+    for (auto& [v, _] : m_tracks)
+        mark(v);
+    for (auto& [v, _] : m_layer)
+        mark(v);
+    for (auto& [v, _] : m_transitions)
+        mark(v);
 }
 
 void AnimationEngine::reset() {
     std::vector<int> ids;
-    for (auto& [id, _] : m_groups) ids.push_back(id);
-    for (int id : ids) finishGroup(id, false);
+    for (auto& [id, _] : m_groups)
+        ids.push_back(id);
+    for (int id : ids)
+        finishGroup(id, false);
     std::vector<View*> views;
-    for (auto& [v, _] : m_layer) views.push_back(const_cast<View*>(v));
+    for (auto& [v, _] : m_layer)
+        views.push_back(const_cast<View*>(v));
     for (View* v : views)
-        for (auto& k : layerAnimationKeys(v)) endLayerAnimation(v, k, false);
+        for (auto& k : layerAnimationKeys(v))
+            endLayerAnimation(v, k, false);
     m_tracks.clear();
     m_transitions.clear();
     m_lastRects.clear();
@@ -621,7 +671,8 @@ std::optional<AnimationValue> AnimationEngine::valueForKeyPath(const View::Prese
     return std::nullopt;
 }
 
-void AnimationEngine::setValueForKeyPath(View::Presentation& p, const std::string& kp, const AnimationValue& v) {
+void AnimationEngine::setValueForKeyPath(View::Presentation& p, const std::string& kp,
+                                         const AnimationValue& v) {
     auto num = [&v]() -> std::optional<double> {
         if (auto* d = std::get_if<double>(&v)) return *d;
         return std::nullopt;

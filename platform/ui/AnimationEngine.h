@@ -23,8 +23,17 @@ namespace platform::ui {
 
 class AnimationEngine {
 public:
-    enum Property { Bounds, Center, Transform, Alpha, BackgroundColor, CornerRadius, BorderWidth, BorderColor,
-                    PropertyCount };
+    enum Property {
+        Bounds,
+        Center,
+        Transform,
+        Alpha,
+        BackgroundColor,
+        CornerRadius,
+        BorderWidth,
+        BorderColor,
+        PropertyCount
+    };
 
     struct Spec {
         double duration = 0;
@@ -47,8 +56,8 @@ public:
 
     void run(const Spec& spec, const std::function<void()>& animations, std::function<void(bool)> completion);
     void addKeyframe(double relativeStart, double relativeDuration, const std::function<void()>& animations);
-    void transition(const ViewPtr& view, double duration, unsigned options, const std::function<void()>& animations,
-                    std::function<void(bool)> completion);
+    void transition(const ViewPtr& view, double duration, unsigned options,
+                    const std::function<void()>& animations, std::function<void(bool)> completion);
     void withoutAnimation(const std::function<void()>& actions);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool e) { m_enabled = e; }
@@ -71,8 +80,10 @@ public:
     // Finishes everything at once (tests that reuse the main loop between cases).
     void reset();
 
-    static std::optional<AnimationValue> valueForKeyPath(const View::Presentation& p, const std::string& keyPath);
-    static void setValueForKeyPath(View::Presentation& p, const std::string& keyPath, const AnimationValue& v);
+    static std::optional<AnimationValue> valueForKeyPath(const View::Presentation& p,
+                                                         const std::string& keyPath);
+    static void setValueForKeyPath(View::Presentation& p, const std::string& keyPath,
+                                   const AnimationValue& v);
     // Progress 0…1 of a spring after `t` of `duration` seconds (may overshoot).
     static double springValue(double t, double duration, double damping, double velocity);
 
@@ -82,7 +93,8 @@ private:
         View* view;
         int property;
         AnimationValue from, to;
-        std::vector<std::tuple<double, double, AnimationValue, AnimationValue>> keyframes; // start, span, from, to
+        std::vector<std::tuple<double, double, AnimationValue, AnimationValue>>
+            keyframes; // start, span, from, to
         Group* group;
     };
     struct Group {
@@ -106,7 +118,9 @@ private:
         std::vector<std::pair<View*, int>> order;
         std::vector<std::weak_ptr<View>> views;
         // keyframe segments gathered per (view, property)
-        std::map<std::pair<View*, int>, std::vector<std::tuple<double, double, AnimationValue, AnimationValue>>> frames;
+        std::map<std::pair<View*, int>,
+                 std::vector<std::tuple<double, double, AnimationValue, AnimationValue>>>
+            frames;
         bool inKeyframe = false;
         std::map<std::pair<View*, int>, AnimationValue> frameFrom;
     };

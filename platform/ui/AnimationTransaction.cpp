@@ -89,7 +89,8 @@ int AnimationTransaction::retainForCurrent() {
     auto& s = state();
     if (s.open.empty()) return 0;
     int ticket = s.nextTicket++;
-    for (int id : s.open) s.frames[id].pending++;
+    for (int id : s.open)
+        s.frames[id].pending++;
     s.tickets[ticket] = s.open;
     return ticket;
 }
@@ -105,7 +106,8 @@ void AnimationTransaction::release(int ticket) {
         auto f = s.frames.find(id);
         if (f != s.frames.end() && f->second.pending > 0) f->second.pending--;
     }
-    for (int id : ids) finishIfDone(id);
+    for (int id : ids)
+        finishIfDone(id);
 }
 
 } // namespace platform::ui

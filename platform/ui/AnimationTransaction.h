@@ -18,7 +18,7 @@ public:
     static double animationDuration(); // 0 when none set
 
     // The animation engine reports each started and finished animation.
-    static int retainForCurrent();     // returns a ticket (0 when no transaction is open)
+    static int retainForCurrent(); // returns a ticket (0 when no transaction is open)
     static void release(int ticket);
 };
 

@@ -32,7 +32,9 @@ Application& Application::shared() {
     return app;
 }
 
-void Application::post(const char* name) { NotificationCenter::defaultCenter().post(name, this); }
+void Application::post(const char* name) {
+    NotificationCenter::defaultCenter().post(name, this);
+}
 
 bool Application::launch(const foundation::Dictionary& launchOptions) {
     if (m_launched) return true;
@@ -67,7 +69,8 @@ void Application::enterBackground() {
     if (m_state == ApplicationState::Background) return;
     resignActive();
     // Fingers that were down are gone when the app comes back.
-    for (auto* w : m_windows) w->cancelAllTouches();
+    for (auto* w : m_windows)
+        w->cancelAllTouches();
     m_state = ApplicationState::Background;
     if (auto d = m_delegate) d->applicationDidEnterBackground(*this);
     post(DidEnterBackgroundNotification);
@@ -99,7 +102,8 @@ bool Application::deliverOpenURL(const std::string& url, const foundation::Dicti
 void Application::handleEventsForBackgroundURLSession(const std::string& identifier,
                                                       std::function<void()> completion) {
     if (auto d = m_delegate)
-        d->applicationHandleEventsForBackgroundURLSessionCompletionHandler(*this, identifier, std::move(completion));
+        d->applicationHandleEventsForBackgroundURLSessionCompletionHandler(*this, identifier,
+                                                                           std::move(completion));
     else if (completion)
         completion();
 }
@@ -109,7 +113,9 @@ void Application::registerInstalledScheme(const std::string& scheme) {
     if (!s.empty()) m_schemes.insert(s);
 }
 
-void Application::unregisterInstalledScheme(const std::string& scheme) { m_schemes.erase(schemeOf(scheme + ":")); }
+void Application::unregisterInstalledScheme(const std::string& scheme) {
+    m_schemes.erase(schemeOf(scheme + ":"));
+}
 
 bool Application::canOpenURL(const std::string& url) const {
     std::string s = schemeOf(url);
@@ -131,7 +137,9 @@ void Application::openURL(const std::string& url, const foundation::Dictionary& 
     if (completion) RunLoop::main().post([completion = std::move(completion), ok] { completion(ok); });
 }
 
-void Application::beginIgnoringInteractionEvents() { ++m_ignoreCount; }
+void Application::beginIgnoringInteractionEvents() {
+    ++m_ignoreCount;
+}
 
 void Application::endIgnoringInteractionEvents() {
     // Unbalanced ends are ignored rather than letting the count go negative, which would

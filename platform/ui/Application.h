@@ -26,19 +26,24 @@ public:
 
     // ---- notification names, posted through foundation's NotificationCenter with the
     // application as object
-    static constexpr const char* DidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+    static constexpr const char* DidFinishLaunchingNotification =
+        "UIApplicationDidFinishLaunchingNotification";
     static constexpr const char* DidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
     static constexpr const char* WillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-    static constexpr const char* DidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-    static constexpr const char* WillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+    static constexpr const char* DidEnterBackgroundNotification =
+        "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* WillEnterForegroundNotification =
+        "UIApplicationWillEnterForegroundNotification";
     static constexpr const char* WillTerminateNotification = "UIApplicationWillTerminateNotification";
     static constexpr const char* DidReceiveMemoryWarningNotification =
         "UIApplicationDidReceiveMemoryWarningNotification";
 
     // ---- launch-option keys
     static constexpr const char* LaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
-    static constexpr const char* LaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
-    static constexpr const char* LaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+    static constexpr const char* LaunchOptionsSourceApplicationKey =
+        "UIApplicationLaunchOptionsSourceApplicationKey";
+    static constexpr const char* LaunchOptionsLocalNotificationKey =
+        "UIApplicationLaunchOptionsLocalNotificationKey";
     static constexpr const char* LaunchOptionsRemoteNotificationKey =
         "UIApplicationLaunchOptionsRemoteNotificationKey";
     static constexpr const char* LaunchOptionsAnnotationKey = "UIApplicationLaunchOptionsAnnotationKey";
@@ -46,9 +51,11 @@ public:
     static constexpr const char* LaunchOptionsNewsstandDownloadsKey =
         "UIApplicationLaunchOptionsNewsstandDownloadsKey";
     // ---- open-URL option keys
-    static constexpr const char* OpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+    static constexpr const char* OpenURLOptionsSourceApplicationKey =
+        "UIApplicationOpenURLOptionsSourceApplicationKey";
     static constexpr const char* OpenURLOptionsAnnotationKey = "UIApplicationOpenURLOptionsAnnotationKey";
-    static constexpr const char* OpenURLOptionUniversalLinksOnly = "UIApplicationOpenURLOptionUniversalLinksOnly";
+    static constexpr const char* OpenURLOptionUniversalLinksOnly =
+        "UIApplicationOpenURLOptionUniversalLinksOnly";
 
     // ---- delegate and lifecycle (hosts call these)
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate; }
@@ -58,8 +65,8 @@ public:
     bool launch(const foundation::Dictionary& launchOptions = {});
     bool isLaunched() const { return m_launched; }
     ApplicationState applicationState() const { return m_state; }
-    void becomeActive();   // Inactive → Active
-    void resignActive();   // Active → Inactive
+    void becomeActive();    // Inactive → Active
+    void resignActive();    // Active → Inactive
     void enterBackground(); // resigns first when active
     void enterForeground(); // Background → Inactive (call becomeActive after)
     void terminate();
@@ -82,7 +89,9 @@ public:
     void openURL(const std::string& url, const foundation::Dictionary& options = {},
                  std::function<void(bool)> completion = {});
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
-    void setExternalURLOpener(std::function<bool(const std::string&)> opener) { m_opener = std::move(opener); }
+    void setExternalURLOpener(std::function<bool(const std::string&)> opener) {
+        m_opener = std::move(opener);
+    }
 
     // ---- interaction block: touches are dropped while the count is above zero
     void beginIgnoringInteractionEvents();

@@ -16,26 +16,35 @@ class Window;
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool applicationWillFinishLaunchingWithOptions(Application& app, const foundation::Dictionary& options) {
-        (void)app; (void)options;
+    virtual bool applicationWillFinishLaunchingWithOptions(Application& app,
+                                                           const foundation::Dictionary& options) {
+        (void)app;
+        (void)options;
         return true;
     }
-    virtual bool applicationDidFinishLaunchingWithOptions(Application& app, const foundation::Dictionary& options) {
-        (void)app; (void)options;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application& app,
+                                                          const foundation::Dictionary& options) {
+        (void)app;
+        (void)options;
         return true;
     }
     // A URL handed to the app (deep link, another app). Options carry keys such as
     // Application::OpenURLOptionsSourceApplicationKey.
     virtual bool applicationOpenURLOptions(Application& app, const std::string& url,
                                            const foundation::Dictionary& options) {
-        (void)app; (void)url; (void)options;
+        (void)app;
+        (void)url;
+        (void)options;
         return false;
     }
     // The older form with the source application and an annotation.
     virtual bool applicationOpenURLSourceApplicationAnnotation(Application& app, const std::string& url,
                                                                const std::string& sourceApplication,
                                                                const foundation::Value& annotation) {
-        (void)app; (void)url; (void)sourceApplication; (void)annotation;
+        (void)app;
+        (void)url;
+        (void)sourceApplication;
+        (void)annotation;
         return false;
     }
     virtual void applicationDidBecomeActive(Application& app) { (void)app; }
@@ -46,7 +55,8 @@ public:
     virtual void applicationDidReceiveMemoryWarning(Application& app) { (void)app; }
     virtual void applicationHandleEventsForBackgroundURLSessionCompletionHandler(
         Application& app, const std::string& identifier, std::function<void()> completionHandler) {
-        (void)app; (void)identifier;
+        (void)app;
+        (void)identifier;
         if (completionHandler) completionHandler();
     }
 

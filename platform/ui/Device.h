@@ -14,7 +14,7 @@ public:
     UserInterfaceIdiom userInterfaceIdiom() const;
     // False when the device cannot report its idiom.
     bool respondsToUserInterfaceIdiom() const;
-    std::string model() const;          // "iPhone" / "iPad"
+    std::string model() const; // "iPhone" / "iPad"
     std::string localizedModel() const;
     std::string name() const;
     std::string systemName() const;

@@ -15,17 +15,17 @@ namespace platform::ui {
 enum class UserInterfaceIdiom { Unspecified = -1, Phone = 0, Pad = 1 };
 
 struct DeviceProfile {
-    std::string name;            // "phone", "notch", "pad"
-    graphics::Size screenSize;   // points, portrait
+    std::string name;          // "phone", "notch", "pad"
+    graphics::Size screenSize; // points, portrait
     double scale = 2;
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     // False for a device that cannot report its idiom (the app then assumes a phone).
     bool answersIdiom = true;
     graphics::EdgeInsets safeAreaInsets;
-    std::string model;           // hardware model identifier ("iPhone10,4"; "x86_64" on a simulator)
+    std::string model; // hardware model identifier ("iPhone10,4"; "x86_64" on a simulator)
     std::string systemName = "iOS";
     std::string systemVersion = "16.4";
-    std::string localizedModel;  // "iPhone", "iPad"
+    std::string localizedModel; // "iPhone", "iPad"
     std::string deviceName = "NewTintora Device";
 
     static DeviceProfile phone(); // 375×667 @2x, top inset 20

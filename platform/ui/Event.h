@@ -15,7 +15,8 @@ class Event {
 public:
     enum class Type { Touches };
 
-    Event(double timestamp, std::vector<Touch*> allTouches) : m_timestamp(timestamp), m_all(std::move(allTouches)) {}
+    Event(double timestamp, std::vector<Touch*> allTouches)
+        : m_timestamp(timestamp), m_all(std::move(allTouches)) {}
 
     Type type() const { return Type::Touches; }
     double timestamp() const { return m_timestamp; }

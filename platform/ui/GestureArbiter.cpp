@@ -10,7 +10,9 @@
 namespace platform::ui {
 
 namespace {
-bool inProgress(GestureState s) { return s == GestureState::Began || s == GestureState::Changed; }
+bool inProgress(GestureState s) {
+    return s == GestureState::Began || s == GestureState::Changed;
+}
 } // namespace
 
 void GestureArbiter::attach(Touch* touch) {
@@ -18,7 +20,8 @@ void GestureArbiter::attach(Touch* touch) {
         for (auto& g : std::vector<GestureRecognizerPtr>(v->gestureRecognizers())) {
             if (!g->isEnabled()) continue;
             GestureState s = g->state();
-            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) continue;
+            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed)
+                continue;
             if (g->m_pending) continue; // already decided, waiting on others
             if (auto d = g->delegate.lock())
                 if (!d->gestureRecognizerShouldReceiveTouch(g.get(), touch)) continue;
@@ -78,7 +81,8 @@ GestureArbiter::Decision GestureArbiter::evaluate(GestureRecognizer* g) {
     for (auto* r : required) {
         if (!r->m_view || !r->isEnabled()) continue;
         GestureState s = r->state();
-        if (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended) return Decision::Fail;
+        if (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended)
+            return Decision::Fail;
         if (s == GestureState::Possible && involved(r)) wait = true;
     }
     if (wait) return Decision::Wait;
@@ -108,12 +112,16 @@ GestureArbiter::Decision GestureArbiter::evaluate(GestureRecognizer* g) {
 void GestureArbiter::requestTransition(GestureRecognizer* g, GestureState state) {
     auto keep = g->shared_from_this();
     switch (evaluate(g)) {
-    case Decision::Wait: g->m_pending = state; break;
+    case Decision::Wait:
+        g->m_pending = state;
+        break;
     case Decision::Fail:
         g->m_pending.reset();
         g->applyState(GestureState::Failed);
         break;
-    case Decision::Proceed: proceed(g, state); break;
+    case Decision::Proceed:
+        proceed(g, state);
+        break;
     }
 }
 
@@ -194,7 +202,8 @@ void GestureArbiter::flushResets() {
     while (!m_toReset.empty()) {
         auto list = std::move(m_toReset);
         m_toReset.clear();
-        for (auto& g : list) reset(g.get());
+        for (auto& g : list)
+            reset(g.get());
     }
     if (m_window) m_window->releaseHeldTouches();
 }
@@ -217,10 +226,12 @@ void GestureArbiter::reset(GestureRecognizer* g) {
 }
 
 void GestureArbiter::forget(GestureRecognizer* g) {
-    m_active.erase(std::remove_if(m_active.begin(), m_active.end(), [g](const auto& a) { return a.get() == g; }),
-                   m_active.end());
-    m_toReset.erase(std::remove_if(m_toReset.begin(), m_toReset.end(), [g](const auto& a) { return a.get() == g; }),
-                    m_toReset.end());
+    m_active.erase(
+        std::remove_if(m_active.begin(), m_active.end(), [g](const auto& a) { return a.get() == g; }),
+        m_active.end());
+    m_toReset.erase(
+        std::remove_if(m_toReset.begin(), m_toReset.end(), [g](const auto& a) { return a.get() == g; }),
+        m_toReset.end());
 }
 
 } // namespace platform::ui

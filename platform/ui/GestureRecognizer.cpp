@@ -29,11 +29,14 @@ int GestureRecognizer::addTarget(Action action) {
 }
 
 void GestureRecognizer::removeTarget(int token) {
-    m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(), [token](const auto& a) { return a.first == token; }),
+    m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(),
+                                   [token](const auto& a) { return a.first == token; }),
                     m_actions.end());
 }
 
-void GestureRecognizer::removeAllTargets() { m_actions.clear(); }
+void GestureRecognizer::removeAllTargets() {
+    m_actions.clear();
+}
 
 void GestureRecognizer::setEnabled(bool enabled) {
     if (enabled == m_enabled) return;
@@ -55,13 +58,16 @@ Point GestureRecognizer::locationInView(const View* view) const {
     Point p = m_lastLocation;
     if (!m_touches.empty()) {
         Point sum;
-        for (auto* t : m_touches) sum = sum + t->windowLocation();
+        for (auto* t : m_touches)
+            sum = sum + t->windowLocation();
         p = sum * (1.0 / double(m_touches.size()));
     }
     return view ? view->convertPointFrom(p, nullptr) : p;
 }
 
-std::size_t GestureRecognizer::numberOfTouches() const { return m_touches.size(); }
+std::size_t GestureRecognizer::numberOfTouches() const {
+    return m_touches.size();
+}
 
 Point GestureRecognizer::locationOfTouch(std::size_t index, const View* view) const {
     if (index >= m_touches.size()) return locationInView(view);
@@ -82,7 +88,8 @@ GestureArbiter* GestureRecognizer::arbiter() const {
 void GestureRecognizer::setState(GestureState state) {
     auto keep = weak_from_this().lock();
     GestureState old = m_state;
-    bool terminal = old == GestureState::Ended || old == GestureState::Cancelled || old == GestureState::Failed;
+    bool terminal =
+        old == GestureState::Ended || old == GestureState::Cancelled || old == GestureState::Failed;
     if (terminal) return; // decided; nothing changes until the reset
     if (m_pending) {
         // Waiting on other recognisers: failing or ending is remembered, the rest waits.
@@ -117,7 +124,8 @@ void GestureRecognizer::applyState(GestureState state) {
     auto keep = weak_from_this().lock();
     m_state = state;
     if (state != GestureState::Failed && state != GestureState::Possible) fireActions();
-    if (m_state == GestureState::Ended || m_state == GestureState::Cancelled || m_state == GestureState::Failed) {
+    if (m_state == GestureState::Ended || m_state == GestureState::Cancelled ||
+        m_state == GestureState::Failed) {
         if (auto* a = arbiter()) {
             a->finished(this);
         } else if (keep) {
@@ -148,10 +156,13 @@ void GestureRecognizer::fireActions() {
 void GestureRecognizer::ignoreTouch(Touch* touch) {
     m_touches.erase(std::remove(m_touches.begin(), m_touches.end(), touch), m_touches.end());
     auto& rs = touch->m_recognizers;
-    rs.erase(std::remove_if(rs.begin(), rs.end(), [this](const auto& r) { return r.get() == this; }), rs.end());
+    rs.erase(std::remove_if(rs.begin(), rs.end(), [this](const auto& r) { return r.get() == this; }),
+             rs.end());
 }
 
-double GestureRecognizer::now() { return RunLoop::main().now(); }
+double GestureRecognizer::now() {
+    return RunLoop::main().now();
+}
 
 void GestureRecognizer::startTimer(double seconds, std::function<void()> fn) {
     cancelTimer();

@@ -81,8 +81,14 @@ public:
     // Back to a fresh Possible state; called after the gesture ends, fails or is cancelled.
     virtual void reset();
     // Whether this recogniser, once recognised, makes `other` fail / can be made to fail by it.
-    virtual bool canPreventGestureRecognizer(const GestureRecognizer* other) const { (void)other; return true; }
-    virtual bool canBePreventedByGestureRecognizer(const GestureRecognizer* other) const { (void)other; return true; }
+    virtual bool canPreventGestureRecognizer(const GestureRecognizer* other) const {
+        (void)other;
+        return true;
+    }
+    virtual bool canBePreventedByGestureRecognizer(const GestureRecognizer* other) const {
+        (void)other;
+        return true;
+    }
     // Moves the state machine. Transitions out of Possible are arbitrated: they may be held
     // back (a required recogniser is undecided) or turned into Failed.
     void setState(GestureState state);

@@ -9,25 +9,33 @@ class Touch;
 class GestureRecognizerDelegate {
 public:
     virtual ~GestureRecognizerDelegate() = default;
-    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* g) { (void)g; return true; }
-    virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer* g,
-                                                                                     GestureRecognizer* other) {
-        (void)g; (void)other;
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* g) {
+        (void)g;
+        return true;
+    }
+    virtual bool
+    gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer* g,
+                                                                        GestureRecognizer* other) {
+        (void)g;
+        (void)other;
         return false;
     }
     virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer* g, Touch* touch) {
-        (void)g; (void)touch;
+        (void)g;
+        (void)touch;
         return true;
     }
     // Dynamic failure requirements, asked while a touch sequence starts.
     virtual bool gestureRecognizerShouldRequireFailureOfGestureRecognizer(GestureRecognizer* g,
                                                                           GestureRecognizer* other) {
-        (void)g; (void)other;
+        (void)g;
+        (void)other;
         return false;
     }
     virtual bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(GestureRecognizer* g,
                                                                             GestureRecognizer* other) {
-        (void)g; (void)other;
+        (void)g;
+        (void)other;
         return false;
     }
 };

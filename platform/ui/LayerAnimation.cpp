@@ -36,12 +36,16 @@ double solveBezier(double x, double x1, double y1, double x2, double y2) {
 }
 
 double normalizeAngle(double a) {
-    while (a > M_PI) a -= 2 * M_PI;
-    while (a <= -M_PI) a += 2 * M_PI;
+    while (a > M_PI)
+        a -= 2 * M_PI;
+    while (a <= -M_PI)
+        a += 2 * M_PI;
     return a;
 }
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 AnimationValue add(const AnimationValue& a, const AnimationValue& b) {
     if (a.index() != b.index()) return a;
@@ -72,11 +76,16 @@ AnimationValue subtract(const AnimationValue& a, const AnimationValue& b) {
 double LayerAnimation::ease(TimingFunction f, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (f) {
-    case TimingFunction::Linear: return t;
-    case TimingFunction::EaseIn: return solveBezier(t, 0.42, 0, 1, 1);
-    case TimingFunction::EaseOut: return solveBezier(t, 0, 0, 0.58, 1);
-    case TimingFunction::EaseInEaseOut: return solveBezier(t, 0.42, 0, 0.58, 1);
-    case TimingFunction::Default: return solveBezier(t, 0.25, 0.1, 0.25, 1);
+    case TimingFunction::Linear:
+        return t;
+    case TimingFunction::EaseIn:
+        return solveBezier(t, 0.42, 0, 1, 1);
+    case TimingFunction::EaseOut:
+        return solveBezier(t, 0, 0, 0.58, 1);
+    case TimingFunction::EaseInEaseOut:
+        return solveBezier(t, 0.42, 0, 0.58, 1);
+    case TimingFunction::Default:
+        return solveBezier(t, 0.25, 0.1, 0.25, 1);
     }
     return t;
 }
@@ -165,7 +174,8 @@ AnimationValue LayerAnimation::valueAt(double localTime, const AnimationValue& c
         std::vector<double> times = keyTimes;
         if (times.size() != values.size()) {
             times.clear();
-            for (std::size_t i = 0; i < values.size(); ++i) times.push_back(double(i) / double(values.size() - 1));
+            for (std::size_t i = 0; i < values.size(); ++i)
+                times.push_back(double(i) / double(values.size() - 1));
         }
         if (p <= times.front()) return values.front();
         if (p >= times.back()) return values.back();

@@ -19,8 +19,8 @@
 
 namespace platform::ui {
 
-using AnimationValue =
-    std::variant<double, graphics::Point, graphics::Size, graphics::Rect, graphics::AffineTransform, graphics::Color>;
+using AnimationValue = std::variant<double, graphics::Point, graphics::Size, graphics::Rect,
+                                    graphics::AffineTransform, graphics::Color>;
 
 enum class TimingFunction { Default, Linear, EaseIn, EaseOut, EaseInEaseOut };
 
@@ -30,18 +30,20 @@ public:
     enum class FillMode { Removed, Forwards, Backwards, Both };
 
     static LayerAnimation basic(const std::string& keyPath) { return LayerAnimation(Kind::Basic, keyPath); }
-    static LayerAnimation keyframe(const std::string& keyPath) { return LayerAnimation(Kind::Keyframe, keyPath); }
+    static LayerAnimation keyframe(const std::string& keyPath) {
+        return LayerAnimation(Kind::Keyframe, keyPath);
+    }
 
     Kind kind = Kind::Basic;
     std::string keyPath;
     std::optional<AnimationValue> fromValue;
     std::optional<AnimationValue> toValue;
     std::optional<AnimationValue> byValue;
-    std::vector<AnimationValue> values;    // keyframes
-    std::vector<double> keyTimes;          // 0…1, as many as values; empty = evenly spread
+    std::vector<AnimationValue> values; // keyframes
+    std::vector<double> keyTimes;       // 0…1, as many as values; empty = evenly spread
     double duration = 0.25;
     double beginTime = 0;
-    double repeatCount = 0;                // INFINITY repeats forever
+    double repeatCount = 0; // INFINITY repeats forever
     double repeatDuration = 0;
     bool autoreverses = false;
     double speed = 1;

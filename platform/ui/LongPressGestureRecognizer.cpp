@@ -6,20 +6,22 @@
 
 namespace platform::ui {
 
-LongPressGestureRecognizer::LongPressGestureRecognizer(std::function<void(LongPressGestureRecognizer&)> action) {
+LongPressGestureRecognizer::LongPressGestureRecognizer(
+    std::function<void(LongPressGestureRecognizer&)> action) {
     if (action)
         addTarget([action = std::move(action)](GestureRecognizer& g) {
             action(static_cast<LongPressGestureRecognizer&>(g));
         });
 }
 
-std::shared_ptr<LongPressGestureRecognizer> LongPressGestureRecognizer::create(
-    std::function<void(LongPressGestureRecognizer&)> action) {
+std::shared_ptr<LongPressGestureRecognizer>
+LongPressGestureRecognizer::create(std::function<void(LongPressGestureRecognizer&)> action) {
     return std::make_shared<LongPressGestureRecognizer>(std::move(action));
 }
 
 void LongPressGestureRecognizer::touchesBegan(const std::vector<Touch*>& touches, const Event&) {
-    for (auto* t : touches) m_starts.emplace_back(t, t->windowLocation());
+    for (auto* t : touches)
+        m_starts.emplace_back(t, t->windowLocation());
     if (state() != GestureState::Possible) return;
     cancelTimer();
     if (int(m_starts.size()) > numberOfTouchesRequired) {
@@ -39,7 +41,8 @@ void LongPressGestureRecognizer::pressed() {
 void LongPressGestureRecognizer::touchesMoved(const std::vector<Touch*>& touches, const Event&) {
     if (state() == GestureState::Possible) {
         for (auto* t : touches) {
-            auto it = std::find_if(m_starts.begin(), m_starts.end(), [t](const auto& s) { return s.first == t; });
+            auto it =
+                std::find_if(m_starts.begin(), m_starts.end(), [t](const auto& s) { return s.first == t; });
             if (it != m_starts.end() && t->windowLocation().distanceTo(it->second) > allowableMovement) {
                 cancelTimer();
                 setState(GestureState::Failed);
@@ -53,8 +56,9 @@ void LongPressGestureRecognizer::touchesMoved(const std::vector<Touch*>& touches
 
 void LongPressGestureRecognizer::touchesEnded(const std::vector<Touch*>& touches, const Event&) {
     for (auto* t : touches)
-        m_starts.erase(std::remove_if(m_starts.begin(), m_starts.end(), [t](const auto& s) { return s.first == t; }),
-                       m_starts.end());
+        m_starts.erase(
+            std::remove_if(m_starts.begin(), m_starts.end(), [t](const auto& s) { return s.first == t; }),
+            m_starts.end());
     if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Ended);
         return;

@@ -11,8 +11,8 @@ class LongPressGestureRecognizer : public GestureRecognizer {
 public:
     LongPressGestureRecognizer() = default;
     explicit LongPressGestureRecognizer(std::function<void(LongPressGestureRecognizer&)> action);
-    static std::shared_ptr<LongPressGestureRecognizer> create(
-        std::function<void(LongPressGestureRecognizer&)> action = {});
+    static std::shared_ptr<LongPressGestureRecognizer>
+    create(std::function<void(LongPressGestureRecognizer&)> action = {});
     std::string className() const override { return "UILongPressGestureRecognizer"; }
 
     double minimumPressDuration = 0.5;

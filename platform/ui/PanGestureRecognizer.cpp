@@ -35,32 +35,45 @@ Point vectorOut(const View* view, Point v) {
 
 PanGestureRecognizer::PanGestureRecognizer(std::function<void(PanGestureRecognizer&)> action) {
     if (action)
-        addTarget([action = std::move(action)](GestureRecognizer& g) { action(static_cast<PanGestureRecognizer&>(g)); });
+        addTarget([action = std::move(action)](GestureRecognizer& g) {
+            action(static_cast<PanGestureRecognizer&>(g));
+        });
 }
 
-std::shared_ptr<PanGestureRecognizer> PanGestureRecognizer::create(std::function<void(PanGestureRecognizer&)> action) {
+std::shared_ptr<PanGestureRecognizer>
+PanGestureRecognizer::create(std::function<void(PanGestureRecognizer&)> action) {
     return std::make_shared<PanGestureRecognizer>(std::move(action));
 }
 
-Point PanGestureRecognizer::centroid() const { return centroidOf(trackedTouches(), {}); }
+Point PanGestureRecognizer::centroid() const {
+    return centroidOf(trackedTouches(), {});
+}
 
-Point PanGestureRecognizer::rawTranslation() const { return m_lastCentroid - m_start + m_offset; }
+Point PanGestureRecognizer::rawTranslation() const {
+    return m_lastCentroid - m_start + m_offset;
+}
 
-Point PanGestureRecognizer::translationInView(const View* view) const { return vectorIn(view, rawTranslation()); }
+Point PanGestureRecognizer::translationInView(const View* view) const {
+    return vectorIn(view, rawTranslation());
+}
 
 void PanGestureRecognizer::setTranslation(Point translation, const View* view) {
     Point raw = vectorOut(view, translation);
     Point delta = raw - rawTranslation();
     m_offset = m_offset + delta;
-    for (auto& s : m_samples) s.second = s.second + delta;
+    for (auto& s : m_samples)
+        s.second = s.second + delta;
 }
 
-Point PanGestureRecognizer::velocityInView(const View* view) const { return vectorIn(view, m_velocity); }
+Point PanGestureRecognizer::velocityInView(const View* view) const {
+    return vectorIn(view, m_velocity);
+}
 
 void PanGestureRecognizer::sample() {
     double t = now();
     m_samples.emplace_back(t, rawTranslation());
-    while (m_samples.size() > 2 && t - m_samples[1].first > kVelocityWindow) m_samples.pop_front();
+    while (m_samples.size() > 2 && t - m_samples[1].first > kVelocityWindow)
+        m_samples.pop_front();
     if (m_samples.size() >= 2 && t - m_samples.front().first > kVelocityWindow * 2) m_samples.pop_front();
     if (m_samples.size() < 2) {
         m_velocity = {};
@@ -102,7 +115,8 @@ void PanGestureRecognizer::touchesMoved(const std::vector<Touch*>&, const Event&
     m_lastCentroid = centroid();
     sample();
     if (state() == GestureState::Possible) {
-        if (trackedTouches().size() >= minimumNumberOfTouches && rawTranslation().distanceTo({0, 0}) >= hysteresis)
+        if (trackedTouches().size() >= minimumNumberOfTouches &&
+            rawTranslation().distanceTo({0, 0}) >= hysteresis)
             setState(GestureState::Began);
     } else if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Changed);
@@ -123,7 +137,8 @@ void PanGestureRecognizer::touchesEnded(const std::vector<Touch*>& touches, cons
     Point before = centroid();
     m_lastCentroid = centroidOf(trackedTouches(), touches);
     rebase(before);
-    if ((state() == GestureState::Began || state() == GestureState::Changed) && remaining < minimumNumberOfTouches)
+    if ((state() == GestureState::Began || state() == GestureState::Changed) &&
+        remaining < minimumNumberOfTouches)
         setState(GestureState::Ended);
 }
 

@@ -13,7 +13,8 @@ class PanGestureRecognizer : public GestureRecognizer {
 public:
     PanGestureRecognizer() = default;
     explicit PanGestureRecognizer(std::function<void(PanGestureRecognizer&)> action);
-    static std::shared_ptr<PanGestureRecognizer> create(std::function<void(PanGestureRecognizer&)> action = {});
+    static std::shared_ptr<PanGestureRecognizer>
+    create(std::function<void(PanGestureRecognizer&)> action = {});
     std::string className() const override { return "UIPanGestureRecognizer"; }
 
     std::size_t minimumNumberOfTouches = 1;
@@ -39,8 +40,8 @@ private:
     Point centroid() const;
     void sample();
     void rebase(Point before);
-    Point m_start;        // window coordinates
-    Point m_offset;       // added to centroid − start (setTranslation, finger changes)
+    Point m_start;  // window coordinates
+    Point m_offset; // added to centroid − start (setTranslation, finger changes)
     Point m_lastCentroid;
     std::deque<std::pair<double, Point>> m_samples; // (time, raw translation)
     Point m_velocity;

@@ -8,12 +8,13 @@ namespace platform::ui {
 
 PinchGestureRecognizer::PinchGestureRecognizer(std::function<void(PinchGestureRecognizer&)> action) {
     if (action)
-        addTarget(
-            [action = std::move(action)](GestureRecognizer& g) { action(static_cast<PinchGestureRecognizer&>(g)); });
+        addTarget([action = std::move(action)](GestureRecognizer& g) {
+            action(static_cast<PinchGestureRecognizer&>(g));
+        });
 }
 
-std::shared_ptr<PinchGestureRecognizer> PinchGestureRecognizer::create(
-    std::function<void(PinchGestureRecognizer&)> action) {
+std::shared_ptr<PinchGestureRecognizer>
+PinchGestureRecognizer::create(std::function<void(PinchGestureRecognizer&)> action) {
     return std::make_shared<PinchGestureRecognizer>(std::move(action));
 }
 

@@ -10,7 +10,8 @@ class PinchGestureRecognizer : public GestureRecognizer {
 public:
     PinchGestureRecognizer() = default;
     explicit PinchGestureRecognizer(std::function<void(PinchGestureRecognizer&)> action);
-    static std::shared_ptr<PinchGestureRecognizer> create(std::function<void(PinchGestureRecognizer&)> action = {});
+    static std::shared_ptr<PinchGestureRecognizer>
+    create(std::function<void(PinchGestureRecognizer&)> action = {});
     std::string className() const override { return "UIPinchGestureRecognizer"; }
 
     double scale() const { return m_scale; }

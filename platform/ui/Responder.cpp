@@ -40,8 +40,12 @@ bool Responder::resignFirstResponder() {
     return true;
 }
 
-bool Responder::isFirstResponder() const { return g_firstResponder == this; }
+bool Responder::isFirstResponder() const {
+    return g_firstResponder == this;
+}
 
-Responder* Responder::currentFirstResponder() { return g_firstResponder; }
+Responder* Responder::currentFirstResponder() {
+    return g_firstResponder;
+}
 
 } // namespace platform::ui

@@ -13,8 +13,8 @@ RotationGestureRecognizer::RotationGestureRecognizer(std::function<void(Rotation
         });
 }
 
-std::shared_ptr<RotationGestureRecognizer> RotationGestureRecognizer::create(
-    std::function<void(RotationGestureRecognizer&)> action) {
+std::shared_ptr<RotationGestureRecognizer>
+RotationGestureRecognizer::create(std::function<void(RotationGestureRecognizer&)> action) {
     return std::make_shared<RotationGestureRecognizer>(std::move(action));
 }
 
@@ -46,8 +46,10 @@ void RotationGestureRecognizer::touchesMoved(const std::vector<Touch*>&, const E
     if (trackedTouches().size() < 2) return;
     double a = angle();
     double d = a - m_lastAngle;
-    while (d > M_PI) d -= 2 * M_PI;
-    while (d <= -M_PI) d += 2 * M_PI;
+    while (d > M_PI)
+        d -= 2 * M_PI;
+    while (d <= -M_PI)
+        d += 2 * M_PI;
     m_lastAngle = a;
     m_turned += d;
     double r = m_turned - m_base;

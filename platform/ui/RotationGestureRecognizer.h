@@ -10,8 +10,8 @@ class RotationGestureRecognizer : public GestureRecognizer {
 public:
     RotationGestureRecognizer() = default;
     explicit RotationGestureRecognizer(std::function<void(RotationGestureRecognizer&)> action);
-    static std::shared_ptr<RotationGestureRecognizer> create(
-        std::function<void(RotationGestureRecognizer&)> action = {});
+    static std::shared_ptr<RotationGestureRecognizer>
+    create(std::function<void(RotationGestureRecognizer&)> action = {});
     std::string className() const override { return "UIRotationGestureRecognizer"; }
 
     double rotation() const { return m_rotation; }
@@ -28,9 +28,9 @@ public:
 
 private:
     double angle() const;
-    double m_lastAngle = 0;  // unwrapped
-    double m_turned = 0;     // total turn since the start
-    double m_base = 0;       // m_rotation = m_turned − m_base
+    double m_lastAngle = 0; // unwrapped
+    double m_turned = 0;    // total turn since the start
+    double m_base = 0;      // m_rotation = m_turned − m_base
     double m_rotation = 0;
     double m_velocity = 0;
     double m_lastTime = 0;

@@ -14,7 +14,9 @@ graphics::Rect Screen::bounds() const {
     return {0, 0, size.width, size.height};
 }
 
-double Screen::scale() const { return DeviceProfile::current().scale; }
+double Screen::scale() const {
+    return DeviceProfile::current().scale;
+}
 
 graphics::Rect Screen::nativeBounds() const {
     auto b = bounds();

@@ -8,7 +8,7 @@ namespace platform::ui {
 class Screen {
 public:
     static Screen& main();
-    graphics::Rect bounds() const;   // points, origin 0
+    graphics::Rect bounds() const; // points, origin 0
     double scale() const;
     double nativeScale() const { return scale(); }
     graphics::Rect nativeBounds() const; // pixels

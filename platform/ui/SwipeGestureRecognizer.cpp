@@ -9,19 +9,21 @@ namespace platform::ui {
 
 SwipeGestureRecognizer::SwipeGestureRecognizer(std::function<void(SwipeGestureRecognizer&)> action) {
     if (action)
-        addTarget(
-            [action = std::move(action)](GestureRecognizer& g) { action(static_cast<SwipeGestureRecognizer&>(g)); });
+        addTarget([action = std::move(action)](GestureRecognizer& g) {
+            action(static_cast<SwipeGestureRecognizer&>(g));
+        });
 }
 
-std::shared_ptr<SwipeGestureRecognizer> SwipeGestureRecognizer::create(
-    std::function<void(SwipeGestureRecognizer&)> action) {
+std::shared_ptr<SwipeGestureRecognizer>
+SwipeGestureRecognizer::create(std::function<void(SwipeGestureRecognizer&)> action) {
     return std::make_shared<SwipeGestureRecognizer>(std::move(action));
 }
 
 Point SwipeGestureRecognizer::centroid() const {
     Point sum;
     const auto& t = trackedTouches();
-    for (auto* x : t) sum = sum + x->windowLocation();
+    for (auto* x : t)
+        sum = sum + x->windowLocation();
     return t.empty() ? sum : sum * (1.0 / double(t.size()));
 }
 
@@ -44,10 +46,22 @@ void SwipeGestureRecognizer::touchesMoved(const std::vector<Touch*>&, const Even
     auto along = [&](unsigned dir) -> bool {
         double main = 0, off = 0;
         switch (dir) {
-        case SwipeDirectionRight: main = d.x; off = d.y; break;
-        case SwipeDirectionLeft: main = -d.x; off = d.y; break;
-        case SwipeDirectionDown: main = d.y; off = d.x; break;
-        case SwipeDirectionUp: main = -d.y; off = d.x; break;
+        case SwipeDirectionRight:
+            main = d.x;
+            off = d.y;
+            break;
+        case SwipeDirectionLeft:
+            main = -d.x;
+            off = d.y;
+            break;
+        case SwipeDirectionDown:
+            main = d.y;
+            off = d.x;
+            break;
+        case SwipeDirectionUp:
+            main = -d.y;
+            off = d.x;
+            break;
         }
         return main >= minimumDistance && std::abs(off) <= main / 2;
     };

@@ -17,7 +17,8 @@ class SwipeGestureRecognizer : public GestureRecognizer {
 public:
     SwipeGestureRecognizer() = default;
     explicit SwipeGestureRecognizer(std::function<void(SwipeGestureRecognizer&)> action);
-    static std::shared_ptr<SwipeGestureRecognizer> create(std::function<void(SwipeGestureRecognizer&)> action = {});
+    static std::shared_ptr<SwipeGestureRecognizer>
+    create(std::function<void(SwipeGestureRecognizer&)> action = {});
     std::string className() const override { return "UISwipeGestureRecognizer"; }
 
     unsigned direction = SwipeDirectionRight;

@@ -13,10 +13,13 @@ constexpr double kTapSlop = 45;
 
 TapGestureRecognizer::TapGestureRecognizer(std::function<void(TapGestureRecognizer&)> action) {
     if (action)
-        addTarget([action = std::move(action)](GestureRecognizer& g) { action(static_cast<TapGestureRecognizer&>(g)); });
+        addTarget([action = std::move(action)](GestureRecognizer& g) {
+            action(static_cast<TapGestureRecognizer&>(g));
+        });
 }
 
-std::shared_ptr<TapGestureRecognizer> TapGestureRecognizer::create(std::function<void(TapGestureRecognizer&)> action) {
+std::shared_ptr<TapGestureRecognizer>
+TapGestureRecognizer::create(std::function<void(TapGestureRecognizer&)> action) {
     return std::make_shared<TapGestureRecognizer>(std::move(action));
 }
 
@@ -49,8 +52,9 @@ void TapGestureRecognizer::touchesEnded(const std::vector<Touch*>& touches, cons
     touchesMoved(touches, event);
     if (state() != GestureState::Possible) return;
     for (auto* t : touches) {
-        m_starts.erase(std::remove_if(m_starts.begin(), m_starts.end(), [t](const auto& s) { return s.first == t; }),
-                       m_starts.end());
+        m_starts.erase(
+            std::remove_if(m_starts.begin(), m_starts.end(), [t](const auto& s) { return s.first == t; }),
+            m_starts.end());
         --m_down;
     }
     if (m_down > 0) return;

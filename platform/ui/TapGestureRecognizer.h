@@ -12,7 +12,8 @@ class TapGestureRecognizer : public GestureRecognizer {
 public:
     TapGestureRecognizer() = default;
     explicit TapGestureRecognizer(std::function<void(TapGestureRecognizer&)> action);
-    static std::shared_ptr<TapGestureRecognizer> create(std::function<void(TapGestureRecognizer&)> action = {});
+    static std::shared_ptr<TapGestureRecognizer>
+    create(std::function<void(TapGestureRecognizer&)> action = {});
     std::string className() const override { return "UITapGestureRecognizer"; }
 
     int numberOfTapsRequired = 1;

@@ -35,7 +35,9 @@ public:
     Point windowLocation() const { return m_location; }
 
     // The recognisers that take part in this touch's sequence (hit view and its ancestors).
-    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return m_recognizers;
+    }
 
 private:
     friend class Window;

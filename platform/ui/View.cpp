@@ -17,7 +17,8 @@ namespace {
 AffineTransform toSuperview(const Rect& bounds, Point center, const AffineTransform& t, Point anchor) {
     double ax = bounds.origin.x + anchor.x * bounds.size.width;
     double ay = bounds.origin.y + anchor.y * bounds.size.height;
-    return AffineTransform::translation(-ax, -ay).concat(t).concat(AffineTransform::translation(center.x, center.y));
+    return AffineTransform::translation(-ax, -ay).concat(t).concat(
+        AffineTransform::translation(center.x, center.y));
 }
 } // namespace
 
@@ -34,7 +35,8 @@ View::~View() {
         v->m_superview = nullptr;
         if (v->m_window) v->setWindowRecursive(nullptr);
     }
-    for (auto& g : m_gestures) g->m_view = nullptr;
+    for (auto& g : m_gestures)
+        g->m_view = nullptr;
 }
 
 // ---------------------------------------------------------------- geometry
@@ -104,7 +106,8 @@ void View::setAnchorPoint(Point p) {
 
 void View::autoresizeSubviews(Size oldSize) {
     if (!autoresizesSubviews) return;
-    for (auto& v : std::vector<ViewPtr>(m_subviews)) v->applyAutoresizing(oldSize, m_bounds.size);
+    for (auto& v : std::vector<ViewPtr>(m_subviews))
+        v->applyAutoresizing(oldSize, m_bounds.size);
 }
 
 void View::applyAutoresizing(Size oldSuper, Size newSuper) {
@@ -113,7 +116,8 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
     // Spreads the change of the superview's extent over the flexible parts in proportion
     // to their present sizes (evenly when they are all zero).
     auto distribute = [](double delta, double& lead, double& size, double trail, bool fl, bool fs, bool ft) {
-        double parts[3] = {fl ? std::max(lead, 0.0) : 0, fs ? std::max(size, 0.0) : 0, ft ? std::max(trail, 0.0) : 0};
+        double parts[3] = {fl ? std::max(lead, 0.0) : 0, fs ? std::max(size, 0.0) : 0,
+                           ft ? std::max(trail, 0.0) : 0};
         int count = int(fl) + int(fs) + int(ft);
         if (count == 0) return;
         double total = parts[0] + parts[1] + parts[2];
@@ -126,8 +130,9 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
         size += share[1];
     };
     double x = f.x(), w = f.width(), y = f.y(), h = f.height();
-    distribute(newSuper.width - oldSuper.width, x, w, oldSuper.width - f.maxX(), autoresizingMask & FlexibleLeftMargin,
-               autoresizingMask & FlexibleWidth, autoresizingMask & FlexibleRightMargin);
+    distribute(newSuper.width - oldSuper.width, x, w, oldSuper.width - f.maxX(),
+               autoresizingMask & FlexibleLeftMargin, autoresizingMask & FlexibleWidth,
+               autoresizingMask & FlexibleRightMargin);
     distribute(newSuper.height - oldSuper.height, y, h, oldSuper.height - f.maxY(),
                autoresizingMask & FlexibleTopMargin, autoresizingMask & FlexibleHeight,
                autoresizingMask & FlexibleBottomMargin);
@@ -135,9 +140,11 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
         setFrame(Rect(x, y, std::max(w, 0.0), std::max(h, 0.0)));
     } else {
         // With a transform, move the centre and resize the bounds by the same amounts.
-        setCenter({m_center.x + (x - f.x()) + (w - f.width()) / 2, m_center.y + (y - f.y()) + (h - f.height()) / 2});
+        setCenter({m_center.x + (x - f.x()) + (w - f.width()) / 2,
+                   m_center.y + (y - f.y()) + (h - f.height()) / 2});
         Rect b = m_bounds;
-        b.size = {std::max(0.0, b.size.width + (w - f.width())), std::max(0.0, b.size.height + (h - f.height()))};
+        b.size = {std::max(0.0, b.size.width + (w - f.width())),
+                  std::max(0.0, b.size.height + (h - f.height()))};
         setBounds(b);
     }
 }
@@ -279,13 +286,16 @@ bool View::isDescendantOf(const View* v) const {
     return false;
 }
 
-Window* View::window() const { return m_window; }
+Window* View::window() const {
+    return m_window;
+}
 
 void View::setWindowRecursive(Window* w) {
     if (m_window == w) return;
     willMoveToWindow(w);
     m_window = w;
-    for (auto& v : std::vector<ViewPtr>(m_subviews)) v->setWindowRecursive(w);
+    for (auto& v : std::vector<ViewPtr>(m_subviews))
+        v->setWindowRecursive(w);
     didMoveToWindow();
 }
 
@@ -305,9 +315,13 @@ ViewPtr View::viewWithIdentifier(const std::string& identifier) {
 
 // ---------------------------------------------------------------- layout
 
-void View::setNeedsLayout() { m_needsLayout = true; }
+void View::setNeedsLayout() {
+    m_needsLayout = true;
+}
 
-void View::layoutIfNeeded() { layoutSubtreeIfNeeded(); }
+void View::layoutIfNeeded() {
+    layoutSubtreeIfNeeded();
+}
 
 void View::layoutSubtreeIfNeeded() {
     if (m_needsLayout) {
@@ -316,7 +330,8 @@ void View::layoutSubtreeIfNeeded() {
         layoutSubviews();
         if (m_viewController) m_viewController->viewDidLayoutSubviews();
     }
-    for (auto& v : std::vector<ViewPtr>(m_subviews)) v->layoutSubtreeIfNeeded();
+    for (auto& v : std::vector<ViewPtr>(m_subviews))
+        v->layoutSubtreeIfNeeded();
 }
 
 void View::sizeToFit() {
@@ -327,7 +342,9 @@ void View::sizeToFit() {
 
 // ---------------------------------------------------------------- drawing
 
-void View::draw(graphics::DrawingContext&, const Rect&) { m_baseDrawCalled = true; }
+void View::draw(graphics::DrawingContext&, const Rect&) {
+    m_baseDrawCalled = true;
+}
 
 void View::setNeedsDisplay() {
     m_contentInvalid = true;
@@ -341,7 +358,8 @@ void View::setNeedsDisplayInRect(const Rect& r) {
 
 ImagePtr View::snapshotImage(double scale, bool afterScreenUpdates) {
     if (afterScreenUpdates) layoutSubtreeIfNeeded();
-    if (scale <= 0) scale = contentScaleFactor > 0 ? contentScaleFactor : (m_window ? m_window->screenScale() : 0);
+    if (scale <= 0)
+        scale = contentScaleFactor > 0 ? contentScaleFactor : (m_window ? m_window->screenScale() : 0);
     return ViewRenderer::snapshot(*this, scale);
 }
 
@@ -358,7 +376,8 @@ Point View::convertPointTo(Point p, const View* to) const {
     if (!to) return p;
     // Into `to`: invert the chain from the root down.
     std::vector<const View*> chain;
-    for (const View* v = to; v->m_superview; v = v->m_superview) chain.push_back(v);
+    for (const View* v = to; v->m_superview; v = v->m_superview)
+        chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const View* v = *it;
         p = toSuperview(v->m_bounds, v->m_center, v->m_transform, v->m_anchorPoint).inverted().apply(p);
@@ -370,7 +389,8 @@ Point View::convertPointFrom(Point p, const View* from) const {
     if (from) return from->convertPointTo(p, this);
     // `p` is in window (root) coordinates.
     std::vector<const View*> chain;
-    for (const View* v = this; v->m_superview; v = v->m_superview) chain.push_back(v);
+    for (const View* v = this; v->m_superview; v = v->m_superview)
+        chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const View* v = *it;
         p = toSuperview(v->m_bounds, v->m_center, v->m_transform, v->m_anchorPoint).inverted().apply(p);
@@ -418,7 +438,9 @@ ViewPtr View::hitTest(Point p, const Event* event) {
     return shared_from_this();
 }
 
-bool View::pointInside(Point p, const Event*) const { return m_bounds.contains(p); }
+bool View::pointInside(Point p, const Event*) const {
+    return m_bounds.contains(p);
+}
 
 Responder* View::nextResponder() const {
     if (m_viewController) return m_viewController;
@@ -471,8 +493,8 @@ void View::animateWithDuration(double duration, double delay, double dampingRati
     AnimationEngine::shared().run(spec, animations, std::move(completion));
 }
 
-void View::animateKeyframesWithDuration(double duration, double delay, unsigned options, Animations animations,
-                                        Completion completion) {
+void View::animateKeyframesWithDuration(double duration, double delay, unsigned options,
+                                        Animations animations, Completion completion) {
     AnimationEngine::Spec spec;
     spec.duration = duration;
     spec.delay = delay;
@@ -481,7 +503,8 @@ void View::animateKeyframesWithDuration(double duration, double delay, unsigned 
     AnimationEngine::shared().run(spec, animations, std::move(completion));
 }
 
-void View::addKeyframeWithRelativeStartTime(double relativeStart, double relativeDuration, Animations animations) {
+void View::addKeyframeWithRelativeStartTime(double relativeStart, double relativeDuration,
+                                            Animations animations) {
     AnimationEngine::shared().addKeyframe(relativeStart, relativeDuration, animations);
 }
 
@@ -519,24 +542,36 @@ void View::performWithoutAnimation(const std::function<void()>& actions) {
     AnimationEngine::shared().withoutAnimation(actions);
 }
 
-bool View::areAnimationsEnabled() { return AnimationEngine::shared().enabled(); }
-void View::setAnimationsEnabled(bool enabled) { AnimationEngine::shared().setEnabled(enabled); }
+bool View::areAnimationsEnabled() {
+    return AnimationEngine::shared().enabled();
+}
+void View::setAnimationsEnabled(bool enabled) {
+    AnimationEngine::shared().setEnabled(enabled);
+}
 
 void View::addAnimation(const LayerAnimation& animation, const std::string& key) {
     AnimationEngine::shared().addLayerAnimation(this, animation, key);
 }
 
-void View::removeAnimation(const std::string& key) { AnimationEngine::shared().removeLayerAnimation(this, key); }
+void View::removeAnimation(const std::string& key) {
+    AnimationEngine::shared().removeLayerAnimation(this, key);
+}
 
 const LayerAnimation* View::animationForKey(const std::string& key) const {
     return AnimationEngine::shared().layerAnimation(this, key);
 }
 
-std::vector<std::string> View::animationKeys() const { return AnimationEngine::shared().layerAnimationKeys(this); }
+std::vector<std::string> View::animationKeys() const {
+    return AnimationEngine::shared().layerAnimationKeys(this);
+}
 
-void View::removeAllAnimations() { AnimationEngine::shared().removeAll(this); }
+void View::removeAllAnimations() {
+    AnimationEngine::shared().removeAll(this);
+}
 
-bool View::hasRunningAnimations() const { return AnimationEngine::shared().isAnimating(this); }
+bool View::hasRunningAnimations() const {
+    return AnimationEngine::shared().isAnimating(this);
+}
 
 std::optional<AnimationValue> View::presentationValueForKeyPath(const std::string& keyPath) const {
     return AnimationEngine::valueForKeyPath(presentation(), keyPath);
@@ -576,7 +611,9 @@ void View::setPresentation(const std::optional<Presentation>& p) {
     markDirty();
 }
 
-void View::animatableWillChange(int property) { AnimationEngine::shared().propertyWillChange(this, property); }
+void View::animatableWillChange(int property) {
+    AnimationEngine::shared().propertyWillChange(this, property);
+}
 
 // ---------------------------------------------------------------- dirty regions
 

@@ -45,8 +45,21 @@ template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
     return p;
 }
 
-enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-                         TopLeft, TopRight, BottomLeft, BottomRight };
+enum class ContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight
+};
 
 // Autoresizing mask bits, as the platform has them.
 enum AutoresizingMask : unsigned {
@@ -72,12 +85,16 @@ struct GradientLayer {
     std::vector<double> locations; // empty = evenly spread
     Point startPoint{0.5, 0};      // unit coordinates of the bounds
     Point endPoint{0.5, 1};
-    Rect frame;                    // in the view's bounds; zero = whole bounds
+    Rect frame; // in the view's bounds; zero = whole bounds
 };
 
 // Which corners a corner radius applies to (the layer's maskedCorners).
 enum CornerMask : unsigned {
-    MinXMinYCorner = 1, MaxXMinYCorner = 2, MinXMaxYCorner = 4, MaxXMaxYCorner = 8, AllCorners = 15
+    MinXMinYCorner = 1,
+    MaxXMinYCorner = 2,
+    MinXMaxYCorner = 4,
+    MaxXMaxYCorner = 8,
+    AllCorners = 15
 };
 
 class View : public Responder, public std::enable_shared_from_this<View> {
@@ -166,7 +183,10 @@ public:
     void setNeedsLayout();
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
-    virtual Size sizeThatFits(Size size) const { (void)size; return bounds().size; }
+    virtual Size sizeThatFits(Size size) const {
+        (void)size;
+        return bounds().size;
+    }
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     void sizeToFit();
 
@@ -184,7 +204,7 @@ public:
     void renderInContext(graphics::DrawingContext& ctx);
 
     // ---- coordinates and hit testing
-    Point convertPointTo(Point p, const View* to) const;   // to == nullptr: window coordinates
+    Point convertPointTo(Point p, const View* to) const; // to == nullptr: window coordinates
     Point convertPointFrom(Point p, const View* from) const;
     Rect convertRectTo(const Rect& r, const View* to) const;
     Rect convertRectFrom(const Rect& r, const View* from) const;
@@ -192,7 +212,10 @@ public:
     virtual bool pointInside(Point p, const Event* event) const;
     // Asked before a recogniser attached to this view, or to an ancestor of this touched
     // view, leaves the Possible state; false makes it fail (controls keep their taps).
-    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* g) { (void)g; return true; }
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* g) {
+        (void)g;
+        return true;
+    }
     bool userInteractionEnabled = true;
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
@@ -225,8 +248,9 @@ public:
                                     Completion completion = {});
     // A spring: `dampingRatio` 1 settles without overshoot, smaller values oscillate;
     // `initialVelocity` is in units of the whole distance per second.
-    static void animateWithDuration(double duration, double delay, double dampingRatio, double initialVelocity,
-                                    unsigned options, Animations animations, Completion completion = {});
+    static void animateWithDuration(double duration, double delay, double dampingRatio,
+                                    double initialVelocity, unsigned options, Animations animations,
+                                    Completion completion = {});
     // Keyframes: inside `animations`, call `addKeyframeWithRelativeStartTime` (times are
     // fractions of `duration`).
     static void animateKeyframesWithDuration(double duration, double delay, unsigned options,
@@ -234,8 +258,8 @@ public:
     static void addKeyframeWithRelativeStartTime(double relativeStart, double relativeDuration,
                                                  Animations animations);
     // A transition of one view's content (cross-dissolve, flips) while `animations` change it.
-    static void transitionWithView(const ViewPtr& view, double duration, unsigned options, Animations animations,
-                                   Completion completion = {});
+    static void transitionWithView(const ViewPtr& view, double duration, unsigned options,
+                                   Animations animations, Completion completion = {});
     // Replaces `from` by `to` in from's superview with a transition (`to` takes from's place
     // unless AnimationOptionShowHideTransitionViews, which hides `from` and shows `to`).
     static void transitionFromView(const ViewPtr& from, const ViewPtr& to, double duration, unsigned options,
@@ -301,7 +325,7 @@ private:
     std::shared_ptr<ContentCache> m_contentCache;
     bool m_contentInvalid = true;
     bool m_baseDrawCalled = false; // the empty base draw ran: the view may have no content
-    int m_blockingAnimations = 0; // running animations without AllowUserInteraction
+    int m_blockingAnimations = 0;  // running animations without AllowUserInteraction
     Rect m_bounds;
     Point m_center;
     AffineTransform m_transform;

@@ -76,16 +76,19 @@ void boxBlur(unsigned char* data, int w, int h, int stride, double sigma) {
             unsigned char* row = data + std::size_t(y) * stride;
             std::memcpy(line.data(), row, std::size_t(w));
             int sum = 0;
-            for (int i = -r; i <= r; ++i) sum += line[std::size_t(std::clamp(i, 0, w - 1))];
+            for (int i = -r; i <= r; ++i)
+                sum += line[std::size_t(std::clamp(i, 0, w - 1))];
             for (int x = 0; x < w; ++x) {
                 row[x] = static_cast<unsigned char>(sum / (2 * r + 1));
                 sum += line[std::size_t(std::min(x + r + 1, w - 1))] - line[std::size_t(std::max(x - r, 0))];
             }
         }
         for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y) line[std::size_t(y)] = data[std::size_t(y) * stride + x];
+            for (int y = 0; y < h; ++y)
+                line[std::size_t(y)] = data[std::size_t(y) * stride + x];
             int sum = 0;
-            for (int i = -r; i <= r; ++i) sum += line[std::size_t(std::clamp(i, 0, h - 1))];
+            for (int i = -r; i <= r; ++i)
+                sum += line[std::size_t(std::clamp(i, 0, h - 1))];
             for (int y = 0; y < h; ++y) {
                 data[std::size_t(y) * stride + x] = static_cast<unsigned char>(sum / (2 * r + 1));
                 sum += line[std::size_t(std::min(y + r + 1, h - 1))] - line[std::size_t(std::max(y - r, 0))];
@@ -186,9 +189,9 @@ void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& 
             ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
             cairo_clip(cr);
         }
-        cairo_pattern_t* pat =
-            cairo_pattern_create_linear(gr.x() + g.startPoint.x * gr.width(), gr.y() + g.startPoint.y * gr.height(),
-                                        gr.x() + g.endPoint.x * gr.width(), gr.y() + g.endPoint.y * gr.height());
+        cairo_pattern_t* pat = cairo_pattern_create_linear(
+            gr.x() + g.startPoint.x * gr.width(), gr.y() + g.startPoint.y * gr.height(),
+            gr.x() + g.endPoint.x * gr.width(), gr.y() + g.endPoint.y * gr.height());
         for (std::size_t i = 0; i < g.colors.size(); ++i) {
             double loc = i < g.locations.size()
                              ? g.locations[i]
@@ -205,7 +208,8 @@ void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& 
     }
     if (!b.size.isEmpty()) paintOwnContent(cr, v, b, scale);
     // Culling of subtrees outside the clip happens in renderView.
-    for (auto& child : std::vector<ViewPtr>(v.subviews())) ViewRenderer::renderView(cr, *child, scale);
+    for (auto& child : std::vector<ViewPtr>(v.subviews()))
+        ViewRenderer::renderView(cr, *child, scale);
     cairo_restore(cr);
     if (p.borderWidth > 0 && p.borderColor.alpha > 0) {
         double w = p.borderWidth;
@@ -223,8 +227,8 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
     const Rect& b = p.bounds;
     double radius = clampedRadius(p);
     bool fullGradient = v.gradient && !v.gradient->colors.empty() && v.gradient->frame.isEmpty();
-    bool fromContent =
-        !s.path && !(p.backgroundColor && p.backgroundColor->alpha > 0) && p.borderWidth <= 0 && !fullGradient;
+    bool fromContent = !s.path && !(p.backgroundColor && p.backgroundColor->alpha > 0) &&
+                       p.borderWidth <= 0 && !fullGradient;
     Rect shape = s.path ? s.path->bounds() : b;
     if (fromContent) shape = b;
     double blur = std::max(0.0, s.radius);
@@ -249,7 +253,8 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
         cairo_set_source_rgba(sc, 0, 0, 0, 1);
         if (s.path) {
             graphics::DrawingContext::appendPath(sc, *s.path);
-            cairo_set_fill_rule(sc, s.path->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_set_fill_rule(sc, s.path->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                : CAIRO_FILL_RULE_WINDING);
             cairo_fill(sc);
         } else if (!fromContent) {
             ViewRenderer::appendRoundedRect(sc, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
@@ -282,14 +287,16 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
 }
 
 // The whole layer in bounds coordinates: shadow, alpha, mask and transitions included.
-void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, bool ignoreAlpha) {
+void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale,
+                              bool ignoreAlpha) {
     auto transition = AnimationEngine::shared().transitionFor(&v);
     double alpha = ignoreAlpha ? 1.0 : p.alpha;
     bool group = alpha < 1 || v.maskView || transition;
     cairo_save(cr);
     if (v.maskPath) {
         graphics::DrawingContext::appendPath(cr, *v.maskPath);
-        cairo_set_fill_rule(cr, v.maskPath->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_set_fill_rule(cr, v.maskPath->usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                : CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
     }
     if (group) cairo_push_group(cr);
@@ -298,8 +305,10 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
         const Rect& b = p.bounds;
         double t = std::clamp(transition->progress, 0.0, 1.0);
         unsigned style = transition->style;
-        bool flipX = style == AnimationOptionTransitionFlipFromLeft || style == AnimationOptionTransitionFlipFromRight;
-        bool flipY = style == AnimationOptionTransitionFlipFromTop || style == AnimationOptionTransitionFlipFromBottom;
+        bool flipX =
+            style == AnimationOptionTransitionFlipFromLeft || style == AnimationOptionTransitionFlipFromRight;
+        bool flipY =
+            style == AnimationOptionTransitionFlipFromTop || style == AnimationOptionTransitionFlipFromBottom;
         auto drawBefore = [&](double a) {
             if (!transition->before) return;
             cairo_save(cr);
@@ -408,7 +417,8 @@ graphics::ImagePtr ViewRenderer::snapshot(View& v, double scale) {
     int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y) std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
     cairo_surface_destroy(s);
     return graphics::Image::create(w, h, std::move(px), scale);
 }
@@ -422,7 +432,8 @@ void ViewRenderer::appendRoundedRect(cairo_t* cr, double x, double y, double w, 
         return;
     }
     auto rad = [&](unsigned bit) { return (corners & bit) ? r : 0.0; };
-    double tl = rad(MinXMinYCorner), tr = rad(MaxXMinYCorner), bl = rad(MinXMaxYCorner), br = rad(MaxXMaxYCorner);
+    double tl = rad(MinXMinYCorner), tr = rad(MaxXMinYCorner), bl = rad(MinXMaxYCorner),
+           br = rad(MaxXMaxYCorner);
     cairo_new_sub_path(cr);
     cairo_move_to(cr, x + tl, y);
     cairo_line_to(cr, x + w - tr, y);

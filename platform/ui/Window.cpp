@@ -41,8 +41,12 @@ Window::~Window() {
     if (m_scratch) cairo_surface_destroy(m_scratch);
 }
 
-WindowPtr Window::create() { return make<Window>(Screen::main().bounds()); }
-WindowPtr Window::create(const Rect& frame) { return make<Window>(frame); }
+WindowPtr Window::create() {
+    return make<Window>(Screen::main().bounds());
+}
+WindowPtr Window::create(const Rect& frame) {
+    return make<Window>(frame);
+}
 
 // ---------------------------------------------------------------- root controller and visibility
 
@@ -90,9 +94,13 @@ void Window::makeKeyAndVisible() {
     makeKeyWindow();
 }
 
-void Window::makeKeyWindow() { Application::shared().setKeyWindow(this); }
+void Window::makeKeyWindow() {
+    Application::shared().setKeyWindow(this);
+}
 
-bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
+bool Window::isKeyWindow() const {
+    return Application::shared().keyWindow() == this;
+}
 
 graphics::EdgeInsets Window::safeAreaInsets() const {
     if (m_safeAreaSet) return m_safeAreaInsets;
@@ -102,7 +110,9 @@ graphics::EdgeInsets Window::safeAreaInsets() const {
     return {};
 }
 
-double Window::screenScale() const { return m_scale > 0 ? m_scale : DeviceProfile::current().scale; }
+double Window::screenScale() const {
+    return m_scale > 0 ? m_scale : DeviceProfile::current().scale;
+}
 
 // ---------------------------------------------------------------- touches
 
@@ -150,32 +160,39 @@ bool Window::injectTouches(const std::vector<TouchInput>& inputs) {
 
 std::vector<Touch*> Window::activeTouches() const {
     std::vector<Touch*> out;
-    for (auto& [id, t] : m_touches) out.push_back(t.get());
+    for (auto& [id, t] : m_touches)
+        out.push_back(t.get());
     return out;
 }
 
 std::vector<Touch*> Window::activeTouchesAndHeld() const {
     auto out = activeTouches();
-    for (auto& t : m_heldTouches) out.push_back(t.get());
+    for (auto& t : m_heldTouches)
+        out.push_back(t.get());
     return out;
 }
 
 void Window::cancelAllTouches() {
     std::vector<TouchInput> in;
-    for (auto& [id, t] : m_touches) in.push_back({id, TouchPhase::Cancelled, t->m_location});
+    for (auto& [id, t] : m_touches)
+        in.push_back({id, TouchPhase::Cancelled, t->m_location});
     if (!in.empty()) injectTouches(in);
     // Held ends will never be decided in the user's favour now.
-    for (auto& t : m_heldTouches) cancelTouchInView(t.get());
+    for (auto& t : m_heldTouches)
+        cancelTouchInView(t.get());
     m_heldTouches.clear();
 }
 
-Event Window::makeEvent() const { return Event(RunLoop::main().now(), activeTouches()); }
+Event Window::makeEvent() const {
+    return Event(RunLoop::main().now(), activeTouches());
+}
 
 void Window::dispatch(const std::vector<Touch*>& changed) {
     m_arbiter->flushResets();
     m_arbiter->beginDispatch();
     Event event = makeEvent();
-    for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled}) {
+    for (TouchPhase phase :
+         {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled}) {
         std::vector<Touch*> group;
         for (auto* t : changed)
             if (t->m_phase == phase) group.push_back(t);
@@ -190,24 +207,36 @@ void Window::dispatch(const std::vector<Touch*>& changed) {
         for (auto& g : recognizers) {
             std::vector<Touch*> mine;
             for (auto* t : group)
-                if (std::find(g->m_touches.begin(), g->m_touches.end(), t) != g->m_touches.end()) mine.push_back(t);
+                if (std::find(g->m_touches.begin(), g->m_touches.end(), t) != g->m_touches.end())
+                    mine.push_back(t);
             GestureState s = g->state();
-            bool live = g->m_view && g->isEnabled() && !g->m_pending &&
-                        (s == GestureState::Possible || s == GestureState::Began || s == GestureState::Changed);
+            bool live =
+                g->m_view && g->isEnabled() && !g->m_pending &&
+                (s == GestureState::Possible || s == GestureState::Began || s == GestureState::Changed);
             if (live && !mine.empty()) {
                 Point sum;
-                for (auto* t : g->m_touches) sum = sum + t->m_location;
+                for (auto* t : g->m_touches)
+                    sum = sum + t->m_location;
                 g->m_lastLocation = sum * (1.0 / double(g->m_touches.size()));
                 switch (phase) {
-                case TouchPhase::Began: g->touchesBegan(mine, event); break;
-                case TouchPhase::Moved: g->touchesMoved(mine, event); break;
-                case TouchPhase::Ended: g->touchesEnded(mine, event); break;
-                default: g->touchesCancelled(mine, event); break;
+                case TouchPhase::Began:
+                    g->touchesBegan(mine, event);
+                    break;
+                case TouchPhase::Moved:
+                    g->touchesMoved(mine, event);
+                    break;
+                case TouchPhase::Ended:
+                    g->touchesEnded(mine, event);
+                    break;
+                default:
+                    g->touchesCancelled(mine, event);
+                    break;
                 }
             }
             if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
                 auto& tt = g->m_touches;
-                for (auto* t : group) tt.erase(std::remove(tt.begin(), tt.end(), t), tt.end());
+                for (auto* t : group)
+                    tt.erase(std::remove(tt.begin(), tt.end(), t), tt.end());
             }
         }
         deliverToViews(group, phase);
@@ -238,7 +267,9 @@ void Window::deliverToViews(const std::vector<Touch*>& touches, TouchPhase phase
                 deliver = true;
             }
             break;
-        case TouchPhase::Moved: deliver = t->m_beganDelivered; break;
+        case TouchPhase::Moved:
+            deliver = t->m_beganDelivered;
+            break;
         case TouchPhase::Ended:
             if (!t->m_beganDelivered) {
                 if (t->m_beganHeld) t->m_endHeld = true;
@@ -255,7 +286,8 @@ void Window::deliverToViews(const std::vector<Touch*>& touches, TouchPhase phase
             break;
         }
         if (!deliver) continue;
-        auto it = std::find_if(byView.begin(), byView.end(), [t](const auto& e) { return e.first == t->m_view; });
+        auto it =
+            std::find_if(byView.begin(), byView.end(), [t](const auto& e) { return e.first == t->m_view; });
         if (it == byView.end())
             byView.push_back({t->m_view, {t}});
         else
@@ -264,10 +296,18 @@ void Window::deliverToViews(const std::vector<Touch*>& touches, TouchPhase phase
     Event event = makeEvent();
     for (auto& [view, set] : byView) {
         switch (phase) {
-        case TouchPhase::Began: view->touchesBegan(set, &event); break;
-        case TouchPhase::Moved: view->touchesMoved(set, &event); break;
-        case TouchPhase::Ended: view->touchesEnded(set, &event); break;
-        default: view->touchesCancelled(set, &event); break;
+        case TouchPhase::Began:
+            view->touchesBegan(set, &event);
+            break;
+        case TouchPhase::Moved:
+            view->touchesMoved(set, &event);
+            break;
+        case TouchPhase::Ended:
+            view->touchesEnded(set, &event);
+            break;
+        default:
+            view->touchesCancelled(set, &event);
+            break;
         }
     }
 }
@@ -314,7 +354,9 @@ void Window::detachRecognizer(GestureRecognizer* g) {
 
 // ---------------------------------------------------------------- layout and rendering
 
-void Window::layoutIfNeededRecursive() { layoutSubtreeIfNeeded(); }
+void Window::layoutIfNeededRecursive() {
+    layoutSubtreeIfNeeded();
+}
 
 void Window::addDirtyRect(const Rect& r) {
     if (r.isNull() || r.isEmpty()) return;
@@ -333,7 +375,8 @@ graphics::ImagePtr copySurface(cairo_surface_t* surface, double scale) {
     } else {
         px.resize(std::size_t(w) * h * 4);
         for (int y = 0; y < h; ++y)
-            std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
+            std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride,
+                        std::size_t(w) * 4);
     }
     return graphics::Image::create(w, h, std::move(px), scale);
 }
@@ -347,7 +390,8 @@ graphics::ImagePtr Window::renderImage() {
     if (w <= 0 || h <= 0) return nullptr;
     // A scratch surface kept between calls: allocating megabytes per frame costs more
     // than painting them.
-    if (!m_scratch || cairo_image_surface_get_width(m_scratch) != w || cairo_image_surface_get_height(m_scratch) != h) {
+    if (!m_scratch || cairo_image_surface_get_width(m_scratch) != w ||
+        cairo_image_surface_get_height(m_scratch) != h) {
         if (m_scratch) cairo_surface_destroy(m_scratch);
         m_scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     }

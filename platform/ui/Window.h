@@ -40,7 +40,10 @@ public:
 
     // Safe-area insets of the window (the device profile's for a full-screen window).
     graphics::EdgeInsets safeAreaInsets() const;
-    void setSafeAreaInsets(const graphics::EdgeInsets& insets) { m_safeAreaInsets = insets; m_safeAreaSet = true; }
+    void setSafeAreaInsets(const graphics::EdgeInsets& insets) {
+        m_safeAreaInsets = insets;
+        m_safeAreaSet = true;
+    }
     // Pixels per point of renders (the device profile's scale unless set).
     double screenScale() const;
     void setScreenScale(double scale) { m_scale = scale; }

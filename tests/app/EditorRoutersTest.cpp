@@ -38,23 +38,41 @@ TEST_F(EditorRouters, ReplaceNumberDefaultsAndOverrides) {
     auto face = samplePhoto("astronaut.png");
     ASSERT_TRUE(face);
     const std::vector<Case> cases = {
-        {"photo edit, absent", [] { return std::make_shared<PhotoEditRouter>(); }, std::nullopt,
+        {"photo edit, absent",
+         [] { return std::make_shared<PhotoEditRouter>(); },
+         std::nullopt,
          {"root", "home", "PhotoEditViewController"}},
-        {"photo edit, 0", [] { return std::make_shared<PhotoEditRouter>(); }, Value(0),
+        {"photo edit, 0",
+         [] { return std::make_shared<PhotoEditRouter>(); },
+         Value(0),
          {"root", "home", "crop", "PhotoEditViewController"}},
-        {"tintora, absent", [] { return std::make_shared<TintoraRouter>(); }, std::nullopt,
+        {"tintora, absent",
+         [] { return std::make_shared<TintoraRouter>(); },
+         std::nullopt,
          {"root", "home", "TNEditingViewController"}},
-        {"tintora, numeric text", [] { return std::make_shared<TintoraRouter>(); }, Value("0"),
+        {"tintora, numeric text",
+         [] { return std::make_shared<TintoraRouter>(); },
+         Value("0"),
          {"root", "home", "crop", "TNEditingViewController"}},
-        {"pop, absent", [] { return std::make_shared<PhotoPopRouter>(); }, std::nullopt,
+        {"pop, absent",
+         [] { return std::make_shared<PhotoPopRouter>(); },
+         std::nullopt,
          {"root", "home", "crop", "PhotoPopViewController"}},
-        {"pop, 1", [] { return std::make_shared<PhotoPopRouter>(); }, Value(1),
+        {"pop, 1",
+         [] { return std::make_shared<PhotoPopRouter>(); },
+         Value(1),
          {"root", "home", "PhotoPopViewController"}},
-        {"blur, absent", [] { return std::make_shared<BackgroundBlurRouter>(); }, std::nullopt,
+        {"blur, absent",
+         [] { return std::make_shared<BackgroundBlurRouter>(); },
+         std::nullopt,
          {"root", "home", "crop", "BackgroundBlurEditingVC"}},
-        {"blur, text is not an integer", [] { return std::make_shared<BackgroundBlurRouter>(); }, Value("1"),
+        {"blur, text is not an integer",
+         [] { return std::make_shared<BackgroundBlurRouter>(); },
+         Value("1"),
          {"root", "home", "crop", "BackgroundBlurEditingVC"}},
-        {"split, 1", [] { return std::make_shared<ColorSplitRouter>(); }, Value(1),
+        {"split, 1",
+         [] { return std::make_shared<ColorSplitRouter>(); },
+         Value(1),
          {"root", "home", "SplitColorVC"}},
     };
     for (const auto& c : cases) {
@@ -193,7 +211,8 @@ TEST_F(EditorRouters, StartAndReopenEvents) {
 
     auto started = h.eventsNamed("PROJECT_STARTED");
     ASSERT_EQ(started.size(), 3u);
-    const std::pair<const char*, const char*> expected[] = {{"YES", "EDIT"}, {"NO", "EDIT"}, {"NO", "TINTORA"}};
+    const std::pair<const char*, const char*> expected[] = {
+        {"YES", "EDIT"}, {"NO", "EDIT"}, {"NO", "TINTORA"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(started[i].attributes.at("NEW").toString(), expected[i].first) << i;
         EXPECT_EQ(started[i].attributes.at("TYPE").toString(), expected[i].second) << i;
@@ -203,7 +222,8 @@ TEST_F(EditorRouters, StartAndReopenEvents) {
 TEST(PhotoPopRouter, ScalesTheLongerSideDownTo1024Only) {
     struct Case {
         int w, h, outW, outH;
-    } cases[] = {{3000, 2000, 1024, 683}, {2000, 3000, 683, 1024}, {1024, 800, 1024, 800}, {500, 400, 500, 400}};
+    } cases[] = {
+        {3000, 2000, 1024, 683}, {2000, 3000, 683, 1024}, {1024, 800, 1024, 800}, {500, 400, 500, 400}};
     for (const auto& c : cases) {
         auto out = PhotoPopRouter::scaledForEditor(solidImage(c.w, c.h));
         ASSERT_TRUE(out);

@@ -2,8 +2,8 @@
 // projects, the detail screen's close paths, the zoom hooks, the status bar, the tool
 // openers' events, and a rendered first screen.
 
-#include "app/AllProjectViewController.h"
 #include "app/ALLPickerRouter.h"
+#include "app/AllProjectViewController.h"
 #include "app/CropRouter.h"
 #include "app/DefaultToolsNib.h"
 #include "app/PhotoEditRouter.h"
@@ -37,7 +37,8 @@ using testing::AppHarness;
 
 ImagePtr solid(int w, int h, std::uint8_t value) {
     std::vector<std::uint8_t> px(std::size_t(w) * h * 4, value);
-    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    for (std::size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
     return platform::graphics::Image::create(w, h, std::move(px));
 }
 
@@ -63,7 +64,9 @@ struct LogCapture {
             [this](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
     }
     ~LogCapture() { platform::foundation::log::setSink({}); }
-    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool has(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
 };
 
 class HomeScreenTest : public ::testing::Test {
@@ -251,7 +254,8 @@ TEST_F(HomeScreenTest, AChildScreenAnnouncedByNotificationDecidesTheStatusBar) {
     auto child = ViewController::create();
     auto& center = platform::foundation::NotificationCenter::defaultCenter();
     center.post(AllProjectViewController::kNotificationAddChild, nullptr,
-                {{AllProjectViewController::kChildViewControllerKey, platform::foundation::Value::fromObject(child)}});
+                {{AllProjectViewController::kChildViewControllerKey,
+                  platform::foundation::Value::fromObject(child)}});
     EXPECT_EQ(home->childViewControllerForStatusBarHidden(), child);
     center.post(AllProjectViewController::kNotificationRemovedChild);
     EXPECT_EQ(home->childViewControllerForStatusBarHidden(), nullptr);
@@ -323,14 +327,16 @@ TEST_F(HomeScreenTest, RendersTheToolsAndLabelsHeadless) {
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
     auto image = h.window().renderImage();
-    for (const char* id : {"appNameLabel", "landingCV", "tintoraGrid", "photoEditGrid", "collageGrid", "quickToolsCV"})
+    for (const char* id :
+         {"appNameLabel", "landingCV", "tintoraGrid", "photoEditGrid", "collageGrid", "quickToolsCV"})
         EXPECT_NE(home->view()->viewWithIdentifier(id), nullptr) << id;
     EXPECT_EQ(home->view()->viewWithIdentifier("appNameLabel")->displayedText(), "NewTintora");
 
     std::set<std::string> texts;
     std::function<void(const View&)> walk = [&](const View& v) {
         if (!v.isHidden() && !v.displayedText().empty()) texts.insert(v.displayedText());
-        for (const auto& s : v.subviews()) walk(*s);
+        for (const auto& s : v.subviews())
+            walk(*s);
     };
     walk(*home->view());
     for (const char* text : {"Selective Color", "Photo Editor", "Collage", "Quick Tools", "Double Exposure"})

@@ -1,7 +1,6 @@
 // The home screen's landing list: its panels and their order, the show/hide rules of the
 // optional panels, the layout numbers, and how tool taps travel up to the delegate.
 
-#include "tests/ui/WidgetTestFixture.h"
 #include "app/DefaultToolsNib.h"
 #include "app/LandingCV.h"
 #include "app/LandingCVCell.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
 #include "projects/MyProjectsNib.h"
+#include "tests/ui/WidgetTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,8 @@ protected:
     }
     std::vector<std::string> order() const {
         std::vector<std::string> names;
-        for (const auto& p : list->panelsToBeLoaded) names.push_back(p->className());
+        for (const auto& p : list->panelsToBeLoaded)
+            names.push_back(p->className());
         return names;
     }
     std::shared_ptr<DefaultToolsNib> tools() const {
@@ -113,8 +114,10 @@ TEST_F(LandingListTest, PanelsAreAsWideAsTheListAndTheirRatioTimesAsHigh) {
         std::string panel;
         double height;
     };
-    const std::vector<Case> cases{{kTools, 375.0 * 214 / 327}, {kQuick, 375.0 * 221 / 327},
-                                  {kMine, 375.0 * 156 / 327},  {kInsp, 375.0 * 167 / 327},
+    const std::vector<Case> cases{{kTools, 375.0 * 214 / 327},
+                                  {kQuick, 375.0 * 221 / 327},
+                                  {kMine, 375.0 * 156 / 327},
+                                  {kInsp, 375.0 * 167 / 327},
                                   {kPh, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
@@ -132,8 +135,10 @@ TEST_F(LandingListTest, PanelsAreAsWideAsTheListAndTheirRatioTimesAsHigh) {
     auto second = list->layoutAttributesForItemAtIndexPath(IndexPath(0, 2));
     ASSERT_TRUE(first && second);
     EXPECT_NEAR(second->frame.minY() - first->frame.maxY(), 30, 1e-9);
-    auto last = list->layoutAttributesForItemAtIndexPath(IndexPath(0, int(list->panelsToBeLoaded.size()) - 1));
-    EXPECT_NEAR(list->collectionViewLayout()->collectionViewContentSize().height - last->frame.maxY(), 20, 1e-9);
+    auto last =
+        list->layoutAttributesForItemAtIndexPath(IndexPath(0, int(list->panelsToBeLoaded.size()) - 1));
+    EXPECT_NEAR(list->collectionViewLayout()->collectionViewContentSize().height - last->frame.maxY(), 20,
+                1e-9);
 }
 
 TEST_F(LandingListTest, ToolTilesFollowThePanelWidth) {
@@ -161,8 +166,8 @@ TEST_F(LandingListTest, QuickToolsStripShowsFiveToolsSizedByItsHeight) {
         EXPECT_NE(t->thumb, nullptr) << t->toolName;
         EXPECT_NE(t->toolType, QuickToolsType::aiart);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Double Exposure", "Split Colors", "Photo Pop", "Background Blur",
-                                               "Colorization"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Double Exposure", "Split Colors", "Photo Pop",
+                                               "Background Blur", "Colorization"}));
 
     auto strip = quick()->quickToolsCV;
     strip->layoutIfNeeded();
@@ -185,7 +190,8 @@ TEST_F(LandingListTest, QuickToolsStripShowsFiveToolsSizedByItsHeight) {
 TEST_F(LandingListTest, EveryToolCallReachesTheDelegate) {
     auto strip = quick()->quickToolsCV;
     strip->layoutIfNeeded();
-    for (int i = 0; i < 5; ++i) strip->tapItemAtIndexPath(IndexPath(0, i));
+    for (int i = 0; i < 5; ++i)
+        strip->tapItemAtIndexPath(IndexPath(0, i));
     quick()->didSelectQuickTool(QuickToolsType::aiart);
     auto panel = tools();
     panel->highlightableViewDidTap(*panel->tintoraGrid);
@@ -194,9 +200,9 @@ TEST_F(LandingListTest, EveryToolCallReachesTheDelegate) {
     auto stray = HighlightableUIVIew::create();
     panel->highlightableViewDidTap(*stray); // not a tile of the panel
     EXPECT_EQ(delegate->calls,
-              (std::vector<std::string>{"openDoubleExpo", "openSplitColor", "openPhotoPop", "openBackgroundBlur",
-                                        "openColorization", "openAIArt", "openTintora", "openPhotoEdit",
-                                        "openCollage"}));
+              (std::vector<std::string>{"openDoubleExpo", "openSplitColor", "openPhotoPop",
+                                        "openBackgroundBlur", "openColorization", "openAIArt", "openTintora",
+                                        "openPhotoEdit", "openCollage"}));
 
     // Without a delegate the calls are dropped.
     delegate->calls.clear();
@@ -207,7 +213,8 @@ TEST_F(LandingListTest, EveryToolCallReachesTheDelegate) {
 
 TEST_F(LandingListTest, ATapOnTheSelectiveColourTileOpensItAfterTheSpringBack) {
     auto tile = tools()->tintoraGrid;
-    const Point centre = tile->convertPointTo(Point(tile->bounds().width() / 2, tile->bounds().height() / 2), nullptr);
+    const Point centre =
+        tile->convertPointTo(Point(tile->bounds().width() / 2, tile->bounds().height() / 2), nullptr);
     window->injectTouch(1, TouchPhase::Began, centre);
     RunLoop::main().advance(0.05);
     window->injectTouch(1, TouchPhase::Ended, centre);

@@ -20,10 +20,10 @@ TEST(MediaPickerPresenter, ScalesTheLongerSideToExactly2048) {
         int outW, outH;
     } cases[] = {
         {4032, 3024, gfx::Orientation::Up, 2048, 1536},
-        {3024, 4032, gfx::Orientation::Up, 1536, 2048},  // H = 2730, then floor(2048 * 2048 / 2730)
+        {3024, 4032, gfx::Orientation::Up, 1536, 2048},    // H = 2730, then floor(2048 * 2048 / 2730)
         {4032, 3024, gfx::Orientation::Right, 1536, 2048}, // stored sideways, shown portrait
         {1000, 1000, gfx::Orientation::Up, 2048, 2048},
-        {640, 480, gfx::Orientation::Up, 2048, 1536},     // small photos are enlarged
+        {640, 480, gfx::Orientation::Up, 2048, 1536}, // small photos are enlarged
     };
     for (const auto& c : cases) {
         auto out = MediaPickerPresenter::scaledImage(solidImage(c.w, c.h, false, c.o), 2048);
@@ -79,14 +79,35 @@ TEST(VRNAccessChecker, PhotoAccessAnswersAndLogLines) {
         bool granted, showSettings;
         std::vector<std::string> log;
     } cases[] = {
-        {AuthorizationStatus::Authorized, AuthorizationStatus::Denied, true, false, {"PHAuthorizationStatusAuthorized"}},
-        {AuthorizationStatus::Limited, AuthorizationStatus::Denied, true, false, {"PHAuthorizationStatusAuthorized"}},
-        {AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, true, {"PHAuthorizationStatusDenied"}},
-        {AuthorizationStatus::Restricted, AuthorizationStatus::Authorized, false, true,
+        {AuthorizationStatus::Authorized,
+         AuthorizationStatus::Denied,
+         true,
+         false,
+         {"PHAuthorizationStatusAuthorized"}},
+        {AuthorizationStatus::Limited,
+         AuthorizationStatus::Denied,
+         true,
+         false,
+         {"PHAuthorizationStatusAuthorized"}},
+        {AuthorizationStatus::Denied,
+         AuthorizationStatus::Authorized,
+         false,
+         true,
+         {"PHAuthorizationStatusDenied"}},
+        {AuthorizationStatus::Restricted,
+         AuthorizationStatus::Authorized,
+         false,
+         true,
          {"PHAuthorizationStatusRestricted"}},
-        {AuthorizationStatus::NotDetermined, AuthorizationStatus::Authorized, true, false,
+        {AuthorizationStatus::NotDetermined,
+         AuthorizationStatus::Authorized,
+         true,
+         false,
          {"PHAuthorizationStatusNotDetermined", "PHAuthorizationStatusAuthorized"}},
-        {AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied, false, false,
+        {AuthorizationStatus::NotDetermined,
+         AuthorizationStatus::Denied,
+         false,
+         false,
          {"PHAuthorizationStatusNotDetermined", "PHAuthorizationStatusDenied"}},
     };
     for (const auto& c : cases) {
@@ -127,7 +148,8 @@ TEST(VRNAccessChecker, SettingsAlertsOpenTheSettingsPageOnlyWhenItCan) {
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Permission Denied!");
-    EXPECT_NE(alert->message().find(" does not have access to Photo Library. Open Settings and enable access. Thank you."),
+    EXPECT_NE(alert->message().find(
+                  " does not have access to Photo Library. Open Settings and enable access. Thank you."),
               std::string::npos);
     ASSERT_EQ(alert->actions().size(), 2u);
     EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
@@ -137,8 +159,8 @@ TEST(VRNAccessChecker, SettingsAlertsOpenTheSettingsPageOnlyWhenItCan) {
     EXPECT_TRUE(ui::Application::shared().openedURLs().empty()); // no settings page to open
 
     ui::Application::shared().registerInstalledScheme("app-settings");
-    VRNAccessChecker::showNotEnoughStorageSettingAlert("Not enough storage", "You can manage your storage in settings.",
-                                                       nullptr);
+    VRNAccessChecker::showNotEnoughStorageSettingAlert("Not enough storage",
+                                                       "You can manage your storage in settings.", nullptr);
     h.advance(1);
     auto storage = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
     ASSERT_TRUE(storage);

@@ -64,7 +64,8 @@ protected:
 // Records what reaches the step after the picker.
 class RecordingStep : public RouterProtocol {
 public:
-    void routingViewController(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) override {
+    void routingViewController(const ui::ViewControllerPtr& presenting,
+                               const vrnkit::VRObjectPtr& info) override {
         from = presenting;
         image = RoutingInfo::mediaImageOf(info);
         ++calls;
@@ -166,10 +167,12 @@ TEST_F(RouterChain, CancelEndsTheChainQuietly) {
 TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {
     auto step = std::make_shared<RecordingStep>();
     picker->setNextRouter(step);
-    nav->setViewControllers({nav->viewControllers()[0], ui::make<NamedScreen>("VRNArtWorkViewController"), home});
+    nav->setViewControllers(
+        {nav->viewControllers()[0], ui::make<NamedScreen>("VRNArtWorkViewController"), home});
     h.advance(1);
     std::vector<std::string> lines;
-    platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
+    platform::foundation::log::setSink(
+        [&](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
     startPick("TYPE_PHOTO_POP");
     pick("small.jpg");
     platform::foundation::log::setSink({});

@@ -55,9 +55,13 @@ inline std::vector<std::uint8_t> jpegWithOrientation(const gfx::ImagePtr& image,
     auto encoded = gfx::ImageCodec::encodeJPEG(image, 0.9);
     const std::vector<std::uint8_t>& jpeg = encoded.bytes;
     // "Exif\0\0", a little-endian TIFF header and one IFD entry: Orientation (0x0112), SHORT.
-    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
-                                      1,   0,   0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                                      static_cast<std::uint8_t>(exifOrientation), 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> exif = {'E', 'x',  'i',  'f',  0,
+                                      0,   'I',  'I',  0x2A, 0,
+                                      8,   0,    0,    0,    1,
+                                      0,   0x12, 0x01, 3,    0,
+                                      1,   0,    0,    0,    static_cast<std::uint8_t>(exifOrientation),
+                                      0,   0,    0,    0,    0,
+                                      0,   0};
     std::uint16_t len = static_cast<std::uint16_t>(exif.size() + 2);
     std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2); // SOI
     out.push_back(0xFF);
@@ -71,8 +75,8 @@ inline std::vector<std::uint8_t> jpegWithOrientation(const gfx::ImagePtr& image,
 
 inline void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The grey value of the centre pixel of a mask.
@@ -122,20 +126,23 @@ protected:
 
     static gfx::ImagePtr solidBlack(int w, int h) {
         std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 0);
-        for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        for (std::size_t i = 3; i < px.size(); i += 4)
+            px[i] = 255;
         return gfx::Image::create(w, h, std::move(px));
     }
 
     std::vector<std::string> stackNames() const {
         std::vector<std::string> out;
-        for (auto& vc : nav->viewControllers()) out.push_back(vc->className());
+        for (auto& vc : nav->viewControllers())
+            out.push_back(vc->className());
         return out;
     }
     // The screen presented over `vc`: a screen inside a navigation stack presents from the
     // stack, as the platform does.
     static ui::ViewControllerPtr presentedOver(const ui::ViewControllerPtr& vc) {
         ui::ViewController* host = vc.get();
-        while (host->parentViewController()) host = host->parentViewController();
+        while (host->parentViewController())
+            host = host->parentViewController();
         return host->presentedViewController();
     }
     // The alert presented over `vc`, if any.

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <algorithm>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -32,7 +32,8 @@ using nlohmann::json;
 
 std::string quote(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -82,7 +83,8 @@ protected:
         std::string cmd = "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY ";
         cmd += display.empty() ? "-u DISPLAY " : "DISPLAY=" + quote(display) + " ";
         cmd += quote(NEWTINTORA_EXECUTABLE);
-        for (const auto& a : args) cmd += " " + quote(a);
+        for (const auto& a : args)
+            cmd += " " + quote(a);
         cmd += " >/dev/null 2>" + quote(errPath.string());
         int rc = std::system(cmd.c_str());
         AppRun r;
@@ -122,7 +124,8 @@ void collectLabels(const json& node, std::set<std::string>& out) {
     for (const char* key : {"text", "accessibilityIdentifier", "identifier", "label", "title"})
         if (node.contains(key) && node[key].is_string()) out.insert(node[key].get<std::string>());
     if (node.contains("children"))
-        for (const auto& c : node["children"]) collectLabels(c, out);
+        for (const auto& c : node["children"])
+            collectLabels(c, out);
 }
 
 std::set<std::string> labelsIn(const fs::path& tree) {
@@ -143,8 +146,8 @@ int distinctColours(const platform::graphics::ImagePtr& img, int step = 5) {
 }
 
 TEST_F(E2eTest, FreshLaunchReachesTheHomeScreen) {
-    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
-                     script("launch_to_home.script").string()});
+    auto r = runApp(
+        {"--headless", "--sandbox", sandbox.string(), "--script", script("launch_to_home.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     auto labels = labelsIn(dir / "home-tree.json");
     EXPECT_TRUE(labels.count("tintoraGrid"));
@@ -165,7 +168,8 @@ TEST_F(E2eTest, HomeToSelectiveColourEditorThroughEitherCropButton) {
 
         auto all = events();
         std::vector<std::string> order;
-        for (const char* name : {"NEW_PROJECT_CLICKED", "PICKER_SCREEN", "PHOTO_SELECTED", "PROJECT_STARTED"}) {
+        for (const char* name :
+             {"NEW_PROJECT_CLICKED", "PICKER_SCREEN", "PHOTO_SELECTED", "PROJECT_STARTED"}) {
             const json* e = firstEvent(all, name);
             ASSERT_TRUE(e) << name << " missing";
             EXPECT_EQ(attribute(*e, "TYPE"), "TINTORA") << name;
@@ -173,7 +177,8 @@ TEST_F(E2eTest, HomeToSelectiveColourEditorThroughEitherCropButton) {
         EXPECT_EQ(attribute(*firstEvent(all, "PROJECT_STARTED"), "NEW"), "YES");
         // The picked photo became a project on disk.
         bool original = false;
-        for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::recursive_directory_iterator(); ++it)
+        for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::recursive_directory_iterator();
+             ++it)
             if (it->path().filename().string().find("_original.png") != std::string::npos) original = true;
         EXPECT_TRUE(original);
         EXPECT_TRUE(labelsIn(dir / "editor-tree.json").count("TNEditingViewController"));
@@ -214,31 +219,40 @@ TEST_F(E2eTest, SelectiveColourEditSaveAndReopen) {
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
                      script("selective_colour_edit_save_reopen.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Shot opened(dir / "editor-opened.png"), greyed(dir / "editor-grey-stroke.png"), undone(dir / "editor-undone.png"),
-        recoloured(dir / "editor-recoloured.png"), reopened(dir / "editor-reopened.png");
-    for (const Shot* s : {&opened, &greyed, &undone, &recoloured, &reopened}) ASSERT_TRUE(s->img);
+    Shot opened(dir / "editor-opened.png"), greyed(dir / "editor-grey-stroke.png"),
+        undone(dir / "editor-undone.png"), recoloured(dir / "editor-recoloured.png"),
+        reopened(dir / "editor-reopened.png");
+    for (const Shot* s : {&opened, &greyed, &undone, &recoloured, &reopened})
+        ASSERT_TRUE(s->img);
 
     // Opened from the automatic mask: the subject (the orange suit) in colour, the photo's
     // left border (a flag, red and blue in the photo) grey.
     const double canvasTop = 160, canvasBottom = 505, panelTop = 400;
-    EXPECT_GT(countInCanvas(canvasTop, canvasBottom, [&](int x, int y) { return opened.saturation(x, y) > 80; }), 500);
+    EXPECT_GT(
+        countInCanvas(canvasTop, canvasBottom, [&](int x, int y) { return opened.saturation(x, y) > 80; }),
+        500);
     int borderColoured = 0;
     for (int y = 330; y < 600; y += 4)
-        for (int x = 24; x < 60; x += 2) borderColoured += opened.saturation(x, y) > 24;
+        for (int x = 24; x < 60; x += 2)
+            borderColoured += opened.saturation(x, y) > 24;
     EXPECT_LT(borderColoured, 20);
 
     // The grey stroke took colour away; undo brought every pixel back.
-    EXPECT_GT(countInCanvas(canvasTop, canvasBottom,
-                            [&](int x, int y) { return opened.saturation(x, y) > 40 && greyed.saturation(x, y) < 12; }),
+    EXPECT_GT(countInCanvas(
+                  canvasTop, canvasBottom,
+                  [&](int x, int y) { return opened.saturation(x, y) > 40 && greyed.saturation(x, y) < 12; }),
               40);
-    EXPECT_LT(countInCanvas(canvasTop, canvasBottom, [&](int x, int y) { return undone.difference(opened, x, y) > 8; }),
+    EXPECT_LT(countInCanvas(canvasTop, canvasBottom,
+                            [&](int x, int y) { return undone.difference(opened, x, y) > 8; }),
               20);
     // The recolour stroke put colour where there was grey, above the open panel.
-    EXPECT_GT(countInCanvas(canvasTop, panelTop,
-                            [&](int x, int y) { return recoloured.saturation(x, y) > undone.saturation(x, y) + 40; }),
+    EXPECT_GT(countInCanvas(
+                  canvasTop, panelTop,
+                  [&](int x, int y) { return recoloured.saturation(x, y) > undone.saturation(x, y) + 40; }),
               40);
     // Reopened from the gallery, the editor shows the edited state.
-    EXPECT_LT(countInCanvas(canvasTop, panelTop, [&](int x, int y) { return reopened.difference(recoloured, x, y) > 24; }),
+    EXPECT_LT(countInCanvas(canvasTop, panelTop,
+                            [&](int x, int y) { return reopened.difference(recoloured, x, y) > 24; }),
               countInCanvas(canvasTop, panelTop, [](int, int) { return true; }) / 20);
     EXPECT_TRUE(labelsIn(dir / "reopened-tree.json").count("TNEditingViewController"));
 
@@ -275,12 +289,15 @@ public:
     bool start() {
         if (!fs::exists("/usr/bin/Xvfb")) return false;
         for (int n = 150; n < 200 && m_pid <= 0; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 continue;
             std::string disp = ":" + std::to_string(n);
-            std::vector<std::string> args = {"/usr/bin/Xvfb", disp, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<std::string> args = {"/usr/bin/Xvfb", disp,        "-screen", "0",
+                                             "1280x1024x24",  "-nolisten", "tcp"};
             std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
+            for (auto& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             posix_spawn_file_actions_t fa;
             posix_spawn_file_actions_init(&fa);

@@ -1,5 +1,5 @@
-#include "mediapicker/ImageBundleInfo.h"
 #include "mediapicker/Media.h"
+#include "mediapicker/ImageBundleInfo.h"
 #include "platform/graphics/ImageCodec.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ TEST(ImageBundleInfo, ImagesComeFromTheLibraryBundleOnly) {
     auto png = gfx::ImageCodec::encodePNG(markedImage(4, 4, Orientation::Up));
     ASSERT_TRUE(png.error.empty());
     std::ofstream(dir / "IMP_tick.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
+        .write(reinterpret_cast<const char*>(png.bytes.data()),
+               static_cast<std::streamsize>(png.bytes.size()));
     ImageBundleInfo::setBundlePath(dir);
     auto tick = ImageBundleInfo::vrn_imageWithName("IMP_tick");
     ASSERT_TRUE(tick);

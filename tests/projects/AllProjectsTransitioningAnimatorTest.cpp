@@ -53,7 +53,8 @@ protected:
         container = View::create(Rect(0, 0, 375, 667));
         editor = std::make_shared<Participant>("editor", log);
         home = std::make_shared<Participant>("home", log);
-        for (auto* vc : {editor.get(), home.get()}) vc->view()->setFrame(container->bounds());
+        for (auto* vc : {editor.get(), home.get()})
+            vc->view()->setFrame(container->bounds());
         container->addSubview(home->view());
         // The detail image on the home screen, with a border to copy.
         thumb = View::create(Rect(24, 300, 90, 90));
@@ -81,17 +82,18 @@ protected:
         RunLoop::main().reset();
     }
 
-    std::shared_ptr<TransitionContext> run(const ViewControllerPtr& from, const ViewControllerPtr& to, bool presenting) {
+    std::shared_ptr<TransitionContext> run(const ViewControllerPtr& from, const ViewControllerPtr& to,
+                                           bool presenting) {
         animator.setIsViewControllerPresenting(presenting);
-        auto context = std::make_shared<TransitionContext>(container, from, to, true, [this](bool done) {
-            completions.push_back(done);
-        });
+        auto context = std::make_shared<TransitionContext>(
+            container, from, to, true, [this](bool done) { completions.push_back(done); });
         animator.animateTransition(*context);
         return context;
     }
     std::shared_ptr<ImageView> flyingImage() const {
         for (const auto& v : container->subviews())
-            if (v->accessibilityIdentifier == "transitionImageView") return std::static_pointer_cast<ImageView>(v);
+            if (v->accessibilityIdentifier == "transitionImageView")
+                return std::static_pointer_cast<ImageView>(v);
         return nullptr;
     }
 
@@ -135,7 +137,8 @@ TEST_F(AllProjectsTransitioningAnimatorTest, PushFliesTheImageWhileBothScreensSl
     EXPECT_EQ(log.size(), 2u);
 
     RunLoop::main().advance(0.1);
-    EXPECT_EQ(log, (std::vector<std::string>{"editor.beforeTo", "home.beforeFrom", "editor.afterTo", "home.afterFrom"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"editor.beforeTo", "home.beforeFrom", "editor.afterTo",
+                                             "home.afterFrom"}));
     EXPECT_EQ(completions, std::vector<bool>{true});
     EXPECT_EQ(flyingImage(), nullptr);
     EXPECT_EQ(home->view()->transform(), platform::graphics::AffineTransform::identity());

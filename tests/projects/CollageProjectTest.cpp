@@ -32,7 +32,8 @@ TEST_F(CollageProjectTest, ANeverSavedCollageReadsAsEmpty) {
 }
 
 TEST_F(CollageProjectTest, TheEditorsStateRoundTripsThroughTheStore) {
-    auto p = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+    auto p = std::dynamic_pointer_cast<CollageProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeCollage));
     auto layout = std::make_shared<LayoutInfo>();
     layout->addFrameInfo(Rect(25, 50, 50, 50));
     layout->addImageViewTransform(AffineTransform::rotation(0.3));
@@ -91,7 +92,8 @@ TEST_F(CollageProjectTest, TheEditorsStateRoundTripsThroughTheStore) {
 }
 
 TEST_F(CollageProjectTest, ABrokenArchiveReadsAsNothing) {
-    auto p = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+    auto p = std::dynamic_pointer_cast<CollageProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeCollage));
     p->dto->managedObject()->setArchivedData("layoutInfo", platform::foundation::Data{'{', 'x'});
     p->dto->setValueForKey("arrMediaProperty", platform::foundation::Array{1, 2});
     EXPECT_EQ(p->getLayoutInfo(), nullptr);

@@ -38,11 +38,13 @@ constexpr const char* kRootVariable = "TINTORA_PROJECTS_ROOT";
 // Starts this test program again for one child role; answers its wait status.
 int runChild(const std::string& mode, const fs::path& root) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
     env.push_back(std::string(kModeVariable) + "=" + mode);
     env.push_back(std::string(kRootVariable) + "=" + root.string());
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe = fs::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=ProjectsChildProcess.Run";
@@ -54,7 +56,9 @@ int runChild(const std::string& mode, const fs::path& root) {
     return status;
 }
 
-bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool exitedCleanly(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::size_t rowCount(const char* entity) {
     return ProjectManager::getContext()->fetch(platform::store::FetchRequest(entity)).size();
@@ -65,12 +69,14 @@ std::size_t rowCount(const char* entity) {
 void writeAllKinds() {
     auto& manager = ProjectManager::shared();
     platform::foundation::WallClock::setFixedDate({1000});
-    auto tintora = std::dynamic_pointer_cast<TintoraProject>(manager.createProjectForType(ProjectTypeTintora));
+    auto tintora =
+        std::dynamic_pointer_cast<TintoraProject>(manager.createProjectForType(ProjectTypeTintora));
     tintora->setOriginalImage(solidImage(40, 30, 0, 0, 120));
     tintora->setEditedImage(solidImage(40, 30, 0, 120, 0));
 
     platform::foundation::WallClock::setFixedDate({2000});
-    auto collage = std::dynamic_pointer_cast<CollageProject>(manager.createProjectForType(ProjectTypeCollage));
+    auto collage =
+        std::dynamic_pointer_cast<CollageProject>(manager.createProjectForType(ProjectTypeCollage));
     collage->setThumbImage(solidImage(40, 40, 50, 50, 50));
     collage->setLayoutNo(4);
     collage->setBorderWidth(2.7);
@@ -80,7 +86,8 @@ void writeAllKinds() {
     collage->setArrMediaProperty({photo});
 
     platform::foundation::WallClock::setFixedDate({3000});
-    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
+    auto edit =
+        std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
     edit->setOriginalImage(solidImage(40, 30, 10, 20, 30));
     edit->filter->filterIndex = 6;
     edit->filter->categoryIndex = 2;
@@ -105,7 +112,8 @@ void writeAllKinds() {
 
     // The app goes to the background with the photo editor active: its curves and
     // vignette reach the store only through this save.
-    platform::foundation::NotificationCenter::defaultCenter().post(ProjectManager::kDidEnterBackgroundNotification);
+    platform::foundation::NotificationCenter::defaultCenter().post(
+        ProjectManager::kDidEnterBackgroundNotification);
     dispatch::settle();
 }
 
@@ -158,8 +166,8 @@ void verifyAllKinds(const fs::path& documents) {
 
 void verifyEmpty(const fs::path& documents) {
     EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
-    for (const char* entity : {"ProjectDTO", "TuneDTO", "ArtworkDTO", "StyleInfoDTO", "CurveTuneDTO", "VignetteDTO",
-                               "LensBlurDTO"})
+    for (const char* entity : {"ProjectDTO", "TuneDTO", "ArtworkDTO", "StyleInfoDTO", "CurveTuneDTO",
+                               "VignetteDTO", "LensBlurDTO"})
         EXPECT_EQ(rowCount(entity), 0u) << entity;
     EXPECT_TRUE(!fs::exists(documents) || fs::is_empty(documents));
 }
@@ -195,10 +203,14 @@ TEST(ProjectsChildProcess, Run) {
     useSandbox(fs::path(root) / "sandbox");
     fs::path documents = fs::path(root) / "sandbox" / "Documents";
     std::string m = mode;
-    if (m == "verify") verifyAllKinds(documents);
-    else if (m == "verify-empty") verifyEmpty(documents);
-    else if (m == "crash") crashInTheMiddleOfASave();
-    else FAIL() << "unknown child mode " << m;
+    if (m == "verify")
+        verifyAllKinds(documents);
+    else if (m == "verify-empty")
+        verifyEmpty(documents);
+    else if (m == "crash")
+        crashInTheMiddleOfASave();
+    else
+        FAIL() << "unknown child mode " << m;
 }
 
 // ---- the parent side
@@ -211,7 +223,8 @@ TEST_F(CrossProcessTest, EveryKindReadsBackInANewProcessAndRemovalIsDurable) {
 
     auto& manager = ProjectManager::shared();
     ASSERT_EQ(manager.allProjets().size(), 3u);
-    while (!manager.allProjets().empty()) ASSERT_TRUE(manager.removeProjectAtIndex(0));
+    while (!manager.allProjets().empty())
+        ASSERT_TRUE(manager.removeProjectAtIndex(0));
     dispatch::settle();
     EXPECT_TRUE(exitedCleanly(runChild("verify-empty", m_root)));
 }

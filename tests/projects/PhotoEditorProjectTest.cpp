@@ -41,7 +41,8 @@ TEST_F(PhotoEditorProjectTest, ANewProjectHasElevenToneRowsAndNothingElse) {
     auto rows = tuneRows(g);
     ASSERT_EQ(rows.size(), 11u);
     std::set<std::int64_t> ids;
-    for (auto& r : rows) ids.insert(r->integerForKey("tuneID"));
+    for (auto& r : rows)
+        ids.insert(r->integerForKey("tuneID"));
     EXPECT_EQ(ids.size(), 11u);
     EXPECT_EQ(*ids.rbegin(), 10);
     auto context = ProjectManager::getContext();
@@ -65,7 +66,8 @@ TEST_F(PhotoEditorProjectTest, ToneRowsAreMatchedByKindNotPosition) {
     auto reopened = reopen();
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->tunes.size(), 11u);
-    for (std::int64_t id = 0; id < 11; ++id) EXPECT_EQ(reopened->getTune(id)->tuneID, id);
+    for (std::int64_t id = 0; id < 11; ++id)
+        EXPECT_EQ(reopened->getTune(id)->tuneID, id);
     EXPECT_FLOAT_EQ(reopened->getTune(TuneKindWarmify)->value, 6000.0f);
     EXPECT_FLOAT_EQ(reopened->getTune(TuneKindTint)->value, 42.0f); // the missing row was added by kind
     EXPECT_FLOAT_EQ(reopened->getTune(TuneKindHighlights)->sliderValue, 100.0f);
@@ -74,7 +76,8 @@ TEST_F(PhotoEditorProjectTest, ToneRowsAreMatchedByKindNotPosition) {
 
 TEST_F(PhotoEditorProjectTest, ReopeningWithoutToneRowsStillGivesEveryKind) {
     auto project = create();
-    for (auto& row : tuneRows(project->guid())) row->deleteFromContext();
+    for (auto& row : tuneRows(project->guid()))
+        row->deleteFromContext();
     ProjectManager::getContext()->save();
     EXPECT_TRUE(project->getTunes().empty());
     auto reopened = reopen();

@@ -1,7 +1,7 @@
 // The saved-project gallery strip: cell counts and placeholders, layout numbers, taps,
 // insert/delete/refresh, hide/show of a cell, rectangles, and the thumbnail loader.
 
-#include "tests/ui/WidgetTestFixture.h"
+#include "projects/ProjectCollectionView.h"
 #include "content/AsynchImage.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
 #include "projects/MyProjectsNib.h"
-#include "projects/ProjectCollectionView.h"
+#include "tests/ui/WidgetTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ using platform::graphics::ImagePtr;
 
 ImagePtr solid(int w, int h, std::uint8_t value) {
     std::vector<std::uint8_t> px(std::size_t(w) * h * 4, value);
-    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    for (std::size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
     return platform::graphics::Image::create(w, h, std::move(px));
 }
 
@@ -67,13 +68,15 @@ protected:
     }
     void fill(std::size_t n) {
         std::vector<ProjectCVCellModelPtr> models;
-        for (std::size_t i = 0; i < n; ++i) models.push_back(model(i % 3, solid(20, 20, std::uint8_t(10 * i + 1))));
+        for (std::size_t i = 0; i < n; ++i)
+            models.push_back(model(i % 3, solid(20, 20, std::uint8_t(10 * i + 1))));
         strip->setArrDataSource(models);
         strip->reloadData();
         strip->layoutIfNeeded();
     }
     std::shared_ptr<ProjectCollectionViewCell> cell(int item) const {
-        return std::dynamic_pointer_cast<ProjectCollectionViewCell>(strip->cellForItemAtIndexPath(IndexPath(0, item)));
+        return std::dynamic_pointer_cast<ProjectCollectionViewCell>(
+            strip->cellForItemAtIndexPath(IndexPath(0, item)));
     }
 
     ViewPtr host;
@@ -200,7 +203,8 @@ TEST_F(ProjectStripTest, HidingIsImmediateAndShowingFadesTheOverlayIn) {
 TEST_F(ProjectStripTest, FrameOfAnItemOffScreenIsZeroAndLogged) {
     fill(12);
     std::vector<std::string> lines;
-    platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
+    platform::foundation::log::setSink(
+        [&](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(strip->frameForItemAtIndex(11), Rect());
     platform::foundation::log::setSink({});
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TT: Cell Not found"), lines.end());
@@ -228,7 +232,8 @@ TEST_F(ProjectStripTest, PanelHoldsTheStripAndKnowsItsRatio) {
 TEST(AsynchImageTest, ReadsAFileInTheBackgroundAndKeepsTheImage) {
     RunLoop::main().reset();
     RunLoop::main().useVirtualClock(0);
-    const auto path = std::filesystem::temp_directory_path() / ("asynch-" + std::to_string(::getpid()) + ".png");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("asynch-" + std::to_string(::getpid()) + ".png");
     auto bytes = platform::graphics::ImageCodec::pngData(solid(8, 6, 90));
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");

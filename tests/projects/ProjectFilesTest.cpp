@@ -72,24 +72,28 @@ TEST_F(ProjectFilesTest, TheLatestRequestedWriteOfAFileIsTheOneOnDisk) {
     auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
     // Background writes queued in order, then a main-thread write while they are pending:
     // the main-thread write is the newest and must stay.
-    for (int i = 1; i <= 6; ++i) project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 10)));
+    for (int i = 1; i <= 6; ++i)
+        project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 10)));
     ASSERT_TRUE(project->saveProjectImageOnMain(solidImage(32, 32, 0, 0, 250)));
     dispatch::settle();
     EXPECT_EQ(redOf(project->projectImagePath()), 250);
 
     // Only background writes: the last one wins, whatever order the pool runs them in.
-    for (int i = 1; i <= 8; ++i) project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 20)));
+    for (int i = 1; i <= 8; ++i)
+        project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 20)));
     dispatch::settle();
     EXPECT_NEAR(redOf(project->projectImagePath()), 160, 3);
     // No temp files are left behind.
     int files = 0;
-    for (auto& e : fs::directory_iterator(documents())) files += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(documents()))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 
 TEST_F(ProjectFilesTest, RemovalDeletesRowsAndFilesDurablyAndPendingWritesCannotBringFilesBack) {
     auto& manager = ProjectManager::shared();
-    auto project = std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
+    auto project =
+        std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
     project->setOriginalImage(solidImage(16, 16, 1, 2, 3));
     project->saveThumbImageOnMain(solidImage(16, 16, 1, 2, 3));
     auto sticker = std::make_shared<ArtworkModel>();
@@ -137,7 +141,8 @@ TEST_F(ProjectFilesTest, RemovingAMissingFileAnswersFalseAndLogsNothing) {
 
 TEST_F(ProjectFilesTest, AnUnreadableImageFileReadsAsNothing) {
     auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
-    ASSERT_TRUE(platform::foundation::Sandbox::writeFileAtomically(project->thumbImagePath(), std::string("not png")));
+    ASSERT_TRUE(platform::foundation::Sandbox::writeFileAtomically(project->thumbImagePath(),
+                                                                   std::string("not png")));
     EXPECT_EQ(project->thumbImage(), nullptr);
     EXPECT_EQ(project->projectImage(), nullptr); // missing
 }

@@ -76,7 +76,8 @@ protected:
         foundation::Array codes;
         for (int i = 0; i < count; ++i) {
             char hex[32];
-            std::snprintf(hex, sizeof hex, "%02X%02X%02X", (10 * i) & 0xFF, (255 - 10 * i) & 0xFF, (7 * i) & 0xFF);
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X", (10 * i) & 0xFF, (255 - 10 * i) & 0xFF,
+                          (7 * i) & 0xFF);
             codes.emplace_back(std::string(hex));
         }
         foundation::PropertyList::writeFile(dir / "TNColorProperties.plist",

@@ -82,7 +82,8 @@ public:
     // The top of the presentation chain above `vc`.
     static platform::ui::ViewControllerPtr topPresented(const platform::ui::ViewControllerPtr& vc) {
         auto top = vc;
-        while (top && top->presentedViewController()) top = top->presentedViewController();
+        while (top && top->presentedViewController())
+            top = top->presentedViewController();
         return top;
     }
     std::shared_ptr<platform::ui::AlertController> alertOnScreen() const {

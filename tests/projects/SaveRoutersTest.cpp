@@ -16,8 +16,8 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
@@ -75,8 +75,9 @@ TEST_F(SaveRoutersTest, BackStoresTheThumbnailAndTheProjectImageByKindAndReturns
         const char* type;
         bool writesProjectFile;
     };
-    for (const Case c : {Case{ProjectTypeTintora, "TINTORA", true}, Case{ProjectTypePhotoEditor, "EDIT", false},
-                         Case{ProjectTypeCollage, "COLLAGE", false}}) {
+    for (const Case c :
+         {Case{ProjectTypeTintora, "TINTORA", true}, Case{ProjectTypePhotoEditor, "EDIT", false},
+          Case{ProjectTypeCollage, "COLLAGE", false}}) {
         SCOPED_TRACE(c.type);
         TearDown();
         SetUp();
@@ -182,7 +183,8 @@ TEST_F(SaveRoutersTest, TooLittleStorageEndsTheSheetsSpinnerWithAFailure) {
     auto project = std::static_pointer_cast<TintoraProject>(activeProject(ProjectTypeTintora));
     ASSERT_TRUE(project->setEditedImage(image(8, 8)));
     setLowStorage();
-    std::make_shared<VRNPromotionSaveRouter>()->routingViewController(editor, RoutingInfo::withMedia(image(8, 8)));
+    std::make_shared<VRNPromotionSaveRouter>()->routingViewController(editor,
+                                                                      RoutingInfo::withMedia(image(8, 8)));
     harness->advance(2);
     auto sheet = sheetOnEditor();
     ASSERT_NE(sheet, nullptr);
@@ -198,7 +200,8 @@ TEST_F(SaveRoutersTest, TooLittleStorageEndsTheSheetsSpinnerWithAFailure) {
 TEST_F(SaveRoutersTest, RefusedAccessKeepsTheRenderButPresentsNoSheet) {
     auto project = activeProject(ProjectTypePhotoEditor);
     setPhotoAccess(AuthorizationStatus::Denied);
-    std::make_shared<VRNPromotionSaveRouter>()->routingViewController(editor, RoutingInfo::withMedia(image(8, 8)));
+    std::make_shared<VRNPromotionSaveRouter>()->routingViewController(editor,
+                                                                      RoutingInfo::withMedia(image(8, 8)));
     harness->advance(1);
     waitForFiles();
     EXPECT_EQ(sheetOnEditor(), nullptr);
@@ -211,7 +214,8 @@ TEST_F(SaveRoutersTest, RefusedAccessKeepsTheRenderButPresentsNoSheet) {
 TEST_F(SaveRoutersTest, TheSheetsHomeButtonClosesItThenPopsTheEditorWithoutTheZoom) {
     auto project = std::static_pointer_cast<TintoraProject>(activeProject(ProjectTypeTintora));
     ASSERT_TRUE(project->setEditedImage(image(8, 8)));
-    std::make_shared<VRNPromotionSaveRouter>()->routingViewController(editor, RoutingInfo::withMedia(image(8, 8)));
+    std::make_shared<VRNPromotionSaveRouter>()->routingViewController(editor,
+                                                                      RoutingInfo::withMedia(image(8, 8)));
     harness->advance(2);
     auto sheet = sheetOnEditor();
     ASSERT_NE(sheet, nullptr);

@@ -84,7 +84,8 @@ protected:
     }
 
     // Opens the screen as the home screen does.
-    void open(const ImagePtr& image, long index = 0, const std::string& nib = SelectedProjectViewController::kNibName) {
+    void open(const ImagePtr& image, long index = 0,
+              const std::string& nib = SelectedProjectViewController::kNibName) {
         detail = SelectedProjectViewController::create(nib);
         detail->projectType = 2;
         detail->imgTransition = image;
@@ -109,7 +110,8 @@ protected:
     }
     std::vector<std::string> eventNames() const {
         std::vector<std::string> names;
-        for (const auto& e : AnalyticsSink::shared().recordedEvents()) names.push_back(e.name);
+        for (const auto& e : AnalyticsSink::shared().recordedEvents())
+            names.push_back(e.name);
         return names;
     }
     std::optional<platform::services::AnalyticsEvent> event(const std::string& name) const {
@@ -120,8 +122,8 @@ protected:
     std::vector<fs::path> libraryFiles() const {
         std::vector<fs::path> files;
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(m_root / "library", ec); it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(m_root / "library", ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->path().filename().string().rfind('.', 0) == 0) {
                 if (it->is_directory()) it.disable_recursion_pending();
                 continue;
@@ -221,9 +223,12 @@ TEST_F(SelectedProjectViewControllerTest, ClosePathsZoomBackAndTellTheHostAsEach
         advance(0.6);
 
         std::string how = c.how;
-        if (how == "tap") detail->tapToCloseSelProjPressed();
-        else if (how == "button") detail->btnCloseSelProjPressed(detail->btnDown.get());
-        else detail->swipedDown();
+        if (how == "tap")
+            detail->tapToCloseSelProjPressed();
+        else if (how == "button")
+            detail->btnCloseSelProjPressed(detail->btnDown.get());
+        else
+            detail->swipedDown();
         EXPECT_EQ(host->calls, std::vector<std::string>{"getTransitioningImageRect"});
         // The image goes back into the host's rectangle with the thumbnail's radius.
         EXPECT_EQ(detail->viewImageContainer->frame(), host->backRect);
@@ -236,7 +241,8 @@ TEST_F(SelectedProjectViewControllerTest, ClosePathsZoomBackAndTellTheHostAsEach
         advance(0.42);
         // The fade: the app takes no touches until it ends.
         EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
-        EXPECT_EQ(host->calls, (std::vector<std::string>{"getTransitioningImageRect", "actionAfterFinishTransition"}));
+        EXPECT_EQ(host->calls,
+                  (std::vector<std::string>{"getTransitioningImageRect", "actionAfterFinishTransition"}));
         advance(0.2);
         EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
         EXPECT_EQ(detail->view()->superview(), nullptr);
@@ -392,7 +398,8 @@ TEST_F(SelectedProjectViewControllerTest, ShareBeforeAnySaveSavesFirstThenOpensT
 
     // The sheet is presented from the detail screen, which a child screen hands to its host.
     auto sheet = [&] {
-        auto shown = detail->presentedViewController() ? detail->presentedViewController() : host->presentedViewController();
+        auto shown = detail->presentedViewController() ? detail->presentedViewController()
+                                                       : host->presentedViewController();
         return std::dynamic_pointer_cast<platform::services::ShareSheet>(shown);
     };
     detail->btnSharePressed(detail->btnFb.get());

@@ -24,7 +24,9 @@ protected:
         harness->settle();
         harness->advance(0.01);
     }
-    static std::string hudText(const std::shared_ptr<ProgressHUD>& h) { return h ? h->label()->text() : "<no overlay>"; }
+    static std::string hudText(const std::shared_ptr<ProgressHUD>& h) {
+        return h ? h->label()->text() : "<no overlay>";
+    }
     // The red channel of the one picture saved into the album.
     static int savedRed() {
         auto files = albumFiles();

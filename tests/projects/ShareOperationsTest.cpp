@@ -37,9 +37,11 @@ TEST_F(ShareOperationsTest, AMissingAppEndsInAFailedAlertThatClosesItselfAndLeav
         std::size_t buttons;
     };
     const Case cases[] = {
-        {"instagram", [](ShareOperationsTest& t) { ShareOperations::shared().instagramShare(t.pngFile(), t.screen); },
+        {"instagram",
+         [](ShareOperationsTest& t) { ShareOperations::shared().instagramShare(t.pngFile(), t.screen); },
          "Instagram is not installed.", 0},
-        {"twitter", [](ShareOperationsTest& t) { ShareOperations::shared().twitter(1, image(4, 4), t.screen); },
+        {"twitter",
+         [](ShareOperationsTest& t) { ShareOperations::shared().twitter(1, image(4, 4), t.screen); },
          "Twitter is not installed.", 0},
         {"twitter log-in refused",
          [](ShareOperationsTest& t) {

@@ -74,7 +74,8 @@ TEST_F(UserPreferenceTest, DownloadedPacksAreListedOnceByExactNameInOrder) {
     pref->updateFilterGroupsWith({Dictionary{{"filterGroupName", "Retro10"}, {"filterCategoryName", "Film"}},
                                   Dictionary{{"filterGroupName", "Mono"}, {"extra", 3}}});
     // "Retro1" is contained in "Retro10" but is another pack; "Mono" is already listed.
-    pref->updateFilterGroupsWith({Dictionary{{"filterGroupName", "Retro1"}}, Dictionary{{"filterGroupName", "Mono"}},
+    pref->updateFilterGroupsWith({Dictionary{{"filterGroupName", "Retro1"}},
+                                  Dictionary{{"filterGroupName", "Mono"}},
                                   Dictionary{{"filterGroupName", "%"}}});
     ASSERT_TRUE(pref->save());
     relaunch();
@@ -88,7 +89,8 @@ TEST_F(UserPreferenceTest, DownloadedPacksAreListedOnceByExactNameInOrder) {
     EXPECT_EQ(groups[3]["filterGroupName"].toString(), "%");
 
     auto pref2 = UserPreference::defaultPreference();
-    pref2->updateDownloadedLayoutsWith({Dictionary{{"layoutFolder", "L2"}}, Dictionary{{"layoutFolder", "L1"}}});
+    pref2->updateDownloadedLayoutsWith(
+        {Dictionary{{"layoutFolder", "L2"}}, Dictionary{{"layoutFolder", "L1"}}});
     pref2->updateDownloadedFontsWith({Dictionary{{"fontName", "Serif"}, {"fontShowName", "Serif Pro"}}});
     auto layouts = pref2->downloadedLayouts();
     ASSERT_EQ(layouts.size(), 2u);

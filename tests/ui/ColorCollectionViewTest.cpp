@@ -34,8 +34,8 @@ TEST_F(WidgetTest, SwatchCellWidthAtScreenWidthsHasOneDefinition) {
 
 TEST_F(WidgetTest, SwatchParsingInverseColourAndMissingList) {
     Dictionary full{{"ColorImageName", Value("c")}, {"ColorThumbImageName", Value("t")},
-                    {"RValueInverse", Value(0.5)}, {"GValueInverse", Value(0.25)},
-                    {"BValueInverse", Value(1.0)}, {"AValueInverse", Value(1.0)}};
+                    {"RValueInverse", Value(0.5)},  {"GValueInverse", Value(0.25)},
+                    {"BValueInverse", Value(1.0)},  {"AValueInverse", Value(1.0)}};
     auto p = ParseColorProperty::parseColorProperty(full);
     EXPECT_EQ(p->strColorThumbImageName, "t");
     EXPECT_EQ(p->colorInverse, Color(0.5, 0.25, 1, 1));

@@ -59,7 +59,8 @@ TEST_F(PickerTest, TouchOnTheImageReadsTheKnownPixel) {
 
 TEST_F(PickerTest, ReadBackIsBoundsChecked) {
     const auto b = picker->bounds();
-    EXPECT_TRUE(picker->getPixelColorAtLocation({b.width(), b.height()})) << "edges read the last row and column";
+    EXPECT_TRUE(picker->getPixelColorAtLocation({b.width(), b.height()}))
+        << "edges read the last row and column";
     EXPECT_FALSE(picker->getPixelColorAtLocation({b.width() + 5, 10}));
     EXPECT_FALSE(picker->getPixelColorAtLocation({-3, 10}));
     EXPECT_FALSE(picker->getPixelColorAtLocation({10, b.height() + 1}));
@@ -72,7 +73,8 @@ TEST_F(PickerTest, TouchOutsideThenDragFollowsTheClampedPath) {
     window->injectTouch(1, TouchPhase::Moved, inWindow({100, 10}));
     EXPECT_EQ(picker->imgViewCrossHair->center(), (Point{100, 46})) << "above the image: its top edge";
     window->injectTouch(1, TouchPhase::Moved, inWindow({420, 100}));
-    EXPECT_EQ(picker->imgViewCrossHair->center(), (Point{375, 100})) << "beyond the right edge: the picker's edge";
+    EXPECT_EQ(picker->imgViewCrossHair->center(), (Point{375, 100}))
+        << "beyond the right edge: the picker's edge";
     window->injectTouch(1, TouchPhase::Ended, inWindow({420, 100}));
     EXPECT_EQ(delegate->live.size(), 2u);
 }

@@ -1,6 +1,6 @@
+#include "ui/DateManager.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/WallClock.h"
-#include "ui/DateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,10 @@ TEST_F(DateManagerTest, ReadableFormatTable) {
     struct Case {
         double days;
         const char* text;
-    } cases[] = {{0, "Today"},   {-1, "Yesterday"}, {1, "Tomorrow"},   {-3, "3 Days"},   {3, "3 Days"},
-                 {-10, "1 Week"}, {-15, "2 Weeks"}, {-45, "1 Month"}, {-400, "1 Year"}, {-800, "2 Years"}};
-    for (auto& c : cases) EXPECT_EQ(dates->readableFormat(days(c.days)), c.text) << c.days;
+    } cases[] = {{0, "Today"},    {-1, "Yesterday"}, {1, "Tomorrow"},  {-3, "3 Days"},   {3, "3 Days"},
+                 {-10, "1 Week"}, {-15, "2 Weeks"},  {-45, "1 Month"}, {-400, "1 Year"}, {-800, "2 Years"}};
+    for (auto& c : cases)
+        EXPECT_EQ(dates->readableFormat(days(c.days)), c.text) << c.days;
 }
 
 TEST_F(DateManagerTest, CountsWholeUnitsBetweenUnitStarts) {

@@ -41,7 +41,9 @@ TEST_F(WidgetTest, DesignableButtonTouchEffectAndContentMode) {
     struct Case {
         long mode;
         ContentMode expected;
-    } cases[] = {{0, ContentMode::ScaleToFill}, {1, ContentMode::ScaleAspectFit}, {2, ContentMode::ScaleAspectFill},
+    } cases[] = {{0, ContentMode::ScaleToFill},
+                 {1, ContentMode::ScaleAspectFit},
+                 {2, ContentMode::ScaleAspectFill},
                  {5, ContentMode::ScaleToFill}};
     for (auto& c : cases) {
         button->setImageContentMode(c.mode);

@@ -43,11 +43,13 @@ TEST_F(FolderTest, CreatesNamedOrUntitledFolderAndKeepsContents) {
 
 TEST_F(FolderTest, SearchIgnoresCaseAndDeleteEmptiesTheFolder) {
     auto folder = Folder::initWithName("Packs", Folder::kDocumentDirectory);
-    for (auto n : {"a.PNG", "png-pack.zip", "notes.txt"}) std::ofstream(fs::path(folder->path()) / n) << n;
+    for (auto n : {"a.PNG", "png-pack.zip", "notes.txt"})
+        std::ofstream(fs::path(folder->path()) / n) << n;
     fs::create_directory(fs::path(folder->path()) / "sub");
     auto names = [](const std::vector<std::shared_ptr<File>>& files) {
         std::vector<std::string> out;
-        for (auto& f : files) out.push_back(fs::path(f->url.path()).filename().string());
+        for (auto& f : files)
+            out.push_back(fs::path(f->url.path()).filename().string());
         return out;
     };
     EXPECT_EQ(names(folder->filesSearchBy("png")), (std::vector<std::string>{"a.PNG", "png-pack.zip"}));

@@ -31,8 +31,8 @@ TEST_F(WidgetTest, LoadingViewDrawsOnlyAfterSetupAndOnce) {
 }
 
 TEST_F(WidgetTest, SpinningDotCyclesColoursAndUnknownTypesDrawNothing) {
-    auto view = VRLoadingAnimationView::initWithFrame(Rect(0, 0, 100, 100), 1, {Color(1, 0, 0), Color(0, 0, 1)},
-                                                      Size{100, 100});
+    auto view = VRLoadingAnimationView::initWithFrame(Rect(0, 0, 100, 100), 1,
+                                                      {Color(1, 0, 0), Color(0, 0, 1)}, Size{100, 100});
     view->setupAnimation();
     auto replicator = std::dynamic_pointer_cast<ReplicatorView>(view->subviews().front());
     ASSERT_TRUE(replicator);

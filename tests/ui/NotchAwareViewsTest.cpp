@@ -32,7 +32,8 @@ protected:
         s.resize = VRNResizeParentView::create(s.root->bounds());
         s.bar = VRNTopBar::create(Rect(0, 0, 375, 64));
         s.parent = VRNParentView::create(s.root->bounds());
-        for (ViewPtr v : {ViewPtr(s.resize), ViewPtr(s.bar), ViewPtr(s.parent)}) s.root->addSubview(v);
+        for (ViewPtr v : {ViewPtr(s.resize), ViewPtr(s.bar), ViewPtr(s.parent)})
+            s.root->addSubview(v);
         s.resize->applyResizedSafeArea();
         s.bar->applyResizedSafeArea();
         s.parent->awakeFromNib();

@@ -25,7 +25,9 @@ struct RecordingContainerDelegate : ResizeableContainerViewDelegate {
     void singleTapOnResizeableContainer(ResizeableContainerView&) override { calls.push_back("single"); }
     void doubleTapOnResizeableContainer(ResizeableContainerView&) override { calls.push_back("double"); }
     void removeResizeableContainer(ResizeableContainerView&) override { calls.push_back("remove"); }
-    void updateAffinityOfResizeableContainerView(ResizeableContainerView&) override { calls.push_back("update"); }
+    void updateAffinityOfResizeableContainerView(ResizeableContainerView&) override {
+        calls.push_back("update");
+    }
 };
 
 class ContainerTest : public WidgetTest {
@@ -41,7 +43,8 @@ protected:
         WidgetTest::TearDown();
     }
     std::shared_ptr<ResizeableContainerView> addItem(Size content, Point centre = {187.5, 300}) {
-        auto item = ResizeableContainerView::initWithContentView(View::create(Rect(0, 0, content.width, content.height)));
+        auto item = ResizeableContainerView::initWithContentView(
+            View::create(Rect(0, 0, content.width, content.height)));
         item->setCenter(centre);
         item->addToParentView(canvas);
         advance(0.01);
@@ -68,14 +71,17 @@ protected:
         auto at = [&](double r, double a, int sign) {
             return Point{c.x + sign * r * std::cos(a), c.y + sign * r * std::sin(a)};
         };
-        window->injectTouches({{1, TouchPhase::Began, at(r0, a0, 1)}, {2, TouchPhase::Began, at(r0, a0, -1)}});
+        window->injectTouches(
+            {{1, TouchPhase::Began, at(r0, a0, 1)}, {2, TouchPhase::Began, at(r0, a0, -1)}});
         for (int i = 1; i <= steps; ++i) {
             advance(1.0 / 60);
             const double f = double(i) / steps;
             const double r = r0 + (r1 - r0) * f, a = a0 + (a1 - a0) * f;
-            window->injectTouches({{1, TouchPhase::Moved, at(r, a, 1)}, {2, TouchPhase::Moved, at(r, a, -1)}});
+            window->injectTouches(
+                {{1, TouchPhase::Moved, at(r, a, 1)}, {2, TouchPhase::Moved, at(r, a, -1)}});
         }
-        window->injectTouches({{1, TouchPhase::Ended, at(r1, a1, 1)}, {2, TouchPhase::Ended, at(r1, a1, -1)}});
+        window->injectTouches(
+            {{1, TouchPhase::Ended, at(r1, a1, 1)}, {2, TouchPhase::Ended, at(r1, a1, -1)}});
         advance(0.5);
     }
     std::shared_ptr<ImageContainerView> canvas;
@@ -95,7 +101,8 @@ TEST_F(ContainerTest, GeometryLimitsAndIdentifiers) {
 
     auto small = addItem({40, 30});
     EXPECT_EQ(small->MIN_CONTENT_SIZE, 30);
-    auto wide = ResizeableContainerView::initWithContentView<StickerContainer>(View::create(Rect(0, 0, 200, 100)));
+    auto wide =
+        ResizeableContainerView::initWithContentView<StickerContainer>(View::create(Rect(0, 0, 200, 100)));
     EXPECT_DOUBLE_EQ(wide->flMinimumScale, 0.32);
     wide->setMIN_CONTENT_SIZE(50);
     EXPECT_DOUBLE_EQ(wide->flMinimumScale, 0.25);
@@ -117,7 +124,8 @@ TEST_F(ContainerTest, PinchClampsAtMaximumAndRespondsAtOnceOnTheWayBack) {
     window->injectTouches({{1, TouchPhase::Began, {c.x - 20, c.y}}, {2, TouchPhase::Began, {c.x + 20, c.y}}});
     for (double r : {30.0, 60.0, 90.0, 120.0}) {
         advance(1.0 / 60);
-        window->injectTouches({{1, TouchPhase::Moved, {c.x - r, c.y}}, {2, TouchPhase::Moved, {c.x + r, c.y}}});
+        window->injectTouches(
+            {{1, TouchPhase::Moved, {c.x - r, c.y}}, {2, TouchPhase::Moved, {c.x + r, c.y}}});
     }
     EXPECT_DOUBLE_EQ(item->scale, 4);
     EXPECT_EQ(item->bounds().width(), 400 + 2 * 20 + 38);

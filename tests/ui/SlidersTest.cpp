@@ -53,7 +53,9 @@ TEST_F(WidgetTest, SliderWithLabelFormatsAndOnlyUserMovesNotify) {
 
     view->setValue(0, false, false);
     const Point thumb = view->slider->convertPointTo(
-        view->slider->thumbRectForBounds(view->slider->bounds(), view->slider->trackRectForBounds(view->slider->bounds()), 0)
+        view->slider
+            ->thumbRectForBounds(view->slider->bounds(),
+                                 view->slider->trackRectForBounds(view->slider->bounds()), 0)
             .center(),
         nullptr);
     drag(thumb, {thumb.x + 100, thumb.y}, 5);

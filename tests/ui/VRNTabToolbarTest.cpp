@@ -72,11 +72,13 @@ TEST_F(TabToolbarTest, ShortRowIsCentredAndContentNotReduced) {
 
 TEST_F(TabToolbarTest, LongRowSetsContentWidthAndTapsScrollToCentre) {
     std::vector<std::string> titles;
-    for (int i = 0; i < 12; ++i) titles.push_back("Filter " + std::to_string(i));
+    for (int i = 0; i < 12; ++i)
+        titles.push_back("Filter " + std::to_string(i));
     auto bar = makeBar(titles);
     auto tabs = bar->toolButtons();
     double expected = 20;
-    for (auto& t : tabs) expected += t->frame().width() + 20;
+    for (auto& t : tabs)
+        expected += t->frame().width() + 20;
     const double C = bar->scView->contentSize().width;
     EXPECT_DOUBLE_EQ(C, expected);
 
@@ -138,7 +140,8 @@ TEST_F(TabToolbarTest, RebuildLeavesNothingSelectedAndFixedLookOverridesColours)
     auto bar = makeBar({"Tune", "Curves", "More"});
     bar->selectDefaultTool(1);
     bar->updateToolBarSize(320, 40);
-    for (auto& t : bar->toolButtons()) EXPECT_FALSE(t->isSelected());
+    for (auto& t : bar->toolButtons())
+        EXPECT_FALSE(t->isSelected());
     EXPECT_TRUE(bar->viewSelector->isHidden());
     EXPECT_EQ(bar->currentToolIndex(), 1) << "the index survives the rebuild";
 

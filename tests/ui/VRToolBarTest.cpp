@@ -44,8 +44,9 @@ protected:
         for (int i = 0; i < tools; ++i) {
             if (i) list += ",";
             const int order = i < int(orders.size()) ? orders[i] : i;
-            list += "{\"title\":\"T" + std::to_string(i) + "\",\"image_default\":\"a\",\"image_selected\":\"b\",\"order\":" +
-                    std::to_string(order) + "}";
+            list += "{\"title\":\"T" + std::to_string(i) +
+                    "\",\"image_default\":\"a\",\"image_selected\":\"b\",\"order\":" + std::to_string(order) +
+                    "}";
         }
         std::ofstream(dir / "VRToolBarAllToolInfo.json") << list << "]";
     }
@@ -89,7 +90,8 @@ TEST_F(ToolBarTest, TwoRowsWrapAfterMaxVisibleTools) {
     auto items = bar->toolItems();
     ASSERT_EQ(items.size(), 6u);
     const double L = (375 - (95 * 4 - 35)) / 2.0; // 15
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(items[i]->frame().origin, (Point{L + 95 * i, 7.5}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(items[i]->frame().origin, (Point{L + 95 * i, 7.5}));
     EXPECT_EQ(items[4]->frame().origin, (Point{L, 7.5 + 95}));
     EXPECT_EQ(items[5]->frame().origin, (Point{L + 95, 7.5 + 95}));
     EXPECT_DOUBLE_EQ(bar->scViewToolContainer->contentSize().height, 102.5 + 60 + 7.5);
@@ -112,12 +114,14 @@ TEST_F(ToolBarTest, PadUsesPadValuesAndMissingPadKeysReadAsZero) {
     // With pad keys present they replace the phone values.
     std::ofstream(dir / "VRToolBarSettingInfo.json")
         << "{\"toolBarHeight\":80,\"toolBarRows\":1,\"maxVisibleTools\":4,\"freeSpace\":100,\"toolWidth\":50,"
-           "\"toolBarHeight_iPad\":60,\"toolBarRows_iPad\":1,\"maxVisibleTools_iPad\":3,\"freeSpace_iPad\":200,"
-           "\"minleftInset_iPad\":5,\"mintopInset_iPad\":6,\"spaceBetweenTools_iPad\":40,\"toolWidth_iPad\":75,"
+           "\"toolBarHeight_iPad\":60,\"toolBarRows_iPad\":1,\"maxVisibleTools_iPad\":3,\"freeSpace_iPad\":"
+           "200,"
+           "\"minleftInset_iPad\":5,\"mintopInset_iPad\":6,\"spaceBetweenTools_iPad\":40,\"toolWidth_iPad\":"
+           "75,"
            "\"toolHeight_iPad\":30}";
     auto padBar = VRToolBar::initWithFrame(Rect(0, 600, 375, 60));
     EXPECT_EQ(padBar->settingInfo->maxVisibleTools, 3);
-    EXPECT_FLOAT_EQ(padBar->settingInfo->mintopInset, 6);                         // 60·6/60
+    EXPECT_FLOAT_EQ(padBar->settingInfo->mintopInset, 6);                               // 60·6/60
     EXPECT_FLOAT_EQ(padBar->settingInfo->spaceBetweenTools, (375 - 225) * 40 / 200.0f); // 30
 }
 
@@ -125,7 +129,8 @@ TEST_F(ToolBarTest, SortByOrderIsTheExchangeSort) {
     writeFiles(settings(1, 4), 3, {2, 2, 1});
     auto bar = VRToolBar::initWithFrame<SortingToolBar>(Rect(0, 600, 375, 60));
     std::vector<std::string> titles;
-    for (auto& t : bar->arrAllToolInfo) titles.push_back(t->title);
+    for (auto& t : bar->arrAllToolInfo)
+        titles.push_back(t->title);
     EXPECT_EQ(titles, (std::vector<std::string>{"T2", "T1", "T0"}));
     EXPECT_EQ(bar->toolItems()[0]->infoTool->title, "T2");
 }
@@ -135,7 +140,8 @@ TEST_F(ToolBarTest, RespacingForFiveAndAHalfVisibleTools) {
     auto bar = VRToolBar::initWithFrame(Rect(0, 600, 375, 50));
     bar->adjustToolsForMaxVisibleTool(5.5, 10);
     auto items = bar->toolItems();
-    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_DOUBLE_EQ(items[i]->frame().x(), 10 + 68.0 * i);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_DOUBLE_EQ(items[i]->frame().x(), 10 + 68.0 * i);
     EXPECT_DOUBLE_EQ(bar->scViewToolContainer->contentSize().width, 10 + 68.0 * 8 - 18 + 10);
 }
 
@@ -170,11 +176,13 @@ TEST_F(ToolBarTest, TapSelectsPopsScrollsAndBlocksTouchesDuringThePop) {
 
     // Selecting by title is exact: a different letter case selects nothing.
     bar->selectToolOfTitle("t3");
-    for (auto& i : items) EXPECT_FALSE(i->isSelected());
+    for (auto& i : items)
+        EXPECT_FALSE(i->isSelected());
     bar->selectToolOfTitle("T3");
     EXPECT_TRUE(items[3]->isSelected());
     EXPECT_EQ(delegate->pressed.size(), 2u);
-    EXPECT_EQ(bar->getToolRectOfTitle("T1"), bar->scViewToolContainer->convertRectTo(items[1]->frame(), bar.get()));
+    EXPECT_EQ(bar->getToolRectOfTitle("T1"),
+              bar->scViewToolContainer->convertRectTo(items[1]->frame(), bar.get()));
     EXPECT_EQ(bar->getToolRectOfTitle("none"), Rect());
 }
 

@@ -77,8 +77,8 @@ TEST_F(WidgetTest, GalleryScreenshotShowsEveryWidget) {
     auto strip = ColorCollectionView::initWithFrame(Rect(0, 320, 375, 60));
     screen->addSubview(strip);
 
-    auto loading = VRLoadingAnimationView::initWithFrame(Rect(300, 390, 60, 60), 1, {Color::white(), Color(1, 0, 0)},
-                                                          Size{60, 60});
+    auto loading = VRLoadingAnimationView::initWithFrame(Rect(300, 390, 60, 60), 1,
+                                                         {Color::white(), Color(1, 0, 0)}, Size{60, 60});
     screen->addSubview(loading);
     loading->setupAnimation();
 
@@ -94,13 +94,13 @@ TEST_F(WidgetTest, GalleryScreenshotShowsEveryWidget) {
     ASSERT_TRUE(shot);
     EXPECT_TRUE(isNonBlank(shot));
     const fs::path file = platform::foundation::Sandbox::tmp() / "widget-gallery.png";
-    std::ofstream(file, std::ios::binary).write(
-        reinterpret_cast<const char*>(platform::graphics::ImageCodec::pngData(shot).data()),
-        std::streamsize(platform::graphics::ImageCodec::pngData(shot).size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(platform::graphics::ImageCodec::pngData(shot).data()),
+               std::streamsize(platform::graphics::ImageCodec::pngData(shot).size()));
     EXPECT_GT(fs::file_size(file), 1000u);
 
-    for (ViewPtr v : std::vector<ViewPtr>{tabs, light, container, button, square, slider, labelled, strip, loading,
-                                          picker, bar})
+    for (ViewPtr v : std::vector<ViewPtr>{tabs, light, container, button, square, slider, labelled, strip,
+                                          loading, picker, bar})
         EXPECT_TRUE(isNonBlank(v->snapshotImage(1.0))) << v->className();
     ResizeableContainerView::resetForTesting();
     fs::remove_all(sandbox);

@@ -49,7 +49,9 @@ protected:
         advance(hold);
         window->injectTouch(1, TouchPhase::Ended, p);
     }
-    void tapView(const View& v) { tap(v.convertPointTo(Point{v.bounds().width() / 2, v.bounds().height() / 2}, nullptr)); }
+    void tapView(const View& v) {
+        tap(v.convertPointTo(Point{v.bounds().width() / 2, v.bounds().height() / 2}, nullptr));
+    }
     void drag(Point a, Point b, int steps = 8, bool lift = true) {
         window->injectTouch(1, TouchPhase::Began, a);
         for (int i = 1; i <= steps; ++i) {

@@ -1,5 +1,5 @@
-#include "vrnkit/VRArray.h"
 #include "vrnkit/VRCoreObject.h"
+#include "vrnkit/VRArray.h"
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/Sandbox.h"
@@ -89,7 +89,8 @@ TEST_F(VRCoreObjectTest, OneContextPerKeyThatFollowsTheSandbox) {
 TEST_F(VRCoreObjectTest, ReadsWrapEachRowAsTheClassOfItsEntity) {
     auto context = VRKeyedContext::sharedInstance().contextForKey("Notes");
     VRCoreObject::insertIntoContext<NoteDTO>(context, {{"guid", "A"}, {"rank", 2}, {"text", "x"}});
-    auto pinned = VRCoreObject::insertIntoContext<PinnedNoteDTO>(context, {{"guid", "B"}, {"rank", 1}, {"text", "x"}});
+    auto pinned =
+        VRCoreObject::insertIntoContext<PinnedNoteDTO>(context, {{"guid", "B"}, {"rank", 1}, {"text", "x"}});
     ASSERT_NE(pinned, nullptr);
     pinned->setValueForKey("weight", 2.7);
     EXPECT_FALSE(pinned->setValueForKey("rank", "not a number"));
@@ -100,7 +101,8 @@ TEST_F(VRCoreObjectTest, ReadsWrapEachRowAsTheClassOfItsEntity) {
     EXPECT_NE(std::dynamic_pointer_cast<PinnedNoteDTO>(all[0]), nullptr);
     EXPECT_EQ(all[0]->floatForKey("weight"), 2.7f);
     EXPECT_EQ(all[0]->doubleForKey("weight"), static_cast<double>(2.7f));
-    auto onlyPlain = VRCoreObject::readUsing<NoteDTO>(context, {}, [](auto& r) { r.includesSubentities = false; });
+    auto onlyPlain =
+        VRCoreObject::readUsing<NoteDTO>(context, {}, [](auto& r) { r.includesSubentities = false; });
     ASSERT_EQ(onlyPlain.size(), 1u);
     EXPECT_EQ(onlyPlain[0]->guid(), "A");
     EXPECT_EQ(VRCoreObject::read<NoteDTO>({{"text", "x"}, {"rank", 2}}, context).size(), 1u);
@@ -144,7 +146,8 @@ TEST(VRArrayTest, SortsAndFiltersByKeyPath) {
     EXPECT_EQ(VRArray::filterWithType(cards, VRArray::kEqualToOperatorType, "title", "Font1").size(), 1u);
     EXPECT_TRUE(VRArray::filterWithType(cards, 12345, "title", "Font1").empty());
 
-    platform::foundation::Array dicts = {Dictionary{{"a", Dictionary{{"b", 2}}}}, Dictionary{{"a", Dictionary{{"b", 1}}}}};
+    platform::foundation::Array dicts = {Dictionary{{"a", Dictionary{{"b", 2}}}},
+                                         Dictionary{{"a", Dictionary{{"b", 1}}}}};
     EXPECT_EQ(VRArray::sortForKeyPath(dicts, "a.b", true)[0]["a"]["b"].toInt(), 1);
 }
 

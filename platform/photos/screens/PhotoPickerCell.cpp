@@ -76,6 +76,8 @@ void PhotoPickerCell::setPickNumber(int number) {
     m_badge->setText(number > 0 ? std::to_string(number) : std::string("\u2713"));
 }
 
-void PhotoPickerCell::setThumbnail(graphics::ImagePtr image) { m_thumbnail->setImage(std::move(image)); }
+void PhotoPickerCell::setThumbnail(graphics::ImagePtr image) {
+    m_thumbnail->setImage(std::move(image));
+}
 
 } // namespace platform::photos

@@ -23,7 +23,8 @@ PhotoPickerViewController::PhotoPickerViewController(PhotoPickerConfiguration co
     m_configuration.selectionLimit = std::max(0, m_configuration.selectionLimit);
 }
 
-std::shared_ptr<PhotoPickerViewController> PhotoPickerViewController::create(PhotoPickerConfiguration configuration) {
+std::shared_ptr<PhotoPickerViewController>
+PhotoPickerViewController::create(PhotoPickerConfiguration configuration) {
     return ui::make<PhotoPickerViewController>(configuration);
 }
 
@@ -54,8 +55,11 @@ void PhotoPickerViewController::viewDidLoad() {
     m_cancelButton->setTitle("Cancel");
     m_cancelButton->setTitleColor(kTint);
     m_cancelButton->accessibilityIdentifier = "pickerCancel";
-    m_cancelButton->addTarget([weak](ui::Control&) { if (auto self = weak.lock()) self->cancelPressed(); },
-                              ui::ControlEventTouchUpInside);
+    m_cancelButton->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->cancelPressed();
+        },
+        ui::ControlEventTouchUpInside);
     m_topBar->addSubview(m_cancelButton);
 
     m_addButton = ui::Button::create(ui::ButtonType::System);
@@ -63,8 +67,11 @@ void PhotoPickerViewController::viewDidLoad() {
     m_addButton->setTitleColor(kTint);
     m_addButton->setFont(graphics::Font::boldSystemFont(17));
     m_addButton->accessibilityIdentifier = "pickerAdd";
-    m_addButton->addTarget([weak](ui::Control&) { if (auto self = weak.lock()) self->addPressed(); },
-                           ui::ControlEventTouchUpInside);
+    m_addButton->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->addPressed();
+        },
+        ui::ControlEventTouchUpInside);
     m_addButton->setHidden(m_configuration.selectionLimit == 1);
     m_topBar->addSubview(m_addButton);
 
@@ -107,7 +114,8 @@ void PhotoPickerViewController::viewDidLayoutSubviews() {
     m_albumBar->setFrame(Rect(0, top + kBarHeight, b.width(), kAlbumBarHeight));
     const double gridTop = top + kBarHeight + kAlbumBarHeight;
     m_grid->setFrame(Rect(0, gridTop, b.width(), std::max(0.0, b.height() - gridTop)));
-    if (auto layout = std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(m_grid->collectionViewLayout())) {
+    if (auto layout =
+            std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(m_grid->collectionViewLayout())) {
         const double side = std::floor((b.width() - kSpacing * (kColumns - 1)) / kColumns);
         if (side > 0 && layout->itemSize != Size{side, side}) {
             layout->itemSize = {side, side};
@@ -118,18 +126,24 @@ void PhotoPickerViewController::viewDidLayoutSubviews() {
 
 void PhotoPickerViewController::reloadAlbums() {
     auto& library = PhotoLibrary::shared();
-    const std::string shownId = m_albumIndex < m_albums.size() ? m_albums[m_albumIndex]->localIdentifier() : "";
+    const std::string shownId =
+        m_albumIndex < m_albums.size() ? m_albums[m_albumIndex]->localIdentifier() : "";
     m_albums.clear();
     const FetchOptions options = itemOptions();
-    for (auto subtype : {AssetCollectionSubtype::SmartAlbumUserLibrary, AssetCollectionSubtype::SmartAlbumFavorites,
-                         AssetCollectionSubtype::SmartAlbumVideos}) {
-        if (subtype == AssetCollectionSubtype::SmartAlbumVideos && m_configuration.filter == PickerFilter::Images) continue;
-        for (const auto& c : library.fetchAssetCollectionsUnrestricted(AssetCollectionType::SmartAlbum, subtype))
+    for (auto subtype :
+         {AssetCollectionSubtype::SmartAlbumUserLibrary, AssetCollectionSubtype::SmartAlbumFavorites,
+          AssetCollectionSubtype::SmartAlbumVideos}) {
+        if (subtype == AssetCollectionSubtype::SmartAlbumVideos &&
+            m_configuration.filter == PickerFilter::Images)
+            continue;
+        for (const auto& c :
+             library.fetchAssetCollectionsUnrestricted(AssetCollectionType::SmartAlbum, subtype))
             if (subtype == AssetCollectionSubtype::SmartAlbumUserLibrary ||
                 library.fetchAssetsInAssetCollectionUnrestricted(c, options).count() > 0)
                 m_albums.push_back(c);
     }
-    for (const auto& c : library.fetchAssetCollectionsUnrestricted(AssetCollectionType::Album, AssetCollectionSubtype::Any))
+    for (const auto& c :
+         library.fetchAssetCollectionsUnrestricted(AssetCollectionType::Album, AssetCollectionSubtype::Any))
         if (library.fetchAssetsInAssetCollectionUnrestricted(c, options).count() > 0) m_albums.push_back(c);
     m_albumIndex = 0;
     for (std::size_t i = 0; i < m_albums.size(); ++i)
@@ -139,7 +153,8 @@ void PhotoPickerViewController::reloadAlbums() {
 }
 
 void PhotoPickerViewController::rebuildAlbumBar() {
-    for (auto& b : m_albumButtons) b->removeFromSuperview();
+    for (auto& b : m_albumButtons)
+        b->removeFromSuperview();
     m_albumButtons.clear();
     std::weak_ptr<PhotoPickerViewController> weak =
         std::static_pointer_cast<PhotoPickerViewController>(shared_from_this());
@@ -149,8 +164,11 @@ void PhotoPickerViewController::rebuildAlbumBar() {
         button->setTitle(m_albums[i]->localizedTitle());
         button->setTitleColor(i == m_albumIndex ? Color::black() : kTint);
         button->accessibilityIdentifier = "album:" + m_albums[i]->localizedTitle();
-        button->addTarget([weak, i](ui::Control&) { if (auto self = weak.lock()) self->selectAlbumAtIndex(i); },
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            [weak, i](ui::Control&) {
+                if (auto self = weak.lock()) self->selectAlbumAtIndex(i);
+            },
+            ui::ControlEventTouchUpInside);
         const double w = std::max(60.0, button->intrinsicContentSize().width + 20);
         button->setFrame(Rect(x, 4, w, kAlbumBarHeight - 8));
         x += w + 4;
@@ -171,14 +189,16 @@ void PhotoPickerViewController::selectAlbumAtIndex(std::size_t index) {
 void PhotoPickerViewController::reloadItems() {
     m_items.clear();
     if (m_albumIndex < m_albums.size()) {
-        auto result = PhotoLibrary::shared().fetchAssetsInAssetCollectionUnrestricted(m_albums[m_albumIndex], itemOptions());
+        auto result = PhotoLibrary::shared().fetchAssetsInAssetCollectionUnrestricted(m_albums[m_albumIndex],
+                                                                                      itemOptions());
         m_items = result.objects();
     }
     // Picked items that left the library are dropped.
     std::erase_if(m_picked, [](const AssetPtr& a) {
         return !PhotoLibrary::shared().assetWithLocalIdentifier(a->localIdentifier());
     });
-    if (m_titleLabel) m_titleLabel->setText(m_albumIndex < m_albums.size() ? m_albums[m_albumIndex]->localizedTitle() : "");
+    if (m_titleLabel)
+        m_titleLabel->setText(m_albumIndex < m_albums.size() ? m_albums[m_albumIndex]->localizedTitle() : "");
     if (m_grid) m_grid->reloadData();
     updateButtons();
 }
@@ -199,8 +219,10 @@ int PhotoPickerViewController::collectionViewNumberOfItemsInSection(ui::Collecti
 }
 
 std::shared_ptr<ui::CollectionViewCell>
-PhotoPickerViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView* cv, const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<PhotoPickerCell>(cv->dequeueReusableCell(PhotoPickerCell::kReuseIdentifier, ip));
+PhotoPickerViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView* cv,
+                                                                const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<PhotoPickerCell>(
+        cv->dequeueReusableCell(PhotoPickerCell::kReuseIdentifier, ip));
     if (!cell || ip.item < 0 || static_cast<std::size_t>(ip.item) >= m_items.size()) return cell;
     const AssetPtr& asset = m_items[static_cast<std::size_t>(ip.item)];
     cell->configure(asset);
@@ -215,16 +237,18 @@ PhotoPickerViewController::collectionViewCellForItemAtIndexPath(ui::CollectionVi
         const Size target{item.width * scale, item.height * scale};
         std::weak_ptr<PhotoPickerCell> weakCell = cell;
         const std::string id = asset->localIdentifier();
-        m_imageManager->requestImageForAsset(asset, target, ContentMode::AspectFill, {},
-                                             [weakCell, id](graphics::ImagePtr image, const ImageRequestInfo&) {
-                                                 auto c = weakCell.lock();
-                                                 if (c && image && c->representedAssetIdentifier() == id) c->setThumbnail(image);
-                                             });
+        m_imageManager->requestImageForAsset(
+            asset, target, ContentMode::AspectFill, {},
+            [weakCell, id](graphics::ImagePtr image, const ImageRequestInfo&) {
+                auto c = weakCell.lock();
+                if (c && image && c->representedAssetIdentifier() == id) c->setThumbnail(image);
+            });
     }
     return cell;
 }
 
-void PhotoPickerViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView* cv, const ui::IndexPath& ip) {
+void PhotoPickerViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView* cv,
+                                                                       const ui::IndexPath& ip) {
     cv->deselectItemAtIndexPath(ip, false);
     if (m_finished || ip.item < 0 || static_cast<std::size_t>(ip.item) >= m_items.size()) return;
     const AssetPtr asset = m_items[static_cast<std::size_t>(ip.item)];
@@ -233,10 +257,13 @@ void PhotoPickerViewController::collectionViewDidSelectItemAtIndexPath(ui::Colle
         finish({PickerResult(asset)});
         return;
     }
-    auto it = std::find_if(m_picked.begin(), m_picked.end(),
-                           [&](const AssetPtr& a) { return a->localIdentifier() == asset->localIdentifier(); });
-    if (it != m_picked.end()) m_picked.erase(it);
-    else if (m_configuration.selectionLimit == 0 || static_cast<int>(m_picked.size()) < m_configuration.selectionLimit)
+    auto it = std::find_if(m_picked.begin(), m_picked.end(), [&](const AssetPtr& a) {
+        return a->localIdentifier() == asset->localIdentifier();
+    });
+    if (it != m_picked.end())
+        m_picked.erase(it);
+    else if (m_configuration.selectionLimit == 0 ||
+             static_cast<int>(m_picked.size()) < m_configuration.selectionLimit)
         m_picked.push_back(asset);
     for (const auto& visible : cv->indexPathsForVisibleItems())
         if (auto cell = std::dynamic_pointer_cast<PhotoPickerCell>(cv->cellForItemAtIndexPath(visible)))
@@ -245,12 +272,15 @@ void PhotoPickerViewController::collectionViewDidSelectItemAtIndexPath(ui::Colle
     updateButtons();
 }
 
-void PhotoPickerViewController::cancelPressed() { finish({}); }
+void PhotoPickerViewController::cancelPressed() {
+    finish({});
+}
 
 void PhotoPickerViewController::addPressed() {
     if (m_picked.empty()) return;
     std::vector<PickerResult> results;
-    for (const auto& a : m_picked) results.emplace_back(a);
+    for (const auto& a : m_picked)
+        results.emplace_back(a);
     finish(std::move(results));
 }
 
@@ -258,8 +288,8 @@ void PhotoPickerViewController::finish(std::vector<PickerResult> results) {
     if (m_finished) return;
     m_finished = true;
     if (m_observing) {
-        PhotoLibrary::shared().unregisterChangeObserver(
-            std::static_pointer_cast<PhotoLibraryChangeObserver>(std::static_pointer_cast<PhotoPickerViewController>(shared_from_this())));
+        PhotoLibrary::shared().unregisterChangeObserver(std::static_pointer_cast<PhotoLibraryChangeObserver>(
+            std::static_pointer_cast<PhotoPickerViewController>(shared_from_this())));
         m_observing = false;
     }
     auto keepAlive = shared_from_this();

@@ -6,8 +6,8 @@
 // otherwise taps pick up to the limit (numbered in pick order) and Add finishes.
 // The outcome goes to the delegate and to `onFinish`; the presenter dismisses the screen.
 
-#include "platform/photos/CachingImageManager.h"
 #include "platform/photos/AssetCollection.h"
+#include "platform/photos/CachingImageManager.h"
 #include "platform/photos/FetchOptions.h"
 #include "platform/photos/PhotoLibraryChangeObserver.h"
 #include "platform/photos/screens/PhotoPickerCell.h"
@@ -66,8 +66,8 @@ public:
 
     // CollectionViewDataSource
     int collectionViewNumberOfItemsInSection(ui::CollectionView* cv, int section) override;
-    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView* cv,
-                                                                                 const ui::IndexPath& ip) override;
+    std::shared_ptr<ui::CollectionViewCell>
+    collectionViewCellForItemAtIndexPath(ui::CollectionView* cv, const ui::IndexPath& ip) override;
     // CollectionViewDelegate
     void collectionViewDidSelectItemAtIndexPath(ui::CollectionView* cv, const ui::IndexPath& ip) override;
 

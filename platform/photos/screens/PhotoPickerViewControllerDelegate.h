@@ -13,7 +13,8 @@ class PhotoPickerViewController;
 class PhotoPickerViewControllerDelegate {
 public:
     virtual ~PhotoPickerViewControllerDelegate() = default;
-    virtual void pickerDidFinishPicking(PhotoPickerViewController* picker, const std::vector<PickerResult>& results) = 0;
+    virtual void pickerDidFinishPicking(PhotoPickerViewController* picker,
+                                        const std::vector<PickerResult>& results) = 0;
 };
 
 } // namespace platform::photos

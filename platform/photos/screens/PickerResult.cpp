@@ -10,7 +10,9 @@ using namespace platform::foundation;
 void PickerResult::loadImage(ImageCompletion completion) const {
     if (m_asset->mediaType() != MediaType::Image) {
         dispatch::main().async([completion] {
-            if (completion) completion(nullptr, PhotosError::photos(PhotosErrorCode::InvalidInput, "the item is not a photo"));
+            if (completion)
+                completion(nullptr,
+                           PhotosError::photos(PhotosErrorCode::InvalidInput, "the item is not a photo"));
         });
         return;
     }
@@ -21,15 +23,21 @@ void PickerResult::loadImage(ImageCompletion completion) const {
         m_asset, kImageManagerMaximumSize, ContentMode::AspectFit, options,
         [completion](graphics::ImagePtr image, const ImageRequestInfo& info) {
             if (!completion) return;
-            if (image) completion(image, std::nullopt);
-            else completion(nullptr, info.error ? info.error : PhotosError::photos(PhotosErrorCode::Cancelled, "cancelled"));
+            if (image)
+                completion(image, std::nullopt);
+            else
+                completion(nullptr, info.error
+                                        ? info.error
+                                        : PhotosError::photos(PhotosErrorCode::Cancelled, "cancelled"));
         });
 }
 
 void PickerResult::loadVideoFile(FileCompletion completion) const {
     if (m_asset->mediaType() != MediaType::Video) {
         dispatch::main().async([completion] {
-            if (completion) completion(std::nullopt, PhotosError::photos(PhotosErrorCode::InvalidInput, "the item is not a video"));
+            if (completion)
+                completion(std::nullopt,
+                           PhotosError::photos(PhotosErrorCode::InvalidInput, "the item is not a video"));
         });
         return;
     }

@@ -22,7 +22,8 @@ public:
     const AssetPtr& asset() const { return m_asset; }
 
     using ImageCompletion = std::function<void(graphics::ImagePtr image, std::optional<PhotosError> error)>;
-    using FileCompletion = std::function<void(std::optional<std::filesystem::path> file, std::optional<PhotosError> error)>;
+    using FileCompletion =
+        std::function<void(std::optional<std::filesystem::path> file, std::optional<PhotosError> error)>;
     // Photos only; a video gives an error.
     void loadImage(ImageCompletion completion) const;
     // Videos only; a photo gives an error.

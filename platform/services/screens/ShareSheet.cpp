@@ -50,7 +50,8 @@ std::filesystem::path ShareSheet::filesFolder() {
 std::vector<std::string> ShareSheet::availableActivities() const {
     std::vector<std::string> activities;
     bool hasImage = false;
-    for (auto& item : m_items) hasImage = hasImage || item != nullptr;
+    for (auto& item : m_items)
+        hasImage = hasImage || item != nullptr;
     if (!hasImage) return activities;
     activities.push_back(kActivitySaveToFiles);
     activities.push_back(kActivityCopy);
@@ -69,7 +70,8 @@ bool ShareSheet::performActivity(const std::string& activity) {
     // alert of the caller can be presented by the same screen.
     auto run = [self, activity, isCancel] {
         bool completed = !isCancel && self->perform(activity);
-        if (self->completionWithItemsHandler) self->completionWithItemsHandler(isCancel ? "" : activity, completed);
+        if (self->completionWithItemsHandler)
+            self->completionWithItemsHandler(isCancel ? "" : activity, completed);
     };
     if (presentingViewController())
         dismissViewController(true, run);
@@ -139,7 +141,8 @@ void ShareSheet::loadView() {
         b->setTitleColor(Color(0, 0.48, 1));
         b->addTarget(
             [weakSelf, title](ui::Control&) {
-                if (auto self = std::static_pointer_cast<ShareSheet>(weakSelf.lock())) self->performActivity(title);
+                if (auto self = std::static_pointer_cast<ShareSheet>(weakSelf.lock()))
+                    self->performActivity(title);
             },
             ui::ControlEventTouchUpInside);
         m_card->addSubview(b);
@@ -148,7 +151,9 @@ void ShareSheet::loadView() {
     setView(root);
 }
 
-void ShareSheet::viewWillLayoutSubviews() { layoutCard(); }
+void ShareSheet::viewWillLayoutSubviews() {
+    layoutCard();
+}
 
 void ShareSheet::layoutCard() {
     auto root = viewIfLoaded();
@@ -159,7 +164,8 @@ void ShareSheet::layoutCard() {
     bool pad = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
     if (pad && popoverPresentation.sourceView) {
         // Point at the anchor: the card sits below the anchor's centre, kept on screen.
-        auto anchor = popoverPresentation.sourceView->convertRectTo(popoverPresentation.sourceRect, root.get());
+        auto anchor =
+            popoverPresentation.sourceView->convertRectTo(popoverPresentation.sourceRect, root.get());
         double x = anchor.origin.x + anchor.size.width / 2 - kPopoverWidth / 2;
         double y = anchor.origin.y + anchor.size.height / 2;
         x = std::clamp(x, kMargin, std::max(kMargin, bounds.size.width - kPopoverWidth - kMargin));

@@ -34,8 +34,7 @@ protected:
     void SetUp() override {
         platform::foundation::RunLoop::main().reset();
         device = Device::createSystemDefault();
-        if (!device)
-            GTEST_SKIP() << "no OpenGL ES 3.1 context on this machine";
+        if (!device) GTEST_SKIP() << "no OpenGL ES 3.1 context on this machine";
         queue = device->newCommandQueue();
         library = device->newDefaultLibrary();
         ASSERT_TRUE(library);
@@ -68,14 +67,16 @@ protected:
     std::shared_ptr<Texture> target(int w, int h) { return texture(w, h, {}); }
 
     static std::vector<std::uint8_t> bytes(const std::shared_ptr<Texture>& t) {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(t->width()) * t->height() * bytesPerPixel(t->pixelFormat()));
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(t->width()) * t->height() *
+                                      bytesPerPixel(t->pixelFormat()));
         t->getBytes(out.data(), static_cast<std::size_t>(t->width()) * bytesPerPixel(t->pixelFormat()),
                     Region::make2D(0, 0, t->width(), t->height()), 0);
         return out;
     }
 
-    std::shared_ptr<RenderPipelineState> pipeline(const std::string& vertex, const std::string& fragment,
-                                                  const RenderPipelineColorAttachmentDescriptor* attachment = nullptr) {
+    std::shared_ptr<RenderPipelineState>
+    pipeline(const std::string& vertex, const std::string& fragment,
+             const RenderPipelineColorAttachmentDescriptor* attachment = nullptr) {
         RenderPipelineDescriptor d;
         d.vertexFunction = library->newFunction(vertex);
         d.fragmentFunction = library->newFunction(fragment);
@@ -121,10 +122,10 @@ protected:
 class LogCapture {
 public:
     LogCapture() {
-        platform::foundation::log::setSink([this](platform::foundation::log::Level level, const std::string& line) {
-            if (level == platform::foundation::log::Level::Error)
-                errors.push_back(line);
-        });
+        platform::foundation::log::setSink(
+            [this](platform::foundation::log::Level level, const std::string& line) {
+                if (level == platform::foundation::log::Level::Error) errors.push_back(line);
+            });
     }
     ~LogCapture() { platform::foundation::log::setSink({}); }
     std::vector<std::string> errors;

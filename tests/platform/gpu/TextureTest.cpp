@@ -34,7 +34,8 @@ TEST_F(TextureTest, ShadersSeeRgbaOfBgraBytes) {
     // shader's red channel must carry it.
     std::vector<std::uint8_t> red = {0, 0, 255, 255};
     auto src = texture(1, 1, red);
-    auto dst = device->newTexture(TextureDescriptor::texture2D(PixelFormat::RGBA8Unorm, 1, 1, TextureUsageRenderTarget));
+    auto dst = device->newTexture(
+        TextureDescriptor::texture2D(PixelFormat::RGBA8Unorm, 1, 1, TextureUsageRenderTarget));
     RenderPipelineColorAttachmentDescriptor a;
     a.pixelFormat = PixelFormat::RGBA8Unorm;
     auto cb = queue->commandBuffer();
@@ -65,9 +66,11 @@ TEST_F(TextureTest, SubRegionsAndRowPitch) {
 }
 
 TEST_F(TextureTest, OtherFormatsRoundTrip) {
-    for (PixelFormat f : {PixelFormat::RGBA8Unorm, PixelFormat::R8Unorm, PixelFormat::R32Float, PixelFormat::RGBA16Float}) {
+    for (PixelFormat f :
+         {PixelFormat::RGBA8Unorm, PixelFormat::R8Unorm, PixelFormat::R32Float, PixelFormat::RGBA16Float}) {
         SCOPED_TRACE(static_cast<int>(f));
-        auto t = device->newTexture(TextureDescriptor::texture2D(f, 5, 3, TextureUsageShaderRead | TextureUsageRenderTarget));
+        auto t = device->newTexture(
+            TextureDescriptor::texture2D(f, 5, 3, TextureUsageShaderRead | TextureUsageRenderTarget));
         ASSERT_TRUE(t);
         const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel(f));
         std::vector<std::uint8_t> in(5 * 3 * bpp);

@@ -14,7 +14,8 @@ TEST(BezierPath, ContainsHonoursTheFillRule) {
         Point p;
         bool nonZero, evenOdd;
     };
-    const Case cases[] = {{{5, 5}, true, false}, {{1, 1}, true, true}, {{11, 5}, false, false}, {{-1, -1}, false, false}};
+    const Case cases[] = {
+        {{5, 5}, true, false}, {{1, 1}, true, true}, {{11, 5}, false, false}, {{-1, -1}, false, false}};
     for (const Case& c : cases) {
         ring.usesEvenOddFillRule = false;
         EXPECT_EQ(ring.contains(c.p), c.nonZero) << c.p.x << "," << c.p.y;
@@ -61,8 +62,8 @@ TEST(BezierPath, TransformAndPerCornerRadii) {
     EXPECT_EQ(p.bounds(), Rect(5, 5, 4, 2));
     // Radii larger than half the side are clamped; only the chosen corners are rounded.
     auto r = BezierPath::roundedRect(Rect(0, 0, 10, 10), 1u << 0, Size{50, 50});
-    EXPECT_FALSE(r.contains({0.5, 0.5}));  // top left rounded away
-    EXPECT_TRUE(r.contains({9.5, 0.5}));   // top right square
+    EXPECT_FALSE(r.contains({0.5, 0.5})); // top left rounded away
+    EXPECT_TRUE(r.contains({9.5, 0.5}));  // top right square
     EXPECT_TRUE(r.contains({9.5, 9.5}));
     EXPECT_TRUE(r.contains({5, 5}));
 }

@@ -22,7 +22,8 @@ struct Run {
 
 std::string quote(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -30,7 +31,8 @@ std::string quote(const std::string& s) {
 Run runApp(const std::vector<std::string>& args, const std::filesystem::path& dir) {
     auto errPath = dir / "stderr.txt";
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(NEWTINTORA_EXECUTABLE);
-    for (const auto& a : args) cmd += " " + quote(a);
+    for (const auto& a : args)
+        cmd += " " + quote(a);
     cmd += " >/dev/null 2>" + quote(errPath.string());
     int rc = std::system(cmd.c_str());
     Run r;

@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace hosttest {
@@ -98,7 +98,8 @@ public:
     explicit FixtureDelegate(Record* record) : m_record(record) {}
     std::shared_ptr<FixtureScreen> screen;
 
-    bool applicationDidFinishLaunchingWithOptions(Application&, const platform::foundation::Dictionary& o) override {
+    bool applicationDidFinishLaunchingWithOptions(Application&,
+                                                  const platform::foundation::Dictionary& o) override {
         m_record->calls.push_back("didFinishLaunching");
         if (auto it = o.find(Application::LaunchOptionsURLKey); it != o.end() && it->second.isString())
             m_record->launchURL = *it->second.asString();
@@ -115,8 +116,12 @@ public:
     }
     void applicationDidBecomeActive(Application&) override { m_record->calls.push_back("didBecomeActive"); }
     void applicationWillResignActive(Application&) override { m_record->calls.push_back("willResignActive"); }
-    void applicationDidEnterBackground(Application&) override { m_record->calls.push_back("didEnterBackground"); }
-    void applicationWillEnterForeground(Application&) override { m_record->calls.push_back("willEnterForeground"); }
+    void applicationDidEnterBackground(Application&) override {
+        m_record->calls.push_back("didEnterBackground");
+    }
+    void applicationWillEnterForeground(Application&) override {
+        m_record->calls.push_back("willEnterForeground");
+    }
     void applicationWillTerminate(Application&) override { m_record->calls.push_back("willTerminate"); }
 
 private:
@@ -132,8 +137,8 @@ protected:
         Application::shared().resetForTesting();
         platform::host::HostSettings::shared().reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("host_tests_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        dir = std::filesystem::temp_directory_path() / ("host_tests_" + std::to_string(::getpid()) + "_" +
+                                                        info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

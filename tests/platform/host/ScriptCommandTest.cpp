@@ -1,5 +1,5 @@
-#include "platform/host/CommandLine.h"
 #include "platform/host/ScriptCommand.h"
+#include "platform/host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -50,22 +50,14 @@ TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"tapp 1 2", "unknown command 'tapp'"},
-        {"tap 1", "takes 2 numbers, got 1"},
-        {"tap 1 2 3", "takes 2 numbers"},
-        {"tap 1 x", "'x' is not a number"},
-        {"tap 1 2px", "'2px' is not a number"},
-        {"tap nan 2", "not a number"},
-        {"drag 1 2 3", "takes 4 or 5 numbers"},
-        {"longpress 1 2 0", "more than 0"},
-        {"drag 1 2 3 4 -1", "more than 0"},
-        {"pinch 1 2 0", "greater than 0"},
-        {"wait -1", "between 0 and 600"},
-        {"wait 1e9", "between 0 and 600"},
-        {"type", "needs an argument"},
-        {"tap-label \"\"", "needs an argument"},
-        {"type a\\q", "unknown escape"},
-        {"type abc\\", "lone backslash"},
+        {"tapp 1 2", "unknown command 'tapp'"}, {"tap 1", "takes 2 numbers, got 1"},
+        {"tap 1 2 3", "takes 2 numbers"},       {"tap 1 x", "'x' is not a number"},
+        {"tap 1 2px", "'2px' is not a number"}, {"tap nan 2", "not a number"},
+        {"drag 1 2 3", "takes 4 or 5 numbers"}, {"longpress 1 2 0", "more than 0"},
+        {"drag 1 2 3 4 -1", "more than 0"},     {"pinch 1 2 0", "greater than 0"},
+        {"wait -1", "between 0 and 600"},       {"wait 1e9", "between 0 and 600"},
+        {"type", "needs an argument"},          {"tap-label \"\"", "needs an argument"},
+        {"type a\\q", "unknown escape"},        {"type abc\\", "lone backslash"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -89,9 +81,10 @@ TEST(ScriptCommandTest, ScriptSkipsCommentsAndBlankLinesAndStopsAtTheFirstBadLin
 
 TEST(CommandLineTest, ParsesOptionsAndOneURL) {
     std::string error;
-    auto cl = CommandLine::parse({"--headless", "--script", "s.txt", "--screenshot=out.png", "--device", "pad",
-                                  "--sandbox", "/tmp/sb", "--photo-library=/tmp/lib", "tintora://home"},
-                                 &error);
+    auto cl =
+        CommandLine::parse({"--headless", "--script", "s.txt", "--screenshot=out.png", "--device", "pad",
+                            "--sandbox", "/tmp/sb", "--photo-library=/tmp/lib", "tintora://home"},
+                           &error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->scriptPath, "s.txt");
@@ -110,8 +103,8 @@ TEST(CommandLineTest, ParsesOptionsAndOneURL) {
 
 TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"}, {"--script"}, {"--device", "watch"}, {"--screenshot="},
-        {"a://b", "c://d"}, {"not a url"},
+        {"--frobnicate"},  {"--script"},       {"--device", "watch"},
+        {"--screenshot="}, {"a://b", "c://d"}, {"not a url"},
     };
     for (const auto& args : bad) {
         std::string error;

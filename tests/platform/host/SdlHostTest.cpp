@@ -147,7 +147,8 @@ TEST_F(SdlHostTest, WindowPresentsTheAppAndClosesLikeTheUser) {
         record.calls.clear();
         host.close();
         EXPECT_FALSE(host.isRunning());
-        EXPECT_EQ(record.calls, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
+        EXPECT_EQ(record.calls,
+                  (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
     }
 }
 

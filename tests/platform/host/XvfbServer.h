@@ -47,7 +47,8 @@ private:
 
     bool launch(int n) {
         std::string disp = ":" + std::to_string(n);
-        const char* argv[] = {"Xvfb", disp.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb",         disp.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",     nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

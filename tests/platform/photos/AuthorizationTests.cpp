@@ -32,8 +32,10 @@ protected:
             main = RunLoop::main().isMainThread();
             answer = static_cast<int>(s);
         };
-        if (withLevel) PhotoLibrary::requestAuthorizationForAccessLevel(AccessLevel::ReadWrite, handler);
-        else PhotoLibrary::requestAuthorization(handler);
+        if (withLevel)
+            PhotoLibrary::requestAuthorizationForAccessLevel(AccessLevel::ReadWrite, handler);
+        else
+            PhotoLibrary::requestAuthorization(handler);
         settle();
         if (offMain) *offMain = !main;
         return static_cast<AuthorizationStatus>(answer.load());
@@ -54,7 +56,9 @@ TEST_F(AuthorizationTest, ThePromptIsAnsweredOnceAndTheAnswerSticksAcrossRuns) {
     library().setPromptAnswer(AuthorizationStatus::Authorized);
     EXPECT_EQ(request(false), AuthorizationStatus::Denied);
     EXPECT_EQ(library().fetchAssets().count(), 0u);
-    EXPECT_EQ(library().fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::Any).count(), 0u);
+    EXPECT_EQ(
+        library().fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::Any).count(),
+        0u);
 
     // A new run of the app (same sandbox, settings re-read) remembers the refusal.
     Sandbox::setRoot(dir / "elsewhere");
@@ -68,7 +72,8 @@ TEST_F(AuthorizationTest, ThePromptIsAnsweredOnceAndTheAnswerSticksAcrossRuns) {
 
 TEST_F(AuthorizationTest, GrantedPromptOpensTheLibrary) {
     EXPECT_EQ(request(true), AuthorizationStatus::Authorized);
-    EXPECT_EQ(PhotoLibrary::authorizationStatusForAccessLevel(AccessLevel::ReadWrite), AuthorizationStatus::Authorized);
+    EXPECT_EQ(PhotoLibrary::authorizationStatusForAccessLevel(AccessLevel::ReadWrite),
+              AuthorizationStatus::Authorized);
     EXPECT_EQ(library().fetchAssets().count(), 2u);
 }
 
@@ -76,7 +81,8 @@ TEST_F(AuthorizationTest, LimitedAccessShowsOnlyTheChosenAssetsAndReportsAuthori
     library().setPromptAnswer(AuthorizationStatus::Limited);
     EXPECT_EQ(request(false), AuthorizationStatus::Authorized);
     EXPECT_EQ(PhotoLibrary::authorizationStatus(), AuthorizationStatus::Authorized);
-    EXPECT_EQ(PhotoLibrary::authorizationStatusForAccessLevel(AccessLevel::ReadWrite), AuthorizationStatus::Limited);
+    EXPECT_EQ(PhotoLibrary::authorizationStatusForAccessLevel(AccessLevel::ReadWrite),
+              AuthorizationStatus::Limited);
     EXPECT_EQ(request(true), AuthorizationStatus::Limited);
 
     EXPECT_EQ(library().fetchAssets().count(), 0u);
@@ -84,7 +90,8 @@ TEST_F(AuthorizationTest, LimitedAccessShowsOnlyTheChosenAssetsAndReportsAuthori
     auto visible = library().fetchAssets();
     ASSERT_EQ(visible.count(), 1u);
     EXPECT_EQ(visible[0]->originalFilename(), "b.png");
-    auto all = library().fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::SmartAlbumUserLibrary);
+    auto all = library().fetchAssetCollections(AssetCollectionType::SmartAlbum,
+                                               AssetCollectionSubtype::SmartAlbumUserLibrary);
     EXPECT_EQ(library().fetchAssetsInAssetCollection(all.firstObject()).count(), 1u);
     // The system picker needs no permission and sees everything.
     EXPECT_EQ(library().fetchAssetsUnrestricted({}).count(), 2u);
@@ -92,7 +99,8 @@ TEST_F(AuthorizationTest, LimitedAccessShowsOnlyTheChosenAssetsAndReportsAuthori
     // What the app saves becomes visible to it.
     std::shared_ptr<const ObjectPlaceholder> placeholder;
     ASSERT_TRUE(library().performChangesAndWait([&] {
-        placeholder = AssetChangeRequest::creationRequestForAssetFromImage(halves(8, 8))->placeholderForCreatedAsset();
+        placeholder =
+            AssetChangeRequest::creationRequestForAssetFromImage(halves(8, 8))->placeholderForCreatedAsset();
     }));
     EXPECT_TRUE(library().fetchAssets().containsIdentifier(placeholder->localIdentifier()));
     EXPECT_EQ(library().fetchAssets().count(), 2u);

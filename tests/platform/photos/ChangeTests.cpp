@@ -28,17 +28,21 @@ public:
 };
 
 // What the app's album saver does: find the album by title or create it, add the image.
-void saveToAlbum(const std::string& title, const ImagePtr& image, std::atomic<int>& done, std::optional<PhotosError>& error,
-                 std::shared_ptr<const ObjectPlaceholder>& placeholder, std::atomic<bool>& offMain) {
+void saveToAlbum(const std::string& title, const ImagePtr& image, std::atomic<int>& done,
+                 std::optional<PhotosError>& error, std::shared_ptr<const ObjectPlaceholder>& placeholder,
+                 std::atomic<bool>& offMain) {
     FetchOptions byTitle;
     byTitle.collectionPredicate = [title](const AssetCollection& c) { return c.localizedTitle() == title; };
-    auto existing = PhotoLibrary::shared().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any, byTitle);
+    auto existing = PhotoLibrary::shared().fetchAssetCollections(AssetCollectionType::Album,
+                                                                 AssetCollectionSubtype::Any, byTitle);
     PhotoLibrary::shared().performChanges(
         [&, existing, title, image] {
             auto created = AssetChangeRequest::creationRequestForAssetFromImage(image);
             placeholder = created->placeholderForCreatedAsset();
-            auto album = existing.count() ? AssetCollectionChangeRequest::changeRequestForAssetCollection(existing[0])
-                                          : AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(title);
+            auto album =
+                existing.count()
+                    ? AssetCollectionChangeRequest::changeRequestForAssetCollection(existing[0])
+                    : AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(title);
             album->addAssets(std::vector<std::shared_ptr<const ObjectPlaceholder>>{placeholder});
         },
         [&](bool success, std::optional<PhotosError> e) {
@@ -77,10 +81,12 @@ TEST_F(ChangeTest, SavingIntoTintoraCreatesTheAlbumOnceAndTheFileDecodes) {
     // The second save finds the album and adds a second, differently named file.
     saveToAlbum("Tintora", halves(10, 10), done, error, placeholder, offMain);
     ASSERT_EQ(done, 1);
-    EXPECT_EQ(library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 1u);
+    EXPECT_EQ(
+        library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 1u);
     EXPECT_EQ(library().fetchAssetsInAssetCollection(albums[0]).count(), 2u);
     int files = 0;
-    for (const auto& e : fs::directory_iterator(lib / "Tintora")) files += e.path().filename().string()[0] != '.';
+    for (const auto& e : fs::directory_iterator(lib / "Tintora"))
+        files += e.path().filename().string()[0] != '.';
     EXPECT_EQ(files, 2);
 }
 
@@ -89,10 +95,17 @@ TEST_F(ChangeTest, UnusableInputIsRefusedWithoutWritingAnything) {
         const char* what;
         std::function<void()> block;
     } cases[] = {
-        {"title escaping the folder", [] { AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle("../Escape"); }},
-        {"hidden title", [] { AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(".RecentlyDeleted"); }},
+        {"title escaping the folder",
+         [] { AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle("../Escape"); }},
+        {"hidden title",
+         [] {
+             AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(".RecentlyDeleted");
+         }},
         {"empty title", [] { AssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(""); }},
-        {"bytes that are no photo", [] { AssetChangeRequest::creationRequestForAssetFromImageData(Data{'h', 'i'}); }},
+        {"bytes that are no photo",
+         [] {
+             AssetChangeRequest::creationRequestForAssetFromImageData(Data{'h', 'i'});
+         }},
         {"no image", [] { AssetChangeRequest::creationRequestForAssetFromImage(nullptr); }},
     };
     for (const auto& c : cases) {
@@ -119,7 +132,8 @@ TEST_F(ChangeTest, ObserversHearOfInsertedChangedAndDeletedAssetsOnTheMainQueue)
     settle();
     ASSERT_EQ(recorder->changes.size(), 1u);
     EXPECT_TRUE(recorder->onMain);
-    EXPECT_EQ(recorder->changes[0].insertedAssetIdentifiers(), std::vector<std::string>{LocalIdentifier::forAsset("Trips/new.png")});
+    EXPECT_EQ(recorder->changes[0].insertedAssetIdentifiers(),
+              std::vector<std::string>{LocalIdentifier::forAsset("Trips/new.png")});
     EXPECT_TRUE(recorder->changes[0].changedCollectionIdentifiers().count(trips->localIdentifier()));
     ASSERT_TRUE(recorder->details);
     EXPECT_EQ(recorder->details->fetchResultAfterChanges.count(), 2u);
@@ -135,7 +149,8 @@ TEST_F(ChangeTest, ObserversHearOfInsertedChangedAndDeletedAssetsOnTheMainQueue)
     RunLoop::main().advance(PhotoLibrary::kPollInterval);
     settle();
     ASSERT_EQ(recorder->changes.size(), 2u);
-    EXPECT_EQ(recorder->changes[1].changedAssetIdentifiers(), std::vector<std::string>{LocalIdentifier::forAsset("a.png")});
+    EXPECT_EQ(recorder->changes[1].changedAssetIdentifiers(),
+              std::vector<std::string>{LocalIdentifier::forAsset("a.png")});
 
     // Deleting moves the file aside; it leaves every fetch.
     auto a = library().assetWithLocalIdentifier(LocalIdentifier::forAsset("a.png"));
@@ -158,14 +173,16 @@ TEST_F(ChangeTest, ExistingAssetsJoinOtherAlbumsAndFavouritesPersist) {
     auto a = library().assetWithLocalIdentifier(LocalIdentifier::forAsset("a.png"));
     auto trips = library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any)[0];
     ASSERT_TRUE(library().performChangesAndWait([&] {
-        AssetCollectionChangeRequest::changeRequestForAssetCollection(trips)->addAssets(std::vector<AssetPtr>{a});
+        AssetCollectionChangeRequest::changeRequestForAssetCollection(trips)->addAssets(
+            std::vector<AssetPtr>{a});
         AssetChangeRequest::changeRequestForAsset(a)->setFavorite(true);
     }));
     auto members = library().fetchAssetsInAssetCollection(trips);
     EXPECT_EQ(members.count(), 2u);
     EXPECT_TRUE(members.containsIdentifier(a->localIdentifier()));
     EXPECT_TRUE(fs::exists(lib / "a.png")); // not moved or copied
-    auto favourites = library().fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::SmartAlbumFavorites);
+    auto favourites = library().fetchAssetCollections(AssetCollectionType::SmartAlbum,
+                                                      AssetCollectionSubtype::SmartAlbumFavorites);
     EXPECT_EQ(library().fetchAssetsInAssetCollection(favourites[0]).count(), 1u);
     // Smart albums cannot be changed.
     EXPECT_TRUE(library().performChangesAndWait(
@@ -179,7 +196,9 @@ TEST_F(ChangeTest, AlbumListChangeDetailsShowANewAlbum) {
     struct Observer : PhotoLibraryChangeObserver {
         FetchResult<AssetCollection> watched;
         std::optional<FetchResultChangeDetails<AssetCollection>> details;
-        void photoLibraryDidChange(const Change& change) override { details = change.changeDetailsForFetchResult(watched); }
+        void photoLibraryDidChange(const Change& change) override {
+            details = change.changeDetailsForFetchResult(watched);
+        }
     };
     auto observer = std::make_shared<Observer>();
     observer->watched = albums;

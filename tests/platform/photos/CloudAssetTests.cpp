@@ -27,14 +27,17 @@ public:
                 res.status = failStatus;
                 return;
             }
-            res.set_content_provider(m_body.size(), "image/png", [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                sink.write(m_body.data() + offset, std::min<std::size_t>(length, 1024));
-                return true;
-            });
+            res.set_content_provider(m_body.size(), "image/png",
+                                     [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                         sink.write(m_body.data() + offset,
+                                                    std::min<std::size_t>(length, 1024));
+                                         return true;
+                                     });
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::yield();
+        while (!m_server.is_running())
+            std::this_thread::yield();
     }
     ~LocalServer() {
         m_server.stop();
@@ -55,7 +58,8 @@ ImagePtr noise(int w, int h) {
     std::uint32_t state = 12345;
     return makeImage(w, h, [&](int, int) {
         state = state * 1664525u + 1013904223u;
-        return std::array<std::uint8_t, 3>{std::uint8_t(state >> 24), std::uint8_t(state >> 16), std::uint8_t(state >> 8)};
+        return std::array<std::uint8_t, 3>{std::uint8_t(state >> 24), std::uint8_t(state >> 16),
+                                           std::uint8_t(state >> 8)};
     });
 }
 
@@ -70,7 +74,8 @@ struct Outcome {
 class Recorder : public PhotoLibraryChangeObserver {
 public:
     void photoLibraryDidChange(const Change& change) override {
-        for (const auto& id : change.changedAssetIdentifiers()) changed.push_back(id);
+        for (const auto& id : change.changedAssetIdentifiers())
+            changed.push_back(id);
     }
     std::vector<std::string> changed;
 };
@@ -89,9 +94,12 @@ protected:
         PhotosTest::TearDown();
     }
     void marker(const std::string& url, const std::string& extra = "") {
-        writeText(lib / "cloud.png.cloud.json", R"({"url": ")" + url + R"(", "width": 64, "height": 64)" + extra + "}");
+        writeText(lib / "cloud.png.cloud.json",
+                  R"({"url": ")" + url + R"(", "width": 64, "height": 64)" + extra + "}");
     }
-    AssetPtr cloudAsset() { return library().assetWithLocalIdentifier(LocalIdentifier::forAsset("cloud.png")); }
+    AssetPtr cloudAsset() {
+        return library().assetWithLocalIdentifier(LocalIdentifier::forAsset("cloud.png"));
+    }
 
     Outcome fetch(bool network, bool stopAtOnce = false) {
         auto out = std::make_shared<Outcome>();
@@ -99,18 +107,22 @@ protected:
         ImageRequestOptions o;
         o.deliveryMode = ImageRequestDeliveryMode::HighQualityFormat;
         o.networkAccessAllowed = network;
-        o.progressHandler = [out, mutex, stopAtOnce](double p, const std::optional<PhotosError>& e, bool* stop, const ImageRequestInfo&) {
+        o.progressHandler = [out, mutex, stopAtOnce](double p, const std::optional<PhotosError>& e,
+                                                     bool* stop, const ImageRequestInfo&) {
             std::lock_guard lock(*mutex);
-            if (e) out->progressError = e;
-            else out->progress.push_back(p);
+            if (e)
+                out->progressError = e;
+            else
+                out->progress.push_back(p);
             if (stopAtOnce) *stop = true;
         };
-        ImageManager::defaultManager().requestImageForAsset(cloudAsset(), {32, 32}, ContentMode::AspectFit, o,
-                                                            [out](ImagePtr image, const ImageRequestInfo& info) {
-                                                                out->image = image;
-                                                                out->info = info;
-                                                                ++out->results;
-                                                            });
+        ImageManager::defaultManager().requestImageForAsset(
+            cloudAsset(), {32, 32}, ContentMode::AspectFit, o,
+            [out](ImagePtr image, const ImageRequestInfo& info) {
+                out->image = image;
+                out->info = info;
+                ++out->results;
+            });
         settle();
         return *out;
     }

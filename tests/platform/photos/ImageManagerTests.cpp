@@ -37,14 +37,17 @@ protected:
         // Stored 80×40, left half red; EXIF 6 shows it turned clockwise: 40×80, red on top.
         writeFile(lib / "rotated.jpg", jpegWithExif(halves(80, 40), 6));
     }
-    AssetPtr asset(const std::string& rel) { return library().assetWithLocalIdentifier(LocalIdentifier::forAsset(rel)); }
+    AssetPtr asset(const std::string& rel) {
+        return library().assetWithLocalIdentifier(LocalIdentifier::forAsset(rel));
+    }
 
     std::vector<Delivery> request(ImageManager& manager, const AssetPtr& a, Size target, ContentMode mode,
                                   ImageRequestOptions options, bool cancelAtOnce = false) {
         auto out = std::make_shared<std::vector<Delivery>>();
-        auto id = manager.requestImageForAsset(a, target, mode, options, [out](ImagePtr image, const ImageRequestInfo& info) {
-            out->push_back({image, info, RunLoop::main().isMainThread()});
-        });
+        auto id = manager.requestImageForAsset(
+            a, target, mode, options, [out](ImagePtr image, const ImageRequestInfo& info) {
+                out->push_back({image, info, RunLoop::main().isMainThread()});
+            });
         if (cancelAtOnce) manager.cancelImageRequest(id);
         settle();
         return *out;
@@ -101,7 +104,8 @@ TEST_F(ImageManagerTest, ResultSizeFollowsTheContentModeAndNeverEnlarges) {
 }
 
 TEST_F(ImageManagerTest, CancelledRequestEndsWithOneCancelledResult) {
-    auto got = request(ImageManager::defaultManager(), asset("rotated.jpg"), {20, 20}, ContentMode::AspectFit, {}, true);
+    auto got = request(ImageManager::defaultManager(), asset("rotated.jpg"), {20, 20}, ContentMode::AspectFit,
+                       {}, true);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(got[0].info.cancelled);
     EXPECT_FALSE(got[0].image);
@@ -114,7 +118,8 @@ TEST_F(ImageManagerTest, SynchronousRequestAnswersOnceBeforeReturning) {
     ImageRequestOptions o;
     o.synchronous = true; // opportunistic, but one result
     std::vector<Delivery> got;
-    ImageManager::defaultManager().requestImageForAsset(asset("rotated.jpg"), {40, 40}, ContentMode::AspectFit, o,
+    ImageManager::defaultManager().requestImageForAsset(asset("rotated.jpg"), {40, 40},
+                                                        ContentMode::AspectFit, o,
                                                         [&](ImagePtr image, const ImageRequestInfo& info) {
                                                             got.push_back({image, info, true});
                                                         });
@@ -127,7 +132,8 @@ TEST_F(ImageManagerTest, UnreadablePhotoGivesAnErrorAndNoImage) {
     Data truncated = jpegWithExif(halves(64, 64), 1);
     truncated.resize(truncated.size() / 2);
     writeFile(lib / "truncated.jpg", truncated);
-    auto got = request(ImageManager::defaultManager(), asset("truncated.jpg"), {20, 20}, ContentMode::AspectFit, {});
+    auto got =
+        request(ImageManager::defaultManager(), asset("truncated.jpg"), {20, 20}, ContentMode::AspectFit, {});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got[0].image);
     ASSERT_TRUE(got[0].info.error);
@@ -139,7 +145,8 @@ TEST_F(ImageManagerTest, ImageDataComesAsStoredWithItsOrientation) {
     std::string uti;
     Orientation orientation = Orientation::Up;
     ImageManager::defaultManager().requestImageDataAndOrientationForAsset(
-        asset("rotated.jpg"), {}, [&](std::optional<Data> d, const std::string& u, Orientation o, const ImageRequestInfo&) {
+        asset("rotated.jpg"), {},
+        [&](std::optional<Data> d, const std::string& u, Orientation o, const ImageRequestInfo&) {
             data = std::move(d);
             uti = u;
             orientation = o;
@@ -157,10 +164,11 @@ TEST_F(ImageManagerTest, VideoRequestsGiveTheLocalFileAndAStillFrame) {
     ASSERT_TRUE(video);
     std::shared_ptr<platform::media::Asset> got;
     std::atomic<bool> onMain{true};
-    ImageManager::defaultManager().requestAVAssetForVideo(video, {}, [&](std::shared_ptr<platform::media::Asset> v, const ImageRequestInfo&) {
-        got = v;
-        onMain = RunLoop::main().isMainThread();
-    });
+    ImageManager::defaultManager().requestAVAssetForVideo(
+        video, {}, [&](std::shared_ptr<platform::media::Asset> v, const ImageRequestInfo&) {
+            got = v;
+            onMain = RunLoop::main().isMainThread();
+        });
     settle();
     ASSERT_TRUE(got);
     EXPECT_EQ(fs::path(got->path()), lib / "clip.mp4");
@@ -177,10 +185,11 @@ TEST_F(ImageManagerTest, VideoRequestsGiveTheLocalFileAndAStillFrame) {
 
     // A photo is no video.
     std::optional<PhotosError> error;
-    ImageManager::defaultManager().requestAVAssetForVideo(asset("rotated.jpg"), {}, [&](auto v, const ImageRequestInfo& info) {
-        EXPECT_FALSE(v);
-        error = info.error;
-    });
+    ImageManager::defaultManager().requestAVAssetForVideo(asset("rotated.jpg"), {},
+                                                          [&](auto v, const ImageRequestInfo& info) {
+                                                              EXPECT_FALSE(v);
+                                                              error = info.error;
+                                                          });
     settle();
     EXPECT_TRUE(error);
 }

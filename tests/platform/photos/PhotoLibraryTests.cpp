@@ -12,7 +12,8 @@ namespace {
 
 std::vector<std::string> names(const FetchResult<Asset>& r) {
     std::vector<std::string> out;
-    for (const auto& a : r) out.push_back(a->originalFilename());
+    for (const auto& a : r)
+        out.push_back(a->originalFilename());
     return out;
 }
 
@@ -24,7 +25,8 @@ TEST_F(LibraryTest, DefaultLibraryIsSeededOnceFromTheSamplePhotos) {
     library().setRootPath({});
     const fs::path root = library().rootPath();
     EXPECT_EQ(root, dir / "sandbox" / "PhotoLibrary");
-    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"}) EXPECT_TRUE(fs::exists(root / name)) << name;
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"})
+        EXPECT_TRUE(fs::exists(root / name)) << name;
     EXPECT_FALSE(fs::exists(root / "README.md"));
     EXPECT_EQ(library().fetchAssets().count(), 4u);
     FetchOptions onlyRocket;
@@ -49,7 +51,8 @@ TEST_F(LibraryTest, IdentifiersAreStableAndDerivedFromTheRelativePath) {
     auto first = library().fetchAssets();
     ASSERT_EQ(first.count(), 2u);
     const std::regex shape("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/L0/001$");
-    for (const auto& a : first) EXPECT_TRUE(std::regex_match(a->localIdentifier(), shape)) << a->localIdentifier();
+    for (const auto& a : first)
+        EXPECT_TRUE(std::regex_match(a->localIdentifier(), shape)) << a->localIdentifier();
     EXPECT_NE(first[0]->localIdentifier(), first[1]->localIdentifier());
 
     // Another root with the same tree (another machine, another run) gives the same identifiers.
@@ -58,7 +61,8 @@ TEST_F(LibraryTest, IdentifiersAreStableAndDerivedFromTheRelativePath) {
     library().setRootPath(copy);
     auto second = library().fetchAssets();
     ASSERT_EQ(second.count(), 2u);
-    for (const auto& a : first) EXPECT_TRUE(second.containsIdentifier(a->localIdentifier()));
+    for (const auto& a : first)
+        EXPECT_TRUE(second.containsIdentifier(a->localIdentifier()));
     EXPECT_TRUE(second.containsIdentifier(LocalIdentifier::forAsset("Trips/b.png")));
 }
 
@@ -92,11 +96,16 @@ TEST_F(LibraryTest, AlbumsComeFromSubfoldersAndSmartAlbumsBySubtype) {
     EXPECT_EQ(videos[0]->mediaType(), MediaType::Video);
     EXPECT_NEAR(videos[0]->duration(), 1.0, 0.15);
     EXPECT_EQ(videos[0]->pixelWidth(), 64);
-    auto favourites = library().fetchAssetsInAssetCollection(smart(AssetCollectionSubtype::SmartAlbumFavorites));
+    auto favourites =
+        library().fetchAssetsInAssetCollection(smart(AssetCollectionSubtype::SmartAlbumFavorites));
     ASSERT_EQ(favourites.count(), 1u);
     EXPECT_TRUE(favourites[0]->isFavorite());
     // Smart albums are found by subtype whatever their (localisable) title says.
-    EXPECT_EQ(library().fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::AlbumRegular).count(), 4u);
+    EXPECT_EQ(
+        library()
+            .fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::AlbumRegular)
+            .count(),
+        4u);
 
     FetchOptions withHidden;
     withHidden.includeHiddenAssets = true;
@@ -123,7 +132,8 @@ TEST_F(LibraryTest, SortsByCreationDateFiltersByMediaTypeAndLimits) {
     auto desc = library().fetchAssets(FetchOptions::byCreationDate(false));
     EXPECT_EQ(names(desc), (std::vector<std::string>{"new.png", "clip.mp4", "old.png", "exif.jpg"}));
 
-    auto photosOnly = library().fetchAssetsWithMediaType(MediaType::Image, FetchOptions::byCreationDate(false));
+    auto photosOnly =
+        library().fetchAssetsWithMediaType(MediaType::Image, FetchOptions::byCreationDate(false));
     EXPECT_EQ(names(photosOnly), (std::vector<std::string>{"new.png", "old.png", "exif.jpg"}));
     EXPECT_EQ(asc.countOfAssetsWithMediaType(MediaType::Video), 1u);
 
@@ -133,11 +143,13 @@ TEST_F(LibraryTest, SortsByCreationDateFiltersByMediaTypeAndLimits) {
 
     // Predicates take the place of predicate strings ("mediaType = 2 AND duration >= 1.0").
     FetchOptions longVideos;
-    longVideos.predicate = [](const Asset& a) { return a.mediaType() == MediaType::Video && a.duration() >= 5.0; };
+    longVideos.predicate = [](const Asset& a) {
+        return a.mediaType() == MediaType::Video && a.duration() >= 5.0;
+    };
     EXPECT_EQ(library().fetchAssets(longVideos).count(), 0u);
 
-    auto byId = library().fetchAssetsWithLocalIdentifiers({LocalIdentifier::forAsset("new.png"), "missing/L0/001",
-                                                           LocalIdentifier::forAsset("old.png")});
+    auto byId = library().fetchAssetsWithLocalIdentifiers(
+        {LocalIdentifier::forAsset("new.png"), "missing/L0/001", LocalIdentifier::forAsset("old.png")});
     EXPECT_EQ(names(byId), (std::vector<std::string>{"old.png", "new.png"}));
 }
 
@@ -156,5 +168,6 @@ TEST_F(LibraryTest, BrokenAndForeignFilesDoNotBreakTheLibrary) {
     auto n = names(all);
     std::sort(n.begin(), n.end());
     EXPECT_EQ(n, (std::vector<std::string>{"good.png", "truncated.jpg"}));
-    EXPECT_EQ(library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 0u);
+    EXPECT_EQ(
+        library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 0u);
 }

@@ -68,7 +68,8 @@ protected:
 
     std::vector<std::string> itemNames(const PhotoPickerViewController& picker) {
         std::vector<std::string> out;
-        for (const auto& a : picker.items()) out.push_back(a->originalFilename());
+        for (const auto& a : picker.items())
+            out.push_back(a->originalFilename());
         return out;
     }
 
@@ -82,7 +83,8 @@ protected:
 TEST_F(PickerTest, TappingAPhotoWithLimitOneReturnsItAtOnceAndLoadsItUpright) {
     auto picker = present({PickerFilter::Images, 1});
     EXPECT_EQ(itemNames(*picker), (std::vector<std::string>{"beach.jpg", "astronaut.png", "older.png"}));
-    auto cell = std::dynamic_pointer_cast<PhotoPickerCell>(picker->view()->viewWithIdentifier("astronaut.png"));
+    auto cell =
+        std::dynamic_pointer_cast<PhotoPickerCell>(picker->view()->viewWithIdentifier("astronaut.png"));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->thumbnailView()->image()); // thumbnails arrived
     EXPECT_TRUE(window->renderImage());
@@ -124,7 +126,8 @@ TEST_F(PickerTest, MultiplePicksFollowTheLimitAndAddReturnsThemInPickOrder) {
 TEST_F(PickerTest, AlbumChooserSwitchesAlbumsAndCancelReturnsNothing) {
     auto picker = present({PickerFilter::Images, 1});
     std::vector<std::string> titles;
-    for (const auto& a : picker->albums()) titles.push_back(a->localizedTitle());
+    for (const auto& a : picker->albums())
+        titles.push_back(a->localizedTitle());
     EXPECT_EQ(titles, (std::vector<std::string>{"Recents", "Trips"})); // no videos album for photos
     tap(picker, "album:Trips");
     EXPECT_EQ(itemNames(*picker), std::vector<std::string>{"beach.jpg"});

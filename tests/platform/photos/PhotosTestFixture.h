@@ -43,35 +43,60 @@ inline ImagePtr makeImage(int w, int h, const std::function<std::array<std::uint
 
 // Left half red, right half blue, as stored.
 inline ImagePtr halves(int w, int h) {
-    return makeImage(w, h, [w](int x, int) { return x < w / 2 ? std::array<std::uint8_t, 3>{255, 0, 0} : std::array<std::uint8_t, 3>{0, 0, 255}; });
+    return makeImage(w, h, [w](int x, int) {
+        return x < w / 2 ? std::array<std::uint8_t, 3>{255, 0, 0} : std::array<std::uint8_t, 3>{0, 0, 255};
+    });
 }
 
-inline Data pngOf(const ImagePtr& image) { return platform::graphics::ImageCodec::pngData(image); }
+inline Data pngOf(const ImagePtr& image) {
+    return platform::graphics::ImageCodec::pngData(image);
+}
 
 // A JPEG with an EXIF block holding the orientation and, optionally, DateTimeOriginal.
-inline Data jpegWithExif(const ImagePtr& image, int orientation, std::optional<std::string> date = std::nullopt) {
+inline Data jpegWithExif(const ImagePtr& image, int orientation,
+                         std::optional<std::string> date = std::nullopt) {
     Data jpeg = platform::graphics::ImageCodec::jpegData(image, 0.95);
     std::vector<std::uint8_t> tiff = {'I', 'I', 0x2A, 0, 8, 0, 0, 0};
-    auto u16 = [&](int v) { tiff.push_back(v & 0xFF); tiff.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) tiff.push_back((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](int v) {
+        tiff.push_back(v & 0xFF);
+        tiff.push_back((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            tiff.push_back((v >> (8 * i)) & 0xFF);
+    };
     u16(date ? 2 : 1);
-    u16(0x0112); u16(3); u32(1); u16(orientation); u16(0);
-    if (date) { u16(0x8769); u16(4); u32(1); u32(38); }
+    u16(0x0112);
+    u16(3);
+    u32(1);
+    u16(orientation);
+    u16(0);
+    if (date) {
+        u16(0x8769);
+        u16(4);
+        u32(1);
+        u32(38);
+    }
     u32(0);
     if (date) {
         u16(1);
-        u16(0x9003); u16(2); u32(20); u32(56);
+        u16(0x9003);
+        u16(2);
+        u32(20);
+        u32(56);
         u32(0);
         std::string d = *date;
         d.resize(19);
-        for (char c : d) tiff.push_back(static_cast<std::uint8_t>(c));
+        for (char c : d)
+            tiff.push_back(static_cast<std::uint8_t>(c));
         tiff.push_back(0);
     }
     std::vector<std::uint8_t> app1 = {0xFF, 0xE1};
     const std::size_t len = 2 + 6 + tiff.size();
     app1.push_back(static_cast<std::uint8_t>(len >> 8));
     app1.push_back(static_cast<std::uint8_t>(len & 0xFF));
-    for (char c : std::string("Exif\0\0", 6)) app1.push_back(static_cast<std::uint8_t>(c));
+    for (char c : std::string("Exif\0\0", 6))
+        app1.push_back(static_cast<std::uint8_t>(c));
     app1.insert(app1.end(), tiff.begin(), tiff.end());
     jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
     return jpeg;
@@ -89,8 +114,9 @@ inline void writeText(const fs::path& path, const std::string& text) {
 
 // Sets a file's modification time to `seconds` since 1970.
 inline void setFileTime(const fs::path& path, double seconds) {
-    auto sys = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(seconds)));
+    auto sys =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(seconds)));
     fs::last_write_time(path, std::chrono::file_clock::from_sys(sys));
 }
 

@@ -15,12 +15,14 @@ using ApplicationTest = UiCoreTest;
 struct RecordingDelegate : ApplicationDelegate {
     std::vector<std::string> calls;
     platform::foundation::Dictionary options;
-    bool applicationDidFinishLaunchingWithOptions(Application&, const platform::foundation::Dictionary& o) override {
+    bool applicationDidFinishLaunchingWithOptions(Application&,
+                                                  const platform::foundation::Dictionary& o) override {
         options = o;
         calls.push_back("launch");
         return true;
     }
-    bool applicationOpenURLOptions(Application&, const std::string& url, const platform::foundation::Dictionary&) override {
+    bool applicationOpenURLOptions(Application&, const std::string& url,
+                                   const platform::foundation::Dictionary&) override {
         calls.push_back("open " + url);
         return true;
     }
@@ -53,13 +55,15 @@ TEST_F(ApplicationTest, LifecycleCallsDelegateAndPostsNotifications) {
     app.becomeActive(); // from the background: foreground first
     app.receiveMemoryWarning();
     app.terminate();
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground",
-                                                         "active", "memory", "terminate"}));
-    EXPECT_EQ(posted, (std::vector<std::string>{
-                          "UIApplicationDidBecomeActiveNotification", "UIApplicationWillResignActiveNotification",
-                          "UIApplicationDidEnterBackgroundNotification", "UIApplicationWillEnterForegroundNotification",
-                          "UIApplicationDidBecomeActiveNotification", "UIApplicationDidReceiveMemoryWarningNotification",
-                          "UIApplicationWillTerminateNotification"}));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch", "active", "resign", "background",
+                                                         "foreground", "active", "memory", "terminate"}));
+    EXPECT_EQ(posted, (std::vector<std::string>{"UIApplicationDidBecomeActiveNotification",
+                                                "UIApplicationWillResignActiveNotification",
+                                                "UIApplicationDidEnterBackgroundNotification",
+                                                "UIApplicationWillEnterForegroundNotification",
+                                                "UIApplicationDidBecomeActiveNotification",
+                                                "UIApplicationDidReceiveMemoryWarningNotification",
+                                                "UIApplicationWillTerminateNotification"}));
     EXPECT_TRUE(app.deliverOpenURL("tintora://edit"));
     EXPECT_EQ(delegate->calls.back(), "open tintora://edit");
 }

@@ -37,8 +37,8 @@ struct AllowAll : GestureRecognizerDelegate {
 TEST_F(GestureTest, TapLongPressAndPanThresholds) {
     struct Case {
         const char* name;
-        double move;   // points to the right, reached in the first 0.1 s
-        double hold;   // seconds down in total
+        double move; // points to the right, reached in the first 0.1 s
+        double hold; // seconds down in total
         const char* expected;
     };
     const Case cases[] = {
@@ -120,7 +120,8 @@ TEST_F(GestureTest, PinchScaleAndRotationFromTwoFingers) {
         velocity = g.velocity();
         pinchStates.push_back(g.state());
     });
-    auto rotate = RotationGestureRecognizer::create([&](RotationGestureRecognizer& g) { rotation = g.rotation(); });
+    auto rotate =
+        RotationGestureRecognizer::create([&](RotationGestureRecognizer& g) { rotation = g.rotation(); });
     auto both = std::make_shared<AllowAll>();
     pinch->delegate = both;
     target->addGestureRecognizer(pinch);
@@ -130,7 +131,8 @@ TEST_F(GestureTest, PinchScaleAndRotationFromTwoFingers) {
     window->injectTouches({{1, TouchPhase::Began, {50, 100}}, {2, TouchPhase::Began, {150, 100}}});
     for (int i = 1; i <= 5; ++i) {
         advance(1.0 / 60);
-        window->injectTouches({{1, TouchPhase::Moved, {50 - 5.0 * i, 100}}, {2, TouchPhase::Moved, {150 + 5.0 * i, 100}}});
+        window->injectTouches(
+            {{1, TouchPhase::Moved, {50 - 5.0 * i, 100}}, {2, TouchPhase::Moved, {150 + 5.0 * i, 100}}});
     }
     EXPECT_NEAR(scale, 1.5, 1e-9);
     EXPECT_GT(velocity, 0);
@@ -186,7 +188,8 @@ TEST_F(GestureTest, PanTranslationVelocityAndSetTranslation) {
     target->setTransform(AffineTransform::scale(2, 2));
     translations.clear();
     pan->addTarget([&](GestureRecognizer& g) {
-        if (g.state() == GestureState::Began) static_cast<PanGestureRecognizer&>(g).setTranslation({0, 0}, nullptr);
+        if (g.state() == GestureState::Began)
+            static_cast<PanGestureRecognizer&>(g).setTranslation({0, 0}, nullptr);
     });
     drag(*window, {100, 100}, {140, 100}, 4);
     // Began after 10 points (reset to 0 there), then 30 more window points = 15 view points.
@@ -241,7 +244,8 @@ TEST_F(GestureTest, DoubleTapHoldsTheViewsEndUntilItFails) {
 
 TEST_F(GestureTest, SimultaneousRecognitionOnlyWhenTheDelegateAllows) {
     int pans = 0, pinches = 0;
-    auto pan = PanGestureRecognizer::create([&](PanGestureRecognizer& g) { pans += g.state() == GestureState::Began; });
+    auto pan = PanGestureRecognizer::create(
+        [&](PanGestureRecognizer& g) { pans += g.state() == GestureState::Began; });
     auto pinch = PinchGestureRecognizer::create(
         [&](PinchGestureRecognizer& g) { pinches += g.state() == GestureState::Began; });
     target->addGestureRecognizer(pan);
@@ -269,7 +273,8 @@ TEST_F(GestureTest, SimultaneousRecognitionOnlyWhenTheDelegateAllows) {
 
 TEST_F(GestureTest, RequireToFailMakesTheWaiterFailWhenTheOtherRecognises) {
     int taps = 0, pans = 0;
-    auto pan = PanGestureRecognizer::create([&](PanGestureRecognizer& g) { pans += g.state() == GestureState::Began; });
+    auto pan = PanGestureRecognizer::create(
+        [&](PanGestureRecognizer& g) { pans += g.state() == GestureState::Began; });
     // The tap sits on a child, the pan on the parent; the tap waits for the pan.
     auto child = View::create(Rect(10, 10, 100, 100));
     target->addSubview(child);

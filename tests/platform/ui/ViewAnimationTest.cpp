@@ -13,11 +13,14 @@ TEST_F(ViewAnimationTest, ModelChangesAtOncePresentationFollowsTheClock) {
     auto v = View::create(Rect(0, 0, 100, 100));
     v->setAlpha(0);
     std::vector<bool> done;
-    View::animateWithDuration(1.0, 0, AnimationOptionCurveLinear, [&] {
-        v->setAlpha(1);
-        v->setCenter({150, 50});
-        v->setBackgroundColor(Color(1, 0, 0, 1));
-    }, [&](bool finished) { done.push_back(finished); });
+    View::animateWithDuration(
+        1.0, 0, AnimationOptionCurveLinear,
+        [&] {
+            v->setAlpha(1);
+            v->setCenter({150, 50});
+            v->setBackgroundColor(Color(1, 0, 0, 1));
+        },
+        [&](bool finished) { done.push_back(finished); });
     EXPECT_EQ(v->alpha(), 1);
     EXPECT_EQ(v->center(), (Point{150, 50}));
     EXPECT_EQ(v->presentation().alpha, 0);
@@ -59,7 +62,8 @@ TEST_F(ViewAnimationTest, CurvesDelayAndSpring) {
 TEST_F(ViewAnimationTest, RemovalAndReplacementReportUnfinished) {
     auto v = View::create(Rect(0, 0, 10, 10));
     std::vector<std::string> log;
-    View::animateWithDuration(1.0, [&] { v->setAlpha(0.5); }, [&](bool f) { log.push_back(f ? "a:done" : "a:cut"); });
+    View::animateWithDuration(
+        1.0, [&] { v->setAlpha(0.5); }, [&](bool f) { log.push_back(f ? "a:done" : "a:cut"); });
     advance(0.5);
     v->removeAllAnimations();
     EXPECT_EQ(v->presentation().alpha, 0.5) << "removed: the model value shows";
@@ -68,22 +72,26 @@ TEST_F(ViewAnimationTest, RemovalAndReplacementReportUnfinished) {
 
     // A new animation of the same property cuts the running one short...
     log.clear();
-    View::animateWithDuration(1.0, 0, AnimationOptionCurveLinear, [&] { v->setAlpha(1); },
-                              [&](bool f) { log.push_back(f ? "b:done" : "b:cut"); });
+    View::animateWithDuration(
+        1.0, 0, AnimationOptionCurveLinear, [&] { v->setAlpha(1); },
+        [&](bool f) { log.push_back(f ? "b:done" : "b:cut"); });
     advance(0.5);
-    View::animateWithDuration(1.0, 0, AnimationOptionCurveLinear, [&] { v->setAlpha(0); },
-                              [&](bool f) { log.push_back(f ? "c:done" : "c:cut"); });
+    View::animateWithDuration(
+        1.0, 0, AnimationOptionCurveLinear, [&] { v->setAlpha(0); },
+        [&](bool f) { log.push_back(f ? "c:done" : "c:cut"); });
     EXPECT_EQ(v->presentation().alpha, 1) << "without beginFromCurrentState it starts from the model value";
     advance(1.1);
     EXPECT_EQ(log, (std::vector<std::string>{"b:cut", "c:done"}));
 
     // ...unless it begins from the current state, which also starts from what is shown.
     log.clear();
-    View::animateWithDuration(1.0, 0, AnimationOptionCurveLinear, [&] { v->setAlpha(1); },
-                              [&](bool f) { log.push_back(f ? "d:done" : "d:cut"); });
+    View::animateWithDuration(
+        1.0, 0, AnimationOptionCurveLinear, [&] { v->setAlpha(1); },
+        [&](bool f) { log.push_back(f ? "d:done" : "d:cut"); });
     advance(0.5);
-    View::animateWithDuration(1.0, 0, AnimationOptionCurveLinear | AnimationOptionBeginFromCurrentState,
-                              [&] { v->setAlpha(0); }, [&](bool f) { log.push_back(f ? "e:done" : "e:cut"); });
+    View::animateWithDuration(
+        1.0, 0, AnimationOptionCurveLinear | AnimationOptionBeginFromCurrentState, [&] { v->setAlpha(0); },
+        [&](bool f) { log.push_back(f ? "e:done" : "e:cut"); });
     EXPECT_NEAR(v->presentation().alpha, 0.5, 1e-9);
     advance(1.1);
     EXPECT_EQ(log, (std::vector<std::string>{"d:done", "e:done"}));
@@ -92,14 +100,16 @@ TEST_F(ViewAnimationTest, RemovalAndReplacementReportUnfinished) {
 TEST_F(ViewAnimationTest, ZeroDurationAndDisabledAnimationsCompleteNextTurn) {
     auto v = View::create(Rect(0, 0, 10, 10));
     int calls = 0;
-    View::animateWithDuration(0, [&] { v->setAlpha(0.3); }, [&](bool f) { calls += f; });
+    View::animateWithDuration(
+        0, [&] { v->setAlpha(0.3); }, [&](bool f) { calls += f; });
     EXPECT_EQ(v->presentation().alpha, 0.3);
     EXPECT_EQ(calls, 0) << "not inside the call";
     RunLoop::main().runDue();
     EXPECT_EQ(calls, 1);
 
     View::performWithoutAnimation([&] {
-        View::animateWithDuration(1, [&] { v->setAlpha(0.9); }, [&](bool f) { calls += f; });
+        View::animateWithDuration(
+            1, [&] { v->setAlpha(0.9); }, [&](bool f) { calls += f; });
     });
     EXPECT_EQ(v->presentation().alpha, 0.9);
     RunLoop::main().runDue();
@@ -122,8 +132,13 @@ TEST_F(ViewAnimationTest, KeyframesRepeatAndAutoreverse) {
 
     bool finished = true;
     int calls = 0;
-    View::animateWithDuration(1.0, 0, AnimationOptionCurveLinear | AnimationOptionRepeat | AnimationOptionAutoreverse,
-                              [&] { v->setAlpha(0); }, [&](bool f) { finished = f; ++calls; });
+    View::animateWithDuration(
+        1.0, 0, AnimationOptionCurveLinear | AnimationOptionRepeat | AnimationOptionAutoreverse,
+        [&] { v->setAlpha(0); },
+        [&](bool f) {
+            finished = f;
+            ++calls;
+        });
     advance(1.5); // on the way back
     EXPECT_NEAR(v->presentation().alpha, 0.5, 1e-9);
     advance(10);
@@ -215,7 +230,8 @@ TEST_F(ViewAnimationTest, TransitionFromViewSwapsAndCompletes) {
     auto to = View::create(Rect(0, 0, 100, 100));
     window->addSubview(from);
     bool done = false;
-    View::transitionFromView(from, to, 0.3, AnimationOptionTransitionCrossDissolve, [&](bool f) { done = f; });
+    View::transitionFromView(from, to, 0.3, AnimationOptionTransitionCrossDissolve,
+                             [&](bool f) { done = f; });
     EXPECT_EQ(to->superview(), window.get());
     EXPECT_EQ(from->superview(), nullptr);
     EXPECT_TRUE(window->hasRunningAnimations());

@@ -30,13 +30,13 @@ TEST_F(ViewGeometryTest, ConversionThroughTransformsRoundTrips) {
     root->addSubview(a);
     a->addSubview(b);
     a->setTransform(AffineTransform::rotation(M_PI / 2)); // about a's centre (100, 100)
-    a->setBounds(Rect(5, 0, 100, 100));                    // scrolled 5 points
+    a->setBounds(Rect(5, 0, 100, 100));                   // scrolled 5 points
 
     // b's origin is a's (15, 10) from a's top-left, which after the quarter turn lies
     // left of the centre by 10... computed independently:
-    Point inA{10 - 5, 10};                       // b's (0,0) in a's coordinates, less the bounds origin
-    Point offset{inA.x - 50, inA.y - 50};        // from a's centre
-    Point turned{-offset.y, offset.x};           // rotated a quarter turn clockwise (y down)
+    Point inA{10 - 5, 10};                // b's (0,0) in a's coordinates, less the bounds origin
+    Point offset{inA.x - 50, inA.y - 50}; // from a's centre
+    Point turned{-offset.y, offset.x};    // rotated a quarter turn clockwise (y down)
     Point expected{100 + turned.x, 100 + turned.y};
     Point got = b->convertPointTo({0, 0}, root.get());
     EXPECT_NEAR(got.x, expected.x, 1e-9);

@@ -17,7 +17,8 @@ protected:
 };
 
 bool near(Pixel p, int r, int g, int b, int a = 255, int tol = 3) {
-    return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol && std::abs(p.a - a) <= tol;
+    return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol &&
+           std::abs(p.a - a) <= tol;
 }
 
 TEST_F(ViewRenderingTest, LayerPropertiesAtPixelProbes) {
@@ -36,7 +37,8 @@ TEST_F(ViewRenderingTest, LayerPropertiesAtPixelProbes) {
     auto spill = View::create(Rect(0, 0, 20, 20)); // reaches past the clipping parent
     spill->setBackgroundColor(Color(1, 0, 1, 1));
     clipper->addSubview(spill);
-    for (auto& v : {round, bordered, faint, clipper}) window->addSubview(v);
+    for (auto& v : {round, bordered, faint, clipper})
+        window->addSubview(v);
 
     auto img = window->renderImage();
     ASSERT_TRUE(img);
@@ -69,7 +71,8 @@ TEST_F(ViewRenderingTest, ShadowGradientMaskAndDrawing) {
     masked->setFrame(Rect(5, 35, 20, 20));
     masked->setBackgroundColor(Color(0, 1, 0, 1));
     masked->maskPath = platform::graphics::BezierPath::rect(Rect(0, 0, 10, 20));
-    for (ViewPtr v : {shadowed, graded, ViewPtr(masked)}) window->addSubview(v);
+    for (ViewPtr v : {shadowed, graded, ViewPtr(masked)})
+        window->addSubview(v);
 
     auto img = window->renderImage();
     EXPECT_TRUE(near(pixelAt(img, 27, 27), 0, 0, 0)) << "hard shadow below-right";
