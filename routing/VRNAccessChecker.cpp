@@ -1,7 +1,7 @@
-#include "app/VRNAccessChecker.h"
+#include "routing/VRNAccessChecker.h"
 
-#include "app/AppInfo.h"
-#include "app/AppStoryboard.h"
+#include "routing/AppInfo.h"
+#include "routing/AppStoryboard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/Camera.h"

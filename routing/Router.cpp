@@ -1,7 +1,7 @@
-#include "app/Router.h"
+#include "routing/Router.h"
 
-#include "app/AppStoryboard.h"
-#include "app/RouterInfo.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RouterInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/AlertController.h"

@@ -1,6 +1,6 @@
-#include "app/AppStoryboard.h"
+#include "routing/AppStoryboard.h"
 
-#include "app/AppInfo.h"
+#include "routing/AppInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"

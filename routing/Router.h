@@ -6,7 +6,7 @@
 // presenting screen's navigation stack; any other record does nothing. Subclasses replace
 // the step.
 
-#include "app/RouterProtocol.h"
+#include "routing/RouterProtocol.h"
 #include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewControllerAnimatedTransitioning.h"
