@@ -37,7 +37,8 @@ RouterProtocolPtr EditorRouters::make(int projectType) {
         if (it != table.makers.end()) maker = it->second;
     }
     if (!maker) {
-        platform::foundation::log::error("EditorRouters: no editor router for project type " + std::to_string(projectType));
+        platform::foundation::log::error("EditorRouters: no editor router for project type " +
+                                         std::to_string(projectType));
         return nullptr;
     }
     return maker();

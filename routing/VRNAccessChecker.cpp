@@ -1,12 +1,12 @@
 #include "routing/VRNAccessChecker.h"
 
-#include "routing/AppInfo.h"
-#include "routing/AppStoryboard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/Camera.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
+#include "routing/AppInfo.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

@@ -7,7 +7,10 @@ includes a header owned by a library its own does not link (directly or through 
 offending line is printed as FILE:LINE: #include "...". With --picture it prints the graph as
 folders and arrows for the README instead.
 
-    check_layers.py --root REPO --dot BUILD/layers.dot [--picture]
+    check_layers.py --root REPO --dot BUILD/layers.dot [--picture | --readme README.md [--write]]
+
+--readme checks that the picture between the README's "layers:begin" and "layers:end"
+markers is the one the graph gives (--write puts it there), so the README stays true.
 """
 
 import argparse
@@ -136,6 +139,8 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--dot", required=True)
     parser.add_argument("--picture", action="store_true")
+    parser.add_argument("--readme")
+    parser.add_argument("--write", action="store_true")
     args = parser.parse_args()
 
     folders, executable_files = library_folders(args.root)
@@ -149,6 +154,22 @@ def main():
     if args.picture:
         print(picture(ours, edges))
         return 0
+    if args.readme:
+        text = open(args.readme, encoding="utf-8").read()
+        block = re.search(r"(<!-- layers:begin -->\n```\n)(.*?)(```\n<!-- layers:end -->)", text, re.S)
+        if not block:
+            print(f"check_layers: {args.readme} has no layers:begin/layers:end block")
+            return 1
+        wanted = picture(ours, edges) + "\n"
+        if block.group(2) == wanted:
+            pass
+        elif args.write:
+            with open(args.readme, "w", encoding="utf-8") as f:
+                f.write(text[:block.start(2)] + wanted + text[block.end(2):])
+        else:
+            print(f"check_layers: the layer picture in {args.readme} is out of date; run\n"
+                  f"  scripts/check_layers.py --root . --dot BUILD/layers/layers.dot --readme {args.readme} --write")
+            return 1
 
     failures = 0
     for folder, library in sorted(folders.items()):
