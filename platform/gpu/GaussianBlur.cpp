@@ -18,9 +18,6 @@
 // The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
-// The extension header needs the core header above first.
-#include <GLES2/gl2ext.h>
-
 #include <cmath>
 #include <mutex>
 #include <string>

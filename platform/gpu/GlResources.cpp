@@ -6,9 +6,6 @@
 // The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
-// The extension header needs the core header above first.
-#include <GLES2/gl2ext.h>
-
 #include <algorithm>
 #include <cstring>
 
