@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/VisualEffectView.h"
 #include "projects/ProjectManager.h"
 #include "projects/SaveRouter.h"
@@ -16,6 +17,7 @@
 #include "projects/VRNPromotionSaveRouter.h"
 #include "ui/ImageEffects.h"
 #include "ui/NotchDetector.h"
+#include "ui/StandardAlerts.h"
 
 #include <cmath>
 
@@ -659,6 +661,12 @@ void TNEditingViewController::btnFitPressed(Control*) {
 
 void TNEditingViewController::btnSavePressed(Control*) {
     hideSubViewForbrushSet();
+    // Without its photo the canvas holds nothing of the user's: saving would write that
+    // nothing over the project's files and into the album.
+    if (!originalColorImage) {
+        StandardAlerts::showErrorAlertWithError(*this, std::nullopt);
+        return;
+    }
     auto image = canvasView->captureImageFromCurrentCanvas();
     auto router = makeSaveRouter ? makeSaveRouter() : nullptr;
     updateProjectPropertiesWithEditedImage(image, router);
@@ -672,6 +680,10 @@ void TNEditingViewController::btnBackPressed(Control*) {
 
 void TNEditingViewController::backPressedAction() {
     hideSubViewForbrushSet();
+    if (!originalColorImage) {
+        if (auto* nav = navigationController()) nav->popViewController(true);
+        return;
+    }
     auto image = canvasView->captureImageFromCurrentCanvas();
     // The compare view is the view the zoom transition copies.
     compareImageView->removeAllAnimations();
@@ -697,7 +709,7 @@ void TNEditingViewController::updateProjectPropertiesWithEditedImage(const Image
 }
 
 void TNEditingViewController::beforeBackgroundSave() {
-    if (!canvasView) return;
+    if (!canvasView || !originalColorImage) return;
     auto image = canvasView->captureImageFromCurrentCanvas();
     if (!image) return;
     auto project = ProjectManager::shared().activeProject();
