@@ -3,6 +3,8 @@
 #include <cstdio>
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
+// The warning codes that mean a damaged picture.
+#include <jerror.h>
 #include <libexif/exif-data.h>
 #include <png.h>
 
