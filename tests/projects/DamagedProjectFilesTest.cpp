@@ -172,7 +172,9 @@ TEST_F(DamagedProjectFilesTest, AGuidThatIsNoCanonicalUuidNeverBecomesAPath) {
         SCOPED_TRACE(c.name);
         auto path = Project::getImagePath(c.name);
         EXPECT_EQ(!path.empty(), c.inside);
-        if (c.inside) EXPECT_EQ(fs::path(path).parent_path(), documents());
+        if (c.inside) {
+            EXPECT_EQ(fs::path(path).parent_path(), documents());
+        }
     }
     for (const auto& c :
          std::vector<std::pair<std::string, bool>>{{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", true},
