@@ -60,6 +60,9 @@ public:
     static constexpr double kDetailCornerRadiusFactor = 0.13333333333333333;
     // Delay before the new first gallery cell's rectangle is taken.
     static constexpr double kNewProjectRectDelay = 0.5;
+    // Shown once after a launch whose store of saved projects could not be read.
+    static constexpr const char* kUnreadableStoreTitle = "Your saved projects could not be read.";
+    static std::string unreadableStoreMessage(const std::string& keptAt, const std::string& imagesFolder);
     static constexpr double kTopBarHeight = 52;
 
     AllProjectViewController();
@@ -160,6 +163,9 @@ public:
     void initInspirationCollectionView();
 
     std::shared_ptr<ProjectCollectionView> projectCV() const;
+    // Tells the user, once, that the saved projects could not be read and where the
+    // damaged file was kept.
+    void showUnreadableStoreAlertIfNeeded();
 
 private:
     void buildViews();

@@ -2,11 +2,16 @@
 
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectManager.h"
+#include "projects/TintoraProject.h"
 
 #include "engagement/EventTracker.h"
 #include "routing/EditorRouters.h"
 #include "routing/RoutingInfo.h"
 #include "routing/VRNAccessChecker.h"
+#include "ui/StandardAlerts.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertController.h"
 
 #include "platform/ui/NavigationController.h"
 
@@ -36,14 +41,18 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
     auto project = ProjectManager::shared().activeProject();
     if (!project) return;
     switch (project->projectType()) {
-    case ProjectTypeTintora:
+    case ProjectTypeTintora: {
         allPrjctsNavAnimator.reset();
-        routeToEditor(from, EditorRouters::make(ProjectTypeTintora));
+        auto next = EditorRouters::make(ProjectTypeTintora);
+        if (checkProjectFiles(from, next)) routeToEditor(from, next);
         break;
-    case ProjectTypePhotoEditor:
+    }
+    case ProjectTypePhotoEditor: {
         allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
-        routeToEditor(from, EditorRouters::make(ProjectTypePhotoEditor));
+        auto next = EditorRouters::make(ProjectTypePhotoEditor);
+        if (checkProjectFiles(from, next)) routeToEditor(from, next);
         break;
+    }
     case ProjectTypeCollage: {
         auto self = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
         std::weak_ptr<ViewController> weakFrom = from;
@@ -63,6 +72,50 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
         allPrjctsNavAnimator.reset();
         break;
     }
+}
+
+bool EditProjectRouter::checkProjectFiles(const ViewControllerPtr& from, const RouterProtocolPtr& next) {
+    namespace log = platform::foundation::log;
+    using platform::ui::AlertAction;
+    using platform::ui::AlertActionStyle;
+    using platform::ui::AlertController;
+    auto project = ProjectManager::shared().activeProject();
+    if (!project) return false;
+    auto tintora = std::dynamic_pointer_cast<TintoraProject>(project);
+    // Reading caches the images, so the editor does not decode them a second time.
+    auto original = project->originalImageState();
+    auto edited = tintora ? tintora->editedImageState() : Project::ImageFileState::Missing;
+    if (original != Project::ImageFileState::Readable) {
+        log::error(
+            "EditProjectRouter: the project's original photo cannot be read; the project stays closed");
+        if (!from) return false;
+        if (edited == Project::ImageFileState::Readable) {
+            auto alert = AlertController::create(kOriginalLostTitle, kOriginalLostMessage);
+            alert->overrideUserInterfaceStyle = platform::ui::UserInterfaceStyle::Dark;
+            alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+            from->presentViewController(alert, true);
+        } else {
+            StandardAlerts::showErrorAlertWithError(
+                *from, platform::services::ServiceError{"ProjectFiles", 1, kUnreadablePhoto});
+        }
+        return false;
+    }
+    if (edited != Project::ImageFileState::Unreadable) return true;
+    log::error("EditProjectRouter: the project's edited image cannot be read; asking the user");
+    if (!from) return false;
+    auto alert = AlertController::create(kEditedLostTitle, kEditedLostMessage);
+    alert->overrideUserInterfaceStyle = platform::ui::UserInterfaceStyle::Dark;
+    auto self = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
+    std::weak_ptr<ViewController> weakFrom = from;
+    alert->addAction(AlertAction::create(kStartFromOriginal, AlertActionStyle::Default,
+                                         [self, weakFrom, next](AlertAction&) {
+                                             // The editor starts from the original; the unreadable
+                                             // file stays until the user saves.
+                                             if (auto from = weakFrom.lock()) self->routeToEditor(from, next);
+                                         }));
+    alert->addAction(AlertAction::create(kGoBack, AlertActionStyle::Cancel));
+    from->presentViewController(alert, true);
+    return false;
 }
 
 void EditProjectRouter::routeToEditor(const ViewControllerPtr& from, const RouterProtocolPtr& next) {

@@ -1,6 +1,7 @@
 #include "projects/SelectedProjectViewController.h"
 
 #include "engagement/EventTracker.h"
+#include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
 #include "routing/AppStoryboard.h"
 #include "routing/DeviceDetector.h"
@@ -138,6 +139,10 @@ foundation::Dictionary SelectedProjectViewController::withType(foundation::Dicti
     return attributes;
 }
 
+std::optional<std::string> SelectedProjectViewController::shownProjectType() const {
+    return ProjectManager::projectTypeByValue(ProjectManager::shared().projectAtIndex(intSelectedProject));
+}
+
 SelectedProjectViewController::SelectedProjectViewController(std::string nibName)
     : m_nibName(std::move(nibName)) {}
 
@@ -196,7 +201,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     viewTitleForTypeImage->accessibilityIdentifier = "viewTitleForTypeImage";
     viewTitleForTypeImage->autoresizingMask = FlexibleWidth;
     viewSelProjContainer->addSubview(viewTitleForTypeImage);
-    lblSubTitle = makeLabel("lblSubTitle", "My Project", Rect(60, 0, W - 120, 44));
+    lblSubTitle = makeLabel("lblSubTitle", kTitleText, Rect(60, 0, W - 120, 44));
     lblSubTitle->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
     lblSubTitle->setTextAlignment(TextAlignment::Center);
     viewTitleForTypeImage->addSubview(lblSubTitle);
@@ -400,6 +405,10 @@ void SelectedProjectViewController::presentSelectedProject(bool open, std::funct
         m_ptOriginalCenter = Point{viewW / 2, t + (v - t) / 2};
 
         viewTitleForTypeImage->setHidden(false);
+        // A project with no picture to show gets the gallery's placeholder and a note,
+        // never an empty frame.
+        if (!imgTransition) imgTransition = ProjectCollectionView::placeholderImage();
+        lblSubTitle->setText(m_previewMissing ? kPreviewMissingNote : kTitleText);
         imgViewSelectedProj->setImage(imgTransition);
         const Size size = getSizeForSelectedImg(imgTransition ? imgTransition->size() : Size{});
         const double w = size.width;
@@ -491,8 +500,7 @@ void SelectedProjectViewController::btnCloseSelProjPressed(Button*) {
 void SelectedProjectViewController::closeByUser(bool reloadProjects) {
     if (strPlace && *strPlace == kPlaceShare) {
         EventTracker::tagEvent("BACK_TO_HOME",
-                               withType({{"PLACE", std::string(kPlaceShare)}},
-                                        ProjectManager::shared().getActiveProjectTypeByValue()));
+                               withType({{"PLACE", std::string(kPlaceShare)}}, shownProjectType()));
     }
     std::weak_ptr<SelectedProjectVCProtocol> delegate = spDelegate;
     presentSelectedProject(false, [delegate, reloadProjects] {
@@ -551,7 +559,7 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
             AlertAction::create("Delete", AlertActionStyle::Destructive, [weakSelf](AlertAction&) {
                 auto self = weakSelf.lock();
                 if (!self || self->m_closing) return;
-                const auto type = ProjectManager::shared().getActiveProjectTypeByValue();
+                const auto type = self->shownProjectType();
                 std::weak_ptr<SelectedProjectVCProtocol> delegate = self->spDelegate;
                 self->presentSelectedProject(false, [delegate, type] {
                     EventTracker::tagEvent("PROJECT_DELETED", withType({}, type));
@@ -569,9 +577,8 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
         return;
     }
     if (sender == btnSPSave.get()) {
-        EventTracker::tagEvent("SAVE_CLICKED",
-                               withType({{"PLACEMENT", std::string(kPlacementShareMenu)}},
-                                        ProjectManager::shared().getActiveProjectTypeByValue()));
+        EventTracker::tagEvent(
+            "SAVE_CLICKED", withType({{"PLACEMENT", std::string(kPlacementShareMenu)}}, shownProjectType()));
         strEventPlacement = kPlacementShareMenu;
         dropActiveProjectImage();
         actionSaveProjectFor(btnSPSave);

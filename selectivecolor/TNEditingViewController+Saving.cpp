@@ -4,9 +4,11 @@
 #include "selectivecolor/TNEditingViewController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
 #include "projects/ProjectManager.h"
 #include "projects/TintoraProject.h"
 #include "routing/RoutingInfo.h"
+#include "ui/StandardAlerts.h"
 
 namespace tintora {
 
@@ -18,6 +20,12 @@ namespace log = platform::foundation::log;
 
 void TNEditingViewController::btnSavePressed(Control*) {
     hideSubViewForbrushSet();
+    // Without its photo the canvas holds nothing of the user's: saving would write that
+    // nothing over the project's files and into the album.
+    if (!originalColorImage) {
+        StandardAlerts::showErrorAlertWithError(*this, std::nullopt);
+        return;
+    }
     auto image = canvasView->captureImageFromCurrentCanvas();
     auto router = makeSaveRouter ? makeSaveRouter() : nullptr;
     updateProjectPropertiesWithEditedImage(image, router);
@@ -31,6 +39,10 @@ void TNEditingViewController::btnBackPressed(Control*) {
 
 void TNEditingViewController::backPressedAction() {
     hideSubViewForbrushSet();
+    if (!originalColorImage) {
+        if (auto* nav = navigationController()) nav->popViewController(true);
+        return;
+    }
     auto image = canvasView->captureImageFromCurrentCanvas();
     // The compare view is the view the zoom transition copies.
     compareImageView->removeAllAnimations();
@@ -56,7 +68,7 @@ void TNEditingViewController::updateProjectPropertiesWithEditedImage(const Image
 }
 
 void TNEditingViewController::beforeBackgroundSave() {
-    if (!canvasView) return;
+    if (!canvasView || !originalColorImage) return;
     auto image = canvasView->captureImageFromCurrentCanvas();
     if (!image) return;
     auto project = ProjectManager::shared().activeProject();

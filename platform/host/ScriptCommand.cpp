@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace platform::host {
@@ -104,6 +105,13 @@ std::string checkRanges(const ScriptCommand& c) {
 
 } // namespace
 
+std::string ScriptCommand::missingOutputFolder(const std::string& file) {
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (parent.empty()) return {};
+    std::error_code ec;
+    return std::filesystem::exists(parent, ec) ? std::string() : parent.string();
+}
+
 const char* ScriptCommand::name(Kind kind) {
     for (const auto& s : kSpecs)
         if (s.kind == kind) return s.name;
@@ -173,6 +181,15 @@ std::optional<std::vector<ScriptCommand>> ScriptCommand::parseScript(const std::
         ++number;
         std::string err;
         auto cmd = parse(line, number, &err);
+        if (cmd && (cmd->kind == Kind::Screenshot || cmd->kind == Kind::DumpTree)) {
+            // Output goes only into a folder that exists: a typo in a folder name stops the
+            // run before anything runs, never leaving files somewhere unexpected.
+            if (auto missing = missingOutputFolder(cmd->text); !missing.empty()) {
+                err = "line " + std::to_string(number) + ": " + name(cmd->kind) + ": the folder '" + missing +
+                      "' does not exist";
+                cmd.reset();
+            }
+        }
         if (cmd) {
             out.push_back(std::move(*cmd));
         } else if (!err.empty()) {

@@ -134,6 +134,10 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         break;
     }
     case Kind::DumpTree: {
+        // The folder is checked again: it may have gone since the script was read. A
+        // dump never creates folders, as a screenshot does not.
+        if (auto missing = ScriptCommand::missingOutputFolder(c.text); !missing.empty())
+            return fail(c, ExitFailure, "could not write " + c.text + ": the folder does not exist");
         auto json = ViewInspector::dumpTree(*window);
         std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         std::string error;

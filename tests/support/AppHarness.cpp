@@ -20,10 +20,12 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
+#include "projects/ProjectManager.h"
 #include "routing/AppStoryboard.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
 #include "ui/CustomAlertManager.h"
+#include "vrnkit/VRKeyedContext.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include <atomic>
@@ -88,6 +90,9 @@ AppHarness::~AppHarness() {
 
 void AppHarness::resetSharedServices() {
     ui::Application::shared().resetForTesting();
+    // A new process opens the store afresh and starts with an empty project list.
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
     ui::Storyboard::removeAll();
     AppStoryboard::resetCaches();
     services::MobileAds::shared().reset();

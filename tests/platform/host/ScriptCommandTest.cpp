@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using platform::host::CommandLine;
 using platform::host::ScriptCommand;
 using Kind = ScriptCommand::Kind;
@@ -77,6 +79,30 @@ TEST(ScriptCommandTest, ScriptSkipsCommentsAndBlankLinesAndStopsAtTheFirstBadLin
 
     EXPECT_FALSE(ScriptCommand::parseScript("tap 1 2\nwait 1\nfly away\ntap 1\n", &error));
     EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
+}
+
+TEST(ScriptCommandTest, OutputIntoAFolderThatDoesNotExistIsABadLineForBothWriters) {
+    const auto existing = std::filesystem::temp_directory_path();
+    const auto missing = existing / "no-such-folder-for-scripts" / "deeper";
+    struct Case {
+        std::string line;
+        bool ok;
+    };
+    for (const Case& c : {Case{"screenshot shot.png", true}, Case{"dump-tree t.json", true},
+                          Case{"screenshot " + (existing / "shot.png").string(), true},
+                          Case{"dump-tree " + (existing / "t.json").string(), true},
+                          Case{"screenshot " + (missing / "shot.png").string(), false},
+                          Case{"dump-tree " + (missing / "t.json").string(), false}}) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        auto parsed = ScriptCommand::parseScript("wait 1\n" + c.line + "\n", &error);
+        EXPECT_EQ(parsed.has_value(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+            EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }
 
 TEST(CommandLineTest, ParsesOptionsAndOneURL) {
