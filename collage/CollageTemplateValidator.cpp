@@ -170,6 +170,7 @@ bool CollageTemplateValidator::validateGridFile(const Value& root, std::string* 
         if (!groups.contains(key)) break;
         const Array* layouts = groups[key].asArray();
         if (!layouts) return templateFail(reason, key + ": not a list");
+        if (n > kMaxCellsPerShape) continue; // read but never stored
         for (const auto& layout : *layouts) {
             const Array* cells = layout["cells"].asArray();
             if (!cells || cells->empty() || cells->size() > kMaxCellsPerShape)

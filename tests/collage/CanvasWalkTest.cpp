@@ -80,7 +80,7 @@ TEST_F(CanvasWalkTest, TheScriptedWalkSwapsDragsZoomsAndShowsThePhotosInTheirCel
     EXPECT_NEAR(cells[0]->frame().y(), topRight.y(), 0.01);
     EXPECT_GT(cells[0]->frame().x(), topLeft.x() + 100);
     EXPECT_LT(cells[1]->frame().x(), topRight.x() - 100);
-    EXPECT_EQ(cells[0]->imgCell, photos[0]);
+    EXPECT_EQ(cells[0]->imgCell, COLDataController::shared()->getMediaPropertyByIndex(0)->imgImageMod);
     EXPECT_GT(cells[2]->frame().width(), cells[3]->frame().width());
     EXPECT_GT(cells[3]->imageViewScale(), 1.2);
     EXPECT_EQ(grid->cellLongPressed, nullptr);

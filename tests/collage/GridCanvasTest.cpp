@@ -225,23 +225,26 @@ TEST_F(GridCanvasTest, ALongPressedCellDroppedOnAnotherExchangesPlacesAndTheCapt
 TEST_F(GridCanvasTest, PullingAPhotoFarPastItsEdgeLiftsTheCellForASwap) {
     auto grid = twoColumns();
     auto left = grid->mArrAllCells[0];
-    touch(TouchPhase::Began, {70, 100});
-    for (int i = 1; i <= 20; ++i) { // down, past the photo's top
+    // The wide photo pans sideways; dragging it right pulls its left edge into the cell.
+    touch(TouchPhase::Began, {30, 150});
+    for (int i = 1; i <= 22; ++i) {
         advance(1.0 / 60);
-        touch(TouchPhase::Moved, {70, 100 + 10.0 * i});
+        touch(TouchPhase::Moved, {30 + 10.0 * i, 150});
     }
     EXPECT_EQ(grid->cellLongPressed, left);
     EXPECT_TRUE(grid->boolIsSwapingByPullPanning);
     advance(0.4);
-    for (int i = 1; i <= 10; ++i) {
+    EXPECT_TRUE(left->frame().contains({250, 150})); // the lifted cell came under the finger
+    for (int i = 1; i <= 3; ++i) {
         advance(1.0 / 60);
-        touch(TouchPhase::Moved, {70 + 15.0 * i, 290});
+        touch(TouchPhase::Moved, {250 + 5.0 * i, 150});
     }
-    touch(TouchPhase::Ended, {220, 290});
+    touch(TouchPhase::Ended, {265, 150});
     advance(0.5);
     expectRect(left->frame(), Rect(153, 6, 141, 288));
     expectRect(grid->mArrAllCells[1]->frame(), Rect(6, 6, 141, 288));
     EXPECT_FALSE(grid->boolIsSwapingByPullPanning);
+    EXPECT_EQ(grid->cellLongPressed, nullptr);
 }
 
 TEST_F(GridCanvasTest, ACapturedStateComesBackThroughItsArchiveOnANewCanvas) {
@@ -288,9 +291,10 @@ TEST_F(GridCanvasTest, PinchingStopsAtFourTimesAndSpringsBackToCover) {
     resetCollageState();
     grid = twoColumns();
     cell = grid->mArrAllCells[0];
-    pinch({70, 150}, 50, 42); // smaller than the cell
-    EXPECT_LT(cell->imgView->frame().height(), 288);
+    pinch({70, 150}, 50, 42); // smaller than the cell: it springs back over 0.25 s
+    EXPECT_TRUE(cell->imgView->hasRunningAnimations());
     advance(0.3);
+    EXPECT_FALSE(cell->imgView->hasRunningAnimations());
     EXPECT_GE(cell->imgView->frame().height() + 0.01, 288);
     EXPECT_GE(cell->imgView->frame().width() + 0.01, 141);
 }

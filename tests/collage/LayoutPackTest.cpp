@@ -82,8 +82,9 @@ TEST_F(LayoutPackTest, EveryListOfAPackMergesAtOnceAndAgainAfterARestart) {
 
 TEST_F(LayoutPackTest, AnInvalidListIsSkippedWhileTheRestOfItsPackMerges) {
     Array tenCells;
+    Value oneCell = packShapes(1);
     for (int i = 0; i < 10; ++i)
-        tenCells.push_back(packShapes(1)["collage-shape-templates"]["shape-1"][0]);
+        tenCells.push_back(oneCell["collage-shape-templates"]["shape-1"].asArray()->front());
     writeList("mixed", "good.plist", packShapes(2));
     writeList("mixed", "nan.plist",
               withPoints(Array{Dictionary{{"x", std::nan("")}, {"y", 1}}, Dictionary{{"x", 1}, {"y", 1}}}));

@@ -50,7 +50,8 @@ protected:
     }
     static std::set<std::string> keysOf(const Data& d) {
         std::set<std::string> keys;
-        for (auto& [k, v] : document(d)["$root"]["$fields"].items())
+        auto doc = document(d);
+        for (auto& [k, v] : doc["$root"]["$fields"].items())
             keys.insert(k);
         return keys;
     }

@@ -138,17 +138,19 @@ TEST_F(ShapeCanvasTest, DraggingAPhotoOntoAnotherCellSwapsTheTwoPhotos) {
     auto canvas = shapeCanvas(Array{rectangleCell(0, 0, 50, 100), rectangleCell(50, 0, 100, 100)},
                               {solidPhoto(40, 30, 255, 0, 0), solidPhoto(30, 40, 0, 0, 255)});
     auto first = canvas->arrAllCells[0]->getCellImage();
+    auto swaps = [&] { return std::count(editor->calls.begin(), editor->calls.end(), "swap 0 1"); };
     drag({70, 150}, {70, 150}, 1, 0.8); // released on its own cell
     EXPECT_EQ(urls(), (std::vector<std::string>{"photo-0", "photo-1"}));
+    EXPECT_EQ(swaps(), 0);
     drag({70, 150}, {220, 150}, 10, 0.8);
     EXPECT_EQ(urls(), (std::vector<std::string>{"photo-1", "photo-0"}));
     EXPECT_EQ(canvas->arrAllCells[1]->getCellImage(), first);
-    EXPECT_EQ(editor->calls, (std::vector<std::string>{"swap 0 1"}));
+    EXPECT_EQ(swaps(), 1);
     EXPECT_TRUE(canvas->viewDrag->isHidden());
     EXPECT_FALSE(canvas->arrAllCells[0]->viewImg->isHidden());
     drag({70, 150}, {299, 350}, 10, 0.8); // released outside every cell
     EXPECT_EQ(urls(), (std::vector<std::string>{"photo-1", "photo-0"}));
-    EXPECT_EQ(editor->calls.size(), 1u);
+    EXPECT_EQ(swaps(), 1);
     EXPECT_FALSE(canvas->arrAllCells[0]->viewImg->isHidden());
 }
 

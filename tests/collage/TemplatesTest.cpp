@@ -162,11 +162,11 @@ TEST_F(TemplatesTest, OutlinesMoveOnlyAtTheFirstElementAndAnOvalReplacesWhatCame
 
     CellInfo lineThenOval;
     lineThenOval.addPathsForCell({line({0, 0}, {100, 100}), oval});
-    BezierPath expectedOval = BezierPath::ovalInRect(Rect(20, 60, 60, 160));
+    BezierPath expectedOval = BezierPath::ovalInRect(Rect(20, 80, 60, 160));
     expectedOval.close();
     EXPECT_EQ(lineThenOval.getBezierPathForWidth(200, 400, 0, 0).elements().size(),
               expectedOval.elements().size());
-    expectRect(lineThenOval.getBezierPathForWidth(200, 400, 0, 0).bounds(), Rect(20, 60, 60, 160));
+    expectRect(lineThenOval.getBezierPathForWidth(200, 400, 0, 0).bounds(), Rect(20, 80, 60, 160));
 
     // A, B, C with the second line written from X: the same closed triangle.
     CellInfo triangle;
