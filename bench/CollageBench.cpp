@@ -65,10 +65,16 @@ Value shapeList(int shapes, int sides) {
             Array outline;
             for (int s = 0; s < sides; ++s) {
                 double a0 = 6.283185 * s / sides, a1 = 6.283185 * (s + 1) / sides;
-                outline.push_back(Dictionary{
-                    {"lineinfo",
-                     Array{Dictionary{{"x", 50 + 40 * std::cos(a0)}, {"y", 50 + 40 * std::sin(a0)}},
-                           Dictionary{{"x", 50 + 40 * std::cos(a1)}, {"y", 50 + 40 * std::sin(a1)}}}}});
+                Value start, end, element;
+                start["x"] = 50 + 40 * std::cos(a0);
+                start["y"] = 50 + 40 * std::sin(a0);
+                end["x"] = 50 + 40 * std::cos(a1);
+                end["y"] = 50 + 40 * std::sin(a1);
+                Array points;
+                points.push_back(start);
+                points.push_back(end);
+                element["lineinfo"] = points;
+                outline.push_back(element);
             }
             cells.push_back(
                 Dictionary{{"cellinfo", outline},

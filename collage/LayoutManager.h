@@ -11,6 +11,7 @@
 // checks (otherwise it alone is skipped, with the reason logged). The merge always runs
 // on the main thread, whatever thread posts the notification.
 
+#include "content/ContentDownloadNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 
@@ -29,7 +30,7 @@ public:
 class LayoutManager {
 public:
     static constexpr const char* kContentDownloadCompletionNotification =
-        "vrnContentDownloadCompletionNotification";
+        vrnContentDownloadCompletionNotification;
     // At most this many entries in a pack folder.
     static constexpr std::size_t kMaxPackEntries = 256;
 

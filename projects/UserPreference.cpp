@@ -198,7 +198,7 @@ void UserPreference::updateList(const char* attribute, const char* nameKey, cons
             vrnkit::VRArray::filterWithType(entries, vrnkit::VRArray::kEqualToOperatorType, nameKey, name);
         if (secondKey)
             same = vrnkit::VRArray::filterWithType(same, vrnkit::VRArray::kEqualToOperatorType, secondKey,
-                                                   pack[secondKey]);
+                                                   pack.contains(secondKey) ? pack[secondKey] : Value(""));
         if (!same.empty()) continue;
         auto entry = vrnkit::VRObject::initWithInfo<Coder>(*info);
         entry->order = ++n;

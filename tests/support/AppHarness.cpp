@@ -3,6 +3,8 @@
 #include "app/AppStoryboard.h"
 #include "app/LaunchSequenceManager.h"
 #include "app/VRNDeeplink.h"
+#include "collage/COLDataController.h"
+#include "collage/LayoutManager.h"
 #include "content/ShopInfoCenter.h"
 #include "engagement/AnalyticConfig.h"
 #include "engagement/FullScreenAd.h"
@@ -105,6 +107,8 @@ void AppHarness::resetSharedServices() {
     vrnkit::VRNInternetConnection::sharedInstance().reset();
     VRNDeeplink::sharedVRNDeeplink().reset();
     CustomAlertManager::resetForTesting();
+    LayoutManager::resetForTesting();
+    COLDataController::resetForTesting();
     AnalyticConfig::setSimulatorMode(false);
     AnalyticConfig::setAppStoreReceiptURL("");
 }
