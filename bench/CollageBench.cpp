@@ -87,7 +87,7 @@ Value shapeList(int shapes, int sides) {
 
 const Data& megabytePack() {
     static Data bytes = [] {
-        Data d = *platform::foundation::PropertyList::write(shapeList(200, 12));
+        Data d = *platform::foundation::PropertyList::write(shapeList(200, 3));
         return d;
     }();
     return bytes;
