@@ -9,6 +9,13 @@ void COLImageProperty::registerForArchiving() {
     platform::foundation::KeyedUnarchiver::registerClass<COLImageProperty>(kClassName);
 }
 
+void COLImageProperty::resetFilteredImage() {
+    imgImageMod = imgImage ? imgImage->withOrientation(imgImage->orientation()) : nullptr;
+    imageOrientation = imgImage ? static_cast<std::int64_t>(imgImage->orientation()) : 0;
+    intFilter = 0;
+    intCategory = 0;
+}
+
 void COLImageProperty::encodeWithCoder(platform::foundation::KeyedArchiver& coder) const {
     if (!url.empty()) coder.encodeString("url", url);
     coder.encodeFloat("flHue", flHue);

@@ -33,6 +33,20 @@ public:
 
     static void registerForArchiving();
 
+    // Hue 0, saturation 1, brightness 0, contrast 1.
+    void resetDefaultHSBC() {
+        flHue = 0;
+        flSaturation = 1;
+        flBrightness = 0;
+        flContrast = 1;
+    }
+    // The shown image goes back to the loaded pixels with their own orientation; no filter.
+    void resetFilteredImage();
+    void resetAllToDefault() {
+        resetDefaultHSBC();
+        resetFilteredImage();
+    }
+
     std::string className() const override { return kClassName; }
     void encodeWithCoder(platform::foundation::KeyedArchiver& coder) const override;
     void initWithCoder(platform::foundation::KeyedUnarchiver& coder) override;

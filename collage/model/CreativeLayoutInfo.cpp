@@ -39,6 +39,7 @@ void CreativeLayoutInfo::encodeWithCoder(platform::foundation::KeyedArchiver& co
     coder.encodeValue("CreativeArrImgViewBound", LayoutInfo::texts(arrImgViewBound));
     coder.encodeValue("CreativeArrImgViewTransform", LayoutInfo::texts(arrImgViewTransform));
     coder.encodeBool("CreativeIsCellScrollInfoSaved", isCellScrollInfoSaved);
+    if (!strShapeIdentity.empty()) coder.encodeString("CreativeShapeIdentity", strShapeIdentity);
 }
 
 void CreativeLayoutInfo::initWithCoder(platform::foundation::KeyedUnarchiver& coder) {
@@ -49,6 +50,7 @@ void CreativeLayoutInfo::initWithCoder(platform::foundation::KeyedUnarchiver& co
     LayoutInfo::decodeList(coder, "CreativeArrImgViewBound", arrImgViewBound);
     LayoutInfo::decodeList(coder, "CreativeArrImgViewTransform", arrImgViewTransform);
     isCellScrollInfoSaved = coder.decodeBoolForKey("CreativeIsCellScrollInfoSaved");
+    strShapeIdentity = coder.decodeStringForKey("CreativeShapeIdentity");
 }
 
 } // namespace tintora

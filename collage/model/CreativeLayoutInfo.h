@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tintora {
@@ -24,6 +25,9 @@ public:
     std::vector<platform::graphics::Rect> arrImgViewBound;
     std::vector<platform::graphics::AffineTransform> arrImgViewTransform;
     bool isCellScrollInfoSaved = false;
+    // The identity of the shape the state was captured on (archived beside the state, so
+    // a reopened collage finds its shape even when shape numbers moved); empty when unknown.
+    std::string strShapeIdentity;
 
     static void registerForArchiving();
     std::shared_ptr<CreativeLayoutInfo> copyWithZone() const {

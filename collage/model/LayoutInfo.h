@@ -19,6 +19,8 @@ namespace tintora {
 class LayoutInfo : public platform::foundation::Coding {
 public:
     static constexpr const char* kClassName = "LayoutInfo";
+    // A collage has at most nine cells; an archived list longer than this is refused.
+    static constexpr std::size_t kMaxArchivedEntries = 64;
 
     std::vector<platform::graphics::Rect> arrFrameInfo;
     std::vector<platform::graphics::Size> arrContentSize;
@@ -87,6 +89,10 @@ public:
         auto array = value.asArray();
         if (!array) {
             if (!value.isNull()) coder.fail("\"" + key + "\" is not a list");
+            return;
+        }
+        if (array->size() > kMaxArchivedEntries) {
+            coder.fail("\"" + key + "\" holds too many entries");
             return;
         }
         for (auto& e : *array) {

@@ -34,6 +34,7 @@ constexpr Spec kSpecs[] = {
     {"foreground", ScriptCommand::Kind::Foreground, 0, 0, false},
     {"screenshot", ScriptCommand::Kind::Screenshot, 0, 0, true},
     {"dump-tree", ScriptCommand::Kind::DumpTree, 0, 0, true},
+    {"hold-drag", ScriptCommand::Kind::HoldDrag, 5, 6, false},
 };
 
 std::string trim(const std::string& s) {
@@ -89,6 +90,12 @@ std::string checkRanges(const ScriptCommand& c) {
         break;
     case K::Drag:
         if (n.size() > 4 && (n[4] <= 0 || n[4] > ScriptCommand::kMaxGesture))
+            return "the drag must last more than 0 and at most 60 seconds";
+        break;
+    case K::HoldDrag:
+        if (n[4] <= 0 || n[4] > ScriptCommand::kMaxGesture)
+            return "the hold must last more than 0 and at most 60 seconds";
+        if (n.size() > 5 && (n[5] <= 0 || n[5] > ScriptCommand::kMaxGesture))
             return "the drag must last more than 0 and at most 60 seconds";
         break;
     case K::Pinch:

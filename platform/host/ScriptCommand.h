@@ -9,6 +9,7 @@
 //   type TEXT                  wait SECONDS             tap-label TEXT
 //   expect-label TEXT          open-url URL             background
 //   foreground                 screenshot FILE          dump-tree FILE
+//   hold-drag X1 Y1 X2 Y2 HOLD [SECONDS]   (the finger rests HOLD seconds, then moves)
 
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ public:
         Foreground,
         Screenshot,
         DumpTree,
+        HoldDrag,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

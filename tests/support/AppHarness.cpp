@@ -2,6 +2,8 @@
 
 #include "app/LaunchSequenceManager.h"
 #include "app/VRNDeeplink.h"
+#include "collage/COLDataController.h"
+#include "collage/LayoutManager.h"
 #include "content/ShopInfoCenter.h"
 #include "engagement/AnalyticConfig.h"
 #include "engagement/FullScreenAd.h"
@@ -110,6 +112,8 @@ void AppHarness::resetSharedServices() {
     vrnkit::VRNInternetConnection::sharedInstance().reset();
     VRNDeeplink::sharedVRNDeeplink().reset();
     CustomAlertManager::resetForTesting();
+    LayoutManager::resetForTesting();
+    COLDataController::resetForTesting();
     AnalyticConfig::setSimulatorMode(false);
     AnalyticConfig::setAppStoreReceiptURL("");
 }

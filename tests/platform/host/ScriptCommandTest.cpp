@@ -34,6 +34,8 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"foreground", Kind::Foreground, {}, ""},
         {"screenshot out/a b.png", Kind::Screenshot, {}, "out/a b.png"},
         {"dump-tree tree.json", Kind::DumpTree, {}, "tree.json"},
+        {"hold-drag 1 2 3 4 0.6", Kind::HoldDrag, {1, 2, 3, 4, 0.6}, ""},
+        {"hold-drag 1 2 3 4 0.6 0.5", Kind::HoldDrag, {1, 2, 3, 4, 0.6, 0.5}, ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -52,14 +54,25 @@ TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"tapp 1 2", "unknown command 'tapp'"}, {"tap 1", "takes 2 numbers, got 1"},
-        {"tap 1 2 3", "takes 2 numbers"},       {"tap 1 x", "'x' is not a number"},
-        {"tap 1 2px", "'2px' is not a number"}, {"tap nan 2", "not a number"},
-        {"drag 1 2 3", "takes 4 or 5 numbers"}, {"longpress 1 2 0", "more than 0"},
-        {"drag 1 2 3 4 -1", "more than 0"},     {"pinch 1 2 0", "greater than 0"},
-        {"wait -1", "between 0 and 600"},       {"wait 1e9", "between 0 and 600"},
-        {"type", "needs an argument"},          {"tap-label \"\"", "needs an argument"},
-        {"type a\\q", "unknown escape"},        {"type abc\\", "lone backslash"},
+        {"tapp 1 2", "unknown command 'tapp'"},
+        {"tap 1", "takes 2 numbers, got 1"},
+        {"tap 1 2 3", "takes 2 numbers"},
+        {"tap 1 x", "'x' is not a number"},
+        {"tap 1 2px", "'2px' is not a number"},
+        {"tap nan 2", "not a number"},
+        {"drag 1 2 3", "takes 4 or 5 numbers"},
+        {"longpress 1 2 0", "more than 0"},
+        {"drag 1 2 3 4 -1", "more than 0"},
+        {"pinch 1 2 0", "greater than 0"},
+        {"wait -1", "between 0 and 600"},
+        {"wait 1e9", "between 0 and 600"},
+        {"type", "needs an argument"},
+        {"tap-label \"\"", "needs an argument"},
+        {"type a\\q", "unknown escape"},
+        {"type abc\\", "lone backslash"},
+        {"hold-drag 1 2 3 4", "takes 5 or 6 numbers"},
+        {"hold-drag 1 2 3 4 0", "hold must last"},
+        {"hold-drag 1 2 3 4 1 0", "drag must last"},
     };
     for (const auto& c : cases) {
         std::string error;
