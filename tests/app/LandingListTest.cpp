@@ -15,7 +15,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
 #include "projects/MyProjectsNib.h"
-#include "tests/ui/WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ struct RecordingLandingDelegate : LandingCVDelegate {
     void openBackgroundBlur() override { calls.push_back("openBackgroundBlur"); }
 };
 
-class LandingListTest : public widgettest::WidgetTest {
+class LandingListTest : public uitest::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();

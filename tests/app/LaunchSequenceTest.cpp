@@ -10,14 +10,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <unistd.h>
 
 namespace tintora {
 namespace {
@@ -210,9 +209,9 @@ TEST(LaunchSequence, RefreshAnswerOrFallbackRemovesTheOverlayOnce) {
 }
 
 TEST(LaunchSequence, UnplayableFirstVideoStillEndsTheSequence) {
-    const fs::path bundleDir = fs::temp_directory_path() / ("launch-videos-" + std::to_string(::getpid()));
-    fs::create_directories(bundleDir);
-    std::ofstream(bundleDir / "splash_video_main.mp4", std::ios::binary) << "not a video at all";
+    platform_test::TempDir folder("launch-videos");
+    const fs::path& bundleDir = folder.path();
+    folder.write("splash_video_main.mp4", "not a video at all");
     fs::copy_file(Bundle::main().pathForResource("splash_video_loop", "mp4"),
                   bundleDir / "splash_video_loop.mp4", fs::copy_options::overwrite_existing);
     VideoLaunchScreenVC::setDefaultVideoBundle(Bundle::withPath(bundleDir));
@@ -227,8 +226,6 @@ TEST(LaunchSequence, UnplayableFirstVideoStillEndsTheSequence) {
         EXPECT_EQ(f.calls, kEndOfSequence);
     }
     VideoLaunchScreenVC::setDefaultVideoBundle(nullptr);
-    std::error_code ec;
-    fs::remove_all(bundleDir, ec);
 }
 
 TEST(LaunchSequence, FirstVideoThatNeverEndsIsCoveredByTheWatchdog) {

@@ -25,6 +25,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,9 +98,8 @@ inline void resetCollageState() {
 class CollageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/collage-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
+        m_folder.emplace("collage-test");
+        m_root = m_folder->path();
         RunLoop::main().reset();
         RunLoop::main().useVirtualClock(0);
         AnimationEngine::shared().reset();
@@ -118,8 +119,7 @@ protected:
         Application::shared().resetForTesting();
         platform::foundation::Bundle::setMainPath({});
         useSandbox({});
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
+        m_folder.reset();
     }
     static void useSandbox(const fs::path& root) {
         platform::foundation::Sandbox::setRoot(root);
@@ -189,6 +189,7 @@ protected:
         attachContainer({300, 300});
         return doc->viewResizeAbleGrid;
     }
+    std::optional<platform_test::TempDir> m_folder;
     fs::path m_root;
     WindowPtr window;
     ViewPtr container;

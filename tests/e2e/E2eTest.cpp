@@ -3,28 +3,24 @@
 
 #include "platform/graphics/ImageCodec.h"
 #include "tests/support/FileSnapshot.h"
+#include "tests/support/platform/ImageChecks.h"
+#include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -57,13 +53,14 @@ protected:
 
     void SetUp() override {
         auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        dir = fs::temp_directory_path() / ("tintora-e2e-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        m_scratch.emplace("tintora-e2e-" + name);
+        dir = m_scratch->path();
         sandbox = dir / "sandbox";
     }
+    // A failed walk's screenshots and trees stay for a look.
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        if (HasFailure()) m_scratch->keep();
+        m_scratch.reset();
     }
 
     // A copy of a walk script with one word swapped (the crop step's two ways on).
@@ -118,6 +115,9 @@ protected:
                 return e[field][key].get<std::string>();
         return {};
     }
+
+private:
+    std::optional<platform_test::TempDir> m_scratch;
 };
 
 // Every text and identifier the tree dump shows, flattened.
@@ -136,16 +136,6 @@ std::set<std::string> labelsIn(const fs::path& tree) {
     return out;
 }
 
-int distinctColours(const platform::graphics::ImagePtr& img, int step = 5) {
-    std::set<std::uint32_t> seen;
-    for (int y = 0; y < img->pixelHeight(); y += step)
-        for (int x = 0; x < img->pixelWidth(); x += step) {
-            const std::uint8_t* p = img->pixelAt(x, y);
-            seen.insert(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
-        }
-    return int(seen.size());
-}
-
 TEST_F(E2eTest, FreshLaunchReachesTheHomeScreen) {
     auto r = runApp(
         {"--headless", "--sandbox", sandbox.string(), "--script", script("launch_to_home.script").string()});
@@ -154,7 +144,7 @@ TEST_F(E2eTest, FreshLaunchReachesTheHomeScreen) {
     EXPECT_TRUE(labels.count("tintoraGrid"));
     auto shot = platform::graphics::ImageCodec::decodeFile((dir / "home.png").string());
     ASSERT_TRUE(shot) << shot.error;
-    EXPECT_GT(distinctColours(shot.image), 8);
+    EXPECT_GT(platform_test::distinctColours(shot.image, 5), 8);
     auto all = events();
     EXPECT_TRUE(firstEvent(all, "APP_LAUNCHED"));
 }
@@ -185,7 +175,7 @@ TEST_F(E2eTest, HomeToSelectiveColourEditorThroughEitherCropButton) {
         EXPECT_TRUE(labelsIn(dir / "editor-tree.json").count("TNEditingViewController"));
         auto shot = platform::graphics::ImageCodec::decodeFile((dir / "editor.png").string());
         ASSERT_TRUE(shot) << shot.error;
-        EXPECT_GT(distinctColours(shot.image), 8);
+        EXPECT_GT(platform_test::distinctColours(shot.image, 5), 8);
     }
 }
 
@@ -327,61 +317,10 @@ TEST_F(E2eTest, ADamagedStoreIsReportedOnTheFirstScreenAndKeptAsideWithTheImages
     EXPECT_EQ(tintora::testing::snapshotFiles(documents), images);
 }
 
-// The real window host on a private X server reaches the same home screen.
-class XServer {
-public:
-    bool start() {
-        if (!fs::exists("/usr/bin/Xvfb")) return false;
-        for (int n = 150; n < 200 && m_pid <= 0; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            std::string disp = ":" + std::to_string(n);
-            std::vector<std::string> args = {"/usr/bin/Xvfb", disp,        "-screen", "0",
-                                             "1280x1024x24",  "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t fa;
-            posix_spawn_file_actions_init(&fa);
-            posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            bool spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0;
-            posix_spawn_file_actions_destroy(&fa);
-            if (!spawned) continue;
-            // The server is ready once its socket exists (polled on the real clock: it is
-            // another process, not part of the app under test).
-            for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == 0 && fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                m_pid = pid;
-                m_display = disp;
-            } else {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, &status, 0);
-            }
-        }
-        return m_pid > 0;
-    }
-    const std::string& display() const { return m_display; }
-    ~XServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
+// The real window host on a private X server reaches the same home screen (its displays
+// apart from the host tests' ones, which may run at the same time).
 TEST_F(E2eTest, WindowOnAVirtualDisplayReachesTheHomeScreen) {
-    XServer x;
+    platform_test::XvfbServer x(150);
     if (!x.start()) GTEST_SKIP() << "no Xvfb on this machine";
     auto r = runApp({"--sandbox", sandbox.string(), "--script", script("launch_to_home.script").string()},
                     x.display());
@@ -389,7 +328,7 @@ TEST_F(E2eTest, WindowOnAVirtualDisplayReachesTheHomeScreen) {
     EXPECT_TRUE(labelsIn(dir / "home-tree.json").count("tintoraGrid"));
     auto shot = platform::graphics::ImageCodec::decodeFile((dir / "home.png").string());
     ASSERT_TRUE(shot) << shot.error;
-    EXPECT_GT(distinctColours(shot.image), 8);
+    EXPECT_GT(platform_test::distinctColours(shot.image, 5), 8);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "mediapicker/Media.h"
 #include "mediapicker/ImageBundleInfo.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace mediapicker;
 namespace gfx = platform::graphics;
@@ -79,20 +79,17 @@ TEST(ImageBundleInfo, ScaleAndRotateTurnsThePixels) {
 }
 
 TEST(ImageBundleInfo, ImagesComeFromTheLibraryBundleOnly) {
-    auto dir = std::filesystem::temp_directory_path() / "vrnmp-bundle-test";
-    std::filesystem::create_directories(dir);
+    platform_test::TempDir dir("vrnmp-bundle-test");
     auto png = gfx::ImageCodec::encodePNG(markedImage(4, 4, Orientation::Up));
     ASSERT_TRUE(png.error.empty());
-    std::ofstream(dir / "IMP_tick.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.bytes.data()),
-               static_cast<std::streamsize>(png.bytes.size()));
-    ImageBundleInfo::setBundlePath(dir);
+    dir.write("IMP_tick.png",
+              std::string_view(reinterpret_cast<const char*>(png.bytes.data()), png.bytes.size()));
+    ImageBundleInfo::setBundlePath(dir.path());
     auto tick = ImageBundleInfo::vrn_imageWithName("IMP_tick");
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->pixelWidth(), 4);
     EXPECT_FALSE(ImageBundleInfo::vrn_imageWithName("thumb_overlay"));
     ImageBundleInfo::setBundlePath({});
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Media, ImageIsMadeUprightOnceOnRead) {

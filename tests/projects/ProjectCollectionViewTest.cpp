@@ -12,11 +12,10 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
 #include "projects/MyProjectsNib.h"
-#include "tests/ui/WidgetTestFixture.h"
+#include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -47,7 +46,7 @@ struct RecordingDelegate : ProjectCollectionViewDelegate {
     void selectedProjectNo(std::int64_t index, Rect rect) override { selections.emplace_back(index, rect); }
 };
 
-class ProjectStripTest : public widgettest::WidgetTest {
+class ProjectStripTest : public uitest::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
@@ -233,15 +232,10 @@ TEST_F(ProjectStripTest, PanelHoldsTheStripAndKnowsItsRatio) {
 TEST(AsynchImageTest, ReadsAFileInTheBackgroundAndKeepsTheImage) {
     RunLoop::main().reset();
     RunLoop::main().useVirtualClock(0);
-    const auto path =
-        std::filesystem::temp_directory_path() / ("asynch-" + std::to_string(::getpid()) + ".png");
+    platform_test::TempDir folder("asynch");
     auto bytes = platform::graphics::ImageCodec::pngData(solid(8, 6, 90));
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    const auto path = folder.write(
+        "thumb.png", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     auto loader = AsynchImage::initWithLink(path.string());
     EXPECT_EQ(loader->imageLink, path.string());
     ImagePtr got;
@@ -271,7 +265,6 @@ TEST(AsynchImageTest, ReadsAFileInTheBackgroundAndKeepsTheImage) {
     platform::foundation::dispatch::settle();
     EXPECT_TRUE(answered);
     EXPECT_EQ(missingImage, nullptr);
-    std::filesystem::remove(path);
     RunLoop::main().reset();
 }
 

@@ -15,12 +15,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/graphics/Image.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tintora::testing {
@@ -51,9 +51,8 @@ inline platform::graphics::ImagePtr solidImage(int w, int h, std::uint8_t b, std
 class ProjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/projects-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
+        m_folder.emplace("projects-test");
+        m_root = m_folder->path();
         foundation::RunLoop::main().useVirtualClock();
         setDate(1'700'000'000);
         writePalette(m_root / "bundle", 10);
@@ -67,8 +66,7 @@ protected:
         foundation::Bundle::setMainPath({});
         foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
         foundation::WallClock::setNowFunction({});
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
+        m_folder.reset();
     }
     void setDate(double seconds) { foundation::WallClock::setFixedDate(foundation::Date{seconds}); }
     static void writePalette(const fs::path& dir, int count) {
@@ -90,6 +88,7 @@ protected:
     }
     fs::path documents() const { return m_root / "sandbox" / "Documents"; }
 
+    std::optional<platform_test::TempDir> m_folder;
     fs::path m_root;
 };
 

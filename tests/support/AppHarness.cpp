@@ -30,19 +30,14 @@
 #include "vrnkit/VRKeyedContext.h"
 #include "vrnkit/VRNInternetConnection.h"
 
-#include <atomic>
 #include <stdexcept>
 #include <type_traits>
-#include <unistd.h>
 
 namespace tintora::testing {
 
-namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
-
-std::atomic<int> g_counter{0};
 
 template <class R, class... A>
 std::function<R(A...)> recorded(std::vector<std::string>* log, std::string name,
@@ -61,11 +56,7 @@ std::function<R(A...)> recorded(std::vector<std::string>* log, std::string name,
 } // namespace
 
 AppHarness::AppHarness(const ui::DeviceProfile& profile) {
-    m_sandbox = fs::temp_directory_path() /
-                ("tintora-test-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter++));
-    fs::remove_all(m_sandbox);
-    fs::create_directories(m_sandbox);
-    foundation::Sandbox::setRoot(m_sandbox);
+    foundation::Sandbox::setRoot(m_sandbox.path());
     foundation::UserDefaults::resetStandard();
     foundation::RunLoop::main().reset();
     foundation::RunLoop::main().useVirtualClock(0);
@@ -86,8 +77,6 @@ AppHarness::~AppHarness() {
     foundation::RunLoop::main().reset();
     foundation::Sandbox::setRoot({});
     foundation::UserDefaults::resetStandard();
-    std::error_code ec;
-    fs::remove_all(m_sandbox, ec);
 }
 
 void AppHarness::resetSharedServices() {

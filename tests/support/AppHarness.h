@@ -11,6 +11,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FakeDatabaseBackend.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <filesystem>
 #include <memory>
@@ -51,7 +52,7 @@ public:
     std::vector<platform::services::AnalyticsEvent> events() const;
     std::vector<platform::services::AnalyticsEvent> eventsNamed(const std::string& name) const;
 
-    const std::filesystem::path& sandbox() const { return m_sandbox; }
+    const std::filesystem::path& sandbox() const { return m_sandbox.path(); }
 
     // Back to first state: the app's shared services (not the sandbox).
     static void resetSharedServices();
@@ -60,7 +61,7 @@ private:
     AppServices recordingServices();
     void endProcess();
 
-    std::filesystem::path m_sandbox;
+    platform_test::TempDir m_sandbox{"tintora-test"};
     std::shared_ptr<FakeDatabaseBackend> m_database;
     std::shared_ptr<AppDelegate> m_delegate;
 };

@@ -1,11 +1,11 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "ui/ColorCell.h"
 #include "ui/ColorCollectionView.h"
 #include "ui/ParseColorProperty.h"
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 using platform::foundation::Dictionary;
 using platform::foundation::Value;

@@ -1,9 +1,9 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/graphics/Image.h"
 #include "ui/ColorPickerView.h"
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 using platform::graphics::Image;
 

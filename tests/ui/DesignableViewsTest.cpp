@@ -1,11 +1,11 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "ui/ButtonColor.h"
 #include "ui/VRNDesignableButton.h"
 #include "ui/VRNDesignableVerticalButton.h"
 #include "ui/VRNDesignableView.h"
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 
 TEST_F(WidgetTest, DesignableGradientDirectionFlagIsInvertedAndSticky) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/platform/TempDir.h"
 #include "ui/File.h"
 #include "ui/Folder.h"
 
@@ -6,7 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <optional>
 
 using namespace tintora;
 using platform::foundation::Data;
@@ -18,11 +19,12 @@ namespace {
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("folder-test-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        m_folder.emplace("folder-test");
+        root = m_folder->path();
         Sandbox::setRoot(root);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { m_folder.reset(); }
+    std::optional<platform_test::TempDir> m_folder;
     fs::path root;
 };
 } // namespace

@@ -1,10 +1,10 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "ui/HighlightableUIVIew.h"
 #include "ui/TouchIgnorableView.h"
 #include "ui/UIHighlightableCVCell.h"
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "ui/AnimationFactory.h"
 #include "ui/ReplicatorView.h"
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 
 TEST_F(WidgetTest, LoadingViewDrawsOnlyAfterSetupAndOnce) {

@@ -1,4 +1,4 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "ui/BottomControlView.h"
 #include "ui/SquareButton.h"
@@ -7,7 +7,7 @@
 #include "ui/VRNResizeParentView.h"
 #include "ui/VRNTopBar.h"
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 
 namespace {

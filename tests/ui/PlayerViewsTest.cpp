@@ -1,5 +1,7 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/UiTestFixture.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/Asset.h"
 #include "ui/PlayerView.h"
@@ -8,9 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <optional>
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 namespace media = platform::media;
 namespace fs = std::filesystem;
@@ -35,13 +37,12 @@ protected:
     void SetUp() override {
         WidgetTest::SetUp();
         owner = std::make_shared<OwnerRecorder>();
-        scratch = fs::temp_directory_path() / ("player-view-test-" + std::to_string(::getpid()));
-        fs::create_directories(scratch);
+        m_folder.emplace("player-view-test");
+        scratch = m_folder->path();
     }
     void TearDown() override {
         platform::foundation::dispatch::waitForBackgroundWork();
-        std::error_code ec;
-        fs::remove_all(scratch, ec);
+        m_folder.reset();
         WidgetTest::TearDown();
     }
     template <class T> std::shared_ptr<T> makePlayer() {
@@ -60,6 +61,7 @@ protected:
     }
 
     std::shared_ptr<OwnerRecorder> owner;
+    std::optional<platform_test::TempDir> m_folder;
     fs::path scratch;
 };
 

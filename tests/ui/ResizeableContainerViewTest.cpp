@@ -1,4 +1,4 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 
 namespace {

@@ -1,10 +1,10 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "ui/CustomSlider.h"
 #include "ui/UISliderWithLabel.h"
 #include "ui/VRNSlider.h"
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 
 namespace {

@@ -1,11 +1,11 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "ui/QuenbyTabToolbar.h"
 #include "ui/VRNTabToolbar.h"
 
 #include <vector>
 
-using namespace widgettest;
+using namespace uitest;
 using tintora::QuenbyTabToolbar;
 using tintora::VRNTabToolbar;
 

@@ -1,12 +1,14 @@
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/UiTestFixture.h"
 
+#include "platform/foundation/Bundle.h"
 #include "ui/VRToolBar.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <optional>
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 namespace fs = std::filesystem;
 
@@ -28,14 +30,13 @@ class ToolBarTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        dir = fs::temp_directory_path() / ("toolbar-test-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        m_folder.emplace("toolbar-test");
+        dir = m_folder->path();
         platform::foundation::Bundle::setMainPath(dir);
     }
     void TearDown() override {
         platform::foundation::Bundle::setMainPath("");
-        fs::remove_all(dir);
+        m_folder.reset();
         WidgetTest::TearDown();
     }
     void writeFiles(const std::string& settings, int tools, const std::vector<int>& orders = {}) {
@@ -57,6 +58,7 @@ protected:
                "\"toolWidth\":50,\"toolHeight\":" +
                std::to_string(toolHeight) + "}";
     }
+    std::optional<platform_test::TempDir> m_folder;
     fs::path dir;
 };
 

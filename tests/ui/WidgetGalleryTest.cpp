@@ -1,7 +1,8 @@
 // Renders every widget of the toolkit on one screen (a test fixture, not an app screen),
 // saves the screenshot in a test sandbox, and checks each widget draws something.
 
-#include "WidgetTestFixture.h"
+#include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/ImageCodec.h"
@@ -20,16 +21,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
-using namespace widgettest;
+using namespace uitest;
 using namespace tintora;
 namespace fs = std::filesystem;
 
 TEST_F(WidgetTest, GalleryScreenshotShowsEveryWidget) {
-    const fs::path sandbox = fs::temp_directory_path() / ("widget-gallery-" + std::to_string(::getpid()));
-    fs::remove_all(sandbox);
-    platform::foundation::Sandbox::setRoot(sandbox);
+    platform_test::TempDir sandbox("widget-gallery");
+    platform::foundation::Sandbox::setRoot(sandbox.path());
     ResizeableContainerView::resetForTesting();
 
     auto screen = View::create(window->bounds());
@@ -103,5 +102,4 @@ TEST_F(WidgetTest, GalleryScreenshotShowsEveryWidget) {
                                           loading, picker, bar})
         EXPECT_TRUE(isNonBlank(v->snapshotImage(1.0))) << v->className();
     ResizeableContainerView::resetForTesting();
-    fs::remove_all(sandbox);
 }

@@ -3,12 +3,12 @@
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <optional>
 
 using namespace vrnkit;
 using platform::foundation::Dictionary;
@@ -41,9 +41,8 @@ struct Card : VRObject {
 class VRCoreObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vrnkit-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
+        m_folder.emplace("vrnkit-test");
+        m_root = m_folder->path();
         Sandbox::setRoot(m_root / "a");
         VRKeyedContext::registerModel("Notes", [] {
             auto model = std::make_shared<ManagedObjectModel>("Notes", 1);
@@ -64,8 +63,9 @@ protected:
     void TearDown() override {
         VRKeyedContext::sharedInstance().reset();
         Sandbox::setRoot({});
-        fs::remove_all(m_root);
+        m_folder.reset();
     }
+    std::optional<platform_test::TempDir> m_folder;
     fs::path m_root;
 };
 

@@ -2,7 +2,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
-#include "TempDir.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct BundleTest : ::testing::Test {
-    foundation_test::TempDir dir;
+    platform_test::TempDir dir;
     void SetUp() override {
         for (auto rel : {"top.png", "b/deep/x.json", "a/x.json", "a/y.fsh", "z/top.png", "Shaders/blur.fsh"})
             Sandbox::writeFileAtomically(dir.path() / rel, std::string_view("x"));

@@ -2,7 +2,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/UUID.h"
 
-#include "TempDir.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(PropertyList, ReadsAHandWrittenXmlFile) {
   <key>Names</key><array><string>a &amp; b</string></array>
 </dict>
 </plist>)";
-    foundation_test::TempDir dir;
+    platform_test::TempDir dir;
     auto path = dir.path() / "t.plist";
     std::string error;
     ASSERT_TRUE(platform::foundation::PropertyList::writeFile(path, Value(Dictionary{{"x", 1}}),

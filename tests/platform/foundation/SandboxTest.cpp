@@ -1,6 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
-#include "TempDir.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct SandboxTest : ::testing::Test {
-    foundation_test::TempDir dir;
+    platform_test::TempDir dir;
     void SetUp() override { Sandbox::setRoot(dir.path() / "box"); }
     void TearDown() override {
         Sandbox::setRoot({});

@@ -2,7 +2,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 
-#include "TempDir.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct UserDefaultsTest : ::testing::Test {
-    foundation_test::TempDir dir;
+    platform_test::TempDir dir;
     fs::path file() const { return dir.path() / "prefs.json"; }
 };
 } // namespace
@@ -65,7 +65,7 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsAreFallbacksThatAreNotStored) {
 TEST_F(UserDefaultsTest, ACorruptFileIsMovedAsideAndTheDefaultsStartEmpty) {
     for (std::string content :
          {"{broken", "[1,2,3]", R"({"$archive":"NewTintora.keyed","$version":1,"$root":5})"}) {
-        foundation_test::TempDir local;
+        platform_test::TempDir local;
         auto path = local.path() / "prefs.json";
         std::ofstream(path) << content;
         std::vector<std::string> warnings;

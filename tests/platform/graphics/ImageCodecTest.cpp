@@ -1,12 +1,12 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 using namespace platform::graphics;
 
@@ -91,8 +91,7 @@ TEST(ImageCodec, DetectsFormatByContentOnly) {
     EXPECT_EQ(ImageCodec::detectFormat(png.data(), png.size()), ImageFormat::PNG);
     EXPECT_EQ(ImageCodec::detectFormat(jpg.data(), jpg.size()), ImageFormat::JPEG);
     // A PNG saved under a .jpg name still decodes as PNG.
-    auto dir = std::filesystem::temp_directory_path() / ("graphics-codec-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    platform_test::TempDir dir("graphics-codec");
     std::string path = (dir / "photo.jpg").string();
     std::string error;
     ASSERT_TRUE(ImageCodec::writeFileAtomically(path, png, error)) << error;
@@ -100,8 +99,7 @@ TEST(ImageCodec, DetectsFormatByContentOnly) {
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(r.image->pixelWidth(), 4);
     // No temporary files are left next to the target.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(ImageCodec, PngRoundTripIsExactIncludingTranslucentPixels) {

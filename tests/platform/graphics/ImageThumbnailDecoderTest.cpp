@@ -4,14 +4,14 @@
 
 #include "platform/graphics/ImageThumbnailDecoder.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -25,16 +25,17 @@ using platform::graphics::Orientation;
 class ImageThumbnailDecoderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("thumb-decoder-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
+        m_folder.emplace("thumb-decoder");
+        m_dir = m_folder->path();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override { m_folder.reset(); }
     fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         auto p = m_dir / name;
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p;
     }
+    std::optional<platform_test::TempDir> m_folder;
     fs::path m_dir;
 };
 

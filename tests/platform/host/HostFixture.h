@@ -16,14 +16,14 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/platform/ImageChecks.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace hosttest {
@@ -137,32 +137,24 @@ protected:
         Application::shared().resetForTesting();
         platform::host::HostSettings::shared().reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("host_tests_" + std::to_string(::getpid()) + "_" +
-                                                        info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        m_scratch.emplace(std::string("host_tests_") + info->test_suite_name() + "_" + info->name());
+        dir = m_scratch->path();
     }
     void TearDown() override {
         AnimationEngine::shared().reset();
         platform::foundation::RunLoop::main().reset();
         Application::shared().resetForTesting();
-        std::filesystem::remove_all(dir);
+        m_scratch.reset();
     }
     std::shared_ptr<FixtureDelegate> makeDelegate() { return std::make_shared<FixtureDelegate>(&record); }
 
     Record record;
     std::filesystem::path dir;
+
+private:
+    std::optional<platform_test::TempDir> m_scratch;
 };
 
-// Pixel statistics that tell a rendered screen from a blank one.
-inline int distinctColours(const platform::graphics::ImagePtr& img, int sampleStep = 7) {
-    std::set<std::uint32_t> seen;
-    for (int y = 0; y < img->pixelHeight(); y += sampleStep)
-        for (int x = 0; x < img->pixelWidth(); x += sampleStep) {
-            const std::uint8_t* p = img->pixelAt(x, y);
-            seen.insert(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
-        }
-    return int(seen.size());
-}
+using platform_test::distinctColours;
 
 } // namespace hosttest

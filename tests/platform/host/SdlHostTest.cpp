@@ -1,5 +1,5 @@
 #include "HostFixture.h"
-#include "XvfbServer.h"
+#include "tests/support/platform/XvfbServer.h"
 
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
@@ -13,6 +13,7 @@
 namespace hosttest {
 
 using platform::host::SdlHost;
+using platform_test::XvfbServer;
 
 class SdlHostTest : public HostTest {
 protected:

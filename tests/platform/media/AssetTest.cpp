@@ -1,6 +1,7 @@
 #include "platform/media/Asset.h"
 
 #include "MediaTestSupport.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <filesystem>
 
@@ -87,13 +88,12 @@ TEST_F(AssetTest, LoadsAsynchronouslyAndCompletesOnTheMainQueue) {
 }
 
 TEST_F(AssetTest, FileURLsWithEscapesNameTheSameFile) {
-    fs::path dir = fs::temp_directory_path() / "media-asset-url-test";
-    fs::create_directories(dir);
+    platform_test::TempDir folder("media-asset-url-test");
+    const fs::path& dir = folder.path();
     fs::path copy = dir / "my clip%.mp4";
     fs::copy_file(fixture("clip.mp4"), copy, fs::copy_options::overwrite_existing);
     auto asset = Asset::create("file://" + dir.string() + "/my%20clip%25.mp4");
     EXPECT_EQ(asset->path(), copy.string());
     EXPECT_TRUE(asset->isPlayable());
     EXPECT_EQ(Asset::create(asset->url())->path(), copy.string());
-    fs::remove_all(dir);
 }

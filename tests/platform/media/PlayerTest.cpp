@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include "MediaTestSupport.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <filesystem>
 #include <vector>
@@ -223,15 +224,14 @@ TEST_F(PlayerTest, BrokenOrMissingFilesFailTheItemAndAnnounceTheFailure) {
 }
 
 TEST_F(PlayerTest, AFileThatVanishesAfterReadinessFailsTheItemWhenItsPicturesAreAsked) {
-    auto dir = std::filesystem::temp_directory_path() / "media-player-vanish-test";
-    std::filesystem::create_directories(dir);
+    platform_test::TempDir dir("media-player-vanish-test");
     auto path = dir / "clip.mp4";
     std::filesystem::copy_file(fixture("clip.mp4"), path, std::filesystem::copy_options::overwrite_existing);
     auto player = Player::create(path.string());
     settle();
     ASSERT_EQ(player->currentItem()->status(), PlayerItem::Status::ReadyToPlay);
     ItemWatch watch(player->currentItem().get());
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(dir.path());
     player->play();
     EXPECT_FALSE(player->currentFrameImage());
     EXPECT_EQ(watch.failures, 0) << "reported on the next turn, not from inside the frame request";

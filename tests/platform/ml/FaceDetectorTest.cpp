@@ -46,9 +46,9 @@ TEST(FaceDetectorTest, MissingCascadeFindsNoFacesAndSaysSo) {
     platform::foundation::log::setSink([&](platform::foundation::log::Level level, const std::string& line) {
         if (level == platform::foundation::log::Level::Warning) warnings.push_back(line);
     });
-    mltest::ScratchDir dir;
-    std::string broken = dir.write("broken.xml", "<opencv_storage><cascade>nonsense");
-    for (const std::string& path : {dir.path() + "/absent.xml", broken, std::string()}) {
+    platform_test::TempDir dir("tintora-ml");
+    std::string broken = dir.write("broken.xml", "<opencv_storage><cascade>nonsense").string();
+    for (const std::string& path : {(dir / "absent.xml").string(), broken, std::string()}) {
         SCOPED_TRACE(path);
         warnings.clear();
         FaceDetector detector(path);

@@ -1,15 +1,13 @@
 #pragma once
-// Small fixtures for the ml tests: sample photos, solid images, a scratch folder.
+// Small fixtures for the ml tests: sample photos and solid images; scratch folders come
+// from the shared temporary-folder helper.
 
 #include "platform/graphics/Image.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace mltest {
@@ -40,32 +38,5 @@ inline ImagePtr solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t
     }
     return Image::create(w, h, std::move(px));
 }
-
-// A fresh folder per test, removed at the end.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tintora-ml-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        m_path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string path() const { return m_path.string(); }
-    std::string write(const std::string& file, const std::string& bytes) const {
-        auto p = m_path / file;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace mltest

@@ -30,12 +30,12 @@ int expectedSigmoid(double red) {
 } // namespace
 
 TEST(SegmentationModelTest, RunsAGeneratedNetworkAtPhotoSizeInBothPolarities) {
-    mltest::ScratchDir dir;
+    platform_test::TempDir dir("tintora-ml");
     dir.write("tiny.onnx", sigmoidModel());
     std::string error;
-    auto model = SegmentationModel::load("tiny", dir.path(), {}, &error);
+    auto model = SegmentationModel::load("tiny", dir.path().string(), {}, &error);
     ASSERT_TRUE(model) << error;
-    EXPECT_EQ(model->path(), dir.path() + "/tiny.onnx");
+    EXPECT_EQ(model->path(), (dir / "tiny.onnx").string());
 
     auto photo = mltest::solid(64, 48, /*b*/ 50, /*g*/ 100, /*r*/ 200);
     auto light = model->predict(*photo, MaskPolarity::SubjectLight);
@@ -90,11 +90,11 @@ TEST(SegmentationModelTest, OutputShapesAndRanges) {
          320,
          reduced},
     };
-    mltest::ScratchDir dir;
+    platform_test::TempDir dir("tintora-ml");
     auto photo = mltest::solid(30, 20, 50, 100, 200);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = dir.write("m.onnx", tinyonnx::model(c.node, kInput, c.output));
+        std::string path = dir.write("m.onnx", tinyonnx::model(c.node, kInput, c.output)).string();
         SegmentationModel::Options options;
         options.outputRange = c.range;
         std::string error;
@@ -109,9 +109,9 @@ TEST(SegmentationModelTest, OutputShapesAndRanges) {
 }
 
 TEST(SegmentationModelTest, MapFollowsTheDisplayedOrientation) {
-    mltest::ScratchDir dir;
+    platform_test::TempDir dir("tintora-ml");
     dir.write("tiny.onnx", sigmoidModel());
-    auto model = SegmentationModel::load("tiny", dir.path());
+    auto model = SegmentationModel::load("tiny", dir.path().string());
     ASSERT_TRUE(model);
     // Stored: left half white, right half black. Displayed turned clockwise: white on top.
     std::vector<std::uint8_t> px(80 * 40 * 4, 255);
@@ -130,7 +130,7 @@ TEST(SegmentationModelTest, MapFollowsTheDisplayedOrientation) {
 }
 
 TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
-    mltest::ScratchDir dir;
+    platform_test::TempDir dir("tintora-ml");
     std::string good = sigmoidModel();
     struct Case {
         const char* name;
@@ -152,12 +152,12 @@ TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
         SCOPED_TRACE(c.name);
         if (c.write) dir.write(c.resource + ".onnx", c.bytes);
         std::string error;
-        EXPECT_FALSE(SegmentationModel::load(c.resource, dir.path(), {}, &error));
+        EXPECT_FALSE(SegmentationModel::load(c.resource, dir.path().string(), {}, &error));
         EXPECT_FALSE(error.empty());
 
         SubjectSegmenter::Options options;
         options.modelName = c.resource;
-        options.resourcesDir = dir.path();
+        options.resourcesDir = dir.path().string();
         SubjectSegmenter segmenter(options);
         EXPECT_FALSE(segmenter.hasModel());
         // The segmenter still answers, through the fallback.
@@ -169,10 +169,10 @@ TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
 }
 
 TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModel) {
-    mltest::ScratchDir dir;
+    platform_test::TempDir dir("tintora-ml");
     dir.write("u2netp.onnx", sigmoidModel());
     SubjectSegmenter::Options options;
-    options.resourcesDir = dir.path();
+    options.resourcesDir = dir.path().string();
     SubjectSegmenter segmenter(options);
     ASSERT_TRUE(segmenter.hasModel());
     auto mask = segmenter.mask(mltest::solid(16, 16, 50, 100, 200), MaskPolarity::SubjectLight);

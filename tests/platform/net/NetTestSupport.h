@@ -6,6 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -169,9 +171,8 @@ private:
 class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (std::filesystem::temp_directory_path() / "tintora-net-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_root = templ;
+        m_folder.emplace("tintora-net");
+        m_root = m_folder->path();
         platform::foundation::Sandbox::setRoot(m_root);
         platform::foundation::RunLoop::main().reset();
     }
@@ -179,12 +180,12 @@ protected:
         platform::foundation::dispatch::settle();
         platform::foundation::RunLoop::main().reset();
         platform::foundation::Sandbox::setRoot({});
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        m_folder.reset();
     }
     const std::filesystem::path& root() const { return m_root; }
 
 private:
+    std::optional<platform_test::TempDir> m_folder;
     std::filesystem::path m_root;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/net/HTTPResponse.h"
 #include "platform/net/MultipartFormData.h"
 #include "platform/net/NetError.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,8 @@ TEST(MultipartFormDataTest, EncodesPartsWithNamesFileNamesAndTypes) {
 }
 
 TEST(MultipartFormDataTest, FileParts_StreamFromDiskAndFailClearlyWhenTheFileGoes) {
-    auto folder = std::filesystem::temp_directory_path() / ("tintora-form-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    auto file = folder / "part.bin";
-    std::ofstream(file, std::ios::binary) << "file bytes";
+    platform_test::TempDir folder("tintora-form");
+    auto file = folder.write("part.bin", "file bytes");
 
     MultipartFormData form;
     std::string error;
@@ -89,7 +88,6 @@ TEST(MultipartFormDataTest, FileParts_StreamFromDiskAndFailClearlyWhenTheFileGoe
     EXPECT_FALSE(form.encode(&error));
     EXPECT_FALSE(form.writeEncodedData(encoded, &error));
     EXPECT_FALSE(std::filesystem::exists(encoded)) << "a half-written form is not left behind";
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

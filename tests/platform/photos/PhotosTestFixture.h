@@ -5,10 +5,10 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/photos/CloudAssetFetcher.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +126,8 @@ protected:
         auto& loop = platform::foundation::RunLoop::main();
         loop.useVirtualClock();
         loop.reset();
-        dir = fs::temp_directory_path() / ("photos-test-" + platform::foundation::UUID::uuidString());
-        fs::create_directories(dir);
+        m_folder.emplace("photos-test");
+        dir = m_folder->path();
         platform::foundation::Sandbox::setRoot(dir / "sandbox");
         lib = dir / "lib";
         fs::create_directories(lib);
@@ -139,14 +139,16 @@ protected:
         platform::foundation::dispatch::settle();
         platform::photos::CloudAssetFetcher::setDownloader(nullptr);
         platform::foundation::RunLoop::main().reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        m_folder.reset();
     }
     static platform::photos::PhotoLibrary& library() { return platform::photos::PhotoLibrary::shared(); }
     static void settle() { platform::foundation::dispatch::settle(); }
 
     fs::path dir;
     fs::path lib;
+
+private:
+    std::optional<platform_test::TempDir> m_folder;
 };
 
 } // namespace photos_test

@@ -4,11 +4,12 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace services_test {
@@ -16,9 +17,8 @@ namespace services_test {
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (std::filesystem::temp_directory_path() / "tintora-services-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_root = templ;
+        m_folder.emplace("tintora-services");
+        m_root = m_folder->path();
         platform::foundation::Sandbox::setRoot(m_root);
         auto& loop = platform::foundation::RunLoop::main();
         loop.reset();
@@ -28,8 +28,7 @@ protected:
         platform::foundation::dispatch::settle();
         platform::foundation::RunLoop::main().reset();
         platform::foundation::Sandbox::setRoot({});
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        m_folder.reset();
     }
     // Runs background work and due main-queue work until both are idle.
     static void settle() { platform::foundation::dispatch::settle(); }
@@ -41,6 +40,7 @@ protected:
     const std::filesystem::path& root() const { return m_root; }
 
 private:
+    std::optional<platform_test::TempDir> m_folder;
     std::filesystem::path m_root;
 };
 

@@ -4,15 +4,14 @@
 // plus an entity with one attribute of every kind.
 
 #include "platform/store/ManagedObjectContext.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace store_test {
@@ -74,14 +73,11 @@ struct StoreTest : ::testing::Test {
     fs::path path;
 
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("store-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        m_folder.emplace("store-test");
+        dir = m_folder->path();
         path = dir / "CoreDataModels.sqlite";
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { m_folder.reset(); }
 
     std::shared_ptr<ManagedObjectContext> open(int version = 1) { return openWith(makeModel(version)); }
     std::shared_ptr<ManagedObjectContext> openWith(std::shared_ptr<ManagedObjectModel> model) {
@@ -97,6 +93,9 @@ struct StoreTest : ::testing::Test {
             out.push_back(o->value("guid").toString());
         return out;
     }
+
+private:
+    std::optional<platform_test::TempDir> m_folder;
 };
 
 } // namespace store_test

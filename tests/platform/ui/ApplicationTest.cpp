@@ -1,4 +1,4 @@
-#include "UiCoreFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
@@ -10,7 +10,7 @@ namespace {
 using platform::foundation::NotificationCenter;
 using platform::foundation::ObserverToken;
 
-using ApplicationTest = UiCoreTest;
+using ApplicationTest = UiTest;
 
 struct RecordingDelegate : ApplicationDelegate {
     std::vector<std::string> calls;

@@ -1,4 +1,4 @@
-#include "UiCoreFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -13,16 +13,14 @@
 namespace uitest {
 namespace {
 
-class GestureTest : public UiCoreTest {
+class GestureTest : public UiTest {
 protected:
     void SetUp() override {
-        UiCoreTest::SetUp();
-        window = Window::create(Rect(0, 0, 200, 200));
-        window->makeKeyAndVisible();
+        UiTest::SetUp();
+        showWindow(Rect(0, 0, 200, 200));
         target = make<RecordingView>(Rect(0, 0, 200, 200));
         window->addSubview(target);
     }
-    WindowPtr window;
     std::shared_ptr<RecordingView> target;
 };
 

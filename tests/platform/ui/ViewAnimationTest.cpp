@@ -1,4 +1,4 @@
-#include "UiCoreFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/ui/AnimationTransaction.h"
 
@@ -7,7 +7,7 @@
 namespace uitest {
 namespace {
 
-using ViewAnimationTest = UiCoreTest;
+using ViewAnimationTest = UiTest;
 
 TEST_F(ViewAnimationTest, ModelChangesAtOncePresentationFollowsTheClock) {
     auto v = View::create(Rect(0, 0, 100, 100));

@@ -1,11 +1,11 @@
-#include "UiCoreFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include <cmath>
 
 namespace uitest {
 namespace {
 
-using ViewGeometryTest = UiCoreTest;
+using ViewGeometryTest = UiTest;
 
 TEST_F(ViewGeometryTest, FrameFollowsCenterBoundsTransformAndAnchor) {
     auto v = View::create(Rect(10, 20, 100, 50));

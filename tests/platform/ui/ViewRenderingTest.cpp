@@ -1,19 +1,18 @@
-#include "UiCoreFixture.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/graphics/DrawingContext.h"
 
 namespace uitest {
 namespace {
 
-class ViewRenderingTest : public UiCoreTest {
+class ViewRenderingTest : public UiTest {
 protected:
     void SetUp() override {
-        UiCoreTest::SetUp();
+        UiTest::SetUp();
         window = Window::create(Rect(0, 0, 60, 60));
         window->setScreenScale(2);
         window->setBackgroundColor(Color::white());
     }
-    WindowPtr window;
 };
 
 bool near(Pixel p, int r, int g, int b, int a = 255, int tol = 3) {

@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up for the view, gesture, animation and rendering tests: a virtual clock, a
-// clean animation engine and application, the phone profile, and small helpers.
+// Shared set-up for view, gesture, animation, rendering and widget tests: a virtual clock,
+// a clean animation engine and application, the phone profile, touch helpers, and small
+// probes. `WidgetTest` adds a phone-sized key window made before each test.
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AnimationEngine.h"
@@ -9,9 +10,11 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "tests/support/platform/ImageChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,37 +26,36 @@ using platform::foundation::RunLoop;
 using platform::graphics::Color;
 using platform::graphics::Point;
 using platform::graphics::Rect;
+using platform::graphics::Size;
+using platform_test::isNonBlank;
 
-class UiCoreTest : public ::testing::Test {
+class UiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RunLoop::main().reset();
-        RunLoop::main().useVirtualClock(0);
-        AnimationEngine::shared().reset();
-        Application::shared().resetForTesting();
-        DeviceProfile::setCurrent(DeviceProfile::phone());
-    }
-    void TearDown() override {
-        AnimationEngine::shared().reset();
-        RunLoop::main().reset();
-        Application::shared().resetForTesting();
-    }
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes `window` a key window of the given frame.
+    void showWindow(Rect frame = Rect(0, 0, 375, 667));
+
     static void advance(double s) { RunLoop::main().advance(s); }
     // One finger down, a short wait, up again at the same place.
-    static void tap(Window& w, Point p, double hold = 0.05) {
-        w.injectTouch(1, TouchPhase::Began, p);
-        advance(hold);
-        w.injectTouch(1, TouchPhase::Ended, p);
-    }
+    static void tap(Window& w, Point p, double hold = 0.05);
+    void tap(Point p, double hold = 0.05) { tap(*window, p, hold); }
+    // A tap at the middle of a view in `window`.
+    void tapView(const View& v);
     // One finger dragged from `a` to `b` in `steps` moves, 1/60 s apart.
-    static void drag(Window& w, Point a, Point b, int steps = 6, bool lift = true) {
-        w.injectTouch(1, TouchPhase::Began, a);
-        for (int i = 1; i <= steps; ++i) {
-            advance(1.0 / 60);
-            double f = double(i) / steps;
-            w.injectTouch(1, TouchPhase::Moved, {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
-        }
-        if (lift) w.injectTouch(1, TouchPhase::Ended, b);
+    static void drag(Window& w, Point a, Point b, int steps = 6, bool lift = true);
+    void drag(Point a, Point b, int steps = 6, bool lift = true) { drag(*window, a, b, steps, lift); }
+
+    // Null until a test or a derived fixture makes one; released before the shared state is reset.
+    WindowPtr window;
+};
+
+class WidgetTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        showWindow();
     }
 };
 
