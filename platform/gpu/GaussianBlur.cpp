@@ -14,8 +14,10 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl31.h>
+
+// The extension header needs the core header's types: it comes second, in a block of its own.
+#include <GLES2/gl2ext.h>
 
 #include <cmath>
 #include <mutex>

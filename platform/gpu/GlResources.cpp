@@ -2,8 +2,10 @@
 
 #include "platform/gpu/EglContext.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+
+// The extension header needs the core header's types: it comes second, in a block of its own.
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <cstring>
