@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint8_t kPngStreamSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-void putBigEndian32(std::uint8_t* p, std::uint32_t v) {
+void pngStreamPut32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24);
     p[1] = static_cast<std::uint8_t>(v >> 16);
     p[2] = static_cast<std::uint8_t>(v >> 8);
@@ -32,7 +32,7 @@ void pngStreamAppend(std::vector<std::uint8_t>& out, const void* data, std::size
     std::memcpy(out.data() + old, data, size);
 }
 
-std::uint32_t getBigEndian32(const std::uint8_t* p) {
+std::uint32_t pngStreamGet32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
@@ -218,12 +218,12 @@ struct PngStreamJob {
 void pngStreamAppendChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
                           std::size_t size) {
     std::uint8_t word[4];
-    putBigEndian32(word, static_cast<std::uint32_t>(size));
+    pngStreamPut32(word, static_cast<std::uint32_t>(size));
     pngStreamAppend(out, word, 4);
     const std::size_t start = out.size();
     pngStreamAppend(out, type, 4);
     if (size) pngStreamAppend(out, data, size);
-    putBigEndian32(word,
+    pngStreamPut32(word,
                    static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
     pngStreamAppend(out, word, 4);
 }
@@ -303,8 +303,8 @@ EncodeResult PngStream::encode(const std::uint8_t* pixels, int width, int height
     out.reserve(total);
     pngStreamAppend(out, kPngStreamSignature, 8);
     std::uint8_t ihdr[13] = {};
-    putBigEndian32(ihdr, static_cast<std::uint32_t>(width));
-    putBigEndian32(ihdr + 4, static_cast<std::uint32_t>(height));
+    pngStreamPut32(ihdr, static_cast<std::uint32_t>(width));
+    pngStreamPut32(ihdr + 4, static_cast<std::uint32_t>(height));
     ihdr[8] = 8;              // bits per channel
     ihdr[9] = opaque ? 2 : 6; // RGB or RGBA
     pngStreamAppendChunk(out, "IHDR", ihdr, sizeof ihdr);
@@ -314,14 +314,14 @@ EncodeResult PngStream::encode(const std::uint8_t* pixels, int width, int height
         if (i + 1 == job.bands.size()) {
             // The stream's checksum closes the last band's chunk.
             std::uint8_t tail[4];
-            putBigEndian32(tail, static_cast<std::uint32_t>(adler));
+            pngStreamPut32(tail, static_cast<std::uint32_t>(adler));
             pngStreamAppend(band.chunk, tail, 4);
             crc = static_cast<std::uint32_t>(crc32(crc, tail, 4));
         }
-        putBigEndian32(band.chunk.data(), static_cast<std::uint32_t>(band.chunk.size() - 8));
+        pngStreamPut32(band.chunk.data(), static_cast<std::uint32_t>(band.chunk.size() - 8));
         pngStreamAppend(out, band.chunk.data(), band.chunk.size());
         std::uint8_t word[4];
-        putBigEndian32(word, crc);
+        pngStreamPut32(word, crc);
         pngStreamAppend(out, word, 4);
     }
     pngStreamAppendChunk(out, "IEND", nullptr, 0);
@@ -336,19 +336,19 @@ ImagePtr PngStream::decodePlain(const std::uint8_t* data, std::size_t size, doub
     bool ended = false, idatDone = false;
     std::vector<std::pair<const std::uint8_t*, std::size_t>> parts;
     while (pos + 12 <= size) {
-        const std::uint32_t length = getBigEndian32(data + pos);
+        const std::uint32_t length = pngStreamGet32(data + pos);
         if (length > 0x7FFFFFFFu || size - pos - 12 < length) return nullptr;
         const std::uint8_t* type = data + pos + 4;
         const std::uint8_t* body = data + pos + 8;
-        const std::uint32_t crc = getBigEndian32(body + length);
+        const std::uint32_t crc = pngStreamGet32(body + length);
         if (libdeflate_crc32(0, type, std::size_t(length) + 4) != crc) return nullptr;
         const bool first = pos == 8;
         pos += std::size_t(length) + 12;
         if (first != (std::memcmp(type, "IHDR", 4) == 0)) return nullptr;
         if (first) {
             if (length != 13) return nullptr;
-            width = getBigEndian32(body);
-            height = getBigEndian32(body + 4);
+            width = pngStreamGet32(body);
+            height = pngStreamGet32(body + 4);
             colorType = body[9];
             if (body[8] != 8 || (colorType != 2 && colorType != 6) || body[10] != 0 || body[11] != 0 ||
                 body[12] != 0)

@@ -22,7 +22,7 @@ namespace {
 
 // A render as the selective-colour editor hands it over: a noisy photo-like picture, large
 // enough that its PNG is deflated in several row bands.
-platform::graphics::ImagePtr editorRender() {
+platform::graphics::ImagePtr saveTestRender() {
     const int w = 640, h = 480;
     std::mt19937 rng(3);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
@@ -38,7 +38,7 @@ platform::graphics::ImagePtr editorRender() {
 }
 
 // The bytes of the project's files by their suffix ("_edited.png", ...).
-std::map<std::string, std::vector<std::uint8_t>> filesOf(const ProjectPtr& project) {
+std::map<std::string, std::vector<std::uint8_t>> saveTestFilesOf(const ProjectPtr& project) {
     std::map<std::string, std::vector<std::uint8_t>> files;
     for (auto& entry : fs::directory_iterator(platform::foundation::Sandbox::documents())) {
         const std::string name = entry.path().filename().string();
@@ -54,7 +54,7 @@ std::map<std::string, std::vector<std::uint8_t>> filesOf(const ProjectPtr& proje
 } // namespace
 
 TEST_F(ProjectsTest, ASaveWritesTheSameFilesWhetherItsEncodesRunTogetherOrOneByOne) {
-    const auto image = editorRender();
+    const auto image = saveTestRender();
     // The editor's save: the original from the start of the project, then on the tap the
     // edited image at once and the thumbnail and project image through the background writer.
     auto save = [&](bool oneByOne) {
@@ -73,7 +73,7 @@ TEST_F(ProjectsTest, ASaveWritesTheSameFilesWhetherItsEncodesRunTogetherOrOneByO
         project->setProjectImage(image);
         dispatch::settle();
         ImageUtils::setMaxThreads(0);
-        return filesOf(project);
+        return saveTestFilesOf(project);
     };
     const auto together = save(false);
     const auto alone = save(true);

@@ -145,26 +145,26 @@ std::vector<std::uint8_t> writeWithOpenCV(const std::vector<std::uint8_t>& rgba,
     return out;
 }
 
-std::uint32_t readBigEndian(const std::uint8_t* p) {
+std::uint32_t pngTestRead32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-void writeBigEndian(std::uint8_t* p, std::uint32_t v) {
+void pngTestWrite32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24), p[1] = static_cast<std::uint8_t>(v >> 16);
     p[2] = static_cast<std::uint8_t>(v >> 8), p[3] = static_cast<std::uint8_t>(v);
 }
 
 // Offset of the first chunk of `type`, or 0.
-std::size_t findChunk(const std::vector<std::uint8_t>& png, const char* type) {
-    for (std::size_t pos = 8; pos + 12 <= png.size(); pos += readBigEndian(&png[pos]) + 12)
+std::size_t findPngChunk(const std::vector<std::uint8_t>& png, const char* type) {
+    for (std::size_t pos = 8; pos + 12 <= png.size(); pos += pngTestRead32(&png[pos]) + 12)
         if (std::memcmp(&png[pos + 4], type, 4) == 0) return pos;
     return 0;
 }
 
 // Recomputes the chunk's CRC so that only the damage inside it remains.
-void resealChunk(std::vector<std::uint8_t>& png, std::size_t pos) {
-    const std::uint32_t length = readBigEndian(&png[pos]);
-    writeBigEndian(&png[pos + 8 + length], static_cast<std::uint32_t>(crc32(0, &png[pos + 4], length + 4)));
+void resealPngChunk(std::vector<std::uint8_t>& png, std::size_t pos) {
+    const std::uint32_t length = pngTestRead32(&png[pos]);
+    pngTestWrite32(&png[pos + 8 + length], static_cast<std::uint32_t>(crc32(0, &png[pos + 4], length + 4)));
 }
 
 } // namespace
@@ -239,7 +239,7 @@ TEST(PngInterop, DamagedFilesWhoseChecksumsStillAgreeGiveAnErrorNeverAnImage) {
     });
     const auto good = ImageCodec::pngData(image);
     ASSERT_FALSE(good.empty());
-    const std::size_t ihdr = findChunk(good, "IHDR"), idat = findChunk(good, "IDAT");
+    const std::size_t ihdr = findPngChunk(good, "IHDR"), idat = findPngChunk(good, "IDAT");
     ASSERT_GT(idat, 0u);
 
     struct Damage {
@@ -258,22 +258,22 @@ TEST(PngInterop, DamagedFilesWhoseChecksumsStillAgreeGiveAnErrorNeverAnImage) {
     with("zlib stream garbled, checksum resealed", [&](auto& b) {
         for (int i = 0; i < 64; ++i)
             b[idat + 30 + i] = static_cast<std::uint8_t>(rng());
-        resealChunk(b, idat);
+        resealPngChunk(b, idat);
     });
     with("zlib header wrong, checksum resealed", [&](auto& b) {
         b[idat + 8] = 0x12;
-        resealChunk(b, idat);
+        resealPngChunk(b, idat);
     });
     with("huge declared size, checksum resealed", [&](auto& b) {
-        writeBigEndian(&b[ihdr + 8], 30000);
-        writeBigEndian(&b[ihdr + 12], 30000);
-        resealChunk(b, ihdr);
+        pngTestWrite32(&b[ihdr + 8], 30000);
+        pngTestWrite32(&b[ihdr + 12], 30000);
+        resealPngChunk(b, ihdr);
     });
     with("width one pixel more than the data holds", [&](auto& b) {
-        writeBigEndian(&b[ihdr + 8], 401);
-        resealChunk(b, ihdr);
+        pngTestWrite32(&b[ihdr + 8], 401);
+        resealPngChunk(b, ihdr);
     });
-    with("end chunk missing", [&](auto& b) { b.resize(findChunk(good, "IEND")); });
+    with("end chunk missing", [&](auto& b) { b.resize(findPngChunk(good, "IEND")); });
 
     for (const Damage& d : cases) {
         auto r = ImageCodec::decode(d.bytes);
