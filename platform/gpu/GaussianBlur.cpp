@@ -15,6 +15,8 @@
 #include "platform/gpu/TextureDescriptor.h"
 
 #include <GLES3/gl31.h>
+// The extension header needs the core header above it.
+#include <GLES2/gl2ext.h>
 
 // The extension header needs the core header's types: it comes second, in a block of its own.
 #include <GLES2/gl2ext.h>
