@@ -6,9 +6,6 @@
 // The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
-// The extension header needs the core header's types: it comes second, in a block of its own.
-#include <GLES2/gl2ext.h>
-
 #include <algorithm>
 #include <cstring>
 
