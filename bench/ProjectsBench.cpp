@@ -114,6 +114,7 @@ void BM_SaveSelectiveColourProject(benchmark::State& state) {
     state.counters["store_ms"] = storeMs / state.iterations();
     state.counters["total_ms"] = totalMs / state.iterations();
     state.counters["store_share_pct"] = 100.0 * storeMs / totalMs;
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
 }
 BENCHMARK(BM_SaveSelectiveColourProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
