@@ -1,5 +1,6 @@
 // Codec and resampling speed against established peers on the same inputs:
-//   JPEG decode/encode (quality 90, 4:2:0) vs TurboJPEG, PNG decode/encode vs OpenCV,
+//   JPEG decode/encode (quality 90, 4:2:0) vs TurboJPEG, PNG decode/encode vs OpenCV and
+//   libspng at 2048×1536 and 12 MP, one thread and all cores,
 //   12-MP → 2048 scaling vs OpenCV's INTER_AREA, and the whole decode → scale → encode
 //   pipeline (scripts/bench compares that one with ImageMagick).
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
@@ -20,11 +21,15 @@
 #if defined(TINTORA_HAVE_TURBOJPEG)
 #include <turbojpeg.h>
 #endif
+#if defined(TINTORA_HAVE_SPNG)
+#include <spng.h>
+#endif
 
 #include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -162,50 +167,136 @@ void jpegEncodeTurbo(benchmark::State& state, int w, int h) {
 #endif
 
 // ---------------------------------------------------------------- PNG
+// Every PNG case runs at one thread and at all cores. OpenCV's and libspng's PNG codecs are
+// single-threaded whatever the budget; ours splits its rows over the pool. Each case reports
+// its thread budget and the bytes it wrote.
 
-void pngDecodeOurs(benchmark::State& state, int w, int h) {
-    const auto& png = pngBytes(w, h);
+// The file both decoders read: OpenCV's own encoding of the photo (one IDAT chunk, as most
+// writers make it), so neither side reads a file tuned for it.
+const std::vector<std::uint8_t>& peerPngBytes(int w, int h) {
+    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> cache;
+    auto& bytes = cache[{w, h}];
+#ifdef GRAPHICS_BENCH_OPENCV
+    if (bytes.empty()) {
+        const auto& img = fixture(w, h).image;
+        cv::Mat bgra(h, w, CV_8UC4, const_cast<std::uint8_t*>(img->data()));
+        cv::Mat bgr;
+        cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+        cv::imencode(".png", bgr, bytes);
+    }
+#endif
+    if (bytes.empty()) bytes = pngBytes(w, h);
+    return bytes;
+}
+
+void pngDecodeOurs(benchmark::State& state, int w, int h, int threads) {
+    const auto& png = peerPngBytes(w, h);
+    setThreads(threads);
     for (auto _ : state) {
         auto r = ImageCodec::decode(png);
         if (!r) state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r.image->data());
     }
+    state.counters["threads"] = ImageUtils::maxThreads();
+    setThreads(0);
 }
 
-void pngEncodeOurs(benchmark::State& state, int w, int h) {
+void pngEncodeOurs(benchmark::State& state, int w, int h, int threads) {
     const auto& img = fixture(w, h).image;
     std::size_t size = 0;
+    setThreads(threads);
     for (auto _ : state) {
         auto r = ImageCodec::encodePNG(img);
         size = r.bytes.size();
         benchmark::DoNotOptimize(r.bytes.data());
     }
     state.counters["bytes"] = double(size);
+    state.counters["threads"] = ImageUtils::maxThreads();
+    setThreads(0);
 }
 
 #ifdef GRAPHICS_BENCH_OPENCV
-void pngDecodeOpenCV(benchmark::State& state, int w, int h) {
-    const auto& png = pngBytes(w, h);
+void pngDecodeOpenCV(benchmark::State& state, int w, int h, int threads) {
+    const auto& png = peerPngBytes(w, h);
     cv::Mat buf(1, static_cast<int>(png.size()), CV_8UC1, const_cast<std::uint8_t*>(png.data()));
+    setThreads(threads);
     for (auto _ : state) {
         cv::Mat m = cv::imdecode(buf, cv::IMREAD_UNCHANGED);
         if (m.empty()) state.SkipWithError("imdecode failed");
         benchmark::DoNotOptimize(m.data);
     }
+    state.counters["threads"] = cv::getNumThreads();
+    setThreads(0);
 }
 
-void pngEncodeOpenCV(benchmark::State& state, int w, int h) {
+void pngEncodeOpenCV(benchmark::State& state, int w, int h, int threads) {
     const auto& img = fixture(w, h).image;
     cv::Mat bgra(h, w, CV_8UC4, const_cast<std::uint8_t*>(img->data()));
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR); // an opaque photo, as OpenCV holds one
     std::vector<std::uint8_t> out;
+    setThreads(threads);
     for (auto _ : state) {
         out.clear();
         cv::imencode(".png", bgr, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
+    state.counters["threads"] = cv::getNumThreads();
+    setThreads(0);
+}
+#endif
+
+#if defined(TINTORA_HAVE_SPNG)
+// libspng with the zlib settings OpenCV and we use for photos: level 1, run-length matching,
+// the Sub filter on every row. It is handed ready RGB rows.
+void pngEncodeSpng(benchmark::State& state, int w, int h, int threads) {
+    const auto& img = fixture(w, h).image;
+    std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+        rgb[i * 3] = img->data()[i * 4 + 2];
+        rgb[i * 3 + 1] = img->data()[i * 4 + 1];
+        rgb[i * 3 + 2] = img->data()[i * 4];
+    }
+    std::size_t size = 0;
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, 3 /* Z_RLE */);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+        spng_ihdr ihdr{};
+        ihdr.width = static_cast<std::uint32_t>(w);
+        ihdr.height = static_cast<std::uint32_t>(h);
+        ihdr.bit_depth = 8;
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+        spng_set_ihdr(ctx, &ihdr);
+        int rc = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+        int error = 0;
+        void* buffer = spng_get_png_buffer(ctx, &size, &error);
+        if (rc || !buffer) state.SkipWithError(spng_strerror(rc ? rc : error));
+        benchmark::DoNotOptimize(buffer);
+        std::free(buffer);
+        spng_ctx_free(ctx);
+    }
+    state.counters["bytes"] = double(size);
+    state.counters["threads"] = 1;
+    (void)threads;
+}
+
+void pngDecodeSpng(benchmark::State& state, int w, int h, int threads) {
+    const auto& png = peerPngBytes(w, h);
+    std::vector<std::uint8_t> out(std::size_t(w) * h * 4);
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, png.data(), png.size());
+        int rc = spng_decode_image(ctx, out.data(), out.size(), SPNG_FMT_RGBA8, 0);
+        if (rc) state.SkipWithError(spng_strerror(rc));
+        benchmark::DoNotOptimize(out.data());
+        spng_ctx_free(ctx);
+    }
+    state.counters["threads"] = 1;
+    (void)threads;
 }
 #endif
 
@@ -256,6 +347,15 @@ void add(const std::string& name, void (*fn)(benchmark::State&, int, int), int w
         ->UseRealTime();
 }
 
+void addPng(const std::string& name, void (*fn)(benchmark::State&, int, int, int), int w, int h,
+            int threads) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, w, h, threads)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+}
+
 void addThreaded(const std::string& name, void (*fn)(benchmark::State&, int), int threads) {
     benchmark::RegisterBenchmark(name.c_str(), fn, threads)
         ->Unit(benchmark::kMillisecond)
@@ -274,12 +374,22 @@ void registerAll() {
         add("jpeg_encode_q90/" + size + "/peer-turbojpeg", jpegEncodeTurbo, w, h);
 #endif
     }
-    add("png_decode/2048x1536/ours", pngDecodeOurs, 2048, 1536);
-    add("png_encode/2048x1536/ours", pngEncodeOurs, 2048, 1536);
+    for (auto [w, h] : {std::pair{2048, 1536}, std::pair{4032, 3024}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        for (int threads : {1, allThreads()}) {
+            const std::string t = threads == 1 ? "/threads-1" : "/threads-all";
+            addPng("png_encode/" + size + t + "/ours", pngEncodeOurs, w, h, threads);
+            addPng("png_decode/" + size + t + "/ours", pngDecodeOurs, w, h, threads);
 #ifdef GRAPHICS_BENCH_OPENCV
-    add("png_decode/2048x1536/peer-opencv", pngDecodeOpenCV, 2048, 1536);
-    add("png_encode/2048x1536/peer-opencv", pngEncodeOpenCV, 2048, 1536);
+            addPng("png_encode/" + size + t + "/peer-opencv", pngEncodeOpenCV, w, h, threads);
+            addPng("png_decode/" + size + t + "/peer-opencv", pngDecodeOpenCV, w, h, threads);
 #endif
+#if defined(TINTORA_HAVE_SPNG)
+            addPng("png_encode/" + size + t + "/peer-libspng", pngEncodeSpng, w, h, threads);
+            addPng("png_decode/" + size + t + "/peer-libspng", pngDecodeSpng, w, h, threads);
+#endif
+        }
+    }
     for (int threads : {1, allThreads()}) {
         std::string t = threads == 1 ? "threads-1" : "threads-all";
         addThreaded("scale_12mp_to_2048/" + t + "/ours", scaleOurs, threads);

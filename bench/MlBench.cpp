@@ -47,6 +47,7 @@ void BM_FallbackMask2048(benchmark::State& state) {
     FaceDetector::shared(); // cascade loading is a one-off, not part of a mask
     for (auto _ : state)
         benchmark::DoNotOptimize(detector.detect(*photo, MaskPolarity::SubjectDark));
+    state.counters["threads"] = cv::getNumThreads(); // OpenCV runs the work on its own pool
 }
 BENCHMARK(BM_FallbackMask2048)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -70,6 +71,7 @@ void BM_ModelPathMask2048(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(model->predict(*photo, MaskPolarity::SubjectDark));
+    state.counters["threads"] = cv::getNumThreads(); // OpenCV runs the work on its own pool
 }
 BENCHMARK(BM_ModelPathMask2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -82,6 +84,7 @@ void BM_ModelPathAtModelSize(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(model->predictAtModelSize(*photo, MaskPolarity::SubjectDark));
+    state.counters["threads"] = cv::getNumThreads(); // OpenCV runs the work on its own pool
 }
 BENCHMARK(BM_ModelPathAtModelSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -95,6 +98,7 @@ void BM_BareForward(benchmark::State& state) {
         net.setInput(blob);
         benchmark::DoNotOptimize(net.forward());
     }
+    state.counters["threads"] = cv::getNumThreads(); // OpenCV runs the work on its own pool
 }
 BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,6 +15,7 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -36,20 +37,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSide = 2048;
 
 // A photo-like image: smooth colour gradients with a little sensor noise.
-platform::graphics::ImagePtr photo(int side) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(side) * side * 4);
+platform::graphics::ImagePtr photo(int side, int height = 0) {
+    const int w = side, h = height > 0 ? height : side;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> noise(-6, 6);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            auto* p = &px[(static_cast<std::size_t>(y) * side + x) * 4];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
             auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-            p[0] = clamp(x * 255 / side + noise(rng));
-            p[1] = clamp(y * 255 / side + noise(rng));
-            p[2] = clamp((x + y) * 127 / side + 40 + noise(rng));
+            p[0] = clamp(x * 255 / w + noise(rng));
+            p[1] = clamp(y * 255 / h + noise(rng));
+            p[2] = clamp((x + y) * 127 / w + 40 + noise(rng));
             p[3] = 255;
         }
-    return platform::graphics::Image::create(side, side, std::move(px));
+    return platform::graphics::Image::create(w, h, std::move(px));
 }
 
 const platform::graphics::ImagePtr& bigPhoto() {
@@ -112,8 +114,67 @@ void BM_SaveSelectiveColourProject(benchmark::State& state) {
     state.counters["store_ms"] = storeMs / state.iterations();
     state.counters["total_ms"] = totalMs / state.iterations();
     state.counters["store_share_pct"] = 100.0 * storeMs / totalMs;
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
 }
 BENCHMARK(BM_SaveSelectiveColourProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The selective-colour editor's save from the tap to the files on disk, at 2048×1536: the
+// edited image written at once (PNG), the thumbnail and the project image through the
+// background writer (JPEG, quality 1.0), until the last file is renamed into place. Its
+// peers are the save's single encodes alone, on the same image and thread budget: the save
+// should cost about the largest of them, not their sum.
+const platform::graphics::ImagePtr& savePhoto() {
+    static auto image = photo(2048, 1536);
+    return image;
+}
+
+void SaveTapOurs(benchmark::State& state) {
+    Sandbox sandbox;
+    auto project = std::dynamic_pointer_cast<TintoraProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeTintora));
+    const auto& image = savePhoto();
+    for (auto _ : state) {
+        project->setEditedImage(image);
+        project->setEditedImage(nullptr);
+        project->setThumbImage(image);
+        project->setProjectImage(image);
+        foundation::dispatch::settle();
+    }
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+void SaveTapOnePngEncode(benchmark::State& state) {
+    const auto& image = savePhoto();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::graphics::ImageCodec::pngData(image).data());
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+void SaveTapOneJpegEncode(benchmark::State& state) {
+    const auto& image = savePhoto();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(image, 1.0).data());
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+BENCHMARK(SaveTapOurs)
+    ->Name("project_save_selective_colour/2048x1536/threads-all/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SaveTapOnePngEncode)
+    ->Name("project_save_selective_colour/2048x1536/threads-all/peer-one-png-encode")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SaveTapOneJpegEncode)
+    ->Name("project_save_selective_colour/2048x1536/threads-all/peer-one-jpeg-encode")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Reopening: a new launch lists the project and decodes its original and edited images.
 void BM_ReloadSelectiveColourProject(benchmark::State& state) {

@@ -253,16 +253,19 @@ Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
 
 void Project::saveImageInBackground(const ImagePtr& image, Size size, const std::string& path) {
     if (!image || path.empty()) return;
+    // The ticket is taken now, so this request's place in the file's order is fixed here
+    // whenever its encode finishes.
     auto ticket = ProjectImageWriter::shared().requestWrite(path);
-    // Encoding runs in a later main-queue task, off the caller's path; only the disk write
-    // moves to the background queue.
+    // Off the caller's path: a later main-queue turn hands the work to the global pool, where
+    // the files of one save encode side by side instead of one after another on the main
+    // thread. Each file is written atomically by the ordered writer.
     dispatch::main().async([image, size, path, ticket] {
-        auto data = ImageCodec::jpegData(resizedImage(image, size), 1.0);
-        if (data.empty()) {
-            log::error("Project Image Save: the image could not be encoded");
-            return;
-        }
-        dispatch::global(dispatch::Priority::Background).async([image, path, ticket, data = std::move(data)] {
+        dispatch::global().async([image, size, path, ticket] {
+            auto data = ImageCodec::jpegData(resizedImage(image, size), 1.0);
+            if (data.empty()) {
+                log::error("Project Image Save: the image could not be encoded");
+                return;
+            }
             std::string error;
             auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
             if (result == ProjectImageWriter::Result::Failed) {

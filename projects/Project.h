@@ -4,12 +4,13 @@
 // (and "<guid>_edited.png" for the selective-colour kind). Images are cached in memory,
 // loaded lazily from their files and dropped on memory warnings.
 //
-// Two writers: the background writer encodes JPEG (quality 1.0) in a later main-queue
-// task and writes on the background-priority global queue; the main-thread writers
-// encode PNG and write at once. Readers decode by content, whatever the extension. For
-// each file the most recently requested write wins (ProjectImageWriter).
+// Two writers: the background writer hands its work to the global pool in a later
+// main-queue task, where it encodes JPEG (quality 1.0) and writes, so the files of one save
+// encode side by side; the main-thread writers encode PNG (itself split over the pool) and
+// write at once. Readers decode by content, whatever the extension. For each file the most
+// recently requested write wins (ProjectImageWriter), whichever encode finishes first.
 //
-// Main thread only (apart from the file writes).
+// Main thread only (apart from the encodes and file writes).
 
 #include "projects/ProjectDTO.h"
 #include "projects/ProjectType.h"

@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include "platform/graphics/ImageUtils.h"
+#include "platform/graphics/PngStream.h"
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -302,6 +303,9 @@ bool decodePngInto(PngDecodeJob& job) {
 }
 
 DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale) {
+    // The layouts we write ourselves take the fast reader; everything else, and every damaged
+    // file, goes through libpng.
+    if (ImagePtr plain = PngStream::decodePlain(data, size, scale)) return {plain, {}};
     auto job = std::make_unique<PngDecodeJob>();
     job->io = {data, size, 0};
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job->message, pngErrorFn, pngWarningFn);
@@ -315,45 +319,6 @@ DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale)
     auto image = Image::adopt(job->width, job->height, std::move(job->pixels), scale);
     if (!image) return {nullptr, "PNG: empty image"};
     return {image, {}};
-}
-
-void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void pngFlush(png_structp) {}
-
-struct PngEncodeJob {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::string message;
-    std::vector<std::uint8_t> out;
-    std::vector<png_bytep> rows;
-};
-
-bool encodePngInto(PngEncodeJob& job, const std::uint8_t* pixels, int w, int h, bool opaque,
-                   const PngOptions& options) {
-    png_structp png = job.png;
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, &job.out, pngWriteToVector, pngFlush);
-    png_set_IHDR(png, job.info, w, h, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, std::clamp(options.compressionLevel, 0, 9));
-    static const int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
-                                   PNG_FILTER_PAETH};
-    png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                   options.filter >= 0 && options.filter <= 4 ? kFilters[options.filter] : PNG_ALL_FILTERS);
-    // Photos compress best (and fastest) with run-length matching at low levels.
-    if (options.compressionLevel <= 3) png_set_compression_strategy(png, 3 /* Z_RLE */);
-    png_write_info(png, job.info);
-    png_set_bgr(png);
-    if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER); // drops the fourth byte while writing
-    job.rows.resize(h);
-    for (int y = 0; y < h; ++y)
-        job.rows[y] = const_cast<png_bytep>(pixels + std::size_t(y) * w * 4);
-    png_write_image(png, job.rows.data());
-    png_write_end(png, nullptr);
-    return true;
 }
 
 bool isJpeg(const std::uint8_t* d, std::size_t n) {
@@ -422,23 +387,8 @@ int ImageCodec::exifOrientation(const std::uint8_t* data, std::size_t size) {
 EncodeResult ImageCodec::encodePNG(const ImagePtr& image, const PngOptions& options) {
     if (!image) return {{}, "PNG: no image"};
     ImagePtr up = ImageUtils::drawUpright(image);
-    const int w = up->pixelWidth(), h = up->pixelHeight();
-    bool opaque = ImageUtils::isOpaque(*up);
-    std::vector<std::uint8_t> straight;
-    const std::uint8_t* px = up->data();
-    if (!opaque) {
-        straight = ImageUtils::unpremultipliedBGRA(*up);
-        px = straight.data();
-    }
-    auto job = std::make_unique<PngEncodeJob>();
-    job->out.reserve(std::size_t(w) * h * (opaque ? 3 : 4) / 2 + 1024);
-    job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job->message, pngErrorFn, pngWarningFn);
-    if (!job->png) return {{}, "PNG: out of memory"};
-    job->info = png_create_info_struct(job->png);
-    bool ok = job->info && encodePngInto(*job, px, w, h, opaque, options);
-    png_destroy_write_struct(&job->png, job->info ? &job->info : nullptr);
-    if (!ok) return {{}, "PNG: " + job->message};
-    return {std::move(job->out), {}};
+    return PngStream::encode(up->data(), up->pixelWidth(), up->pixelHeight(), up->stride(),
+                             ImageUtils::isOpaque(*up), options);
 }
 
 EncodeResult ImageCodec::encodeJPEG(const ImagePtr& image, double quality) {

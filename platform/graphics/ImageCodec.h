@@ -31,8 +31,9 @@ struct EncodeResult {
 struct PngOptions {
     // zlib level 0–9. The default favours speed: photos barely shrink at higher levels.
     int compressionLevel = 1;
-    // Row filter: -1 lets libpng choose per row (smallest files, slowest); otherwise one of
-    // 0 none, 1 sub, 2 up, 3 average, 4 Paeth.
+    // Row filter: -1 chooses per row as libpng does (the filter whose bytes, read as signed,
+    // sum smallest: smaller files, slower); otherwise one of 0 none, 1 sub, 2 up, 3 average,
+    // 4 Paeth.
     int filter = 1;
 };
 
@@ -50,7 +51,8 @@ public:
     // The EXIF orientation (1–8) of a JPEG's APP1 segment; 1 when absent or unreadable.
     static int exifOrientation(const std::uint8_t* data, std::size_t size);
 
-    // PNG keeps alpha (un-premultiplied); an opaque image is written as RGB.
+    // PNG keeps alpha (un-premultiplied); an opaque image is written as RGB. The rows are
+    // compressed in bands on the global pool; the bytes do not depend on the thread count.
     static EncodeResult encodePNG(const ImagePtr& image, const PngOptions& options = {});
     // `quality` 0…1 as the platform's compression quality; 4:2:0 chroma. Alpha is dropped
     // (premultiplied pixels, i.e. composited over black).
