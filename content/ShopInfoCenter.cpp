@@ -1,6 +1,7 @@
 #include "content/ShopInfoCenter.h"
 
 #include "app/VRNAccessChecker.h"
+#include "content/SPShopItem.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -94,38 +94,46 @@ inline bool write(const std::filesystem::path& path, const std::vector<Entry>& e
     return zipClose(zf, nullptr) == ZIP_OK && ok;
 }
 
-// An archive of one entry that inflates to `bytes` zero bytes (1 GiB fits in about 1 MB).
+// An archive of one entry that inflates to `bytes` zero bytes, rounded down to whole
+// mebibytes (1 GiB fits in about 1 MB).
 inline bool writeZeroBomb(const std::filesystem::path& path, std::uint64_t bytes, const std::string& name) {
+    // One mebibyte of zeros deflated with a full flush is a self-contained run of blocks,
+    // so the stream for any whole number of mebibytes is that run repeated, then an empty
+    // final block.
+    const std::uint64_t chunk = 1u << 20;
+    const std::string zeros(chunk, '\0');
     z_stream s{};
     deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    const std::string zeros(1 << 20, '\0');
-    std::string out;
-    std::string buffer(1 << 16, '\0');
-    uLong crcChunk = crc32(0L, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (std::uint64_t done = 0; done < bytes;) {
-        std::uint64_t n = std::min<std::uint64_t>(zeros.size(), bytes - done);
-        done += n;
-        crc = n == zeros.size()
-                  ? crc32_combine(crc, crcChunk, static_cast<z_off_t>(n))
-                  : crc32(crc, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(n));
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-        s.avail_in = static_cast<uInt>(n);
-        int flush = done == bytes ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            s.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            s.avail_out = static_cast<uInt>(buffer.size());
-            deflate(&s, flush);
-            out.append(buffer.data(), buffer.size() - s.avail_out);
-        } while (s.avail_out == 0);
-    }
+    std::string block(deflateBound(&s, chunk) + 64, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    s.avail_in = static_cast<uInt>(chunk);
+    s.next_out = reinterpret_cast<Bytef*>(block.data());
+    s.avail_out = static_cast<uInt>(block.size());
+    deflate(&s, Z_FULL_FLUSH);
+    block.resize(block.size() - s.avail_out);
+    char tail[64];
+    s.next_in = nullptr;
+    s.avail_in = 0;
+    s.next_out = reinterpret_cast<Bytef*>(tail);
+    s.avail_out = sizeof tail;
+    deflate(&s, Z_FINISH);
+    std::string end(tail, sizeof tail - s.avail_out);
     deflateEnd(&s);
+    const std::uint64_t chunks = bytes / chunk;
+    std::string out;
+    out.reserve(block.size() * chunks + end.size());
+    uLong crcChunk = crc32(0L, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(chunk));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::uint64_t i = 0; i < chunks; ++i) {
+        out += block;
+        crc = crc32_combine(crc, crcChunk, static_cast<z_off_t>(chunk));
+    }
+    out += end;
     Entry e;
     e.name = name;
     e.rawDeflated = out;
-    e.declaredSize = bytes;
+    e.declaredSize = chunks * chunk;
     e.declaredCrc = static_cast<std::uint32_t>(crc);
-    // write() takes the CRC of `data` unless given; both are given here.
     return write(path, {e});
 }
 
