@@ -55,7 +55,8 @@ std::string AsynchImage::getUniqueName(const std::string& link) {
     const auto hash = static_cast<std::int64_t>(bits);
     std::string path = link;
     if (auto cut = path.find_first_of("?#"); cut != std::string::npos) path.resize(cut);
-    std::string last = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string last =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     auto dot = last.find_last_of('.');
     std::string extension = dot == std::string::npos ? std::string() : last.substr(dot + 1);
     return platform::foundation::log::format("%" PRId64 ".%s", hash, extension.c_str());
@@ -113,7 +114,9 @@ void AsynchImage::fetchWithSize(Size size, Completion completion) {
             if (completion) completion(image);
             return;
         }
-        dispatch::global(dispatch::Priority::Background).async([image, scaleAndAnswer] { scaleAndAnswer(image); });
+        dispatch::global(dispatch::Priority::Background).async([image, scaleAndAnswer] {
+            scaleAndAnswer(image);
+        });
         return;
     }
     asynchFetchOnQueue(&dispatch::global(dispatch::Priority::Background), false, scaleAndAnswer);
@@ -180,7 +183,8 @@ void AsynchImage::asynchFetchOnQueue(dispatch::Queue* queue, bool cache, Complet
         m_waiters.push_back(std::move(waiter));
     }
     // 4. The download (https only: the library refuses anything else).
-    const std::string url = platform::foundation::URL::percentEncode(imageLink, platform::foundation::URL::Part::Query);
+    const std::string url =
+        platform::foundation::URL::percentEncode(imageLink, platform::foundation::URL::Part::Query);
     std::string extension = cachePath.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -10,9 +10,8 @@ void SPShopInfo::createSectionForVRNMoreApps() {
 }
 
 void SPShopInfo::sortSectionsByOrder() {
-    std::stable_sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) {
-        return a->order.toDouble() < b->order.toDouble();
-    });
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const auto& a, const auto& b) { return a->order.toDouble() < b->order.toDouble(); });
 }
 
 void SPShopInfo::updateValue(const vrnkit::Value& value, const std::string& key) {

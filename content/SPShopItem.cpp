@@ -83,7 +83,8 @@ void SPShopItem::readDetail(const vrnkit::Value& value, const std::string& base)
     detailImages = detailURLs(base, directory, count);
 }
 
-bool SPShopItem::updatePackValue(const vrnkit::Value& value, const std::string& key, const std::string& baseKey) {
+bool SPShopItem::updatePackValue(const vrnkit::Value& value, const std::string& key,
+                                 const std::string& baseKey) {
     if (key == "content" || key == "thumbImage") {
         const std::string base = ShopInfoCenter::shared().baseURLForKey(baseKey);
         VRObject::updateValue(encodedURL(base, value.toString()), key);

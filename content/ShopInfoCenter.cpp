@@ -65,7 +65,8 @@ void ShopInfoCenter::reset() {
     {
         std::lock_guard lock(m_mutex);
         auto& settings = BuildSettings::shared();
-        const std::string host = shopWithoutTrailingSlash(settings.string(BuildSettings::kContentHostBaseURL));
+        const std::string host =
+            shopWithoutTrailingSlash(settings.string(BuildSettings::kContentHostBaseURL));
         std::string storage = settings.string(BuildSettings::kObjectStorageBaseURL);
         if (!storage.empty() && storage.back() != '/') storage += "/";
         m_baseUrls = Dictionary{{"fonts", host + "/contents/newTintora/Fonts/"},
@@ -140,7 +141,8 @@ void ShopInfoCenter::readBaseURLs(std::function<void(bool)> done) {
                     if (value.isString() && isAllowedContentURL(value.toString()))
                         m_baseUrls[key] = value;
                     else
-                        log::warning("Shop: the base URL for \"" + key + "\" is not an allowed https URL; ignored");
+                        log::warning("Shop: the base URL for \"" + key +
+                                     "\" is not an allowed https URL; ignored");
                 }
             }
             m_urlRef.reset();
@@ -215,8 +217,10 @@ bool ShopInfoCenter::spaceAvailable() {
 std::shared_ptr<vrnkit::DownloadQueue> ShopInfoCenter::queue() {
     std::lock_guard lock(m_mutex);
     if (!m_queue) {
-        auto config = vrnkit::RequestQueueConfiguration::initWithIdentifier(kQueueIdentifier, {{"maxTryCount", 0LL}});
-        config->trustedCertificateAuthorityFile = BuildSettings::shared().string(BuildSettings::kContentServerCAFile);
+        auto config =
+            vrnkit::RequestQueueConfiguration::initWithIdentifier(kQueueIdentifier, {{"maxTryCount", 0LL}});
+        config->trustedCertificateAuthorityFile =
+            BuildSettings::shared().string(BuildSettings::kContentServerCAFile);
         m_queue = vrnkit::DownloadQueue::initWithConfiguration(config);
         m_queue->setDelegate(std::static_pointer_cast<vrnkit::RequestQueueDelegate>(shopCenterHolder()));
         m_queue->activateInternetReachability();
@@ -310,7 +314,8 @@ void ShopInfoCenter::fail(const std::string& url, const fs::path& archive, const
     if (listener) listener->progressFailed(reason);
 }
 
-std::shared_ptr<vrnkit::ProgressListener> ShopInfoCenter::progressListener(const vrnkit::HttpWebRequestPtr& request) {
+std::shared_ptr<vrnkit::ProgressListener>
+ShopInfoCenter::progressListener(const vrnkit::HttpWebRequestPtr& request) {
     std::lock_guard lock(m_mutex);
     auto& listener = m_progressMap[request->baseUrl()];
     if (!listener) listener = std::make_shared<SPShopProgress>();
@@ -359,8 +364,8 @@ void ShopInfoCenter::downloadSucceed(const vrnkit::HttpWebRequestPtr& request, c
     fs::remove(saveUrl, ec);
     // Observers update screens and the preference record: they hear it on the main thread.
     dispatch::main().async([userInfo] {
-        platform::foundation::NotificationCenter::defaultCenter().post(kDownloadCompletionNotification, nullptr,
-                                                                       userInfo);
+        platform::foundation::NotificationCenter::defaultCenter().post(kDownloadCompletionNotification,
+                                                                       nullptr, userInfo);
     });
 }
 

@@ -69,7 +69,8 @@ public:
                                                         vrnkit::VRObjectPtr userInfo = nullptr);
     std::shared_ptr<SPShopProgress> progressListenerFor(const std::string& url) const;
     vrnkit::Dictionary savePathMap() const;
-    void handleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completionHandler);
+    void handleEventsForBackgroundURLSession(const std::string& identifier,
+                                             std::function<void()> completionHandler);
     // The queue, made (and re-attached) on first use.
     std::shared_ptr<vrnkit::DownloadQueue> queue();
     void printLog(const std::string& folderPath) const;
@@ -77,8 +78,10 @@ public:
     // ---- RequestQueueDelegate (called on the queue's serial queue)
     void requestDidSucceed(const vrnkit::HttpWebRequestPtr& request, const std::string& incomming) override;
     void requestDidFailed(const vrnkit::HttpWebRequestPtr& request, const std::string& error) override;
-    void downloadSucceed(const vrnkit::HttpWebRequestPtr& request, const std::filesystem::path& saveUrl) override;
-    std::shared_ptr<vrnkit::ProgressListener> progressListener(const vrnkit::HttpWebRequestPtr& request) override;
+    void downloadSucceed(const vrnkit::HttpWebRequestPtr& request,
+                         const std::filesystem::path& saveUrl) override;
+    std::shared_ptr<vrnkit::ProgressListener>
+    progressListener(const vrnkit::HttpWebRequestPtr& request) override;
 
     // Back to a fresh centre: defaults, no catalogue, no queue (tests; not while a
     // download callback runs).

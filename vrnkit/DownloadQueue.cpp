@@ -45,7 +45,8 @@ struct DownloadQueue::Bridge : platform::net::TransferQueueDelegate {
         }
         listener->progressStart();
     }
-    void transferDidProgress(const TransferRecord& record, const platform::net::TransferProgress& p) override {
+    void transferDidProgress(const TransferRecord& record,
+                             const platform::net::TransferProgress& p) override {
         if (auto listener = listenerFor(record, false)) listener->progressUpdate(p.fraction());
     }
     void transferDidFinish(const TransferRecord& record, const std::filesystem::path& file) override {
@@ -97,7 +98,8 @@ void DownloadQueue::activateInternetReachability() {
     m_reachability = true;
 }
 
-void DownloadQueue::enqueueRequest(const HttpWebRequestPtr& request, std::shared_ptr<ProgressListener> listener) {
+void DownloadQueue::enqueueRequest(const HttpWebRequestPtr& request,
+                                   std::shared_ptr<ProgressListener> listener) {
     if (!request) return;
     attach();
     // The listener is registered before the transfer can report anything.
@@ -108,7 +110,8 @@ void DownloadQueue::enqueueRequest(const HttpWebRequestPtr& request, std::shared
     if (listener) listener->progressStart();
 }
 
-void DownloadQueue::addCompletionHandler(const std::string& identifier, std::function<void()> completionHandler) {
+void DownloadQueue::addCompletionHandler(const std::string& identifier,
+                                         std::function<void()> completionHandler) {
     if (identifier != m_config->identifier)
         platform::foundation::log::warning("DownloadQueue: session events for another queue");
     attach();

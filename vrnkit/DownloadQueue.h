@@ -24,7 +24,8 @@ namespace vrnkit {
 
 class DownloadQueue {
 public:
-    static std::shared_ptr<DownloadQueue> initWithConfiguration(std::shared_ptr<RequestQueueConfiguration> config);
+    static std::shared_ptr<DownloadQueue>
+    initWithConfiguration(std::shared_ptr<RequestQueueConfiguration> config);
     ~DownloadQueue();
 
     void setDelegate(std::weak_ptr<RequestQueueDelegate> delegate);

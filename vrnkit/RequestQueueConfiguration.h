@@ -13,8 +13,8 @@ namespace vrnkit {
 
 class RequestQueueConfiguration {
 public:
-    static std::shared_ptr<RequestQueueConfiguration> initWithIdentifier(const std::string& identifier,
-                                                                         const platform::foundation::Dictionary& info);
+    static std::shared_ptr<RequestQueueConfiguration>
+    initWithIdentifier(const std::string& identifier, const platform::foundation::Dictionary& info);
 
     std::string identifier;
     int maxTryCount = 0;

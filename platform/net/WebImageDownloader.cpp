@@ -16,7 +16,8 @@ WebImageDownloader& WebImageDownloader::shared() {
 std::shared_ptr<WebImageOperation> WebImageDownloader::downloadImageWithURL(const std::string& url,
                                                                             Completion completion) {
     return WebImageManager::shared().downloadDataWithURL(
-        url, [completion](const std::vector<std::uint8_t>& data, const std::string& error, const std::string& url) {
+        url, [completion](const std::vector<std::uint8_t>& data, const std::string& error,
+                          const std::string& url) {
             if (!error.empty()) {
                 if (completion) completion(nullptr, data, error, url);
                 return;

@@ -16,8 +16,9 @@ namespace platform::net {
 
 class WebImageDownloader {
 public:
-    using Completion = std::function<void(const graphics::ImagePtr& image, const std::vector<std::uint8_t>& data,
-                                          const std::string& error, const std::string& url)>;
+    using Completion =
+        std::function<void(const graphics::ImagePtr& image, const std::vector<std::uint8_t>& data,
+                           const std::string& error, const std::string& url)>;
     static WebImageDownloader& shared();
     // Decodes on the global pool; `image` is null when the bytes are not an image.
     std::shared_ptr<WebImageOperation> downloadImageWithURL(const std::string& url, Completion completion);

@@ -218,21 +218,21 @@ void WebImageManager::startLoad(const std::string& url) {
         pumpLocked();
         return;
     }
-    auto task = sessionLocked().dataTask(
-        URLRequest(url), [this, url](std::optional<HTTPResponse> response, std::optional<NetError> error) {
-            // A download stopped because nobody waits for it does not count as a failure.
-            if (error && error->code == NetError::Code::Cancelled) return finish(url, nullptr, "");
-            if (error) return finish(url, nullptr, error->description());
-            if (!response || !response->isSuccess())
-                return finish(url, nullptr,
-                              "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
-            const auto& body = response->body;
-            std::vector<std::uint8_t> bytes(body.begin(), body.end());
-            auto decoded = graphics::ImageCodec::decode(bytes);
-            if (!decoded.image) return finish(url, nullptr, "the answer is not an image");
-            storeOnDisk(url, bytes);
-            finish(url, decoded.image, "");
-        });
+    auto task = sessionLocked().dataTask(URLRequest(url), [this, url](std::optional<HTTPResponse> response,
+                                                                      std::optional<NetError> error) {
+        // A download stopped because nobody waits for it does not count as a failure.
+        if (error && error->code == NetError::Code::Cancelled) return finish(url, nullptr, "");
+        if (error) return finish(url, nullptr, error->description());
+        if (!response || !response->isSuccess())
+            return finish(url, nullptr,
+                          "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
+        const auto& body = response->body;
+        std::vector<std::uint8_t> bytes(body.begin(), body.end());
+        auto decoded = graphics::ImageCodec::decode(bytes);
+        if (!decoded.image) return finish(url, nullptr, "the answer is not an image");
+        storeOnDisk(url, bytes);
+        finish(url, decoded.image, "");
+    });
     it->second.task = task;
     task->resume();
 }
@@ -300,7 +300,8 @@ void WebImageManager::operationCancelled(const std::string& url) {
         auto it = m_loads.find(url);
         if (it == m_loads.end()) return;
         auto& waiters = it->second.waiters;
-        bool anyLive = std::any_of(waiters.begin(), waiters.end(), [](auto& w) { return !w.first->isCancelled(); });
+        bool anyLive =
+            std::any_of(waiters.begin(), waiters.end(), [](auto& w) { return !w.first->isCancelled(); });
         if (anyLive) return;
         if (!it->second.started) {
             // Never started: it simply leaves its queue.
@@ -353,13 +354,14 @@ std::shared_ptr<WebImageOperation> WebImageManager::downloadDataWithURL(const st
         return op;
     }
     std::lock_guard lock(m_mutex);
-    auto task = sessionLocked().dataTask(
-        URLRequest(url), [answer](std::optional<HTTPResponse> response, std::optional<NetError> error) {
-            if (error) return answer({}, error->description());
-            if (!response || !response->isSuccess())
-                return answer({}, "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
-            answer(std::vector<std::uint8_t>(response->body.begin(), response->body.end()), "");
-        });
+    auto task = sessionLocked().dataTask(URLRequest(url), [answer](std::optional<HTTPResponse> response,
+                                                                   std::optional<NetError> error) {
+        if (error) return answer({}, error->description());
+        if (!response || !response->isSuccess())
+            return answer({},
+                          "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
+        answer(std::vector<std::uint8_t>(response->body.begin(), response->body.end()), "");
+    });
     task->resume();
     return op;
 }

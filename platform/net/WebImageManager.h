@@ -39,11 +39,11 @@ enum WebImageOptions : unsigned {
 class WebImageManager {
 public:
     // image (null on failure), error text (empty on success), the URL that was asked for.
-    using Completion =
-        std::function<void(const graphics::ImagePtr& image, const std::string& error, const std::string& url)>;
+    using Completion = std::function<void(const graphics::ImagePtr& image, const std::string& error,
+                                          const std::string& url)>;
     // bytes of the body, error text, the URL.
-    using DataCompletion =
-        std::function<void(const std::vector<std::uint8_t>& data, const std::string& error, const std::string& url)>;
+    using DataCompletion = std::function<void(const std::vector<std::uint8_t>& data, const std::string& error,
+                                              const std::string& url)>;
 
     static constexpr std::size_t kDefaultMemoryCostLimit = 64u << 20;
     static constexpr std::uint64_t kDefaultDiskCapacity = 100ull << 20;
@@ -52,7 +52,8 @@ public:
     static WebImageManager& shared();
 
     std::shared_ptr<WebImageOperation> loadImageWithURL(const std::string& url, unsigned options,
-                                                        Completion completion, const std::string& cancelGroup = "");
+                                                        Completion completion,
+                                                        const std::string& cancelGroup = "");
     void cancelGroup(const std::string& group);
     void cancelAll();
 

@@ -8,7 +8,8 @@ namespace platform::net {
 
 class WebImageOperation {
 public:
-    WebImageOperation(std::string url, std::string group) : m_url(std::move(url)), m_group(std::move(group)) {}
+    WebImageOperation(std::string url, std::string group)
+        : m_url(std::move(url)), m_group(std::move(group)) {}
     void cancel();
     bool isCancelled() const { return m_cancelled.load(); }
     const std::string& url() const { return m_url; }

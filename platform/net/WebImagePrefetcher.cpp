@@ -29,7 +29,8 @@ void WebImagePrefetcher::prefetchURLs(const std::vector<std::string>& urls,
             url, WebImageLowPriority,
             [tally](const graphics::ImagePtr& image, const std::string&, const std::string&) {
                 ++(image ? tally->finished : tally->skipped);
-                if (--tally->left == 0 && tally->completion) tally->completion(tally->finished, tally->skipped);
+                if (--tally->left == 0 && tally->completion)
+                    tally->completion(tally->finished, tally->skipped);
             },
             m_group);
     }

@@ -101,7 +101,8 @@ TEST_F(CatalogueTest, PackItems) {
 
     auto grid = std::dynamic_pointer_cast<SPLayout>(itemsOf(*info, "SPLayout").at(0));
     EXPECT_TRUE(grid->detailImages.empty());
-    EXPECT_EQ(grid->savedDirectoryPath(), platform::foundation::Sandbox::documents() / "Creativelayout" / "Grid");
+    EXPECT_EQ(grid->savedDirectoryPath(),
+              platform::foundation::Sandbox::documents() / "Creativelayout" / "Grid");
 
     auto art = std::dynamic_pointer_cast<SPArtwork>(itemsOf(*info, "SPArtwork").at(0));
     EXPECT_EQ(art->thumbImage, base("artworks") + "Birthday thumb.png"); // not encoded
@@ -118,8 +119,10 @@ TEST_F(CatalogueTest, BaseURLMergeAcceptsOnlyAllowedHttpsHosts) {
                                             {"filters", "http://content.newtintora.example/plain/"},
                                             {"creativelayout", "https://elsewhere.example/c/"},
                                             {"artworks", 5LL}});
-    database->setNode("Shop", Dictionary{{"Filters", Dictionary{{"items", platform::foundation::Array{
-                                                                              Dictionary{{"content", "A.zip"}}}}}}});
+    database->setNode(
+        "Shop",
+        Dictionary{{"Filters",
+                    Dictionary{{"items", platform::foundation::Array{Dictionary{{"content", "A.zip"}}}}}}});
     int answered = 0;
     bool success = false;
     ShopInfoCenter::shared().preload([&](bool ok, const std::string&) {
@@ -131,8 +134,8 @@ TEST_F(CatalogueTest, BaseURLMergeAcceptsOnlyAllowedHttpsHosts) {
     EXPECT_TRUE(success);
     EXPECT_EQ(base("fonts"), "https://content.newtintora.example/f2/");
     EXPECT_EQ(base("extra"), "https://storage.newtintora.example/x/");
-    EXPECT_EQ(base("filters"), defaultFilters);                                           // http refused
-    EXPECT_EQ(base("creativelayout").find("elsewhere"), std::string::npos);               // foreign host refused
+    EXPECT_EQ(base("filters"), defaultFilters);                             // http refused
+    EXPECT_EQ(base("creativelayout").find("elsewhere"), std::string::npos); // foreign host refused
     EXPECT_EQ(base("artworks"), "https://content.newtintora.example/contents/newTintora/artworks/");
     EXPECT_EQ(base("nothing"), "");
     // The catalogue was parsed after the merge, on the final table.
@@ -184,7 +187,8 @@ TEST_F(CatalogueTest, QueueingNeedsMoreThan200MiBFreeAndAnAllowedHost) {
     ASSERT_TRUE(listener);
     EXPECT_EQ(center.progressListenerFor(url), listener);
     // Written at once, not only when the app goes to the background.
-    auto stored = platform::foundation::UserDefaults::standard().objectForKey(ShopInfoCenter::kSavePathMapKey);
+    auto stored =
+        platform::foundation::UserDefaults::standard().objectForKey(ShopInfoCenter::kSavePathMapKey);
     ASSERT_TRUE(stored.asDictionary());
     EXPECT_EQ(stored.asDictionary()->at(url).toString(), folder);
     // Nothing listens on port 9: the download fails, and the item can be asked for again.

@@ -55,12 +55,13 @@ inline void writePacks(const fs::path& folder) {
     fs::create_directories(folder);
     auto lut = bytesOf(ImageCodec::pngData(solidImage(256, 256, 0, 0, 0, true)));
     auto lut2 = bytesOf(ImageCodec::pngData(solidImage(64, 64, 200, 120, 40)));
-    zip_fixture::write(folder / "Autumn.zip",
-                       {zip_fixture::folder("Autumn/"),
-                        zip_fixture::file("Autumn/Autumn.plist",
-                                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>filters</key>"
-                                          "<array><string>lut1.png</string></array></dict></plist>"),
-                        zip_fixture::file("Autumn/lut1.png", lut, false), zip_fixture::file("Autumn/lut2.png", lut2)});
+    zip_fixture::write(
+        folder / "Autumn.zip",
+        {zip_fixture::folder("Autumn/"),
+         zip_fixture::file("Autumn/Autumn.plist",
+                           "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>filters</key>"
+                           "<array><string>lut1.png</string></array></dict></plist>"),
+         zip_fixture::file("Autumn/lut1.png", lut, false), zip_fixture::file("Autumn/lut2.png", lut2)});
     zip_fixture::write(folder / "Grid.zip",
                        {zip_fixture::file("Grid/layouts.json", R"({"layouts":[{"cells":[[0,0,1,1]]}]})")});
     std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);

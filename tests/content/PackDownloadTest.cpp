@@ -56,7 +56,8 @@ protected:
             platform::foundation::Array{platform::foundation::Value(std::string("127.0.0.1"))});
     }
     void recordFolder(const std::string& url) {
-        auto stored = platform::foundation::UserDefaults::standard().objectForKey(ShopInfoCenter::kSavePathMapKey);
+        auto stored =
+            platform::foundation::UserDefaults::standard().objectForKey(ShopInfoCenter::kSavePathMapKey);
         Dictionary map = stored.asDictionary() ? *stored.asDictionary() : Dictionary{};
         map[url] = filters.string();
         platform::foundation::UserDefaults::standard().setObject(ShopInfoCenter::kSavePathMapKey, map);
@@ -72,7 +73,9 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
     using zip_fixture::Entry;
     const fs::path a = root() / "archives";
     fs::create_directories(a);
-    auto entry = [](std::string name, std::string data = "x") { return zip_fixture::file(std::move(name), data); };
+    auto entry = [](std::string name, std::string data = "x") {
+        return zip_fixture::file(std::move(name), data);
+    };
     auto withMode = [&](std::string name, unsigned mode, std::string data) {
         Entry e = entry(std::move(name), std::move(data));
         e.unixMode = mode;
@@ -92,18 +95,26 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
     const std::vector<Row> rows = {
         {"dotdot", [&](auto p) { return zip_fixture::write(p, {entry("../evil")}); }, "leaves the target"},
         {"absolute", [&](auto p) { return zip_fixture::write(p, {entry("/evil")}); }, "absolute"},
-        {"nested dotdot", [&](auto p) { return zip_fixture::write(p, {entry("a/../../x")}); }, "leaves the target"},
+        {"nested dotdot", [&](auto p) { return zip_fixture::write(p, {entry("a/../../x")}); },
+         "leaves the target"},
         {"backslash", [&](auto p) { return zip_fixture::write(p, {entry("Autumn\\..\\x")}); }, "backslash"},
-        {"symlink", [&](auto p) { return zip_fixture::write(p, {withMode("Autumn/link", S_IFLNK | 0777, "/etc")}); },
+        {"symlink",
+         [&](auto p) { return zip_fixture::write(p, {withMode("Autumn/link", S_IFLNK | 0777, "/etc")}); },
          "symbolic link"},
         {"lying size", [&](auto p) { return zip_fixture::write(p, {lying}); }, "CRC"},
         {"zero bomb", [&](auto p) { return zip_fixture::writeZeroBomb(p, 1ull << 30, "Autumn/bomb.bin"); },
          "unpacks to more than"},
         {"bad crc", [&](auto p) { return zip_fixture::write(p, {badCrc}); }, "CRC"},
-        {"truncated", [&](auto p) { return zip_fixture::truncateCopy(a / "good.zip", p, fs::file_size(a / "good.zip") / 2); }, "not a zip"},
+        {"truncated",
+         [&](auto p) {
+             return zip_fixture::truncateCopy(a / "good.zip", p, fs::file_size(a / "good.zip") / 2);
+         },
+         "not a zip"},
         {"not a zip", [&](auto p) { return (std::ofstream(p) << "<html>hello</html>").good(); }, "not a zip"},
         {"two folders",
-         [&](auto p) { return zip_fixture::write(p, {entry("Autumn/a.png"), entry("Winter/b.png")}); },
+         [&](auto p) {
+             return zip_fixture::write(p, {entry("Autumn/a.png"), entry("Winter/b.png")});
+         },
          "exactly one top-level folder"},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -115,10 +126,11 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
         auto listener = deliver(url, archive);
         ASSERT_TRUE(listener);
         EXPECT_TRUE(listener->hasFailed());
-        EXPECT_NE(listener->failureReason().find(rows[i].reason), std::string::npos) << listener->failureReason();
+        EXPECT_NE(listener->failureReason().find(rows[i].reason), std::string::npos)
+            << listener->failureReason();
         EXPECT_TRUE(announced.empty());
-        EXPECT_FALSE(fs::exists(archive));                 // the archive is deleted
-        EXPECT_FALSE(fs::exists(filters / "Autumn"));       // nothing unpacked
+        EXPECT_FALSE(fs::exists(archive));            // the archive is deleted
+        EXPECT_FALSE(fs::exists(filters / "Autumn")); // nothing unpacked
         EXPECT_FALSE(fs::exists(root() / "sandbox" / "evil"));
         EXPECT_EQ(packTestRead(filters / "sentinel.txt"), "keep");
         EXPECT_EQ(packTestRead(root() / "outside.txt"), "keep");
@@ -194,7 +206,8 @@ TEST(ContentResumeChild, Run) {
     auto& settings = platform::services::BuildSettings::shared();
     settings.setValue(platform::services::BuildSettings::kContentHostAllowList,
                       platform::foundation::Array{platform::foundation::Value(std::string("127.0.0.1"))});
-    settings.setValue(platform::services::BuildSettings::kContentServerCAFile, std::getenv("TINTORA_CONTENT_CA"));
+    settings.setValue(platform::services::BuildSettings::kContentServerCAFile,
+                      std::getenv("TINTORA_CONTENT_CA"));
     ShopInfoCenter::shared().reset();
     auto& filterManager = VRNFilterManager::sharedInstance();
     std::vector<Dictionary> announced;
@@ -223,9 +236,9 @@ TEST(ContentResumeChild, Run) {
 }
 
 pid_t packTestSpawnChild(const std::string& phase, const fs::path& sandbox, const std::string& url) {
-    std::vector<std::string> env = {std::string(kResumeChildEnv) + "=" + phase,
-                                    "TINTORA_CONTENT_SANDBOX=" + sandbox.string(), "TINTORA_CONTENT_URL=" + url,
-                                    "TINTORA_CONTENT_CA=" + test_support::PackServer::caFile().string()};
+    std::vector<std::string> env = {
+        std::string(kResumeChildEnv) + "=" + phase, "TINTORA_CONTENT_SANDBOX=" + sandbox.string(),
+        "TINTORA_CONTENT_URL=" + url, "TINTORA_CONTENT_CA=" + test_support::PackServer::caFile().string()};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("TINTORA_CONTENT", 0) != 0) env.emplace_back(*e);
     std::vector<char*> envp;
