@@ -1,4 +1,5 @@
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NetworkActivity.h"
 
 #include "platform/foundation/RunLoop.h"
 

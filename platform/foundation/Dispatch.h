@@ -40,17 +40,8 @@ std::shared_ptr<Queue> makeSerial(const std::string& label);
 // (or `settle()`) for that.
 void waitForBackgroundWork();
 
-// Network transfers in flight. The network module counts each transfer from its start
-// until its completion has been handed to its queue, so `settle` can wait for answers
-// from a (local) server as it waits for background work.
-void beginNetworkActivity();
-void endNetworkActivity();
-long networkActivityCount();
-
 // Alternates waiting for background work and running due main-queue work until both are
-// idle and no network transfer is in flight (bounded: a self-rescheduling task cannot
-// hang a test, and transfers are awaited for at most 30 s of real time per call).
+// idle (bounded, so a self-rescheduling task cannot hang a test).
 void settle(int maxRounds = 1000);
-constexpr double kSettleNetworkWaitSeconds = 30;
 
 } // namespace platform::foundation::dispatch

@@ -1,6 +1,7 @@
 #include "platform/net/URLSessionEngine.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NetworkActivity.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UUID.h"
