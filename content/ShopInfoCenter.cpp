@@ -309,9 +309,11 @@ void ShopInfoCenter::fail(const std::string& url, const fs::path& archive, const
     log::error("Reason " + reason);
     std::error_code ec;
     if (!archive.empty()) fs::remove(archive, ec);
+    // The listener hears it before the item is forgotten, so whoever sees the item
+    // askable again also sees the failure.
     auto listener = progressListenerFor(url);
-    forget(url);
     if (listener) listener->progressFailed(reason);
+    forget(url);
 }
 
 std::shared_ptr<vrnkit::ProgressListener>

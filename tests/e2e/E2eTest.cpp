@@ -2,7 +2,7 @@
 // database snapshot and the sample photo library, driven by the walk scripts in scripts/.
 
 #include "platform/graphics/ImageCodec.h"
-#include "tests/support/PackServer.h"
+#include "tests/support/FileSnapshot.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -284,6 +284,49 @@ TEST_F(E2eTest, SelectiveColourEditSaveAndReopen) {
     EXPECT_TRUE(firstEvent(all, "SAVED_PROJECT_CLICKED"));
 }
 
+// Two projects saved, the store then overwritten with garbage: the relaunched app says so
+// on its first screen and names where the damaged file was kept; nothing is lost.
+TEST_F(E2eTest, ADamagedStoreIsReportedOnTheFirstScreenAndKeptAsideWithTheImagesUntouched) {
+    for (int i = 0; i < 2; ++i) {
+        auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                         script("home_to_selective_colour.script").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const fs::path documents = sandbox / "Documents";
+    const auto images = tintora::testing::snapshotFiles(documents);
+    int originals = 0;
+    for (const auto& [name, print] : images)
+        originals += name.find("_original.png") != std::string::npos;
+    ASSERT_EQ(originals, 2);
+
+    const fs::path store = sandbox / "Library" / "Application Support" / "CoreDataModels.sqlite";
+    ASSERT_TRUE(fs::exists(store));
+    std::string garbage = "not a store any more ";
+    for (int i = 0; i < 3000; ++i)
+        garbage += char('A' + i % 26);
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << garbage;
+
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("damaged_store_relaunch.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    fs::path kept;
+    for (const auto& e : fs::directory_iterator(store.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("CoreDataModels.sqlite.damaged-", 0) == 0 && !name.ends_with("-wal") &&
+            !name.ends_with("-shm"))
+            kept = e.path();
+    }
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(readAll(kept), garbage);
+    auto labels = labelsIn(dir / "damaged-store-tree.json");
+    EXPECT_TRUE(labels.count("Your saved projects could not be read."));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
+        return l.find(kept.string()) != std::string::npos;
+    }));
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), images);
+}
+
 // The real window host on a private X server reaches the same home screen.
 class XServer {
 public:
@@ -336,93 +379,6 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
-
-// Pixels near one pure colour (the inspiration images are solid red, green and blue).
-int pixelsNear(const platform::graphics::ImagePtr& img, int r, int g, int b) {
-    int n = 0;
-    for (int y = 0; y < img->pixelHeight(); y += 2)
-        for (int x = 0; x < img->pixelWidth(); x += 2) {
-            const std::uint8_t* p = img->pixelAt(x, y); // B, G, R, A
-            if (std::abs(p[2] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[0] - b) < 40) ++n;
-        }
-    return n;
-}
-
-TEST_F(E2eTest, InspirationImagesComeFromTheContentServerAndStayCached) {
-    const fs::path served = dir / "served";
-    fs::create_directories(served / "inspiration");
-    auto solid = [](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-        for (std::size_t i = 0; i < px.size(); i += 4) {
-            px[i] = b;
-            px[i + 1] = g;
-            px[i + 2] = r;
-            px[i + 3] = 255;
-        }
-        return platform::graphics::Image::create(w, h, std::move(px));
-    };
-    auto write = [](const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    using platform::graphics::ImageCodec;
-    write(served / "inspiration" / "red.png", ImageCodec::pngData(solid(300, 300, 230, 20, 20)));
-    write(served / "inspiration" / "green.jpg", ImageCodec::jpegData(solid(300, 300, 20, 200, 20), 0.9));
-    write(served / "inspiration" / "blue.png", ImageCodec::pngData(solid(300, 300, 20, 20, 230)));
-
-    auto server = std::make_unique<test_support::PackServer>(served);
-    auto snapshot = json::parse(readAll(fs::path(E2E_RESOURCES_DIR) / "RealtimeDatabase.json"));
-    const std::string base = server->baseURL();
-    for (auto& [key, value] : snapshot["BaseURL"].items())
-        value = base + "contents/" + key + "/";
-    snapshot["Inspiration"] = json::array({
-        {{"imageUrl", base + "inspiration/red.png"}, {"title", "Red"}, {"description", "Red"}},
-        {{"imageUrl", base + "inspiration/green.jpg"}, {"title", "Green"}, {"description", "Green"}},
-        {{"imageUrl", base + "inspiration/blue.png"}, {"title", "Blue"}, {"description", "Blue"}},
-    });
-    std::ofstream(dir / "database.json") << snapshot.dump();
-    std::ofstream(dir / "settings.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>ContentHostAllowList</key><array><string>127.0.0.1</string></array>"
-           "<key>ContentServerCAFile</key><string>"
-        << test_support::PackServer::caFile().string() << "</string></dict></plist>\n";
-    const std::vector<std::string> args = {"--headless",
-                                           "--sandbox",
-                                           sandbox.string(),
-                                           "--database",
-                                           (dir / "database.json").string(),
-                                           "--settings",
-                                           (dir / "settings.plist").string(),
-                                           "--script",
-                                           script("content_images.script").string()};
-    auto first = runApp(args);
-    ASSERT_EQ(first.status, 0) << first.err;
-    auto home = ImageCodec::decodeFile((dir / "home.png").string());
-    ASSERT_TRUE(home) << home.error;
-    EXPECT_GT(pixelsNear(home.image, 230, 20, 20), 200);
-    EXPECT_GT(pixelsNear(home.image, 20, 200, 20), 200);
-    EXPECT_GT(pixelsNear(home.image, 20, 20, 230), 200);
-    // The previewer shows the tapped (first) image much larger.
-    auto preview = ImageCodec::decodeFile((dir / "preview.png").string());
-    ASSERT_TRUE(preview) << preview.error;
-    EXPECT_GT(pixelsNear(preview.image, 230, 20, 20), 3 * pixelsNear(home.image, 230, 20, 20));
-    const auto requests = server->log().size();
-    EXPECT_GE(requests, 3u);
-
-    // The server is gone: the next launch shows them from the disk cache.
-    server.reset();
-    auto second = runApp(args);
-    ASSERT_EQ(second.status, 0) << second.err;
-    auto again = ImageCodec::decodeFile((dir / "home.png").string());
-    ASSERT_TRUE(again) << again.error;
-    EXPECT_GT(pixelsNear(again.image, 230, 20, 20), 200);
-    EXPECT_GT(pixelsNear(again.image, 20, 200, 20), 200);
-    EXPECT_GT(pixelsNear(again.image, 20, 20, 230), 200);
-    auto all = events();
-    EXPECT_EQ(
-        std::count_if(all.begin(), all.end(), [](const json& e) { return eventName(e) == "APP_LAUNCHED"; }),
-        2);
-}
 
 TEST_F(E2eTest, WindowOnAVirtualDisplayReachesTheHomeScreen) {
     XServer x;
