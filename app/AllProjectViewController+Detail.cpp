@@ -2,12 +2,12 @@
 
 #include "app/AllProjectViewController.h"
 
-#include "app/VRNAccessChecker.h"
 #include "platform/foundation/Log.h"
 #include "projects/EditProjectRouter.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
 #include "projects/SelectedProjectViewController.h"
+#include "routing/VRNAccessChecker.h"
 
 namespace tintora {
 
@@ -23,7 +23,7 @@ void AllProjectViewController::selectedProjectNo(std::int64_t index, Rect rect) 
         log::warning("AllProjectViewController: no project at the selected index");
         return;
     }
-    auto image = project->projectImage();
+    auto image = project->previewImage();
     if (auto cv = projectCV()) cv->hideCell(true, index);
     loadSingleProjectViewWithAnimation(true, image, false);
 }
@@ -34,6 +34,7 @@ void AllProjectViewController::loadSingleProjectViewWithAnimation(bool animated,
     selectedProjectVC = vc;
     vc->projectType = SelectedProjectViewController::kMediaTypeImage;
     vc->imgTransition = image;
+    vc->setPreviewMissing(!image);
     vc->intSelectedProject = long(intSelectedProject);
     vc->spDelegate = selfAs<SelectedProjectVCProtocol>();
     vc->modalPresentationStyle = ModalPresentationStyle::OverCurrentContext;
@@ -62,6 +63,7 @@ void AllProjectViewController::presentProjectSelectionView(bool flag, const Imag
         return;
     }
     vc->imgTransition = image;
+    vc->setPreviewMissing(!image);
     vc->intSelectedProject = long(intSelectedProject);
     auto detailView = vc->view();
     if (detailView->superview()) {

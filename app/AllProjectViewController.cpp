@@ -1,18 +1,20 @@
 #include "app/AllProjectViewController.h"
 
-#include "app/DeviceDetector.h"
 #include "app/LaunchSequenceManager.h"
 #include "content/InspirationCollectionView.h"
 #include "content/InspirationDataManager.h"
 #include "engagement/InterstitialManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
+#include "routing/DeviceDetector.h"
 
 namespace tintora {
 
@@ -122,6 +124,28 @@ void AllProjectViewController::viewWillAppear(bool animated) {
 
 void AllProjectViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    showUnreadableStoreAlertIfNeeded();
+}
+
+std::string AllProjectViewController::unreadableStoreMessage(const std::string& keptAt,
+                                                             const std::string& imagesFolder) {
+    return "The damaged file was kept aside at " + keptAt + ". The images of your projects are still in " +
+           imagesFolder + "; nothing was deleted.";
+}
+
+void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
+    const ViewController* host = this;
+    while (host->parentViewController())
+        host = host->parentViewController();
+    if (host->presentedViewController()) return; // asked again on the next appearance
+    auto keptAt = ProjectManager::shared().takeUnreadableStoreNotice();
+    if (!keptAt) return;
+    auto alert = AlertController::create(
+        kUnreadableStoreTitle,
+        unreadableStoreMessage(keptAt->string(), platform::foundation::Sandbox::documents().string()));
+    alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
+    alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+    presentViewController(alert, true);
 }
 
 void AllProjectViewController::initNotifications() {

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -95,10 +96,13 @@ void MediaPickerPresenter::deliver(const std::vector<PickerMediaPtr>& media) {
 }
 
 void MediaPickerPresenter::showUnreadableAlert() {
+    showAlert(kUnreadableTitle, kUnreadableMessage);
+}
+
+void MediaPickerPresenter::showAlert(const char* title, const char* message) {
     auto vc = presentingViewCtrl.lock();
     if (!vc) return;
-    auto alert =
-        ui::AlertController::create(kUnreadableTitle, kUnreadableMessage, ui::AlertControllerStyle::Alert);
+    auto alert = ui::AlertController::create(title, message, ui::AlertControllerStyle::Alert);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
     alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
     vc->presentViewController(alert, true);
@@ -139,6 +143,18 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
         return;
     }
     const auto& result = results.front();
+    if (result.mediaType() == photos::MediaType::Image && result.asset() &&
+        exceedsMemoryCeiling(result.asset()->pixelWidth(), result.asset()->pixelHeight())) {
+        // Decoding it would take more memory than a photo may: say so rather than try.
+        fnd::dispatch::main().async([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->setInteraction(true);
+                self->deliver({});
+                self->showAlert(kTooLargeTitle, kTooLargeMessage);
+            }
+        });
+        return;
+    }
     if (result.mediaType() == photos::MediaType::Image) {
         result.loadImage([weakSelf](gfx::ImagePtr image, std::optional<photos::PhotosError>) {
             auto self = weakSelf.lock();
@@ -286,12 +302,36 @@ gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, doub
         tw = std::floor(S * S / H);
         th = S;
     }
-    if (tw < 1 || th < 1) return nullptr;
+    // A very wide or tall photo keeps at least one pixel across its shorter side.
+    tw = std::max(tw, 1.0);
+    th = std::max(th, 1.0);
     auto upright = gfx::ImageUtils::drawUpright(image);
     if (!upright) return nullptr;
     auto out = gfx::ImageUtils::resize(upright, static_cast<int>(tw), static_cast<int>(th));
     if (!out) return nullptr;
+    out = flattenedOverWhite(out);
     return out->scale() == 1.0 ? out : out->withScale(1.0);
+}
+
+gfx::ImagePtr MediaPickerPresenter::flattenedOverWhite(const gfx::ImagePtr& image) {
+    if (!image || gfx::ImageUtils::isOpaque(*image)) return image;
+    // Premultiplied pixels over white: each channel gains what the alpha leaves uncovered.
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    auto pixels = gfx::Image::allocatePixels(w, h);
+    const std::uint8_t* src = image->data();
+    std::uint8_t* dst = pixels.get();
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    for (std::size_t i = 0; i < n; ++i, src += 4, dst += 4) {
+        const int uncovered = 255 - src[3];
+        for (int c = 0; c < 3; ++c)
+            dst[c] = static_cast<std::uint8_t>(std::min(255, src[c] + uncovered));
+        dst[3] = 255;
+    }
+    return gfx::Image::adopt(w, h, std::move(pixels), image->scale(), image->orientation());
+}
+
+bool MediaPickerPresenter::exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight) {
+    return pixelWidth > 0 && pixelHeight > 0 && pixelWidth * pixelHeight > kMaxPickedPixels;
 }
 
 } // namespace tintora

@@ -12,6 +12,7 @@
 #include "platform/photos/screens/PhotoPickerViewControllerDelegate.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     static constexpr const char* kUnreadableTitle = "The selected image could not be opened.";
     static constexpr const char* kUnreadableMessage =
         "It may be damaged or use a file format that Tintora doesn\u2019t recognise.";
+    // A photo whose decoded pixels would pass the memory ceiling is refused with its own message.
+    static constexpr std::int64_t kMaxPickedPixels = 100'000'000;
+    static constexpr const char* kTooLargeTitle = "The selected image is too large to open.";
+    static constexpr const char* kTooLargeMessage = "Tintora opens photos of up to 100 megapixels.";
     static constexpr const char* kNoCameraTitle = "No Camera";
     static constexpr const char* kNoCameraMessage = "This device has no camera.";
 
@@ -52,9 +57,13 @@ public:
     void pickerDidFinishPicking(platform::photos::PhotoPickerViewController* picker,
                                 const std::vector<platform::photos::PickerResult>& results) override;
 
-    // The picked image scaled so its longer side is `size` pixels, upright, at scale 1;
-    // nullptr when it cannot be drawn (no width or height).
+    // The picked image scaled so its longer side is `size` pixels (the shorter at least 1),
+    // upright, at scale 1, transparent areas composited over white; nullptr when it cannot
+    // be drawn (no width or height).
     static platform::graphics::ImagePtr scaledImage(const platform::graphics::ImagePtr& image, double size);
+    // The image with its transparent areas composited over white (opaque images as they are).
+    static platform::graphics::ImagePtr flattenedOverWhite(const platform::graphics::ImagePtr& image);
+    static bool exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight);
 
     // The top screen: the key window's root, then what it presents, as long as it presents.
     static platform::ui::ViewControllerPtr topViewController();
@@ -68,6 +77,7 @@ private:
     void deliver(const std::vector<PickerMediaPtr>& media);
     void setInteraction(bool enabled);
     void showUnreadableAlert();
+    void showAlert(const char* title, const char* message);
 
     std::shared_ptr<platform::photos::PhotoPickerViewController> m_picker;
 };

@@ -163,7 +163,7 @@ void Present(benchmark::State& state) {
         return;
     }
     for (auto _ : state)
-        canvas->renderingTexture(canvas->currentTexture0.textureId, canvas->_frameBuffer, true);
+        canvas->renderingTexture(canvas->currentTexture0.textureId(), canvas->_frameBuffer.get(), true);
 }
 BENCHMARK(Present)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -174,8 +174,8 @@ void FullCopyPass(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        canvas->renderingTexture(canvas->currentTexture0.textureId,
-                                 canvas->undoTextureBuffers[5].frameBufferId, false);
+        canvas->renderingTexture(canvas->currentTexture0.textureId(),
+                                 canvas->undoTextureBuffers[5].frameBufferId(), false);
         glFinish();
     }
 }
@@ -237,7 +237,7 @@ void UndoRedo(benchmark::State& state) {
     }
     std::size_t bytes = 0;
     for (const auto& slot : canvas->undoTextureBuffers)
-        bytes += static_cast<std::size_t>(slot.width) * static_cast<std::size_t>(slot.height) * 4;
+        bytes += static_cast<std::size_t>(slot.width()) * static_cast<std::size_t>(slot.height()) * 4;
     state.counters["ring_bytes"] = static_cast<double>(bytes);
     state.counters["ring_slots"] = static_cast<double>(canvas->undoTextureBuffers.size());
 }

@@ -1,5 +1,7 @@
 // The project store at the app's sizes: saving a batch of project records, listing them
 // newest first, and the cold path of opening the store to find one project.
+#include "projects/CoreDataModels.h"
+
 #include "platform/foundation/Value.h"
 #include "platform/store/ManagedObjectContext.h"
 
@@ -22,24 +24,9 @@ namespace fs = std::filesystem;
 
 constexpr int kProjects = 200;
 
+// The app's own model, so the benchmark measures the tables the app really has.
 std::shared_ptr<ManagedObjectModel> projectModel() {
-    auto model = std::make_shared<ManagedObjectModel>("CoreDataModels", 1);
-    model->addEntity("BaseObject", "", true).addAttribute("guid", AttributeType::String, true);
-    model->addEntity("ProjectDTO", "BaseObject")
-        .addAttribute("projectType", AttributeType::Integer16)
-        .addAttribute("creationDate", AttributeType::Date)
-        .addAttribute("filterIndex", AttributeType::Integer32)
-        .addAttribute("filterCategorIndex", AttributeType::Integer32)
-        .addAttribute("strCanvasFrame", AttributeType::String)
-        .addAttribute("strCanvasWaterMarkFrame", AttributeType::String)
-        .addAttribute("flPadding", AttributeType::DoubleAsFloat);
-    model->addEntity("CollageDTO", "ProjectDTO")
-        .addAttribute("layoutNo", AttributeType::Integer32)
-        .addAttribute("tempType", AttributeType::Integer32)
-        .addAttribute("layoutInfo", AttributeType::Archived)
-        .addAttribute("borderWidth", AttributeType::DoubleAsFloat)
-        .addAttribute("arrMediaProperty", AttributeType::Archived);
-    return model;
+    return tintora::CoreDataModels::makeModel();
 }
 
 std::string guidFor(int i) {
@@ -69,7 +56,7 @@ void insertProjects(ManagedObjectContext& context) {
 
 struct TempStore {
     fs::path dir = fs::temp_directory_path() / ("store-bench-" + std::to_string(::getpid()));
-    fs::path path = dir / "CoreDataModels.sqlite";
+    fs::path path = dir / (std::string(tintora::CoreDataModels::kName) + ".sqlite");
     TempStore() {
         fs::remove_all(dir);
         fs::create_directories(dir);

@@ -1,6 +1,6 @@
 #include "content/ShopInfoCenter.h"
 
-#include "app/VRNAccessChecker.h"
+#include "routing/VRNAccessChecker.h"
 #include "content/SPShopItem.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -1,5 +1,7 @@
 #include "projects/CollageProject.h"
 
+#include "platform/foundation/Log.h"
+
 #include "projects/CoreDataModels.h"
 
 #include "platform/foundation/UUID.h"
@@ -91,8 +93,14 @@ void CollageProject::setArrMediaProperty(const std::vector<std::shared_ptr<COLIm
     if (dto) dto->setArchivedObjects("arrMediaProperty", properties);
 }
 std::vector<std::shared_ptr<COLImageProperty>> CollageProject::getArrMediaProperty() const {
-    return dto ? dto->archivedObjectsForKey<COLImageProperty>("arrMediaProperty")
-               : std::vector<std::shared_ptr<COLImageProperty>>{};
+    if (!dto) return {};
+    auto list = dto->archivedObjectsForKey<COLImageProperty>("arrMediaProperty");
+    // A collage holds at most nine photos: a longer stored list is not a collage's.
+    if (list.size() > 9) {
+        platform::foundation::log::warning("CollageProject: the stored photo list is too long; ignored");
+        return {};
+    }
+    return list;
 }
 
 } // namespace tintora

@@ -1,8 +1,8 @@
 #include "projects/CoreDataModels.h"
 
-#include "collage/COLImageProperty.h"
-#include "collage/CreativeLayoutInfo.h"
-#include "collage/LayoutInfo.h"
+#include "collage/model/COLImageProperty.h"
+#include "collage/model/CreativeLayoutInfo.h"
+#include "collage/model/LayoutInfo.h"
 #include "projects/ArtworkDTO.h"
 #include "projects/CollageDTO.h"
 #include "projects/ColorCoder.h"
@@ -11,6 +11,7 @@
 #include "projects/FontCoder.h"
 #include "projects/LayoutCoder.h"
 #include "projects/LensBlurDTO.h"
+#include "projects/Project.h"
 #include "projects/ProjectDTO.h"
 #include "projects/StyleInfoDTO.h"
 #include "projects/TuneDTO.h"
@@ -18,10 +19,14 @@
 #include "projects/VignetteDTO.h"
 #include "vrnkit/VRKeyedContext.h"
 
+#include "platform/foundation/Sandbox.h"
+
+#include <filesystem>
 #include <mutex>
 
 namespace tintora {
 
+namespace fs = std::filesystem;
 using platform::store::AttributeType;
 using platform::store::ManagedObjectModel;
 
@@ -147,7 +152,25 @@ void CoreDataModels::registerModel() {
         vrnkit::VRObject::registerClass<FilterGroupCoder>("FilterGroupCoder");
         vrnkit::VRObject::registerClass<LayoutCoder>("LayoutCoder");
         vrnkit::VRKeyedContext::registerModel(kName, [] { return makeModel(); });
+        // An empty store file beside project image files did not start empty: its
+        // projects were lost, and the user must hear of it rather than see a new store.
+        vrnkit::VRKeyedContext::setEmptyStoreCheck(kName, [] { return projectFilesExist(); });
     });
+}
+
+bool CoreDataModels::projectFilesExist() {
+    std::error_code ec;
+    fs::directory_iterator it(platform::foundation::Sandbox::documents(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        auto underscore = name.find('_');
+        if (underscore == std::string::npos || !Project::isCanonicalGuid(name.substr(0, underscore)))
+            continue;
+        std::string suffix = name.substr(underscore);
+        for (const char* kind : {"_original.png", "_edited.png", "_project.png", "_thumb.png"})
+            if (suffix == kind) return true;
+    }
+    return false;
 }
 
 std::shared_ptr<platform::store::ManagedObjectContext> CoreDataModels::context() {

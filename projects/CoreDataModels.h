@@ -19,6 +19,9 @@ public:
 
     static std::shared_ptr<platform::store::ManagedObjectModel> makeModel();
     static void registerModel();
+    // True when the Documents folder holds image files of projects ("<guid>_original.png"
+    // and its kin).
+    static bool projectFilesExist();
     // The shared context of this model (registers it first).
     static std::shared_ptr<platform::store::ManagedObjectContext> context();
 };

@@ -2,13 +2,16 @@
 
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectManager.h"
+#include "projects/TintoraProject.h"
 
-#include "app/PhotoEditRouter.h"
-#include "app/RoutingInfo.h"
-#include "app/TintoraRouter.h"
-#include "app/VRNAccessChecker.h"
-#include "collage/CollageRouter.h"
 #include "engagement/EventTracker.h"
+#include "routing/EditorRouters.h"
+#include "routing/RoutingInfo.h"
+#include "routing/VRNAccessChecker.h"
+#include "ui/StandardAlerts.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertController.h"
 
 #include "platform/ui/NavigationController.h"
 
@@ -38,14 +41,18 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
     auto project = ProjectManager::shared().activeProject();
     if (!project) return;
     switch (project->projectType()) {
-    case ProjectTypeTintora:
+    case ProjectTypeTintora: {
         allPrjctsNavAnimator.reset();
-        routeToEditor(from, std::make_shared<TintoraRouter>());
+        auto next = EditorRouters::make(ProjectTypeTintora);
+        if (checkProjectFiles(from, next)) routeToEditor(from, next);
         break;
-    case ProjectTypePhotoEditor:
+    }
+    case ProjectTypePhotoEditor: {
         allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
-        routeToEditor(from, std::make_shared<PhotoEditRouter>());
+        auto next = EditorRouters::make(ProjectTypePhotoEditor);
+        if (checkProjectFiles(from, next)) routeToEditor(from, next);
         break;
+    }
     case ProjectTypeCollage: {
         auto self = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
         std::weak_ptr<ViewController> weakFrom = from;
@@ -54,7 +61,7 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
                 auto from = weakFrom.lock();
                 if (granted) {
                     self->allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
-                    self->routeToEditor(from, std::make_shared<CollageRouter>());
+                    self->routeToEditor(from, EditorRouters::make(ProjectTypeCollage));
                 } else if (showSettings) {
                     self->showSettingAlert(from);
                 }
@@ -67,7 +74,52 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
     }
 }
 
+bool EditProjectRouter::checkProjectFiles(const ViewControllerPtr& from, const RouterProtocolPtr& next) {
+    namespace log = platform::foundation::log;
+    using platform::ui::AlertAction;
+    using platform::ui::AlertActionStyle;
+    using platform::ui::AlertController;
+    auto project = ProjectManager::shared().activeProject();
+    if (!project) return false;
+    auto tintora = std::dynamic_pointer_cast<TintoraProject>(project);
+    // Reading caches the images, so the editor does not decode them a second time.
+    auto original = project->originalImageState();
+    auto edited = tintora ? tintora->editedImageState() : Project::ImageFileState::Missing;
+    if (original != Project::ImageFileState::Readable) {
+        log::error(
+            "EditProjectRouter: the project's original photo cannot be read; the project stays closed");
+        if (!from) return false;
+        if (edited == Project::ImageFileState::Readable) {
+            auto alert = AlertController::create(kOriginalLostTitle, kOriginalLostMessage);
+            alert->overrideUserInterfaceStyle = platform::ui::UserInterfaceStyle::Dark;
+            alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+            from->presentViewController(alert, true);
+        } else {
+            StandardAlerts::showErrorAlertWithError(
+                *from, platform::services::ServiceError{"ProjectFiles", 1, kUnreadablePhoto});
+        }
+        return false;
+    }
+    if (edited != Project::ImageFileState::Unreadable) return true;
+    log::error("EditProjectRouter: the project's edited image cannot be read; asking the user");
+    if (!from) return false;
+    auto alert = AlertController::create(kEditedLostTitle, kEditedLostMessage);
+    alert->overrideUserInterfaceStyle = platform::ui::UserInterfaceStyle::Dark;
+    auto self = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
+    std::weak_ptr<ViewController> weakFrom = from;
+    alert->addAction(AlertAction::create(kStartFromOriginal, AlertActionStyle::Default,
+                                         [self, weakFrom, next](AlertAction&) {
+                                             // The editor starts from the original; the unreadable
+                                             // file stays until the user saves.
+                                             if (auto from = weakFrom.lock()) self->routeToEditor(from, next);
+                                         }));
+    alert->addAction(AlertAction::create(kGoBack, AlertActionStyle::Cancel));
+    from->presentViewController(alert, true);
+    return false;
+}
+
 void EditProjectRouter::routeToEditor(const ViewControllerPtr& from, const RouterProtocolPtr& next) {
+    if (!next) return;
     // No "media": the editor's router reopens the active project, replacing no screen.
     auto info = RoutingInfo::create();
     info->setValue(platform::foundation::Value(0L), RoutingInfo::kReplaceNumber);

@@ -7,7 +7,7 @@
 // The home screen keeps one EditProjectRouter for reuse; it becomes the navigation
 // controller's delegate and answers pushes and pops with its animator.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 #include <memory>
 
@@ -19,6 +19,19 @@ class EditProjectRouter : public Router {
 public:
     static constexpr const char* kStorageTitle = "Not enough storage";
     static constexpr const char* kStorageMessage = "Your project contents may not save properly.";
+    // A project whose photo file cannot be read is not opened (the editor would show
+    // nothing and a save would write the nothing over the project's files).
+    static constexpr const char* kUnreadablePhoto = "The photo of this project could not be read.";
+    static constexpr const char* kOriginalLostTitle = "The original photo of this project could not be read.";
+    static constexpr const char* kOriginalLostMessage =
+        "Its edited image is still in the gallery. The project was not opened and none of its files "
+        "were changed.";
+    // A selective-colour project whose edited state cannot be read: the user decides.
+    static constexpr const char* kEditedLostTitle = "The edits of this project could not be read.";
+    static constexpr const char* kEditedLostMessage =
+        "You can start again from the original photo or go back. Nothing is changed until you save.";
+    static constexpr const char* kStartFromOriginal = "Start from Original";
+    static constexpr const char* kGoBack = "Go Back";
 
     EditProjectRouter();
     std::string className() const override { return "EditProjectRouter"; }
@@ -37,6 +50,8 @@ public:
     void showSettingAlert(const platform::ui::ViewControllerPtr& vc);
 
 private:
+    // False (after telling the user) when the project's files do not allow it to open as it is.
+    bool checkProjectFiles(const platform::ui::ViewControllerPtr& from, const RouterProtocolPtr& next);
     void routeToEditor(const platform::ui::ViewControllerPtr& from, const RouterProtocolPtr& next);
 };
 

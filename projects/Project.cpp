@@ -100,6 +100,7 @@ bool Project::remove() {
         return false;
     }
     for (auto& path : files) {
+        if (path.empty()) continue;
         ProjectImageWriter::shared().invalidate(path);
         removeFileAtPath(path);
     }
@@ -141,12 +142,27 @@ Size Project::GetThumbSize() {
 
 // ---- files
 
+bool Project::isCanonicalGuid(const std::string& guid) {
+    auto uuid = UUID::fromString(guid);
+    return uuid && uuid->string() == guid;
+}
+
 std::string Project::getImagePath(const std::string& fileName) {
-    return (Sandbox::documents() / fileName).string();
+    if (fileName.empty() || fileName == "." || fileName == ".." ||
+        fileName.find_first_of("/\\") != std::string::npos || fileName.find('\0') != std::string::npos) {
+        if (!fileName.empty()) log::warning("Project: a file name that is not a plain name was refused");
+        return {};
+    }
+    fs::path documents = Sandbox::documents();
+    fs::path path = documents / fileName;
+    if (path.lexically_normal().parent_path() != documents.lexically_normal()) return {};
+    return path.string();
 }
 
 std::string Project::fileName(const char* suffix) const {
-    return guid() + suffix + ".png";
+    std::string g = guid();
+    if (!isCanonicalGuid(g)) return {};
+    return g + suffix + ".png";
 }
 std::string Project::originalImagePath() const {
     return getImagePath(fileName("_original"));
@@ -158,14 +174,18 @@ std::string Project::projectImagePath() const {
     return getImagePath(fileName("_project"));
 }
 
-Project::ImagePtr Project::loadImage(const std::string& path) {
+Project::ImagePtr Project::loadImage(const std::string& path, ImageFileState* state) {
+    if (state) *state = ImageFileState::Missing;
     std::error_code ec;
-    if (!fs::exists(path, ec)) return nullptr;
+    if (path.empty() || !fs::exists(path, ec)) return nullptr;
     auto result = ImageCodec::decodeFile(path);
-    if (!result) {
-        log::warning("Project: an image file cannot be read: " + result.error);
+    if (!result || !result.image || result.image->pixelWidth() <= 0 || result.image->pixelHeight() <= 0) {
+        log::warning("Project: an image file cannot be read: " + fs::path(path).filename().string() + ": " +
+                     result.error);
+        if (state) *state = ImageFileState::Unreadable;
         return nullptr;
     }
+    if (state) *state = ImageFileState::Readable;
     return result.image;
 }
 
@@ -177,6 +197,13 @@ Project::ImagePtr Project::originalImage() {
     }
     return m_originalImage;
 }
+Project::ImageFileState Project::originalImageState() {
+    if (m_originalImage) return ImageFileState::Readable;
+    ImageFileState state;
+    m_originalImage = loadImage(originalImagePath(), &state);
+    return state;
+}
+
 Project::ImagePtr Project::thumbImage() {
     if (!m_thumbImage) m_thumbImage = loadImage(thumbImagePath());
     return m_thumbImage;
@@ -184,6 +211,11 @@ Project::ImagePtr Project::thumbImage() {
 Project::ImagePtr Project::projectImage() {
     if (!m_projectImage) m_projectImage = loadImage(projectImagePath());
     return m_projectImage;
+}
+
+Project::ImagePtr Project::previewImage() {
+    if (auto image = projectImage()) return image;
+    return originalImage();
 }
 
 static Size quarterSize(const platform::graphics::ImagePtr& image) {
@@ -220,7 +252,7 @@ Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
 }
 
 void Project::saveImageInBackground(const ImagePtr& image, Size size, const std::string& path) {
-    if (!image) return;
+    if (!image || path.empty()) return;
     auto ticket = ProjectImageWriter::shared().requestWrite(path);
     // Encoding runs in a later main-queue task, off the caller's path; only the disk write
     // moves to the background queue.
@@ -246,7 +278,7 @@ void Project::saveImageInBackground(const ImagePtr& image, Size size, const std:
 }
 
 bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::string& path) {
-    if (!image) return false;
+    if (!image || path.empty()) return false;
     auto ticket = ProjectImageWriter::shared().requestWrite(path);
     auto data = ImageCodec::pngData(resizedImage(image, size));
     if (data.empty()) {
@@ -265,7 +297,7 @@ bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::strin
 
 bool Project::removeFileAtPath(const std::string& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return false;
+    if (path.empty() || !fs::exists(path, ec)) return false;
     if (fs::remove(path, ec)) {
         log::debug("removeProject : " + fs::path(path).filename().string() + " Removed Successfully");
         return true;

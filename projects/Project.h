@@ -75,14 +75,29 @@ public:
     static platform::graphics::Size GetThumbSize();
 
     // ---- files and images
+    // How an image file was found when it was read.
+    enum class ImageFileState { Readable, Missing, Unreadable };
+
+    // True for a guid in the canonical form rows are given (36 characters, upper-case
+    // hexadecimal with hyphens); only such a guid is ever turned into a file name.
+    static bool isCanonicalGuid(const std::string& guid);
+    // The one place project file paths are made: <Documents>/<fileName> when the name is
+    // one plain file name (no folder part, not "." or ".."), else empty. Every reader,
+    // writer and remover of project files goes through it and does nothing with an
+    // empty path, so a stored name can never reach outside the Documents folder.
     static std::string getImagePath(const std::string& fileName);
     std::string originalImagePath() const;
     std::string thumbImagePath() const;
     std::string projectImagePath() const;
 
     ImagePtr originalImage();
+    // Reads (and caches) the original image, telling how its file was found.
+    ImageFileState originalImageState();
     ImagePtr thumbImage();
     ImagePtr projectImage();
+    // The picture that shows the project: its project image, else the edited one (for the
+    // kinds that keep one), else the original; nothing when none can be read.
+    virtual ImagePtr previewImage();
     void setOriginalImage(const ImagePtr& image);
     void setThumbImage(const ImagePtr& image);
     bool saveThumbImageOnMain(const ImagePtr& image);
@@ -108,8 +123,9 @@ protected:
     virtual std::vector<std::string> ownedFilePaths() const;
     // Deletes the rows that belong to this project (the record itself is deleted by remove).
     void deleteOwnedRows() const;
+    // "<guid><suffix>.png"; empty when the guid is not canonical.
     std::string fileName(const char* suffix) const;
-    static ImagePtr loadImage(const std::string& path);
+    static ImagePtr loadImage(const std::string& path, ImageFileState* state = nullptr);
 
     ImagePtr m_originalImage;
     ImagePtr m_thumbImage;

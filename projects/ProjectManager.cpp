@@ -71,6 +71,12 @@ void ProjectManager::loadIfNeeded() {
         getContext(), {{"creationDate", false}},
         [](platform::store::FetchRequest& request) { request.includesSubentities = true; });
     for (auto& row : rows) {
+        // A guid not in the form the app gives names no files of ours: the row is not a
+        // project the app can show, open or delete.
+        if (!Project::isCanonicalGuid(row->guid())) {
+            log::warning("ProjectManager: a project row with a malformed guid was skipped");
+            continue;
+        }
         std::int64_t kind = row->integerForKey("projectType");
         m_projects->push_back(makeProject(kind < 0 ? 3ul : static_cast<unsigned long>(kind), row));
     }
@@ -126,9 +132,12 @@ void ProjectManager::removeActiveProject() {
 }
 
 std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
-    auto project = activeProject();
-    unsigned long kind = project ? project->projectType() : 0;
-    switch (kind) {
+    return projectTypeByValue(activeProject());
+}
+
+std::optional<std::string> ProjectManager::projectTypeByValue(const ProjectPtr& project) {
+    if (!project) return std::nullopt;
+    switch (project->projectType()) {
     case ProjectTypePhotoEditor:
         return "EDIT";
     case ProjectTypeTintora:
@@ -159,7 +168,18 @@ void ProjectManager::receivedMemoryWarning() {
         p->receivedMemoryWarning();
 }
 
+std::optional<std::filesystem::path> ProjectManager::takeUnreadableStoreNotice() {
+    auto generation = Sandbox::generation();
+    if (m_noticeGeneration == generation) return std::nullopt;
+    (void)getContext(); // the store is opened (and checked) by now in any case
+    auto moved = vrnkit::VRKeyedContext::sharedInstance().movedAsidePathForKey(CoreDataModels::kName);
+    if (moved.empty()) return std::nullopt;
+    m_noticeGeneration = generation;
+    return moved;
+}
+
 void ProjectManager::reset() {
+    m_noticeGeneration.reset();
     m_projects.reset();
     m_activeProject.reset();
     m_listener.reset();

@@ -18,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +55,11 @@ public:
     void setActiveProject(const ProjectPtr& project) { m_activeProject = project; }
     bool saveActiveProject();
     void removeActiveProject();
-    // "EDIT", "TINTORA" or "COLLAGE"; with no active project the kind reads as 0.
+    // The analytics kind ("TYPE") of a project: "EDIT", "TINTORA" or "COLLAGE"; nothing
+    // when there is no project or its kind is none of the three. Every event reports the
+    // kind of the project the user acts on by this one rule.
+    static std::optional<std::string> projectTypeByValue(const ProjectPtr& project);
+    // The kind of the active project by the rule above (nothing without an active project).
     std::optional<std::string> getActiveProjectTypeByValue() const;
     void releaseAllMemory();
 
@@ -71,6 +76,11 @@ public:
         return m_backgroundSaveDelegate.lock();
     }
 
+    // When the store of saved projects could not be read at this launch and was moved
+    // aside (and an empty one began), where it was kept; given once per sandbox, so that
+    // the first screen tells the user once.
+    std::optional<std::filesystem::path> takeUnreadableStoreNotice();
+
     // Steps 1-3 above; false when the store could not be saved.
     bool appEnteredBackground();
     void receivedMemoryWarning();
@@ -84,6 +94,7 @@ private:
 
     std::optional<std::vector<ProjectPtr>> m_projects;
     std::uint64_t m_sandboxGeneration = 0;
+    std::optional<std::uint64_t> m_noticeGeneration;
     std::weak_ptr<Project> m_activeProject;
     std::weak_ptr<ProjectStateChangeListener> m_listener;
     std::weak_ptr<ProjectBackgroundSaveDelegate> m_backgroundSaveDelegate;

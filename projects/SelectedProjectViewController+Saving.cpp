@@ -2,7 +2,6 @@
 
 #include "projects/SelectedProjectViewController.h"
 
-#include "app/VRNAccessChecker.h"
 #include "engagement/EventTracker.h"
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
@@ -10,6 +9,7 @@
 #include "projects/ShareImageFile.h"
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
+#include "routing/VRNAccessChecker.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -110,35 +110,38 @@ void SelectedProjectViewController::writeStep() {
     const unsigned long generation = ++m_writeGeneration;
     std::weak_ptr<SelectedProjectViewController> weakSelf =
         std::static_pointer_cast<SelectedProjectViewController>(shared_from_this());
-    auto report = [weakSelf, generation](std::optional<std::string> error) {
+    using SaveError = PhotoLibraryManager::SaveError;
+    auto report = [weakSelf, generation](std::optional<SaveError> error) {
         auto self = weakSelf.lock();
         if (!self || generation != self->m_writeGeneration || !self->m_saving) return;
         self->imageDidFinishSavingWithError(error);
     };
     // A library that never answers must not keep the app deaf to touches.
-    foundation::dispatch::main().after(kWriteTimeout,
-                                       [report] { report(std::string("no answer from the photo library")); });
+    foundation::dispatch::main().after(kWriteTimeout, [report] {
+        report(SaveError{kNoAnswerCode, "no answer from the photo library"});
+    });
     PhotoLibraryManager writer;
-    writer.saveContentToPhotoLibrary(image, [report](std::optional<PhotoLibraryManager::SaveError> error) {
-        std::optional<std::string> message;
-        if (error) message = error->message.empty() ? std::string("write failed") : error->message;
+    writer.saveContentToPhotoLibrary(image, [report](std::optional<SaveError> error) {
         // The writer answers on the library's queue; the screen changes only on main.
-        foundation::dispatch::main().async([report, message] { report(message); });
+        foundation::dispatch::main().async([report, error] { report(error); });
     });
 }
 
-void SelectedProjectViewController::imageDidFinishSavingWithError(const std::optional<std::string>& error) {
+void SelectedProjectViewController::imageDidFinishSavingWithError(
+    const std::optional<PhotoLibraryManager::SaveError>& error) {
     ++m_writeGeneration; // later reports of this write are stale
+    // Every error is a failure, whatever its code: an error code of -1 is no proof that
+    // the image reached the album.
     if (error) {
-        log::info("ERROR " + *error);
+        log::info("ERROR " + std::to_string(error->code) + " " +
+                  (error->message.empty() ? std::string("write failed") : error->message));
         doPostSavingTasksAsSuccessfull(false);
         return;
     }
     isSaved = true;
     if (strEventPlacement == kPlacementTopBar || strEventPlacement == kPlacementShareMenu) {
         EventTracker::tagEvent("PHOTO_SAVED",
-                               withType({{"PLACEMENT", strEventPlacement}},
-                                        ProjectManager::shared().getActiveProjectTypeByValue()));
+                               withType({{"PLACEMENT", strEventPlacement}}, shownProjectType()));
     }
     doPostSavingTasksAsSuccessfull(true);
 }

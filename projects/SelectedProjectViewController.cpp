@@ -1,9 +1,10 @@
 #include "projects/SelectedProjectViewController.h"
 
-#include "app/AppStoryboard.h"
-#include "app/DeviceDetector.h"
 #include "engagement/EventTracker.h"
+#include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
+#include "routing/AppStoryboard.h"
+#include "routing/DeviceDetector.h"
 #include "ui/ImageEffects.h"
 
 #include "platform/foundation/Bundle.h"
@@ -122,8 +123,8 @@ std::shared_ptr<Label> makeLabel(const std::string& identifier, const std::strin
     return label;
 }
 
-std::shared_ptr<Button> makeButton(const std::string& identifier, const std::string& iconName,
-                                   const Rect& frame) {
+std::shared_ptr<Button> makeDetailButton(const std::string& identifier, const std::string& iconName,
+                                         const Rect& frame) {
     auto button = Button::create(ButtonType::Custom, frame);
     button->accessibilityIdentifier = identifier;
     if (!iconName.empty()) button->setImage(SelectedProjectViewController::iconNamed(iconName));
@@ -136,6 +137,10 @@ foundation::Dictionary SelectedProjectViewController::withType(foundation::Dicti
                                                                const std::optional<std::string>& type) {
     if (type) attributes["TYPE"] = *type;
     return attributes;
+}
+
+std::optional<std::string> SelectedProjectViewController::shownProjectType() const {
+    return ProjectManager::projectTypeByValue(ProjectManager::shared().projectAtIndex(intSelectedProject));
 }
 
 SelectedProjectViewController::SelectedProjectViewController(std::string nibName)
@@ -196,11 +201,11 @@ void SelectedProjectViewController::buildLayout(View& root) {
     viewTitleForTypeImage->accessibilityIdentifier = "viewTitleForTypeImage";
     viewTitleForTypeImage->autoresizingMask = FlexibleWidth;
     viewSelProjContainer->addSubview(viewTitleForTypeImage);
-    lblSubTitle = makeLabel("lblSubTitle", "My Project", Rect(60, 0, W - 120, 44));
+    lblSubTitle = makeLabel("lblSubTitle", kTitleText, Rect(60, 0, W - 120, 44));
     lblSubTitle->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
     lblSubTitle->setTextAlignment(TextAlignment::Center);
     viewTitleForTypeImage->addSubview(lblSubTitle);
-    btnDown = makeButton("btnDown", "sp_down", Rect(8, 0, 44, 44));
+    btnDown = makeDetailButton("btnDown", "sp_down", Rect(8, 0, 44, 44));
     btnDown->autoresizingMask = FlexibleTopMargin;
     viewTitleForTypeImage->addSubview(btnDown);
 
@@ -245,7 +250,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     viewShareContainer = addRowContainer("viewShareContainer", Rect(12, 132, inner, 52));
 
     auto fillButton = [&](const std::string& id, const std::string& icon, const ViewPtr& container) {
-        auto b = makeButton(id, icon, container->bounds());
+        auto b = makeDetailButton(id, icon, container->bounds());
         b->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
         b->setContentEdgeInsets(EdgeInsets{0, 12, 0, 0});
         container->addSubview(b);
@@ -258,7 +263,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     lblSPDelete = makeLabel("lblSPDelete", "Delete", Rect(56, 0, half - 60, 56));
     viewDeleteContainer->addSubview(lblSPDelete);
 
-    btnSPSave = makeButton("btnSPSave", "", viewSaveContainer->bounds());
+    btnSPSave = makeDetailButton("btnSPSave", "", viewSaveContainer->bounds());
     viewSaveContainer->addSubview(btnSPSave);
     imgSaveSuccess = ImageView::create(iconNamed(kImageIdle));
     imgSaveSuccess->accessibilityIdentifier = "imgSaveSuccess";
@@ -274,10 +279,10 @@ void SelectedProjectViewController::buildLayout(View& root) {
     lblSPShare = makeLabel("lblSPShare", "Share", Rect(14, 0, 100, 52));
     viewShareContainer->addSubview(lblSPShare);
     const double shareX = inner - 3 * kIconSide - 2 * 12 - 8;
-    btnInstagram = makeButton("btnInstagram", "sp_instagram", Rect(shareX, 6, kIconSide, kIconSide));
-    btnFb = makeButton("btnFb", "sp_share", Rect(shareX + kIconSide + 12, 6, kIconSide, kIconSide));
-    btnTwitter =
-        makeButton("btnTwitter", "sp_twitter", Rect(shareX + 2 * (kIconSide + 12), 6, kIconSide, kIconSide));
+    btnInstagram = makeDetailButton("btnInstagram", "sp_instagram", Rect(shareX, 6, kIconSide, kIconSide));
+    btnFb = makeDetailButton("btnFb", "sp_share", Rect(shareX + kIconSide + 12, 6, kIconSide, kIconSide));
+    btnTwitter = makeDetailButton("btnTwitter", "sp_twitter",
+                                  Rect(shareX + 2 * (kIconSide + 12), 6, kIconSide, kIconSide));
     for (const auto& b : {btnInstagram, btnFb, btnTwitter})
         viewShareContainer->addSubview(b);
 
@@ -400,6 +405,10 @@ void SelectedProjectViewController::presentSelectedProject(bool open, std::funct
         m_ptOriginalCenter = Point{viewW / 2, t + (v - t) / 2};
 
         viewTitleForTypeImage->setHidden(false);
+        // A project with no picture to show gets the gallery's placeholder and a note,
+        // never an empty frame.
+        if (!imgTransition) imgTransition = ProjectCollectionView::placeholderImage();
+        lblSubTitle->setText(m_previewMissing ? kPreviewMissingNote : kTitleText);
         imgViewSelectedProj->setImage(imgTransition);
         const Size size = getSizeForSelectedImg(imgTransition ? imgTransition->size() : Size{});
         const double w = size.width;
@@ -491,8 +500,7 @@ void SelectedProjectViewController::btnCloseSelProjPressed(Button*) {
 void SelectedProjectViewController::closeByUser(bool reloadProjects) {
     if (strPlace && *strPlace == kPlaceShare) {
         EventTracker::tagEvent("BACK_TO_HOME",
-                               withType({{"PLACE", std::string(kPlaceShare)}},
-                                        ProjectManager::shared().getActiveProjectTypeByValue()));
+                               withType({{"PLACE", std::string(kPlaceShare)}}, shownProjectType()));
     }
     std::weak_ptr<SelectedProjectVCProtocol> delegate = spDelegate;
     presentSelectedProject(false, [delegate, reloadProjects] {
@@ -551,7 +559,7 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
             AlertAction::create("Delete", AlertActionStyle::Destructive, [weakSelf](AlertAction&) {
                 auto self = weakSelf.lock();
                 if (!self || self->m_closing) return;
-                const auto type = ProjectManager::shared().getActiveProjectTypeByValue();
+                const auto type = self->shownProjectType();
                 std::weak_ptr<SelectedProjectVCProtocol> delegate = self->spDelegate;
                 self->presentSelectedProject(false, [delegate, type] {
                     EventTracker::tagEvent("PROJECT_DELETED", withType({}, type));
@@ -569,9 +577,8 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
         return;
     }
     if (sender == btnSPSave.get()) {
-        EventTracker::tagEvent("SAVE_CLICKED",
-                               withType({{"PLACEMENT", std::string(kPlacementShareMenu)}},
-                                        ProjectManager::shared().getActiveProjectTypeByValue()));
+        EventTracker::tagEvent(
+            "SAVE_CLICKED", withType({{"PLACEMENT", std::string(kPlacementShareMenu)}}, shownProjectType()));
         strEventPlacement = kPlacementShareMenu;
         dropActiveProjectImage();
         actionSaveProjectFor(btnSPSave);

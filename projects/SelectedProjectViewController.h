@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
+#include "projects/PhotoLibraryManager.h"
 #include "projects/SelectedProjectVCProtocol.h"
 
 #include <functional>
@@ -77,6 +78,11 @@ public:
     bool isSaved = false;
     long intSelectedProject = 0;
     platform::ui::ImagePtr imgTransition;
+    static constexpr const char* kTitleText = "My Project";
+    static constexpr const char* kPreviewMissingNote = "No preview: the picture could not be read";
+    // Set by the host before opening when none of the project's pictures can be read (the
+    // placeholder is shown with the note above as the title).
+    void setPreviewMissing(bool missing) { m_previewMissing = missing; }
     platform::ui::Rect rectFrom;
     double flCornerRadius = 0;
     platform::ui::Rect frameImageViewSelectedProj;
@@ -107,7 +113,10 @@ public:
     void swipedDown();
 
     // The photo library's report on a write: no error is a success, any error a failure.
-    void imageDidFinishSavingWithError(const std::optional<std::string>& error);
+    // The error of the album write as the library reported it (its code included).
+    void imageDidFinishSavingWithError(const std::optional<PhotoLibraryManager::SaveError>& error);
+    // The code of the error a write that never answered ends with.
+    static constexpr int kNoAnswerCode = -1001;
     // Ends a save: the status, the result image and the buttons (on the main queue, later).
     void doPostSavingTasksAsSuccessfull(bool success);
     // The share that started a save runs again once the save has ended.
@@ -147,8 +156,13 @@ public:
     // The screen's artwork: a packaged image when there is one, else a simple drawn glyph.
     static platform::ui::ImagePtr iconNamed(const std::string& name);
 
+    // The analytics kind of the project on show (not of the active project, which may be
+    // another one); nothing when there is none.
+    std::optional<std::string> shownProjectType() const;
+
 private:
-    // Event attributes with "TYPE" when the registry names the active project's kind.
+    bool m_previewMissing = false;
+    // Event attributes with "TYPE" when the project on show has a kind.
     static platform::foundation::Dictionary withType(platform::foundation::Dictionary attributes,
                                                      const std::optional<std::string>& type);
     bool isPad() const;

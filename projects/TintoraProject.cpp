@@ -11,6 +11,13 @@ Project::ImagePtr TintoraProject::editedImage() {
     return m_editedImage;
 }
 
+Project::ImageFileState TintoraProject::editedImageState() {
+    if (m_editedImage) return ImageFileState::Readable;
+    ImageFileState state;
+    m_editedImage = loadImage(editedImagePath(), &state);
+    return state;
+}
+
 bool TintoraProject::setEditedImage(const ImagePtr& image) {
     m_editedImage = image;
     return image && dto && saveImageInMain(image, {}, editedImagePath());
@@ -18,6 +25,12 @@ bool TintoraProject::setEditedImage(const ImagePtr& image) {
 
 bool TintoraProject::saveEditedImageOnMain(const ImagePtr& image) {
     return image && dto && saveImageInMain(image, {}, editedImagePath());
+}
+
+Project::ImagePtr TintoraProject::previewImage() {
+    if (auto image = projectImage()) return image;
+    if (auto image = editedImage()) return image;
+    return originalImage();
 }
 
 void TintoraProject::receivedMemoryWarning() {

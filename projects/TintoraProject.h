@@ -12,10 +12,13 @@ public:
 
     std::string editedImagePath() const;
     ImagePtr editedImage();
+    // Reads (and caches) the edited image, telling how its file was found.
+    ImageFileState editedImageState();
     // Caches the image and writes the file at once (PNG).
     bool setEditedImage(const ImagePtr& image);
     bool saveEditedImageOnMain(const ImagePtr& image);
 
+    ImagePtr previewImage() override;
     void receivedMemoryWarning() override;
 
 protected:

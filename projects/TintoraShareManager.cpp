@@ -6,9 +6,9 @@
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
 
-#include "app/AppStoryboard.h"
-#include "app/VRNAccessChecker.h"
 #include "engagement/EventTracker.h"
+#include "routing/AppStoryboard.h"
+#include "routing/VRNAccessChecker.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -153,9 +153,8 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
                     platform::foundation::Dictionary attributes{{"PLACEMENT", m_strEventPlacement}};
                     // Without an active project the image came from an in-memory editor: no
                     // project kind to report.
-                    if (ProjectManager::shared().activeProject())
-                        if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
-                            attributes["TYPE"] = *kind;
+                    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+                        attributes["TYPE"] = *kind;
                     EventTracker::tagEvent("PHOTO_SAVED", attributes);
                 }
                 finishRequest(true);
@@ -165,8 +164,7 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
 
 void TintoraShareManager::requestToSaveImageFor(TNShareType type) {
     platform::foundation::Dictionary attributes{{"PLACEMENT", std::string("SHARE_MENU")}};
-    if (ProjectManager::shared().activeProject())
-        if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
     EventTracker::tagEvent("SAVE_CLICKED", attributes);
     m_strEventPlacement = "SHARE_MENU";
     emptyActiveProjectImageCache();

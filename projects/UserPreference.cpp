@@ -184,7 +184,8 @@ template <class Coder> Array UserPreference::readList(const char* attribute, boo
 }
 
 template <class Coder>
-void UserPreference::updateList(const char* attribute, const char* nameKey, const Array& packs) {
+void UserPreference::updateList(const char* attribute, const char* nameKey, const Array& packs,
+                                const char* secondKey) {
     if (!dto) return;
     auto entries = dto->archivedObjectsForKey<Coder>(attribute);
     long long n = static_cast<long long>(entries.size());
@@ -193,9 +194,12 @@ void UserPreference::updateList(const char* attribute, const char* nameKey, cons
         if (!info) continue;
         Value name = pack[nameKey];
         // Exact names: a pack whose name merely contains another's is a different pack.
-        if (!vrnkit::VRArray::filterWithType(entries, vrnkit::VRArray::kEqualToOperatorType, nameKey, name)
-                 .empty())
-            continue;
+        auto same =
+            vrnkit::VRArray::filterWithType(entries, vrnkit::VRArray::kEqualToOperatorType, nameKey, name);
+        if (secondKey)
+            same = vrnkit::VRArray::filterWithType(same, vrnkit::VRArray::kEqualToOperatorType, secondKey,
+                                                   pack.contains(secondKey) ? pack[secondKey] : Value(""));
+        if (!same.empty()) continue;
         auto entry = vrnkit::VRObject::initWithInfo<Coder>(*info);
         entry->order = ++n;
         entries.push_back(entry);
@@ -220,7 +224,8 @@ void UserPreference::updateFilterGroupsWith(const Array& packs) {
     updateList<FilterGroupCoder>("downloadedFilterGroups", "filterGroupName", packs);
 }
 void UserPreference::updateDownloadedLayoutsWith(const Array& packs) {
-    updateList<LayoutCoder>("downloadedLayouts", "layoutFolder", packs);
+    // One record per property list of a pack: a pack may hold several.
+    updateList<LayoutCoder>("downloadedLayouts", "layoutFolder", packs, "layoutFile");
 }
 
 } // namespace tintora

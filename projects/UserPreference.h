@@ -61,7 +61,8 @@ private:
     static std::vector<platform::graphics::Color> defaultPalette();
     template <class Coder> platform::foundation::Array readList(const char* attribute, bool dropNulls) const;
     template <class Coder>
-    void updateList(const char* attribute, const char* nameKey, const platform::foundation::Array& packs);
+    void updateList(const char* attribute, const char* nameKey, const platform::foundation::Array& packs,
+                    const char* secondKey = nullptr);
 };
 
 } // namespace tintora

@@ -1,6 +1,5 @@
 #include "selectivecolor/ShaderManager.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLES.h"
 #include "platform/gl/GLReadback.h"
@@ -9,32 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace tintora {
 
 namespace log = platform::foundation::log;
+using platform::gl::GLProgram;
 using platform::gl::GLTexture;
-
-namespace {
-
-// Locations GL reports as -1 are kept as all-ones, which GL ignores like -1.
-std::uint32_t location(GLint value) {
-    return static_cast<std::uint32_t>(value);
-}
-
-std::string infoLog(GLuint object, bool program) {
-    char buffer[256] = {0};
-    GLsizei length = 0;
-    if (program)
-        glGetProgramInfoLog(object, 255, &length, buffer);
-    else
-        glGetShaderInfoLog(object, 255, &length, buffer);
-    return std::string(buffer, static_cast<std::size_t>(std::max<GLsizei>(length, 0)));
-}
-
-} // namespace
 
 void ShaderManager::init() {
     initShaderPrograms();
@@ -48,39 +27,37 @@ void ShaderManager::initShaderPrograms() {
 
 void ShaderManager::initTextureDrawProgram() {
     programTextureDraw = createProgramFromFileName(getShaderProgramFileNameFromBaseName("textureDraw"));
-    if (!programTextureDraw) return;
-    glUseProgram(programTextureDraw);
-    textureAttribute_position = location(glGetAttribLocation(programTextureDraw, "position"));
-    textureAttribute_textureCoordinate =
-        location(glGetAttribLocation(programTextureDraw, "inputTextureCoordinate"));
-    textureUniform_inputImageTexture =
-        location(glGetUniformLocation(programTextureDraw, "inputImageTexture"));
-    textureUniform_drawingMode = location(glGetUniformLocation(programTextureDraw, "drawingMode"));
+    const GLProgram& p = programTextureDraw;
+    if (!p.use()) return;
+    textureAttribute_position = p.attributeLocation("position");
+    textureAttribute_textureCoordinate = p.attributeLocation("inputTextureCoordinate");
+    textureUniform_inputImageTexture = p.uniformLocation("inputImageTexture");
+    textureUniform_drawingMode = p.uniformLocation("drawingMode");
 }
 
 void ShaderManager::initLineDrawProgram() {
     programLineDraw = createProgramFromFileName(getShaderProgramFileNameFromBaseName("lineDraw"));
-    if (!programLineDraw) return;
-    glUseProgram(programLineDraw);
-    lineAttribute_inVertex = location(glGetAttribLocation(programLineDraw, "inVertex"));
-    lineAttribute_inCoord = location(glGetAttribLocation(programLineDraw, "inCoord"));
-    lineUniform_MVP = location(glGetUniformLocation(programLineDraw, "MVP"));
-    lineUniform_vertexColor = location(glGetUniformLocation(programLineDraw, "vertexColor"));
-    lineUniform_brushTexture = location(glGetUniformLocation(programLineDraw, "brushTexture"));
+    const GLProgram& p = programLineDraw;
+    if (!p.use()) return;
+    lineAttribute_inVertex = p.attributeLocation("inVertex");
+    lineAttribute_inCoord = p.attributeLocation("inCoord");
+    lineUniform_MVP = p.uniformLocation("MVP");
+    lineUniform_vertexColor = p.uniformLocation("vertexColor");
+    lineUniform_brushTexture = p.uniformLocation("brushTexture");
 }
 
 void ShaderManager::initBlendDrawProgram() {
     programBlendDraw = createProgramFromFileName(getShaderProgramFileNameFromBaseName("blendMode"));
-    if (!programBlendDraw) return;
-    glUseProgram(programBlendDraw);
-    blendAttribute_vertexPosition = location(glGetAttribLocation(programBlendDraw, "vertexPosition"));
-    blendAttribute_textureCoordIn = location(glGetAttribLocation(programBlendDraw, "textureCoordIn"));
-    blendUniform_originalTexture = location(glGetUniformLocation(programBlendDraw, "originalTexture"));
-    blendUniform_currentTexture = location(glGetUniformLocation(programBlendDraw, "currentTexture"));
-    blendUniform_brushDrawnTexture = location(glGetUniformLocation(programBlendDraw, "brushDrawnTexture"));
-    blendUniform_drawingMode = location(glGetUniformLocation(programBlendDraw, "drawingMode"));
-    blendUniform_recolorAlgo = location(glGetUniformLocation(programBlendDraw, "recolorAlgo"));
-    blendUniform_colorSelected = location(glGetUniformLocation(programBlendDraw, "colorSelected"));
+    const GLProgram& p = programBlendDraw;
+    if (!p.use()) return;
+    blendAttribute_vertexPosition = p.attributeLocation("vertexPosition");
+    blendAttribute_textureCoordIn = p.attributeLocation("textureCoordIn");
+    blendUniform_originalTexture = p.uniformLocation("originalTexture");
+    blendUniform_currentTexture = p.uniformLocation("currentTexture");
+    blendUniform_brushDrawnTexture = p.uniformLocation("brushDrawnTexture");
+    blendUniform_drawingMode = p.uniformLocation("drawingMode");
+    blendUniform_recolorAlgo = p.uniformLocation("recolorAlgo");
+    blendUniform_colorSelected = p.uniformLocation("colorSelected");
 }
 
 std::string ShaderManager::getShaderProgramFileNameFromBaseName(const std::string& baseName) const {
@@ -92,62 +69,11 @@ std::string ShaderManager::getShaderProgramFileNameFromBaseName(const std::strin
 }
 
 void ShaderManager::cleanupOpenglCreatedPrograms() {
-    for (std::uint32_t* program : {&programTextureDraw, &programLineDraw, &programBlendDraw}) {
-        if (*program) glDeleteProgram(*program);
-        *program = 0;
-    }
+    *this = ShaderManager();
 }
 
-std::uint32_t ShaderManager::compileShader(const std::string& baseName, const std::string& extension,
-                                           std::uint32_t type) {
-    const std::string path = platform::foundation::Bundle::main().pathForResource(baseName, extension);
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
-        log::error(log::format("Error loading shader: %s",
-                               ("no readable resource " + baseName + "." + extension).c_str()));
-        return 0;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
-    const GLuint shader = glCreateShader(type);
-    if (!shader) return 0;
-    const GLchar* bytes = source.data();
-    const GLint length = static_cast<GLint>(source.size());
-    glShaderSource(shader, 1, &bytes, &length);
-    glCompileShader(shader);
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != GL_TRUE) {
-        log::error(log::format("%s", infoLog(shader, false).c_str()));
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-std::uint32_t ShaderManager::createProgramFromFileName(const std::string& fileName) {
-    const GLuint vertex = compileShader(fileName, "vsh", GL_VERTEX_SHADER);
-    if (!vertex) return 0;
-    const GLuint fragment = compileShader(fileName, "fsh", GL_FRAGMENT_SHADER);
-    if (!fragment) {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint status = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (status != GL_TRUE) {
-        log::error(log::format("%s", infoLog(program, true).c_str()));
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+GLProgram ShaderManager::createProgramFromFileName(const std::string& fileName) {
+    return GLProgram::fromResource(fileName);
 }
 
 TextureBufferInfo ShaderManager::generateTextureBufferInfoWithSize(const platform::graphics::Size& size) {

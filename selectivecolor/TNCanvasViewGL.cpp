@@ -24,6 +24,22 @@ const GLfloat kFullAreaPositions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
 int g_previewMaxSide = 1024;
 const GLfloat kFullAreaCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
 
+void deleteCanvasRenderbuffer(unsigned name) {
+    glDeleteRenderbuffers(1, &name);
+}
+
+void deleteCanvasFramebuffer(unsigned name) {
+    glDeleteFramebuffers(1, &name);
+}
+
+// A per-vertex array for an attribute; an attribute the program lacks (-1, logged when the
+// program was built) is left alone rather than handed to GL as a huge index.
+void canvasVertexAttribute(GLint location, const GLfloat* data) {
+    if (location < 0) return;
+    glVertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 0, data);
+    glEnableVertexAttribArray(static_cast<GLuint>(location));
+}
+
 } // namespace
 
 TNCanvasViewGL::~TNCanvasViewGL() {
@@ -100,12 +116,12 @@ void TNCanvasViewGL::initOpenGLThings() {
     kBrushOpacity = 0.25;
     kBrushSize = 3;
     setBrushColorWithRed(1, 1, 1);
-    if (auto image = brushImage()) brushTexture = ShaderManager::textureFromUIImage(image, image->size());
-    currentTexture0 = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
-    currentTexture1 = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
-    brushDrawnTexture = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
+    if (auto image = brushImage()) brushTexture = OwnedTextureBuffer::fromImage(image, image->size());
+    currentTexture0 = OwnedTextureBuffer::renderTarget(textureSize);
+    currentTexture1 = OwnedTextureBuffer::renderTarget(textureSize);
+    brushDrawnTexture = OwnedTextureBuffer::renderTarget(textureSize);
     for (auto& slot : undoTextureBuffers)
-        slot = ShaderManager::generateTextureBufferInfoWithSize(textureSize);
+        slot = OwnedTextureBuffer::renderTarget(textureSize);
     undoTextureBufferIndices.clear();
     redoTextureBufferIndices.clear();
     glViewport(0, 0, static_cast<GLsizei>(bounds().size.width), static_cast<GLsizei>(bounds().size.height));
@@ -113,63 +129,64 @@ void TNCanvasViewGL::initOpenGLThings() {
 }
 
 void TNCanvasViewGL::setupRenderBuffer() {
-    glGenRenderbuffers(1, &_viewBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer);
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    _viewBuffer = platform::gpu::GlName(renderbuffer, deleteCanvasRenderbuffer, _context->sharegroup());
+    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
     _context->renderbufferStorageFromLayer(glLayer());
-    glGenFramebuffers(1, &_frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _viewBuffer);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    _frameBuffer = platform::gpu::GlName(framebuffer, deleteCanvasFramebuffer, _context->ownObjectScope());
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _viewBuffer.get());
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         log::error(log::format("failed to make complete framebuffer object %x", status));
 }
 
 void TNCanvasViewGL::initializeDrawingShaderUniforms() {
-    if (!shaderManager.programLineDraw) return;
-    glUseProgram(shaderManager.programLineDraw);
-    glUniform1i(static_cast<GLint>(shaderManager.lineUniform_brushTexture), 1);
+    if (!shaderManager.programLineDraw.use()) return;
+    glUniform1i(shaderManager.lineUniform_brushTexture, 1);
     m_mvp = GLMatrix::multiply(GLMatrix::ortho(0, static_cast<float>(bounds().size.width), 0,
                                                static_cast<float>(bounds().size.height), -1, 1),
                                GLMatrix::identity());
-    glUniformMatrix4fv(static_cast<GLint>(shaderManager.lineUniform_MVP), 1, GL_FALSE, m_mvp.data());
-    glUniform4fv(static_cast<GLint>(shaderManager.lineUniform_vertexColor), 1, brushColor.data());
+    glUniformMatrix4fv(shaderManager.lineUniform_MVP, 1, GL_FALSE, m_mvp.data());
+    glUniform4fv(shaderManager.lineUniform_vertexColor, 1, brushColor.data());
 }
 
 void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const ImagePtr& restoreImage) {
     if (!_context) return;
     makeCurrent();
     imgBackground = image;
-    originalTexture = ShaderManager::textureFromUIImage(image, textureSize);
+    originalTexture = OwnedTextureBuffer::fromImage(image, textureSize);
     if (restoreImage) {
-        TextureBufferInfo restored = ShaderManager::textureFromUIImage(restoreImage, textureSize);
-        renderingTexture(restored.textureId, currentTexture0.frameBufferId, 0, false);
-        ShaderManager::deleteTextureBufferInfo(restored);
+        const OwnedTextureBuffer restored = OwnedTextureBuffer::fromImage(restoreImage, textureSize);
+        renderingTexture(restored.textureId(), currentTexture0.frameBufferId(), 0, false);
     } else {
-        renderingTexture(originalTexture.textureId, currentTexture0.frameBufferId, 1, false);
+        renderingTexture(originalTexture.textureId(), currentTexture0.frameBufferId(), 1, false);
     }
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId, undoTextureBuffers[0].frameBufferId, false);
+    renderingTexture(currentTexture0.textureId(), undoTextureBuffers[0].frameBufferId(), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
-    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
 }
 
 void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
     if (!_context) return;
     makeCurrent();
-    TextureBufferInfo maskTexture = ShaderManager::textureFromUIImage(mask, mask ? mask->size() : Size());
-    if (!maskTexture.textureId) {
+    const OwnedTextureBuffer maskTexture = OwnedTextureBuffer::fromImage(mask, mask ? mask->size() : Size());
+    if (!maskTexture.textureId()) {
         // A mask without pixels changes nothing: the grey start state stays the undo base.
         log::error("The automatic mask has no pixels; the canvas is left as it is");
         return;
     }
-    fixMaskTexture(maskTexture.textureId, brushDrawnTexture.frameBufferId);
+    fixMaskTexture(maskTexture.textureId(), brushDrawnTexture.frameBufferId());
     m_strokeRect = fullRect();
     renderBlendedOutput();
-    ShaderManager::deleteTextureBufferInfo(maskTexture);
     needSwapCurrentTexture = true;
     swapCurrentTexture();
-    renderingTexture(currentTexture0.textureId, undoTextureBuffers[0].frameBufferId, false);
+    renderingTexture(currentTexture0.textureId(), undoTextureBuffers[0].frameBufferId(), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
 }
@@ -183,7 +200,7 @@ void TNCanvasViewGL::clearFrameBuffer(std::uint32_t frameBuffer) {
 
 void TNCanvasViewGL::touchesBeganAtPoint(Point point) {
     if (!_context) return;
-    clearFrameBuffer(brushDrawnTexture.frameBufferId);
+    clearFrameBuffer(brushDrawnTexture.frameBufferId());
     // A stroke that was blended but never committed still sits in currentTexture1.
     m_staleRect.unite(m_strokeRect);
     m_strokeRect = {};
@@ -198,7 +215,7 @@ void TNCanvasViewGL::touchesMovedToPoint(Point point) {
     needSwapCurrentTexture = true;
     if (magnifyingGlass) {
         const double scale = bounds().size.width > 0 ? frame().size.width / bounds().size.width : 1;
-        magnifyingGlass->drawCurrentTexture(currentTexture1, location, scale);
+        magnifyingGlass->drawCurrentTexture(currentTexture1.info(), location, scale);
     }
 }
 
@@ -259,13 +276,13 @@ void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
     makeCurrent();
     const auto centres = stampCentersFromPoint(from, to, kBrushSize);
     const auto& sm = shaderManager;
-    glBindFramebuffer(GL_FRAMEBUFFER, brushDrawnTexture.frameBufferId);
-    glUseProgram(sm.programLineDraw);
-    glUniformMatrix4fv(static_cast<GLint>(sm.lineUniform_MVP), 1, GL_FALSE, m_mvp.data());
-    glUniform4fv(static_cast<GLint>(sm.lineUniform_vertexColor), 1, brushColor.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, brushDrawnTexture.frameBufferId());
+    sm.programLineDraw.use();
+    glUniformMatrix4fv(sm.lineUniform_MVP, 1, GL_FALSE, m_mvp.data());
+    glUniform4fv(sm.lineUniform_vertexColor, 1, brushColor.data());
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, brushTexture.textureId);
-    glUniform1i(static_cast<GLint>(sm.lineUniform_brushTexture), 1);
+    glBindTexture(GL_TEXTURE_2D, brushTexture.textureId());
+    glUniform1i(sm.lineUniform_brushTexture, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Every stamp goes into one draw: GL blends primitives in the order they are given, so
@@ -295,10 +312,8 @@ void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
                    std::min(touched.y1, full.y1)};
         m_strokeRect.unite(touched);
     }
-    glVertexAttribPointer(sm.lineAttribute_inCoord, 2, GL_FLOAT, GL_FALSE, 0, coordinates.data());
-    glEnableVertexAttribArray(sm.lineAttribute_inCoord);
-    glVertexAttribPointer(sm.lineAttribute_inVertex, 2, GL_FLOAT, GL_FALSE, 0, corners.data());
-    glEnableVertexAttribArray(sm.lineAttribute_inVertex);
+    canvasVertexAttribute(sm.lineAttribute_inCoord, coordinates.data());
+    canvasVertexAttribute(sm.lineAttribute_inVertex, corners.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(centres.size() * 6));
     renderBlendedOutput();
 }
@@ -307,9 +322,9 @@ void TNCanvasViewGL::renderBlendedOutput() {
     if (!isReady()) return;
     makeCurrent();
     const auto& sm = shaderManager;
-    glUseProgram(sm.programBlendDraw);
+    sm.programBlendDraw.use();
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, currentTexture1.frameBufferId);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentTexture1.frameBufferId());
     TexelRect region = m_staleRect;
     region.unite(m_strokeRect);
     glEnable(GL_SCISSOR_TEST);
@@ -317,29 +332,27 @@ void TNCanvasViewGL::renderBlendedOutput() {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, originalTexture.textureId);
-    glUniform1i(static_cast<GLint>(sm.blendUniform_originalTexture), 3);
+    glBindTexture(GL_TEXTURE_2D, originalTexture.textureId());
+    glUniform1i(sm.blendUniform_originalTexture, 3);
     glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, currentTexture0.textureId);
-    glUniform1i(static_cast<GLint>(sm.blendUniform_currentTexture), 4);
+    glBindTexture(GL_TEXTURE_2D, currentTexture0.textureId());
+    glUniform1i(sm.blendUniform_currentTexture, 4);
     glActiveTexture(GL_TEXTURE5);
-    glBindTexture(GL_TEXTURE_2D, brushDrawnTexture.textureId);
-    glUniform1i(static_cast<GLint>(sm.blendUniform_brushDrawnTexture), 5);
-    glUniform1i(static_cast<GLint>(sm.blendUniform_drawingMode), drawingMode);
-    glUniform1i(static_cast<GLint>(sm.blendUniform_recolorAlgo), static_cast<GLint>(recolorAlgo));
-    glUniform4fv(static_cast<GLint>(sm.blendUniform_colorSelected), 1, colorSelected.data());
-    glVertexAttribPointer(sm.blendAttribute_vertexPosition, 2, GL_FLOAT, GL_FALSE, 0, kFullAreaPositions);
-    glEnableVertexAttribArray(sm.blendAttribute_vertexPosition);
-    glVertexAttribPointer(sm.blendAttribute_textureCoordIn, 2, GL_FLOAT, GL_FALSE, 0, kFullAreaCoordinates);
-    glEnableVertexAttribArray(sm.blendAttribute_textureCoordIn);
+    glBindTexture(GL_TEXTURE_2D, brushDrawnTexture.textureId());
+    glUniform1i(sm.blendUniform_brushDrawnTexture, 5);
+    glUniform1i(sm.blendUniform_drawingMode, drawingMode);
+    glUniform1i(sm.blendUniform_recolorAlgo, static_cast<GLint>(recolorAlgo));
+    glUniform4fv(sm.blendUniform_colorSelected, 1, colorSelected.data());
+    canvasVertexAttribute(sm.blendAttribute_vertexPosition, kFullAreaPositions);
+    canvasVertexAttribute(sm.blendAttribute_textureCoordIn, kFullAreaCoordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisable(GL_SCISSOR_TEST);
     m_staleRect = {};
     // The screen already shows currentTexture1 as it was, or currentTexture0, which is what
     // currentTexture1 now holds outside `region`: only the screen over `region` changes
     // (widened by two pixels for the filtered scaling).
-    const bool partial = m_screenTexture != 0 && (m_screenTexture == currentTexture0.textureId ||
-                                                  m_screenTexture == currentTexture1.textureId);
+    const bool partial = m_screenTexture != 0 && (m_screenTexture == currentTexture0.textureId() ||
+                                                  m_screenTexture == currentTexture1.textureId());
     if (partial && !region.empty()) {
         const double sx = glLayer()->storageWidth() / std::max(1.0, textureSize.width);
         const double sy = glLayer()->storageHeight() / std::max(1.0, textureSize.height);
@@ -349,12 +362,12 @@ void TNCanvasViewGL::renderBlendedOutput() {
         const int y1 = std::min(glLayer()->storageHeight(), static_cast<int>(std::ceil(region.y1 * sy)) + 2);
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-        renderingTexture(currentTexture1.textureId, _frameBuffer, true);
+        renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), true);
         glDisable(GL_SCISSOR_TEST);
     } else {
-        renderingTexture(currentTexture1.textureId, _frameBuffer, true);
+        renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), true);
     }
-    m_screenTexture = currentTexture1.textureId;
+    m_screenTexture = currentTexture1.textureId();
     // The loupe's first pass relies on this state: transparent parts show its fill colour.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -367,12 +380,13 @@ bool TNCanvasViewGL::blitBetweenCanvasTextures(std::uint32_t texture, std::uint3
     // and the scissor box, as the copy pass (blending off, whole target) does.
     const TextureBufferInfo* from = nullptr;
     const TextureBufferInfo* to = nullptr;
-    auto consider = [&](const TextureBufferInfo& info) {
+    auto consider = [&](const OwnedTextureBuffer& owned) {
+        const TextureBufferInfo& info = owned.info();
         if (!info.hasFrameBuffer() || !info.textureId) return;
         if (info.textureId == texture) from = &info;
         if (info.frameBufferId == frameBuffer) to = &info;
     };
-    for (const TextureBufferInfo* info : {&currentTexture0, &currentTexture1, &brushDrawnTexture})
+    for (const OwnedTextureBuffer* info : {&currentTexture0, &currentTexture1, &brushDrawnTexture})
         consider(*info);
     for (const auto& slot : undoTextureBuffers)
         consider(slot);
@@ -395,12 +409,12 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     makeCurrent();
     const auto& sm = shaderManager;
-    glUseProgram(sm.programTextureDraw);
+    sm.programTextureDraw.use();
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    const bool toScreen = frameBuffer == _frameBuffer;
+    const bool toScreen = frameBuffer == _frameBuffer.get();
     if (toScreen)
         m_screenTexture = mode == 0 ? texture : 0;
-    else if (frameBuffer == currentTexture0.frameBufferId || frameBuffer == currentTexture1.frameBufferId)
+    else if (frameBuffer == currentTexture0.frameBufferId() || frameBuffer == currentTexture1.frameBufferId())
         m_screenTexture = 0; // the screen may no longer match either working texture
     if (mode == 0 && !toScreen && !presentBuffer && blitBetweenCanvasTextures(texture, frameBuffer)) return;
     if (toScreen) glViewport(0, 0, glLayer()->storageWidth(), glLayer()->storageHeight());
@@ -409,18 +423,15 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(static_cast<GLint>(sm.textureUniform_inputImageTexture), 0);
-    glUniform1i(static_cast<GLint>(sm.textureUniform_drawingMode), mode);
-    glVertexAttribPointer(sm.textureAttribute_position, 2, GL_FLOAT, GL_FALSE, 0, kFullAreaPositions);
-    glEnableVertexAttribArray(sm.textureAttribute_position);
-    glVertexAttribPointer(sm.textureAttribute_textureCoordinate, 2, GL_FLOAT, GL_FALSE, 0,
-                          kFullAreaCoordinates);
-    glEnableVertexAttribArray(sm.textureAttribute_textureCoordinate);
+    glUniform1i(sm.textureUniform_inputImageTexture, 0);
+    glUniform1i(sm.textureUniform_drawingMode, mode);
+    canvasVertexAttribute(sm.textureAttribute_position, kFullAreaPositions);
+    canvasVertexAttribute(sm.textureAttribute_textureCoordinate, kFullAreaCoordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (toScreen)
         glViewport(0, 0, static_cast<GLsizei>(textureSize.width), static_cast<GLsizei>(textureSize.height));
     if (presentBuffer) {
-        glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
         _context->presentRenderbuffer();
     }
 }
@@ -433,7 +444,7 @@ void TNCanvasViewGL::swapCurrentTexture() {
     if (!needSwapCurrentTexture) return;
     std::swap(currentTexture0, currentTexture1);
     needSwapCurrentTexture = false;
-    clearFrameBuffer(brushDrawnTexture.frameBufferId);
+    clearFrameBuffer(brushDrawnTexture.frameBufferId());
     // The previous committed state, now in currentTexture1, differs where the stroke painted.
     m_staleRect.unite(m_strokeRect);
     m_strokeRect = {};
@@ -441,7 +452,7 @@ void TNCanvasViewGL::swapCurrentTexture() {
 
 void TNCanvasViewGL::storeCurrentTextureToUndoBufferAndClearRedoBuffer(bool clearRedo) {
     const auto next = static_cast<std::size_t>(iUndoBufferIndex % kUndoSlotCount);
-    renderingTexture(currentTexture0.textureId, undoTextureBuffers[next].frameBufferId, false);
+    renderingTexture(currentTexture0.textureId(), undoTextureBuffers[next].frameBufferId(), false);
     undoTextureBufferIndices.push_back(next);
     iUndoBufferIndex = (next + 1) % kUndoSlotCount;
     while (undoTextureBufferIndices.size() > kUndoSlotCount)
@@ -454,9 +465,9 @@ void TNCanvasViewGL::undoButtonPressed() {
     redoTextureBufferIndices.push_back(undoTextureBufferIndices.back());
     undoTextureBufferIndices.pop_back();
     const std::size_t a = undoTextureBufferIndices.back();
-    renderingTexture(undoTextureBuffers[a].textureId, currentTexture0.frameBufferId, false);
+    renderingTexture(undoTextureBuffers[a].textureId(), currentTexture0.frameBufferId(), false);
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
     iUndoBufferIndex = (a + 1) % kUndoSlotCount;
 }
 
@@ -466,9 +477,9 @@ void TNCanvasViewGL::redoButtonPressed() {
     if (!_context || redoTextureBufferIndices.empty()) return;
     const std::size_t b = redoTextureBufferIndices.back();
     redoTextureBufferIndices.pop_back();
-    renderingTexture(undoTextureBuffers[b].textureId, currentTexture0.frameBufferId, false);
+    renderingTexture(undoTextureBuffers[b].textureId(), currentTexture0.frameBufferId(), false);
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
     storeCurrentTextureToUndoBufferAndClearRedoBuffer(false);
 }
 
@@ -476,13 +487,13 @@ void TNCanvasViewGL::resetUnexpectedDrawingFromUndoStack() {
     log::info("Reset unexpected drawing!!!!");
     if (!_context || undoTextureBufferIndices.empty()) return;
     const std::size_t last = undoTextureBufferIndices.back();
-    renderingTexture(undoTextureBuffers[last].textureId, currentTexture0.frameBufferId, false);
+    renderingTexture(undoTextureBuffers[last].textureId(), currentTexture0.frameBufferId(), false);
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId, _frameBuffer, true);
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
     // The interrupted stroke is dropped for good: otherwise the next commit (a tap, which
     // blends nothing) would swap the stale blended image back in and lose what came since.
     needSwapCurrentTexture = false;
-    clearFrameBuffer(brushDrawnTexture.frameBufferId);
+    clearFrameBuffer(brushDrawnTexture.frameBufferId());
     m_strokeRect = {};
 }
 
@@ -501,7 +512,7 @@ ImagePtr TNCanvasViewGL::captureImageFromCurrentCanvas() {
     makeCurrent();
     // Read the committed state from its own framebuffer: the same bytes as copying it first,
     // and a stroke still being drawn (held in currentTexture1) is left alone.
-    glBindFramebuffer(GL_FRAMEBUFFER, currentTexture0.frameBufferId);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentTexture0.frameBufferId());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     return platform::gl::GLReadback::readBoundFramebuffer(static_cast<int>(bounds().size.width),
                                                           static_cast<int>(bounds().size.height), 1.0);
@@ -514,14 +525,14 @@ void TNCanvasViewGL::deleteOpenglTexturesAndBuffers() {
     makeCurrent();
     glFlush();
     shaderManager.cleanupOpenglCreatedPrograms();
-    if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
-    if (_viewBuffer) glDeleteRenderbuffers(1, &_viewBuffer);
-    _frameBuffer = _viewBuffer = 0;
+    _frameBuffer.reset();
+    _viewBuffer.reset();
     for (auto& slot : undoTextureBuffers)
-        ShaderManager::deleteTextureBufferInfo(slot);
-    for (TextureBufferInfo* info :
+        slot.reset();
+    for (OwnedTextureBuffer* owned :
          {&originalTexture, &brushTexture, &brushDrawnTexture, &currentTexture0, &currentTexture1})
-        ShaderManager::deleteTextureBufferInfo(*info);
+        owned->reset();
+    m_screenTexture = 0;
     undoTextureBufferIndices.clear();
     redoTextureBufferIndices.clear();
     imgBackground.reset();

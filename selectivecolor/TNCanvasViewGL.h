@@ -10,6 +10,7 @@
 // the bottom left. Main thread only; every operation makes the canvas's context current when
 // another one (the loupe's) is.
 
+#include "selectivecolor/OwnedTextureBuffer.h"
 #include "selectivecolor/ShaderManager.h"
 #include "selectivecolor/TNMagnifyingGlassGL.h"
 #include "selectivecolor/TextureBufferInfo.h"
@@ -106,15 +107,18 @@ public:
     std::uint64_t stampCount() const { return m_stampCount; }
 
     std::shared_ptr<platform::gl::GLContext> _context;
-    std::uint32_t _viewBuffer = 0;
-    std::uint32_t _frameBuffer = 0;
+    // The screen: a renderbuffer holding the layer's storage and the framebuffer drawing
+    // into it. Every GL object the canvas makes is owned and freed by `cleanupStuff` or the
+    // destructor.
+    platform::gpu::GlName _viewBuffer;
+    platform::gpu::GlName _frameBuffer;
     ShaderManager shaderManager;
     platform::graphics::Size textureSize;
-    TextureBufferInfo originalTexture;
-    TextureBufferInfo brushTexture;
-    TextureBufferInfo brushDrawnTexture;
-    TextureBufferInfo currentTexture0;
-    TextureBufferInfo currentTexture1;
+    OwnedTextureBuffer originalTexture;
+    OwnedTextureBuffer brushTexture;
+    OwnedTextureBuffer brushDrawnTexture;
+    OwnedTextureBuffer currentTexture0;
+    OwnedTextureBuffer currentTexture1;
     std::array<float, 4> brushColor = {0.25f, 0.25f, 0.25f, 0.25f};
     std::array<float, 4> colorSelected = {1, 1, 1, 1};
     platform::graphics::Point location;
@@ -124,7 +128,7 @@ public:
     std::int32_t drawingMode = 1;
     std::uint64_t recolorAlgo = 0;
     bool needSwapCurrentTexture = false;
-    std::array<TextureBufferInfo, kUndoSlotCount> undoTextureBuffers;
+    std::array<OwnedTextureBuffer, kUndoSlotCount> undoTextureBuffers;
     std::vector<std::size_t> undoTextureBufferIndices;
     std::vector<std::size_t> redoTextureBufferIndices;
     std::uint64_t iUndoBufferIndex = 0;

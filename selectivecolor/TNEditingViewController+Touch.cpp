@@ -139,13 +139,13 @@ void TNEditingViewController::touchesBegan(const std::set<Touch*>& touches, cons
     brushSize = brush / ImageViewScale * 1.3;
     canvasView->kBrushScaleChanged(brushSize);
     canvasView->setBrushOpacity(alpha);
-    if (drawingModeGL == kModeGLRecolor) {
+    if (drawingModeGL == CanvasMode::Recolor) {
         // After the size change (which whitens the canvas's brush colour): the recolour
         // choice is handed over for every stroke.
         canvasView->setRecolorModeColor(reColorColor);
         canvasView->setRecolorModeAlgo(recolorAlgoGL);
     } else {
-        canvasView->setDrawingMode(drawingModeGL);
+        canvasView->setDrawingMode(static_cast<std::int32_t>(drawingModeGL));
     }
     canvasView->touchesBeganAtPoint(lastTouch);
     addMagnifyingGlassAtPoint(lastPoint);

@@ -2,12 +2,13 @@
 // The selective-colour editor screen: the active project's photo on the painting canvas,
 // starting grey (or from the project's earlier edit, or from the automatic subject mask),
 // with the mode buttons, the brush panel, undo and redo, compare, fit, the recolour panel,
-// save and back. The touch layer (strokes, pinch and pan zoom, the brush circle and the
-// loupe) lives in TNEditingViewController+Touch.cpp.
+// save and back. The class is split by aspect: the scene built in code (+Scene.cpp), the
+// tools (+Tools.cpp: modes, brush panel, undo, compare, fit, recolour), saving (+Saving.cpp)
+// and the touch layer (+Touch.cpp: strokes, pinch and pan zoom, the brush circle and the
+// loupe); set-up, appearance and transitions stay in TNEditingViewController.cpp.
 //
 // Main thread only.
 
-#include "app/RouterProtocol.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
 #include "projects/ProjectBackgroundSaveDelegate.h"
+#include "routing/RouterProtocol.h"
 #include "selectivecolor/TNCanvasViewGL.h"
 #include "selectivecolor/TNRecolorPanel.h"
 #include "ui/ProjectTransitioningProtocol.h"
@@ -39,9 +41,10 @@ public:
     static constexpr const char* kSceneIdentifierPad = "TNEditingViewControlleriPad";
     static constexpr const char* kScreenTitle = "Tintora Edit Screen";
 
-    // Drawing modes of the screen and of the canvas.
-    static constexpr int kModeColor = 3, kModeGray = 4, kModeRecolor = 5;
-    static constexpr int kModeGLGray = 0, kModeGLColor = 1, kModeGLRecolor = 2;
+    // The screen's drawing mode: which mode button is selected.
+    enum class DrawingMode { Color = 3, Gray = 4, Recolor = 5 };
+    // The canvas's drawing mode, the value its blend pass reads (TNCanvasViewGL::setDrawingMode).
+    enum class CanvasMode : std::int32_t { Gray = 0, Color = 1, Recolor = 2 };
 
     TNEditingViewController();
     ~TNEditingViewController() override;
@@ -97,8 +100,8 @@ public:
     std::shared_ptr<platform::ui::Button> btnBack;
 
     // ---- editing state
-    int drawingMode = kModeColor;
-    int drawingModeGL = kModeGLColor;
+    DrawingMode drawingMode = DrawingMode::Color;
+    CanvasMode drawingModeGL = CanvasMode::Color;
     bool isPanning = false;
     double brush = 55;
     double alpha = 0.9;

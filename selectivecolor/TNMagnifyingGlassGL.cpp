@@ -14,6 +14,25 @@ using platform::gl::GLContext;
 using platform::gl::GLMatrix;
 using platform::graphics::Point;
 
+namespace {
+
+void deleteLoupeRenderbuffer(unsigned name) {
+    glDeleteRenderbuffers(1, &name);
+}
+
+void deleteLoupeFramebuffer(unsigned name) {
+    glDeleteFramebuffers(1, &name);
+}
+
+// An attribute the program lacks (-1, logged when it was built) is left alone.
+void loupeVertexAttribute(GLint location, const GLfloat* data) {
+    if (location < 0) return;
+    glVertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 0, data);
+    glEnableVertexAttribArray(static_cast<GLuint>(location));
+}
+
+} // namespace
+
 TNMagnifyingGlassGL::~TNMagnifyingGlassGL() {
     cleanupOpenglTextureAndFrameBuffers();
 }
@@ -44,15 +63,18 @@ void TNMagnifyingGlassGL::initOpenGLThingsWithShareGroup(
 void TNMagnifyingGlassGL::setupRenderBuffer() {
     if (!_context) return;
     makeCurrent();
-    if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
-    if (_viewBuffer) glDeleteRenderbuffers(1, &_viewBuffer);
-    _frameBuffer = _viewBuffer = 0;
-    glGenRenderbuffers(1, &_viewBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer);
+    _frameBuffer.reset();
+    _viewBuffer.reset();
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    _viewBuffer = platform::gpu::GlName(renderbuffer, deleteLoupeRenderbuffer, _context->sharegroup());
+    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
     _context->renderbufferStorageFromLayer(glLayer());
-    glGenFramebuffers(1, &_frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _viewBuffer);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    _frameBuffer = platform::gpu::GlName(framebuffer, deleteLoupeFramebuffer, _context->ownObjectScope());
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _viewBuffer.get());
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         log::error(log::format("failed to make complete framebuffer object %x", status));
@@ -62,17 +84,13 @@ void TNMagnifyingGlassGL::setupRenderBuffer() {
 
 void TNMagnifyingGlassGL::createShaderPrograms() {
     programMagnifyTexture = ShaderManager::createProgramFromFileName("magnifyTexture");
-    if (programMagnifyTexture) {
-        glUseProgram(programMagnifyTexture);
-        magnifyAttribute_inputVertex =
-            static_cast<std::uint32_t>(glGetAttribLocation(programMagnifyTexture, "inputVertex"));
-        magnifyAttribute_inputCoordinate =
-            static_cast<std::uint32_t>(glGetAttribLocation(programMagnifyTexture, "inputCoordinate"));
-        magnifyUniform_MVP = static_cast<std::uint32_t>(glGetUniformLocation(programMagnifyTexture, "MVP"));
-        magnifyUniform_inputTexture =
-            static_cast<std::uint32_t>(glGetUniformLocation(programMagnifyTexture, "inputTexture"));
-        magnifyUniform_shouldUseMVP =
-            static_cast<std::uint32_t>(glGetUniformLocation(programMagnifyTexture, "shouldUseMVP"));
+    const platform::gl::GLProgram& p = programMagnifyTexture;
+    if (p.use()) {
+        magnifyAttribute_inputVertex = p.attributeLocation("inputVertex");
+        magnifyAttribute_inputCoordinate = p.attributeLocation("inputCoordinate");
+        magnifyUniform_MVP = p.uniformLocation("MVP");
+        magnifyUniform_inputTexture = p.uniformLocation("inputTexture");
+        magnifyUniform_shouldUseMVP = p.uniformLocation("shouldUseMVP");
     }
     MVPMatrixRender = GLMatrix::ortho(0, static_cast<float>(renderBufferWidth), 0,
                                       static_cast<float>(renderBufferHeight), -1, 1);
@@ -82,7 +100,7 @@ void TNMagnifyingGlassGL::updateUniformsForNewFrame() {
     if (!_context) return;
     setupRenderBuffer();
     glViewport(0, 0, renderBufferWidth, renderBufferHeight);
-    if (programMagnifyTexture) glUseProgram(programMagnifyTexture);
+    programMagnifyTexture.use();
     MVPMatrixRender = GLMatrix::ortho(0, static_cast<float>(renderBufferWidth), 0,
                                       static_cast<float>(renderBufferHeight), -1, 1);
 }
@@ -103,11 +121,10 @@ void TNMagnifyingGlassGL::setBackgroundFillColor(const platform::graphics::Color
 void TNMagnifyingGlassGL::updateMagnifyTextureAndUniforms() {
     if (!needUpdateMagnifyTexture) return;
     needUpdateMagnifyTexture = false;
-    deleteMagnifyTexture();
+    magnifyTexture.reset();
     const auto side = static_cast<float>(magnifyTextureSize.width);
     MVPMatrixTexture = GLMatrix::ortho(0, side, 0, side, -1, 1);
-    magnifyTexture = ShaderManager::generateTextureBufferInfoWithSize(magnifyTextureSize);
-    m_magnifyContext = GLContext::currentContext();
+    magnifyTexture = OwnedTextureBuffer::renderTarget(magnifyTextureSize);
 }
 
 TNMagnifyingGlassGL::CropGeometry TNMagnifyingGlassGL::cropGeometry(Point touch, double side,
@@ -139,7 +156,7 @@ TNMagnifyingGlassGL::CropGeometry TNMagnifyingGlassGL::cropGeometry(Point touch,
 }
 
 void TNMagnifyingGlassGL::drawCurrentTexture(const TextureBufferInfo& texture, Point touchLocation, double) {
-    if (!_context || !programMagnifyTexture || texture.width <= 0 || texture.height <= 0) return;
+    if (!_context || !programMagnifyTexture.isValid() || texture.width <= 0 || texture.height <= 0) return;
     updateMagnifyTextureAndUniforms();
     const double side = magnifyTextureSize.width;
     const double W = texture.width;
@@ -153,8 +170,8 @@ void TNMagnifyingGlassGL::drawCurrentTexture(const TextureBufferInfo& texture, P
         coordinates[2 * i] = static_cast<GLfloat>(g.source[i].x / W);
         coordinates[2 * i + 1] = static_cast<GLfloat>(g.source[i].y / H);
     }
-    glUseProgram(programMagnifyTexture);
-    glBindFramebuffer(GL_FRAMEBUFFER, magnifyTexture.frameBufferId);
+    programMagnifyTexture.use();
+    glBindFramebuffer(GL_FRAMEBUFFER, magnifyTexture.frameBufferId());
     glClearColor(static_cast<float>(fillColor[0]), static_cast<float>(fillColor[1]),
                  static_cast<float>(fillColor[2]), static_cast<float>(fillColor[3]));
     glClear(GL_COLOR_BUFFER_BIT);
@@ -163,22 +180,20 @@ void TNMagnifyingGlassGL::drawCurrentTexture(const TextureBufferInfo& texture, P
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture.textureId);
-    glUniform1i(static_cast<GLint>(magnifyUniform_inputTexture), 0);
-    glUniform1i(static_cast<GLint>(magnifyUniform_shouldUseMVP), 1);
-    glUniformMatrix4fv(static_cast<GLint>(magnifyUniform_MVP), 1, GL_FALSE, MVPMatrixTexture.data());
-    glVertexAttribPointer(magnifyAttribute_inputVertex, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    glEnableVertexAttribArray(magnifyAttribute_inputVertex);
-    glVertexAttribPointer(magnifyAttribute_inputCoordinate, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-    glEnableVertexAttribArray(magnifyAttribute_inputCoordinate);
+    glUniform1i(magnifyUniform_inputTexture, 0);
+    glUniform1i(magnifyUniform_shouldUseMVP, 1);
+    glUniformMatrix4fv(magnifyUniform_MVP, 1, GL_FALSE, MVPMatrixTexture.data());
+    loupeVertexAttribute(magnifyAttribute_inputVertex, vertices);
+    loupeVertexAttribute(magnifyAttribute_inputCoordinate, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    drawMagnifiedTexture(magnifyTexture);
+    drawMagnifiedTexture(magnifyTexture.info());
 }
 
 void TNMagnifyingGlassGL::drawMagnifiedTexture(const TextureBufferInfo& texture) {
-    if (!_context || !programMagnifyTexture) return;
+    if (!_context || !programMagnifyTexture.isValid()) return;
     makeCurrent();
-    glUseProgram(programMagnifyTexture);
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
+    programMagnifyTexture.use();
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer.get());
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
@@ -188,50 +203,29 @@ void TNMagnifyingGlassGL::drawMagnifiedTexture(const TextureBufferInfo& texture)
     static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture.textureId);
-    glUniform1i(static_cast<GLint>(magnifyUniform_inputTexture), 0);
-    glUniform1i(static_cast<GLint>(magnifyUniform_shouldUseMVP), 1);
-    glUniformMatrix4fv(static_cast<GLint>(magnifyUniform_MVP), 1, GL_FALSE, MVPMatrixRender.data());
-    glVertexAttribPointer(magnifyAttribute_inputVertex, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    glEnableVertexAttribArray(magnifyAttribute_inputVertex);
-    glVertexAttribPointer(magnifyAttribute_inputCoordinate, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-    glEnableVertexAttribArray(magnifyAttribute_inputCoordinate);
+    glUniform1i(magnifyUniform_inputTexture, 0);
+    glUniform1i(magnifyUniform_shouldUseMVP, 1);
+    glUniformMatrix4fv(magnifyUniform_MVP, 1, GL_FALSE, MVPMatrixRender.data());
+    loupeVertexAttribute(magnifyAttribute_inputVertex, vertices);
+    loupeVertexAttribute(magnifyAttribute_inputCoordinate, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
     _context->presentRenderbuffer();
-}
-
-void TNMagnifyingGlassGL::deleteMagnifyTexture() {
-    if (!magnifyTexture.textureId && !magnifyTexture.hasFrameBuffer()) return;
-    auto maker = m_magnifyContext.lock();
-    if (maker && !maker->isCurrent()) {
-        auto previous = GLContext::currentContext();
-        GLContext::setCurrentContext(maker);
-        ShaderManager::deleteTextureBufferInfo(magnifyTexture);
-        GLContext::setCurrentContext(previous);
-    } else if (maker) {
-        ShaderManager::deleteTextureBufferInfo(magnifyTexture);
-    }
-    // Without its maker the framebuffer is gone; the texture lives on in the share group.
-    if (magnifyTexture.textureId && _context) {
-        auto previous = GLContext::currentContext();
-        makeCurrent();
-        const GLuint texture = magnifyTexture.textureId;
-        glDeleteTextures(1, &texture);
-        GLContext::setCurrentContext(previous);
-    }
-    magnifyTexture = {};
 }
 
 void TNMagnifyingGlassGL::cleanupOpenglTextureAndFrameBuffers() {
     if (!_context) return;
     auto previous = GLContext::currentContext();
-    deleteMagnifyTexture();
+    // Each owner deletes its object where it lives (the magnify framebuffer in the canvas's
+    // context, which made it), whatever is current.
+    magnifyTexture.reset();
     makeCurrent();
     glFlush();
-    if (programMagnifyTexture) glDeleteProgram(programMagnifyTexture);
-    if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
-    if (_viewBuffer) glDeleteRenderbuffers(1, &_viewBuffer);
-    programMagnifyTexture = _frameBuffer = _viewBuffer = 0;
+    programMagnifyTexture = {};
+    magnifyAttribute_inputVertex = magnifyAttribute_inputCoordinate = -1;
+    magnifyUniform_MVP = magnifyUniform_inputTexture = magnifyUniform_shouldUseMVP = -1;
+    _frameBuffer.reset();
+    _viewBuffer.reset();
     glFinish();
     GLContext::setCurrentContext(previous != _context ? previous : nullptr);
     _context.reset();

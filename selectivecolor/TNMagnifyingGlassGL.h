@@ -8,10 +8,12 @@
 // left in the fill colour); in the loupe's context that texture is stretched over the loupe
 // and presented. Main thread only.
 
+#include "selectivecolor/OwnedTextureBuffer.h"
 #include "selectivecolor/TextureBufferInfo.h"
 
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLMatrix.h"
+#include "platform/gl/GLProgram.h"
 #include "platform/gl/views/GLView.h"
 #include "platform/graphics/Color.h"
 
@@ -61,16 +63,20 @@ public:
 
     const std::shared_ptr<platform::gl::GLContext>& context() const { return _context; }
 
+    // Every GL object the loupe makes is owned: `cleanupOpenglTextureAndFrameBuffers` and
+    // the destructor free them, each in the context or share group it lives in.
     std::shared_ptr<platform::gl::GLContext> _context;
-    std::uint32_t _viewBuffer = 0;
-    std::uint32_t _frameBuffer = 0;
-    std::uint32_t programMagnifyTexture = 0;
-    std::uint32_t magnifyAttribute_inputVertex = 0;
-    std::uint32_t magnifyAttribute_inputCoordinate = 0;
-    std::uint32_t magnifyUniform_MVP = 0;
-    std::uint32_t magnifyUniform_inputTexture = 0;
-    std::uint32_t magnifyUniform_shouldUseMVP = 0;
-    TextureBufferInfo magnifyTexture;
+    platform::gpu::GlName _viewBuffer;
+    platform::gpu::GlName _frameBuffer;
+    platform::gl::GLProgram programMagnifyTexture;
+    std::int32_t magnifyAttribute_inputVertex = -1;
+    std::int32_t magnifyAttribute_inputCoordinate = -1;
+    std::int32_t magnifyUniform_MVP = -1;
+    std::int32_t magnifyUniform_inputTexture = -1;
+    std::int32_t magnifyUniform_shouldUseMVP = -1;
+    // Made in whatever context is current when the canvas calls (the canvas's): its
+    // framebuffer is deleted in that context.
+    OwnedTextureBuffer magnifyTexture;
     platform::graphics::Size magnifyTextureSize;
     std::int32_t renderBufferWidth = 0;
     std::int32_t renderBufferHeight = 0;
@@ -82,10 +88,6 @@ public:
 
 private:
     void makeCurrent() const;
-    // Deletes the magnify texture, its framebuffer in the context that made it.
-    void deleteMagnifyTexture();
-    // The context the magnify texture's framebuffer was made in (framebuffers are not shared).
-    std::weak_ptr<platform::gl::GLContext> m_magnifyContext;
     platform::graphics::Color m_backgroundFillColor = platform::graphics::Color::clear();
 };
 

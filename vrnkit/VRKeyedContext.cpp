@@ -18,6 +18,10 @@ std::map<std::string, VRKeyedContext::ModelFactory>& models() {
     static std::map<std::string, VRKeyedContext::ModelFactory> m;
     return m;
 }
+std::map<std::string, std::function<bool()>>& emptyStoreChecks() {
+    static std::map<std::string, std::function<bool()>> m;
+    return m;
+}
 } // namespace
 
 VRKeyedContext& VRKeyedContext::sharedInstance() {
@@ -28,6 +32,11 @@ VRKeyedContext& VRKeyedContext::sharedInstance() {
 void VRKeyedContext::registerModel(const std::string& name, ModelFactory factory) {
     std::lock_guard lock(modelsMutex());
     models()[name] = std::move(factory);
+}
+
+void VRKeyedContext::setEmptyStoreCheck(const std::string& name, std::function<bool()> storeHadData) {
+    std::lock_guard lock(modelsMutex());
+    emptyStoreChecks()[name] = std::move(storeHadData);
 }
 
 bool VRKeyedContext::isModelRegistered(const std::string& name) {
@@ -44,25 +53,46 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
     auto generation = Sandbox::generation();
     if (generation != m_sandboxGeneration) {
         m_contexts.clear();
+        m_movedAside.clear();
         m_sandboxGeneration = generation;
     }
     if (auto it = m_contexts.find(key); it != m_contexts.end()) return it->second;
 
     ModelFactory factory;
+    std::function<bool()> storeHadData;
     {
         std::lock_guard modelsLock(modelsMutex());
         if (auto it = models().find(key); it != models().end()) factory = it->second;
+        if (auto it = emptyStoreChecks().find(key); it != emptyStoreChecks().end()) storeHadData = it->second;
     }
     if (!factory) {
         log::error("VRKeyedContext: no model named " + key);
         return nullptr;
     }
+    auto path = storePathForKey(key);
+    std::filesystem::path movedAside;
+    std::error_code ec;
+    if (storeHadData && std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) == 0 && !ec && storeHadData()) {
+        std::string error;
+        if (auto moved = platform::store::PersistentStore::moveAside(path, "damaged", &error)) {
+            movedAside = *moved;
+            log::warning("VRKeyedContext: the store " + key +
+                         " was empty although its data exists; it was moved to " +
+                         moved->filename().string());
+        } else {
+            log::error("VRKeyedContext: the emptied store " + key + " could not be moved aside: " + error);
+            return nullptr;
+        }
+    }
     std::string error;
-    auto context = platform::store::ManagedObjectContext::open(factory(), storePathForKey(key), &error);
+    auto context = platform::store::ManagedObjectContext::open(factory(), path, &error);
     if (!context) {
         log::error("VRKeyedContext: the store " + key + " cannot be opened: " + error);
         return nullptr;
     }
+    if (!context->store().movedAsidePath().empty()) movedAside = context->store().movedAsidePath();
+    if (!movedAside.empty()) m_movedAside[key] = movedAside;
     m_contexts[key] = context;
     return context;
 }
@@ -79,9 +109,17 @@ bool VRKeyedContext::saveContext(const ContextPtr& context, std::string* error) 
     return false;
 }
 
+std::filesystem::path VRKeyedContext::movedAsidePathForKey(const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    if (Sandbox::generation() != m_sandboxGeneration) return {};
+    auto it = m_movedAside.find(key);
+    return it == m_movedAside.end() ? std::filesystem::path() : it->second;
+}
+
 void VRKeyedContext::reset() {
     std::lock_guard lock(m_mutex);
     m_contexts.clear();
+    m_movedAside.clear();
     m_sandboxGeneration = Sandbox::generation();
 }
 

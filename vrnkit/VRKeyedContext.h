@@ -29,6 +29,10 @@ public:
 
     // The model opened for `name`. Registering again replaces the factory for later opens.
     static void registerModel(const std::string& name, ModelFactory factory);
+    // Asked when the store file of `name` is found empty (zero bytes): true means the store
+    // did not start empty (its data was lost), so the empty file is moved aside as a
+    // damaged one would be and reported, instead of being taken for a new store.
+    static void setEmptyStoreCheck(const std::string& name, std::function<bool()> storeHadData);
     static bool isModelRegistered(const std::string& name);
 
     // The context for `key`; nullptr (logged) when no model of that name is registered or
@@ -39,6 +43,10 @@ public:
     bool saveContext(const ContextPtr& context, std::string* error = nullptr);
     // Drops every context (the files close once nothing holds their objects).
     void reset();
+    // Where the store file of `key` was moved when this sandbox's context was opened
+    // because it could not be used (damaged, newer, of another model, or emptied); empty
+    // when the file was used as it was or the context is not open yet.
+    std::filesystem::path movedAsidePathForKey(const std::string& key);
 
     static std::filesystem::path storePathForKey(const std::string& key);
 
@@ -46,6 +54,7 @@ private:
     VRKeyedContext() = default;
     std::mutex m_mutex;
     std::map<std::string, ContextPtr> m_contexts;
+    std::map<std::string, std::filesystem::path> m_movedAside;
     std::uint64_t m_sandboxGeneration = 0;
 };
 

@@ -17,6 +17,27 @@ namespace {
 
 thread_local std::weak_ptr<GLContext> t_current;
 
+// Deletes in one context, made current for the call when another one is.
+class GLOwnContextScope : public gpu::GlNameScope {
+public:
+    explicit GLOwnContextScope(std::weak_ptr<gpu::EglContext> context) : m_context(std::move(context)) {}
+    bool runWithContext(const std::function<void()>& fn) const override {
+        auto context = m_context.lock();
+        if (!context) return false;
+        if (context->isCurrent()) {
+            fn();
+            return true;
+        }
+        GLCurrentState previous;
+        if (!context->makeCurrent()) return false; // current on another thread
+        fn();
+        return true;
+    }
+
+private:
+    std::weak_ptr<gpu::EglContext> m_context;
+};
+
 // Clears the bound framebuffer to transparent whatever the caller's clear state, then puts
 // that state back.
 void clearToTransparent() {
@@ -62,6 +83,10 @@ std::shared_ptr<GLContext> GLContext::create(GLRenderingAPI api, std::shared_ptr
     context->m_sharegroup = std::move(sharegroup);
     context->m_egl = std::move(egl);
     return context;
+}
+
+std::shared_ptr<const gpu::GlNameScope> GLContext::ownObjectScope() const {
+    return std::make_shared<GLOwnContextScope>(m_egl);
 }
 
 GLContext::~GLContext() = default; // EglContext releases itself (and stops being current)

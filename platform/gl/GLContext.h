@@ -63,6 +63,11 @@ public:
     // renderbuffer holds no layer's storage.
     bool presentRenderbuffer();
 
+    // The deletion scope of objects that belong to this context alone (framebuffers: contexts
+    // do not share them). It does not keep the context alive; once the context is gone its
+    // objects went with it and nothing is deleted.
+    std::shared_ptr<const gpu::GlNameScope> ownObjectScope() const;
+
     // The underlying EGL context (for modules that need the raw handle).
     const std::shared_ptr<gpu::EglContext>& eglContext() const { return m_egl; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLES.h"
 
 #include <fstream>
 #include <optional>
@@ -116,7 +117,8 @@ GLProgram GLProgram::fromSource(const std::string& vertexSource, const std::stri
     }
     GLuint name = glCreateProgram();
     GLProgram program;
-    program.m_name = GLObjectName(name, deleteProgram, context->sharegroup());
+    program.m_name = gpu::GlName(name, deleteProgram, context->sharegroup());
+    program.m_label = label;
     glAttachShader(name, vertex);
     glAttachShader(name, fragment);
     glLinkProgram(name);
@@ -134,12 +136,20 @@ bool GLProgram::use() const {
     return isValid();
 }
 
-GLint GLProgram::attributeLocation(const std::string& name) const {
-    return isValid() ? glGetAttribLocation(m_name.get(), name.c_str()) : -1;
+int GLProgram::reportMissing(int location, const char* kind, const std::string& name) const {
+    if (location < 0 && m_reportedMissing.insert(std::string(kind) + " " + name).second)
+        log::error("Shader program " + m_label + " has no active " + kind + " named " + name);
+    return location;
 }
 
-GLint GLProgram::uniformLocation(const std::string& name) const {
-    return isValid() ? glGetUniformLocation(m_name.get(), name.c_str()) : -1;
+int GLProgram::attributeLocation(const std::string& name) const {
+    if (!isValid()) return -1;
+    return reportMissing(glGetAttribLocation(m_name.get(), name.c_str()), "attribute", name);
+}
+
+int GLProgram::uniformLocation(const std::string& name) const {
+    if (!isValid()) return -1;
+    return reportMissing(glGetUniformLocation(m_name.get(), name.c_str()), "uniform", name);
 }
 
 } // namespace platform::gl

@@ -8,11 +8,18 @@
 // info log) and gives an invalid program; it never ends the process. Using an invalid
 // program binds no program at all, so the draws that follow change nothing, and its
 // attribute and uniform locations are -1, which GL ignores.
+//
+// A valid program that has no active attribute or uniform of a name asked for (misspelt, or
+// optimised away by the compiler) answers -1 and logs it, once per program and name, so a
+// draw that silently sets nothing shows up in the log without flooding it every frame.
+//
+// Names and locations are GL's (GLuint and GLint are unsigned and int), so this header
+// needs no GL header.
 
 #include "platform/foundation/Bundle.h"
-#include "platform/gl/GLObjectName.h"
-#include "platform/gl/GLTypes.h"
+#include "platform/gpu/GlName.h"
 
+#include <set>
 #include <string>
 
 namespace platform::gl {
@@ -28,22 +35,26 @@ public:
                                 const std::string& label = "program");
 
     bool isValid() const { return static_cast<bool>(m_name); }
-    GLuint name() const { return m_name.get(); }
+    unsigned name() const { return m_name.get(); }
     // Why the program is invalid (empty for a valid one).
     const std::string& error() const { return m_error; }
 
     // Makes the program current; an invalid program makes none current and returns false.
     bool use() const;
-    GLint attributeLocation(const std::string& name) const;
-    GLint uniformLocation(const std::string& name) const;
+    int attributeLocation(const std::string& name) const;
+    int uniformLocation(const std::string& name) const;
 
     // Gives the name up: the caller deletes it with glDeleteProgram.
-    GLuint release() { return m_name.release(); }
+    unsigned release() { return m_name.release(); }
 
 private:
     static GLProgram failed(std::string error);
-    GLObjectName m_name;
+    // Logs the missing name the first time it is asked for.
+    int reportMissing(int location, const char* kind, const std::string& name) const;
+    gpu::GlName m_name;
     std::string m_error;
+    std::string m_label;
+    mutable std::set<std::string> m_reportedMissing;
 };
 
 } // namespace platform::gl

@@ -1,6 +1,7 @@
 #include "platform/gl/GLRenderTarget.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/gl/GLContext.h"
 #include "platform/gl/GLReadback.h"
 
 namespace platform::gl {
@@ -17,7 +18,8 @@ GLRenderTarget GLRenderTarget::create(int width, int height, const GLTexturePara
     if (!target.m_texture.isValid()) return {};
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
-    target.m_framebuffer = GLObjectName(framebuffer, deleteFramebuffer, target.m_texture.shareGroup());
+    target.m_framebuffer =
+        gpu::GlName(framebuffer, deleteFramebuffer, GLContext::currentContext()->ownObjectScope());
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.m_texture.name(), 0);
     target.m_status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

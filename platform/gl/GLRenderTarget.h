@@ -1,11 +1,11 @@
 #pragma once
 // Render to texture: an RGBA8 texture with a framebuffer whose colour attachment 0 it is.
-// Both are owned (deleted in their share group when destroyed). The framebuffer object
-// itself belongs to the context that made it (framebuffers are not shared); the texture
-// can be sampled in every context of the share group.
+// Both are owned. The framebuffer object belongs to the context that made it (framebuffers
+// are not shared) and is deleted there, whatever context is current then; the texture can be
+// sampled in every context of the share group and is deleted in the group.
 
-#include "platform/gl/GLObjectName.h"
 #include "platform/gl/GLTexture.h"
+#include "platform/gpu/GlName.h"
 
 namespace platform::gl {
 
@@ -43,7 +43,7 @@ public:
 
 private:
     GLTexture m_texture;
-    GLObjectName m_framebuffer;
+    gpu::GlName m_framebuffer;
     GLenum m_status = 0;
 };
 

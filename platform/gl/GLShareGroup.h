@@ -5,7 +5,9 @@
 // its own. The group also knows which renderbuffer holds which layer's storage.
 //
 // A group lives as long as anything holds it; its objects live as long as one of its
-// contexts does.
+// contexts does. It is the deletion scope of the shared objects the module owns.
+
+#include "platform/gpu/GlName.h"
 
 #include <functional>
 #include <map>
@@ -21,7 +23,7 @@ namespace platform::gl {
 
 class GLLayer;
 
-class GLShareGroup {
+class GLShareGroup : public gpu::GlNameScope {
 public:
     static std::shared_ptr<GLShareGroup> create();
 
@@ -32,7 +34,7 @@ public:
     // belongs to the group, else a live one made current for the call only (the previous
     // context is restored). Returns false without calling `fn` when no context of the group
     // is alive any more (its objects went with the last one).
-    bool runWithContext(const std::function<void()>& fn) const;
+    bool runWithContext(const std::function<void()>& fn) const override;
 
     // For GLContext.
     std::shared_ptr<gpu::EglContext> anyLiveContext() const;

@@ -95,7 +95,7 @@ GLTexture GLTexture::make(int width, int height, const std::uint8_t* rgba,
     if (!group) return {};
     GLuint name = 0;
     glGenTextures(1, &name);
-    GLTexture texture(GLObjectName(name, deleteTexture, std::move(group)), width, height);
+    GLTexture texture(gpu::GlName(name, deleteTexture, std::move(group)), width, height);
     setParameters(name, parameters);
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);

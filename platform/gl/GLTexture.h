@@ -1,5 +1,5 @@
 #pragma once
-// A 2D RGBA8 texture, owned (deleted in its share group when destroyed; see GLObjectName).
+// A 2D RGBA8 texture, owned (deleted in its share group when destroyed; see gpu::GlName).
 // Uploads take a graphics::Image, drawn upright (its orientation applied) and stretched to
 // the requested size, and hand GL either the image's premultiplied bytes as stored or
 // straight (un-premultiplied) colour. By default row 0 is the image's bottom row, so
@@ -8,8 +8,8 @@
 // Made and used with a GLContext current; the helpers leave the texture bound to
 // GL_TEXTURE_2D on the active unit.
 
-#include "platform/gl/GLObjectName.h"
 #include "platform/gl/GLTypes.h"
+#include "platform/gpu/GlName.h"
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
@@ -42,18 +42,17 @@ public:
     GLuint name() const { return m_name.get(); }
     int width() const { return m_width; }
     int height() const { return m_height; }
-    const std::shared_ptr<GLShareGroup>& shareGroup() const { return m_name.shareGroup(); }
     // Binds the texture to GL_TEXTURE_2D on texture unit `unit`, which stays active.
     void bindToUnit(int unit) const;
     // Gives the name up: the caller deletes it with glDeleteTextures.
     GLuint release() { return m_name.release(); }
 
 private:
-    GLTexture(GLObjectName name, int width, int height)
+    GLTexture(gpu::GlName name, int width, int height)
         : m_name(std::move(name)), m_width(width), m_height(height) {}
     static GLTexture make(int width, int height, const std::uint8_t* rgba,
                           const GLTextureParameters& parameters);
-    GLObjectName m_name;
+    gpu::GlName m_name;
     int m_width = 0;
     int m_height = 0;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace platform::host {
@@ -33,6 +34,7 @@ constexpr Spec kSpecs[] = {
     {"foreground", ScriptCommand::Kind::Foreground, 0, 0, false},
     {"screenshot", ScriptCommand::Kind::Screenshot, 0, 0, true},
     {"dump-tree", ScriptCommand::Kind::DumpTree, 0, 0, true},
+    {"hold-drag", ScriptCommand::Kind::HoldDrag, 5, 6, false},
 };
 
 std::string trim(const std::string& s) {
@@ -90,6 +92,12 @@ std::string checkRanges(const ScriptCommand& c) {
         if (n.size() > 4 && (n[4] <= 0 || n[4] > ScriptCommand::kMaxGesture))
             return "the drag must last more than 0 and at most 60 seconds";
         break;
+    case K::HoldDrag:
+        if (n[4] <= 0 || n[4] > ScriptCommand::kMaxGesture)
+            return "the hold must last more than 0 and at most 60 seconds";
+        if (n.size() > 5 && (n[5] <= 0 || n[5] > ScriptCommand::kMaxGesture))
+            return "the drag must last more than 0 and at most 60 seconds";
+        break;
     case K::Pinch:
         if (n[2] <= 0) return "the scale must be greater than 0";
         break;
@@ -103,6 +111,13 @@ std::string checkRanges(const ScriptCommand& c) {
 }
 
 } // namespace
+
+std::string ScriptCommand::missingOutputFolder(const std::string& file) {
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (parent.empty()) return {};
+    std::error_code ec;
+    return std::filesystem::exists(parent, ec) ? std::string() : parent.string();
+}
 
 const char* ScriptCommand::name(Kind kind) {
     for (const auto& s : kSpecs)
@@ -173,6 +188,15 @@ std::optional<std::vector<ScriptCommand>> ScriptCommand::parseScript(const std::
         ++number;
         std::string err;
         auto cmd = parse(line, number, &err);
+        if (cmd && (cmd->kind == Kind::Screenshot || cmd->kind == Kind::DumpTree)) {
+            // Output goes only into a folder that exists: a typo in a folder name stops the
+            // run before anything runs, never leaving files somewhere unexpected.
+            if (auto missing = missingOutputFolder(cmd->text); !missing.empty()) {
+                err = "line " + std::to_string(number) + ": " + name(cmd->kind) + ": the folder '" + missing +
+                      "' does not exist";
+                cmd.reset();
+            }
+        }
         if (cmd) {
             out.push_back(std::move(*cmd));
         } else if (!err.empty()) {

@@ -9,6 +9,7 @@
 //   type TEXT                  wait SECONDS             tap-label TEXT
 //   expect-label TEXT          open-url URL             background
 //   foreground                 screenshot FILE          dump-tree FILE
+//   hold-drag X1 Y1 X2 Y2 HOLD [SECONDS]   (the finger rests HOLD seconds, then moves)
 
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ public:
         Foreground,
         Screenshot,
         DumpTree,
+        HoldDrag,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.
@@ -49,11 +51,15 @@ public:
     // The command on `text` (one line), or nullopt with `error` set. A blank or comment
     // line gives nullopt with an empty error.
     static std::optional<ScriptCommand> parse(const std::string& text, int line, std::string* error);
-    // Every command of a script; stops at the first bad line with `error` naming it.
+    // Every command of a script; stops at the first bad line with `error` naming it. A
+    // screenshot or dump-tree into a folder that does not exist is a bad line.
     static std::optional<std::vector<ScriptCommand>> parseScript(const std::string& script,
                                                                  std::string* error);
 
     static const char* name(Kind kind);
+    // The folder an output file (screenshot, dump-tree) would go into when it does not
+    // exist; empty when it does (a bare file name goes into the working folder).
+    static std::string missingOutputFolder(const std::string& file);
 };
 
 } // namespace platform::host

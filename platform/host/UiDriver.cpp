@@ -64,6 +64,7 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
         break;
     case Kind::Drag:
+    case Kind::HoldDrag:
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
         if (!onScreen(n[2], n[3])) return offScreen(n[2], n[3]);
         break;
@@ -83,6 +84,9 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         break;
     case Kind::Drag:
         drag({n[0], n[1]}, {n[2], n[3]}, n.size() > 4 ? n[4] : ScriptCommand::kDefaultDragDuration);
+        break;
+    case Kind::HoldDrag:
+        holdDrag({n[0], n[1]}, {n[2], n[3]}, n[4], n.size() > 5 ? n[5] : ScriptCommand::kDefaultDragDuration);
         break;
     case Kind::Pinch:
         pinch({n[0], n[1]}, n[2]);
@@ -134,6 +138,10 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         break;
     }
     case Kind::DumpTree: {
+        // The folder is checked again: it may have gone since the script was read. A
+        // dump never creates folders, as a screenshot does not.
+        if (auto missing = ScriptCommand::missingOutputFolder(c.text); !missing.empty())
+            return fail(c, ExitFailure, "could not write " + c.text + ": the folder does not exist");
         auto json = ViewInspector::dumpTree(*window);
         std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         std::string error;
@@ -169,6 +177,22 @@ void UiDriver::longPress(Point p, double seconds) {
     for (double left = seconds; left > 1e-9; left -= kFrame)
         m_host.tick(std::min(kFrame, left));
     if ((w = m_host.window())) w->injectTouch(1, TouchPhase::Ended, p);
+}
+
+void UiDriver::holdDrag(Point from, Point to, double hold, double seconds) {
+    ui::Window* w = m_host.window();
+    if (!w) return;
+    w->injectTouch(1, TouchPhase::Began, from);
+    for (double left = hold; left > 1e-9; left -= kFrame)
+        m_host.tick(std::min(kFrame, left));
+    int steps = std::max(1, int(std::lround(seconds / kFrame)));
+    for (int i = 1; i <= steps; ++i) {
+        m_host.tick(seconds / steps);
+        double f = double(i) / steps;
+        if (!(w = m_host.window())) return;
+        w->injectTouch(1, TouchPhase::Moved, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    }
+    w->injectTouch(1, TouchPhase::Ended, to);
 }
 
 void UiDriver::drag(Point from, Point to, double seconds) {

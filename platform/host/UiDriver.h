@@ -46,6 +46,9 @@ public:
     void doubleTap(graphics::Point p);
     void longPress(graphics::Point p, double seconds);
     void drag(graphics::Point from, graphics::Point to, double seconds);
+    // The finger goes down at `from`, rests there `hold` seconds, then moves to `to` over
+    // `seconds` and lifts (a long press carried somewhere else).
+    void holdDrag(graphics::Point from, graphics::Point to, double hold, double seconds);
     // Two fingers on either side of `center`: their distance grows by `scale`.
     void pinch(graphics::Point center, double scale);
     // Two fingers on either side of `center` turning by `radians`.

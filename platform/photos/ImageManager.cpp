@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnailDecoder.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/photos/CloudAssetFetcher.h"
@@ -162,7 +163,16 @@ ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, gr
             return nullptr;
         }
     } else {
-        auto decoded = ImageCodec::decodeFile(file.string());
+        // A reduced request is decoded reduced: the full picture of a very large photo is
+        // never held in memory for a thumbnail.
+        graphics::DecodeResult decoded;
+        if (target.width > 0 && target.height > 0 && asset.pixelWidth() > 0 && asset.pixelHeight() > 0) {
+            const graphics::Size want = resultSize(asset.pixelWidth(), asset.pixelHeight(), target, mode);
+            decoded = graphics::ImageThumbnailDecoder::decodeFile(file.string(), static_cast<int>(want.width),
+                                                                  static_cast<int>(want.height));
+        } else {
+            decoded = ImageCodec::decodeFile(file.string());
+        }
         if (!decoded) {
             if (error) *error = "the photo cannot be decoded: " + decoded.error;
             return nullptr;

@@ -44,7 +44,8 @@ fs::path withSuffix(const fs::path& path, const std::string& suffix) {
 
 // Renames the database and its companion files together; the main file first, so that a
 // failure leaves everything where it was.
-bool moveAside(const fs::path& path, const std::string& label, fs::path& moved, std::string& error) {
+bool moveStoreFilesAside(const fs::path& path, const std::string& label, fs::path& moved,
+                         std::string& error) {
     std::string base = path.string() + "." + label + "-" + utcStamp();
     fs::path target = base;
     std::error_code ec;
@@ -120,6 +121,17 @@ fs::path PersistentStore::defaultPath(const std::string& modelName) {
     return foundation::Sandbox::applicationSupport() / (modelName + ".sqlite");
 }
 
+std::optional<fs::path> PersistentStore::moveAside(const fs::path& path, const std::string& label,
+                                                   std::string* error) {
+    fs::path moved;
+    std::string message;
+    if (!moveStoreFilesAside(path, label, moved, message)) {
+        if (error) *error = message;
+        return std::nullopt;
+    }
+    return moved;
+}
+
 void PersistentStore::close() {
     m_statements.clear();
     m_db.close();
@@ -162,7 +174,7 @@ std::unique_ptr<PersistentStore> PersistentStore::open(std::shared_ptr<ManagedOb
                                                           : "incompatible";
         fs::path moved;
         std::string moveError;
-        if (!moveAside(path, label, moved, moveError)) return fail(reason + "; " + moveError);
+        if (!moveStoreFilesAside(path, label, moved, moveError)) return fail(reason + "; " + moveError);
         store->m_movedAside = moved;
         foundation::log::warning("Store " + path.filename().string() + " could not be used (" + reason +
                                  "); it was moved to " + moved.filename().string() +

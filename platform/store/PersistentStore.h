@@ -52,6 +52,11 @@ public:
                                                  std::string* error = nullptr);
     // Where the app keeps a model's file: <sandbox>/Library/Application Support/<model>.sqlite.
     static std::filesystem::path defaultPath(const std::string& modelName);
+    // Renames a store file (and its -wal, -shm and -journal companions) to
+    // "<name>.<label>-<UTC time>" next to itself, untouched. The new path, or nullopt with
+    // `error` set when the file could not be moved.
+    static std::optional<std::filesystem::path>
+    moveAside(const std::filesystem::path& path, const std::string& label, std::string* error = nullptr);
 
     ~PersistentStore();
     PersistentStore(const PersistentStore&) = delete;

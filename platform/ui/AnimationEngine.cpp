@@ -18,26 +18,6 @@ using graphics::Size;
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
-
-struct Parts {
-    double sx, sy, rot, tx, ty;
-};
-Parts decompose(const AffineTransform& t) {
-    Parts p;
-    p.sx = std::hypot(t.a, t.b);
-    p.rot = std::atan2(t.b, t.a);
-    p.sy = p.sx != 0 ? (t.a * t.d - t.b * t.c) / p.sx : std::hypot(t.c, t.d);
-    p.tx = t.tx;
-    p.ty = t.ty;
-    return p;
-}
-AffineTransform compose(const Parts& p) {
-    AffineTransform t = AffineTransform::scale(p.sx, p.sy).concat(AffineTransform::rotation(p.rot));
-    t.tx = p.tx;
-    t.ty = p.ty;
-    return t;
-}
-
 TimingFunction curveOf(unsigned options) {
     switch (options & kAnimationCurveMask) {
     case AnimationOptionCurveEaseIn:
@@ -50,7 +30,6 @@ TimingFunction curveOf(unsigned options) {
         return TimingFunction::EaseInEaseOut;
     }
 }
-
 void setProperty(View::Presentation& p, int property, const AnimationValue& v) {
     switch (property) {
     case AnimationEngine::Bounds:
@@ -404,136 +383,6 @@ void AnimationEngine::applyPresentation(const View* view, View::Presentation& p)
     }
 }
 
-// ---------------------------------------------------------------- transitions
-
-void AnimationEngine::transition(const ViewPtr& view, double duration, unsigned options,
-                                 const std::function<void()>& animations,
-                                 std::function<void(bool)> completion) {
-    if (!view || duration <= 0 || !m_enabled || m_withoutAnimation > 0) {
-        Spec s;
-        run(s, animations, std::move(completion));
-        return;
-    }
-    if (auto old = m_transitions.find(view.get()); old != m_transitions.end())
-        finishGroup(old->second, false);
-    double scale = view->window() ? view->window()->screenScale() : 2.0;
-    graphics::ImagePtr before = ViewRenderer::snapshot(*view, scale);
-    if (options & AnimationOptionAllowAnimatedContent) {
-        Spec s;
-        s.duration = duration;
-        s.options = options;
-        run(s, animations, {});
-    } else {
-        withoutAnimation(animations);
-    }
-    auto group = std::make_unique<Group>();
-    Group* g = group.get();
-    g->id = m_nextGroup++;
-    g->spec.duration = duration;
-    g->spec.options = options;
-    g->start = RunLoop::main().now();
-    g->completion = std::move(completion);
-    g->ticket = AnimationTransaction::retainForCurrent();
-    g->transitionView = view;
-    g->before = before;
-    if (!(options & AnimationOptionAllowUserInteraction)) {
-        g->blocking.push_back(view.get());
-        view->m_blockingAnimations++;
-    }
-    m_transitions[view.get()] = g->id;
-    int id = g->id;
-    g->endTimer = RunLoop::main().schedule(duration, [this, id] { finishGroup(id, true); });
-    m_groups[id] = std::move(group);
-    view->markDirty();
-    ensureTicking();
-}
-
-std::optional<AnimationEngine::TransitionState> AnimationEngine::transitionFor(const View* view) const {
-    auto it = m_transitions.find(view);
-    if (it == m_transitions.end()) return std::nullopt;
-    auto g = m_groups.find(it->second);
-    if (g == m_groups.end()) return std::nullopt;
-    TransitionState s;
-    s.before = g->second->before;
-    s.style = g->second->spec.options & kAnimationTransitionMask;
-    s.progress = progress(*g->second, RunLoop::main().now());
-    return s;
-}
-
-// ---------------------------------------------------------------- layer animations
-
-void AnimationEngine::addLayerAnimation(View* view, const LayerAnimation& a, const std::string& key) {
-    if (!view) return;
-    std::string k = key;
-    if (k.empty()) {
-        static int anonymous = 0;
-        k = "__animation" + std::to_string(++anonymous);
-    }
-    endLayerAnimation(view, k, false);
-    LayerEntry e;
-    e.key = k;
-    e.animation = a;
-    e.begin = RunLoop::main().now() + std::max(0.0, a.beginTime);
-    e.ticket = AnimationTransaction::retainForCurrent();
-    double active = a.activeDuration();
-    if (!std::isinf(active)) {
-        e.endTimer = RunLoop::main().schedule(e.begin + active - RunLoop::main().now(),
-                                              [this, view, k] { endLayerAnimation(view, k, true); });
-    }
-    m_layer[view].push_back(std::move(e));
-    view->markDirty();
-    ensureTicking();
-}
-
-void AnimationEngine::endLayerAnimation(View* view, const std::string& key, bool finished) {
-    auto it = m_layer.find(view);
-    if (it == m_layer.end()) return;
-    auto& list = it->second;
-    auto e = std::find_if(list.begin(), list.end(), [&](const LayerEntry& x) { return x.key == key; });
-    if (e == list.end()) return;
-    if (e->endTimer) e->endTimer->invalidate();
-    auto didStop = e->animation.didStop;
-    int ticket = e->ticket;
-    e->ticket = 0;
-    e->endTimer.reset();
-    // An animation that is not removed on completion keeps showing its end value.
-    bool keep = finished && !e->animation.removedOnCompletion;
-    if (!keep) {
-        if (view->m_window) view->markDirty();
-        list.erase(e);
-        if (list.empty()) m_layer.erase(it);
-        if (view->m_window) view->markDirty();
-    }
-    if (didStop) {
-        if (finished)
-            didStop(true);
-        else
-            RunLoop::main().post([didStop] { didStop(false); });
-    }
-    AnimationTransaction::release(ticket);
-}
-
-void AnimationEngine::removeLayerAnimation(View* view, const std::string& key) {
-    endLayerAnimation(view, key, false);
-}
-
-const LayerAnimation* AnimationEngine::layerAnimation(const View* view, const std::string& key) const {
-    auto it = m_layer.find(view);
-    if (it == m_layer.end()) return nullptr;
-    for (auto& e : it->second)
-        if (e.key == key) return &e.animation;
-    return nullptr;
-}
-
-std::vector<std::string> AnimationEngine::layerAnimationKeys(const View* view) const {
-    std::vector<std::string> keys;
-    auto it = m_layer.find(view);
-    if (it != m_layer.end())
-        for (auto& e : it->second)
-            keys.push_back(e.key);
-    return keys;
-}
-
 // ---------------------------------------------------------------- bookkeeping
 
 void AnimationEngine::removeAll(View* view) {
@@ -638,97 +487,6 @@ void AnimationEngine::reset() {
     m_captures.clear();
     m_withoutAnimation = 0;
     m_enabled = true;
-}
-
-// ---------------------------------------------------------------- key paths
-
-std::optional<AnimationValue> AnimationEngine::valueForKeyPath(const View::Presentation& p,
-                                                               const std::string& kp) {
-    if (kp == "opacity") return p.alpha;
-    if (kp == "position") return p.center;
-    if (kp == "position.x") return p.center.x;
-    if (kp == "position.y") return p.center.y;
-    if (kp == "bounds") return p.bounds;
-    if (kp == "bounds.size") return p.bounds.size;
-    if (kp == "bounds.size.width") return p.bounds.size.width;
-    if (kp == "bounds.size.height") return p.bounds.size.height;
-    if (kp == "bounds.origin") return p.bounds.origin;
-    if (kp == "transform") return p.transform;
-    if (kp == "backgroundColor") return p.backgroundColor.value_or(Color::clear());
-    if (kp == "cornerRadius") return p.cornerRadius;
-    if (kp == "borderWidth") return p.borderWidth;
-    if (kp == "borderColor") return p.borderColor;
-    if (kp.rfind("transform.", 0) == 0) {
-        Parts parts = decompose(p.transform);
-        if (kp == "transform.rotation" || kp == "transform.rotation.z") return parts.rot;
-        if (kp == "transform.scale") return parts.sx;
-        if (kp == "transform.scale.x") return parts.sx;
-        if (kp == "transform.scale.y") return parts.sy;
-        if (kp == "transform.translation") return Size{parts.tx, parts.ty};
-        if (kp == "transform.translation.x") return parts.tx;
-        if (kp == "transform.translation.y") return parts.ty;
-    }
-    return std::nullopt;
-}
-
-void AnimationEngine::setValueForKeyPath(View::Presentation& p, const std::string& kp,
-                                         const AnimationValue& v) {
-    auto num = [&v]() -> std::optional<double> {
-        if (auto* d = std::get_if<double>(&v)) return *d;
-        return std::nullopt;
-    };
-    if (kp == "opacity") {
-        if (auto d = num()) p.alpha = std::clamp(*d, 0.0, 1.0);
-    } else if (kp == "position") {
-        if (auto* c = std::get_if<Point>(&v)) p.center = *c;
-    } else if (kp == "position.x") {
-        if (auto d = num()) p.center.x = *d;
-    } else if (kp == "position.y") {
-        if (auto d = num()) p.center.y = *d;
-    } else if (kp == "bounds") {
-        if (auto* r = std::get_if<Rect>(&v)) p.bounds = *r;
-    } else if (kp == "bounds.size") {
-        if (auto* s = std::get_if<Size>(&v)) p.bounds.size = *s;
-    } else if (kp == "bounds.size.width") {
-        if (auto d = num()) p.bounds.size.width = *d;
-    } else if (kp == "bounds.size.height") {
-        if (auto d = num()) p.bounds.size.height = *d;
-    } else if (kp == "bounds.origin") {
-        if (auto* o = std::get_if<Point>(&v)) p.bounds.origin = *o;
-    } else if (kp == "transform") {
-        if (auto* t = std::get_if<AffineTransform>(&v)) p.transform = *t;
-    } else if (kp == "backgroundColor") {
-        if (auto* c = std::get_if<Color>(&v)) p.backgroundColor = *c;
-    } else if (kp == "cornerRadius") {
-        if (auto d = num()) p.cornerRadius = std::max(0.0, *d);
-    } else if (kp == "borderWidth") {
-        if (auto d = num()) p.borderWidth = std::max(0.0, *d);
-    } else if (kp == "borderColor") {
-        if (auto* c = std::get_if<Color>(&v)) p.borderColor = *c;
-    } else if (kp.rfind("transform.", 0) == 0) {
-        Parts parts = decompose(p.transform);
-        if (kp == "transform.rotation" || kp == "transform.rotation.z") {
-            if (auto d = num()) parts.rot = *d;
-        } else if (kp == "transform.scale") {
-            if (auto d = num()) parts.sx = parts.sy = *d;
-        } else if (kp == "transform.scale.x") {
-            if (auto d = num()) parts.sx = *d;
-        } else if (kp == "transform.scale.y") {
-            if (auto d = num()) parts.sy = *d;
-        } else if (kp == "transform.translation") {
-            if (auto* s = std::get_if<Size>(&v)) {
-                parts.tx = s->width;
-                parts.ty = s->height;
-            }
-        } else if (kp == "transform.translation.x") {
-            if (auto d = num()) parts.tx = *d;
-        } else if (kp == "transform.translation.y") {
-            if (auto d = num()) parts.ty = *d;
-        } else {
-            return;
-        }
-        p.transform = compose(parts);
-    }
 }
 
 } // namespace platform::ui

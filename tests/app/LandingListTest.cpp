@@ -129,7 +129,11 @@ TEST_F(LandingListTest, PanelsAreAsWideAsTheListAndTheirRatioTimesAsHigh) {
             EXPECT_NEAR(attrs->frame.height(), c.height, 1e-9);
         }
     }
-    EXPECT_NEAR(375.0 * 214 / 327, 245.41, 0.005);
+    // The tool panel on a 375-point list, as the layout computed it.
+    auto tools = list->layoutAttributesForItemAtIndexPath(IndexPath(0, 0));
+    ASSERT_TRUE(tools);
+    ASSERT_EQ(list->panelsToBeLoaded[0]->className(), kTools);
+    EXPECT_NEAR(tools->frame.height(), 245.41, 0.005);
     // A placeholder between two panels leaves 15 + 15 points; the section ends 20 below.
     auto first = list->layoutAttributesForItemAtIndexPath(IndexPath(0, 0));
     auto second = list->layoutAttributesForItemAtIndexPath(IndexPath(0, 2));

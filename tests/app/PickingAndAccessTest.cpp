@@ -1,10 +1,10 @@
 #include "app/DDManager.h"
 #include "app/MediaPickerPresenter.h"
 #include "app/PickerMedia.h"
-#include "app/VRNAccessChecker.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
+#include "routing/VRNAccessChecker.h"
 #include "tests/app/RouterTestSupport.h"
 
 namespace tintora::routertest {
@@ -34,6 +34,57 @@ TEST(MediaPickerPresenter, ScalesTheLongerSideToExactly2048) {
         EXPECT_EQ(out->scale(), 1.0);
     }
     EXPECT_FALSE(MediaPickerPresenter::scaledImage(nullptr, 2048));
+}
+
+// Hears the presenter's result and whether an alert was already up when it came.
+class RecordingPickerDelegate : public MediaPickerDelegate {
+public:
+    explicit RecordingPickerDelegate(ui::ViewControllerPtr over) : m_over(std::move(over)) {}
+    void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override {
+        results.push_back(media.size());
+        ui::ViewController* host = m_over.get();
+        while (host->parentViewController())
+            host = host->parentViewController();
+        alertAlreadyShown = alertAlreadyShown ||
+                            std::dynamic_pointer_cast<ui::AlertController>(host->presentedViewController());
+    }
+    std::vector<std::size_t> results;
+    bool alertAlreadyShown = false;
+
+private:
+    ui::ViewControllerPtr m_over;
+};
+
+class PickerPresenterFixture : public RouterFixture {};
+
+TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
+    const auto library = h.sandbox() / "UnreadableLibrary";
+    auto jpeg = jpegWithOrientation(solidImage(320, 240), 1);
+    jpeg.resize(jpeg.size() / 2);
+    writeFile(library / "truncated.jpg", jpeg);
+    platform::photos::PhotoLibrary::shared().setRootPath(library);
+
+    auto presenter = MediaPickerPresenter::create();
+    auto delegate = std::make_shared<RecordingPickerDelegate>(home);
+    presenter->delegate = delegate;
+    presenter->mediaFilter = PickerMediaType::image;
+    presenter->presentPickerOn(home);
+    h.advance(1);
+    auto screen = presenter->picker();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->items().size(), 1u);
+    screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(), ui::IndexPath(0, 0));
+    h.advance(2);
+
+    EXPECT_EQ(delegate->results, std::vector<std::size_t>{0});
+    EXPECT_FALSE(delegate->alertAlreadyShown) << "the list comes first";
+    auto alert = alertOn(home);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), MediaPickerPresenter::kUnreadableTitle);
+    EXPECT_EQ(alert->message(), MediaPickerPresenter::kUnreadableMessage);
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "Ok");
+    EXPECT_TRUE(home->view()->userInteractionEnabled);
 }
 
 TEST(PickerMedia, VideoCopiesHaveTheirOwnFilesAndGoWithTheirRecords) {

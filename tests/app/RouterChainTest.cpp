@@ -1,11 +1,12 @@
 #include "app/ALLPickerRouter.h"
 #include "app/COLPickerRouter.h"
 #include "app/CropRouter.h"
-#include "app/RoutingInfo.h"
+#include "app/MediaPickerPresenter.h"
 #include "app/TintoraRouter.h"
 #include "collage/COLPickerController.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/foundation/Log.h"
+#include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 
@@ -162,6 +163,75 @@ TEST_F(RouterChain, CancelEndsTheChainQuietly) {
     // The next tap starts a new pick.
     startPick("EDIT");
     EXPECT_TRUE(std::dynamic_pointer_cast<platform::photos::PhotoPickerViewController>(presentedOver(home)));
+}
+
+// Photos a user's library really holds: damaged, extreme in shape or size, transparent.
+TEST_F(RouterChain, PickedPhotosOfEveryShapeOpenAndOnlyUnusableOnesGetTheirOwnMessage) {
+    // A PNG whose left half is fully transparent and right half opaque blue.
+    std::vector<std::uint8_t> clear(std::size_t(64) * 32 * 4, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 32; x < 64; ++x) {
+            auto* p = &clear[(std::size_t(y) * 64 + x) * 4];
+            p[0] = 220, p[3] = 255;
+        }
+    writeFile(library / "clear.png", gfx::ImageCodec::pngData(gfx::Image::create(64, 32, std::move(clear))));
+    writeFile(library / "wide.png", gfx::ImageCodec::pngData(solidImage(10000, 1)));
+    writeFile(library / "tall.png", gfx::ImageCodec::pngData(solidImage(1, 10000)));
+    auto jpeg = jpegWithOrientation(solidImage(300, 200), 1);
+    jpeg.resize(jpeg.size() / 2);
+    writeFile(library / "truncated.jpg", jpeg);
+    // Only the header of a 12000 x 9000 photo: its size is known before any decoding.
+    auto huge = gfx::ImageCodec::pngData(solidImage(2, 2));
+    const std::uint32_t w = 12000, hgt = 9000;
+    for (int i = 0; i < 4; ++i) {
+        huge[16 + i] = std::uint8_t(w >> (24 - 8 * i));
+        huge[20 + i] = std::uint8_t(hgt >> (24 - 8 * i));
+    }
+    writeFile(library / "huge.png", huge);
+    platform::photos::PhotoLibrary::shared().setRootPath(library); // rescans
+
+    struct Case {
+        const char* file;
+        int width, height; // of the delivered photo; 0 when nothing is delivered
+        const char* alert; // the title the user sees, if any
+    };
+    const Case cases[] = {
+        {"wide.png", 2048, 1, nullptr},
+        {"tall.png", 1, 2048, nullptr},
+        {"clear.png", 2048, 1024, nullptr},
+        {"truncated.jpg", 0, 0, MediaPickerPresenter::kUnreadableTitle},
+        {"huge.png", 0, 0, MediaPickerPresenter::kTooLargeTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto step = std::make_shared<RecordingStep>();
+        picker->setNextRouter(step);
+        startPick("TINTORA");
+        pick(c.file);
+        auto alert = alertOn(home);
+        EXPECT_EQ(step->calls, c.width ? 1 : 0);
+        if (c.width) {
+            ASSERT_TRUE(step->image);
+            EXPECT_EQ(step->image->pixelWidth(), c.width);
+            EXPECT_EQ(step->image->pixelHeight(), c.height);
+            EXPECT_FALSE(alert);
+        } else {
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), c.alert);
+            alert->chooseAction(alert->actions().front());
+            h.advance(1);
+        }
+        EXPECT_TRUE(home->view()->userInteractionEnabled);
+        if (std::string(c.file) == "clear.png") {
+            // Transparent pixels became white once, at import; opaque ones kept their colour.
+            const std::uint8_t* left = step->image->pixelAt(100, 512);
+            const std::uint8_t* right = step->image->pixelAt(1900, 512);
+            EXPECT_EQ(int(left[0]) + left[1] + left[2] + left[3], 4 * 255);
+            EXPECT_GT(right[0], 200);
+            EXPECT_LT(right[1], 10);
+            EXPECT_EQ(right[3], 255);
+        }
+    }
 }
 
 TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {

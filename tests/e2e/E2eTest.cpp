@@ -2,6 +2,7 @@
 // database snapshot and the sample photo library, driven by the walk scripts in scripts/.
 
 #include "platform/graphics/ImageCodec.h"
+#include "tests/support/FileSnapshot.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -281,6 +282,49 @@ TEST_F(E2eTest, SelectiveColourEditSaveAndReopen) {
     EXPECT_EQ(attribute(*saved, "PLACEMENT"), "SHARE_MENU");
     EXPECT_EQ(attribute(*saved, "TYPE"), "TINTORA");
     EXPECT_TRUE(firstEvent(all, "SAVED_PROJECT_CLICKED"));
+}
+
+// Two projects saved, the store then overwritten with garbage: the relaunched app says so
+// on its first screen and names where the damaged file was kept; nothing is lost.
+TEST_F(E2eTest, ADamagedStoreIsReportedOnTheFirstScreenAndKeptAsideWithTheImagesUntouched) {
+    for (int i = 0; i < 2; ++i) {
+        auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                         script("home_to_selective_colour.script").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const fs::path documents = sandbox / "Documents";
+    const auto images = tintora::testing::snapshotFiles(documents);
+    int originals = 0;
+    for (const auto& [name, print] : images)
+        originals += name.find("_original.png") != std::string::npos;
+    ASSERT_EQ(originals, 2);
+
+    const fs::path store = sandbox / "Library" / "Application Support" / "CoreDataModels.sqlite";
+    ASSERT_TRUE(fs::exists(store));
+    std::string garbage = "not a store any more ";
+    for (int i = 0; i < 3000; ++i)
+        garbage += char('A' + i % 26);
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << garbage;
+
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("damaged_store_relaunch.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    fs::path kept;
+    for (const auto& e : fs::directory_iterator(store.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("CoreDataModels.sqlite.damaged-", 0) == 0 && !name.ends_with("-wal") &&
+            !name.ends_with("-shm"))
+            kept = e.path();
+    }
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(readAll(kept), garbage);
+    auto labels = labelsIn(dir / "damaged-store-tree.json");
+    EXPECT_TRUE(labels.count("Your saved projects could not be read."));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
+        return l.find(kept.string()) != std::string::npos;
+    }));
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), images);
 }
 
 // The real window host on a private X server reaches the same home screen.

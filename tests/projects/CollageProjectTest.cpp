@@ -98,6 +98,13 @@ TEST_F(CollageProjectTest, ABrokenArchiveReadsAsNothing) {
     p->dto->setValueForKey("arrMediaProperty", platform::foundation::Array{1, 2});
     EXPECT_EQ(p->getLayoutInfo(), nullptr);
     EXPECT_TRUE(p->getArrMediaProperty().empty());
+    // More photos than a collage holds is not a collage's list.
+    p->setArrMediaProperty(
+        std::vector<std::shared_ptr<COLImageProperty>>(10, std::make_shared<COLImageProperty>()));
+    EXPECT_TRUE(p->getArrMediaProperty().empty());
+    p->setArrMediaProperty(
+        std::vector<std::shared_ptr<COLImageProperty>>(9, std::make_shared<COLImageProperty>()));
+    EXPECT_EQ(p->getArrMediaProperty().size(), 9u);
 }
 
 } // namespace

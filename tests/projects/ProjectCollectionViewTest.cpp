@@ -128,7 +128,8 @@ TEST_F(ProjectStripTest, CellsAreSquaresAsHighAsTheStripSpacedByTheWidth) {
     EXPECT_DOUBLE_EQ(a->frame.height(), 120);
     EXPECT_DOUBLE_EQ(a->frame.minX(), 24);
     EXPECT_NEAR(b->frame.minX() - a->frame.maxX(), spacing, 1e-9);
-    EXPECT_NEAR(spacing, 14.0, 1e-9);
+    // On the 375-point phone the gap the layout left is 14 points.
+    EXPECT_NEAR(b->frame.minX() - a->frame.maxX(), 14.0, 1e-9);
 }
 
 TEST_F(ProjectStripTest, TapOnAProjectReportsItsThumbnailRectInTheContainer) {

@@ -85,7 +85,7 @@ TEST_F(ProjectManagerTest, ReleaseAllMemoryGivesNewObjectsOverTheSameRecordsAndT
 
 TEST_F(ProjectManagerTest, AnalyticsNameOfTheActiveKind) {
     auto& manager = ProjectManager::shared();
-    EXPECT_EQ(manager.getActiveProjectTypeByValue(), "TINTORA"); // no project reads as kind 0
+    EXPECT_EQ(manager.getActiveProjectTypeByValue(), std::nullopt); // no project: no kind to report
     struct Case {
         unsigned long type;
         std::optional<std::string> name;

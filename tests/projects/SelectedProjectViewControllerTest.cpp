@@ -2,6 +2,7 @@
 // delete and edit, and saving to the photo library with and without access.
 
 #include "projects/SelectedProjectViewController.h"
+#include "projects/TintoraShareManager.h"
 #include "tests/projects/ProjectsFixture.h"
 
 #include "engagement/AnalyticConfig.h"
@@ -381,13 +382,76 @@ TEST_F(SelectedProjectViewControllerTest, SaveWithoutASavableImageFailsAndGivesT
 }
 
 TEST_F(SelectedProjectViewControllerTest, WriteErrorIsAFailureWhateverItsCode) {
-    open(solidImage(40, 30, 1, 2, 3));
-    advance(0.6);
-    detail->imageDidFinishSavingWithError(std::string("code -1"));
-    advance(0.6);
-    EXPECT_FALSE(detail->isSaved);
-    EXPECT_EQ(detail->lblSaveStatus->text(), "  Failed to Save!");
-    EXPECT_FALSE(event("PHOTO_SAVED"));
+    using SaveError = PhotoLibraryManager::SaveError;
+    struct Case {
+        const char* name;
+        std::optional<SaveError> error;
+        bool saved;
+    };
+    // An error coded -1 is the case a write that failed could be taken for a success by.
+    for (const Case& c :
+         {Case{"code -1", SaveError{-1, "not saved"}, false}, Case{"code 3", SaveError{3, "no space"}, false},
+          Case{"no error", std::nullopt, true}}) {
+        SCOPED_TRACE(c.name);
+        AnalyticsSink::shared().clear();
+        open(solidImage(40, 30, 1, 2, 3));
+        advance(0.6);
+        detail->imageDidFinishSavingWithError(c.error);
+        advance(0.6);
+        EXPECT_EQ(detail->isSaved, c.saved);
+        EXPECT_EQ(detail->lblSaveStatus->text(), c.saved ? "Saved to Library" : "  Failed to Save!");
+        EXPECT_EQ(event("PHOTO_SAVED").has_value(), c.saved);
+        detail->view()->removeFromSuperview();
+        detail->removeFromParentViewController();
+    }
+}
+
+TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOnAndLeftOutWithoutOne) {
+    // Projects listed newest first: index 0 collage, 1 photo edit, 2 selective colour.
+    double date = 1'700'000'000;
+    for (auto kind : {ProjectTypeTintora, ProjectTypePhotoEditor, ProjectTypeCollage}) {
+        setDate(date += 60);
+        ASSERT_TRUE(ProjectManager::shared().createProjectForType(kind));
+    }
+    struct Case {
+        const char* name;
+        long active; // index of the active project, -1 for none
+        long shown;  // index the detail screen shows
+        std::optional<std::string> registry, shareManager, detailScreen;
+    };
+    const std::vector<Case> cases{
+        {"nothing active, a collage on show", -1, 0, std::nullopt, std::nullopt, "COLLAGE"},
+        {"selective colour active, a photo edit on show", 2, 1, "TINTORA", "TINTORA", "EDIT"},
+        {"the project on show is the active one", 0, 0, "COLLAGE", "COLLAGE", "COLLAGE"},
+        {"no project at the shown index", 1, 9, "EDIT", "EDIT", std::nullopt},
+    };
+    auto typeOf = [this](const char* name) -> std::optional<std::string> {
+        auto e = event(name);
+        if (!e) return "<no event>";
+        auto it = e->attributes.find("TYPE");
+        if (it == e->attributes.end()) return std::nullopt;
+        const std::string* text = it->second.asString();
+        return text ? *text : std::string("<not text>");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& manager = ProjectManager::shared();
+        manager.setActiveProject(c.active < 0 ? nullptr : manager.projectAtIndex(c.active));
+        EXPECT_EQ(manager.getActiveProjectTypeByValue(), c.registry);
+
+        AnalyticsSink::shared().clear();
+        TintoraShareManager::sharedInstance().requestToSaveImageFor(TNShareType::SaveOnly);
+        EXPECT_EQ(typeOf("SAVE_CLICKED"), c.shareManager);
+
+        AnalyticsSink::shared().clear();
+        open(solidImage(40, 30, 1, 2, 3), c.shown);
+        advance(0.6);
+        detail->btnSPActionPressed(detail->btnSPSave.get());
+        EXPECT_EQ(typeOf("SAVE_CLICKED"), c.detailScreen);
+        advance(2);
+        detail->view()->removeFromSuperview();
+        detail->removeFromParentViewController();
+    }
 }
 
 TEST_F(SelectedProjectViewControllerTest, ShareBeforeAnySaveSavesFirstThenOpensTheShareSheet) {

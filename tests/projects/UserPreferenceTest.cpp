@@ -95,6 +95,14 @@ TEST_F(UserPreferenceTest, DownloadedPacksAreListedOnceByExactNameInOrder) {
     auto layouts = pref2->downloadedLayouts();
     ASSERT_EQ(layouts.size(), 2u);
     EXPECT_EQ(layouts[0]["layoutFolder"].toString(), "L2");
+    // A pack with several lists keeps one record per list.
+    pref2->updateDownloadedLayoutsWith({Dictionary{{"layoutFolder", "L3"}, {"layoutFile", "a.plist"}},
+                                        Dictionary{{"layoutFolder", "L3"}, {"layoutFile", "b.plist"}},
+                                        Dictionary{{"layoutFolder", "L3"}, {"layoutFile", "a.plist"}},
+                                        Dictionary{{"layoutFolder", "L1"}}});
+    layouts = pref2->downloadedLayouts();
+    ASSERT_EQ(layouts.size(), 4u);
+    EXPECT_EQ(layouts[3]["layoutFile"].toString(), "b.plist");
     EXPECT_EQ(pref2->downloadedFonts()[0]["fontShowName"].toString(), "Serif Pro");
 }
 

@@ -1,5 +1,7 @@
 #include "CanvasFixture.h"
 
+#include "platform/gpu/GlName.h"
+
 #include "platform/graphics/Color.h"
 
 namespace sctest {
@@ -80,7 +82,7 @@ TEST_F(TNCanvasViewGLTest, ZeroLengthMoveStampsOnceCentredOnTheStart) {
     EXPECT_EQ(canvas->stampCount() - before, 1u);
     EXPECT_TRUE(canvas->needSwapCurrentTexture);
     // Coverage centroid of the brush layer, in GL coordinates: (12, 24 - 8).
-    const auto layer = readRGBA(canvas->brushDrawnTexture.frameBufferId, 32, 24);
+    const auto layer = readRGBA(canvas->brushDrawnTexture.frameBufferId(), 32, 24);
     double sum = 0, sx = 0, sy = 0;
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -240,7 +242,7 @@ TEST_F(TNCanvasViewGLTest, PartialScreenUpdatesMatchAFullRedraw) {
     auto checkScreen = [&](const char* step) {
         SCOPED_TRACE(step);
         const auto shown = canvas->glLayer()->lastPresentedImage()->pixels();
-        canvas->renderingTexture(canvas->currentTexture1.textureId, canvas->_frameBuffer, true);
+        canvas->renderingTexture(canvas->currentTexture1.textureId(), canvas->_frameBuffer.get(), true);
         EXPECT_EQ(canvas->glLayer()->lastPresentedImage()->pixels(), shown);
     };
     canvas->kBrushScaleChanged(7);
@@ -378,6 +380,26 @@ TEST_F(TNCanvasViewGLTest, CleanupReleasesEverythingAndLaterCallsDoNothing) {
     stroke({{1, 1}, {10, 10}});
     canvas->undoButtonPressed();
     EXPECT_FALSE(canvas->captureImageFromCurrentCanvas());
+}
+
+TEST_F(TNCanvasViewGLTest, CanvasesWithLoupesMadeAndDestroyedLeaveNoGLObjectBehind) {
+    // Some with a loupe and a stroke (the loupe's magnify target lives in the canvas's
+    // context), some dropped without `cleanupStuff`, some cleaned up first.
+    const std::size_t before = platform::gpu::GlName::liveCount();
+    for (int round = 0; round < 4; ++round) {
+        makeCanvas(photo(16, 12));
+        if (round % 2 == 0) {
+            canvas->initializeMagnifyingGlassWithRect(Rect(0, 0, 20, 20));
+            stroke({{2, 2}, {12, 9}});
+        }
+        EXPECT_GT(platform::gpu::GlName::liveCount(), before);
+        if (round >= 2) canvas->cleanupStuff();
+        std::weak_ptr<TNCanvasViewGL> gone = canvas;
+        canvas.reset();
+        EXPECT_TRUE(gone.expired()) << "round " << round;
+        EXPECT_EQ(platform::gpu::GlName::liveCount(), before) << "round " << round;
+    }
+    EXPECT_FALSE(logged("has no active"));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_F(TNEditingViewControllerTest, OpensFromTheMaskGreyOutsideTheSubjectAndInCo
     // The mask is the undo base; the mode starts as colour at opacity 0.9.
     EXPECT_FALSE(editor->undoButton->isEnabled());
     EXPECT_FALSE(editor->redoButton->isEnabled());
-    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::kModeGLColor);
+    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::CanvasMode::Color);
     EXPECT_DOUBLE_EQ(editor->alpha, 0.9);
     EXPECT_TRUE(editor->colorButton->isSelected());
     EXPECT_TRUE(editor->recolorPanelContainerParent->isHidden());
@@ -108,7 +108,7 @@ TEST_F(TNEditingViewControllerTest, TouchesThatDoNotPaint) {
     stroke({70, 75}, {130, 75});
     EXPECT_EQ(capture()->pixels(), before);
     EXPECT_GT(editor->canvasView->center().x, centre.x + 30);
-    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::kModeGLGray);
+    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::CanvasMode::Gray);
     editor->btnFitPressed(nullptr);
     EXPECT_EQ(editor->canvasView->center(), centre);
 
@@ -204,7 +204,7 @@ TEST_F(TNEditingViewControllerTest, RecolourStrokeUsesThePaletteColourAfterTheBr
     editor->reColor(editor->reColorButton.get());
     harness->advance(0.5);
     EXPECT_FALSE(editor->recolorPanelContainerParent->isHidden());
-    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::kModeGLRecolor);
+    EXPECT_EQ(editor->drawingModeGL, TNEditingViewController::CanvasMode::Recolor);
     setBrush(12); // a new size must not lose the colour
     stroke({20, 20}, {60, 20}, 16);
 
@@ -284,7 +284,7 @@ TEST_F(TNEditingViewControllerTest, OpacityButtonsAndModes) {
     editor->panAndZoomAction(nullptr);
     EXPECT_TRUE(editor->isPanning);
     EXPECT_EQ(editor->panges->minimumNumberOfTouches, 1u);
-    EXPECT_EQ(editor->drawingMode, TNEditingViewController::kModeGray);
+    EXPECT_EQ(editor->drawingMode, TNEditingViewController::DrawingMode::Gray);
     EXPECT_TRUE(editor->panButton->isSelected());
     editor->recolorAlgorithmChangedTo(1);
     EXPECT_EQ(editor->recolorAlgoGL, 1u);
@@ -292,7 +292,7 @@ TEST_F(TNEditingViewControllerTest, OpacityButtonsAndModes) {
     EXPECT_EQ(editor->recolorAlgoGL, 0u);
     editor->isActiveViewController = false;
     editor->reColor(nullptr);
-    EXPECT_NE(editor->drawingMode, TNEditingViewController::kModeRecolor);
+    EXPECT_NE(editor->drawingMode, TNEditingViewController::DrawingMode::Recolor);
     harness->advance(1.0);
 }
 

@@ -19,8 +19,8 @@ protected:
     void expectSquare(Point touch, int s, const std::vector<std::uint8_t>& canvasTexels,
                       const std::array<std::uint8_t, 4>& fill) {
         auto& loupe = canvas->magnifyingGlass;
-        loupe->drawCurrentTexture(canvas->currentTexture0, touch, 1);
-        const auto square = readRGBA(loupe->magnifyTexture.frameBufferId, s, s);
+        loupe->drawCurrentTexture(canvas->currentTexture0.info(), touch, 1);
+        const auto square = readRGBA(loupe->magnifyTexture.frameBufferId(), s, s);
         const int dx = static_cast<int>(touch.x) - s / 2;
         const int dy = static_cast<int>(touch.y) - s / 2;
         for (int v = 0; v < s; ++v)
@@ -75,7 +75,7 @@ TEST_F(TNMagnifyingGlassGLTest, LoupeCopiesTexelForPointAndFillsOutsideTheCanvas
     auto loupe = canvas->magnifyingGlass;
     loupe->setBackgroundFillColor(platform::graphics::Color(0, 0, 1, 1));
     loupe->setBrushSize(40);
-    const auto texels = readRGBA(canvas->currentTexture0.frameBufferId, W, H);
+    const auto texels = readRGBA(canvas->currentTexture0.frameBufferId(), W, H);
     const std::array<std::uint8_t, 4> blue = {0, 0, 255, 255};
     expectSquare({10, 10}, 60, texels, blue); // the left and bottom 20-texel strips are fill
     expectSquare({48, 40}, 60, texels, blue); // the middle: copied unchanged

@@ -2,6 +2,8 @@
 
 #include "selectivecolor/ShaderManager.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/gpu/GlName.h"
 #include "platform/ui/DeviceProfile.h"
 
 namespace sctest {
@@ -44,19 +46,48 @@ TEST_F(TNShaderManagerTest, PadReadsTheTabletSourcesAndEveryoneElseThePhoneOnes)
         EXPECT_EQ(manager.getShaderProgramFileNameFromBaseName("lineDraw"), c.expected);
         manager.init();
         EXPECT_TRUE(manager.isValid()) << c.expected;
-        EXPECT_NE(manager.blendUniform_colorSelected, 0xFFFFFFFFu);
-        EXPECT_NE(manager.lineAttribute_inCoord, 0xFFFFFFFFu);
+        EXPECT_GE(manager.blendUniform_colorSelected, 0);
+        EXPECT_GE(manager.lineAttribute_inCoord, 0);
+        // Every name the canvas asks for is active in both variants.
+        EXPECT_FALSE(logged("has no active")) << c.expected;
+        const GLuint blend = manager.programBlendDraw.name();
         manager.cleanupOpenglCreatedPrograms();
-        EXPECT_EQ(manager.programBlendDraw, 0u);
+        EXPECT_FALSE(manager.programBlendDraw.isValid());
+        EXPECT_EQ(manager.blendUniform_colorSelected, -1);
+        glUseProgram(0); // a program in use is only flagged for deletion until it is not
+        EXPECT_FALSE(glIsProgram(blend));
     }
 }
 
+TEST_F(TNShaderManagerTest, DestroyingAManagerFreesItsPrograms) {
+    const std::size_t before = platform::gpu::GlName::liveCount();
+    std::vector<GLuint> programs;
+    for (int i = 0; i < 3; ++i) {
+        ShaderManager manager;
+        manager.init();
+        ASSERT_TRUE(manager.isValid());
+        for (const auto* p :
+             {&manager.programTextureDraw, &manager.programLineDraw, &manager.programBlendDraw})
+            programs.push_back(p->name());
+        EXPECT_EQ(platform::gpu::GlName::liveCount(), before + 3);
+    }
+    EXPECT_EQ(platform::gpu::GlName::liveCount(), before);
+    glUseProgram(0); // a program in use is only flagged for deletion until it is not
+    for (GLuint program : programs)
+        EXPECT_FALSE(glIsProgram(program)) << program;
+}
+
 TEST_F(TNShaderManagerTest, MissingOrBrokenSourcesAreReportedWithoutEndingTheProcess) {
-    EXPECT_EQ(ShaderManager::createProgramFromFileName("no_such_program"), 0u);
+    EXPECT_FALSE(ShaderManager::createProgramFromFileName("no_such_program").isValid());
     EXPECT_TRUE(logged("Error loading shader: "));
     logLines.clear();
-    EXPECT_EQ(ShaderManager::createProgramFromFileName("gltest_broken"), 0u);
-    EXPECT_FALSE(logLines.empty());
+    // A source that does not compile, from the tests' own shaders.
+    const auto mainBundle = platform::foundation::Bundle::main().bundlePath();
+    platform::foundation::Bundle::setMainPath(SHADER_FIXTURES_DIR);
+    const bool brokenIsValid = ShaderManager::createProgramFromFileName("gltest_broken").isValid();
+    platform::foundation::Bundle::setMainPath(mainBundle);
+    EXPECT_FALSE(brokenIsValid);
+    EXPECT_TRUE(logged("Shader compile error in gltest_broken"));
 }
 
 TEST_F(TNShaderManagerTest, UploadedImageIsStretchedBottomRowFirstAndHasNoFramebuffer) {

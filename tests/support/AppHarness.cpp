@@ -1,8 +1,9 @@
 #include "tests/support/AppHarness.h"
 
-#include "app/AppStoryboard.h"
 #include "app/LaunchSequenceManager.h"
 #include "app/VRNDeeplink.h"
+#include "collage/COLDataController.h"
+#include "collage/LayoutManager.h"
 #include "content/ShopInfoCenter.h"
 #include "engagement/AnalyticConfig.h"
 #include "engagement/FullScreenAd.h"
@@ -21,9 +22,12 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
+#include "projects/ProjectManager.h"
+#include "routing/AppStoryboard.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
 #include "ui/CustomAlertManager.h"
+#include "vrnkit/VRKeyedContext.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include <atomic>
@@ -88,6 +92,9 @@ AppHarness::~AppHarness() {
 
 void AppHarness::resetSharedServices() {
     ui::Application::shared().resetForTesting();
+    // A new process opens the store afresh and starts with an empty project list.
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
     ui::Storyboard::removeAll();
     AppStoryboard::resetCaches();
     services::MobileAds::shared().reset();
@@ -105,6 +112,8 @@ void AppHarness::resetSharedServices() {
     vrnkit::VRNInternetConnection::sharedInstance().reset();
     VRNDeeplink::sharedVRNDeeplink().reset();
     CustomAlertManager::resetForTesting();
+    LayoutManager::resetForTesting();
+    COLDataController::resetForTesting();
     AnalyticConfig::setSimulatorMode(false);
     AnalyticConfig::setAppStoreReceiptURL("");
 }

@@ -8,12 +8,17 @@ namespace platform::photos {
 using graphics::Color;
 using graphics::Rect;
 
+namespace {
+// The grey of a cell whose thumbnail has not arrived yet.
+const Color kPickerCellLoadingGrey = Color::white(0.85);
+} // namespace
+
 void PhotoPickerCell::didCreate() {
     ui::CollectionViewCell::didCreate();
     m_thumbnail = ui::ImageView::create();
     m_thumbnail->contentMode = ui::ContentMode::ScaleAspectFill;
     m_thumbnail->setClipsToBounds(true);
-    m_thumbnail->setBackgroundColor(Color::white(0.85));
+    m_thumbnail->setBackgroundColor(kPickerCellLoadingGrey);
     contentView()->addSubview(m_thumbnail);
 
     m_duration = ui::Label::create();
@@ -52,6 +57,7 @@ void PhotoPickerCell::layoutSubviews() {
 void PhotoPickerCell::prepareForReuse() {
     ui::CollectionViewCell::prepareForReuse();
     m_thumbnail->setImage(nullptr);
+    m_thumbnail->setBackgroundColor(kPickerCellLoadingGrey);
     m_assetIdentifier.clear();
     setPickNumber(0);
 }
@@ -77,6 +83,8 @@ void PhotoPickerCell::setPickNumber(int number) {
 }
 
 void PhotoPickerCell::setThumbnail(graphics::ImagePtr image) {
+    // Transparent parts of a photo show over white, as they do once the photo is imported.
+    m_thumbnail->setBackgroundColor(image ? Color::white() : kPickerCellLoadingGrey);
     m_thumbnail->setImage(std::move(image));
 }
 

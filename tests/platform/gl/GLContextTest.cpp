@@ -70,7 +70,7 @@ TEST_F(GLContextTest, ContextsOfOneShareGroupSeeTheSameTexture) {
     // The sharing context samples the texture made in the first one.
     ASSERT_TRUE(GLContext::setCurrentContext(sharing));
     EXPECT_TRUE(glIsTexture(texture.name()));
-    GLProgram copy = GLProgram::fromResource("gltest_texture");
+    GLProgram copy = GLProgram::fromResource("gltest_texture", testShaders());
     ASSERT_TRUE(copy.isValid());
     GLRenderTarget target = GLRenderTarget::create(3, 2);
     ASSERT_TRUE(target.isComplete());
@@ -79,6 +79,43 @@ TEST_F(GLContextTest, ContextsOfOneShareGroupSeeTheSameTexture) {
     auto back = target.readImage();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels(), image->pixels());
+}
+
+TEST_F(GLContextTest, ARenderTargetsFramebufferIsDeletedInTheContextThatMadeIt) {
+    // Framebuffers belong to the context that made them, not to the share group: the
+    // deletion runs in the maker even when another context of the group is current.
+    auto sharing = GLContext::createSharing(*context);
+    ASSERT_TRUE(sharing);
+    ASSERT_TRUE(GLContext::setCurrentContext(sharing));
+    bool ranInMaker = false;
+    EXPECT_TRUE(context->ownObjectScope()->runWithContext([&] { ranInMaker = context->isCurrent(); }));
+    EXPECT_TRUE(ranInMaker);
+    EXPECT_EQ(GLContext::currentContext(), sharing);
+
+    ASSERT_TRUE(GLContext::setCurrentContext(context));
+    GLRenderTarget target = GLRenderTarget::create(2, 2);
+    ASSERT_TRUE(target.isComplete());
+    const GLuint framebuffer = target.framebuffer();
+    ASSERT_TRUE(GLContext::setCurrentContext(sharing));
+    target = GLRenderTarget();
+    EXPECT_EQ(GLContext::currentContext(), sharing);
+    ASSERT_TRUE(GLContext::setCurrentContext(context));
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+
+    // Once its maker is gone the framebuffer went with it: nothing is deleted, nothing breaks.
+    ASSERT_TRUE(GLContext::setCurrentContext(sharing));
+    GLRenderTarget orphan = GLRenderTarget::create(2, 2);
+    ASSERT_TRUE(orphan.isValid());
+    const std::size_t live = platform::gpu::GlName::liveCount();
+    auto makersScope = sharing->ownObjectScope();
+    ASSERT_TRUE(GLContext::setCurrentContext(context));
+    sharing.reset();
+    bool ran = false;
+    EXPECT_FALSE(makersScope->runWithContext([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    orphan = GLRenderTarget();
+    EXPECT_EQ(GLContext::currentContext(), context);
+    EXPECT_EQ(platform::gpu::GlName::liveCount(), live - 2);
 }
 
 TEST_F(GLContextTest, ObjectsAreDeletedInTheirOwnShareGroupWhateverIsCurrent) {

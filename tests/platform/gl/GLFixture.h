@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the GL tests: a current OpenGL ES 2 context, captured log lines, images
-// of known bytes and a full-area copy pass. Tests skip when no GL context can be made.
+// of known bytes, the test shaders and a full-area copy pass. Tests skip when no GL context can be made.
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLES.h"
@@ -34,6 +35,12 @@ protected:
     void TearDown() override {
         GLContext::setCurrentContext(nullptr);
         platform::foundation::log::setSink({});
+    }
+
+    // The tests' own shader sources (the app ships only its own).
+    static const platform::foundation::Bundle& testShaders() {
+        static const platform::foundation::Bundle bundle(SHADER_FIXTURES_DIR);
+        return bundle;
     }
 
     bool logged(const std::string& fragment) const {

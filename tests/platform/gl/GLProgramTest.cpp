@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(GLProgramTest, ColourProgramDrawsExactPixelsReadBackTopRowFirst) {
-    GLProgram program = GLProgram::fromResource("gltest_color");
+    GLProgram program = GLProgram::fromResource("gltest_color", testShaders());
     ASSERT_TRUE(program.isValid()) << program.error();
     EXPECT_GE(program.attributeLocation("position"), 0);
     EXPECT_GE(program.uniformLocation("MVP"), 0);
@@ -66,14 +66,14 @@ TEST_F(GLProgramTest, MissingOrBrokenSourcesGiveAnInvalidProgramThatDrawsNothing
         {"gltest_broken", "Shader compile error in gltest_broken.fsh: "},
         {"", "Error loading shader"},
     };
-    GLProgram good = GLProgram::fromResource("gltest_color");
+    GLProgram good = GLProgram::fromResource("gltest_color", testShaders());
     ASSERT_TRUE(good.isValid());
     GLRenderTarget target = GLRenderTarget::create(2, 2);
     ASSERT_TRUE(target.isComplete());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         logLines.clear();
-        GLProgram program = GLProgram::fromResource(c.name);
+        GLProgram program = GLProgram::fromResource(c.name, testShaders());
         EXPECT_FALSE(program.isValid());
         EXPECT_TRUE(logged(c.logFragment));
         EXPECT_FALSE(program.error().empty());
@@ -101,8 +101,24 @@ TEST_F(GLProgramTest, MissingOrBrokenSourcesGiveAnInvalidProgramThatDrawsNothing
     }
     // The compile failure carries the compiler's own message.
     logLines.clear();
-    GLProgram broken = GLProgram::fromResource("gltest_broken");
+    GLProgram broken = GLProgram::fromResource("gltest_broken", testShaders());
     EXPECT_NE(broken.error().find("error"), std::string::npos) << broken.error();
+}
+
+TEST_F(GLProgramTest, AMissingAttributeOrUniformIsReportedOncePerName) {
+    GLProgram program = GLProgram::fromResource("gltest_color", testShaders());
+    ASSERT_TRUE(program.isValid());
+    logLines.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(program.uniformLocation("colour"), -1);
+        EXPECT_EQ(program.attributeLocation("positon"), -1);
+        EXPECT_GE(program.uniformLocation("color"), 0);
+        EXPECT_GE(program.attributeLocation("position"), 0);
+    }
+    EXPECT_EQ(logLines, (std::vector<std::string>{
+                            "Shader program gltest_color has no active uniform named colour",
+                            "Shader program gltest_color has no active attribute named positon",
+                        }));
 }
 
 TEST_F(GLProgramTest, LinkFailureAndMissingContextAreLoggedNotFatal) {
@@ -115,7 +131,7 @@ TEST_F(GLProgramTest, LinkFailureAndMissingContextAreLoggedNotFatal) {
 
     ASSERT_TRUE(GLContext::setCurrentContext(nullptr));
     logLines.clear();
-    GLProgram noContext = GLProgram::fromResource("gltest_color");
+    GLProgram noContext = GLProgram::fromResource("gltest_color", testShaders());
     EXPECT_FALSE(noContext.isValid());
     EXPECT_TRUE(logged("no GL context is current"));
 }

@@ -10,7 +10,7 @@ namespace {
 class GLTextureTest : public GLFixture {};
 
 TEST_F(GLTextureTest, PremultipliedUploadDrawReadbackIsExact) {
-    GLProgram copy = GLProgram::fromResource("gltest_texture");
+    GLProgram copy = GLProgram::fromResource("gltest_texture", testShaders());
     ASSERT_TRUE(copy.isValid());
     auto image = patternImage(5, 3, true);
     GLTexture texture = GLTexture::fromImage(image);
@@ -27,7 +27,7 @@ TEST_F(GLTextureTest, PremultipliedUploadDrawReadbackIsExact) {
 }
 
 TEST_F(GLTextureTest, StraightUploadPremultipliedByShaderIsWithinRounding) {
-    GLProgram copy = GLProgram::fromResource("gltest_texture");
+    GLProgram copy = GLProgram::fromResource("gltest_texture", testShaders());
     ASSERT_TRUE(copy.isValid());
     auto image = patternImage(6, 4, true);
     GLTexture texture = GLTexture::fromImage(image, 0, 0, GLAlphaFormat::Unpremultiplied);

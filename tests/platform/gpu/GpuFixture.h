@@ -36,7 +36,8 @@ protected:
         device = Device::createSystemDefault();
         if (!device) GTEST_SKIP() << "no OpenGL ES 3.1 context on this machine";
         queue = device->newCommandQueue();
-        library = device->newDefaultLibrary();
+        // The tests' own shaders (the app ships only its own).
+        library = device->newLibraryWithFile(SHADER_FIXTURES_DIR "/gpu_test.glsl");
         ASSERT_TRUE(library);
         ASSERT_TRUE(library->newFunction("gpu_test_copy")) << "test shaders missing";
     }

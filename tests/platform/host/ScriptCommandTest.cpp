@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using platform::host::CommandLine;
 using platform::host::ScriptCommand;
 using Kind = ScriptCommand::Kind;
@@ -32,6 +34,8 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"foreground", Kind::Foreground, {}, ""},
         {"screenshot out/a b.png", Kind::Screenshot, {}, "out/a b.png"},
         {"dump-tree tree.json", Kind::DumpTree, {}, "tree.json"},
+        {"hold-drag 1 2 3 4 0.6", Kind::HoldDrag, {1, 2, 3, 4, 0.6}, ""},
+        {"hold-drag 1 2 3 4 0.6 0.5", Kind::HoldDrag, {1, 2, 3, 4, 0.6, 0.5}, ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -50,14 +54,25 @@ TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"tapp 1 2", "unknown command 'tapp'"}, {"tap 1", "takes 2 numbers, got 1"},
-        {"tap 1 2 3", "takes 2 numbers"},       {"tap 1 x", "'x' is not a number"},
-        {"tap 1 2px", "'2px' is not a number"}, {"tap nan 2", "not a number"},
-        {"drag 1 2 3", "takes 4 or 5 numbers"}, {"longpress 1 2 0", "more than 0"},
-        {"drag 1 2 3 4 -1", "more than 0"},     {"pinch 1 2 0", "greater than 0"},
-        {"wait -1", "between 0 and 600"},       {"wait 1e9", "between 0 and 600"},
-        {"type", "needs an argument"},          {"tap-label \"\"", "needs an argument"},
-        {"type a\\q", "unknown escape"},        {"type abc\\", "lone backslash"},
+        {"tapp 1 2", "unknown command 'tapp'"},
+        {"tap 1", "takes 2 numbers, got 1"},
+        {"tap 1 2 3", "takes 2 numbers"},
+        {"tap 1 x", "'x' is not a number"},
+        {"tap 1 2px", "'2px' is not a number"},
+        {"tap nan 2", "not a number"},
+        {"drag 1 2 3", "takes 4 or 5 numbers"},
+        {"longpress 1 2 0", "more than 0"},
+        {"drag 1 2 3 4 -1", "more than 0"},
+        {"pinch 1 2 0", "greater than 0"},
+        {"wait -1", "between 0 and 600"},
+        {"wait 1e9", "between 0 and 600"},
+        {"type", "needs an argument"},
+        {"tap-label \"\"", "needs an argument"},
+        {"type a\\q", "unknown escape"},
+        {"type abc\\", "lone backslash"},
+        {"hold-drag 1 2 3 4", "takes 5 or 6 numbers"},
+        {"hold-drag 1 2 3 4 0", "hold must last"},
+        {"hold-drag 1 2 3 4 1 0", "drag must last"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -77,6 +92,30 @@ TEST(ScriptCommandTest, ScriptSkipsCommentsAndBlankLinesAndStopsAtTheFirstBadLin
 
     EXPECT_FALSE(ScriptCommand::parseScript("tap 1 2\nwait 1\nfly away\ntap 1\n", &error));
     EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
+}
+
+TEST(ScriptCommandTest, OutputIntoAFolderThatDoesNotExistIsABadLineForBothWriters) {
+    const auto existing = std::filesystem::temp_directory_path();
+    const auto missing = existing / "no-such-folder-for-scripts" / "deeper";
+    struct Case {
+        std::string line;
+        bool ok;
+    };
+    for (const Case& c : {Case{"screenshot shot.png", true}, Case{"dump-tree t.json", true},
+                          Case{"screenshot " + (existing / "shot.png").string(), true},
+                          Case{"dump-tree " + (existing / "t.json").string(), true},
+                          Case{"screenshot " + (missing / "shot.png").string(), false},
+                          Case{"dump-tree " + (missing / "t.json").string(), false}}) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        auto parsed = ScriptCommand::parseScript("wait 1\n" + c.line + "\n", &error);
+        EXPECT_EQ(parsed.has_value(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+            EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }
 
 TEST(CommandLineTest, ParsesOptionsAndOneURL) {

@@ -166,6 +166,19 @@ TEST_F(UiDriverTest, DumpTreeWritesTheViewTreeAsJson) {
     EXPECT_NE(r.message.find("line 2"), std::string::npos) << r.message;
 }
 
+TEST_F(UiDriverTest, OutputIntoAMissingFolderStopsTheScriptBeforeAnythingRuns) {
+    for (const char* command : {"screenshot", "dump-tree"}) {
+        SCOPED_TRACE(command);
+        const auto first = dir / (std::string(command) + "-first.png");
+        const auto missing = dir / "no-such-folder" / "out.file";
+        auto r = run("screenshot " + first.string() + "\n" + command + " " + missing.string());
+        EXPECT_EQ(r.status, platform::host::ExitScriptError);
+        EXPECT_NE(r.message.find("line 2"), std::string::npos) << r.message;
+        EXPECT_FALSE(std::filesystem::exists(first)) << "nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(missing.parent_path())) << "no folder was made";
+    }
+}
+
 TEST_F(UiDriverTest, ScreenshotIsAPngOfTheDevicePixelSize) {
     auto path = dir / "shot.png";
     auto r = run("screenshot " + path.string());

@@ -54,6 +54,15 @@ TEST_F(ViewGeometryTest, ConversionThroughTransformsRoundTrips) {
     Rect r = b->convertRectTo(b->bounds(), root.get());
     EXPECT_NEAR(r.width(), 20, 1e-9) << "a turned rectangle's bounding box swaps sides";
     EXPECT_NEAR(r.height(), 40, 1e-9);
+    // Back from the window (the root's coordinates), with and without naming the root.
+    for (const Rect& back : {b->convertRectFrom(r, nullptr), b->convertRectFrom(r, root.get()),
+                             root->convertRectTo(r, b.get())}) {
+        EXPECT_NEAR(back.x(), 0, 1e-9);
+        EXPECT_NEAR(back.y(), 0, 1e-9);
+        EXPECT_NEAR(back.width(), 40, 1e-9);
+        EXPECT_NEAR(back.height(), 20, 1e-9);
+    }
+    EXPECT_TRUE(b->convertRectFrom(Rect::null(), nullptr).isNull());
 }
 
 TEST_F(ViewGeometryTest, HitTestingSkipsWhatCannotBeTouched) {

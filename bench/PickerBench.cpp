@@ -1,0 +1,149 @@
+// Opening the photo picker on a library with very large photos: the time from the tap to
+// the picker's first frame, the longest turn of the main run loop while the thumbnails
+// load (the time the app cannot answer a touch), and the time until every visible cell has
+// its thumbnail, with one and with three 12000 x 9000 photos against the same number of
+// small photos. Goal: the first frame within 1.2x of the small-photo time and no turn over
+// 50 ms.
+//
+// The photos are made once and kept in /tmp/tintora-picker-bench (the large one takes a
+// few seconds to encode).
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/screens/PhotoPickerCell.h"
+#include "platform/photos/screens/PhotoPickerViewController.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace graphics = platform::graphics;
+namespace photos = platform::photos;
+namespace ui = platform::ui;
+using PickerClock = std::chrono::steady_clock;
+
+const fs::path kPickerBenchRoot = fs::temp_directory_path() / "tintora-picker-bench";
+
+// A photo-like gradient, so the PNG is neither trivial to inflate nor to average.
+graphics::ImagePtr pickerBenchPhoto(int w, int h) {
+    auto pixels = graphics::Image::allocatePixels(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = pixels.get() + std::size_t(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            row[x * 4 + 0] = std::uint8_t((x * 7 + y) >> 4);
+            row[x * 4 + 1] = std::uint8_t((y * 5 + x) >> 5);
+            row[x * 4 + 2] = std::uint8_t((x ^ y) >> 3);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return graphics::Image::adopt(w, h, std::move(pixels));
+}
+
+fs::path pickerBenchSource(bool large) {
+    const fs::path file = kPickerBenchRoot / (large ? "large-12000x9000.png" : "small-1200x900.png");
+    std::error_code ec;
+    if (fs::exists(file, ec)) return file;
+    fs::create_directories(kPickerBenchRoot, ec);
+    auto bytes =
+        graphics::ImageCodec::pngData(large ? pickerBenchPhoto(12000, 9000) : pickerBenchPhoto(1200, 900));
+    std::string error;
+    graphics::ImageCodec::writeFileAtomically(file.string(), bytes, error);
+    return file;
+}
+
+// A library folder holding `count` photos of one kind.
+fs::path pickerBenchLibrary(int count, bool large) {
+    const fs::path source = pickerBenchSource(large);
+    const fs::path dir = kPickerBenchRoot / ((large ? "large-" : "small-") + std::to_string(count));
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (int i = 0; i < count; ++i) {
+        const fs::path target = dir / ("photo-" + std::to_string(i) + ".png");
+        if (fs::exists(target, ec)) continue;
+        fs::create_hard_link(source, target, ec);
+        if (ec) fs::copy_file(source, target, ec);
+    }
+    return dir;
+}
+
+bool allVisibleCellsHaveThumbnails(photos::PhotoPickerViewController& picker) {
+    auto grid = picker.gridView();
+    if (!grid) return false;
+    auto visible = grid->indexPathsForVisibleItems();
+    if (visible.empty()) return false;
+    for (const auto& ip : visible) {
+        auto cell = std::dynamic_pointer_cast<photos::PhotoPickerCell>(grid->cellForItemAtIndexPath(ip));
+        if (!cell || !cell->thumbnailView() || !cell->thumbnailView()->image()) return false;
+    }
+    return true;
+}
+
+double millisecondsSince(PickerClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(PickerClock::now() - start).count();
+}
+
+void BM_PickerOpen(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool large = state.range(1) != 0;
+    const fs::path library = pickerBenchLibrary(count, large);
+
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    auto& loop = platform::foundation::RunLoop::main();
+    loop.useRealClock();
+    photos::PhotoLibrary::shared().setRootPath(library);
+    auto window = ui::Window::create();
+    auto root = ui::make<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    window->renderDirty();
+
+    double firstFrame = 0, longestTurn = 0, thumbnails = 0;
+    for (auto _ : state) {
+        const auto tap = PickerClock::now();
+        auto picker = photos::PhotoPickerViewController::create({photos::PickerFilter::Images, 1});
+        root->presentViewController(picker, false);
+        window->layoutIfNeededRecursive();
+        window->renderDirty();
+        firstFrame = millisecondsSince(tap);
+
+        longestTurn = 0;
+        while (!allVisibleCellsHaveThumbnails(*picker) && millisecondsSince(tap) < 120'000) {
+            const auto turn = PickerClock::now();
+            loop.runDue();
+            window->layoutIfNeededRecursive();
+            window->renderDirty();
+            longestTurn = std::max(longestTurn, millisecondsSince(turn));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        thumbnails = millisecondsSince(tap);
+        picker->dismissViewController(false);
+        loop.runDue();
+    }
+    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["longest_turn_ms"] = longestTurn;
+    state.counters["thumbnails_ms"] = thumbnails;
+}
+// {photos in the library, 1 for 12000 x 9000 photos / 0 for 1200 x 900 ones}
+BENCHMARK(BM_PickerOpen)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

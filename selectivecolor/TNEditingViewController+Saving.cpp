@@ -1,0 +1,82 @@
+// Saving the edit: the save and back buttons (each hands the captured image to its router)
+// and the save the app makes when it goes to the background.
+
+#include "selectivecolor/TNEditingViewController.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "projects/ProjectManager.h"
+#include "projects/TintoraProject.h"
+#include "routing/RoutingInfo.h"
+#include "ui/StandardAlerts.h"
+
+namespace tintora {
+
+using namespace platform::ui;
+using platform::graphics::ImagePtr;
+namespace log = platform::foundation::log;
+
+// ---------------------------------------------------------------- save, back, background
+
+void TNEditingViewController::btnSavePressed(Control*) {
+    hideSubViewForbrushSet();
+    // Without its photo the canvas holds nothing of the user's: saving would write that
+    // nothing over the project's files and into the album.
+    if (!originalColorImage) {
+        StandardAlerts::showErrorAlertWithError(*this, std::nullopt);
+        return;
+    }
+    auto image = canvasView->captureImageFromCurrentCanvas();
+    auto router = makeSaveRouter ? makeSaveRouter() : nullptr;
+    updateProjectPropertiesWithEditedImage(image, router);
+}
+
+void TNEditingViewController::btnBackPressed(Control*) {
+    // The interstitial between the editor and the menu is not shown by this build (no ad
+    // network presents one); the back action runs at once, as it does with no ad cached.
+    backPressedAction();
+}
+
+void TNEditingViewController::backPressedAction() {
+    hideSubViewForbrushSet();
+    if (!originalColorImage) {
+        if (auto* nav = navigationController()) nav->popViewController(true);
+        return;
+    }
+    auto image = canvasView->captureImageFromCurrentCanvas();
+    // The compare view is the view the zoom transition copies.
+    compareImageView->removeAllAnimations();
+    compareImageView->setImage(image);
+    compareImageView->setAlpha(1);
+    compareImageView->setFrame(canvasView->frame());
+    auto router = makeBackRouter ? makeBackRouter() : nullptr;
+    updateProjectPropertiesWithEditedImage(image, router);
+}
+
+void TNEditingViewController::updateProjectPropertiesWithEditedImage(const ImagePtr& image,
+                                                                     const RouterProtocolPtr& router) {
+    if (!image) {
+        log::warning("TNEditingViewController: the canvas gave no image; nothing is saved");
+        return;
+    }
+    if (auto project = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().activeProject())) {
+        project->setEditedImage(image);
+        project->setEditedImage(nullptr);
+    }
+    auto info = RoutingInfo::withMedia(image);
+    if (router) router->routingViewController(shared_from_this(), info);
+}
+
+void TNEditingViewController::beforeBackgroundSave() {
+    if (!canvasView || !originalColorImage) return;
+    auto image = canvasView->captureImageFromCurrentCanvas();
+    if (!image) return;
+    auto project = ProjectManager::shared().activeProject();
+    if (!project) return;
+    if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
+        tintora->saveEditedImageOnMain(image);
+    project->saveThumbImageOnMain(image);
+    project->saveProjectImageOnMain(image);
+}
+
+} // namespace tintora

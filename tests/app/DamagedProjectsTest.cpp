@@ -1,0 +1,254 @@
+// The headless app on sandboxes damaged by hand: projects saved through the real
+// registry, then a file deleted or overwritten, then the user's own path through the
+// gallery. What the user sees is checked, and every file of the projects byte for byte.
+
+#include "app/AllProjectViewController.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "projects/EditProjectRouter.h"
+#include "projects/ProjectCollectionView.h"
+#include "projects/ProjectManager.h"
+#include "projects/SelectedProjectViewController.h"
+#include "projects/TintoraProject.h"
+#include "selectivecolor/TNEditingViewController.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/FileSnapshot.h"
+#include "ui/StandardAlerts.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace tintora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using platform::graphics::ImagePtr;
+using testing::AppHarness;
+using testing::snapshotFiles;
+
+ImagePtr damagedCaseImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = b;
+        px[i + 1] = g;
+        px[i + 2] = r;
+        px[i + 3] = 255;
+    }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+void overwrite(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DamagedProjectsTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::foundation::WallClock::setNowFunction({}); }
+
+    // A selective-colour project with a red original, a green edited image and a blue
+    // project image (and its thumbnail), saved before launch.
+    std::shared_ptr<TintoraProject> saveProject(AppHarness& h) {
+        platform::foundation::WallClock::setFixedDate(platform::foundation::Date{m_date += 60});
+        auto project =
+            std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().createProjectForType(0));
+        EXPECT_TRUE(project);
+        if (!project) return nullptr;
+        project->setOriginalImage(damagedCaseImage(64, 48, 220, 20, 20));
+        EXPECT_TRUE(project->setEditedImage(damagedCaseImage(64, 48, 20, 220, 20)));
+        EXPECT_TRUE(project->saveProjectImageOnMain(damagedCaseImage(64, 48, 20, 20, 220)));
+        EXPECT_TRUE(project->saveThumbImageOnMain(damagedCaseImage(64, 48, 20, 20, 220)));
+        EXPECT_TRUE(project->save());
+        h.settle();
+        return project;
+    }
+    static NavigationController* navOf(AppHarness& h) {
+        return dynamic_cast<NavigationController*>(h.window().rootViewController().get());
+    }
+    static std::shared_ptr<AllProjectViewController> homeOf(AppHarness& h) {
+        auto* nav = navOf(h);
+        if (!nav) return nullptr;
+        for (const auto& vc : nav->viewControllers())
+            if (auto home = std::dynamic_pointer_cast<AllProjectViewController>(vc)) return home;
+        return nullptr;
+    }
+    static std::shared_ptr<AlertController> alertOnTop(AppHarness& h) {
+        auto* nav = navOf(h);
+        return nav ? std::dynamic_pointer_cast<AlertController>(nav->presentedViewController()) : nullptr;
+    }
+    static bool editorOnTop(AppHarness& h) {
+        auto* nav = navOf(h);
+        return nav && std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+    }
+    // Taps the first gallery project and the detail screen it opens.
+    static std::shared_ptr<SelectedProjectViewController> openDetail(AppHarness& h) {
+        auto home = homeOf(h);
+        if (!home) return nullptr;
+        home->selectedProjectNo(0, Rect(24, 300, 120, 120));
+        h.advance(1);
+        return home->selectedProjectVC;
+    }
+    static fs::path documents(AppHarness& h) { return h.sandbox() / "Documents"; }
+    static fs::path album(AppHarness& h) { return h.sandbox() / "PhotoLibrary" / "Tintora"; }
+
+    double m_date = 1'700'000'000;
+};
+
+TEST_F(DamagedProjectsTest, AProjectWhosePhotoCannotBeReadIsNeverOpenedOnNothingNorWrittenOver) {
+    struct Case {
+        const char* name;
+        std::function<void(TintoraProject&)> damage;
+        std::string title;  // of the alert the user sees
+        const char* choose; // the alert action the user takes, if any
+        bool editorOpens;
+    };
+    const std::string garbage(3000, '\x17');
+    const std::vector<Case> cases{
+        {"original garbage, edited readable",
+         [&](TintoraProject& p) { overwrite(p.originalImagePath(), garbage); },
+         EditProjectRouter::kOriginalLostTitle, nullptr, false},
+        {"original deleted, edited readable", [](TintoraProject& p) { fs::remove(p.originalImagePath()); },
+         EditProjectRouter::kOriginalLostTitle, nullptr, false},
+        {"original deleted, edited garbage",
+         [&](TintoraProject& p) {
+             fs::remove(p.originalImagePath());
+             overwrite(p.editedImagePath(), garbage);
+         },
+         EditProjectRouter::kUnreadablePhoto, nullptr, false},
+        {"original and edited garbage",
+         [&](TintoraProject& p) {
+             overwrite(p.originalImagePath(), garbage);
+             overwrite(p.editedImagePath(), garbage);
+         },
+         EditProjectRouter::kUnreadablePhoto, nullptr, false},
+        {"edited garbage, the user goes back",
+         [&](TintoraProject& p) { overwrite(p.editedImagePath(), garbage); },
+         EditProjectRouter::kEditedLostTitle, EditProjectRouter::kGoBack, false},
+        {"edited garbage, the user starts again",
+         [&](TintoraProject& p) { overwrite(p.editedImagePath(), garbage); },
+         EditProjectRouter::kEditedLostTitle, EditProjectRouter::kStartFromOriginal, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        auto project = saveProject(h);
+        ASSERT_TRUE(project);
+        c.damage(*project);
+        project.reset();
+        const auto before = snapshotFiles(documents(h));
+        ASSERT_GE(before.size(), 3u);
+
+        h.launch();
+        auto detail = openDetail(h);
+        ASSERT_TRUE(detail);
+        detail->btnSPActionPressed(detail->btnSPEdit.get());
+        h.advance(1);
+        auto alert = alertOnTop(h);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        if (c.title == EditProjectRouter::kUnreadablePhoto) {
+            EXPECT_EQ(alert->message(), StandardAlerts::kUnprocessableImage) << "the generic error alert";
+        }
+        if (c.choose) {
+            std::shared_ptr<AlertAction> chosen;
+            for (const auto& a : alert->actions())
+                if (a->title() == c.choose) chosen = a;
+            ASSERT_TRUE(chosen);
+            alert->chooseAction(chosen);
+            h.advance(2);
+        }
+        EXPECT_EQ(editorOnTop(h), c.editorOpens);
+        if (c.editorOpens) {
+            auto editor = std::dynamic_pointer_cast<TNEditingViewController>(navOf(h)->topViewController());
+            EXPECT_TRUE(editor->originalColorImage);
+            EXPECT_FALSE(editor->restoreImage) << "starts again from the original";
+        }
+        // Nothing the project holds was written over, and nothing reached the album.
+        h.settle();
+        EXPECT_EQ(snapshotFiles(documents(h)), before);
+        EXPECT_TRUE(snapshotFiles(album(h)).empty());
+    }
+}
+
+TEST_F(DamagedProjectsTest, TheFirstScreenSaysTheStoreCouldNotBeReadAndWhereItWasKept) {
+    AppHarness h;
+    saveProject(h);
+    saveProject(h);
+    // The process ends; then the store is overwritten.
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
+    const fs::path store = h.sandbox() / "Library" / "Application Support" / "CoreDataModels.sqlite";
+    const std::string garbage = "this was never a store " + std::string(4000, '#');
+    overwrite(store, garbage);
+    const auto images = snapshotFiles(documents(h));
+    ASSERT_EQ(images.size(), 8u);
+
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_TRUE(home);
+    auto alert = alertOnTop(h);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), AllProjectViewController::kUnreadableStoreTitle);
+    fs::path kept;
+    for (const auto& e : fs::directory_iterator(store.parent_path()))
+        if (e.path().filename().string().find("CoreDataModels.sqlite.damaged-") == 0) kept = e.path();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(alert->message().find(kept.string()), std::string::npos) << alert->message();
+    EXPECT_EQ(fileBytes(kept), garbage);
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    EXPECT_EQ(snapshotFiles(documents(h)), images);
+
+    // Once: a later appearance of the home screen says nothing more.
+    alert->chooseAction(alert->actions().front());
+    h.advance(1);
+    home->showUnreadableStoreAlertIfNeeded();
+    EXPECT_FALSE(alertOnTop(h));
+}
+
+TEST_F(DamagedProjectsTest, TheDetailPreviewFallsBackToAReadablePictureOrThePlaceholderWithANote) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> removed;
+        int channel; // the colour channel (0 blue, 1 green, 2 red) of the picture shown; -1 placeholder
+    };
+    for (const auto& c :
+         std::vector<Case>{{"all there", {}, 0},
+                           {"project image missing", {"_project.png"}, 1},
+                           {"project and edited missing", {"_project.png", "_edited.png"}, 2},
+                           {"nothing readable", {"_project.png", "_edited.png", "_original.png"}, -1}}) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        auto project = saveProject(h);
+        ASSERT_TRUE(project);
+        for (const char* suffix : c.removed)
+            fs::remove(documents(h) / (project->guid() + suffix));
+        project.reset();
+        h.launch();
+        auto detail = openDetail(h);
+        ASSERT_TRUE(detail);
+        auto shown = detail->imgViewSelectedProj->image();
+        ASSERT_TRUE(shown);
+        if (c.channel < 0) {
+            EXPECT_EQ(shown, ProjectCollectionView::placeholderImage());
+            EXPECT_EQ(detail->lblSubTitle->text(), SelectedProjectViewController::kPreviewMissingNote);
+        } else {
+            const std::uint8_t* px = shown->pixelAt(shown->pixelWidth() / 2, shown->pixelHeight() / 2);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(px[ch] > 128, ch == c.channel) << "channel " << ch;
+            EXPECT_EQ(detail->lblSubTitle->text(), SelectedProjectViewController::kTitleText);
+        }
+    }
+}
+
+} // namespace
+} // namespace tintora

@@ -1,0 +1,194 @@
+#include "CollageFixture.h"
+
+#include "collage/DrawingHelperView.h"
+
+namespace collagetest {
+namespace {
+
+class DocumentTest : public CollageTest {
+protected:
+    // Stores with n grid layouts and s shape layouts for three photos.
+    std::shared_ptr<COLDataController> documentWith(int n, int s) {
+        resetCollageState();
+        auto doc = COLDataController::shared();
+        auto grid = doc->getCollageLayoutTemplates();
+        grid->arrCells[2].clear();
+        for (int i = 0; i < n; ++i)
+            grid->addLayout(gridLayout({Rect(0, 0, 100, 30), Rect(0, 30, 100, 30), Rect(0, 60, 100, 40)}), 3,
+                            -1);
+        std::vector<ShapeInfoPtr> shapes;
+        for (int i = 0; i < s; ++i) {
+            auto shape = std::make_shared<ShapeInfo>();
+            shape->addCellsForShape(
+                {std::make_shared<CellInfo>(), std::make_shared<CellInfo>(), std::make_shared<CellInfo>()});
+            shapes.push_back(shape);
+        }
+        doc->getCollageShapeTemplates()->addShapesForCollageTemplate(shapes);
+        doc->setSelectedLayoutType(3);
+        return doc;
+    }
+};
+
+TEST_F(DocumentTest, TheLayoutListInterleavesGridAndShapeLayoutsAndRoundTrips) {
+    auto doc = documentWith(5, 2);
+    std::string kinds;
+    for (int i = 0; i < 7; ++i)
+        kinds += doc->getTemplateTypeForIndex(i) == CollageTemplateTypeShape
+                     ? "s" + std::to_string(doc->getShapeNoForIndex(i))
+                     : "g" + std::to_string(doc->getLayoutNoForIndex(i));
+    EXPECT_EQ(kinds, "g0s0g1s1g2g3g4");
+
+    for (int n = 0; n <= 9; ++n) {
+        for (int s = 0; s <= 9; ++s) {
+            doc = documentWith(n, s);
+            ASSERT_EQ(doc->getNumberOfNormalLayout(), n);
+            ASSERT_EQ(doc->getNumberOfShapeLayout(), s);
+            std::vector<int> gridSeen, shapeSeen;
+            for (int i = 0; i < n + s; ++i) {
+                if (doc->getTemplateTypeForIndex(i) == CollageTemplateTypeShape) {
+                    auto no = doc->getShapeNoForIndex(i);
+                    shapeSeen.push_back(static_cast<int>(no));
+                    EXPECT_EQ(doc->getShapeIndexPathForItemNo(no).item, i) << n << "/" << s << " at " << i;
+                } else {
+                    auto no = doc->getLayoutNoForIndex(i);
+                    gridSeen.push_back(static_cast<int>(no));
+                    EXPECT_EQ(doc->getLayoutIndexPathForItemNo(no).item, i) << n << "/" << s << " at " << i;
+                }
+            }
+            // Every layout once, in order.
+            std::vector<int> allGrid(static_cast<std::size_t>(n)), allShape(static_cast<std::size_t>(s));
+            for (int i = 0; i < n; ++i)
+                allGrid[static_cast<std::size_t>(i)] = i;
+            for (int i = 0; i < s; ++i)
+                allShape[static_cast<std::size_t>(i)] = i;
+            EXPECT_EQ(gridSeen, allGrid) << n << "/" << s;
+            EXPECT_EQ(shapeSeen, allShape) << n << "/" << s;
+        }
+    }
+}
+
+TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
+    expectRect(COLDataController::modifyRectForBorderAndPadding(Rect(0, 0, 150, 300), {300, 300}),
+               Rect(6, 6, 141, 288));
+    expectRect(COLDataController::modifyRectForBorderAndPadding(Rect(150, 0, 150, 300), {300, 300}),
+               Rect(153, 6, 141, 288));
+    expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 2, 1), Rect(10, 10, 30, 20));
+    expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 1, 2), Rect(5, 20, 15, 40));
+    EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({374.6, 375.8}), Rect(0, 0, 376, 376));
+    EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({300.5, 200.4}), Rect(0, 0, 301, 200));
+    struct Ratio {
+        int index;
+        Size container, canvas;
+    };
+    const Ratio ratios[] = {{0, {375, 500}, {375, 375}},
+                            {0, {500, 375}, {500, 500}},
+                            {3, {300, 400}, {400, 200}},
+                            {13, {375, 500}, {281, 500}},
+                            {99, {320, 320}, {320, 320}}};
+    for (const auto& r : ratios)
+        EXPECT_EQ(COLDataController::canvasSizeForRatio(r.index, r.container), r.canvas) << r.index;
+}
+
+TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
+    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    auto doc = COLDataController::shared();
+    doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
+        gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
+    attachContainer({375, 500});
+    editor->shadow->setFrame(Rect(0, 100, 375, 500));
+    doc->setCanvasViewRatioIndex(0);
+    advance(0.3);
+    EXPECT_EQ(editor->shadow->frame(), Rect(0, 162.5, 375, 375));
+    EXPECT_EQ(doc->getOutputViewRatioIndex(), 0);
+}
+
+TEST_F(DocumentTest, SwitchingKindsShowsOneCanvasAndClearsTheOrientationFlags) {
+    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    auto doc = COLDataController::shared();
+    doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
+        gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
+    attachContainer({300, 300});
+    auto flags = [&] {
+        for (auto& p : doc->getAllImageProperty())
+            p->boolOrientationModified = true;
+    };
+    flags();
+    doc->toggleResizableAndShapeView(CollageTemplateTypeGrid);
+    doc->templateUpdated(CollageTemplateTypeGrid);
+    advance(0.6);
+    flags();
+    doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
+    doc->templateUpdated(CollageTemplateTypeShape);
+    EXPECT_TRUE(doc->viewResizeAbleGrid->isHidden());
+    EXPECT_FALSE(doc->viewMainShape->isHidden());
+    for (auto& p : doc->getAllImageProperty())
+        EXPECT_FALSE(p->boolOrientationModified);
+    flags();
+    doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
+    doc->templateUpdated(CollageTemplateTypeShape); // the same kind again: the shape canvas uses the flags
+    EXPECT_FALSE(doc->getAllImageProperty()[0]->boolOrientationModified);
+}
+
+TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
+    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    auto doc = COLDataController::shared();
+    doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
+        gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
+    attachContainer({300, 300});
+    std::weak_ptr<ResizeableGrideView> grid = doc->viewResizeAbleGrid;
+    std::weak_ptr<MainShapeView> shape = doc->viewMainShape;
+    container->removeFromSuperview();
+    container.reset();
+    doc->updateCellsImage(0); // no container: nothing happens
+    EXPECT_EQ(doc->viewResizeAbleGrid, nullptr);
+    EXPECT_TRUE(grid.expired());
+    EXPECT_TRUE(shape.expired());
+    EXPECT_EQ(doc->getCanvasViewFrame(), Rect(0, 0, 300, 300));
+    doc->changeLayoutBorderForSliderValue(50, true);
+    doc->resizeAbleGridViewDeselectCell();
+    EXPECT_EQ(editor->calls, (std::vector<std::string>{"selected NO"}));
+}
+
+TEST_F(DocumentTest, ASavedShapeFindsItsShapeByIdentityEvenWhenNumbersMoved) {
+    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    auto doc = COLDataController::shared();
+    auto store = doc->getCollageShapeTemplates();
+    ASSERT_GE(doc->getNumberOfShapeLayout(), 2);
+    std::int64_t index = store->getIndexForShapeNo(2, 2); // shape number 1 (0-based)
+    auto info = std::make_shared<CreativeLayoutInfo>();
+    info->strShapeIdentity = store->getShapeInfoByIndex(index)->strIdentity;
+    EXPECT_EQ(doc->shapeNumberForCreativeLayoutInfo(info, 0), 1);
+    // A pack with two-cell shapes merged in front of it would move a number; the identity does not.
+    Array cells;
+    for (int c = 0; c < 2; ++c)
+        cells.push_back(Dictionary{
+            {"cellinfo",
+             Array{Dictionary{
+                 {"arcinfo", Array{Dictionary{{"x", c * 50}, {"y", 0}, {"width", 50}, {"height", 50}}}}}}}});
+    doc->updateLayoutsAfterDownload(Dictionary{{"collage-shape-templates", Dictionary{{"shape-1", cells}}}},
+                                    "pack/x");
+    EXPECT_EQ(doc->shapeNumberForCreativeLayoutInfo(info, 0), 1);
+    info->strShapeIdentity = "gone/shape-1";
+    EXPECT_EQ(doc->shapeNumberForCreativeLayoutInfo(info, 7), 7);
+    EXPECT_EQ(doc->shapeNumberForCreativeLayoutInfo(nullptr, 3), 3);
+}
+
+TEST_F(DocumentTest, AShapePreviewDrawsEachCellWithItsPhotoOrThePlaceholder) {
+    addPhotos({solidPhoto(10, 10, 255, 0, 0)});
+    auto doc = COLDataController::shared();
+    doc->setSelectedLayoutType(2);
+    auto preview = doc->getShapeViewForShapeNo(1, 2, false);
+    EXPECT_EQ(preview->frame(), Rect(0, 0, 300, 300));
+    ASSERT_EQ(preview->subviews().size(), 2u);
+    auto first = std::dynamic_pointer_cast<DrawingHelperView>(preview->subviews()[0]);
+    auto second = std::dynamic_pointer_cast<DrawingHelperView>(preview->subviews()[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->image, nullptr);
+    EXPECT_EQ(second->image, nullptr);
+    EXPECT_EQ(second->backgroundColor(), COLDataController::previewPlaceholderColor());
+    EXPECT_EQ(first->strokeColor, Color::white());
+    EXPECT_TRUE(first->maskPath.has_value());
+}
+
+} // namespace
+} // namespace collagetest
