@@ -1,7 +1,7 @@
 #include "content/InspirationCollectionView.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/graphics/ImageCodec.h"
+#include "platform/net/WebImageManager.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 
 #include <filesystem>
@@ -28,12 +28,8 @@ void InspirationCollectionView::didCreate() {
     accessibilityIdentifier = "inspirationCV";
 }
 
-platform::graphics::ImagePtr InspirationCollectionView::localImageForLink(const std::string& link) {
-    std::string path = link;
-    if (path.rfind("file://", 0) == 0) path = path.substr(7);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-    return platform::graphics::ImageCodec::decodeFile(path).image;
+void InspirationCollectionView::cancelImageLoads() {
+    platform::net::WebImageManager::shared().cancelGroup(m_cancelGroup);
 }
 
 void InspirationCollectionView::hideCell(bool hide, std::int64_t index) {
@@ -55,8 +51,26 @@ InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* 
     auto base = cv->dequeueReusableCell(InspirationCollectionViewCell::kReuseIdentifier, ip);
     auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(base);
     if (!cell || ip.item < 0 || ip.item >= int(arrDataSource.size())) return base;
+    const std::string link = arrDataSource[std::size_t(ip.item)]->strImageUrl;
+    cell->loadingLink = link;
+    if (auto cached = platform::net::WebImageManager::shared().imageFromMemoryCache(link)) {
+        cell->thumbImage->setImage(cached);
+        cell->hideActivityIndicator();
+        return cell;
+    }
+    cell->thumbImage->setImage(nullptr);
     cell->showActivityIndicator();
-    cell->thumbImage->setImage(localImageForLink(arrDataSource[std::size_t(ip.item)]->strImageUrl));
+    std::weak_ptr<InspirationCollectionViewCell> weakCell = cell;
+    platform::net::WebImageManager::shared().loadImageWithURL(
+        link, platform::net::WebImageRetryFailed,
+        [weakCell](const platform::graphics::ImagePtr& image, const std::string&, const std::string& url) {
+            auto c = weakCell.lock();
+            // A reused cell shows another item by now.
+            if (!c || c->loadingLink != url) return;
+            c->thumbImage->setImage(image);
+            if (image) c->hideActivityIndicator();
+        },
+        m_cancelGroup);
     return cell;
 }
 

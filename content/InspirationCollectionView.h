@@ -1,6 +1,6 @@
 #pragma once
-// The horizontal strip of inspirations on the home screen. Thumbnails named by a local
-// file (path or file: URL) are shown; web images come with the image download library.
+// The horizontal strip of inspirations on the home screen. Thumbnails are https links
+// loaded through the image library (its memory and disk caches), as one cancel group.
 
 #include "content/CVInspirationDelegate.h"
 #include "content/InspirationCollectionViewCell.h"
@@ -50,12 +50,14 @@ public:
     std::optional<double> collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(
         platform::ui::CollectionView* cv, platform::ui::CollectionViewLayout* layout, int section) override;
 
-    // The image of a local link (a path or a file: URL); nothing for other links.
-    static platform::graphics::ImagePtr localImageForLink(const std::string& link);
+    // Stops this strip's image loads only.
+    void cancelImageLoads();
 
 private:
     double spacing() const { return (bounds().width() - 48) * 14 / 327; }
     std::weak_ptr<CVInspirationDelegate> m_delegate;
+    std::string m_cancelGroup =
+        "InspirationCollectionView-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
 };
 
 } // namespace tintora

@@ -19,6 +19,8 @@ public:
     void didCreate() override;
 
     std::shared_ptr<platform::ui::ImageView> thumbImage;
+    // The link whose image the cell waits for (a reused cell drops older answers).
+    std::string loadingLink;
     void showActivityIndicator();
     void hideActivityIndicator();
 

@@ -3,6 +3,7 @@
 #include "content/InspirationCollectionView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
+#include "platform/net/WebImageManager.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "ui/ImageEffects.h"
 
@@ -72,9 +73,22 @@ void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::strin
                                                                 Rect initialImageRect,
                                                                 std::function<void()> hiddenCompletion) {
     rcLastSelectedImage = initialImageRect;
-    auto image = InspirationCollectionView::localImageForLink(url);
-    if (!image)
+    // The strip loaded the image already; otherwise the placeholder shows until it comes.
+    auto image = platform::net::WebImageManager::shared().imageFromMemoryCache(url);
+    if (!image) {
         image = ImageEffects::vrn_imageWithName("PlaceholderImage", platform::foundation::Bundle::main());
+        std::weak_ptr<InspirationPreviewer> weakSelf = std::static_pointer_cast<InspirationPreviewer>(
+            std::static_pointer_cast<View>(shared_from_this()));
+        m_link = url;
+        platform::net::WebImageManager::shared().loadImageWithURL(
+            url, platform::net::WebImageHighPriority | platform::net::WebImageRetryFailed,
+            [weakSelf](const platform::graphics::ImagePtr& loaded, const std::string&,
+                       const std::string& link) {
+                auto self = weakSelf.lock();
+                if (self && loaded && self->m_link == link) self->imgVIew->setImage(loaded);
+            });
+    }
+    m_link = url;
     imgVIew->setImage(image);
     lblDescrioption->setText(description);
     imgVIew->setFrame(initialImageRect);

@@ -43,6 +43,9 @@ public:
                                               std::function<void()> hiddenCompletion);
     void btnClossPressed();
     platform::ui::Size getSizeForSelectedImg() const;
+
+private:
+    std::string m_link; // the image being shown (a late answer for another is dropped)
 };
 
 } // namespace tintora

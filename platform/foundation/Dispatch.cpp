@@ -1,8 +1,10 @@
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NetworkActivity.h"
 
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -199,13 +201,57 @@ void waitForBackgroundWork() {
     tracker().waitIdle();
 }
 
+namespace {
+
+struct NetworkActivity {
+    std::mutex mutex;
+    std::condition_variable cv;
+    long active = 0;
+};
+
+NetworkActivity& networkActivity() {
+    static NetworkActivity n;
+    return n;
+}
+
+} // namespace
+
+void beginNetworkActivity() {
+    auto& n = networkActivity();
+    std::lock_guard lock(n.mutex);
+    ++n.active;
+}
+
+void endNetworkActivity() {
+    auto& n = networkActivity();
+    {
+        std::lock_guard lock(n.mutex);
+        if (n.active > 0) --n.active;
+    }
+    n.cv.notify_all();
+}
+
+long networkActivityCount() {
+    auto& n = networkActivity();
+    std::lock_guard lock(n.mutex);
+    return n.active;
+}
+
 void settle(int maxRounds) {
+    // Real time: the transfers talk to real sockets, whatever clock the run loop keeps.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(kSettleNetworkWaitSeconds));
     for (int i = 0; i < maxRounds; ++i) {
         waitForBackgroundWork();
-        if (RunLoop::main().runDue() == 0) {
-            waitForBackgroundWork();
-            if (RunLoop::main().runDue() == 0) return;
-        }
+        if (RunLoop::main().runDue() != 0) continue;
+        waitForBackgroundWork();
+        if (RunLoop::main().runDue() != 0) continue;
+        auto& n = networkActivity();
+        std::unique_lock lock(n.mutex);
+        if (n.active == 0) return;
+        const long before = n.active;
+        if (!n.cv.wait_until(lock, deadline, [&] { return n.active < before; })) return;
     }
 }
 

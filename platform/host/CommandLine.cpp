@@ -56,6 +56,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 target = &cl.sandboxDir;
             else if (name == "--photo-library")
                 target = &cl.photoLibraryDir;
+            else if (name == "--database")
+                target = &cl.database;
+            else if (name == "--settings")
+                target = &cl.settingsPath;
             if (!target) return fail("unknown option " + name);
             if (!hasValue) {
                 if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
@@ -84,7 +88,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
 std::string CommandLine::usage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]\n"
-           "       [--sandbox DIR] [--photo-library DIR] [URL]\n"
+           "       [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST] [URL]\n"
            "  --headless         run without a window on a virtual clock\n"
            "  --script FILE      run UI driver commands, one a line\n"
            "  --screenshot FILE  write a PNG of the screen when the script ends or the window closes\n"
@@ -92,6 +96,9 @@ std::string CommandLine::usage(const std::string& program) {
            "  --device NAME      the device to behave as (default phone)\n"
            "  --sandbox DIR      keep the app's folders in DIR\n"
            "  --photo-library DIR  use DIR as the photo library\n"
+           "  --database PATH|URL  read the realtime database from a JSON snapshot file or a REST\n"
+           "                     server (http or https) instead of the bundled snapshot\n"
+           "  --settings PLIST   property list whose keys replace the build settings\n"
            "  URL                a link handed to the app after launch\n"
            "exit status: 0 ok, 1 failure, 2 script error, 3 expectation failed\n";
 }

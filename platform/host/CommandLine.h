@@ -1,7 +1,7 @@
 #pragma once
 // The executable's arguments:
 //   NewTintora [--headless] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]
-//              [--sandbox DIR] [--photo-library DIR] [URL]
+//              [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST] [URL]
 // Options take their value as the next argument or after '=' (--device=pad).
 
 #include <optional>
@@ -19,7 +19,9 @@ public:
     std::string device = "phone";
     std::string sandboxDir;
     std::string photoLibraryDir;
-    std::string url; // a deep link handed to the app after launch
+    std::string database;     // a JSON snapshot file or an http(s) REST server
+    std::string settingsPath; // a property list of build-setting overrides
+    std::string url;          // a deep link handed to the app after launch
 
     // nullopt with `error` set when the arguments are not understood.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args,

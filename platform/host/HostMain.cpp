@@ -10,6 +10,10 @@
 #ifdef TINTORA_HOST_HAS_PHOTOS
 #include "platform/photos/PhotoLibrary.h"
 #endif
+#ifdef TINTORA_HOST_HAS_SERVICES
+#include "platform/services/BuildSettings.h"
+#include "platform/services/Database.h"
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +74,32 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         photos::PhotoLibrary::shared().setRootPath(library);
 #endif
     }
+#ifdef TINTORA_HOST_HAS_SERVICES
+    if (!cl.settingsPath.empty()) {
+        std::string error;
+        if (!services::BuildSettings::shared().loadOverrides(cl.settingsPath, &error)) {
+            err << "NewTintora: cannot use the settings " << cl.settingsPath << ": " << error << "\n";
+            return false;
+        }
+    }
+    if (!cl.database.empty()) {
+        const std::string& db = cl.database;
+        if (db.rfind("http://", 0) == 0 || db.rfind("https://", 0) == 0) {
+            services::Database::setDefaultURL(db);
+        } else {
+            if (!fs::is_regular_file(db, ec)) {
+                err << "NewTintora: the database snapshot " << db << " is not a file\n";
+                return false;
+            }
+            services::Database::setDefaultSnapshotFile(fs::absolute(db, ec));
+        }
+    }
+#else
+    if (!cl.settingsPath.empty() || !cl.database.empty()) {
+        err << "NewTintora: this build has no services module for --settings and --database\n";
+        return false;
+    }
+#endif
     return true;
 }
 

@@ -112,4 +112,14 @@ std::shared_ptr<URLSessionTask> URLSession::downloadTask(URLRequest request,
     return task;
 }
 
+std::shared_ptr<URLSessionTask>
+URLSession::resumableDownloadTask(URLRequest request, const std::filesystem::path& partialFile,
+                                  const std::string& validator,
+                                  URLSessionTask::DownloadCompletion completion) {
+    auto task = downloadTask(std::move(request), std::move(completion));
+    task->m_resumeFile = partialFile;
+    task->m_resumeValidator = validator;
+    return task;
+}
+
 } // namespace platform::net

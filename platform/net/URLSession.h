@@ -63,6 +63,17 @@ public:
     std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, const std::filesystem::path& destination,
                                                  URLSessionTask::DownloadCompletion completion);
 
+    // Writes the body into `partialFile` and keeps that file whatever the outcome, so a
+    // later task can continue it. When the file already holds bytes and `validator` (the
+    // ETag or Last-Modified the server gave for it) is not empty, the request asks for the
+    // rest only (Range, If-Range): a 206 answer is appended, a 200 answer starts the file
+    // over. Without a validator the file starts over. Non-2xx bodies are not written; a
+    // 416 answer empties the file. On a 2xx answer `location` is `partialFile`.
+    std::shared_ptr<URLSessionTask> resumableDownloadTask(URLRequest request,
+                                                          const std::filesystem::path& partialFile,
+                                                          const std::string& validator,
+                                                          URLSessionTask::DownloadCompletion completion);
+
     // Cancels every task; the session makes no further transfers.
     void invalidateAndCancel();
 

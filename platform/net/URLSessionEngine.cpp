@@ -1,6 +1,7 @@
 #include "platform/net/URLSessionEngine.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NetworkActivity.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UUID.h"
@@ -131,6 +132,12 @@ struct URLSessionEngine::Transfer {
     // Download sink
     std::unique_ptr<std::FILE, FileCloser> downloadFile;
     std::filesystem::path downloadPath;
+    // Resumable downloads: bytes already in the file when the request went out, the part
+    // of them the answer continues (0 when it starts over), and whether the answer's body
+    // is kept out of the file (error pages).
+    std::int64_t resumeOffset = 0;
+    std::int64_t resumeBase = 0;
+    bool discardBody = false;
 
     Clock::time_point lastActivity;
     Clock::duration idleLimit{};
@@ -148,18 +155,66 @@ struct URLSessionEngine::Transfer {
             // A new response begins (after a redirect or an interim answer).
             t->response.headers.clear();
             t->sawStatusLine = true;
+        } else if (line == "\r\n" || line == "\n") {
+            t->headersEnded();
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
         }
         return length;
     }
 
+    // The end of one answer's headers: a resumable download learns whether its file goes
+    // on or starts over, and the final answer's head goes to the task's response handler.
+    void headersEnded() {
+        long status = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200) return; // interim answer
+        bool redirect = status >= 300 && status < 400;
+        if (task->m_resumeFile && downloadFile) {
+            if (status == 206 && resumeOffset > 0) {
+                resumeBase = resumeOffset;
+                discardBody = false;
+            } else if (status >= 200 && status < 300) {
+                resumeBase = 0;
+                discardBody = false;
+                std::fflush(downloadFile.get());
+                if (::ftruncate(::fileno(downloadFile.get()), 0) != 0) writeFailed = true;
+                std::fseek(downloadFile.get(), 0, SEEK_SET);
+            } else {
+                discardBody = true;
+                if (status == 416) {
+                    std::fflush(downloadFile.get());
+                    if (::ftruncate(::fileno(downloadFile.get()), 0) != 0) writeFailed = true;
+                }
+            }
+        }
+        long follow = 0;
+        if (redirect) {
+            char* location = nullptr;
+            curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
+            follow = location != nullptr;
+        }
+        if (redirect && follow) return;
+        HTTPResponse head;
+        head.statusCode = static_cast<int>(status);
+        head.headers = response.headers;
+        head.url = task->m_request.url;
+        auto taskRef = task;
+        engine->m_queue.async([taskRef, head = std::move(head)] { taskRef->deliverResponse(head); });
+    }
+
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         std::size_t length = size * count;
         t->touch();
+        if (t->discardBody) return length;
         if (t->downloadFile) {
             if (std::fwrite(data, 1, length, t->downloadFile.get()) != length) {
+                t->writeFailed = true;
+                return 0;
+            }
+            // A resumable file holds every byte received so far, even if the process dies.
+            if (t->task->m_resumeFile && std::fflush(t->downloadFile.get()) != 0) {
                 t->writeFailed = true;
                 return 0;
             }
@@ -212,8 +267,8 @@ struct URLSessionEngine::Transfer {
         if (task.m_cancelRequested) return 1;
         if (task.m_sent.load() != ulnow || task.m_received.load() != dlnow) t->touch();
         task.m_sent = ulnow;
-        task.m_received = dlnow;
-        task.m_expectedToReceive = dltotal > 0 ? static_cast<std::int64_t>(dltotal) : -1;
+        task.m_received = t->resumeBase + static_cast<std::int64_t>(dlnow);
+        task.m_expectedToReceive = dltotal > 0 ? t->resumeBase + static_cast<std::int64_t>(dltotal) : -1;
         t->engine->postProgress(*t, false);
         return 0;
     }
@@ -239,6 +294,7 @@ void URLSessionEngine::start(std::shared_ptr<URLSessionTask> task) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping) {
+            dispatch::beginNetworkActivity();
             m_pendingStarts.push_back(std::move(task));
             task = nullptr;
         }
@@ -399,6 +455,15 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(config.timeoutIntervalForResource * 1000));
 
+    // A resumable download continues its file when the server can tell it is the same
+    // resource (If-Range with the validator it gave).
+    if (task->m_kind == URLSessionTask::Kind::Download && task->m_resumeFile) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(*task->m_resumeFile, ec);
+        if (!ec && size > 0 && !task->m_resumeValidator.empty())
+            t.resumeOffset = static_cast<std::int64_t>(size);
+    }
+
     // Headers: the session's, then the request's (a request header replaces a session
     // header of the same name).
     curl_slist* list = nullptr;
@@ -412,6 +477,10 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         if (!hasHeader(request.headers, name)) addHeader(name, value);
     for (const auto& [name, value] : request.headers)
         addHeader(name, value);
+    if (t.resumeOffset > 0) {
+        addHeader("Range", "bytes=" + std::to_string(t.resumeOffset) + "-");
+        addHeader("If-Range", task->m_resumeValidator);
+    }
     list = curl_slist_append(list, "Expect:");
     t.headerList.reset(list);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
@@ -465,7 +534,16 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
 
     // Download target: a temp file beside the destination (so the final move is a rename
     // within one folder), or in the session's temporary folder.
-    if (task->m_kind == URLSessionTask::Kind::Download) {
+    if (task->m_kind == URLSessionTask::Kind::Download && task->m_resumeFile) {
+        std::error_code ec;
+        auto folder = task->m_resumeFile->parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        t.downloadPath = *task->m_resumeFile;
+        t.downloadFile.reset(std::fopen(t.downloadPath.c_str(), t.resumeOffset > 0 ? "ab" : "wb"));
+        if (!t.downloadFile)
+            return fail(
+                NetError{NetError::Code::CannotWriteFile, "cannot open " + t.downloadPath.string(), 0});
+    } else if (task->m_kind == URLSessionTask::Kind::Download) {
         std::filesystem::path folder;
         std::string name = "download-" + UUID::uuidString() + ".tmp";
         if (task->m_downloadDestination) {
@@ -559,7 +637,10 @@ void URLSessionEngine::finish(Transfer& t, std::optional<NetError> error) {
         std::error_code ec;
         if (!error && !flushed)
             error = NetError{NetError::Code::CannotWriteFile, "cannot write the download", 0};
-        if (!error && response) {
+        if (task->m_resumeFile) {
+            // The file stays: complete, or the bytes so far for the next attempt.
+            if (!error && response && response->isSuccess()) location = t.downloadPath;
+        } else if (!error && response) {
             if (task->m_downloadDestination) {
                 if (response->isSuccess()) {
                     std::filesystem::rename(t.downloadPath, *task->m_downloadDestination, ec);
@@ -573,7 +654,7 @@ void URLSessionEngine::finish(Transfer& t, std::optional<NetError> error) {
                 location = t.downloadPath;
             }
         }
-        if (!location) std::filesystem::remove(t.downloadPath, ec);
+        if (!location && !task->m_resumeFile) std::filesystem::remove(t.downloadPath, ec);
     }
     if (error) response.reset();
     t.uploadFile.reset();
@@ -592,6 +673,7 @@ void URLSessionEngine::finish(Transfer& t, std::optional<NetError> error) {
     m_queue.async([task, location, response = std::move(response), error = std::move(error)]() mutable {
         task->deliverCompletion(std::move(location), std::move(response), std::move(error));
     });
+    dispatch::endNetworkActivity();
 }
 
 } // namespace platform::net

@@ -57,6 +57,21 @@ void URLSessionTask::setDownloadProgressHandler(ProgressHandler handler) {
     m_downloadHandler = std::move(handler);
 }
 
+void URLSessionTask::setResponseHandler(ResponseHandler handler) {
+    std::lock_guard lock(m_mutex);
+    m_responseHandler = std::move(handler);
+}
+
+void URLSessionTask::deliverResponse(const HTTPResponse& response) {
+    ResponseHandler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_delivered) return;
+        handler = m_responseHandler;
+    }
+    if (handler) handler(response);
+}
+
 void URLSessionTask::deliverProgress(bool upload, TransferProgress progress) {
     ProgressHandler handler;
     {
@@ -79,11 +94,12 @@ void URLSessionTask::deliverCompletion(std::optional<std::filesystem::path> loca
         downloadCompletion = std::move(m_downloadCompletion);
         m_uploadHandler = nullptr;
         m_downloadHandler = nullptr;
+        m_responseHandler = nullptr;
     }
     if (m_kind == Kind::Download) {
         if (downloadCompletion) downloadCompletion(location, std::move(response), std::move(error));
         // A temp file the caller did not move away is not kept.
-        if (location && !m_downloadDestination) {
+        if (location && !m_downloadDestination && !m_resumeFile) {
             std::error_code ec;
             std::filesystem::remove(*location, ec);
         }

@@ -52,6 +52,10 @@ public:
     // Set before `resume()`; called on the delegate queue as bytes move.
     void setUploadProgressHandler(ProgressHandler handler);
     void setDownloadProgressHandler(ProgressHandler handler);
+    // Set before `resume()`; called once on the delegate queue with the status and headers
+    // of the final answer (no body), before its first progress.
+    using ResponseHandler = std::function<void(const HTTPResponse&)>;
+    void setResponseHandler(ResponseHandler handler);
 
     URLSessionTask(const URLSessionTask&) = delete;
     URLSessionTask& operator=(const URLSessionTask&) = delete;
@@ -64,6 +68,7 @@ private:
 
     // Called on the delegate queue.
     void deliverProgress(bool upload, TransferProgress progress);
+    void deliverResponse(const HTTPResponse& response);
     void deliverCompletion(std::optional<std::filesystem::path> location,
                            std::optional<HTTPResponse> response, std::optional<NetError> error);
 
@@ -82,10 +87,14 @@ private:
     bool m_removeUploadFile = false;
     // Download target: moved there on a 2xx answer; otherwise the caller gets a temp file.
     std::optional<std::filesystem::path> m_downloadDestination;
+    // Resumable downloads write into this file and keep it whatever the outcome.
+    std::optional<std::filesystem::path> m_resumeFile;
+    std::string m_resumeValidator;
 
     mutable std::mutex m_mutex;
     ProgressHandler m_uploadHandler;
     ProgressHandler m_downloadHandler;
+    ResponseHandler m_responseHandler;
     DataCompletion m_dataCompletion;
     DownloadCompletion m_downloadCompletion;
     bool m_delivered = false;

@@ -37,6 +37,13 @@ public:
     static constexpr const char* kMoreAppsImageFolderURL = "MoreAppsImageFolderURL";
     static constexpr const char* kProcessingServerHost = "ProcessingServerHost";
     static constexpr const char* kTextToImageEndpoint = "TextToImageEndpoint";
+    // Hosts content may come from (array); absent: the hosts of the two content base URLs.
+    static constexpr const char* kContentHostAllowList = "ContentHostAllowList";
+    // A PEM file of authorities the content servers' certificates are checked against
+    // instead of the system's (optional).
+    static constexpr const char* kContentServerCAFile = "ContentServerCAFile";
+    // The most bytes one content pack may unpack to.
+    static constexpr const char* kContentPackMaxBytes = "ContentPackMaxBytes";
 
     static BuildSettings& shared();
 

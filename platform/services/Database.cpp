@@ -29,8 +29,14 @@ std::optional<std::string>& defaultURL() {
     static std::optional<std::string> url;
     return url;
 }
+std::filesystem::path& defaultSnapshotFile() {
+    static std::filesystem::path file;
+    return file;
+}
 std::shared_ptr<DatabaseBackend> backendFor(const std::optional<std::string>& url) {
     if (url) return std::make_shared<RestDatabaseBackend>(*url);
+    if (!defaultSnapshotFile().empty())
+        return std::make_shared<BundledSnapshotBackend>(defaultSnapshotFile());
     return BundledSnapshotBackend::fromMainBundle();
 }
 
@@ -56,6 +62,18 @@ void Database::setDefaultURL(std::optional<std::string> url) {
         std::lock_guard lock(defaultMutex());
         defaultURL() = url;
         db = defaultDatabase();
+    }
+    if (db) db->setBackend(backendFor(url));
+}
+
+void Database::setDefaultSnapshotFile(const std::filesystem::path& file) {
+    std::shared_ptr<Database> db;
+    std::optional<std::string> url;
+    {
+        std::lock_guard lock(defaultMutex());
+        defaultSnapshotFile() = file;
+        db = defaultDatabase();
+        url = defaultURL();
     }
     if (db) db->setBackend(backendFor(url));
 }

@@ -39,6 +39,9 @@ public:
     // Host setting: a REST server for the default database (nullopt: the bundled snapshot).
     // Takes effect at once when the default database already exists.
     static void setDefaultURL(std::optional<std::string> url);
+    // Host setting: a JSON snapshot file read instead of the bundled one (an empty path
+    // returns to the bundled snapshot); a REST server set with setDefaultURL comes first.
+    static void setDefaultSnapshotFile(const std::filesystem::path& file);
     // A separate database; an empty cache path keeps the cache in the current sandbox.
     static std::shared_ptr<Database> create(std::shared_ptr<DatabaseBackend> backend,
                                             std::filesystem::path cachePath = {});
