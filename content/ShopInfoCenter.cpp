@@ -1,6 +1,5 @@
 #include "content/ShopInfoCenter.h"
 
-#include "routing/VRNAccessChecker.h"
 #include "content/SPShopItem.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -12,6 +11,7 @@
 #include "platform/net/WebImageManager.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
+#include "routing/VRNAccessChecker.h"
 #include "vrnkit/RequestQueueConfiguration.h"
 
 #include <algorithm>
