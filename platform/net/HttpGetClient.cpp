@@ -1,31 +1,32 @@
-#include "platform/services/HttpGetClient.h"
+#include "platform/net/HttpGetClient.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
-#include "platform/net/HttpGet.h"
+#include "platform/net/URLSession.h"
 
-#include <future>
+#include <algorithm>
+#include <optional>
 
-namespace platform::services {
+namespace platform::net {
 
-using namespace platform::foundation;
+namespace dispatch = platform::foundation::dispatch;
+using platform::foundation::Sandbox;
+using platform::foundation::URL;
+
+// The session's answers arrive on a serial queue of its own, which only passes them on to
+// the asking queue. The session goes first so its last completions still find the queue.
+struct HttpGetClient::Session {
+    std::shared_ptr<dispatch::Queue> queue;
+    std::unique_ptr<URLSession> session;
+    ~Session() { session.reset(); }
+
+    void get(const std::string& text, std::function<void(HttpResponse)> done);
+};
 
 namespace {
 
-// One session for the services' requests, made on first use and kept for the process's
-// life (its answers may still be on their way when static objects go at exit).
-const HttpGetFunction& sessionGet() {
-    static const HttpGetFunction* get = [] {
-        platform::net::URLSessionConfiguration config;
-        config.timeoutIntervalForRequest = HttpGetClient::kReadTimeout;
-        config.maxResponseBodyBytes = HttpGetClient::kMaxBodyBytes;
-        return new HttpGetFunction(platform::net::HttpGet(std::move(config)));
-    }();
-    return *get;
-}
-
-std::optional<std::string> refused(const std::string& text) {
-    auto url = URL::parse(text);
+std::optional<std::string> httpGetRefusal(const std::optional<URL>& url) {
     if (!url || url->scheme().empty()) return "not a URL";
     if (url->isFileURL()) return std::nullopt;
     if (url->scheme() != "http" && url->scheme() != "https")
@@ -34,27 +35,84 @@ std::optional<std::string> refused(const std::string& text) {
     return std::nullopt;
 }
 
-} // namespace
-
-HttpResponse HttpGetClient::getNow(const std::string& url) {
-    if (auto why = refused(url)) {
-        HttpResponse out;
-        out.error = *why;
+HttpResponse httpGetReadFile(const URL& url) {
+    HttpResponse out;
+    std::string error;
+    auto data = Sandbox::readFile(url.path(), &error);
+    if (!data) {
+        out.status = 404;
+        out.error = error.empty() ? "cannot read the file" : error;
         return out;
     }
-    auto answer = std::make_shared<std::promise<HttpResponse>>();
-    auto future = answer->get_future();
-    sessionGet()(url, [answer](HttpResponse r) { answer->set_value(std::move(r)); });
-    return future.get();
+    out.status = 200;
+    out.body.assign(data->begin(), data->end());
+    return out;
 }
 
-// The request waits on the global queue, so work that awaits the background queues (and
-// tests that settle them) sees the answer arrive.
-void HttpGetClient::get(const std::string& url, std::function<void(HttpResponse)> done) {
-    dispatch::global().async([url, done = std::move(done)] {
-        auto response = getNow(url);
-        if (done) done(std::move(response));
-    });
+} // namespace
+
+void HttpGetClient::Session::get(const std::string& text, std::function<void(HttpResponse)> done) {
+    auto caller = dispatch::QueueRef::current();
+    auto deliver = [caller, done = std::move(done)](HttpResponse response) {
+        caller.async([done, response = std::move(response)]() mutable {
+            if (done) done(std::move(response));
+        });
+    };
+    auto url = URL::parse(text);
+    if (auto why = httpGetRefusal(url)) {
+        HttpResponse refused;
+        refused.error = *why;
+        deliver(std::move(refused));
+        return;
+    }
+    if (url->isFileURL()) {
+        dispatch::global().async([url = *url, deliver] { deliver(httpGetReadFile(url)); });
+        return;
+    }
+    // The transfer runs on the session's own thread; until its answer is handed on, it
+    // counts as background work.
+    auto task = session->dataTask(
+        URLRequest(text), [deliver, work = dispatch::beginBackgroundWork()](
+                              std::optional<HTTPResponse> response, std::optional<NetError> error) mutable {
+            HttpResponse out;
+            if (error) {
+                out.error = error->description();
+            } else if (response) {
+                out.status = response->statusCode;
+                out.body = std::move(response->body);
+            } else {
+                out.error = "no answer";
+            }
+            deliver(std::move(out));
+            work.reset();
+        });
+    task->resume();
 }
 
-} // namespace platform::services
+HttpGetClient::HttpGetClient(URLSessionConfiguration configuration) : m_session(std::make_shared<Session>()) {
+    configuration.maxResponseBodyBytes = std::min(configuration.maxResponseBodyBytes, kMaxBodyBytes);
+    m_session->queue = dispatch::makeSerial("HttpGetQueue");
+    m_session->session = std::make_unique<URLSession>(std::move(configuration), m_session->queue.get());
+}
+
+HttpGetClient& HttpGetClient::shared() {
+    // Never torn down: answers may still be on their way when static objects go at exit.
+    static HttpGetClient* client = [] {
+        URLSessionConfiguration configuration;
+        configuration.timeoutIntervalForRequest = kReadTimeout;
+        return new HttpGetClient(std::move(configuration));
+    }();
+    return *client;
+}
+
+void HttpGetClient::get(const std::string& url, std::function<void(HttpResponse)> done) const {
+    m_session->get(url, std::move(done));
+}
+
+HttpGetFunction HttpGetClient::function() const {
+    return [session = m_session](const std::string& url, std::function<void(HttpResponse)> done) {
+        session->get(url, std::move(done));
+    };
+}
+
+} // namespace platform::net
