@@ -14,8 +14,9 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl31.h>
+// The extensions need the core declarations first (a separate block keeps the order).
+#include <GLES2/gl2ext.h>
 
 #include <cmath>
 #include <mutex>

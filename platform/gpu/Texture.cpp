@@ -5,8 +5,9 @@
 #include "platform/gpu/GlResources.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extensions need the core declarations first (a separate block keeps the order).
+#include <GLES2/gl2ext.h>
 
 #include <cstdint>
 #include <cstring>
