@@ -105,47 +105,60 @@ TEST_F(HttpGetClientTest, HttpsUsesTheConfiguredAuthority) {
     EXPECT_NE(refused.error.find("certificate"), std::string::npos) << refused.error;
 }
 
-// Many more requests than the pool has threads, made both from the main thread and from
-// pool tasks, over file:// (answered from the pool) and http (answered from the session's
-// thread): every one is answered, on its own calling queue. A GET that parked a pool thread
-// until its answer came would starve the pool here.
+// Requests in flight hold no pool thread. A few http requests are held at the server
+// while many more file:// requests than the pool has threads are made, from the main
+// thread and from pool tasks: every file:// answer arrives (on its calling queue) while the
+// http ones still wait, and those arrive once the server lets them go. A GET that parked a
+// pool thread until its answer came would starve the pool here.
 TEST_F(HttpGetClientTest, MoreConcurrentRequestsThanPoolThreadsAllAnswer) {
+    net_test::Gate gate;
     net_test::LocalServer server;
-    // One request per connection: the test server has a few threads, and a kept-alive
-    // connection would hold one of them while the others wait.
-    server.server().set_keep_alive_max_count(1);
-    server.server().Get(
-        "/n", [](const httplib::Request&, httplib::Response& res) { res.set_content("n", "text/plain"); });
+    server.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        gate.wait();
+        res.set_content("n", "text/plain");
+    });
     server.start();
     auto file = root() / "n.txt";
     std::ofstream(file) << "n";
-    const std::vector<std::string> urls{"file://" + file.string(), server.url("/n")};
-    // The default pool has max(2, cores) threads.
-    const int perKind = 3 * static_cast<int>(std::max(2u, std::thread::hardware_concurrency())) + 1;
     auto get = HttpGetClient::shared().function();
 
-    std::atomic<int> fromPool{0}, fromPoolOffQueue{0};
-    int fromMain = 0, fromMainOffQueue = 0;
-    for (int i = 0; i < perKind; ++i)
-        for (const auto& url : urls) {
-            dispatch::global().async([&, url] {
-                get(url, [&](HttpResponse response) {
-                    bool onPool = dispatch::QueueRef(dispatch::global()).isCurrent();
-                    if (!response.ok() || response.body != "n" || !onPool) ++fromPoolOffQueue;
-                    ++fromPool;
-                });
-            });
-            get(url, [&](HttpResponse response) {
-                if (!response.ok() || response.body != "n" || !RunLoop::main().isMainThread())
-                    ++fromMainOffQueue;
-                ++fromMain;
-            });
-        }
-    const int total = perKind * static_cast<int>(urls.size());
-    ASSERT_TRUE(net_test::runMainUntil([&] { return fromPool.load() == total && fromMain == total; }))
-        << fromPool.load() << " and " << fromMain << " of " << total << " answered";
-    EXPECT_EQ(fromPoolOffQueue.load(), 0);
-    EXPECT_EQ(fromMainOffQueue, 0);
+    struct Tally {
+        std::atomic<int> answered{0}, wrong{0};
+    };
+    Tally httpTally, fileTally;
+    // Counts an answer and whether it came on the asking queue with the body.
+    auto counter = [](Tally* tally, bool fromMain) {
+        return [tally, fromMain](HttpResponse response) {
+            bool onQueue = fromMain ? RunLoop::main().isMainThread()
+                                    : dispatch::QueueRef(dispatch::global()).isCurrent();
+            if (!response.ok() || response.body != "n" || !onQueue) ++tally->wrong;
+            ++tally->answered;
+        };
+    };
+    auto requestFromBoth = [&](const std::string& url, Tally* tally) {
+        dispatch::global().async([&get, counter, url, tally] { get(url, counter(tally, false)); });
+        get(url, counter(tally, true));
+    };
+
+    // Few enough that the test server takes all their connections at once.
+    const int held = 2;
+    for (int i = 0; i < held; ++i)
+        requestFromBoth(server.url("/held"), &httpTally);
+    ASSERT_TRUE(net_test::runMainUntil([&] { return gate.waiting() == 2 * held; }));
+
+    // The default pool has max(2, cores) threads.
+    const int perSide = 3 * static_cast<int>(std::max(2u, std::thread::hardware_concurrency())) + 1;
+    for (int i = 0; i < perSide; ++i)
+        requestFromBoth("file://" + file.string(), &fileTally);
+    EXPECT_TRUE(net_test::runMainUntil([&] { return fileTally.answered.load() == 2 * perSide; }))
+        << fileTally.answered.load() << " of " << 2 * perSide << " answered";
+    EXPECT_EQ(fileTally.wrong.load(), 0);
+    EXPECT_EQ(httpTally.answered.load(), 0);
+
+    gate.open();
+    EXPECT_TRUE(net_test::runMainUntil([&] { return httpTally.answered.load() == 2 * held; }));
+    EXPECT_EQ(httpTally.wrong.load(), 0);
+    dispatch::settle();
 }
 
 } // namespace
