@@ -15,7 +15,7 @@
 #include "platform/gpu/TextureDescriptor.h"
 
 #include <GLES3/gl31.h>
-// The extensions need the core declarations first (a separate block keeps the order).
+// The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
 #include <cmath>
