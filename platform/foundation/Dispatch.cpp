@@ -1,6 +1,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NetworkActivity.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
@@ -43,7 +44,7 @@ Tracker& tracker() {
     return t;
 }
 
-thread_local const Queue* t_currentQueue = nullptr;
+thread_local Queue* t_currentQueue = nullptr;
 
 class MainQueue final : public Queue {
 public:
@@ -65,7 +66,8 @@ private:
 // A set of worker threads draining one FIFO. A serial queue is a pool of one.
 class ThreadQueue final : public Queue, public std::enable_shared_from_this<ThreadQueue> {
 public:
-    ThreadQueue(std::string label, unsigned threads) : m_label(std::move(label)) {
+    ThreadQueue(std::string label, unsigned threads, bool lasting)
+        : m_label(std::move(label)), m_lasting(lasting) {
         for (unsigned i = 0; i < threads; ++i)
             m_threads.emplace_back([this] { work(); });
     }
@@ -96,6 +98,7 @@ public:
     const std::string& label() const override { return m_label; }
     bool isCurrent() const override { return t_currentQueue == this; }
     std::weak_ptr<Queue> weakSelf() override { return weak_from_this(); }
+    bool livesForTheProcess() const override { return m_lasting; }
 
 private:
     void work() {
@@ -109,15 +112,19 @@ private:
                 fn = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
+            // A task's exception must not take the worker down with it, nor go unnoticed.
             try {
                 fn();
+            } catch (const std::exception& e) {
+                log::error("dispatch: a task on queue \"" + m_label + "\" threw: " + e.what());
             } catch (...) {
-                // A task's exception must not take the worker down with it.
+                log::error("dispatch: a task on queue \"" + m_label + "\" threw a non-standard exception");
             }
             tracker().done();
         }
     }
     std::string m_label;
+    bool m_lasting;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_tasks;
@@ -172,15 +179,43 @@ void Queue::sync(std::function<void()> fn) {
     if (failure) std::rethrow_exception(failure);
 }
 
+QueueRef::QueueRef(Queue& queue) {
+    // A serial queue that is being released has no owner left; work for it is dropped.
+    if (queue.livesForTheProcess())
+        m_lasting = &queue;
+    else
+        m_owned = queue.weakSelf();
+}
+
+QueueRef QueueRef::current() {
+    if (RunLoop::main().isMainThread()) return QueueRef(main());
+    if (t_currentQueue) return QueueRef(*t_currentQueue);
+    return QueueRef(global());
+}
+
+void QueueRef::async(std::function<void()> fn) const {
+    if (m_lasting) {
+        m_lasting->async(std::move(fn));
+        return;
+    }
+    if (auto queue = m_owned.lock()) queue->async(std::move(fn));
+}
+
+bool QueueRef::isCurrent() const {
+    if (m_lasting) return m_lasting->isCurrent();
+    auto queue = m_owned.lock();
+    return queue && queue->isCurrent();
+}
+
 Queue& main() {
     static MainQueue q;
     return q;
 }
 
 Queue& global(Priority priority) {
-    static ThreadQueue high("global.high", std::max(2u, std::thread::hardware_concurrency()));
-    static ThreadQueue normal("global.default", std::max(2u, std::thread::hardware_concurrency()));
-    static ThreadQueue low("global.background", 2);
+    static ThreadQueue high("global.high", std::max(2u, std::thread::hardware_concurrency()), true);
+    static ThreadQueue normal("global.default", std::max(2u, std::thread::hardware_concurrency()), true);
+    static ThreadQueue low("global.background", 2, true);
     switch (priority) {
     case Priority::High:
     case Priority::UserInteractive:
@@ -194,7 +229,7 @@ Queue& global(Priority priority) {
 }
 
 std::shared_ptr<Queue> makeSerial(const std::string& label) {
-    return std::make_shared<ThreadQueue>(label, 1);
+    return std::make_shared<ThreadQueue>(label, 1, false);
 }
 
 void waitForBackgroundWork() {
@@ -235,6 +270,11 @@ long networkActivityCount() {
     auto& n = networkActivity();
     std::lock_guard lock(n.mutex);
     return n.active;
+}
+
+std::shared_ptr<void> beginBackgroundWork() {
+    tracker().add();
+    return std::shared_ptr<void>(nullptr, [](void*) { tracker().done(); });
 }
 
 void settle(int maxRounds) {

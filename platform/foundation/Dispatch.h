@@ -3,6 +3,10 @@
 // with priorities, and named serial queues. Delays always run on the main run loop's
 // clock, so they follow the virtual clock in tests. `waitForBackgroundWork()` lets a
 // test wait for the pool and every serial queue to go idle instead of sleeping.
+//
+// A pool task never waits for another pool task (the pool is small: two threads on a
+// two-core machine); asynchronous work hands its answer back through a QueueRef instead.
+// A task that throws is logged with its queue's label and the worker carries on.
 
 #include <functional>
 #include <memory>
@@ -25,9 +29,31 @@ public:
     virtual bool isCurrent() const = 0;
 
 protected:
+    friend class QueueRef;
     // Queues owned through a shared_ptr return it here so delayed work can check that the
     // queue still exists; process-lifetime queues return an empty pointer.
     virtual std::weak_ptr<Queue> weakSelf() { return {}; }
+    virtual bool livesForTheProcess() const { return true; }
+};
+
+// A queue held without keeping it alive, for handing an answer back to whoever asked:
+// work posted to a serial queue that has gone in the meantime is dropped.
+class QueueRef {
+public:
+    // The queue running the calling code: the main queue on the main thread, a pool or
+    // serial queue from its own tasks, and the default global queue on any other thread
+    // (a network thread, a test's own thread).
+    static QueueRef current();
+    explicit QueueRef(Queue& queue);
+
+    void async(std::function<void()> fn) const;
+    // True when the calling code runs on this queue.
+    bool isCurrent() const;
+
+private:
+    QueueRef() = default;
+    Queue* m_lasting = nullptr; // a process-lifetime queue
+    std::weak_ptr<Queue> m_owned;
 };
 
 Queue& main();
@@ -39,6 +65,11 @@ std::shared_ptr<Queue> makeSerial(const std::string& label);
 // Work that those tasks post to the main queue is not run; call RunLoop::main().runDue()
 // (or `settle()`) for that.
 void waitForBackgroundWork();
+
+// Counts as background work until the returned token is released, so that
+// waitForBackgroundWork() and settle() also wait for work that runs outside the queues
+// (a transfer on a network thread) and ends by posting to one.
+std::shared_ptr<void> beginBackgroundWork();
 
 // Alternates waiting for background work and running due main-queue work until both are
 // idle (bounded, so a self-rescheduling task cannot hang a test).

@@ -1,7 +1,13 @@
 #pragma once
-// JSON documents as Values. Integers stay integers and reals stay reals. JSON has no
-// data or date: Data is written as a base64 string and Date as seconds since 1970 (a
-// real), so those two do not come back with their kind; use KeyedArchiver when they must.
+// JSON documents as Values, and the one converter between Values and JSON nodes, in two
+// forms. Integers stay integers and reals stay reals in both.
+//  - Plain (JSON files, services): JSON has no data or date, so Data is written as a
+//    base64 string and Date as seconds since 1970 (a real), and non-finite reals as null;
+//    those kinds do not come back.
+//  - Tagged (keyed archives): every kind comes back, through tagged objects
+//      {"$data": "<base64>"}  {"$date": <seconds since 1970> | null}
+//      {"$real": "nan"|"inf"|"-inf"}  {"$dict": {...}} (a dictionary with a key that starts
+//      with "$"). Reading refuses any other object whose first key starts with "$".
 
 #include "platform/foundation/Value.h"
 
@@ -25,9 +31,14 @@ public:
     // invalid UTF-8 is replaced.
     static std::string serialize(const Value& value, int indent = -1);
 
-    static nlohmann::json toJson(const Value& value);
-    // nullopt only when the document nests deeper than kMaxDepth.
-    static std::optional<Value> fromJson(const nlohmann::json& json);
+    enum class Form { Plain, Tagged };
+
+    // `Value::Object` members cannot be written and become null.
+    static nlohmann::json toJson(const Value& value, Form form = Form::Plain);
+    // nullopt with a message when the node nests deeper than `maxDepth`, or (Tagged) holds
+    // a malformed or unknown tagged object.
+    static std::optional<Value> fromJson(const nlohmann::json& json, Form form = Form::Plain,
+                                         std::string* error = nullptr, int maxDepth = kMaxDepth);
 };
 
 } // namespace platform::foundation

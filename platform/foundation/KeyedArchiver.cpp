@@ -1,56 +1,16 @@
 #include "platform/foundation/KeyedArchiver.h"
 
-#include "platform/foundation/Base64.h"
-
-#include <cmath>
+#include "platform/foundation/Json.h"
 
 namespace platform::foundation {
 
 using nlohmann::json;
 
-json KeyedArchiver::nodeFromValue(const Value& value) {
-    switch (value.type()) {
-    case Value::Type::Null:
-    case Value::Type::Object:
-        return nullptr;
-    case Value::Type::Bool:
-        return value.toBool();
-    case Value::Type::Integer:
-        return value.toInt();
-    case Value::Type::Real: {
-        double d = value.toDouble();
-        if (std::isnan(d)) return json{{"$real", "nan"}};
-        if (std::isinf(d)) return json{{"$real", d > 0 ? "inf" : "-inf"}};
-        return d;
-    }
-    case Value::Type::String:
-        return *value.asString();
-    case Value::Type::Data:
-        return json{{"$data", Base64::encode(*value.asData())}};
-    case Value::Type::Date: {
-        double s = value.asDate()->secondsSince1970;
-        if (!std::isfinite(s)) return json{{"$date", nullptr}};
-        return json{{"$date", s}};
-    }
-    case Value::Type::Array: {
-        json out = json::array();
-        for (const auto& element : *value.asArray())
-            out.push_back(nodeFromValue(element));
-        return out;
-    }
-    case Value::Type::Dictionary: {
-        json out = json::object();
-        bool needsWrap = false;
-        for (const auto& [key, element] : *value.asDictionary()) {
-            if (!key.empty() && key[0] == '$') needsWrap = true;
-            out[key] = nodeFromValue(element);
-        }
-        if (needsWrap) return json{{"$dict", std::move(out)}};
-        return out;
-    }
-    }
-    return nullptr;
+namespace {
+json archivedNode(const Value& value) {
+    return Json::toJson(value, Json::Form::Tagged);
 }
+} // namespace
 
 json KeyedArchiver::nodeFromObject(const Coding& object) {
     KeyedArchiver coder;
@@ -69,7 +29,7 @@ Data KeyedArchiver::documentData(json root) {
 }
 
 Data KeyedArchiver::archivedDataWithRootValue(const Value& root) {
-    return documentData(nodeFromValue(root));
+    return documentData(archivedNode(root));
 }
 
 Data KeyedArchiver::archivedDataWithRootObject(const Coding& root) {
@@ -87,7 +47,7 @@ void KeyedArchiver::encodeInt(const std::string& key, std::int64_t value) {
     m_fields[key] = value;
 }
 void KeyedArchiver::encodeDouble(const std::string& key, double value) {
-    m_fields[key] = nodeFromValue(value);
+    m_fields[key] = archivedNode(value);
 }
 void KeyedArchiver::encodeBool(const std::string& key, bool value) {
     m_fields[key] = value;
@@ -96,13 +56,13 @@ void KeyedArchiver::encodeString(const std::string& key, const std::string& valu
     m_fields[key] = value;
 }
 void KeyedArchiver::encodeData(const std::string& key, const Data& value) {
-    m_fields[key] = nodeFromValue(value);
+    m_fields[key] = archivedNode(value);
 }
 void KeyedArchiver::encodeDate(const std::string& key, Date value) {
-    m_fields[key] = nodeFromValue(value);
+    m_fields[key] = archivedNode(value);
 }
 void KeyedArchiver::encodeValue(const std::string& key, const Value& value) {
-    m_fields[key] = nodeFromValue(value);
+    m_fields[key] = archivedNode(value);
 }
 
 void KeyedArchiver::encodeObject(const std::string& key, const std::shared_ptr<const Coding>& object) {

@@ -1,10 +1,8 @@
 #pragma once
 // Writes our keyed archive format: a JSON document
 //   {"$archive": "NewTintora.keyed", "$version": 1, "$root": <node>}
-// where a node is plain JSON for null, booleans, integers, reals, strings, arrays and
-// dictionaries, and a tagged object for everything JSON cannot say:
-//   {"$data": "<base64>"}  {"$date": <seconds since 1970>}  {"$real": "nan"|"inf"|"-inf"}
-//   {"$dict": {...}}                       (a dictionary with a key that starts with "$")
+// where a node is a value in Json's tagged form (plain JSON, with tagged objects for data,
+// dates, non-finite reals and dictionaries with "$" keys) or an object:
 //   {"$class": "<name>", "$fields": {...}} (an object that implements Coding)
 // Integers stay integers and reals stay reals (1.0 is written as 1.0).
 //
@@ -53,12 +51,9 @@ public:
         encodeObjects(key, std::vector<std::shared_ptr<Coding>>(objects.begin(), objects.end()));
     }
 
-    // The node form used inside archives, exposed for formats that embed it (user defaults).
-    static nlohmann::json nodeFromValue(const Value& value);
-    static Data documentData(nlohmann::json root);
-
 private:
     KeyedArchiver() = default;
+    static Data documentData(nlohmann::json root);
     static nlohmann::json nodeFromObject(const Coding& object);
     nlohmann::json m_fields = nlohmann::json::object();
 };

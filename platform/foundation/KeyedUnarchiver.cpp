@@ -1,9 +1,8 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 
-#include "platform/foundation/Base64.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/KeyedArchiver.h"
 
-#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -24,12 +23,6 @@ std::map<std::string, KeyedUnarchiver::Factory>& registry() {
     return r;
 }
 
-// A JSON object whose keys start with "$" is one of our tagged nodes.
-bool isTagged(const json& node) {
-    if (!node.is_object() || node.empty()) return false;
-    return node.begin().key().size() > 0 && node.begin().key()[0] == '$';
-}
-
 std::string kindOf(const json& node) {
     if (node.is_null()) return "null";
     if (node.is_boolean()) return "a boolean";
@@ -44,95 +37,10 @@ std::string kindOf(const json& node) {
     return "a dictionary";
 }
 
-struct Converter {
-    std::string error;
-    std::optional<Value> convert(const json& node, int depth) {
-        if (depth > KeyedUnarchiver::kMaxDepth) {
-            error = "the archive is nested too deeply";
-            return std::nullopt;
-        }
-        switch (node.type()) {
-        case json::value_t::null:
-            return Value();
-        case json::value_t::boolean:
-            return Value(node.get<bool>());
-        case json::value_t::number_integer:
-            return Value(node.get<std::int64_t>());
-        case json::value_t::number_unsigned: {
-            auto u = node.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return Value(double(u));
-            return Value(static_cast<std::int64_t>(u));
-        }
-        case json::value_t::number_float:
-            return Value(node.get<double>());
-        case json::value_t::string:
-            return Value(node.get<std::string>());
-        case json::value_t::array: {
-            Array out;
-            out.reserve(node.size());
-            for (const auto& element : node) {
-                auto v = convert(element, depth + 1);
-                if (!v) return std::nullopt;
-                out.push_back(std::move(*v));
-            }
-            return Value(std::move(out));
-        }
-        case json::value_t::object: {
-            if (isTagged(node)) return tagged(node, depth);
-            Dictionary out;
-            for (const auto& [key, element] : node.items()) {
-                auto v = convert(element, depth + 1);
-                if (!v) return std::nullopt;
-                out.emplace(key, std::move(*v));
-            }
-            return Value(std::move(out));
-        }
-        default:
-            error = "the archive holds an unsupported node";
-            return std::nullopt;
-        }
-    }
-
-    std::optional<Value> tagged(const json& node, int depth) {
-        if (node.size() == 1) {
-            auto first = node.begin();
-            const std::string& tag = first.key();
-            const json& body = first.value();
-            if (tag == "$data" && body.is_string()) {
-                auto bytes = Base64::decode(body.get<std::string>());
-                if (!bytes) {
-                    error = "the archive holds malformed data";
-                    return std::nullopt;
-                }
-                return Value(std::move(*bytes));
-            }
-            if (tag == "$date" && body.is_number()) return Value(Date{body.get<double>()});
-            if (tag == "$date" && body.is_null()) return Value(Date{std::nan("")});
-            if (tag == "$real" && body.is_string()) {
-                auto s = body.get<std::string>();
-                if (s == "nan") return Value(std::nan(""));
-                if (s == "inf") return Value(std::numeric_limits<double>::infinity());
-                if (s == "-inf") return Value(-std::numeric_limits<double>::infinity());
-            }
-            if (tag == "$dict" && body.is_object()) {
-                Dictionary out;
-                for (const auto& [key, element] : body.items()) {
-                    auto v = convert(element, depth + 1);
-                    if (!v) return std::nullopt;
-                    out.emplace(key, std::move(*v));
-                }
-                return Value(std::move(out));
-            }
-        }
-        if (node.contains("$class")) {
-            error = "the archive holds an object where a value was expected";
-            return std::nullopt;
-        }
-        error = "the archive holds an unknown tagged node";
-        return std::nullopt;
-    }
-};
+// A value node of an archive, read `depth` levels below the root.
+std::optional<Value> archivedValue(const json& node, std::string* error, int depth = 0) {
+    return Json::fromJson(node, Json::Form::Tagged, error, KeyedUnarchiver::kMaxDepth - depth);
+}
 
 bool acceptInteger(const json& n) {
     return n.is_number_integer();
@@ -183,17 +91,10 @@ std::optional<json> KeyedUnarchiver::parseDocument(const Data& data, std::string
     return std::move(doc["$root"]);
 }
 
-std::optional<Value> KeyedUnarchiver::valueFromNode(const json& node, std::string* error) {
-    Converter c;
-    auto v = c.convert(node, 0);
-    if (!v && error) *error = c.error;
-    return v;
-}
-
 std::optional<Value> KeyedUnarchiver::unarchivedValue(const Data& data, std::string* error) {
     auto root = parseDocument(data, error);
     if (!root) return std::nullopt;
-    return valueFromNode(*root, error);
+    return archivedValue(*root, error);
 }
 
 void KeyedUnarchiver::fail(const std::string& message) {
@@ -239,7 +140,7 @@ double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) {
     auto node = typedField(key, "a number", acceptNumber);
     if (!node) return 0;
     if (node->is_number()) return node->get<double>();
-    auto v = valueFromNode(*node);
+    auto v = archivedValue(*node, nullptr);
     return v ? v->toDouble() : 0.0;
 }
 
@@ -261,7 +162,7 @@ Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
     node = typedField(key, "data", acceptData);
     if (!node) return {};
     std::string message;
-    auto v = valueFromNode(*node, &message);
+    auto v = archivedValue(*node, &message);
     if (!v || !v->isData()) {
         fail("key \"" + key + "\": " + message);
         return {};
@@ -272,7 +173,7 @@ Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
 Date KeyedUnarchiver::decodeDateForKey(const std::string& key) {
     auto node = typedField(key, "a date", acceptDate);
     if (!node) return {};
-    auto v = valueFromNode(*node);
+    auto v = archivedValue(*node, nullptr);
     if (!v || !v->isDate()) {
         fail("key \"" + key + "\" holds a malformed date");
         return {};
@@ -284,10 +185,9 @@ Value KeyedUnarchiver::decodeValueForKey(const std::string& key) {
     const json* node = field(key);
     if (!node) return {};
     std::string message;
-    Converter c;
-    auto v = c.convert(*node, m_depth + 1);
+    auto v = archivedValue(*node, &message, m_depth + 1);
     if (!v) {
-        fail("key \"" + key + "\": " + c.error);
+        fail("key \"" + key + "\": " + message);
         return {};
     }
     return *v;

@@ -102,9 +102,6 @@ public:
     bool failed() const { return m_state->failed; }
     const std::string& error() const { return m_state->error; }
 
-    // The node form used inside archives, exposed for formats that embed it.
-    static std::optional<Value> valueFromNode(const nlohmann::json& node, std::string* error = nullptr);
-
 private:
     struct State {
         bool failed = false;

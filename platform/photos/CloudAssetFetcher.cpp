@@ -85,11 +85,17 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
     const fs::path temp = file.parent_path() /
                           (".download-" + UUID::uuidString().substr(0, 8) + "-" + file.filename().string());
     bool simulatedLoss = false;
+    double reported = 0;
     auto onProgress = [&](double fraction) {
         if (marker->failAfter && fraction >= *marker->failAfter) {
+            // The connection breaks at that fraction. The bytes up to it did arrive, so they
+            // are reported first, however the transfer's progress was sampled (a fast
+            // transfer may jump past the fraction, or report nothing before its end).
+            if (progress && reported < *marker->failAfter) progress(*marker->failAfter);
             simulatedLoss = true;
             return false;
         }
+        reported = fraction;
         return progress ? progress(fraction) : true;
     };
     std::optional<PhotosError> failure;

@@ -4,7 +4,7 @@
 // it, the file is downloaded (one download per asset at a time), checked to be what the
 // asset says it is, renamed into place atomically, its cloud marker removed, and the
 // library rescanned. A marker's "failAfter" breaks the download off once, after that
-// fraction, with a network error.
+// fraction, with a network error; the progress up to that fraction is reported first.
 
 #include "platform/photos/Asset.h"
 #include "platform/photos/CloudDownloader.h"

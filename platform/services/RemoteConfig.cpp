@@ -107,7 +107,7 @@ void RemoteConfig::setFetcher(RemoteConfigFetcher fetcher) {
     m_fetcher = std::move(fetcher);
 }
 
-void RemoteConfig::setHttpGet(HttpGetFunction get) {
+void RemoteConfig::setHttpGet(net::HttpGetFunction get) {
     std::lock_guard lock(m_mutex);
     m_httpGet = std::move(get);
 }
@@ -153,9 +153,9 @@ void RemoteConfig::fetchWithExpiration(double expiration, FetchCompletion comple
         if (m_fetcher) {
             fetcher = m_fetcher;
         } else if (m_url) {
-            auto get = m_httpGet ? m_httpGet : HttpGetClient::function();
+            auto get = m_httpGet ? m_httpGet : net::HttpGetClient::shared().function();
             fetcher = [get, url = *m_url](std::function<void(RemoteConfigFetchResult)> done) {
-                get(url, [done](HttpResponse response) {
+                get(url, [done](net::HttpResponse response) {
                     if (!response.ok()) {
                         done({false,
                               {},

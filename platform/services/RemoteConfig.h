@@ -10,7 +10,7 @@
 // run-loop clock). A fetch without an answer fails after the settings' fetchTimeout.
 
 #include "platform/foundation/Value.h"
-#include "platform/services/HttpGetClient.h"
+#include "platform/net/HttpGetClient.h"
 #include "platform/services/RemoteConfigSettings.h"
 #include "platform/services/RemoteConfigValue.h"
 #include "platform/services/ServiceError.h"
@@ -67,7 +67,7 @@ public:
     // Host hooks: where fetches go. A fetcher wins over a URL.
     void setFetchURL(std::optional<std::string> url);
     void setFetcher(RemoteConfigFetcher fetcher);
-    void setHttpGet(HttpGetFunction get);
+    void setHttpGet(net::HttpGetFunction get);
 
     // Ready-made fetchers for tests and the headless host.
     static RemoteConfigFetcher neverAnswering();
@@ -115,7 +115,7 @@ private:
 
     std::optional<std::string> m_url;
     RemoteConfigFetcher m_fetcher;
-    HttpGetFunction m_httpGet;
+    net::HttpGetFunction m_httpGet;
 };
 
 } // namespace platform::services

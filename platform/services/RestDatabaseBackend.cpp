@@ -9,8 +9,8 @@ namespace platform::services {
 
 using namespace platform::foundation;
 
-RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, HttpGetFunction get)
-    : m_get(get ? std::move(get) : HttpGetClient::function()) {
+RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, net::HttpGetFunction get)
+    : m_get(get ? std::move(get) : net::HttpGetClient::shared().function()) {
     while (!baseURL.empty() && baseURL.back() == '/')
         baseURL.pop_back();
     auto url = URL::parse(baseURL);
@@ -36,7 +36,7 @@ void RestDatabaseBackend::read(const std::string& path, std::function<void(Datab
         done({false, {}, "the server address is not an http(s) URL"});
         return;
     }
-    m_get(urlForPath(path), [done](HttpResponse response) {
+    m_get(urlForPath(path), [done](net::HttpResponse response) {
         if (!response.error.empty()) {
             done({false, {}, response.error});
             return;

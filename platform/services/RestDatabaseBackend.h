@@ -1,10 +1,11 @@
 #pragma once
 // A realtime database reached over HTTP: a read of "a/b" is GET <base>/a/b.json, whose
 // body is the node as JSON ("null" when it does not exist). The transport is a function,
-// so the network module can be wired in; by default HttpGetClient answers http:// URLs.
+// so another transport can be wired in; by default the network module's shared GET client
+// answers (http and https).
 
+#include "platform/net/HttpGetClient.h"
 #include "platform/services/DatabaseBackend.h"
-#include "platform/services/HttpGetClient.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ namespace platform::services {
 class RestDatabaseBackend : public DatabaseBackend {
 public:
     // `baseURL` must be an http or https URL; anything else makes every read fail.
-    explicit RestDatabaseBackend(std::string baseURL, HttpGetFunction get = {});
+    explicit RestDatabaseBackend(std::string baseURL, net::HttpGetFunction get = {});
 
     void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
     std::string description() const override;
@@ -25,7 +26,7 @@ public:
 private:
     std::string m_base; // without trailing "/"
     bool m_valid = false;
-    HttpGetFunction m_get;
+    net::HttpGetFunction m_get;
 };
 
 } // namespace platform::services

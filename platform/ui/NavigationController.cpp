@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/Tween.h"
 
 #include <algorithm>
@@ -138,6 +139,7 @@ void NavigationController::pushViewController(const ViewControllerPtr& vc, bool 
 
 void NavigationController::pushViewController(const ViewControllerPtr& vc, bool animated,
                                               std::function<void()> completion) {
+    TINTORA_ASSERT_MAIN_THREAD();
     if (!vc) return;
     if (std::find(m_stack.begin(), m_stack.end(), vc) != m_stack.end() || vc->parentViewController()) {
         log::error("Pushing a view controller that is already in a container is not supported");
@@ -151,6 +153,7 @@ void NavigationController::pushViewController(const ViewControllerPtr& vc, bool 
 }
 
 ViewControllerPtr NavigationController::popViewController(bool animated) {
+    TINTORA_ASSERT_MAIN_THREAD();
     finishRunningTransition();
     if (m_stack.size() <= 1) return nullptr;
     auto popped = m_stack.back();
@@ -167,6 +170,7 @@ std::vector<ViewControllerPtr> NavigationController::popToRootViewController(boo
 
 std::vector<ViewControllerPtr> NavigationController::popToViewController(const ViewControllerPtr& vc,
                                                                          bool animated) {
+    TINTORA_ASSERT_MAIN_THREAD();
     finishRunningTransition();
     auto it = std::find(m_stack.begin(), m_stack.end(), vc);
     if (it == m_stack.end() || it + 1 == m_stack.end()) return {};
@@ -180,6 +184,7 @@ std::vector<ViewControllerPtr> NavigationController::popToViewController(const V
 }
 
 void NavigationController::setViewControllers(const std::vector<ViewControllerPtr>& vcsIn, bool animated) {
+    TINTORA_ASSERT_MAIN_THREAD();
     finishRunningTransition();
     std::vector<ViewControllerPtr> vcs;
     for (auto& v : vcsIn) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
@@ -205,6 +206,7 @@ void View::addSubview(const ViewPtr& v) {
 }
 
 void View::insertSubview(const ViewPtr& v, std::size_t index) {
+    TINTORA_ASSERT_MAIN_THREAD();
     // A view cannot contain itself or one of its ancestors.
     if (!v || v.get() == this || isDescendantOf(v.get())) return;
     ViewPtr keep = v;
@@ -242,6 +244,7 @@ void View::insertSubviewBelow(const ViewPtr& v, const ViewPtr& sibling) {
 }
 
 void View::removeFromSuperview() {
+    TINTORA_ASSERT_MAIN_THREAD();
     View* parent = m_superview;
     if (!parent) return;
     ViewPtr keep = shared_from_this();
@@ -264,6 +267,7 @@ void View::sendSubviewToBack(const ViewPtr& v) {
 }
 
 void View::exchangeSubviews(std::size_t a, std::size_t b) {
+    TINTORA_ASSERT_MAIN_THREAD();
     if (a >= m_subviews.size() || b >= m_subviews.size() || a == b) return;
     std::swap(m_subviews[a], m_subviews[b]);
     m_subviews[a]->markDirty();
@@ -306,10 +310,12 @@ ViewPtr View::viewWithIdentifier(const std::string& identifier) {
 // ---------------------------------------------------------------- layout
 
 void View::setNeedsLayout() {
+    TINTORA_ASSERT_MAIN_THREAD();
     m_needsLayout = true;
 }
 
 void View::layoutIfNeeded() {
+    TINTORA_ASSERT_MAIN_THREAD();
     layoutSubtreeIfNeeded();
 }
 
@@ -337,11 +343,13 @@ void View::draw(graphics::DrawingContext&, const Rect&) {
 }
 
 void View::setNeedsDisplay() {
+    TINTORA_ASSERT_MAIN_THREAD();
     m_contentInvalid = true;
     if (m_window) m_window->addDirtyRect(convertRectTo(m_bounds, nullptr));
 }
 
 void View::setNeedsDisplayInRect(const Rect& r) {
+    TINTORA_ASSERT_MAIN_THREAD();
     m_contentInvalid = true;
     if (m_window) m_window->addDirtyRect(convertRectTo(r, nullptr));
 }
@@ -361,6 +369,7 @@ void View::renderInContext(graphics::DrawingContext& ctx) {
 // ---------------------------------------------------------------- gestures
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
+    TINTORA_ASSERT_MAIN_THREAD();
     if (!g || g->m_view == this) return;
     if (g->m_view) g->m_view->removeGestureRecognizer(g);
     g->m_view = this;

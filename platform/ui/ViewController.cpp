@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Window.h"
@@ -111,6 +112,7 @@ void ViewController::setTitle(const std::string& t) {
 // ---- children
 
 void ViewController::addChildViewController(const ViewControllerPtr& child) {
+    TINTORA_ASSERT_MAIN_THREAD();
     if (!child || child.get() == this || child->m_parent == this) return;
     if (child->m_parent) child->removeFromParentViewController();
     child->willMoveToParentViewController(this);
@@ -119,6 +121,7 @@ void ViewController::addChildViewController(const ViewControllerPtr& child) {
 }
 
 void ViewController::removeFromParentViewController() {
+    TINTORA_ASSERT_MAIN_THREAD();
     ViewController* parent = m_parent;
     if (!parent) return;
     auto keep = weak_from_this().lock();
@@ -162,6 +165,7 @@ Rect ViewController::presentedFrame(const ViewControllerPtr& vc, const Rect& con
 
 void ViewController::presentViewController(const ViewControllerPtr& vc, bool animated,
                                            std::function<void()> completion) {
+    TINTORA_ASSERT_MAIN_THREAD();
     if (!vc || vc.get() == this) return;
     ViewController* host = this;
     while (host->m_parent)
@@ -220,6 +224,7 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    TINTORA_ASSERT_MAIN_THREAD();
     ViewController* host = this;
     while (host->m_parent)
         host = host->m_parent;

@@ -6,6 +6,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureArbiter.h"
+#include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
@@ -51,6 +52,7 @@ WindowPtr Window::create(const Rect& frame) {
 // ---------------------------------------------------------------- root controller and visibility
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& vc) {
+    TINTORA_ASSERT_MAIN_THREAD();
     if (vc == m_rootViewController) return;
     auto old = m_rootViewController;
     if (old) {
@@ -88,6 +90,7 @@ void Window::installRootView() {
 }
 
 void Window::makeKeyAndVisible() {
+    TINTORA_ASSERT_MAIN_THREAD();
     m_visible = true;
     setHidden(false);
     installRootView();
@@ -188,6 +191,7 @@ Event Window::makeEvent() const {
 }
 
 void Window::dispatch(const std::vector<Touch*>& changed) {
+    TINTORA_ASSERT_MAIN_THREAD();
     m_arbiter->flushResets();
     m_arbiter->beginDispatch();
     Event event = makeEvent();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 using namespace platform::foundation;
@@ -138,6 +140,50 @@ TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {
         EXPECT_FALSE(error.empty()) << bad;
     }
     EXPECT_FALSE(Json::parse(std::string(5000, '[') + std::string(5000, ']'), &error));
+}
+
+// One converter writes both forms: plain JSON loses the kinds JSON cannot say, the tagged
+// form (keyed archives) keeps every one and refuses tags it does not know.
+TEST(Json, PlainAndTaggedFormsOfTheOneConverter) {
+    struct Case {
+        Value value;
+        const char* plain;
+        const char* tagged;
+    };
+    const Case cases[] = {
+        {Value(Data{1, 2, 3}), R"("AQID")", R"({"$data":"AQID"})"},
+        {Value(Date{1.5}), "1.5", R"({"$date":1.5})"},
+        {Value(std::nan("")), "null", R"({"$real":"nan"})"},
+        {Value(-std::numeric_limits<double>::infinity()), "null", R"({"$real":"-inf"})"},
+        {Value(Dictionary{{"$key", 1}, {"b", 2.0}}), R"({"$key":1,"b":2.0})",
+         R"({"$dict":{"$key":1,"b":2.0}})"},
+        {Value(Array{1, "x", true, Value()}), R"([1,"x",true,null])", R"([1,"x",true,null])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Json::toJson(c.value).dump(), c.plain);
+        auto tagged = Json::toJson(c.value, Json::Form::Tagged);
+        EXPECT_EQ(tagged.dump(), c.tagged);
+        auto back = Json::fromJson(tagged, Json::Form::Tagged);
+        ASSERT_TRUE(back) << c.tagged;
+        if (c.value.isReal() && std::isnan(c.value.toDouble()))
+            EXPECT_TRUE(back->isReal() && std::isnan(back->toDouble()));
+        else
+            EXPECT_EQ(*back, c.value) << c.tagged;
+    }
+    // Read plainly, a tag is only a dictionary.
+    auto plain = Json::fromJson(nlohmann::json::parse(R"({"$data":"AQID"})"));
+    ASSERT_TRUE(plain && plain->isDictionary());
+
+    for (const char* bad : {R"({"$data":"!!"})", R"({"$date":"yesterday"})", R"({"$what":1})",
+                            R"({"$class":"X","$fields":{}})"}) {
+        std::string error;
+        EXPECT_FALSE(Json::fromJson(nlohmann::json::parse(bad), Json::Form::Tagged, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    std::string error;
+    EXPECT_FALSE(Json::fromJson(nlohmann::json::parse("[[[1]]]"), Json::Form::Plain, &error, 2));
+    EXPECT_NE(error.find("deeply"), std::string::npos);
+    EXPECT_TRUE(Json::fromJson(nlohmann::json::parse("[[[1]]]"), Json::Form::Plain, nullptr, 3));
 }
 
 TEST(UUIDTest, FormIsCanonicalUpperCaseVersion4AndParsesBack) {

@@ -1,9 +1,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +141,35 @@ TEST(Dispatch, DelayedWorkForAReleasedSerialQueueIsDroppedAndSyncRethrows) {
     int value = 0;
     serial->sync([&] { value = 1; }); // the queue still works
     EXPECT_EQ(value, 1);
+}
+
+TEST(Dispatch, AThrowingTaskIsLoggedWithItsQueueAndTheWorkerCarriesOn) {
+    std::mutex mutex;
+    std::vector<std::string> errors;
+    log::setSink([&](log::Level level, const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (level == log::Level::Error) errors.push_back(line);
+    });
+    auto serial = dispatch::makeSerial("ThrowingSerialQueue");
+    bool after = false;
+    serial->async([] { throw std::runtime_error("the disk is full"); });
+    serial->async([] { throw 42; });
+    serial->async([&] { after = true; });
+    dispatch::global().async([] { throw std::logic_error("bad index"); });
+    dispatch::waitForBackgroundWork();
+    log::setSink({});
+
+    EXPECT_TRUE(after);
+    EXPECT_EQ(errors.size(), 3u);
+    auto logged = [&](const std::string& queue, const std::string& what) {
+        return std::any_of(errors.begin(), errors.end(), [&](const std::string& line) {
+            return line.find("\"" + queue + "\"") != std::string::npos &&
+                   line.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(logged("ThrowingSerialQueue", "the disk is full"));
+    EXPECT_TRUE(logged("ThrowingSerialQueue", "non-standard"));
+    EXPECT_TRUE(logged("global.default", "bad index"));
 }
 
 TEST(NotificationCenterTest, ATokenMayOutliveItsCenter) {

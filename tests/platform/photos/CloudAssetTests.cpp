@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -197,8 +198,10 @@ TEST_F(CloudAssetTest, ConnectionLossAfterAFractionFailsOnceThenRetrySucceeds) {
     EXPECT_FALSE(failed.image);
     ASSERT_TRUE(failed.info.error);
     EXPECT_EQ(failed.info.error->code, PhotosErrorCode::DownloadFailed);
+    // The half that arrived is reported, whatever pieces the transfer came in.
     ASSERT_FALSE(failed.progress.empty());
-    EXPECT_LT(failed.progress.back(), 0.5);
+    EXPECT_DOUBLE_EQ(failed.progress.back(), 0.5);
+    EXPECT_TRUE(std::is_sorted(failed.progress.begin(), failed.progress.end()));
     EXPECT_FALSE(CloudSidecar::read(lib / "cloud.png.cloud.json")->failAfter);
 
     auto retried = fetch(true);

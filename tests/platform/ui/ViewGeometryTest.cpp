@@ -1,6 +1,11 @@
 #include "tests/support/platform/UiTestFixture.h"
 
+#include "platform/ui/MainThreadCheck.h"
+#include "platform/ui/ViewController.h"
+
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace uitest {
 namespace {
@@ -191,6 +196,33 @@ TEST_F(ViewGeometryTest, TreeEditsKeepTheTreeSound) {
     EXPECT_EQ(c->window(), window.get());
     a->removeFromSuperview();
     EXPECT_EQ(c->window(), nullptr);
+}
+
+// The view layer's entry points stop a debug build at the first call from another thread,
+// naming the entry point; release builds compile the check away.
+TEST(MainThreadCheckDeathTest, ViewLayerEntryPointsOffTheMainThreadStopDebugBuilds) {
+    if (!kChecksMainThread) GTEST_SKIP() << "release builds do not check the thread";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RunLoop::main(); // this thread is the main thread
+    auto parent = View::create();
+    auto child = View::create();
+    parent->addSubview(child); // on the main thread: fine
+    struct Case {
+        const char* entryPoint;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"insertSubview", [&] { parent->addSubview(View::create()); }},
+        {"removeFromSuperview", [&] { child->removeFromSuperview(); }},
+        {"setNeedsLayout", [&] { parent->setNeedsLayout(); }},
+        {"setNeedsDisplay", [&] { parent->setNeedsDisplay(); }},
+        {"presentViewController",
+         [&] { ViewController::create()->presentViewController(ViewController::create(), false); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH(std::thread(c.call).join(),
+                     std::string(c.entryPoint) + " was called off the main thread")
+            << c.entryPoint;
 }
 
 } // namespace
