@@ -1,5 +1,5 @@
 #include "platform/foundation/ZipExtractor.h"
-#include "tests/platform/foundation/TempDir.h"
+#include "tests/support/platform/TempDir.h"
 #include "tests/support/ZipFixtures.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ ZipExtractor::Options zipTestOptions() {
 }
 
 TEST(ZipExtractorTest, UnpacksStoredAndDeflatedEntriesAndReplacesAnEarlierCopy) {
-    foundation_test::TempDir dir;
+    platform_test::TempDir dir;
     const auto archive = dir.path() / "Autumn.zip";
     std::string big(300000, 'x');
     ASSERT_TRUE(zip_fixture::write(archive, {zip_fixture::folder("Autumn/"),
@@ -55,7 +55,7 @@ TEST(ZipExtractorTest, UnpacksStoredAndDeflatedEntriesAndReplacesAnEarlierCopy) 
 }
 
 TEST(ZipExtractorTest, CapsTheSizeByFreeSpaceLessTheReserveAndTheEntryCount) {
-    foundation_test::TempDir dir;
+    platform_test::TempDir dir;
     const auto archive = dir.path() / "P.zip";
     ASSERT_TRUE(zip_fixture::write(
         archive, {zip_fixture::file("P/a", std::string(2000, 'a')), zip_fixture::file("P/b", "b")}));
