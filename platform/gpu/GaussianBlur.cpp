@@ -14,8 +14,9 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl31.h>
+// The extension header needs the core header above first.
+#include <GLES2/gl2ext.h>
 
 #include <cmath>
 #include <mutex>

@@ -2,8 +2,9 @@
 
 #include "platform/gpu/EglContext.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extension header needs the core header above first.
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <cstring>

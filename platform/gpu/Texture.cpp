@@ -5,8 +5,9 @@
 #include "platform/gpu/GlResources.h"
 #include "platform/gpu/TextureDescriptor.h"
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extension header needs the core header above first.
+#include <GLES2/gl2ext.h>
 
 #include <cstdint>
 #include <cstring>
