@@ -15,7 +15,7 @@
 #include "platform/gpu/TextureDescriptor.h"
 
 #include <GLES3/gl31.h>
-// The extension header needs the core header above first.
+// The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
 #include <cmath>

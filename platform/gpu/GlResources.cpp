@@ -3,7 +3,7 @@
 #include "platform/gpu/EglContext.h"
 
 #include <GLES3/gl32.h>
-// The extension header needs the core header above first.
+// The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>

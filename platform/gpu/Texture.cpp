@@ -6,7 +6,7 @@
 #include "platform/gpu/TextureDescriptor.h"
 
 #include <GLES3/gl32.h>
-// The extension header needs the core header above first.
+// The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
 #include <cstdint>
