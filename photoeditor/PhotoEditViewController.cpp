@@ -23,6 +23,9 @@ void PhotoEditViewController::viewDidLoad() {
         m_manager->setEditingImage(project->originalImage());
     m_manager->changeLookupImage(VRNFilterManager::sharedInstance().lookUpImageOfFilter(0, 0));
     m_manager->setGpuImageView(m_gpuImageView);
+    // Every tool sets its filters from its defaults when the editor makes it; until the
+    // lens-blur tool joins the screen, its default (no blur) is set here.
+    m_manager->blurFilter->setBlurRadiusInPixels(0);
 
     auto back = ui::Button::create();
     back->setTitle("Back");
