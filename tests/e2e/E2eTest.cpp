@@ -352,7 +352,8 @@ TEST_F(E2eTest, PhotoEditorShowsThePickedPhotoThroughItsChain) {
         if (name.find("CoreDataModels") != std::string::npos) store += readAll(it->path());
     }
     EXPECT_NE(store.find(guid), std::string::npos);
-    const json* started = firstEvent(events(), "PROJECT_STARTED");
+    const auto all = events();
+    const json* started = firstEvent(all, "PROJECT_STARTED");
     ASSERT_TRUE(started);
     EXPECT_EQ(attribute(*started, "TYPE"), "EDIT");
 }
