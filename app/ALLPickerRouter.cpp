@@ -1,9 +1,9 @@
 #include "app/ALLPickerRouter.h"
 
-#include "app/RoutingInfo.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
+#include "routing/RoutingInfo.h"
 #include "ui/PushPopAnimator.h"
 
 namespace tintora {

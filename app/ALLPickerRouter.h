@@ -6,7 +6,7 @@
 
 #include "app/MediaPickerDelegate.h"
 #include "app/MediaPickerPresenter.h"
-#include "app/Router.h"
+#include "routing/Router.h"
 
 #include <memory>
 #include <optional>

@@ -2,12 +2,12 @@
 
 #include "app/AllProjectViewController.h"
 
-#include "app/VRNAccessChecker.h"
 #include "platform/foundation/Log.h"
 #include "projects/EditProjectRouter.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
 #include "projects/SelectedProjectViewController.h"
+#include "routing/VRNAccessChecker.h"
 
 namespace tintora {
 

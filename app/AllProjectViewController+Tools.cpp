@@ -7,7 +7,6 @@
 #include "app/AllProjectViewController.h"
 
 #include "app/ALLPickerRouter.h"
-#include "app/AppStoryboard.h"
 #include "app/BackgroundBlurRouter.h"
 #include "app/COLPickerRouter.h"
 #include "app/ColorSplitRouter.h"
@@ -16,13 +15,14 @@
 #include "app/NewProjectType.h"
 #include "app/PhotoEditRouter.h"
 #include "app/PhotoPopRouter.h"
-#include "app/RoutingInfo.h"
 #include "app/TintoraRouter.h"
 #include "collage/CollageRouter.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
 #include "serverprocessing/ColorizationRouter.h"
 
 namespace tintora {

@@ -1,6 +1,5 @@
 #include "app/AllProjectViewController.h"
 
-#include "app/DeviceDetector.h"
 #include "app/LaunchSequenceManager.h"
 #include "content/InspirationCollectionView.h"
 #include "content/InspirationDataManager.h"
@@ -13,6 +12,7 @@
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
+#include "routing/DeviceDetector.h"
 
 namespace tintora {
 

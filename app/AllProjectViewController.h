@@ -11,7 +11,6 @@
 
 #include "app/LandingCV.h"
 #include "app/LandingCVDelegate.h"
-#include "app/RouterProtocol.h"
 #include "content/CVInspirationDelegate.h"
 #include "content/InspirationPreviewer.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,7 +19,9 @@
 #include "projects/ProjectCVCellModel.h"
 #include "projects/ProjectCollectionViewDelegate.h"
 #include "projects/ProjectStateChangeListener.h"
+#include "projects/ProjectsHomeScreen.h"
 #include "projects/SelectedProjectVCProtocol.h"
+#include "routing/RouterProtocol.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ class ProjectCollectionView;
 class SelectedProjectViewController;
 
 class AllProjectViewController : public platform::ui::ViewController,
+                                 public ProjectsHomeScreen,
                                  public LandingCVDelegate,
                                  public ProjectStateChangeListener,
                                  public ProjectCollectionViewDelegate,
@@ -77,7 +79,11 @@ public:
     RouterProtocolPtr editProjectRouter;
     std::shared_ptr<SelectedProjectViewController> selectedProjectVC;
     bool boolDisableTranxAnimation = false;
-    void setBoolDisableTranxAnimation(bool disable) { boolDisableTranxAnimation = disable; }
+    void setBoolDisableTranxAnimation(bool disable) override { boolDisableTranxAnimation = disable; }
+    bool transitionAnimationDisabled() const override { return boolDisableTranxAnimation; }
+    std::shared_ptr<SelectedProjectViewController> projectDetailScreen() const override {
+        return selectedProjectVC;
+    }
 
     // ---- instance state
     std::int64_t intSelectedProject = 0;
@@ -120,8 +126,8 @@ public:
     // ---- the detail screen and the save flow
     void loadSingleProjectViewWithAnimation(bool animated, const platform::graphics::ImagePtr& image,
                                             bool autoSave);
-    void presentProjectSelectionView(bool flag, const platform::graphics::ImagePtr& image);
-    void removeProjectSelectionView(bool animated);
+    void presentProjectSelectionView(bool flag, const platform::graphics::ImagePtr& image) override;
+    void removeProjectSelectionView(bool animated) override;
     void reloadCurrentCell();
 
     // ---- zoom transition hooks

@@ -1,7 +1,7 @@
 #pragma once
 // The side menu's step: nothing to do.
 
-#include "app/RouterProtocol.h"
+#include "routing/RouterProtocol.h"
 
 namespace tintora {
 

@@ -1,15 +1,15 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppDelegateFactory.h"
-#include "app/AppInfo.h"
 #include "app/AppScenes.h"
-#include "app/AppStoryboard.h"
 #include "app/VRNUserDefaults.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "routing/AppInfo.h"
+#include "routing/AppStoryboard.h"
 #include "ui/ShopInternetCheckerView.h"
 
 #include <algorithm>

@@ -2,12 +2,17 @@
 
 #include "app/AllProjectViewController.h"
 #include "app/InitialViewController.h"
+#include "app/PhotoEditRouter.h"
+#include "app/TintoraRouter.h"
 #include "app/VideoLaunchScreenVC.h"
+#include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
 #include "effects/EffectsScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "projects/ProjectType.h"
+#include "routing/EditorRouters.h"
 #include "selectivecolor/SelectiveColorScenes.h"
 
 namespace tintora {
@@ -36,6 +41,10 @@ void AppScenes::registerAll() {
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();
     CollageScenes::registerAll();
+    // Reopening a saved project reaches each editor through its router.
+    EditorRouters::setMaker(ProjectTypeTintora, [] { return std::make_shared<TintoraRouter>(); });
+    EditorRouters::setMaker(ProjectTypePhotoEditor, [] { return std::make_shared<PhotoEditRouter>(); });
+    EditorRouters::setMaker(ProjectTypeCollage, [] { return std::make_shared<CollageRouter>(); });
 }
 
 } // namespace tintora

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the app's storyboards and scenes (screens are built in code).
+// Registers the app's storyboards and scenes (screens are built in code) and the routers that
+// reopen each kind of saved project in its editor.
 
 namespace tintora {
 

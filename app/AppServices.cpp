@@ -1,6 +1,5 @@
 #include "app/AppServices.h"
 
-#include "app/DeviceDetector.h"
 #include "app/VRNDeeplink.h"
 #include "collage/LayoutManager.h"
 #include "content/ArtworkDataController.h"
@@ -23,6 +22,7 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "projects/InstagramManager.h"
+#include "routing/DeviceDetector.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
 #include "vrnkit/CDDebugLog.h"

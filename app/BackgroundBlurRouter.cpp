@@ -1,8 +1,8 @@
 #include "app/BackgroundBlurRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "effects/BackgroundBlurEditingVC.h"
 #include "platform/foundation/Log.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

@@ -1,8 +1,8 @@
 #include "app/COLPickerRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "collage/COLPickerController.h"
 #include "platform/ui/NavigationController.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

@@ -2,7 +2,7 @@
 // The collage start step: shows the collage start screen on the visible screen and hands
 // it the router that opens the collage editor.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 namespace tintora {
 

@@ -1,7 +1,7 @@
 #include "app/ColorSplitRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "effects/SplitColorVC.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

@@ -1,11 +1,11 @@
 #include "app/CropRouter.h"
 
-#include "app/AppStoryboard.h"
-#include "app/RoutingInfo.h"
 #include "mediapicker/Media.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
 #include "ui/PushPopAnimator.h"
 #include "ui/StandardAlerts.h"
 

@@ -3,7 +3,7 @@
 // (or a picked library item's upright image) and hands it the next router, which the crop
 // screen calls with the cropped photo.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 namespace tintora {
 

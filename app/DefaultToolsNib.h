@@ -3,8 +3,8 @@
 // editing and collage. Tiles shrink while pressed and report a tap when released.
 
 #include "app/DefaultToolsNibDelegate.h"
-#include "app/LandingPanels.h"
 #include "platform/ui/View.h"
+#include "routing/LandingPanels.h"
 #include "ui/HighlightableUIVIew.h"
 #include "ui/HighlightableUIViewDelegate.h"
 

@@ -1,8 +1,8 @@
 #include "app/DoubleExposureRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "effects/DoubleExpoVC.h"
 #include "platform/foundation/Log.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

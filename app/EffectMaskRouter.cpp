@@ -1,11 +1,11 @@
 #include "app/EffectMaskRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "app/MaskGeneratorProvider.h"
-#include "app/RoutingInfo.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ProgressHUD.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 
 namespace tintora {

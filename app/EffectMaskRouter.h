@@ -5,7 +5,7 @@
 // plain push over the home screen). A step that cannot go on — no photo under "media", a
 // mask error, no mask, no model — shows the error alert rather than nothing.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
 
 namespace tintora {

@@ -1,9 +1,9 @@
 #include "app/InitialViewController.h"
 
 #include "app/AllProjectViewController.h"
-#include "app/AppStoryboard.h"
 #include "app/ScreenShot.h"
 #include "platform/ui/NavigationController.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

@@ -2,13 +2,13 @@
 
 #include "app/DefaultToolsNib.h"
 #include "app/LandingCVCell.h"
-#include "app/LandingPanels.h"
 #include "app/PlaceHolderViews.h"
 #include "app/QuickToolsNib.h"
 #include "content/InspirationNib.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "projects/MyProjectsNib.h"
+#include "routing/LandingPanels.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "app/LandingCVCell.h"
 
-#include "app/LandingPanels.h"
+#include "routing/LandingPanels.h"
 
 namespace tintora {
 

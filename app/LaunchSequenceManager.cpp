@@ -1,6 +1,5 @@
 #include "app/LaunchSequenceManager.h"
 
-#include "app/AppStoryboard.h"
 #include "app/VideoLaunchScreenVC.h"
 #include "engagement/FullScreenAd.h"
 #include "engagement/InterstitialManager.h"
@@ -11,6 +10,7 @@
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Device.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

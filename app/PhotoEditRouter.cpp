@@ -1,11 +1,11 @@
 #include "app/PhotoEditRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "app/NewProjectType.h"
-#include "app/RoutingInfo.h"
 #include "engagement/EventTracker.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectStateChangeListener.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 
 namespace tintora {

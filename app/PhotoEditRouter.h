@@ -4,7 +4,7 @@
 // "PROJECT_STARTED" and pushes the editor, replacing "replaceNumber" screens (default 1:
 // the crop screen that called it).
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 namespace tintora {
 

@@ -1,9 +1,9 @@
 #include "app/PhotoPopRouter.h"
 
-#include "app/AppStoryboard.h"
-#include "app/RoutingInfo.h"
 #include "effects/PhotoPopViewController.h"
 #include "platform/graphics/ImageUtils.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // the photo scaled so its longer side is at most 1024 pixels and is pushed replacing
 // "replaceNumber" screens (default 0). A step without a photo shows the error alert.
 
-#include "app/Router.h"
 #include "platform/graphics/Image.h"
+#include "routing/Router.h"
 
 namespace tintora {
 

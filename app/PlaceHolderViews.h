@@ -1,8 +1,8 @@
 #pragma once
 // An empty, zero-height row of the landing list that keeps the gaps between panels.
 
-#include "app/LandingPanels.h"
 #include "platform/ui/View.h"
+#include "routing/LandingPanels.h"
 
 namespace tintora {
 

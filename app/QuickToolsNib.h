@@ -2,11 +2,11 @@
 // The landing panel with the quick-tools strip under a "Quick Tools" heading; a selected
 // tool becomes its tool call.
 
-#include "app/LandingPanels.h"
 #include "app/QuickToolsCV.h"
 #include "app/QuickToolsCVDelegate.h"
 #include "app/QuickToolsNibDelegate.h"
 #include "platform/ui/View.h"
+#include "routing/LandingPanels.h"
 
 #include <memory>
 

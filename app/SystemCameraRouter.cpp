@@ -1,6 +1,6 @@
 #include "app/SystemCameraRouter.h"
 
-#include "app/RoutingInfo.h"
+#include "routing/RoutingInfo.h"
 
 namespace tintora {
 

@@ -1,15 +1,15 @@
 #include "app/TintoraRouter.h"
 
-#include "app/AppStoryboard.h"
 #include "app/MaskGeneratorProvider.h"
 #include "app/NewProjectType.h"
-#include "app/RoutingInfo.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ProgressHUD.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectStateChangeListener.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "ui/StandardAlerts.h"
 

@@ -5,7 +5,7 @@
 // "PROJECT_STARTED" and pushes the editor with the mask. Without a photo it reopens the
 // active project with no mask. The editor replaces "replaceNumber" screens (default 1).
 
-#include "app/Router.h"
+#include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
 
 namespace tintora {

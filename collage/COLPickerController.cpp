@@ -1,7 +1,7 @@
 #include "collage/COLPickerController.h"
 
-#include "app/RoutingInfo.h"
 #include "platform/ui/NavigationController.h"
+#include "routing/RoutingInfo.h"
 
 namespace tintora {
 

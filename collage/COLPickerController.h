@@ -4,9 +4,9 @@
 // layout ("btnStartCollagePressed") and a back control, and the layout catalogue joins it
 // later.
 
-#include "app/RouterProtocol.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "routing/RouterProtocol.h"
 
 #include <memory>
 

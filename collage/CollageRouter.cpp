@@ -1,7 +1,7 @@
 #include "collage/CollageRouter.h"
 
-#include "app/RoutingInfo.h"
 #include "platform/foundation/Log.h"
+#include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 
 namespace tintora {

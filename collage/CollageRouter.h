@@ -4,7 +4,7 @@
 // app later; until then the step checks storage and, with no editor to open, tells the
 // user so instead of doing nothing.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 namespace tintora {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The landing panel that holds the inspirations strip, under a "Get Inspired" heading.
 
-#include "app/LandingPanels.h"
 #include "content/InspirationCollectionView.h"
 #include "platform/ui/View.h"
+#include "routing/LandingPanels.h"
 
 namespace tintora {
 

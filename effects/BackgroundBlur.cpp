@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& backgroundBlurPipeline() {
     static DrawerPipeline p("backgroundBlurFragment", false);
     return p;
 }
@@ -17,7 +17,7 @@ void BackgroundBlur::draw(const TexturePtr& image, const TexturePtr& blurred, co
     p.target = target;
     p.clearColor = {0, 0, 0, 1};
     p.textures = {{0, image}, {1, blurred}, {2, mask}};
-    pipeline().draw(p);
+    backgroundBlurPipeline().draw(p);
 }
 
 } // namespace tintora

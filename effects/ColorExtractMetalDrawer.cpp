@@ -6,7 +6,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& colorExtractMetalDrawerPipeline() {
     static DrawerPipeline p("colorExtractMetalDrawerFragment", true);
     return p;
 }
@@ -28,7 +28,7 @@ void ColorExtractMetalDrawer::draw(const TexturePtr& source, const std::vector<f
     p.fragmentBytes = {{2, DrawerPipeline::bytesOf(c)}};
     p.commandBuffer = commandBuffer;
     p.drawable = drawable;
-    pipeline().draw(p);
+    colorExtractMetalDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& doubleExpoMetalDrawerPipeline() {
     static DrawerPipeline p("doubleExpoDrawerFragment", false);
     return p;
 }
@@ -18,7 +18,7 @@ void DoubleExpoMetalDrawer::draw(const TexturePtr& base, const TexturePtr& overl
     p.textures = {{0, base}, {1, overlay}};
     p.vertices = vertices;
     p.texCoords = texCoords;
-    pipeline().draw(p);
+    doubleExpoMetalDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

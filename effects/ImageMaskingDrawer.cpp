@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& imageMaskingDrawerPipeline() {
     static DrawerPipeline p("imageMaskingDrawerFragment", false);
     return p;
 }
@@ -18,7 +18,7 @@ void ImageMaskingDrawer::draw(const TexturePtr& image, const TexturePtr& mask, c
     p.loadAction = platform::gpu::LoadAction::DontCare;
     p.textures = {{0, image}, {1, mask}};
     p.commandBuffer = commandBuffer;
-    pipeline().draw(p);
+    imageMaskingDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

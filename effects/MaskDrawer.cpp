@@ -17,7 +17,7 @@ namespace tintora {
 namespace gpu = platform::gpu;
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& maskDrawerPipeline() {
     static DrawerPipeline p("maskDrawerFragment", true, true);
     return p;
 }
@@ -98,7 +98,7 @@ void MaskDrawer::draw(const std::shared_ptr<gpu::CommandBuffer>& commandBuffer, 
     p.fragmentBytes = {
         {0, DrawerPipeline::bytesOf(drawingMode == OperationType::draw ? kDrawColor : kRemoveColor)}};
     p.commandBuffer = commandBuffer;
-    pipeline().draw(p);
+    maskDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

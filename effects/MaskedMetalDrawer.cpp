@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& maskedMetalDrawerPipeline() {
     static DrawerPipeline p("maskedMetalDrawerFragment", false);
     return p;
 }
@@ -21,7 +21,7 @@ void MaskedMetalDrawer::draw(const TexturePtr& image, const TexturePtr& mask, co
     p.vertices = vertices;
     p.texCoords = texCoords;
     p.drawable = drawable;
-    pipeline().draw(p);
+    maskedMetalDrawerPipeline().draw(p);
 }
 
 platform::graphics::ImagePtr MaskedMetalDrawer::makeMaskedImage(const platform::graphics::ImagePtr& image,

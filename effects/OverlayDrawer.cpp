@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& overlayDrawerPipeline() {
     static DrawerPipeline p("overlayDrawerFragment", false);
     return p;
 }
@@ -21,7 +21,7 @@ void OverlayDrawer::draw(const TexturePtr& image, const TexturePtr& mask, const 
     const auto* b = reinterpret_cast<const std::uint8_t*>(overlayColorValue.data());
     p.fragmentBuffers = {{0, std::vector<std::uint8_t>(b, b + 4 * sizeof(float))}};
     p.commandBuffer = commandBuffer;
-    pipeline().draw(p);
+    overlayDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& photoPopDrawerPipeline() {
     static DrawerPipeline p("PhotoPopDrawerFragment", false);
     return p;
 }
@@ -26,7 +26,7 @@ void PhotoPopDrawer::draw(const TexturePtr& source, const Values& effect, const 
     for (int i = 0; i < 7; ++i)
         p.fragmentBytes.push_back({i, DrawerPipeline::bytesOf(values[i])});
     p.drawable = drawable;
-    pipeline().draw(p);
+    photoPopDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

@@ -5,7 +5,7 @@
 namespace tintora {
 
 namespace {
-DrawerPipeline& pipeline() {
+DrawerPipeline& transformDrawerPipeline() {
     static DrawerPipeline p("transformDrawFragment", true);
     return p;
 }
@@ -22,7 +22,7 @@ void TransformDrawer::draw(const TexturePtr& source, const Matrix4& transform, c
     p.texCoords = texCoords;
     p.matrix = transform;
     p.commandBuffer = commandBuffer;
-    pipeline().draw(p);
+    transformDrawerPipeline().draw(p);
 }
 
 } // namespace tintora

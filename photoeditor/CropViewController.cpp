@@ -1,8 +1,8 @@
 #include "photoeditor/CropViewController.h"
 
-#include "app/RoutingInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
+#include "routing/RoutingInfo.h"
 
 namespace tintora {
 

@@ -4,11 +4,11 @@
 // passes on the cropped photo (for now the whole frame: the crop tools join later). Either
 // way the router is called from this screen with {"media": photo}.
 
-#include "app/RouterProtocol.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
+#include "routing/RouterProtocol.h"
 
 #include <memory>
 

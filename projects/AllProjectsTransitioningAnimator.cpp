@@ -1,8 +1,8 @@
 #include "projects/AllProjectsTransitioningAnimator.h"
 
-#include "app/AllProjectViewController.h"
 #include "platform/ui/AnimationOptions.h"
 #include "platform/ui/ImageView.h"
+#include "projects/ProjectsHomeScreen.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
 #include <memory>
@@ -17,11 +17,11 @@ namespace {
 // The home screen's own flag.
 AllProjectsTransitioningAnimator::HomeScreenFlag homeScreenAccess() {
     return {[](ViewController* vc) {
-                auto* home = dynamic_cast<AllProjectViewController*>(vc);
-                return home && home->boolDisableTranxAnimation;
+                auto* home = dynamic_cast<ProjectsHomeScreen*>(vc);
+                return home && home->transitionAnimationDisabled();
             },
             [](ViewController* vc, bool disable) {
-                if (auto* home = dynamic_cast<AllProjectViewController*>(vc))
+                if (auto* home = dynamic_cast<ProjectsHomeScreen*>(vc))
                     home->setBoolDisableTranxAnimation(disable);
             }};
 }

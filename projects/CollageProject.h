@@ -6,9 +6,9 @@
 #include "projects/CollageDTO.h"
 #include "projects/Project.h"
 
-#include "collage/COLImageProperty.h"
-#include "collage/CreativeLayoutInfo.h"
-#include "collage/LayoutInfo.h"
+#include "collage/model/COLImageProperty.h"
+#include "collage/model/CreativeLayoutInfo.h"
+#include "collage/model/LayoutInfo.h"
 #include "platform/graphics/Color.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "projects/CoreDataModels.h"
 
-#include "collage/COLImageProperty.h"
-#include "collage/CreativeLayoutInfo.h"
-#include "collage/LayoutInfo.h"
+#include "collage/model/COLImageProperty.h"
+#include "collage/model/CreativeLayoutInfo.h"
+#include "collage/model/LayoutInfo.h"
 #include "projects/ArtworkDTO.h"
 #include "projects/CollageDTO.h"
 #include "projects/ColorCoder.h"

@@ -3,12 +3,10 @@
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectManager.h"
 
-#include "app/PhotoEditRouter.h"
-#include "app/RoutingInfo.h"
-#include "app/TintoraRouter.h"
-#include "app/VRNAccessChecker.h"
-#include "collage/CollageRouter.h"
 #include "engagement/EventTracker.h"
+#include "routing/EditorRouters.h"
+#include "routing/RoutingInfo.h"
+#include "routing/VRNAccessChecker.h"
 
 #include "platform/ui/NavigationController.h"
 
@@ -40,11 +38,11 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
     switch (project->projectType()) {
     case ProjectTypeTintora:
         allPrjctsNavAnimator.reset();
-        routeToEditor(from, std::make_shared<TintoraRouter>());
+        routeToEditor(from, EditorRouters::make(ProjectTypeTintora));
         break;
     case ProjectTypePhotoEditor:
         allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
-        routeToEditor(from, std::make_shared<PhotoEditRouter>());
+        routeToEditor(from, EditorRouters::make(ProjectTypePhotoEditor));
         break;
     case ProjectTypeCollage: {
         auto self = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
@@ -54,7 +52,7 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
                 auto from = weakFrom.lock();
                 if (granted) {
                     self->allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
-                    self->routeToEditor(from, std::make_shared<CollageRouter>());
+                    self->routeToEditor(from, EditorRouters::make(ProjectTypeCollage));
                 } else if (showSettings) {
                     self->showSettingAlert(from);
                 }
@@ -68,6 +66,7 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
 }
 
 void EditProjectRouter::routeToEditor(const ViewControllerPtr& from, const RouterProtocolPtr& next) {
+    if (!next) return;
     // No "media": the editor's router reopens the active project, replacing no screen.
     auto info = RoutingInfo::create();
     info->setValue(platform::foundation::Value(0L), RoutingInfo::kReplaceNumber);

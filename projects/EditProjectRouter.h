@@ -7,7 +7,7 @@
 // The home screen keeps one EditProjectRouter for reuse; it becomes the navigation
 // controller's delegate and answers pushes and pops with its animator.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 #include <memory>
 

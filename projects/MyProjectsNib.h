@@ -1,9 +1,9 @@
 #pragma once
 // The landing panel that holds the saved-project strip, under a "My Projects" heading.
 
-#include "app/LandingPanels.h"
 #include "platform/ui/View.h"
 #include "projects/ProjectCollectionView.h"
+#include "routing/LandingPanels.h"
 
 #include <memory>
 

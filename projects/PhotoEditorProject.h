@@ -11,10 +11,10 @@
 #include "projects/Project.h"
 
 #include "content/ArtworkModel.h"
-#include "photoeditor/CurveTune.h"
-#include "photoeditor/LensBlurControl.h"
-#include "photoeditor/Tune.h"
-#include "photoeditor/VignetteBrightness.h"
+#include "photoeditor/model/CurveTune.h"
+#include "photoeditor/model/LensBlurControl.h"
+#include "photoeditor/model/Tune.h"
+#include "photoeditor/model/VignetteBrightness.h"
 #include "projects/FilterModel.h"
 #include "text/StyleInfoModel.h"
 

@@ -23,7 +23,7 @@ void ProjectCollectionViewCell::didCreate() {
     imgViewThumbneil = ImageView::create();
     imgViewThumbneil->setFrame(b);
     imgViewThumbneil->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    imgViewThumbneil->contentMode = ContentMode::ScaleAspectFill;
+    imgViewThumbneil->contentMode = platform::ui::ContentMode::ScaleAspectFill;
     imgViewThumbneil->setClipsToBounds(true);
     imgViewThumbneil->accessibilityIdentifier = "imgViewThumbneil";
     content->addSubview(imgViewThumbneil);
@@ -37,7 +37,7 @@ void ProjectCollectionViewCell::didCreate() {
     imgViewProjectType = ImageView::create();
     imgViewProjectType->setFrame(Rect(8, b.height() - 30, 22, 22));
     imgViewProjectType->autoresizingMask = FlexibleTopMargin | FlexibleRightMargin;
-    imgViewProjectType->contentMode = ContentMode::ScaleAspectFit;
+    imgViewProjectType->contentMode = platform::ui::ContentMode::ScaleAspectFit;
     imgViewProjectType->accessibilityIdentifier = "imgViewProjectType";
     content->addSubview(imgViewProjectType);
 
@@ -88,7 +88,7 @@ void ProjectCollectionViewCell::prepareForReuse() {
     CollectionViewCell::prepareForReuse();
     auto content = contentView();
     imgViewThumbneil->setImage(nullptr);
-    imgViewThumbneil->contentMode = ContentMode::ScaleAspectFill;
+    imgViewThumbneil->contentMode = platform::ui::ContentMode::ScaleAspectFill;
     imgViewThumbneil->setFrame(content->bounds());
     imgViewThumbneil->setCenter(Point(content->bounds().width() / 2, content->bounds().height() / 2));
     content->setBackgroundColor(Color::clear());

@@ -5,9 +5,9 @@
 #include "projects/SelectedProjectVCProtocol.h"
 #include "projects/SelectedProjectViewController.h"
 
-#include "app/AllProjectViewController.h"
-#include "app/RoutingInfo.h"
 #include "engagement/EventTracker.h"
+#include "projects/ProjectsHomeScreen.h"
+#include "routing/RoutingInfo.h"
 #include "ui/InvertedPushPopAnimator.h"
 
 #include "platform/ui/NavigationController.h"
@@ -32,14 +32,14 @@ void SaveRouter::storeImage(const platform::graphics::ImagePtr& image) const {
         project->setProjectImage(image);
 }
 
-std::shared_ptr<AllProjectViewController> SaveRouter::homeScreenOf(const ViewControllerPtr& vc) {
+std::shared_ptr<ProjectsHomeScreen> SaveRouter::homeScreenOf(const ViewControllerPtr& vc) {
     if (!vc) return nullptr;
     auto* nav = dynamic_cast<NavigationController*>(vc.get());
     if (!nav) nav = vc->navigationController();
     if (!nav) return nullptr;
     auto& stack = nav->viewControllers();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-        if (auto home = std::dynamic_pointer_cast<AllProjectViewController>(*it)) return home;
+        if (auto home = std::dynamic_pointer_cast<ProjectsHomeScreen>(*it)) return home;
     return nullptr;
 }
 
@@ -50,10 +50,9 @@ platform::foundation::Dictionary typeAttributes() {
     return attributes;
 }
 
-void closeDetailScreen(const std::shared_ptr<AllProjectViewController>& home,
-                       std::optional<std::string> place) {
+void closeDetailScreen(const std::shared_ptr<ProjectsHomeScreen>& home, std::optional<std::string> place) {
     if (!home) return;
-    if (auto detail = home->selectedProjectVC) {
+    if (auto detail = home->projectDetailScreen()) {
         detail->setStrPlace(std::move(place));
         if (auto delegate = detail->spDelegate.lock()) delegate->actionAfterFinishTransition();
     }

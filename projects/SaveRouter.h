@@ -7,7 +7,7 @@
 // Made with `std::make_shared<SaveRouter>()`, used once; it stays the navigation controller's
 // delegate until another router takes the slot.
 
-#include "app/Router.h"
+#include "routing/Router.h"
 
 #include "platform/graphics/Image.h"
 
@@ -15,7 +15,7 @@
 
 namespace tintora {
 
-class AllProjectViewController;
+class ProjectsHomeScreen;
 
 class SaveRouter : public Router {
 public:
@@ -40,7 +40,7 @@ public:
     void storeImage(const platform::graphics::ImagePtr& image) const;
 
     // The last home screen on `vc`'s navigation stack, or null.
-    static std::shared_ptr<AllProjectViewController> homeScreenOf(const platform::ui::ViewControllerPtr& vc);
+    static std::shared_ptr<ProjectsHomeScreen> homeScreenOf(const platform::ui::ViewControllerPtr& vc);
 
 protected:
     SaveRouter(std::string deallocName);

@@ -2,7 +2,6 @@
 
 #include "projects/SelectedProjectViewController.h"
 
-#include "app/VRNAccessChecker.h"
 #include "engagement/EventTracker.h"
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
@@ -10,6 +9,7 @@
 #include "projects/ShareImageFile.h"
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
+#include "routing/VRNAccessChecker.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -1,9 +1,9 @@
 #include "projects/SelectedProjectViewController.h"
 
-#include "app/AppStoryboard.h"
-#include "app/DeviceDetector.h"
 #include "engagement/EventTracker.h"
 #include "projects/ProjectManager.h"
+#include "routing/AppStoryboard.h"
+#include "routing/DeviceDetector.h"
 #include "ui/ImageEffects.h"
 
 #include "platform/foundation/Bundle.h"
@@ -122,8 +122,8 @@ std::shared_ptr<Label> makeLabel(const std::string& identifier, const std::strin
     return label;
 }
 
-std::shared_ptr<Button> makeButton(const std::string& identifier, const std::string& iconName,
-                                   const Rect& frame) {
+std::shared_ptr<Button> makeDetailButton(const std::string& identifier, const std::string& iconName,
+                                         const Rect& frame) {
     auto button = Button::create(ButtonType::Custom, frame);
     button->accessibilityIdentifier = identifier;
     if (!iconName.empty()) button->setImage(SelectedProjectViewController::iconNamed(iconName));
@@ -200,7 +200,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     lblSubTitle->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
     lblSubTitle->setTextAlignment(TextAlignment::Center);
     viewTitleForTypeImage->addSubview(lblSubTitle);
-    btnDown = makeButton("btnDown", "sp_down", Rect(8, 0, 44, 44));
+    btnDown = makeDetailButton("btnDown", "sp_down", Rect(8, 0, 44, 44));
     btnDown->autoresizingMask = FlexibleTopMargin;
     viewTitleForTypeImage->addSubview(btnDown);
 
@@ -245,7 +245,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     viewShareContainer = addRowContainer("viewShareContainer", Rect(12, 132, inner, 52));
 
     auto fillButton = [&](const std::string& id, const std::string& icon, const ViewPtr& container) {
-        auto b = makeButton(id, icon, container->bounds());
+        auto b = makeDetailButton(id, icon, container->bounds());
         b->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
         b->setContentEdgeInsets(EdgeInsets{0, 12, 0, 0});
         container->addSubview(b);
@@ -258,7 +258,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     lblSPDelete = makeLabel("lblSPDelete", "Delete", Rect(56, 0, half - 60, 56));
     viewDeleteContainer->addSubview(lblSPDelete);
 
-    btnSPSave = makeButton("btnSPSave", "", viewSaveContainer->bounds());
+    btnSPSave = makeDetailButton("btnSPSave", "", viewSaveContainer->bounds());
     viewSaveContainer->addSubview(btnSPSave);
     imgSaveSuccess = ImageView::create(iconNamed(kImageIdle));
     imgSaveSuccess->accessibilityIdentifier = "imgSaveSuccess";
@@ -274,10 +274,10 @@ void SelectedProjectViewController::buildLayout(View& root) {
     lblSPShare = makeLabel("lblSPShare", "Share", Rect(14, 0, 100, 52));
     viewShareContainer->addSubview(lblSPShare);
     const double shareX = inner - 3 * kIconSide - 2 * 12 - 8;
-    btnInstagram = makeButton("btnInstagram", "sp_instagram", Rect(shareX, 6, kIconSide, kIconSide));
-    btnFb = makeButton("btnFb", "sp_share", Rect(shareX + kIconSide + 12, 6, kIconSide, kIconSide));
-    btnTwitter =
-        makeButton("btnTwitter", "sp_twitter", Rect(shareX + 2 * (kIconSide + 12), 6, kIconSide, kIconSide));
+    btnInstagram = makeDetailButton("btnInstagram", "sp_instagram", Rect(shareX, 6, kIconSide, kIconSide));
+    btnFb = makeDetailButton("btnFb", "sp_share", Rect(shareX + kIconSide + 12, 6, kIconSide, kIconSide));
+    btnTwitter = makeDetailButton("btnTwitter", "sp_twitter",
+                                  Rect(shareX + 2 * (kIconSide + 12), 6, kIconSide, kIconSide));
     for (const auto& b : {btnInstagram, btnFb, btnTwitter})
         viewShareContainer->addSubview(b);
 

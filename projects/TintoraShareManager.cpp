@@ -6,9 +6,9 @@
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
 
-#include "app/AppStoryboard.h"
-#include "app/VRNAccessChecker.h"
 #include "engagement/EventTracker.h"
+#include "routing/AppStoryboard.h"
+#include "routing/VRNAccessChecker.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -6,10 +6,10 @@
 #include "projects/TintoraShareManager.h"
 #include "projects/VRNPromotionalVC.h"
 
-#include "app/AllProjectViewController.h"
-#include "app/RoutingInfo.h"
-#include "app/VRNAccessChecker.h"
 #include "engagement/EventTracker.h"
+#include "projects/ProjectsHomeScreen.h"
+#include "routing/RoutingInfo.h"
+#include "routing/VRNAccessChecker.h"
 
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -46,7 +46,7 @@ void VRNPromotionSaveRouter::routeBack(const ViewControllerPtr& from, std::funct
     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
     EventTracker::tagEvent("BACK_TO_HOME", attributes);
     if (home) {
-        if (auto detail = home->selectedProjectVC) {
+        if (auto detail = home->projectDetailScreen()) {
             detail->setStrPlace(std::nullopt);
             if (auto delegate = detail->spDelegate.lock()) delegate->actionAfterFinishTransition();
         }

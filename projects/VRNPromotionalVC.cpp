@@ -32,7 +32,7 @@ namespace {
 constexpr long kLeaveSheetAdPlacement = 1;
 constexpr double kRowHeight = 50;
 
-std::shared_ptr<Button> makeButton(const std::string& identifier, const std::string& title) {
+std::shared_ptr<Button> makePromotionButton(const std::string& identifier, const std::string& title) {
     auto b = Button::create(ButtonType::Custom);
     b->setTitle(title);
     b->setTitleColor(Color::fromBytes(0x22, 0x22, 0x22));
@@ -134,7 +134,7 @@ void VRNPromotionalVC::loadView() {
 
     double y = 70;
     auto saveArea = makeArea("viewSaveArea", Rect{0, y, cardW, kRowHeight});
-    btnSPSave = makeButton("btnSPSave", "Save");
+    btnSPSave = makePromotionButton("btnSPSave", "Save");
     btnSPSave->setFrame(saveArea->bounds());
     saveArea->addSubview(btnSPSave);
     viewAction->addSubview(saveArea);
@@ -142,9 +142,9 @@ void VRNPromotionalVC::loadView() {
 
     auto shareArea = makeArea("viewShareOptions", Rect{0, y, cardW, kRowHeight});
     double third = cardW / 3;
-    btnInstagram = makeButton("btnInstagram", "Instagram");
-    btnFb = makeButton("btnFb", "Share");
-    btnTwitter = makeButton("btnTwitter", "Twitter");
+    btnInstagram = makePromotionButton("btnInstagram", "Instagram");
+    btnFb = makePromotionButton("btnFb", "Share");
+    btnTwitter = makePromotionButton("btnTwitter", "Twitter");
     int i = 0;
     for (auto& b : {btnInstagram, btnFb, btnTwitter}) {
         b->setFrame(Rect{third * i++, 0, third, kRowHeight});
@@ -154,7 +154,7 @@ void VRNPromotionalVC::loadView() {
     y += kRowHeight + 10;
 
     auto homeArea = makeArea("viewHomeArea", Rect{0, y, cardW, kRowHeight});
-    btnHome = makeButton("btnHome", "Home");
+    btnHome = makePromotionButton("btnHome", "Home");
     btnHome->setFrame(homeArea->bounds());
     homeArea->addSubview(btnHome);
     viewAction->addSubview(homeArea);

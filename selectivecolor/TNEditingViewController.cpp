@@ -1,6 +1,5 @@
 #include "selectivecolor/TNEditingViewController.h"
 
-#include "app/RoutingInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
@@ -14,6 +13,7 @@
 #include "projects/SaveRouter.h"
 #include "projects/TintoraProject.h"
 #include "projects/VRNPromotionSaveRouter.h"
+#include "routing/RoutingInfo.h"
 #include "ui/ImageEffects.h"
 #include "ui/NotchDetector.h"
 

@@ -7,7 +7,6 @@
 //
 // Main thread only.
 
-#include "app/RouterProtocol.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
 #include "projects/ProjectBackgroundSaveDelegate.h"
+#include "routing/RouterProtocol.h"
 #include "selectivecolor/TNCanvasViewGL.h"
 #include "selectivecolor/TNRecolorPanel.h"
 #include "ui/ProjectTransitioningProtocol.h"

@@ -4,8 +4,8 @@
 // until then the step checks storage and the photo and, with no flow to open, tells the
 // user so instead of doing nothing.
 
-#include "app/Router.h"
 #include "platform/graphics/Image.h"
+#include "routing/Router.h"
 
 namespace tintora {
 

@@ -5,7 +5,7 @@
 namespace platform::foundation {
 
 namespace {
-constexpr double kReferenceDate = 978307200.0; // 2001-01-01 00:00:00 UTC
+constexpr double kBinaryPlistReferenceDate = 978307200.0; // 2001-01-01 00:00:00 UTC
 constexpr std::size_t kHeader = 8, kTrailer = 32;
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
@@ -144,7 +144,7 @@ std::optional<Value> BinaryPropertyListReader::object(std::uint64_t ref, int dep
         if (marker != 0x33 || !uintAt(pos, 8, bits)) break;
         double d;
         std::memcpy(&d, &bits, 8);
-        return Value(Date{kReferenceDate + d});
+        return Value(Date{kBinaryPlistReferenceDate + d});
     }
     case 0x4:
     case 0x5:

@@ -11,7 +11,7 @@ namespace platform::foundation {
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_bundleMutex;
 fs::path g_mainPath;
 
 fs::path defaultMainPath() {
@@ -57,7 +57,7 @@ Bundle& Bundle::main() {
 }
 
 void Bundle::setMainPath(const fs::path& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_bundleMutex);
     g_mainPath = path;
 }
 
@@ -71,7 +71,7 @@ Bundle::Bundle(fs::path root) : m_root(std::move(root)) {}
 
 fs::path Bundle::bundlePath() const {
     if (!m_root.empty()) return m_root;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_bundleMutex);
     return g_mainPath.empty() ? defaultMainPath() : g_mainPath;
 }
 

@@ -9,7 +9,7 @@ namespace platform::foundation::log {
 
 namespace {
 std::atomic<Level> g_level{Level::Info};
-std::mutex g_mutex;
+std::mutex g_logMutex;
 std::function<void(Level, const std::string&)> g_sink;
 
 std::string vformat(const char* fmt, va_list ap) {
@@ -46,7 +46,7 @@ Level level() {
 }
 
 void write(Level level, const std::string& message) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     if (g_sink) {
         g_sink(level, message);
         return;
@@ -85,7 +85,7 @@ void logf(Level level, const char* fmt, ...) {
 }
 
 void setSink(std::function<void(Level, const std::string&)> sink) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_sink = std::move(sink);
 }
 

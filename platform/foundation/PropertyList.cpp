@@ -16,7 +16,7 @@ namespace platform::foundation {
 namespace {
 
 // Property-list dates count from 2001-01-01 00:00:00 UTC.
-constexpr double kReferenceDate = 978307200.0;
+constexpr double kPlistReferenceDate = 978307200.0;
 
 struct PlistFree {
     void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }
@@ -70,7 +70,7 @@ std::optional<Value> toValue(plist_t node, int depth, std::string& error) {
     case PLIST_DATE: {
         std::int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        return Value(Date{kReferenceDate + sec + usec / 1e6});
+        return Value(Date{kPlistReferenceDate + sec + usec / 1e6});
     }
     case PLIST_ARRAY: {
         Array out;
@@ -131,7 +131,7 @@ plist_t fromValue(const Value& value, int depth) {
         return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     case Value::Type::Date: {
-        double rel = value.asDate()->secondsSince1970 - kReferenceDate;
+        double rel = value.asDate()->secondsSince1970 - kPlistReferenceDate;
         if (!std::isfinite(rel)) rel = 0;
         double sec = std::floor(rel);
         sec = std::clamp(sec, -2147483648.0, 2147483647.0);

@@ -16,7 +16,7 @@ namespace platform::foundation {
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_sandboxMutex;
 Sandbox::Path g_root; // empty: the default
 std::atomic<std::uint64_t> g_generation{1};
 std::optional<std::uint64_t> g_freeOverride;
@@ -48,7 +48,7 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
 } // namespace
 
 void Sandbox::setRoot(const Path& root) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_sandboxMutex);
     g_root = root;
     ++g_generation;
 }
@@ -56,7 +56,7 @@ void Sandbox::setRoot(const Path& root) {
 Sandbox::Path Sandbox::root() {
     Path r;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_sandboxMutex);
         r = g_root.empty() ? defaultRoot() : g_root;
     }
     std::error_code ec;
@@ -96,7 +96,7 @@ Sandbox::Path Sandbox::tmp() {
 
 std::uint64_t Sandbox::freeBytes() {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_sandboxMutex);
         if (g_freeOverride) return *g_freeOverride;
     }
     struct statvfs st {};
@@ -111,7 +111,7 @@ std::uint64_t Sandbox::totalBytes() {
 }
 
 void Sandbox::setFreeSpaceOverride(std::optional<std::uint64_t> bytes) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_sandboxMutex);
     g_freeOverride = bytes;
 }
 

@@ -37,7 +37,7 @@ struct PosixRule {
     RuleDate start, end;
 };
 
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+std::int64_t tzDaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -66,12 +66,12 @@ std::int64_t ruleLocalSeconds(const RuleDate& r, std::int64_t y) {
     std::int64_t day;
     if (r.kind == 'J') {
         int n = r.day; // 1..365, February 29 never counted
-        day = daysFromCivil(y, 1, 1) + n - 1;
+        day = tzDaysFromCivil(y, 1, 1) + n - 1;
         if (isLeap(y) && n >= 60) ++day;
     } else if (r.kind == 'D') {
-        day = daysFromCivil(y, 1, 1) + r.day;
+        day = tzDaysFromCivil(y, 1, 1) + r.day;
     } else {
-        std::int64_t first = daysFromCivil(y, static_cast<unsigned>(r.month), 1);
+        std::int64_t first = tzDaysFromCivil(y, static_cast<unsigned>(r.month), 1);
         int firstWeekday = static_cast<int>(((first % 7) + 11) % 7); // 1970-01-01 was a Thursday (4)
         int delta = (r.weekday - firstWeekday + 7) % 7;
         std::int64_t d = first + delta + 7 * (r.week - 1);
@@ -352,7 +352,7 @@ std::optional<int> parseOffsetName(std::string id) {
     return sign * (h * 3600 + m * 60);
 }
 
-std::mutex g_mutex;
+std::mutex g_timeZoneMutex;
 std::map<std::string, std::shared_ptr<const TimeZone::Zone>> g_cache;
 std::optional<TimeZone> g_localOverride;
 
@@ -371,7 +371,7 @@ std::optional<TimeZone> TimeZone::named(const std::string& identifier) {
     if (identifier == "UTC" || identifier == "Etc/UTC" || identifier == "Z") return utc();
     if (auto offset = parseOffsetName(identifier)) return fixed(*offset);
     if (!safeName(identifier)) return std::nullopt;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_timeZoneMutex);
     auto it = g_cache.find(identifier);
     if (it != g_cache.end()) return TimeZone(it->second);
     auto zone = loadFile(zoneinfoRoot() / identifier, identifier);
@@ -408,7 +408,7 @@ std::optional<TimeZone> TimeZone::withAbbreviation(const std::string& abbreviati
 
 TimeZone TimeZone::local() {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_timeZoneMutex);
         if (g_localOverride) return *g_localOverride;
     }
     static const TimeZone machine = [] {
@@ -441,7 +441,7 @@ TimeZone TimeZone::local() {
 }
 
 void TimeZone::setLocal(std::optional<TimeZone> zone) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_timeZoneMutex);
     g_localOverride = std::move(zone);
 }
 

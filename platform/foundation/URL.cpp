@@ -36,7 +36,7 @@ bool allowedIn(unsigned char c, URL::Part part) {
     return false;
 }
 
-int hexValue(char c) {
+int urlHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -126,7 +126,7 @@ std::optional<std::string> URL::percentDecode(std::string_view text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+        int hi = urlHexValue(text[i + 1]), lo = urlHexValue(text[i + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
@@ -139,7 +139,8 @@ std::optional<URL> URL::parse(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (!allowedInText(c)) return std::nullopt;
-        if (c == '%' && (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0))
+        if (c == '%' &&
+            (i + 2 >= text.size() || urlHexValue(text[i + 1]) < 0 || urlHexValue(text[i + 2]) < 0))
             return std::nullopt;
     }
     URL url;

@@ -14,7 +14,7 @@ std::mt19937_64& generator() {
     return gen;
 }
 
-int hexValue(char c) {
+int uuidHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -43,7 +43,7 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
             ++i;
             continue;
         }
-        int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
+        int hi = uuidHexValue(text[i]), lo = uuidHexValue(text[i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         bytes[n++] = static_cast<std::uint8_t>(hi * 16 + lo);
         i += 2;

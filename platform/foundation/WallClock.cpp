@@ -6,14 +6,14 @@
 namespace platform::foundation {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_wallClockMutex;
 std::function<Date()> g_now;
 } // namespace
 
 Date WallClock::now() {
     std::function<Date()> fn;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_wallClockMutex);
         fn = g_now;
     }
     if (fn) return fn();
@@ -22,7 +22,7 @@ Date WallClock::now() {
 }
 
 void WallClock::setNowFunction(std::function<Date()> fn) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_wallClockMutex);
     g_now = std::move(fn);
 }
 

@@ -10,7 +10,7 @@
 namespace platform::net {
 
 namespace {
-std::string lower(std::string text) {
+std::string lowerHostName(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -19,7 +19,7 @@ std::string lower(std::string text) {
 } // namespace
 
 ClientCertificate::ClientCertificate(std::string host, std::string pkcs12, std::string password)
-    : m_host(lower(std::move(host))), m_pkcs12(std::move(pkcs12)), m_password(std::move(password)) {}
+    : m_host(lowerHostName(std::move(host))), m_pkcs12(std::move(pkcs12)), m_password(std::move(password)) {}
 
 std::optional<ClientCertificate> ClientCertificate::fromFile(const std::filesystem::path& file,
                                                              const std::string& password,
@@ -43,7 +43,7 @@ std::optional<ClientCertificate> ClientCertificate::fromFile(const std::filesyst
 }
 
 bool ClientCertificate::appliesTo(const std::string& requestHost) const {
-    return !m_host.empty() && lower(requestHost) == m_host;
+    return !m_host.empty() && lowerHostName(requestHost) == m_host;
 }
 
 } // namespace platform::net

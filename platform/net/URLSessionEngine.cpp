@@ -37,7 +37,7 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string lower(std::string text) {
+std::string lowerHeaderName(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -51,9 +51,9 @@ std::string trim(std::string_view text) {
 }
 
 bool hasHeader(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name) {
-    auto wanted = lower(name);
+    auto wanted = lowerHeaderName(name);
     return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& h) { return lower(h.first) == wanted; });
+                       [&](const auto& h) { return lowerHeaderName(h.first) == wanted; });
 }
 
 NetError::Code codeForCurl(CURLcode code, const std::string& detail) {

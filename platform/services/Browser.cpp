@@ -15,13 +15,13 @@ namespace platform::services {
 using namespace platform::foundation;
 
 namespace {
-struct State {
+struct BrowserState {
     std::mutex mutex;
     std::vector<std::string> opened;
     Browser::Opener opener;
 };
-State& state() {
-    static State s;
+BrowserState& browserState() {
+    static BrowserState s;
     return s;
 }
 bool isWebURL(const std::string& text) {
@@ -37,21 +37,21 @@ bool Browser::open(const std::string& url) {
     }
     Opener opener;
     {
-        std::lock_guard lock(state().mutex);
-        state().opened.push_back(url);
-        opener = state().opener;
+        std::lock_guard lock(browserState().mutex);
+        browserState().opened.push_back(url);
+        opener = browserState().opener;
     }
     return opener ? opener(url) : true;
 }
 
 std::vector<std::string> Browser::openedURLs() {
-    std::lock_guard lock(state().mutex);
-    return state().opened;
+    std::lock_guard lock(browserState().mutex);
+    return browserState().opened;
 }
 
 void Browser::setOpener(Opener opener) {
-    std::lock_guard lock(state().mutex);
-    state().opener = std::move(opener);
+    std::lock_guard lock(browserState().mutex);
+    browserState().opener = std::move(opener);
 }
 
 Browser::Opener Browser::desktopOpener() {
@@ -74,9 +74,9 @@ Browser::Opener Browser::desktopOpener() {
 }
 
 void Browser::reset() {
-    std::lock_guard lock(state().mutex);
-    state().opened.clear();
-    state().opener = nullptr;
+    std::lock_guard lock(browserState().mutex);
+    browserState().opened.clear();
+    browserState().opener = nullptr;
 }
 
 } // namespace platform::services

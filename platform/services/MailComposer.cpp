@@ -16,14 +16,14 @@ using namespace platform::foundation;
 
 namespace {
 
-struct State {
+struct MailComposerState {
     std::mutex mutex;
     bool canSend = true;
     std::string from = "NewTintora <newtintora@localhost>";
     std::vector<std::filesystem::path> composed;
 };
-State& state() {
-    static State s;
+MailComposerState& mailComposerState() {
+    static MailComposerState s;
     return s;
 }
 
@@ -97,18 +97,18 @@ std::string fileNameParameter(const std::string& name, const char* key) {
 } // namespace
 
 bool MailComposer::canSendMail() {
-    std::lock_guard lock(state().mutex);
-    return state().canSend;
+    std::lock_guard lock(mailComposerState().mutex);
+    return mailComposerState().canSend;
 }
 
 void MailComposer::setCanSendMail(bool can) {
-    std::lock_guard lock(state().mutex);
-    state().canSend = can;
+    std::lock_guard lock(mailComposerState().mutex);
+    mailComposerState().canSend = can;
 }
 
 void MailComposer::setFromAddress(const std::string& address) {
-    std::lock_guard lock(state().mutex);
-    state().from = address;
+    std::lock_guard lock(mailComposerState().mutex);
+    mailComposerState().from = address;
 }
 
 bool MailComposer::isValidAddress(const std::string& address) {
@@ -139,8 +139,8 @@ std::optional<std::string> MailComposer::message(const std::vector<std::string>&
     }
     std::string from;
     {
-        std::lock_guard lock(state().mutex);
-        from = state().from;
+        std::lock_guard lock(mailComposerState().mutex);
+        from = mailComposerState().from;
     }
     std::string boundary = "=_NewTintora_" + UUID::uuidString();
     std::string m;
@@ -183,8 +183,8 @@ std::optional<std::filesystem::path> MailComposer::compose(const std::vector<std
     if (!text) return std::nullopt;
     auto path = outboxDirectory() / (UUID::uuidString() + ".eml");
     if (!Sandbox::writeFileAtomically(path, *text, error)) return std::nullopt;
-    std::lock_guard lock(state().mutex);
-    state().composed.push_back(path);
+    std::lock_guard lock(mailComposerState().mutex);
+    mailComposerState().composed.push_back(path);
     return path;
 }
 
@@ -193,15 +193,15 @@ std::filesystem::path MailComposer::outboxDirectory() {
 }
 
 std::vector<std::filesystem::path> MailComposer::composedMessages() {
-    std::lock_guard lock(state().mutex);
-    return state().composed;
+    std::lock_guard lock(mailComposerState().mutex);
+    return mailComposerState().composed;
 }
 
 void MailComposer::reset() {
-    std::lock_guard lock(state().mutex);
-    state().canSend = true;
-    state().from = "NewTintora <newtintora@localhost>";
-    state().composed.clear();
+    std::lock_guard lock(mailComposerState().mutex);
+    mailComposerState().canSend = true;
+    mailComposerState().from = "NewTintora <newtintora@localhost>";
+    mailComposerState().composed.clear();
 }
 
 } // namespace platform::services

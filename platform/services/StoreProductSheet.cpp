@@ -7,25 +7,25 @@ namespace platform::services {
 using namespace platform::foundation;
 
 namespace {
-struct State {
+struct StoreProductSheetState {
     std::mutex mutex;
     bool available = true;
     std::vector<Dictionary> presented;
 };
-State& state() {
-    static State s;
+StoreProductSheetState& storeProductSheetState() {
+    static StoreProductSheetState s;
     return s;
 }
 } // namespace
 
 bool StoreProductSheet::isAvailable() {
-    std::lock_guard lock(state().mutex);
-    return state().available;
+    std::lock_guard lock(storeProductSheetState().mutex);
+    return storeProductSheetState().available;
 }
 
 void StoreProductSheet::setAvailable(bool available) {
-    std::lock_guard lock(state().mutex);
-    state().available = available;
+    std::lock_guard lock(storeProductSheetState().mutex);
+    storeProductSheetState().available = available;
 }
 
 void StoreProductSheet::loadProductWithParameters(const Dictionary& parameters,
@@ -38,8 +38,8 @@ void StoreProductSheet::loadProductWithParameters(const Dictionary& parameters,
 void StoreProductSheet::present() {
     if (m_presented) return;
     m_presented = true;
-    std::lock_guard lock(state().mutex);
-    state().presented.push_back(m_parameters);
+    std::lock_guard lock(storeProductSheetState().mutex);
+    storeProductSheetState().presented.push_back(m_parameters);
 }
 
 void StoreProductSheet::finish() {
@@ -49,14 +49,14 @@ void StoreProductSheet::finish() {
 }
 
 std::vector<Dictionary> StoreProductSheet::presentedParameters() {
-    std::lock_guard lock(state().mutex);
-    return state().presented;
+    std::lock_guard lock(storeProductSheetState().mutex);
+    return storeProductSheetState().presented;
 }
 
 void StoreProductSheet::reset() {
-    std::lock_guard lock(state().mutex);
-    state().available = true;
-    state().presented.clear();
+    std::lock_guard lock(storeProductSheetState().mutex);
+    storeProductSheetState().available = true;
+    storeProductSheetState().presented.clear();
 }
 
 } // namespace platform::services

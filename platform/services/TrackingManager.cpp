@@ -7,28 +7,28 @@ namespace platform::services {
 using namespace platform::foundation;
 
 namespace {
-struct State {
+struct TrackingManagerState {
     std::mutex mutex;
     TrackingAuthorizationStatus status = TrackingAuthorizationStatus::NotDetermined;
     TrackingAuthorizationStatus answer = TrackingAuthorizationStatus::Denied;
     int prompts = 0;
 };
-State& state() {
-    static State s;
+TrackingManagerState& trackingManagerState() {
+    static TrackingManagerState s;
     return s;
 }
 } // namespace
 
 TrackingAuthorizationStatus TrackingManager::trackingAuthorizationStatus() {
-    std::lock_guard lock(state().mutex);
-    return state().status;
+    std::lock_guard lock(trackingManagerState().mutex);
+    return trackingManagerState().status;
 }
 
 void TrackingManager::requestTrackingAuthorization(
     std::function<void(TrackingAuthorizationStatus)> completion) {
     TrackingAuthorizationStatus status;
     {
-        auto& s = state();
+        auto& s = trackingManagerState();
         std::lock_guard lock(s.mutex);
         if (s.status == TrackingAuthorizationStatus::NotDetermined) {
             ++s.prompts;
@@ -45,25 +45,25 @@ void TrackingManager::requestTrackingAuthorization(
 }
 
 void TrackingManager::setPromptAnswer(TrackingAuthorizationStatus answer) {
-    std::lock_guard lock(state().mutex);
-    state().answer = answer;
+    std::lock_guard lock(trackingManagerState().mutex);
+    trackingManagerState().answer = answer;
 }
 
 void TrackingManager::setStatus(TrackingAuthorizationStatus status) {
-    std::lock_guard lock(state().mutex);
-    state().status = status;
+    std::lock_guard lock(trackingManagerState().mutex);
+    trackingManagerState().status = status;
 }
 
 int TrackingManager::promptCount() {
-    std::lock_guard lock(state().mutex);
-    return state().prompts;
+    std::lock_guard lock(trackingManagerState().mutex);
+    return trackingManagerState().prompts;
 }
 
 void TrackingManager::reset() {
-    std::lock_guard lock(state().mutex);
-    state().status = TrackingAuthorizationStatus::NotDetermined;
-    state().answer = TrackingAuthorizationStatus::Denied;
-    state().prompts = 0;
+    std::lock_guard lock(trackingManagerState().mutex);
+    trackingManagerState().status = TrackingAuthorizationStatus::NotDetermined;
+    trackingManagerState().answer = TrackingAuthorizationStatus::Denied;
+    trackingManagerState().prompts = 0;
 }
 
 } // namespace platform::services

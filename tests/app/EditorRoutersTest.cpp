@@ -4,11 +4,11 @@
 #include "app/DoubleExposureRouter.h"
 #include "app/PhotoEditRouter.h"
 #include "app/PhotoPopRouter.h"
-#include "app/RoutingInfo.h"
 #include "app/TintoraRouter.h"
 #include "effects/BackgroundBlurEditingVC.h"
 #include "effects/PhotoPopViewController.h"
 #include "effects/SplitColorVC.h"
+#include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 

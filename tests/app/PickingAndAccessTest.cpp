@@ -1,10 +1,10 @@
 #include "app/DDManager.h"
 #include "app/MediaPickerPresenter.h"
 #include "app/PickerMedia.h"
-#include "app/VRNAccessChecker.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
+#include "routing/VRNAccessChecker.h"
 #include "tests/app/RouterTestSupport.h"
 
 namespace tintora::routertest {

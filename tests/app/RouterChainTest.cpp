@@ -1,11 +1,11 @@
 #include "app/ALLPickerRouter.h"
 #include "app/COLPickerRouter.h"
 #include "app/CropRouter.h"
-#include "app/RoutingInfo.h"
 #include "app/TintoraRouter.h"
 #include "collage/COLPickerController.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/foundation/Log.h"
+#include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 

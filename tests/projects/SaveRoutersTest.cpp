@@ -10,7 +10,7 @@
 #include "projects/VRNPromotionalVC.h"
 
 #include "app/AllProjectViewController.h"
-#include "app/RoutingInfo.h"
+#include "routing/RoutingInfo.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/ImageCodec.h"

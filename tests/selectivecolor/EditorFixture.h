@@ -4,7 +4,6 @@
 // subject dark, the screen as the window's root, and window touch injection in canvas
 // points. Skips when no GL context can be made.
 
-#include "app/RoutingInfo.h"
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Touch.h"
@@ -12,6 +11,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectType.h"
 #include "projects/TintoraProject.h"
+#include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/support/AppHarness.h"
 

@@ -1,6 +1,5 @@
 #include "tests/support/AppHarness.h"
 
-#include "app/AppStoryboard.h"
 #include "app/LaunchSequenceManager.h"
 #include "app/VRNDeeplink.h"
 #include "content/ShopInfoCenter.h"
@@ -21,6 +20,7 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
+#include "routing/AppStoryboard.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
 #include "ui/CustomAlertManager.h"

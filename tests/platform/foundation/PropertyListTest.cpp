@@ -11,7 +11,7 @@
 using namespace platform::foundation;
 
 namespace {
-Data bytes(const std::string& s) {
+Data plistBytes(const std::string& s) {
     return Data(s.begin(), s.end());
 }
 
@@ -30,7 +30,7 @@ Value sample() {
 }
 // "bplist00", object 0 = an array of one element that refers to object 0.
 Data selfContainingArray() {
-    Data d = bytes("bplist00");
+    Data d = plistBytes("bplist00");
     d.insert(d.end(), {0xA1, 0x00, 0x08});        // the array, then the offset table
     d.insert(d.end(), {0, 0, 0, 0, 0, 0, 1, 1});  // offset and reference sizes
     d.insert(d.end(), {0, 0, 0, 0, 0, 0, 0, 1});  // one object
@@ -80,7 +80,7 @@ TEST(PropertyList, ReadsAHandWrittenXmlFile) {
         << error;
     EXPECT_EQ(PropertyList::readFile(path)->operator[]("x").toInt(), 1);
 
-    auto v = PropertyList::read(bytes(xml), &error);
+    auto v = PropertyList::read(plistBytes(xml), &error);
     ASSERT_TRUE(v) << error;
     EXPECT_EQ((*v)["Cells"], Value(4));
     EXPECT_EQ((*v)["Ratio"], Value(1.5));
@@ -94,9 +94,9 @@ TEST(PropertyList, BrokenInputIsAnErrorNotACrash) {
     auto good = *PropertyList::write(sample(), PropertyList::Format::Binary);
     std::vector<std::pair<std::string, Data>> cases = {
         {"empty", {}},
-        {"garbage", bytes("hello there")},
-        {"unclosed xml", bytes("<?xml version=\"1.0\"?><plist><dict><key>a</key>")},
-        {"binary header only", bytes("bplist00")},
+        {"garbage", plistBytes("hello there")},
+        {"unclosed xml", plistBytes("<?xml version=\"1.0\"?><plist><dict><key>a</key>")},
+        {"binary header only", plistBytes("bplist00")},
         {"truncated binary", Data(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
         {"nul in xml", Data{'<', 'p', 0, '>'}},
         {"array containing itself", selfContainingArray()},
@@ -119,7 +119,7 @@ TEST(PropertyList, BrokenInputIsAnErrorNotACrash) {
         deep += "<array>";
     for (int i = 0; i < 2000; ++i)
         deep += "</array>";
-    EXPECT_FALSE(PropertyList::read(bytes("<plist>" + deep + "</plist>")));
+    EXPECT_FALSE(PropertyList::read(plistBytes("<plist>" + deep + "</plist>")));
 }
 
 TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {

@@ -15,7 +15,7 @@ std::uint32_t colourOf(int index) {
     return c[index];
 }
 
-ImagePtr pattern3x2(Orientation o) {
+ImagePtr utilsPattern3x2(Orientation o) {
     std::vector<std::uint8_t> px(3 * 2 * 4);
     for (int i = 0; i < 6; ++i) {
         std::uint32_t v = colourOf(i); // ARGB in a little-endian word = BGRA bytes
@@ -60,7 +60,7 @@ TEST(ImageUtils, AllEightExifOrientationsDrawUpright) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("EXIF " + std::to_string(c.exif));
-        auto img = pattern3x2(orientationFromExif(c.exif));
+        auto img = utilsPattern3x2(orientationFromExif(c.exif));
         EXPECT_EQ(exifValue(img->orientation()), c.exif);
         EXPECT_EQ(img->size(), (Size{double(c.width), double(c.height)}));
         auto up = ImageUtils::drawUpright(img);
@@ -135,7 +135,7 @@ TEST(ImageUtils, ScaleToFitUsesTheDisplayedLongestSide) {
 }
 
 TEST(ImageUtils, CropClampsToTheUprightImage) {
-    auto img = pattern3x2(Orientation::Down); // upright: 5 4 3 / 2 1 0
+    auto img = utilsPattern3x2(Orientation::Down); // upright: 5 4 3 / 2 1 0
     auto c = ImageUtils::crop(img, Rect(1, 0, 5, 1));
     ASSERT_TRUE(c);
     EXPECT_EQ(indicesOf(*c), (std::vector<int>{4, 3}));
@@ -145,7 +145,7 @@ TEST(ImageUtils, CropClampsToTheUprightImage) {
 
 TEST(ImageUtils, GreyCopyAndStraightAlpha) {
     // Rec. 601: pure red, green and blue give 76, 150 and 29 (rounded).
-    auto g = ImageUtils::greyCopy(pattern3x2(Orientation::Up));
+    auto g = ImageUtils::greyCopy(utilsPattern3x2(Orientation::Up));
     EXPECT_NEAR(g->pixelAt(0, 0)[0], 76, 1);
     EXPECT_NEAR(g->pixelAt(1, 0)[1], 150, 1);
     EXPECT_NEAR(g->pixelAt(2, 0)[2], 29, 1);

@@ -9,7 +9,7 @@ using namespace platform::net;
 
 namespace {
 
-std::string readAll(const std::filesystem::path& path) {
+std::string readAllP12(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -17,7 +17,7 @@ std::string readAll(const std::filesystem::path& path) {
 TEST(PKCS12ArchiveTest, ImportGivesTheIdentityChainLabelAndKeyID) {
     const auto& certs = net_test::TestCertificates::shared();
     ASSERT_TRUE(certs.ok);
-    auto archive = PKCS12Archive::import(readAll(certs.clientP12), certs.clientPassword);
+    auto archive = PKCS12Archive::import(readAllP12(certs.clientP12), certs.clientPassword);
     ASSERT_TRUE(archive.ok()) << archive.statusDescription();
     EXPECT_TRUE(archive.hasIdentity);
     EXPECT_EQ(archive.label, "Tintora Client");
@@ -31,7 +31,7 @@ TEST(PKCS12ArchiveTest, ImportGivesTheIdentityChainLabelAndKeyID) {
 TEST(PKCS12ArchiveTest, FailedImportsSayWhyAndHoldNothing) {
     const auto& certs = net_test::TestCertificates::shared();
     ASSERT_TRUE(certs.ok);
-    std::string good = readAll(certs.clientP12);
+    std::string good = readAllP12(certs.clientP12);
     struct Case {
         const char* what;
         std::string bytes;
@@ -43,7 +43,7 @@ TEST(PKCS12ArchiveTest, FailedImportsSayWhyAndHoldNothing) {
           Case{"not an archive", "garbage", certs.clientPassword, PKCS12Archive::Status::Damaged},
           Case{"cut short", good.substr(0, good.size() / 2), certs.clientPassword,
                PKCS12Archive::Status::Damaged},
-          Case{"no key", readAll(certs.certificateOnlyP12), certs.clientPassword,
+          Case{"no key", readAllP12(certs.certificateOnlyP12), certs.clientPassword,
                PKCS12Archive::Status::NoIdentity}}) {
         SCOPED_TRACE(c.what);
         auto archive = PKCS12Archive::import(c.bytes, c.password);

@@ -71,7 +71,7 @@ struct Outcome {
     std::optional<PhotosError> progressError;
 };
 
-class Recorder : public PhotoLibraryChangeObserver {
+class CloudRecorder : public PhotoLibraryChangeObserver {
 public:
     void photoLibraryDidChange(const Change& change) override {
         for (const auto& id : change.changedAssetIdentifiers())
@@ -145,7 +145,7 @@ TEST_F(CloudAssetTest, CloudOnlyAssetIsDownloadedWithProgressOnlyWhenNetworkIsAl
     EXPECT_TRUE(asset->isCloudOnly());
     EXPECT_EQ(asset->pixelWidth(), 64);
     EXPECT_FALSE(fs::exists(lib / "cloud.png"));
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<CloudRecorder>();
     library().registerChangeObserver(recorder);
 
     auto offline = fetch(false);

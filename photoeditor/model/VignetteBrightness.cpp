@@ -1,4 +1,4 @@
-#include "photoeditor/VignetteBrightness.h"
+#include "photoeditor/model/VignetteBrightness.h"
 
 namespace tintora {
 

@@ -1,4 +1,4 @@
-#include "app/AppInfo.h"
+#include "routing/AppInfo.h"
 
 #include "platform/foundation/Bundle.h"
 

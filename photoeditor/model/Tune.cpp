@@ -1,4 +1,4 @@
-#include "photoeditor/Tune.h"
+#include "photoeditor/model/Tune.h"
 
 namespace tintora {
 

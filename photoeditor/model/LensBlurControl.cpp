@@ -1,4 +1,4 @@
-#include "photoeditor/LensBlurControl.h"
+#include "photoeditor/model/LensBlurControl.h"
 
 namespace tintora {
 

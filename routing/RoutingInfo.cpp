@@ -1,4 +1,4 @@
-#include "app/RoutingInfo.h"
+#include "routing/RoutingInfo.h"
 
 namespace tintora {
 

@@ -1,4 +1,4 @@
-#include "app/RouterInfo.h"
+#include "routing/RouterInfo.h"
 
 namespace tintora {
 

@@ -1,4 +1,4 @@
-#include "photoeditor/CurveTune.h"
+#include "photoeditor/model/CurveTune.h"
 
 namespace tintora {
 

@@ -1,12 +1,12 @@
-#include "app/VRNAccessChecker.h"
+#include "routing/VRNAccessChecker.h"
 
-#include "app/AppInfo.h"
-#include "app/AppStoryboard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/Camera.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
+#include "routing/AppInfo.h"
+#include "routing/AppStoryboard.h"
 
 namespace tintora {
 

@@ -1,12 +1,12 @@
-#include "app/Router.h"
+#include "routing/Router.h"
 
-#include "app/AppStoryboard.h"
-#include "app/RouterInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RouterInfo.h"
 
 namespace tintora {
 

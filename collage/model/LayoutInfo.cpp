@@ -1,4 +1,4 @@
-#include "collage/LayoutInfo.h"
+#include "collage/model/LayoutInfo.h"
 
 #include "platform/foundation/KeyedArchiver.h"
 

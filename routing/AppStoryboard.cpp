@@ -1,9 +1,9 @@
-#include "app/AppStoryboard.h"
+#include "routing/AppStoryboard.h"
 
-#include "app/AppInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "routing/AppInfo.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "app/DeviceDetector.h"
+#include "routing/DeviceDetector.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"

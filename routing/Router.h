@@ -6,10 +6,10 @@
 // presenting screen's navigation stack; any other record does nothing. Subclasses replace
 // the step.
 
-#include "app/RouterProtocol.h"
 #include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewControllerAnimatedTransitioning.h"
+#include "routing/RouterProtocol.h"
 
 #include <cstdint>
 #include <memory>

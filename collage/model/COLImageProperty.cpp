@@ -1,4 +1,4 @@
-#include "collage/COLImageProperty.h"
+#include "collage/model/COLImageProperty.h"
 
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"

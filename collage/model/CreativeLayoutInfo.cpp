@@ -1,6 +1,6 @@
-#include "collage/CreativeLayoutInfo.h"
+#include "collage/model/CreativeLayoutInfo.h"
 
-#include "collage/LayoutInfo.h"
+#include "collage/model/LayoutInfo.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 
