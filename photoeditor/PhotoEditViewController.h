@@ -1,9 +1,12 @@
 #pragma once
 // The photo editor. It works on the active project; for now it shows the project's photo
-// and a back control, and its tools join it later.
+// through the filter chain and a back control, and its tools join it later.
 
-#include "platform/ui/ImageView.h"
+#include "photoeditor/PEAllEditManager.h"
+#include "platform/gl/filters/FilterImageView.h"
 #include "platform/ui/ViewController.h"
+
+#include <memory>
 
 namespace tintora {
 
@@ -15,14 +18,21 @@ public:
     std::string className() const override { return "PhotoEditViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void btnBackPressed();
 
-    std::shared_ptr<platform::ui::ImageView> imageView() const { return m_imageView; }
+    PEAllEditManager* allEditManager() const { return m_manager.get(); }
+    std::shared_ptr<platform::gl::FilterImageView> gpuImageView() const { return m_gpuImageView; }
 
 private:
-    std::shared_ptr<platform::ui::ImageView> m_imageView;
+    void applyIfPreviewSizeChanged();
+    std::unique_ptr<PEAllEditManager> m_manager;
+    std::shared_ptr<platform::gl::FilterImageView> m_gpuImageView;
     std::shared_ptr<platform::ui::View> m_backButton;
+    int m_appliedWidth = 0;
+    int m_appliedHeight = 0;
+    bool m_applied = false;
 };
 
 } // namespace tintora

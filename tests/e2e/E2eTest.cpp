@@ -7,10 +7,14 @@
 #include "tests/support/platform/TempDir.h"
 #include "tests/support/platform/XvfbServer.h"
 
+#include "platform/graphics/ImageUtils.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -315,6 +319,79 @@ TEST_F(E2eTest, ADamagedStoreIsReportedOnTheFirstScreenAndKeptAsideWithTheImages
         return l.find(kept.string()) != std::string::npos;
     }));
     EXPECT_EQ(tintora::testing::snapshotFiles(documents), images);
+}
+
+// The frame (points, window coordinates) of the first view with that identifier.
+bool frameOf(const json& node, const std::string& identifier, double frame[4]) {
+    if (node.value("accessibilityIdentifier", std::string()) == identifier && node.contains("frame")) {
+        const auto& f = node["frame"];
+        frame[0] = f.value("x", 0.0);
+        frame[1] = f.value("y", 0.0);
+        frame[2] = f.value("width", 0.0);
+        frame[3] = f.value("height", 0.0);
+        return true;
+    }
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            if (frameOf(c, identifier, frame)) return true;
+    return false;
+}
+
+TEST_F(E2eTest, PhotoEditorShowsThePickedPhotoThroughItsChain) {
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("photo_editor_open.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(labelsIn(dir / "editor-tree.json").count("gpuImageView"));
+
+    // The editor's chain view shows the photo, aspect-fit, as it is (identity table, every
+    // tool at its default): its area of the screenshot matches the photo at that size.
+    double frame[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(frameOf(json::parse(readAll(dir / "editor-tree.json")), "gpuImageView", frame));
+    auto shot = platform::graphics::ImageCodec::decodeFile((dir / "editor.png").string());
+    auto photo = platform::graphics::ImageCodec::decodeFile(
+        (fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos" / "astronaut.png").string());
+    ASSERT_TRUE(shot && photo);
+    const double scale = 2; // the phone profile's screen scale
+    const double fit = std::min(frame[2] / photo.image->size().width, frame[3] / photo.image->size().height);
+    const int w = int(std::lround(photo.image->size().width * fit * scale));
+    const int h = int(std::lround(photo.image->size().height * fit * scale));
+    const int x0 = int(std::lround((frame[0] + (frame[2] - w / scale) / 2) * scale));
+    const int y0 = int(std::lround((frame[1] + (frame[3] - h / scale) / 2) * scale));
+    ASSERT_GT(w, 100);
+    ASSERT_LE(x0 + w, shot.image->pixelWidth());
+    ASSERT_LE(y0 + h, shot.image->pixelHeight());
+    auto expected = platform::graphics::ImageUtils::resize(photo.image, w, h);
+    double sum = 0;
+    long n = 0;
+    for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            const std::uint8_t* a = shot.image->pixelAt(x0 + x, y0 + y);
+            const std::uint8_t* b = expected->pixelAt(x, y);
+            for (int k = 0; k < 3; ++k)
+                sum += std::abs(int(a[k]) - int(b[k]));
+            n += 3;
+        }
+    EXPECT_LE(sum / n, 2.0);
+
+    // Back on the home screen; the project is in the store and was announced.
+    EXPECT_TRUE(labelsIn(dir / "back-tree.json").count("photoEditGrid"));
+    std::string guid;
+    for (const auto& e : fs::directory_iterator(sandbox / "Documents")) {
+        auto name = e.path().filename().string();
+        if (name.size() > 36 && name.substr(36) == "_original.png") guid = name.substr(0, 36);
+    }
+    ASSERT_FALSE(guid.empty());
+    std::string store;
+    for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::recursive_directory_iterator();
+         ++it) {
+        const auto name = it->path().filename().string();
+        if (name.find("CoreDataModels") != std::string::npos) store += readAll(it->path());
+    }
+    EXPECT_NE(store.find(guid), std::string::npos);
+    const auto all = events();
+    const json* started = firstEvent(all, "PROJECT_STARTED");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(attribute(*started, "TYPE"), "EDIT");
 }
 
 // The real window host on a private X server reaches the same home screen (its displays

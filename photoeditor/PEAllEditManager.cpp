@@ -1,0 +1,150 @@
+#include "photoeditor/PEAllEditManager.h"
+
+#include "platform/foundation/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tintora {
+
+namespace gl = platform::gl;
+namespace log = platform::foundation::log;
+
+PEAllEditManager::PEAllEditManager() {
+    initialize();
+}
+
+void PEAllEditManager::initialize() {
+    lookupFilter = std::make_shared<gl::LookupFilter>();
+    groupFilter = std::make_shared<gl::FilterGroup>();
+    brightnessFilter = std::make_shared<gl::BrightnessFilter>();
+    saturationFilter = std::make_shared<gl::SaturationFilter>();
+    contrastFilter = std::make_shared<gl::ContrastFilter>();
+    hueFilter = std::make_shared<gl::HueFilter>();
+    sharpenFilter = std::make_shared<gl::SharpenFilter>();
+    warmifyFilter = std::make_shared<gl::WhiteBalanceFilter>();
+    rgbFilter = std::make_shared<gl::RGBFilter>();
+    shadowFilter = std::make_shared<gl::HighlightShadowFilter>();
+    exposureFilter = std::make_shared<gl::ExposureFilter>();
+    vignetteFilter = std::make_shared<PEVignetteFilter>();
+    toneCurveFilter = std::make_shared<gl::ToneCurveFilter>();
+    blurFilter = PEGaussianSelectiveBlurFilter::create();
+    blurVignetteFilter = std::make_shared<PEVignetteFilter>();
+
+    // Members in the group's own order; the links below give the processing order.
+    for (const std::shared_ptr<gl::FilterTarget>& member :
+         std::initializer_list<std::shared_ptr<gl::FilterTarget>>{
+             hueFilter, saturationFilter, brightnessFilter, contrastFilter, shadowFilter, exposureFilter,
+             warmifyFilter, rgbFilter, sharpenFilter, toneCurveFilter, vignetteFilter, blurFilter,
+             blurVignetteFilter})
+        groupFilter->addFilter(member);
+
+    lookupFilter->addTarget(groupFilter);
+    brightnessFilter->addTarget(saturationFilter);
+    saturationFilter->addTarget(hueFilter);
+    hueFilter->addTarget(warmifyFilter);
+    warmifyFilter->addTarget(exposureFilter);
+    exposureFilter->addTarget(shadowFilter);
+    shadowFilter->addTarget(rgbFilter);
+    rgbFilter->addTarget(sharpenFilter);
+    sharpenFilter->addTarget(contrastFilter);
+    contrastFilter->addTarget(toneCurveFilter);
+    toneCurveFilter->addTarget(vignetteFilter);
+    vignetteFilter->addTarget(blurFilter);
+    blurFilter->addTarget(blurVignetteFilter);
+
+    groupFilter->setInitialFilters({brightnessFilter});
+    groupFilter->setTerminalFilter(blurVignetteFilter);
+}
+
+PEAllEditManager::~PEAllEditManager() {
+    log::info("dealloc PEAllEditManager");
+    if (groupFilter) groupFilter->removeAllTargets();
+    if (lookupFilter) lookupFilter->removeAllTargets();
+    for (const std::shared_ptr<gl::FilterOutput>& filter :
+         std::initializer_list<std::shared_ptr<gl::FilterOutput>>{
+             brightnessFilter, saturationFilter, contrastFilter, hueFilter, sharpenFilter, warmifyFilter,
+             rgbFilter, shadowFilter, exposureFilter, vignetteFilter, toneCurveFilter, blurFilter,
+             blurVignetteFilter})
+        if (filter) filter->removeAllTargets();
+    lookupFilter.reset();
+    brightnessFilter.reset();
+    saturationFilter.reset();
+    contrastFilter.reset();
+    hueFilter.reset();
+    sharpenFilter.reset();
+    warmifyFilter.reset();
+    rgbFilter.reset();
+    shadowFilter.reset();
+    exposureFilter.reset();
+    vignetteFilter.reset();
+    toneCurveFilter.reset();
+    blurFilter.reset();
+    blurVignetteFilter.reset();
+    if (stillImage) stillImage->removeAllTargets();
+    if (lookupImage) lookupImage->removeAllTargets();
+    stillImage.reset();
+    lookupImage.reset();
+}
+
+void PEAllEditManager::setEditingImage(const platform::graphics::ImagePtr& image) {
+    auto source = gl::StillImageSource::create(image);
+    if (!source) {
+        log::error("PEAllEditManager: no editing image; the previous photo stays");
+        return;
+    }
+    if (stillImage) stillImage->removeAllTargets();
+    stillImage = source;
+    stillImage->addTarget(lookupFilter, 0);
+    szStillImage = {static_cast<double>(source->imageWidth()), static_cast<double>(source->imageHeight())};
+}
+
+void PEAllEditManager::changeLookupImage(const platform::graphics::ImagePtr& image) {
+    auto source = gl::StillImageSource::create(image);
+    if (!source) {
+        log::error("PEAllEditManager: no lookup image; the previous table stays");
+        return;
+    }
+    if (lookupImage) lookupImage->removeAllTargets();
+    lookupImage = source;
+    lookupImage->addTarget(lookupFilter, 1);
+}
+
+void PEAllEditManager::setGpuImageView(const std::shared_ptr<gl::FilterImageView>& view) {
+    if (m_gpuImageView) blurVignetteFilter->removeTarget(m_gpuImageView);
+    m_gpuImageView = view;
+    if (view) blurVignetteFilter->addTarget(view);
+}
+
+platform::graphics::Size PEAllEditManager::previewRenderSize() const {
+    const double w = szStillImage.width, h = szStillImage.height;
+    if (!m_gpuImageView || w <= 0 || h <= 0) return szStillImage;
+    const double vw = m_gpuImageView->pixelWidth(), vh = m_gpuImageView->pixelHeight();
+    if (vw <= 0 || vh <= 0) return szStillImage;
+    const double fit = std::min({1.0, vw / w, vh / h});
+    return {std::max(1.0, std::round(w * fit)), std::max(1.0, std::round(h * fit))};
+}
+
+void PEAllEditManager::applyAllFiltersToEditingImage() {
+    std::lock_guard lock(m_lock);
+    if (!stillImage || !lookupImage) return;
+    const auto size = previewRenderSize();
+    stillImage->setRenderSize(static_cast<int>(size.width), static_cast<int>(size.height));
+    lookupImage->processImage();
+    stillImage->processImage();
+}
+
+platform::graphics::ImagePtr PEAllEditManager::getEditedImage() {
+    if (!stillImage || !lookupImage) return nullptr;
+    stillImage->setRenderSize(0, 0);
+    // The full-size frame goes to the caller only: the view keeps the preview it shows.
+    if (m_gpuImageView) blurVignetteFilter->removeTarget(m_gpuImageView);
+    groupFilter->useNextFrameForImageCapture();
+    stillImage->processImage();
+    lookupImage->processImage();
+    auto image = groupFilter->imageFromCurrentFramebuffer();
+    if (m_gpuImageView) blurVignetteFilter->addTarget(m_gpuImageView);
+    return image;
+}
+
+} // namespace tintora

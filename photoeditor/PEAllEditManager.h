@@ -1,0 +1,91 @@
+#pragma once
+// The photo editor's one filter chain: the photo and a lookup table through the lookup
+// filter, then a group of thirteen adjustment filters, shown live in a FilterImageView.
+// Tools change parameters of the filters in place (reached through the properties below)
+// and ask the manager to run the chain again.
+//
+// The live preview renders at the view's pixel size (the photo reduced, never enlarged);
+// only `getEditedImage` renders the photo at its full pixel size. Pixel-unit parameters
+// are given in full-photo pixels (`szStillImage` is the photo's pixel size) and the chain
+// scales them to the size it renders at.
+//
+// Main thread; the GL work runs on the filter engine's thread.
+
+#include "photoeditor/PEGaussianSelectiveBlurFilter.h"
+#include "photoeditor/PEVignetteFilter.h"
+#include "platform/gl/filters/BrightnessFilter.h"
+#include "platform/gl/filters/ContrastFilter.h"
+#include "platform/gl/filters/ExposureFilter.h"
+#include "platform/gl/filters/FilterGroup.h"
+#include "platform/gl/filters/FilterImageView.h"
+#include "platform/gl/filters/HighlightShadowFilter.h"
+#include "platform/gl/filters/HueFilter.h"
+#include "platform/gl/filters/LookupFilter.h"
+#include "platform/gl/filters/RGBFilter.h"
+#include "platform/gl/filters/SaturationFilter.h"
+#include "platform/gl/filters/SharpenFilter.h"
+#include "platform/gl/filters/StillImageSource.h"
+#include "platform/gl/filters/ToneCurveFilter.h"
+#include "platform/gl/filters/WhiteBalanceFilter.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tintora {
+
+class PEAllEditManager {
+public:
+    PEAllEditManager();
+    ~PEAllEditManager();
+    PEAllEditManager(const PEAllEditManager&) = delete;
+    PEAllEditManager& operator=(const PEAllEditManager&) = delete;
+
+    std::shared_ptr<platform::gl::FilterGroup> groupFilter;
+    platform::graphics::Size szStillImage; // the photo's pixel size
+    std::shared_ptr<platform::gl::StillImageSource> stillImage;
+    std::shared_ptr<platform::gl::StillImageSource> lookupImage;
+    std::shared_ptr<platform::gl::LookupFilter> lookupFilter;
+    std::shared_ptr<platform::gl::BrightnessFilter> brightnessFilter;
+    std::shared_ptr<platform::gl::SaturationFilter> saturationFilter;
+    std::shared_ptr<platform::gl::ContrastFilter> contrastFilter;
+    std::shared_ptr<platform::gl::HueFilter> hueFilter;
+    std::shared_ptr<platform::gl::SharpenFilter> sharpenFilter;
+    std::shared_ptr<platform::gl::WhiteBalanceFilter> warmifyFilter;
+    std::shared_ptr<platform::gl::RGBFilter> rgbFilter;
+    std::shared_ptr<platform::gl::HighlightShadowFilter> shadowFilter;
+    std::shared_ptr<platform::gl::ExposureFilter> exposureFilter;
+    std::shared_ptr<PEVignetteFilter> vignetteFilter;
+    std::shared_ptr<platform::gl::ToneCurveFilter> toneCurveFilter;
+    std::shared_ptr<PEGaussianSelectiveBlurFilter> blurFilter;
+    std::shared_ptr<PEVignetteFilter> blurVignetteFilter;
+
+    // Makes the lookup filter, the group and its thirteen filters, and links them.
+    void initialize();
+    // The photo to edit (its pixel size becomes `szStillImage`). An absent image keeps the
+    // previous photo and is logged.
+    void setEditingImage(const platform::graphics::ImagePtr& image);
+    // Replaces the lookup table; shown at the next apply. An absent image keeps the
+    // previous table and is logged.
+    void changeLookupImage(const platform::graphics::ImagePtr& image);
+    std::shared_ptr<platform::gl::FilterImageView> gpuImageView() const { return m_gpuImageView; }
+    void setGpuImageView(const std::shared_ptr<platform::gl::FilterImageView>& view);
+
+    // Runs the chain at the view's preview size so that the view shows the current
+    // parameters: under the manager's lock, the table first, then the photo.
+    void applyAllFiltersToEditingImage();
+    // Renders the chain at the photo's full pixel size and returns the result, upright:
+    // the photo first, then the table. nullptr before a photo and a table were set.
+    platform::graphics::ImagePtr getEditedImage();
+
+    // The size the preview renders the photo at: the photo fitted into the view's pixels,
+    // never larger than the photo (the full size without a view).
+    platform::graphics::Size previewRenderSize() const;
+
+private:
+    std::recursive_mutex m_lock;
+    std::shared_ptr<platform::gl::FilterImageView> m_gpuImageView;
+};
+
+} // namespace tintora

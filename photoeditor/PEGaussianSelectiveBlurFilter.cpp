@@ -1,0 +1,157 @@
+#include "photoeditor/PEGaussianSelectiveBlurFilter.h"
+
+#include "platform/foundation/Log.h"
+
+namespace tintora {
+
+namespace {
+
+// The selective mix; `imageSize` is kept in full-photo pixels and drawn scaled. When the
+// blur handed its input on unchanged (radius 0), both inputs are one frame and so is the
+// mix.
+class PESelectiveFocusShaderFilter : public platform::gl::TwoInputShaderFilter {
+public:
+    PESelectiveFocusShaderFilter() : TwoInputShaderFilter("peSelectiveFocus") {}
+    void setImageSizeInPixels(platform::graphics::Size size) {
+        {
+            std::lock_guard lock(m_sizeMutex);
+            m_size = size;
+        }
+        setVec2Uniform("imageSize", static_cast<float>(size.width), static_cast<float>(size.height));
+    }
+    platform::graphics::Size imageSizeInPixels() const {
+        std::lock_guard lock(m_sizeMutex);
+        return m_size;
+    }
+
+protected:
+    platform::gl::FilterFrame render(const platform::gl::FilterFrame* inputs) override {
+        if (inputs[0].framebuffer == inputs[1].framebuffer) return inputs[0];
+        return TwoInputShaderFilter::render(inputs);
+    }
+    void willDraw(const platform::gl::FilterFrame& input) override {
+        const auto size = imageSizeInPixels();
+        writeUniform("imageSize", {static_cast<float>(size.width * input.renderScale),
+                                   static_cast<float>(size.height * input.renderScale)});
+    }
+
+private:
+    mutable std::mutex m_sizeMutex;
+    platform::graphics::Size m_size{1, 1};
+};
+
+PESelectiveFocusShaderFilter& peSelective(const std::shared_ptr<platform::gl::TwoInputShaderFilter>& filter) {
+    return static_cast<PESelectiveFocusShaderFilter&>(*filter);
+}
+
+} // namespace
+
+std::shared_ptr<PEGaussianSelectiveBlurFilter> PEGaussianSelectiveBlurFilter::create() {
+    auto group = std::make_shared<PEGaussianSelectiveBlurFilter>();
+    group->blurFilter = std::make_shared<platform::gl::GaussianBlurFilter>();
+    group->blurFilter->setBlurRadiusInPixels(5);
+    auto selective = std::make_shared<PESelectiveFocusShaderFilter>();
+    group->selectiveFocusFilter = selective;
+    selective->setVec2Uniform("excludeCirclePoint", 0.5f, 0.5f);
+    selective->setFloatUniform("excludeCircleRadius", 0.1875f);
+    selective->setFloatUniform("excludeBlurSize", 0.09375f);
+    selective->setFloatUniform("aspectRatio", 1.0f);
+    selective->setImageSizeInPixels({1, 1});
+
+    group->addFilter(group->blurFilter);
+    group->addFilter(selective);
+    group->blurFilter->addTarget(selective, 1);
+    group->setInitialFilters({group->blurFilter, selective});
+    group->setTerminalFilter(selective);
+    return group;
+}
+
+double PEGaussianSelectiveBlurFilter::blurRadiusInPixels() const {
+    return blurFilter->blurRadiusInPixels();
+}
+
+void PEGaussianSelectiveBlurFilter::setBlurRadiusInPixels(double radius) {
+    blurFilter->setBlurRadiusInPixels(radius);
+}
+
+platform::graphics::Point PEGaussianSelectiveBlurFilter::excludeCirclePoint() const {
+    std::lock_guard lock(m_mutex);
+    return m_point;
+}
+
+void PEGaussianSelectiveBlurFilter::setExcludeCirclePoint(platform::graphics::Point point) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_point = point;
+    }
+    selectiveFocusFilter->setVec2Uniform("excludeCirclePoint", static_cast<float>(point.x),
+                                         static_cast<float>(point.y));
+}
+
+double PEGaussianSelectiveBlurFilter::excludeCircleRadius() const {
+    std::lock_guard lock(m_mutex);
+    return m_radius;
+}
+
+void PEGaussianSelectiveBlurFilter::setExcludeCircleRadius(double radius) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_radius = radius;
+    }
+    selectiveFocusFilter->setFloatUniform("excludeCircleRadius", static_cast<float>(radius));
+    platform::foundation::log::logf(platform::foundation::log::Level::Debug, "Exclude circle radius: %f",
+                                    radius);
+}
+
+double PEGaussianSelectiveBlurFilter::excludeBlurSize() const {
+    std::lock_guard lock(m_mutex);
+    return m_blurSize;
+}
+
+void PEGaussianSelectiveBlurFilter::setExcludeBlurSize(double size) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_blurSize = size;
+    }
+    selectiveFocusFilter->setFloatUniform("excludeBlurSize", static_cast<float>(size));
+}
+
+double PEGaussianSelectiveBlurFilter::aspectRatio() const {
+    std::lock_guard lock(m_mutex);
+    return m_aspectRatio;
+}
+
+bool PEGaussianSelectiveBlurFilter::hasOverriddenAspectRatio() const {
+    std::lock_guard lock(m_mutex);
+    return m_overridden;
+}
+
+void PEGaussianSelectiveBlurFilter::writeAspectRatio(double ratio) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_aspectRatio = ratio;
+    }
+    selectiveFocusFilter->setFloatUniform("aspectRatio", static_cast<float>(ratio));
+}
+
+void PEGaussianSelectiveBlurFilter::setAspectRatio(double ratio) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_overridden = true;
+    }
+    writeAspectRatio(ratio);
+}
+
+void PEGaussianSelectiveBlurFilter::inputSizeChanged(int width, int height) {
+    if (!hasOverriddenAspectRatio()) writeAspectRatio(static_cast<double>(width) / height);
+}
+
+platform::graphics::Size PEGaussianSelectiveBlurFilter::imageSize() const {
+    return peSelective(selectiveFocusFilter).imageSizeInPixels();
+}
+
+void PEGaussianSelectiveBlurFilter::setImageSize(platform::graphics::Size size) {
+    peSelective(selectiveFocusFilter).setImageSizeInPixels(size);
+}
+
+} // namespace tintora

@@ -1,0 +1,141 @@
+#include "photoeditor/PEVignetteFilter.h"
+
+#include "platform/foundation/Log.h"
+
+namespace tintora {
+
+namespace log = platform::foundation::log;
+
+PEVignetteFilter::PEVignetteFilter() : ShaderFilter("peVignette") {
+    setVec2Uniform("vignetteCenter", 0.5f, 0.5f);
+    setVec3Uniform("vignetteColor", 0, 0, 0);
+    setFloatUniform("vignetteStart", 0.5f);
+    setFloatUniform("vignetteEnd", 0.25f);
+    setFloatUniform("innerBrightness", 0);
+    setFloatUniform("outerBrightness", 0);
+    setFloatUniform("imageWidth", 1);
+    setFloatUniform("imageHeight", 1);
+}
+
+platform::graphics::Point PEVignetteFilter::vignetteCenter() const {
+    std::lock_guard lock(m_mutex);
+    return m_center;
+}
+
+void PEVignetteFilter::setVignetteCenter(platform::graphics::Point center) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_center = center;
+    }
+    setVec2Uniform("vignetteCenter", static_cast<float>(center.x), static_cast<float>(center.y));
+}
+
+std::array<float, 3> PEVignetteFilter::vignetteColor() const {
+    std::lock_guard lock(m_mutex);
+    return m_color;
+}
+
+void PEVignetteFilter::setVignetteColor(const std::array<float, 3>& color) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_color = color;
+    }
+    setVec3Uniform("vignetteColor", color[0], color[1], color[2]);
+}
+
+double PEVignetteFilter::vignetteStart() const {
+    std::lock_guard lock(m_mutex);
+    return m_start;
+}
+
+void PEVignetteFilter::setVignetteStart(double start) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_start = start;
+    }
+    setFloatUniform("vignetteStart", static_cast<float>(start));
+}
+
+double PEVignetteFilter::vignetteEnd() const {
+    std::lock_guard lock(m_mutex);
+    return m_end;
+}
+
+void PEVignetteFilter::setVignetteEnd(double end) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_end = end;
+    }
+    setFloatUniform("vignetteEnd", static_cast<float>(end));
+}
+
+double PEVignetteFilter::innerBrightness() const {
+    std::lock_guard lock(m_mutex);
+    return m_inner;
+}
+
+void PEVignetteFilter::setInnerBrightness(double value) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_inner = value;
+    }
+    setFloatUniform("innerBrightness", static_cast<float>(value));
+}
+
+double PEVignetteFilter::outerBrightness() const {
+    std::lock_guard lock(m_mutex);
+    return m_outer;
+}
+
+void PEVignetteFilter::setOuterBrightness(double value) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_outer = value;
+    }
+    setFloatUniform("outerBrightness", static_cast<float>(value));
+}
+
+platform::graphics::Size PEVignetteFilter::imageSize() const {
+    std::lock_guard lock(m_mutex);
+    return m_imageSize;
+}
+
+void PEVignetteFilter::setImageSize(platform::graphics::Size size) {
+    platform::graphics::Point center;
+    double end = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_imageSize = size;
+        center = m_center;
+        end = m_end;
+    }
+    setFloatUniform("imageWidth", static_cast<float>(size.width));
+    setFloatUniform("imageHeight", static_cast<float>(size.height));
+    if (size.width != 1 || size.height != 1) {
+        log::logf(log::Level::Debug, "Image size: %f x %f", size.width, size.height);
+        log::logf(log::Level::Debug, "vignette center: %f, %f", center.x, center.y);
+        log::logf(log::Level::Debug, "vignette end: %f", end);
+    }
+}
+
+bool PEVignetteFilter::passesThrough(const platform::gl::FilterFrame&) const {
+    std::lock_guard lock(m_mutex);
+    return m_inner == 0 && m_outer == 0;
+}
+
+void PEVignetteFilter::willDraw(const platform::gl::FilterFrame& input) {
+    // Pixel-unit values at the size drawn.
+    double start = 0;
+    platform::graphics::Size size;
+    {
+        std::lock_guard lock(m_mutex);
+        start = m_start;
+        size = m_imageSize;
+    }
+    const double scale = input.renderScale;
+    writeUniform("vignetteStart", {static_cast<float>(start * scale)});
+    writeUniform("imageWidth", {static_cast<float>(size.width * scale)});
+    writeUniform("imageHeight", {static_cast<float>(size.height * scale)});
+}
+
+} // namespace tintora

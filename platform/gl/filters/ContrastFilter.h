@@ -1,0 +1,24 @@
+#pragma once
+// Contrast around mid-grey: 1 changes nothing.
+// The formula is in resources/shaders/filters/contrast.fsh.
+
+#include "platform/gl/filters/ShaderFilter.h"
+
+#include <atomic>
+
+namespace platform::gl {
+
+class ContrastFilter : public ShaderFilter {
+public:
+    ContrastFilter();
+    float contrast() const { return m_value; }
+    void setContrast(float value);
+
+protected:
+    bool passesThrough(const FilterFrame& input) const override;
+
+private:
+    std::atomic<float> m_value{1.0f};
+};
+
+} // namespace platform::gl

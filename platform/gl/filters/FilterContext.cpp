@@ -1,0 +1,270 @@
+#include "platform/gl/filters/FilterContext.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/gl/GLContext.h"
+#include "platform/gl/filters/FilterTarget.h"
+#include "platform/graphics/ImageUtils.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace platform::gl {
+
+namespace {
+
+// Finished frames kept for reuse, at most this many bytes of them.
+constexpr std::size_t kFilterCacheBytes = 64u << 20;
+
+const char* kFilterVertexSource = R"(
+attribute vec4 position;
+attribute vec2 inputTexCoord;
+varying vec2 texCoord;
+void main() {
+    gl_Position = position;
+    texCoord = inputTexCoord;
+}
+)";
+
+std::size_t filterTargetBytes(int w, int h) {
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+} // namespace
+
+FilterFramebuffer::FilterFramebuffer(GLRenderTarget target)
+    : m_target(std::move(target)), m_width(m_target.width()), m_height(m_target.height()) {}
+
+FilterFramebuffer::FilterFramebuffer(GLTexture texture)
+    : m_texture(std::move(texture)), m_width(m_texture.width()), m_height(m_texture.height()) {}
+
+GLuint FilterFramebuffer::texture() const {
+    return m_target.isValid() ? m_target.texture() : m_texture.name();
+}
+
+void FilterFramebuffer::bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target.framebuffer());
+    glViewport(0, 0, m_width, m_height);
+}
+
+FilterContext& FilterContext::shared() {
+    // Never destroyed: frames may be let go while the process ends.
+    static FilterContext* instance = new FilterContext();
+    return *instance;
+}
+
+FilterContext::FilterContext() : m_queue(foundation::dispatch::makeSerial("FilterGLQueue")) {}
+
+bool FilterContext::isCurrentThread() const {
+    return m_queue->isCurrent();
+}
+
+void FilterContext::ensureStarted() {
+    if (m_started) return;
+    m_started = true;
+    std::string error;
+    m_context = GLContext::create(GLRenderingAPI::OpenGLES2, nullptr, &error);
+    m_available = m_context && GLContext::setCurrentContext(m_context);
+    if (!m_available) foundation::log::error("Filter engine: no GL context: " + error);
+}
+
+void FilterContext::run(const std::function<void()>& fn) {
+    if (isCurrentThread()) {
+        ensureStarted();
+        fn();
+        return;
+    }
+    m_queue->sync([this, &fn] {
+        ensureStarted();
+        fn();
+    });
+}
+
+void FilterContext::post(std::function<void()> fn) {
+    m_queue->async([this, fn = std::move(fn)] {
+        ensureStarted();
+        fn();
+    });
+}
+
+bool FilterContext::isAvailable() {
+    bool available = false;
+    run([&] { available = m_available; });
+    return available;
+}
+
+std::shared_ptr<FilterFramebuffer> FilterContext::framebuffer(int width, int height) {
+    if (!m_available || width <= 0 || height <= 0) return nullptr;
+    GLRenderTarget target;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto it = m_cache.find({width, height});
+        if (it != m_cache.end()) {
+            target = std::move(it->second);
+            m_cache.erase(it);
+            m_cachedBytes -= filterTargetBytes(width, height);
+        }
+    }
+    if (!target.isValid()) {
+        target = GLRenderTarget::create(width, height);
+        if (!target.isValid()) return nullptr;
+    }
+    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(target)),
+                                              [this](FilterFramebuffer* f) { recycle(f); });
+}
+
+void FilterContext::enqueue(std::shared_ptr<FilterTarget> target, FilterFrame frame, int textureIndex) {
+    m_pending.push_back({std::move(target), std::move(frame), textureIndex});
+    if (m_draining) return;
+    m_draining = true;
+    while (!m_pending.empty()) {
+        PendingFrame next = std::move(m_pending.front());
+        m_pending.pop_front();
+        next.target->newFrame(std::move(next.frame), next.index);
+    }
+    m_draining = false;
+}
+
+std::shared_ptr<FilterFramebuffer> FilterContext::textureFrame(GLTexture texture) {
+    if (!texture.isValid()) return nullptr;
+    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(texture)),
+                                              [this](FilterFramebuffer* f) {
+                                                  std::unique_ptr<FilterFramebuffer> owned(f);
+                                                  dispose(std::move(owned));
+                                              });
+}
+
+void FilterContext::recycle(FilterFramebuffer* frame) {
+    std::unique_ptr<FilterFramebuffer> owned(frame);
+    if (!isCurrentThread()) {
+        auto held =
+            std::shared_ptr<FilterFramebuffer>(owned.release(), [this](FilterFramebuffer* f) { recycle(f); });
+        post([held]() mutable { held.reset(); });
+        return;
+    }
+    GLRenderTarget target = owned->takeTarget();
+    owned.reset();
+    if (!target.isValid()) return;
+    std::vector<GLRenderTarget> evicted;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        const int w = target.width(), h = target.height();
+        m_cachedBytes += filterTargetBytes(w, h);
+        m_cache.emplace(std::make_pair(w, h), std::move(target));
+        trimCacheLocked(evicted);
+    }
+    // `evicted` deletes its targets here, on the GL thread.
+}
+
+void FilterContext::trimCacheLocked(std::vector<GLRenderTarget>& evicted) {
+    // Evict the largest first: small preview frames are the ones reused most.
+    while (m_cachedBytes > kFilterCacheBytes && !m_cache.empty()) {
+        auto it = std::prev(m_cache.end());
+        m_cachedBytes -= filterTargetBytes(it->first.first, it->first.second);
+        evicted.push_back(std::move(it->second));
+        m_cache.erase(it);
+    }
+}
+
+void FilterContext::purgeFramebufferCache() {
+    run([this] {
+        std::multimap<std::pair<int, int>, GLRenderTarget> gone;
+        std::lock_guard lock(m_cacheMutex);
+        gone.swap(m_cache);
+        m_cachedBytes = 0;
+    });
+}
+
+std::size_t FilterContext::cachedFramebufferCount() {
+    std::lock_guard lock(m_cacheMutex);
+    return m_cache.size();
+}
+
+int FilterContext::liveTextureCount() {
+    int count = 0;
+    run([&] {
+        if (!m_available) return;
+        // Names are handed out from 1 upward and reused once deleted, so a scan well past
+        // the last name in use finds them all.
+        int misses = 0;
+        for (GLuint name = 1; misses < 4096; ++name) {
+            if (glIsTexture(name)) {
+                ++count;
+                misses = 0;
+            } else {
+                ++misses;
+            }
+        }
+    });
+    return count;
+}
+
+GLProgram FilterContext::program(const std::string& fragmentName) {
+    const std::string path =
+        foundation::Bundle::main().pathForResource(fragmentName, "fsh", "shaders/filters");
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) {
+        foundation::log::error("Filter engine: no shader source for " + fragmentName);
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    GLProgram program = GLProgram::fromSource(kFilterVertexSource, text.str(), fragmentName);
+    return program;
+}
+
+void FilterContext::drawQuad(const GLProgram& program) {
+    static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const GLint position = program.attributeLocation("position");
+    const GLint coordinate = program.attributeLocation("inputTexCoord");
+    if (position < 0) return;
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(static_cast<GLuint>(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+    if (coordinate >= 0) {
+        glVertexAttribPointer(static_cast<GLuint>(coordinate), 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+        glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {
+    const int w = frame.width(), h = frame.height();
+    if (w <= 0 || h <= 0) return nullptr;
+    GLuint temporary = 0;
+    if (frame.framebuffer()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer());
+    } else {
+        glGenFramebuffers(1, &temporary);
+        glBindFramebuffer(GL_FRAMEBUFFER, temporary);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.texture(), 0);
+    }
+    auto rgba = graphics::Image::allocatePixels(w, h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
+    if (temporary) glDeleteFramebuffers(1, &temporary);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Straight RGBA, top row first, into premultiplied BGRA in place.
+    std::uint8_t* px = rgba.get();
+    graphics::ImageUtils::parallelRows(h, [px, w](int y0, int y1) {
+        for (std::size_t i = static_cast<std::size_t>(y0) * w * 4, end = static_cast<std::size_t>(y1) * w * 4;
+             i < end; i += 4) {
+            std::uint8_t* p = px + i;
+            const unsigned a = p[3];
+            std::uint8_t r = p[0], b = p[2];
+            if (a == 255) {
+                p[0] = b;
+                p[2] = r;
+            } else {
+                p[0] = static_cast<std::uint8_t>((b * a + 127) / 255);
+                p[1] = static_cast<std::uint8_t>((p[1] * a + 127) / 255);
+                p[2] = static_cast<std::uint8_t>((r * a + 127) / 255);
+            }
+        }
+    });
+    return graphics::Image::adopt(w, h, std::move(rgba));
+}
+
+} // namespace platform::gl

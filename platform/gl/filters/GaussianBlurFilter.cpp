@@ -1,0 +1,130 @@
+#include "platform/gl/filters/GaussianBlurFilter.h"
+
+#include "platform/gpu/GaussianBlur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gl {
+
+namespace {
+
+constexpr double kBlurMinReducedSigma = 4.0;
+constexpr int kBlurMaxFactor = 32;
+constexpr int kBlurMaxTaps = 32;
+// Beyond this the largest reduction no longer keeps the reduced kernel within the taps.
+constexpr double kBlurMaxSigma = 255.0;
+
+} // namespace
+
+GaussianBlurFilter::GaussianBlurFilter() : ShaderFilter("gaussianTaps") {}
+
+GaussianBlurFilter::~GaussianBlurFilter() {
+    auto& context = FilterContext::shared();
+    if (m_reduce.isValid()) context.dispose(std::move(m_reduce));
+    if (m_enlarge.isValid()) context.dispose(std::move(m_enlarge));
+}
+
+void GaussianBlurFilter::setBlurRadiusInPixels(double radius) {
+    m_radius = std::isfinite(radius) && radius > 0 ? radius : 0.0;
+}
+
+int GaussianBlurFilter::reductionFactor(double sigma) {
+    int factor = 1;
+    while (factor < kBlurMaxFactor && sigma / (factor * 2) >= kBlurMinReducedSigma)
+        factor *= 2;
+    return factor;
+}
+
+bool GaussianBlurFilter::passesThrough(const FilterFrame& input) const {
+    return !(m_radius.load() * input.renderScale > 0.0);
+}
+
+void GaussianBlurFilter::tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target,
+                                 float stepX, float stepY, const std::vector<float>& taps) {
+    target.bind();
+    program().use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.texture());
+    glUniform1i(program().uniformLocation("sourceImage"), 0);
+    glUniform2f(program().uniformLocation("texelStep"), stepX, stepY);
+    glUniform2fv(program().uniformLocation("taps"), static_cast<GLsizei>(taps.size() / 2), taps.data());
+    glUniform1f(program().uniformLocation("tapCount"), static_cast<float>(taps.size() / 2));
+    FilterContext::drawQuad(program());
+}
+
+void GaussianBlurFilter::separable(const FilterFramebuffer& source, const FilterFramebuffer& target,
+                                   double sigma) {
+    // Neighbouring kernel taps are paired into one bilinear read at their weighted position.
+    const std::vector<double> w = platform::gpu::GaussianBlur::kernelWeights(sigma);
+    const int radius = static_cast<int>(w.size() / 2);
+    std::vector<float> taps{0.0f, static_cast<float>(w[static_cast<std::size_t>(radius)])};
+    for (int k = 1; k <= radius; k += 2) {
+        const double w0 = w[static_cast<std::size_t>(radius + k)];
+        const double w1 = k + 1 <= radius ? w[static_cast<std::size_t>(radius + k + 1)] : 0.0;
+        const double offset = (k * w0 + (k + 1) * w1) / (w0 + w1);
+        for (int side : {-1, 1}) {
+            taps.push_back(static_cast<float>(side * offset));
+            taps.push_back(static_cast<float>(w0 + w1));
+        }
+    }
+    if (taps.size() / 2 > static_cast<std::size_t>(kBlurMaxTaps)) taps.resize(2 * kBlurMaxTaps);
+    auto middle = FilterContext::shared().framebuffer(source.width(), source.height());
+    if (!middle) return;
+    tapPass(source, *middle, 1.0f / static_cast<float>(source.width()), 0.0f, taps);
+    tapPass(*middle, target, 0.0f, 1.0f / static_cast<float>(source.height()), taps);
+}
+
+FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
+    if (!ensureProgram()) return {};
+    auto& context = FilterContext::shared();
+    const FilterFrame& input = inputs[0];
+    const FilterFramebuffer& source = *input.framebuffer;
+    const int w = source.width(), h = source.height();
+    const double sigma = std::min(m_radius.load() * input.renderScale, kBlurMaxSigma);
+    auto output = context.framebuffer(w, h);
+    if (!output) return {};
+    const int f = reductionFactor(sigma);
+    if (f == 1) {
+        separable(source, *output, sigma);
+        return {output, input.renderScale};
+    }
+    if (!m_reduce.isValid()) m_reduce = context.program("gaussianReduce");
+    if (!m_enlarge.isValid()) m_enlarge = context.program("gaussianEnlarge");
+    if (!m_reduce.isValid() || !m_enlarge.isValid()) return {};
+    const int margin = 1;
+    const int rw = (w + f - 1) / f + 2 * margin, rh = (h + f - 1) / f + 2 * margin;
+    auto reduced = context.framebuffer(rw, rh);
+    auto blurred = context.framebuffer(rw, rh);
+    if (!reduced || !blurred) return {};
+
+    reduced->bind();
+    m_reduce.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.texture());
+    glUniform1i(m_reduce.uniformLocation("sourceImage"), 0);
+    glUniform1f(m_reduce.uniformLocation("factor"), static_cast<float>(f));
+    glUniform1f(m_reduce.uniformLocation("margin"), static_cast<float>(margin));
+    glUniform2f(m_reduce.uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
+                1.0f / static_cast<float>(h));
+    FilterContext::drawQuad(m_reduce);
+
+    const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - f * f / 4.0)) / f;
+    separable(*reduced, *blurred, reducedSigma);
+    reduced.reset();
+
+    output->bind();
+    m_enlarge.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, blurred->texture());
+    glUniform1i(m_enlarge.uniformLocation("sourceImage"), 0);
+    glUniform2f(m_enlarge.uniformLocation("coordinateScale"),
+                static_cast<float>(double(w) / (double(f) * rw)),
+                static_cast<float>(double(h) / (double(f) * rh)));
+    glUniform2f(m_enlarge.uniformLocation("coordinateOffset"), static_cast<float>(double(margin) / rw),
+                static_cast<float>(double(margin) / rh));
+    FilterContext::drawQuad(m_enlarge);
+    return {output, input.renderScale};
+}
+
+} // namespace platform::gl

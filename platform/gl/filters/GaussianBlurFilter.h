@@ -1,0 +1,42 @@
+#pragma once
+// Gaussian blur with sigma = blurRadiusInPixels, given in full-photo pixels and scaled to
+// the rendered size. The kernel covers ±ceil(3 sigma) with the weights of the GPU module's
+// blur; edge pixels repeat beyond the edge; radius 0 hands the frame on unchanged. Up to
+// sigma 8 it runs as two separable passes at the frame's size; from 8 on it reduces the
+// frame by a power of two f (keeping a reduced sigma of at least 4), blurs the reduced copy
+// at sqrt(sigma^2 - f^2/4) / f (the box reduction and the bilinear enlargement add
+// f^2/4 of variance) and enlarges it again, as the GPU module's blur does. The reduced copy
+// has a one-pixel margin holding the reduction of the edge-replicated frame.
+
+#include "platform/gl/filters/ShaderFilter.h"
+
+#include <atomic>
+
+namespace platform::gl {
+
+class GaussianBlurFilter : public ShaderFilter {
+public:
+    GaussianBlurFilter();
+    ~GaussianBlurFilter() override;
+
+    double blurRadiusInPixels() const { return m_radius; }
+    void setBlurRadiusInPixels(double radius);
+
+    // The reduction factor used for a sigma in rendered pixels (1 = full size).
+    static int reductionFactor(double sigma);
+
+protected:
+    bool passesThrough(const FilterFrame& input) const override;
+    FilterFrame render(const FilterFrame* inputs) override;
+
+private:
+    void separable(const FilterFramebuffer& source, const FilterFramebuffer& target, double sigma);
+    void tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target, float stepX, float stepY,
+                 const std::vector<float>& taps);
+
+    std::atomic<double> m_radius{0.0};
+    GLProgram m_reduce;
+    GLProgram m_enlarge;
+};
+
+} // namespace platform::gl

@@ -1,0 +1,32 @@
+#include "platform/gl/filters/RGBFilter.h"
+
+namespace platform::gl {
+
+RGBFilter::RGBFilter() : ShaderFilter("rgb") {
+    writeFactors();
+}
+
+void RGBFilter::writeFactors() {
+    setVec3Uniform("channelFactors", m_red, m_green, m_blue);
+}
+
+void RGBFilter::setRed(float value) {
+    m_red = value;
+    writeFactors();
+}
+
+void RGBFilter::setGreen(float value) {
+    m_green = value;
+    writeFactors();
+}
+
+void RGBFilter::setBlue(float value) {
+    m_blue = value;
+    writeFactors();
+}
+
+bool RGBFilter::passesThrough(const FilterFrame&) const {
+    return m_red.load() == 1.0f && m_green.load() == 1.0f && m_blue.load() == 1.0f;
+}
+
+} // namespace platform::gl

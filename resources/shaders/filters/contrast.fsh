@@ -1,0 +1,10 @@
+// Contrast: rgb' = (rgb - 0.5) * contrast + 0.5 (alpha kept). 1 changes nothing.
+precision highp float;
+varying vec2 texCoord;
+uniform sampler2D sourceImage;
+uniform float contrast;
+
+void main() {
+    vec4 c = texture2D(sourceImage, texCoord);
+    gl_FragColor = vec4((c.rgb - vec3(0.5)) * contrast + vec3(0.5), c.a);
+}

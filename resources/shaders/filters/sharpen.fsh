@@ -1,0 +1,18 @@
+// Sharpen: rgb' = c * (1 + 4k) - k * (left + right + top + bottom), k = sharpness, the
+// neighbours one pixel away (the edge pixel repeats beyond the edge). Alpha: the centre's.
+// texelSize is one pixel in texture units.
+precision highp float;
+varying vec2 texCoord;
+uniform sampler2D sourceImage;
+uniform float sharpness;
+uniform vec2 texelSize;
+
+void main() {
+    vec4 c = texture2D(sourceImage, texCoord);
+    vec3 left = texture2D(sourceImage, texCoord - vec2(texelSize.x, 0.0)).rgb;
+    vec3 right = texture2D(sourceImage, texCoord + vec2(texelSize.x, 0.0)).rgb;
+    vec3 top = texture2D(sourceImage, texCoord - vec2(0.0, texelSize.y)).rgb;
+    vec3 bottom = texture2D(sourceImage, texCoord + vec2(0.0, texelSize.y)).rgb;
+    vec3 rgb = c.rgb * (1.0 + 4.0 * sharpness) - sharpness * (left + right + top + bottom);
+    gl_FragColor = vec4(rgb, c.a);
+}

@@ -1,0 +1,321 @@
+// The photo editor's filter chain: its topology, the preview and the full-size render
+// against the CPU chain, what is shown when, and that it frees what it made.
+
+#include "photoeditor/PEAllEditManager.h"
+#include "photoeditor/VRNFilterManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
+#include "tests/support/FilterReference.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace tintora {
+namespace {
+
+namespace gl = platform::gl;
+using platform::graphics::ImagePtr;
+
+ImagePtr packagedLook(int category, int filter) {
+    char name[16];
+    std::snprintf(name, sizeof name, "lookup%02d", filter);
+    auto path = platform::foundation::Bundle::main().pathForResource(
+        name, "png", "content/filters/" + std::to_string(category));
+    auto decoded = platform::graphics::ImageCodec::decodeFile(path);
+    return decoded ? decoded.image : nullptr;
+}
+
+// One setting of every tool, off its default, in the CPU chain's terms and on a manager.
+filterref::Chain busyChain(double w, double h) {
+    filterref::Chain c;
+    c.brightness = 0.04f;
+    c.saturation = 1.2f;
+    c.contrast = 1.1f;
+    c.hue = 12;
+    c.sharpness = 0.3f;
+    c.temperature = 5600;
+    c.tint = 12;
+    c.rgb = 1.05f;
+    c.shadows = 0.3f;
+    c.highlights = 0.8f;
+    c.exposure = 0.1f;
+    c.composite = *gl::ToneCurve::make({{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.82}, {1, 1}});
+    c.red = *gl::ToneCurve::make({{0, 0.03}, {0.5, 0.53}, {1, 1}});
+    c.vignette = {0.45, 0.5, 0, 0.3, 0.1, -0.5, w, h};
+    c.blurOn = true;
+    c.blur = {20, 0.5, 0.45, 0.25, 0.12, w, h};
+    c.blurVignette = {0.5, 0.45, 0, 0.25, 0, -0.3, w, h};
+    return c;
+}
+
+void configure(PEAllEditManager& m, const filterref::Chain& c) {
+    m.brightnessFilter->setBrightness(c.brightness);
+    m.saturationFilter->setSaturation(c.saturation);
+    m.contrastFilter->setContrast(c.contrast);
+    m.hueFilter->setHue(c.hue);
+    m.sharpenFilter->setSharpness(c.sharpness);
+    m.warmifyFilter->setTemperature(c.temperature);
+    m.warmifyFilter->setTint(c.tint);
+    m.rgbFilter->setRed(c.rgb);
+    m.rgbFilter->setGreen(c.rgb);
+    m.rgbFilter->setBlue(c.rgb);
+    m.shadowFilter->setShadows(c.shadows);
+    m.shadowFilter->setHighlights(c.highlights);
+    m.exposureFilter->setExposure(c.exposure);
+    m.toneCurveFilter->setCompositeControlPoints(c.composite.points());
+    m.toneCurveFilter->setRedControlPoints(c.red.points());
+    auto vignette = [](PEVignetteFilter& f, const filterref::Vignette& v) {
+        f.setVignetteCenter({v.centerX, v.centerY});
+        f.setVignetteStart(v.start);
+        f.setVignetteEnd(v.end);
+        f.setInnerBrightness(v.inner);
+        f.setOuterBrightness(v.outer);
+        f.setImageSize({v.imageWidth, v.imageHeight});
+    };
+    vignette(*m.vignetteFilter, c.vignette);
+    m.blurFilter->setBlurRadiusInPixels(c.blur.blurRadius);
+    m.blurFilter->setExcludeCirclePoint({c.blur.pointX, c.blur.pointY});
+    m.blurFilter->setExcludeCircleRadius(c.blur.radius);
+    m.blurFilter->setExcludeBlurSize(c.blur.blurSize);
+    m.blurFilter->setImageSize({c.blur.imageWidth, c.blur.imageHeight});
+    vignette(*m.blurVignetteFilter, c.blurVignette);
+}
+
+class PEAllEditManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gl::FilterContext::shared().isAvailable())
+            GTEST_SKIP() << "no OpenGL ES context on this machine";
+    }
+    // A view of `w` x `h` points at scale 2.
+    static std::shared_ptr<gl::FilterImageView> view(double w, double h) {
+        auto v = gl::FilterImageView::create({{0, 0}, {w, h}});
+        v->contentScaleFactor = 2;
+        return v;
+    }
+};
+
+TEST_F(PEAllEditManagerTest, ChainRunsLookupThenTheThirteenFiltersInOrder) {
+    PEAllEditManager m;
+    // Group members in the group's own order.
+    const std::vector<std::shared_ptr<gl::FilterTarget>> members = {
+        m.hueFilter,      m.saturationFilter, m.brightnessFilter,  m.contrastFilter, m.shadowFilter,
+        m.exposureFilter, m.warmifyFilter,    m.rgbFilter,         m.sharpenFilter,  m.toneCurveFilter,
+        m.vignetteFilter, m.blurFilter,       m.blurVignetteFilter};
+    ASSERT_EQ(m.groupFilter->filterCount(), members.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(m.groupFilter->filterAtIndex(i), members[i]) << i;
+    EXPECT_NE(m.vignetteFilter, m.blurVignetteFilter);
+    // Processing order: each filter's one target is the next.
+    const std::vector<std::shared_ptr<gl::FilterOutput>> order = {
+        m.brightnessFilter, m.saturationFilter, m.hueFilter,      m.warmifyFilter,
+        m.exposureFilter,   m.shadowFilter,     m.rgbFilter,      m.sharpenFilter,
+        m.contrastFilter,   m.toneCurveFilter,  m.vignetteFilter, m.blurFilter};
+    const std::vector<std::shared_ptr<gl::FilterTarget>> next = {
+        m.saturationFilter, m.hueFilter,      m.warmifyFilter, m.exposureFilter,
+        m.shadowFilter,     m.rgbFilter,      m.sharpenFilter, m.contrastFilter,
+        m.toneCurveFilter,  m.vignetteFilter, m.blurFilter,    m.blurVignetteFilter};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto targets = order[i]->targets();
+        ASSERT_EQ(targets.size(), 1u) << i;
+        EXPECT_EQ(targets[0].first, next[i]) << i;
+    }
+    ASSERT_EQ(m.lookupFilter->targets().size(), 1u);
+    EXPECT_EQ(m.lookupFilter->targets()[0].first, m.groupFilter);
+    ASSERT_EQ(m.groupFilter->initialFilters().size(), 1u);
+    EXPECT_EQ(m.groupFilter->initialFilters()[0], m.brightnessFilter);
+    EXPECT_EQ(m.groupFilter->terminalFilter(), m.blurVignetteFilter);
+
+    auto v = view(100, 80);
+    m.setEditingImage(filterref::testPattern(40, 30));
+    m.changeLookupImage(filterref::identityLookupImage());
+    m.setGpuImageView(v);
+    ASSERT_EQ(m.blurVignetteFilter->targets().size(), 1u);
+    EXPECT_EQ(m.blurVignetteFilter->targets()[0].first, v);
+    // Photo at input 0, table at input 1.
+    EXPECT_EQ(m.stillImage->targets()[0].second, 0);
+    EXPECT_EQ(m.lookupImage->targets()[0].second, 1);
+}
+
+TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
+    const int w = 2048, h = 1536;
+    const auto photo = filterref::photoLike(w, h);
+    const auto look = packagedLook(3, 2);
+    ASSERT_TRUE(look);
+    PEAllEditManager m;
+    m.setEditingImage(photo);
+    m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
+    auto v = view(187.5, 150);
+    m.setGpuImageView(v);
+    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
+
+    // Defaults and the identity table give the photo back.
+    auto plain = m.getEditedImage();
+    ASSERT_TRUE(plain);
+    EXPECT_LE(filterref::compare(plain, photo).maximum, 2);
+
+    // A look, every tune off its default, bent curves, vignette and lens blur; asked for
+    // before any apply, then again after one: the same image, the photo's size.
+    const auto settings = busyChain(w, h);
+    m.changeLookupImage(look);
+    configure(m, settings);
+    auto edited = m.getEditedImage();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->pixelWidth(), w);
+    EXPECT_EQ(edited->pixelHeight(), h);
+    auto expected = filterref::toImage(
+        filterref::chain(filterref::fromImage(photo), filterref::fromImage(look), settings));
+    // Every pass rounds to 8 bits, on the GPU and in the reference alike; where the two
+    // round a level apart, the passes after it (sharpen, contrast, curves) widen the gap,
+    // and on the lens blur's sharp radius, where the blur jumps to 20 %, the two may fall
+    // on either side of the step.
+    auto diff = filterref::compare(edited, expected);
+    std::printf("full chain against the CPU chain: mean %.3f, within 3: %.4f, max %d\n", diff.mean,
+                diff.withinFraction(3), diff.maximum);
+    EXPECT_LE(diff.mean, 1.0);
+    EXPECT_GE(diff.withinFraction(3), 0.97);
+    EXPECT_GE(diff.withinFraction(8), 0.998);
+    EXPECT_LE(diff.maximum, 24);
+
+    m.applyAllFiltersToEditingImage();
+    EXPECT_EQ(filterref::compare(m.getEditedImage(), edited).maximum, 0);
+}
+
+TEST_F(PEAllEditManagerTest, PreviewAtAQuarterMatchesTheFullRenderReducedByArea) {
+    const int w = 2048, h = 1536;
+    const auto photo = filterref::photoLike(w, h);
+    PEAllEditManager m;
+    m.setEditingImage(photo);
+    m.changeLookupImage(packagedLook(4, 2));
+    auto v = view(256, 192); // 512 x 384 pixels: a quarter of the photo
+    m.setGpuImageView(v);
+    configure(m, busyChain(w, h));
+    m.applyAllFiltersToEditingImage();
+    platform::foundation::dispatch::settle();
+    auto preview = v->image();
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->pixelWidth(), 512);
+    ASSERT_EQ(preview->pixelHeight(), 384);
+    auto reduced = platform::graphics::ImageUtils::resize(m.getEditedImage(), 512, 384);
+    auto diff = filterref::compare(preview, reduced);
+    EXPECT_LE(diff.mean, 1.5);
+    EXPECT_GE(diff.withinFraction(4), 0.99);
+}
+
+TEST_F(PEAllEditManagerTest, ShownFrameFollowsApplyOnlyAtThePreviewSize) {
+    // A photo of scale 2: its pixels, not its points, size the filters and the render.
+    auto photo = filterref::photoLike(400, 300)->withScale(2.0);
+    PEAllEditManager m;
+    m.setEditingImage(photo);
+    EXPECT_EQ(m.szStillImage.width, 400);
+    EXPECT_EQ(m.szStillImage.height, 300);
+    m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
+    auto v = view(50, 40); // 100 x 80 pixels
+    m.setGpuImageView(v);
+    m.applyAllFiltersToEditingImage();
+    platform::foundation::dispatch::settle();
+    ASSERT_TRUE(v->image());
+    EXPECT_EQ(v->image()->pixelWidth(), 100);
+    EXPECT_EQ(v->image()->pixelHeight(), 75);
+    auto shown = v->image();
+
+    // A new table without an apply leaves the frame; the full-size render is not shown;
+    // the next apply (a slider move) renders at the preview size again.
+    m.changeLookupImage(packagedLook(1, 1));
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(v->image(), shown);
+    auto full = m.getEditedImage();
+    EXPECT_EQ(full->pixelWidth(), 400);
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(v->image(), shown);
+    EXPECT_EQ(v->shownFrameCount(), 1);
+    m.brightnessFilter->setBrightness(0.1f);
+    m.applyAllFiltersToEditingImage();
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(v->shownFrameCount(), 2);
+    EXPECT_EQ(v->image()->pixelWidth(), 100);
+    EXPECT_EQ(m.stillImage->renderWidth(), 100);
+    // The new table shows now: black and white.
+    const std::uint8_t* p = v->image()->pixelAt(50, 40);
+    EXPECT_EQ(p[0], p[1]);
+    EXPECT_EQ(p[1], p[2]);
+}
+
+TEST_F(PEAllEditManagerTest, AbsentImagesKeepThePreviousSourcesAndAreLogged) {
+    std::vector<std::string> lines;
+    platform::foundation::log::setSink(
+        [&](platform::foundation::log::Level, const std::string& line) { lines.push_back(line); });
+    PEAllEditManager m;
+    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
+    m.setEditingImage(nullptr);
+    m.changeLookupImage(nullptr);
+    EXPECT_EQ(m.getEditedImage(), nullptr);
+    const auto photo = filterref::testPattern(64, 48);
+    m.setEditingImage(photo);
+    m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
+    auto source = m.stillImage;
+    m.setEditingImage(nullptr);
+    m.changeLookupImage(nullptr);
+    platform::foundation::log::setSink({});
+    EXPECT_EQ(m.stillImage, source);
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_LE(filterref::compare(m.getEditedImage(), photo).maximum, 1);
+}
+
+TEST_F(PEAllEditManagerTest, BlurVignetteDarkensAfterTheBlurSoItsEdgeIsNotBlurred) {
+    // Flat grey: the blur changes nothing, so any softening of the darkening would show.
+    // On a checkerboard the darkening is the vignette's own smoothstep, exactly.
+    const int w = 256, h = 192;
+    auto board = filterref::checkerboard(w, h, 8, 60, 190);
+    PEAllEditManager m;
+    m.setEditingImage(board);
+    m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
+    filterref::Chain c;
+    c.blurOn = true;
+    c.blur = {12, 0.5, 0.5, 0.2, 0.1, double(w), double(h)};
+    c.blurVignette = {0.5, 0.5, 0, 0.15, 0, -0.5, double(w), double(h)};
+    configure(m, c);
+    auto out = m.getEditedImage();
+    auto expected = filterref::toImage(filterref::chain(
+        filterref::fromImage(board), filterref::fromImage(VRNFilterManager::fallbackLookupImage()), c));
+    EXPECT_LE(filterref::compare(out, expected).maximum, 3);
+    // Darkening applied before the blur would be smeared: compare with that order.
+    auto sharp = filterref::fromImage(board);
+    auto darkFirst = filterref::vignette(sharp, c.blurVignette);
+    filterref::SelectiveBlur s = c.blur;
+    auto wrongOrder =
+        filterref::toImage(filterref::selectiveMix(darkFirst, filterref::gaussianBlur(darkFirst, 12), s));
+    EXPECT_GT(filterref::compare(out, wrongOrder).maximum, 10);
+}
+
+TEST_F(PEAllEditManagerTest, TwentyManagersLeaveTheLiveTexturesAsTheyWere) {
+    auto& context = gl::FilterContext::shared();
+    const auto photo = filterref::photoLike(300, 200);
+    auto cycle = [&] {
+        PEAllEditManager m;
+        m.setEditingImage(photo);
+        m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
+        auto v = view(60, 40);
+        m.setGpuImageView(v);
+        configure(m, busyChain(300, 200));
+        m.applyAllFiltersToEditingImage();
+        EXPECT_TRUE(m.getEditedImage());
+    };
+    cycle(); // programs and caches warm
+    context.run([] {});
+    context.purgeFramebufferCache();
+    const int before = context.liveTextureCount();
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    platform::foundation::dispatch::settle();
+    context.run([] {}); // the disposals queued on the GL thread have run
+    context.purgeFramebufferCache();
+    EXPECT_EQ(context.liveTextureCount(), before);
+}
+
+} // namespace
+} // namespace tintora

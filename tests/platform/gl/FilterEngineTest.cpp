@@ -1,0 +1,449 @@
+// The image-filter engine against its CPU references: every standard filter's formula,
+// the lookup table's identity, frame hand-over (two inputs in either order, groups,
+// capture), render scale and the view that shows frames.
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gl/filters/BrightnessFilter.h"
+#include "platform/gl/filters/ContrastFilter.h"
+#include "platform/gl/filters/ExposureFilter.h"
+#include "platform/gl/filters/FilterGroup.h"
+#include "platform/gl/filters/FilterImageView.h"
+#include "platform/gl/filters/GaussianBlurFilter.h"
+#include "platform/gl/filters/HighlightShadowFilter.h"
+#include "platform/gl/filters/HueFilter.h"
+#include "platform/gl/filters/LookupFilter.h"
+#include "platform/gl/filters/RGBFilter.h"
+#include "platform/gl/filters/SaturationFilter.h"
+#include "platform/gl/filters/SharpenFilter.h"
+#include "platform/gl/filters/StillImageSource.h"
+#include "platform/gl/filters/ToneCurveFilter.h"
+#include "platform/gl/filters/WhiteBalanceFilter.h"
+#include "platform/graphics/ImageUtils.h"
+#include "tests/support/FilterReference.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace filterenginetest {
+namespace {
+
+using namespace platform::gl;
+using platform::graphics::Image;
+using platform::graphics::ImagePtr;
+
+class FilterEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "no OpenGL ES context on this machine";
+    }
+
+    // The image through one filter, captured.
+    static ImagePtr through(const ImagePtr& image, const std::shared_ptr<ShaderFilter>& filter) {
+        auto source = StillImageSource::create(image);
+        source->addTarget(filter);
+        filter->useNextFrameForImageCapture();
+        source->processImage();
+        return filter->imageFromCurrentFramebuffer();
+    }
+};
+
+// A smooth colour grade written as a table, so the lookup filter has something to do.
+ImagePtr gradeLookupImage() {
+    auto identity = filterref::fromImage(filterref::identityLookupImage());
+    for (std::size_t i = 0; i < identity.rgba.size(); i += 4) {
+        float* p = &identity.rgba[i];
+        const float r = p[0], g = p[1], b = p[2];
+        p[0] = std::min(1.0f, 0.1f + 0.8f * r + 0.1f * g * b);
+        p[1] = g * g;
+        p[2] = 0.5f * b + 0.3f * r;
+    }
+    filterref::quantize(identity);
+    return filterref::toImage(identity);
+}
+
+struct FilterCase {
+    std::string name;
+    std::function<std::shared_ptr<ShaderFilter>()> make;
+    std::function<filterref::Pixels(const filterref::Pixels&)> reference;
+    int tolerance = 2;
+};
+
+std::vector<ToneCurve::Point> sCurve() {
+    return {{0, 0}, {0.25, 0.15}, {0.5, 0.5}, {0.75, 0.88}, {1, 1}};
+}
+
+std::vector<FilterCase> filterCases() {
+    using filterref::Pixels;
+    std::vector<FilterCase> cases;
+    for (float v : {-0.3f, 0.25f})
+        cases.push_back({"brightness " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<BrightnessFilter>();
+                             f->setBrightness(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::brightness(p, v); }});
+    for (float v : {0.0f, 1.6f})
+        cases.push_back({"saturation " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<SaturationFilter>();
+                             f->setSaturation(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::saturation(p, v); }});
+    for (float v : {0.5f, 1.5f})
+        cases.push_back({"contrast " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<ContrastFilter>();
+                             f->setContrast(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::contrast(p, v); }});
+    for (float v : {36.0f, -120.0f, 180.0f})
+        cases.push_back({"hue " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<HueFilter>();
+                             f->setHue(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::hue(p, v); }});
+    for (float v : {0.7f, -0.5f, 3.5f})
+        cases.push_back({"sharpen " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<SharpenFilter>();
+                             f->setSharpness(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::sharpen(p, v); }});
+    for (auto [t, tint] : {std::pair{3000.0f, 0.0f}, {7000.0f, 0.0f}, {5000.0f, 60.0f}, {4000.0f, -100.0f}})
+        cases.push_back({"white balance " + std::to_string(t) + " " + std::to_string(tint),
+                         [t, tint] {
+                             auto f = std::make_shared<WhiteBalanceFilter>();
+                             f->setTemperature(t);
+                             f->setTint(tint);
+                             return f;
+                         },
+                         [t, tint](const Pixels& p) { return filterref::whiteBalance(p, t, tint); }});
+    for (float v : {0.4f, 1.8f})
+        cases.push_back({"rgb " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<RGBFilter>();
+                             f->setRed(v);
+                             f->setGreen(v);
+                             f->setBlue(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::rgb(p, v, v, v); }});
+    for (auto [s, h] : {std::pair{0.8f, 1.0f}, {0.0f, 0.3f}, {1.0f, 0.0f}})
+        cases.push_back({"highlight shadow " + std::to_string(s) + " " + std::to_string(h),
+                         [s, h] {
+                             auto f = std::make_shared<HighlightShadowFilter>();
+                             f->setShadows(s);
+                             f->setHighlights(h);
+                             return f;
+                         },
+                         [s, h](const Pixels& p) { return filterref::highlightShadow(p, s, h); }});
+    for (float v : {-1.0f, 1.5f})
+        cases.push_back({"exposure " + std::to_string(v),
+                         [v] {
+                             auto f = std::make_shared<ExposureFilter>();
+                             f->setExposure(v);
+                             return f;
+                         },
+                         [v](const Pixels& p) { return filterref::exposure(p, v); }});
+    cases.push_back({"tone curve composite and red",
+                     [] {
+                         auto f = std::make_shared<ToneCurveFilter>();
+                         f->setCompositeControlPoints(sCurve());
+                         f->setRedControlPoints({{0, 0.1}, {0.6, 0.8}, {1, 0.9}});
+                         return f;
+                     },
+                     [](const Pixels& p) {
+                         return filterref::toneCurve(
+                             p, ToneCurve::channelTables(*ToneCurve::make(sCurve()),
+                                                         *ToneCurve::make({{0, 0.1}, {0.6, 0.8}, {1, 0.9}}),
+                                                         ToneCurve(), ToneCurve()));
+                     },
+                     0});
+    for (double sigma : {1.5, 4.0, 12.0})
+        cases.push_back({"gaussian blur " + std::to_string(sigma),
+                         [sigma] {
+                             auto f = std::make_shared<GaussianBlurFilter>();
+                             f->setBlurRadiusInPixels(sigma);
+                             return f;
+                         },
+                         [sigma](const Pixels& p) { return filterref::gaussianBlur(p, sigma); }});
+    return cases;
+}
+
+TEST_F(FilterEngineTest, EveryFilterMatchesItsCpuReference) {
+    const ImagePtr pattern = filterref::testPattern(64, 48);
+    const auto input = filterref::fromImage(pattern);
+    for (const auto& c : filterCases()) {
+        SCOPED_TRACE(c.name);
+        auto filter = c.make();
+        ASSERT_TRUE(filter->isProgramValid());
+        auto out = through(pattern, filter);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->pixelWidth(), 64);
+        ASSERT_EQ(out->pixelHeight(), 48);
+        auto diff = filterref::compare(out, filterref::toImage(c.reference(input)));
+        EXPECT_LE(diff.maximum, c.tolerance);
+    }
+}
+
+TEST_F(FilterEngineTest, LookupTableMatchesItsReferenceAndTheIdentityKeepsColours) {
+    // 17 levels a channel, then 10,000 random colours, through the identity table.
+    std::vector<std::uint8_t> px;
+    auto push = [&](int r, int g, int b) {
+        px.insert(px.end(), {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(r), 255});
+    };
+    for (int r = 0; r < 17; ++r)
+        for (int g = 0; g < 17; ++g)
+            for (int b = 0; b < 17; ++b)
+                push(std::min(255, r * 16), std::min(255, g * 16), std::min(255, b * 16));
+    std::mt19937 random(7);
+    for (int i = 0; i < 10000; ++i)
+        push(random() % 256, random() % 256, random() % 256);
+    while (px.size() % (4 * 128))
+        push(0, 0, 0);
+    auto colours = Image::create(128, static_cast<int>(px.size() / 4 / 128), px);
+
+    auto identityFilter = std::make_shared<LookupFilter>();
+    auto lutSource = StillImageSource::create(filterref::identityLookupImage());
+    lutSource->addTarget(identityFilter, 1);
+    lutSource->processImage();
+    auto out = through(colours, identityFilter);
+    ASSERT_TRUE(out);
+    EXPECT_LE(filterref::compare(out, colours).maximum, 1);
+
+    // A real grade against the CPU lookup.
+    const ImagePtr pattern = filterref::testPattern(64, 48);
+    auto grade = gradeLookupImage();
+    auto gradeFilter = std::make_shared<LookupFilter>();
+    auto gradeSource = StillImageSource::create(grade);
+    gradeSource->addTarget(gradeFilter, 1);
+    gradeSource->processImage();
+    auto graded = through(pattern, gradeFilter);
+    auto expected =
+        filterref::toImage(filterref::lookup(filterref::fromImage(pattern), filterref::fromImage(grade)));
+    EXPECT_LE(filterref::compare(graded, expected).maximum, 2);
+}
+
+// Counts the frames it gets.
+class CountingTarget : public FilterTarget {
+public:
+    void newFrame(FilterFrame frame, int) override {
+        ++frames;
+        lastScale = frame.renderScale;
+        lastWidth = frame.framebuffer->width();
+    }
+    int frames = 0;
+    double lastScale = 0;
+    int lastWidth = 0;
+};
+
+TEST_F(FilterEngineTest, TwoInputFilterDrawsOnceBothInputsBroughtAFrameInEitherOrder) {
+    const ImagePtr photo = filterref::testPattern(32, 24);
+    auto lookup = std::make_shared<LookupFilter>();
+    auto counter = std::make_shared<CountingTarget>();
+    lookup->addTarget(counter);
+    auto photoSource = StillImageSource::create(photo);
+    auto lutSource = StillImageSource::create(gradeLookupImage());
+    photoSource->addTarget(lookup, 0);
+    lutSource->addTarget(lookup, 1);
+
+    photoSource->processImage();
+    photoSource->processImage();
+    EXPECT_EQ(counter->frames, 0); // the table never came
+    lutSource->processImage();
+    EXPECT_EQ(counter->frames, 1);
+
+    lookup->useNextFrameForImageCapture();
+    lutSource->processImage();
+    photoSource->processImage();
+    EXPECT_EQ(counter->frames, 2);
+    auto tableFirst = lookup->imageFromCurrentFramebuffer();
+    lookup->useNextFrameForImageCapture();
+    photoSource->processImage();
+    lutSource->processImage();
+    auto photoFirst = lookup->imageFromCurrentFramebuffer();
+    EXPECT_EQ(counter->frames, 3);
+    ASSERT_TRUE(tableFirst && photoFirst);
+    EXPECT_EQ(filterref::compare(tableFirst, photoFirst).maximum, 0);
+    EXPECT_EQ(tableFirst->pixelWidth(), 32); // the photo's size, not the table's
+    // A capture is read once.
+    EXPECT_EQ(lookup->imageFromCurrentFramebuffer(), nullptr);
+}
+
+TEST_F(FilterEngineTest, GroupFeedsItsInitialFiltersAndOutputsItsTerminalOne) {
+    const ImagePtr photo = filterref::testPattern(64, 48);
+    auto group = std::make_shared<FilterGroup>();
+    auto brighter = std::make_shared<BrightnessFilter>();
+    brighter->setBrightness(0.2f);
+    auto contrast = std::make_shared<ContrastFilter>();
+    contrast->setContrast(1.4f);
+    group->addFilter(brighter);
+    group->addFilter(contrast);
+    brighter->addTarget(contrast);
+    group->setInitialFilters({brighter});
+    group->setTerminalFilter(contrast);
+    auto counter = std::make_shared<CountingTarget>();
+    group->addTarget(counter);
+    EXPECT_EQ(contrast->targets().size(), 1u);
+
+    auto source = StillImageSource::create(photo);
+    source->addTarget(group);
+    group->useNextFrameForImageCapture();
+    source->processImage();
+    auto out = group->imageFromCurrentFramebuffer();
+    auto in = filterref::fromImage(photo);
+    EXPECT_LE(filterref::compare(
+                  out, filterref::toImage(filterref::contrast(filterref::brightness(in, 0.2f), 1.4f)))
+                  .maximum,
+              2);
+    EXPECT_EQ(counter->frames, 1);
+    group->removeAllTargets();
+    source->processImage();
+    EXPECT_EQ(counter->frames, 1);
+}
+
+TEST_F(FilterEngineTest, CaptureIsUprightAndFiltersAtDefaultsHandTheFrameOn) {
+    // A photo stored sideways with a marked corner: the frame is upright, its top-left
+    // stays top-left.
+    std::vector<std::uint8_t> px(8 * 4 * 4, 0);
+    for (std::size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
+    px[2] = 255; // stored (0, 0) red
+    auto stored = Image::create(8, 4, px, 1.0, platform::graphics::Orientation::Right);
+    auto upright = platform::graphics::ImageUtils::drawUpright(stored);
+    for (auto filter : std::vector<std::shared_ptr<ShaderFilter>>{std::make_shared<HueFilter>(),
+                                                                  std::make_shared<BrightnessFilter>()}) {
+        auto out = through(stored, filter);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixelWidth(), 4);
+        EXPECT_EQ(out->pixelHeight(), 8);
+        EXPECT_EQ(filterref::compare(out, upright).maximum, 0);
+    }
+}
+
+TEST_F(FilterEngineTest, ReducedRenderSizeScalesPixelUnitParameters) {
+    const ImagePtr photo = filterref::photoLike(128, 96);
+    auto source = StillImageSource::create(photo);
+    source->setRenderSize(64, 48);
+    auto blur = std::make_shared<GaussianBlurFilter>();
+    blur->setBlurRadiusInPixels(8); // full-photo pixels: 4 at half size
+    auto counter = std::make_shared<CountingTarget>();
+    blur->addTarget(counter);
+    source->addTarget(blur);
+    blur->useNextFrameForImageCapture();
+    source->processImage();
+    EXPECT_DOUBLE_EQ(counter->lastScale, 0.5);
+    auto out = blur->imageFromCurrentFramebuffer();
+    auto reduced = platform::graphics::ImageUtils::resize(photo, 64, 48);
+    auto expected = filterref::toImage(filterref::gaussianBlur(filterref::fromImage(reduced), 4.0));
+    EXPECT_LE(filterref::compare(out, expected).maximum, 2);
+
+    // Back to full size: no scaling.
+    source->setRenderSize(0, 0);
+    source->processImage();
+    EXPECT_DOUBLE_EQ(counter->lastScale, 1.0);
+    EXPECT_EQ(counter->lastWidth, 128);
+}
+
+TEST_F(FilterEngineTest, SeveralThreadsRenderAtOnceEachGettingItsOwnResult) {
+    const ImagePtr photo = filterref::testPattern(64, 48);
+    const auto input = filterref::fromImage(photo);
+    std::vector<ImagePtr> results(6);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            auto filter = std::make_shared<BrightnessFilter>();
+            filter->setBrightness(0.05f * t - 0.1f);
+            results[static_cast<std::size_t>(t)] = through(photo, filter);
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < 6; ++t)
+        EXPECT_LE(filterref::compare(results[static_cast<std::size_t>(t)],
+                                     filterref::toImage(filterref::brightness(input, 0.05f * t - 0.1f)))
+                      .maximum,
+                  1)
+            << t;
+}
+
+TEST_F(FilterEngineTest, ViewShowsFramesOnTheMainQueueAspectFit) {
+    auto view = FilterImageView::create({{0, 0}, {100, 50}});
+    view->contentScaleFactor = 2;
+    EXPECT_EQ(view->pixelWidth(), 200);
+    EXPECT_EQ(view->pixelHeight(), 100);
+    EXPECT_FALSE(view->userInteractionEnabled);
+    auto source = StillImageSource::create(filterref::testPattern(64, 48));
+    auto filter = std::make_shared<ContrastFilter>();
+    filter->setContrast(1.2f);
+    source->addTarget(filter);
+    filter->addTarget(view);
+    source->processImage();
+    EXPECT_EQ(view->image(), nullptr); // not before the main queue runs
+    platform::foundation::dispatch::settle();
+    ASSERT_TRUE(view->image());
+    EXPECT_EQ(view->image()->pixelWidth(), 64);
+    EXPECT_EQ(view->shownFrameCount(), 1);
+}
+
+struct CurveCase {
+    std::vector<ToneCurve::Point> points;
+    bool valid;
+};
+
+TEST(ToneCurveTest, PointsMustRiseInXByTheMinimumGap) {
+    const std::vector<CurveCase> cases = {
+        {{{0, 0}, {1, 1}}, true},
+        {{{0, 0}, {0.5, 0.7}, {1, 1}}, true},
+        {{{0, 0}}, false},                                   // one point
+        {{{0, 0}, {0.5, 0.2}, {0.5, 0.8}, {1, 1}}, false},   // equal x
+        {{{0, 0}, {0.5, 0.2}, {0.505, 0.3}, {1, 1}}, false}, // closer than the gap
+        {{{0, 0}, {0.6, 0.5}, {0.4, 0.6}, {1, 1}}, false},   // out of order
+        {{{0, 0}, {1.2, 1}}, false},                         // outside 0..1
+        {{{0, 0}, {0.5, std::nan("")}, {1, 1}}, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(ToneCurve::make(cases[i].points).has_value(), cases[i].valid) << i;
+    auto filter = ToneCurveFilter();
+    EXPECT_FALSE(filter.setCompositeControlPoints({{0, 0}, {0.5, 0.2}, {0.5, 0.8}, {1, 1}}));
+    EXPECT_TRUE(filter.compositeCurve().isIdentity()); // the refused curve changed nothing
+}
+
+TEST(ToneCurveTest, SplinePassesThePointsIsFlatBeyondTheEndsAndTheCompositeComesLast) {
+    auto straight = ToneCurve::make({{0, 0}, {0.3, 0.3}, {0.7, 0.7}, {1, 1}});
+    ASSERT_TRUE(straight);
+    EXPECT_TRUE(straight->isIdentity());
+
+    auto bent = *ToneCurve::make({{0.2, 0.1}, {0.5, 0.7}, {0.8, 0.75}});
+    EXPECT_NEAR(bent.valueAt(0.5), 0.7, 1e-12);
+    EXPECT_NEAR(bent.valueAt(0.2), 0.1, 1e-12);
+    EXPECT_EQ(bent.valueAt(0.0), 0.1);  // flat to the left at the first point's height
+    EXPECT_EQ(bent.valueAt(1.0), 0.75); // and to the right at the last point's
+    // Natural ends: the curvature vanishes at the end points, so the curve leaves the first
+    // point along its secant-like slope without overshooting 0..1.
+    for (int i = 0; i <= 100; ++i) {
+        const double y = bent.valueAt(i / 100.0);
+        EXPECT_GE(y, 0.0);
+        EXPECT_LE(y, 1.0);
+    }
+    // Channel first, then composite: a red curve that doubles, a composite that halves.
+    auto half = *ToneCurve::make({{0, 0}, {1, 0.5}});
+    auto twice = *ToneCurve::make({{0, 0}, {0.5, 1}});
+    auto tables = ToneCurve::channelTables(half, twice, ToneCurve(), ToneCurve());
+    EXPECT_EQ(tables[100][0], half.table()[twice.table()[100]]);
+    EXPECT_EQ(tables[100][0], 100); // 100 -> 200 -> 100
+    EXPECT_EQ(tables[200][1], 100);
+}
+
+} // namespace
+} // namespace filterenginetest
