@@ -19,12 +19,19 @@ double Timer::fireTime() const {
     return m_fireTime;
 }
 
+namespace {
+// Static initialisation runs on the process's main thread. The main run loop is made on its
+// first use, which may come from a worker (a GL or pool thread reaching a queue first); its
+// main thread is the process's all the same.
+const std::thread::id g_processMainThread = std::this_thread::get_id();
+} // namespace
+
 RunLoop& RunLoop::main() {
     static RunLoop loop;
     return loop;
 }
 
-RunLoop::RunLoop() : m_mainThread(std::this_thread::get_id()), m_epoch(std::chrono::steady_clock::now()) {}
+RunLoop::RunLoop() : m_mainThread(g_processMainThread), m_epoch(std::chrono::steady_clock::now()) {}
 
 void RunLoop::useVirtualClock(double start) {
     std::lock_guard lock(m_mutex);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TransferQueue.h"
+#include "projects/UserPreference.h"
 #include "tests/content/ContentFixture.h"
 
 #include <csignal>
@@ -209,7 +210,7 @@ TEST(ContentResumeChild, Run) {
     settings.setValue(platform::services::BuildSettings::kContentServerCAFile,
                       std::getenv("TINTORA_CONTENT_CA"));
     ShopInfoCenter::shared().reset();
-    auto& filterManager = VRNFilterManager::sharedInstance();
+    VRNFilterManager::sharedInstance(); // listens for finished packs from now on
     std::vector<Dictionary> announced;
     auto token = NotificationCenter::defaultCenter().addObserver(
         ShopInfoCenter::kDownloadCompletionNotification, nullptr,
@@ -230,9 +231,14 @@ TEST(ContentResumeChild, Run) {
         return;
     }
     ShopInfoCenter::shared().queue(); // re-attaching resumes the transfer
-    ASSERT_TRUE(runUntil([&] { return !announced.empty(); }));
+    // The filter catalogue records the finished pack in the user's preference record.
+    auto recorded = [] {
+        auto preference = UserPreference::defaultPreference();
+        return preference ? preference->downloadedFilterGroups().size() : size_t(0);
+    };
+    ASSERT_TRUE(runUntil([&] { return !announced.empty() && recorded() > 0; }));
     std::ofstream(sandbox / "result.txt") << announced[0].at("filterGroupName").toString() << "\n"
-                                          << filterManager.downloadsSeen() << "\n";
+                                          << recorded() << "\n";
 }
 
 pid_t packTestSpawnChild(const std::string& phase, const fs::path& sandbox, const std::string& url) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gl/filters/LookupFilter.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/services/BuildSettings.h"
 #include "projects/UserPreference.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/FilterReference.h"
@@ -45,6 +46,10 @@ class VRNFilterManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness = std::make_unique<testing::AppHarness>();
+        // A "BaseURL" counts only for a host on the content allow-list.
+        platform::services::BuildSettings::shared().setValue(
+            platform::services::BuildSettings::kContentHostAllowList,
+            platform::foundation::Array{Value(std::string("cdn.example.test"))});
         harness->database().setNode("BaseURL",
                                     Value(platform::foundation::Dictionary{{"mainBase", Value(kMainBase)}}));
         harness->launch();
