@@ -1,6 +1,6 @@
 #include "platform/foundation/ZipExtractor.h"
-#include "tests/support/platform/TempDir.h"
 #include "tests/support/ZipFixtures.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
