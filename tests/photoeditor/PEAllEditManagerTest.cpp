@@ -311,9 +311,13 @@ TEST_F(PEAllEditManagerTest, TwentyManagersLeaveTheLiveTexturesAsTheyWere) {
     const int before = context.liveTextureCount();
     for (int i = 0; i < 20; ++i)
         cycle();
-    platform::foundation::dispatch::settle();
-    context.run([] {}); // the disposals queued on the GL thread have run
-    context.purgeFramebufferCache();
+    // A frame shown on the main queue hands its last reference back to the GL thread, which
+    // may queue more disposals: drain both queues in turn until nothing more is released.
+    for (int round = 0; round < 10 && context.liveTextureCount() != before; ++round) {
+        platform::foundation::dispatch::settle();
+        context.run([] {}); // the disposals queued on the GL thread have run
+        context.purgeFramebufferCache();
+    }
     EXPECT_EQ(context.liveTextureCount(), before);
 }
 
