@@ -10,7 +10,9 @@
 #include "platform/graphics/ImageUtils.h"
 #include "tests/support/FilterReference.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <cstdio>
 
@@ -306,17 +308,26 @@ TEST_F(PEAllEditManagerTest, TwentyManagersLeaveTheLiveTexturesAsTheyWere) {
         EXPECT_TRUE(m.getEditedImage());
     };
     cycle(); // programs and caches warm
-    context.run([] {});
-    context.purgeFramebufferCache();
+    // What the warm-up started on other queues (shown frames, shared lookup tables) finishes
+    // before the count is taken, so the count holds only what outlives a manager.
+    for (int round = 0; round < 3; ++round) {
+        platform::foundation::dispatch::settle();
+        context.run([] {});
+        context.purgeFramebufferCache();
+    }
     const int before = context.liveTextureCount();
     for (int i = 0; i < 20; ++i)
         cycle();
     // A frame shown on the main queue hands its last reference back to the GL thread, which
     // may queue more disposals: drain both queues in turn until nothing more is released.
-    for (int round = 0; round < 10 && context.liveTextureCount() != before; ++round) {
+    // Work in flight on the pool may hand frames back later still; the bound only stops a
+    // real leak from hanging the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (context.liveTextureCount() != before && std::chrono::steady_clock::now() < deadline) {
         platform::foundation::dispatch::settle();
         context.run([] {}); // the disposals queued on the GL thread have run
         context.purgeFramebufferCache();
+        std::this_thread::yield();
     }
     EXPECT_EQ(context.liveTextureCount(), before);
 }
