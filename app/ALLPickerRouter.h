@@ -4,8 +4,8 @@
 // image to the next step as {"media": image}. A cancelled pick ends the chain quietly; the
 // next tap starts a new pick.
 
-#include "app/MediaPickerDelegate.h"
-#include "app/MediaPickerPresenter.h"
+#include "routing/MediaPickerDelegate.h"
+#include "routing/MediaPickerPresenter.h"
 #include "routing/Router.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
-#include "effects/EffectsScenes.h"
+#include "effects/editors/EffectsScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"

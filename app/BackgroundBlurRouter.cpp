@@ -1,6 +1,6 @@
 #include "app/BackgroundBlurRouter.h"
 
-#include "effects/BackgroundBlurEditingVC.h"
+#include "effects/editors/BackgroundBlurEditingVC.h"
 #include "platform/foundation/Log.h"
 #include "routing/AppStoryboard.h"
 

@@ -1,6 +1,6 @@
 #include "app/ColorSplitRouter.h"
 
-#include "effects/SplitColorVC.h"
+#include "effects/editors/SplitColorVC.h"
 #include "routing/AppStoryboard.h"
 
 namespace tintora {

@@ -1,6 +1,6 @@
 #include "app/DoubleExposureRouter.h"
 
-#include "effects/DoubleExpoVC.h"
+#include "effects/editors/DoubleExpoVC.h"
 #include "platform/foundation/Log.h"
 #include "routing/AppStoryboard.h"
 

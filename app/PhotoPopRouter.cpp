@@ -1,6 +1,6 @@
 #include "app/PhotoPopRouter.h"
 
-#include "effects/PhotoPopViewController.h"
+#include "effects/editors/PhotoPopViewController.h"
 #include "platform/graphics/ImageUtils.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"

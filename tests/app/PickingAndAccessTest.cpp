@@ -1,9 +1,9 @@
-#include "app/DDManager.h"
-#include "app/MediaPickerPresenter.h"
-#include "app/PickerMedia.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
+#include "routing/DDManager.h"
+#include "routing/MediaPickerPresenter.h"
+#include "routing/PickerMedia.h"
 #include "routing/VRNAccessChecker.h"
 #include "tests/app/RouterTestSupport.h"
 

@@ -1,6 +1,5 @@
-#include "app/MediaPickerPresenter.h"
+#include "routing/MediaPickerPresenter.h"
 
-#include "app/DDManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "routing/DDManager.h"
 
 #include <algorithm>
 #include <cmath>

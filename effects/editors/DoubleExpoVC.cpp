@@ -1,4 +1,4 @@
-#include "effects/DoubleExpoVC.h"
+#include "effects/editors/DoubleExpoVC.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageCodec.h"

@@ -3,9 +3,9 @@
 // video asset, with the library identifier when known. A video copied into "PickedVideo"
 // belongs to its record and is deleted with it.
 
-#include "app/PickerMediaType.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/Asset.h"
+#include "routing/PickerMediaType.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/DDManager.h"
+#include "routing/DDManager.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"

@@ -1,9 +1,9 @@
-#include "app/PickerMedia.h"
+#include "routing/PickerMedia.h"
 
-#include "app/DDManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
+#include "routing/DDManager.h"
 
 #include <system_error>
 

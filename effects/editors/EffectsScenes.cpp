@@ -1,9 +1,9 @@
-#include "effects/EffectsScenes.h"
+#include "effects/editors/EffectsScenes.h"
 
-#include "effects/BackgroundBlurEditingVC.h"
-#include "effects/DoubleExpoVC.h"
-#include "effects/PhotoPopViewController.h"
-#include "effects/SplitColorVC.h"
+#include "effects/editors/BackgroundBlurEditingVC.h"
+#include "effects/editors/DoubleExpoVC.h"
+#include "effects/editors/PhotoPopViewController.h"
+#include "effects/editors/SplitColorVC.h"
 #include "platform/ui/Storyboard.h"
 
 namespace tintora {

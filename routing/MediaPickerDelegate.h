@@ -1,7 +1,7 @@
 #pragma once
 // Hears the outcome of the app's photo picker, on the main thread.
 
-#include "app/PickerMedia.h"
+#include "routing/PickerMedia.h"
 
 #include <vector>
 

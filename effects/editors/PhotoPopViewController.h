@@ -2,7 +2,7 @@
 // The pop-effect editor: for now the screen shows the photo it was opened with; the canvas and its
 // tools join it later.
 
-#include "effects/EffectEditorViewController.h"
+#include "effects/editors/EffectEditorViewController.h"
 #include "platform/graphics/Image.h"
 
 #include <memory>

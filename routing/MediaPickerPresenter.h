@@ -6,11 +6,11 @@
 // While the picker closes and its items are read, the presenting screen ignores touches;
 // touches are always switched back on before the delegate hears the result.
 
-#include "app/MediaPickerDelegate.h"
-#include "app/PickerMediaType.h"
 #include "platform/photos/screens/PhotoPickerViewController.h"
 #include "platform/photos/screens/PhotoPickerViewControllerDelegate.h"
 #include "platform/ui/ViewController.h"
+#include "routing/MediaPickerDelegate.h"
+#include "routing/PickerMediaType.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // entry at index 1.
 
 #include "effects/DoubleExpoModel.h"
-#include "effects/EffectEditorViewController.h"
 #include "effects/ImageModel.h"
+#include "effects/editors/EffectEditorViewController.h"
 
 #include <memory>
 #include <vector>

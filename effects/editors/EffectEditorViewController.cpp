@@ -1,4 +1,4 @@
-#include "effects/EffectEditorViewController.h"
+#include "effects/editors/EffectEditorViewController.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

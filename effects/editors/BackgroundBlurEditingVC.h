@@ -3,7 +3,7 @@
 // tools join it later.
 
 #include "effects/BackgroundBlurProjectModel.h"
-#include "effects/EffectEditorViewController.h"
+#include "effects/editors/EffectEditorViewController.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // The split-colour editor: for now the screen shows the photo it was opened with; the canvas and its
 // tools join it later.
 
-#include "effects/EffectEditorViewController.h"
 #include "effects/SplitColorProjectModel.h"
+#include "effects/editors/EffectEditorViewController.h"
 
 #include <memory>
 
