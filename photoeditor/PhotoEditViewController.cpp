@@ -271,7 +271,7 @@ void PhotoEditViewController::loadPreviousState() {
     curveTuneManager->setCurveTunes(project->getCurveTunes());
     lensBlurManager->setLensBlurControls(project->getLensBlurControls());
     vignetteManager->setVignettes(project->getVignettes());
-    auto filter = project->getFilter();
+    auto filter = project->filter;
     if (filter && filter->filterIndex != 0) {
         viewPhotoFilter->filterSelected(filter->filterIndex, filter->categoryIndex);
         viewPhotoFilter->filterCollectionView->intDeSelectedCell = filter->filterIndex;
@@ -451,7 +451,7 @@ void PhotoEditViewController::filterLookupImageChanged(const ImagePtr& lookupIma
         peAllEditManager->applyAllFiltersToEditingImage();
     }
     if (auto project = activeProject())
-        if (auto filter = project->getFilter()) {
+        if (auto filter = project->filter) {
             filter->filterIndex = viewPhotoFilter->selectedFilterNo();
             filter->categoryIndex = viewPhotoFilter->selectedCategoryNo();
         }

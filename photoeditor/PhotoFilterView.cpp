@@ -92,7 +92,7 @@ void PhotoFilterView::resetThumbImage() {
     intCategory = 0;
     if (auto project =
             std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().activeProject()))
-        if (auto filter = project->getFilter()) {
+        if (auto filter = project->filter) {
             selectedFilter = filter->filterIndex;
             selectedCategoryOfFilter = filter->categoryIndex;
         }
