@@ -87,6 +87,9 @@ public:
     static platform::graphics::ImagePtr newTransformedImage(const CropTransformInput& input);
     // Output size before quarter turns.
     static platform::graphics::Size outputSizeFor(const CropTransformInput& input);
+    // Where each pixel of the output lands in the source: output positions (pixel i's centre
+    // at i + 0.5) to source pixel positions (pixel centres at whole numbers).
+    static platform::graphics::AffineTransform outputToSourceMapping(const CropTransformInput& input);
 
     // ---- PhotoTweakViewDelegate
     void startImageResizing() override;
