@@ -110,6 +110,20 @@ TEST_F(E2eTest, CropRatioStraightenTurnAndEdgeReachTheSavedProject) {
     EXPECT_GT(platform_test::distinctColours(shot.img, 5), 8);
     const std::uint8_t* bracket = shot.img->pixelAt(int((crop[0] - 1) * 2), int((crop[1] + 10) * 2));
     EXPECT_GT(std::min({bracket[0], bracket[1], bracket[2]}), 220) << "the upper-left bracket";
+    // The artwork: the dial's ticks under the crop and the ratio buttons' frames below the tabs.
+    auto lightIn = [&](double top, double bottom, double left, double right) {
+        int n = 0;
+        for (double y = top; y < bottom; y += 0.5)
+            for (double x = left; x < right; x += 0.5) {
+                const std::uint8_t* p = shot.img->pixelAt(int(x * 2), int(y * 2));
+                n += std::min({p[0], p[1], p[2]}) > 100;
+            }
+        return n;
+    };
+    EXPECT_GT(lightIn(dial[1], dial[1] + 60, dial[0], dial[0] + dial[2]), 1000) << "the dial's wheel";
+    double strip[4];
+    ASSERT_TRUE(frameOf(tree, "colViewRatioContainer", strip));
+    EXPECT_GT(lightIn(strip[1], strip[1] + strip[3], 0, 375), 1500) << "the ratio buttons";
     auto labels = labelsIn(dir / "crop-tree.json");
     for (const char* want : {"viewRotaionAngle", "resizeToolPanle", "4:5", "16:9", "VRNRatio00", "VRNRatio04",
                              "imageRotateClockWiseAction", "resetAllAction", "skipAction", "viewblurHole"})
