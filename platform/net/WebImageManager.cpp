@@ -296,6 +296,9 @@ void WebImageManager::storeOnDisk(const std::string& url, const std::vector<std:
     std::lock_guard lock(m_diskMutex);
     const fs::path path = diskCachePathForURL(url);
     std::string error;
+    // A fresh sandbox has no cache folder yet (and the user may empty the caches any time).
+    std::error_code folderError;
+    fs::create_directories(path.parent_path(), folderError);
     if (!graphics::ImageCodec::writeFileAtomically(path.string(), bytes, error)) {
         foundation::log::warning("WebImageManager: cannot write the disk cache: " + error);
         return;
