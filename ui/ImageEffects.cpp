@@ -52,7 +52,8 @@ std::vector<NamedImageCandidate> namedImageCandidates(const std::string& name, d
         return da != db ? da < db : a > b;
     });
     for (int s : order)
-        out.push_back({s == 1 ? name + ".png" : name + "@" + std::to_string(s) + "x.png", double(s)});
+        for (const char* ext : {".png", ".jpg"})
+            out.push_back({(s == 1 ? name : name + "@" + std::to_string(s) + "x") + ext, double(s)});
     if (std::filesystem::path(name).has_extension()) out.push_back({name, 1});
     return out;
 }
