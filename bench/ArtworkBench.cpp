@@ -58,29 +58,47 @@ const fs::path& prerenderedBundle() {
     return holder.dir;
 }
 
-void loadHomeImages(benchmark::State& state, const Bundle& bundle) {
+const std::vector<std::string> kArtworkHomeIcons = {"ALL_project_tintora", "ALL_project_photoedit",
+                                                    "ALL_project_collage", "ALL_project_paceholder",
+                                                    "PlaceholderImage"};
+
+void loadImages(benchmark::State& state, const Bundle& bundle, const std::vector<std::string>& names) {
     for (auto _ : state) {
         ImageEffects::clearImageCache();
         int loaded = 0;
-        for (const auto& name : kArtworkHomeImages)
+        for (const auto& name : names)
             loaded += ImageEffects::imageWithName(name, bundle, kArtworkScale) != nullptr;
         benchmark::DoNotOptimize(loaded);
-        if (loaded != int(kArtworkHomeImages.size())) state.SkipWithError("an image is missing");
+        if (loaded != int(names.size())) state.SkipWithError("an image is missing");
     }
 }
 
 void BM_HomeImagesShipped(benchmark::State& state) {
-    loadHomeImages(state, Bundle::main());
+    loadImages(state, Bundle::main(), kArtworkHomeImages);
 }
 
 void BM_HomeImagesPrerendered(benchmark::State& state) {
     auto bundle = Bundle::withPath(prerenderedBundle());
-    loadHomeImages(state, *bundle);
+    loadImages(state, *bundle, kArtworkHomeImages);
+}
+
+// The vector icons alone: the part of the difference SVG rendering accounts for.
+void BM_HomeIconsShipped(benchmark::State& state) {
+    loadImages(state, Bundle::main(), kArtworkHomeIcons);
+}
+
+void BM_HomeIconsPrerendered(benchmark::State& state) {
+    auto bundle = Bundle::withPath(prerenderedBundle());
+    loadImages(state, *bundle, kArtworkHomeIcons);
 }
 
 BENCHMARK(BM_HomeImagesShipped)->Name("home_images_scale3_cold/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeImagesPrerendered)
     ->Name("home_images_scale3_cold/peer-prerendered-png")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeIconsShipped)->Name("home_icons_scale3_cold/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeIconsPrerendered)
+    ->Name("home_icons_scale3_cold/peer-prerendered-png")
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
