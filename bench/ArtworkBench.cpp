@@ -32,8 +32,8 @@ const std::vector<std::string> kArtworkHomeImages = {"home_selective_color", "ho
 
 constexpr double kArtworkScale = 3;
 
-// A bundle holding every home image as a PNG at 3x, rendered once from the shipped sources;
-// removed when the program ends.
+// A bundle holding every home image as a PNG at 3x: the shipped bitmaps, and the vector
+// sources rendered once; removed when the program ends.
 struct PrerenderedArtwork {
     fs::path dir;
     ~PrerenderedArtwork() {
@@ -47,6 +47,13 @@ const fs::path& prerenderedBundle() {
         fs::path d = fs::temp_directory_path() / ("tintora-artwork-bench-" + std::to_string(::getpid()));
         fs::create_directories(d);
         for (const auto& name : kArtworkHomeImages) {
+            // Bitmaps that ship as they are are copied byte for byte; only vector sources
+            // are pre-rendered.
+            const std::string shipped = Bundle::main().pathForResource(name + "@3x", "png");
+            if (!shipped.empty()) {
+                fs::copy_file(shipped, d / (name + "@3x.png"), fs::copy_options::overwrite_existing);
+                continue;
+            }
             auto image = ImageEffects::imageWithName(name, Bundle::main(), kArtworkScale);
             if (!image) continue;
             std::string error;

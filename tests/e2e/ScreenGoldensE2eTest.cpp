@@ -48,8 +48,13 @@ class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const
 
 TEST_P(ScreenGoldens, MainScreensMatchTheReviewedScreenshots) {
     const std::string device = GetParam();
-    auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--script",
-                       script("screens_tour.script").string()});
+    // A library of one photo, so the picker's grid is the same on every run (the seeded
+    // sample library orders photos of equal times differently from run to run).
+    const fs::path library = dir / "library";
+    fs::create_directories(library);
+    fs::copy_file(fs::path(TINTORA_SAMPLE_PHOTOS_DIR) / "astronaut.png", library / "astronaut.png");
+    auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--photo-library",
+                       library.string(), "--script", script("screens_tour.script").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     // Every image a screen asked for exists: the loader reports a missing one on the log.
     EXPECT_EQ(run.err.find("Missing image"), std::string::npos) << run.err;

@@ -105,6 +105,9 @@ TEST_F(NamedImages, MissingNameIsLoggedOnceAndRecorded) {
     EXPECT_EQ(missing[0].bundlePath, dir.path().string());
     ImageEffects::imageWithName("tick", *bundle, 2);
     EXPECT_EQ(ImageNameRegistry::shared().asked().size(), 2u);
+    // Added later, in a folder that already existed: found without a restart.
+    dir.write("pics/no_such_icon.svg", kNamedSvg);
+    EXPECT_TRUE(ImageEffects::imageWithName("no_such_icon", *bundle, 2));
 }
 
 TEST_F(NamedImages, DamagedFileIsReportedAndAnEditedFileIsReread) {

@@ -1,4 +1,4 @@
-// artwork_renderer cards SAMPLES_DIR OUT_DIR   the home pictures, as <name>@3x.jpg
+// artwork_renderer cards SAMPLES_DIR OUT_DIR   the home pictures, as <name>@3x.png
 // artwork_renderer svg IN.svg OUT.png SCALE    one SVG document rendered as a PNG
 //
 // Each card says on standard output whether an engine of the app drew it or a drawn stand-in
@@ -86,9 +86,10 @@ ImagePtr throughMask(const ImagePtr& colour, const ImagePtr& grey, const ImagePt
     return gfx::Image::create(colour->pixelWidth(), colour->pixelHeight(), std::move(out));
 }
 
-bool writeJpeg(const ImagePtr& image, const fs::path& out) {
+// PNG rather than JPEG: the home screen decodes these at launch, and PNG decodes faster.
+bool writePng(const ImagePtr& image, const fs::path& out) {
     if (!image) return false;
-    auto encoded = gfx::ImageCodec::encodeJPEG(image, 0.88);
+    auto encoded = gfx::ImageCodec::encodePNG(image, {9, -1});
     std::string error;
     if (!encoded || !gfx::ImageCodec::writeFileAtomically(out.string(), encoded.bytes, error)) {
         std::fprintf(stderr, "artwork: cannot write %s\n", out.string().c_str());
@@ -219,13 +220,13 @@ int renderCards(const fs::path& samples, const fs::path& outDir) {
         const int w = static_cast<int>(job.pointWidth * kArtworkScale),
                   h = static_cast<int>(job.pointHeight * kArtworkScale);
         auto image = job.render(w, h);
-        const fs::path out = outDir / (job.name + "@3x.jpg");
-        if (!image || !writeJpeg(image, out)) {
+        const fs::path out = outDir / (job.name + "@3x.png");
+        if (!image || !writePng(image, out)) {
             std::fprintf(stderr, "artwork: %s failed\n", job.name.c_str());
             ++failures;
             continue;
         }
-        std::printf("%-22s %dx%d  %s\n", (job.name + "@3x.jpg").c_str(), w, h, job.source);
+        std::printf("%-22s %dx%d  %s\n", (job.name + "@3x.png").c_str(), w, h, job.source);
     }
     return failures ? 1 : 0;
 }
