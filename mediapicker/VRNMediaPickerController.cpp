@@ -501,6 +501,9 @@ ui::ViewControllerPtr VRNMediaPickerController::slideViewControllerAtIndex(ui::P
     page->shouldHighLightCell = pickerType == 0;
     page->assetFetchResult = album->assetFetchResult;
     photoManager->currentFetchResult = album->assetFetchResult;
+    // The page's first layout ran before it had an album.
+    page->getSelectionStateForAlbumModel(album);
+    page->collectionView->reloadData();
     return page;
 }
 
