@@ -231,9 +231,9 @@ ImagePtr ImageManager::prepareDegradedImage(const Asset& asset, const fs::path& 
     const bool sideways = image->isSideways();
     const int w = sideways ? image->pixelHeight() : image->pixelWidth();
     const int h = sideways ? image->pixelWidth() : image->pixelHeight();
-    const graphics::Size size = degradedSize(resultSize(w, h, target, mode));
-    if (int(size.width) == w && int(size.height) == h) return ImageUtils::drawUpright(image);
-    return ImageUtils::resize(image, static_cast<int>(size.width), static_cast<int>(size.height));
+    // The size follows the full picture's result, not the reduced decode's.
+    if (int(want.width) == w && int(want.height) == h) return ImageUtils::drawUpright(image);
+    return ImageUtils::resize(image, static_cast<int>(want.width), static_cast<int>(want.height));
 }
 
 ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphics::Size targetSize,

@@ -16,8 +16,6 @@ using namespace picker_test;
 
 namespace {
 
-
-
 class ImportTest : public PickerTest {
 protected:
     std::vector<std::string> deliveredNames(std::size_t run = 0) {
@@ -95,7 +93,10 @@ TEST_F(ImportTest, CloudPhotoShowsRisingProgressThenArrives) {
     server.closeGate();
     picker->btnDonePressed();
     server.waitForFirstPiece();
-    ASSERT_TRUE(runMainUntil([&] { return !picker->viewProgress->isHidden(); }));
+    ASSERT_TRUE(runMainUntil([&] {
+        return !picker->viewProgress->isHidden() &&
+               picker->viewProgress->viewDownloadProgress->progress() > 0;
+    }));
     const float early = picker->viewProgress->viewDownloadProgress->progress();
     EXPECT_EQ(picker->viewProgress->lblHeader1->text(), "DOWNLOADING");
     EXPECT_EQ(picker->viewProgress->lblHeader2->text(), "from iCloud");

@@ -89,13 +89,21 @@ TEST_F(PhotoManagerTest, FirstLaunchAsksThenBuilds) {
     photo("a.jpg", kOld);
     library().setAuthorizationStatus(ph::AuthorizationStatus::NotDetermined);
     auto d = std::make_shared<RecordingManagerDelegate>();
+    // The answer's first notice comes on the answering thread, whenever that runs.
+    auto withoutAnswerNotice = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : d->calls)
+            if (c != "willStartFetching") out.push_back(c);
+        return out;
+    };
     auto m = PhotoManager::photoManagerWithType(1, d);
-    EXPECT_EQ(d->calls,
+    EXPECT_EQ(withoutAnswerNotice(),
               (std::vector<std::string>{"firstTime", "unauthorized", "didEndFetching", "showEmpty"}));
-    d->calls.clear();
     settle();
-    EXPECT_EQ(d->calls, (std::vector<std::string>{"willStartFetching", "didEndFetching", "hideEmpty",
-                                                  "accessFirstTime"}));
+    EXPECT_EQ(withoutAnswerNotice(),
+              (std::vector<std::string>{"firstTime", "unauthorized", "didEndFetching", "showEmpty",
+                                        "didEndFetching", "hideEmpty", "accessFirstTime"}));
+    EXPECT_EQ(std::count(d->calls.begin(), d->calls.end(), "willStartFetching"), 1);
     EXPECT_EQ(m->getAlbumCount(), 1);
 }
 

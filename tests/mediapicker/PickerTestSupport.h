@@ -314,7 +314,8 @@ protected:
         return out;
     }
     std::shared_ptr<ui::AlertController> alert() {
-        return std::dynamic_pointer_cast<ui::AlertController>(picker->presentedViewController());
+        // A child's presentations are made by the controller at the top of its parents.
+        return std::dynamic_pointer_cast<ui::AlertController>(host->presentedViewController());
     }
 
     fs::path dir, lib;

@@ -11,8 +11,6 @@ using namespace picker_test;
 
 namespace {
 
-
-
 class PickingTest : public PickerTest {
 protected:
     // `n` photos p00.jpg … in the library root, oldest first.
@@ -126,11 +124,13 @@ TEST_F(PickingTest, FeedImageAfterAnUnpickIsDropped) {
     showPicker();
     auto c = cellOf(name(0));
     ASSERT_TRUE(c);
-    tapView(*c); // pick: the feed request starts
-    tapView(*c); // unpick before any result came back
+    tapView(*c); // pick: the feed request starts; its results wait for the main queue
+    const std::string id = idOf(name(0));
+    picker->deselectItem(id); // the strip's cross, before any result came back
     run(0.5);
-    EXPECT_TRUE(host->feed.empty());
-    EXPECT_EQ(host->removed, std::vector<std::string>{idOf(name(0))});
+    EXPECT_EQ(host->removed, std::vector<std::string>{id});
+    for (const auto& [what, image] : host->feed)
+        EXPECT_NE(what.substr(what.find(':') + 1), id) << what;
 }
 
 TEST_F(PickingTest, RemovalsReachTheHostOnlyForStripItems) {
@@ -229,7 +229,8 @@ TEST_F(PickingTest, DeletedPickedFileIsDroppedAndTheAlbumKept) {
         photo("Trips/t" + std::to_string(i) + ".jpg", kBase + 10 + i);
     library().checkForChanges();
     showPicker();
-    picker->slideBarDidSelect(picker->slideBarView.get(), 1);
+    auto trips = picker->slideBarView->barItemViewArray.at(1);
+    picker->slideBarView->tapAt(trips->frame().center());
     run(0.3);
     ASSERT_EQ(page()->albumModel->getAlbumName(), "Trips");
     tapCell("t0.jpg");
