@@ -37,6 +37,7 @@ void COLPickerController::viewDidLoad() {
     auto self = [weakSelf] { return std::dynamic_pointer_cast<COLPickerController>(weakSelf.lock()); };
     m_backButton = ui::Button::create();
     m_backButton->setTitle("Back");
+    m_backButton->setTitleColor(platform::graphics::Color::black());
     m_backButton->accessibilityIdentifier = "btnBackPressed";
     m_backButton->addTarget(
         [self](ui::Control&) {
@@ -46,6 +47,7 @@ void COLPickerController::viewDidLoad() {
     viewTopBar->addSubview(m_backButton);
     m_startButton = ui::Button::create();
     m_startButton->setTitle("Create Collage");
+    m_startButton->setTitleColor(platform::graphics::Color::fromBytes(236, 0, 140));
     m_startButton->accessibilityIdentifier = "btnStartCollagePressed";
     m_startButton->addTarget(
         [self](ui::Control&) {

@@ -168,8 +168,12 @@ void SelectedMediaCollectionView::dragBeganAt(std::int64_t index) {
 void SelectedMediaCollectionView::dragEndedAt(std::int64_t index) {
     intDragTo = index;
     selectedMediaCellIndex = index;
+    const bool moved = boolVideoSwaped;
     boolVideoSwaped = false;
     reloadData();
+    // The pick numbers on the pages follow the strip's order.
+    if (moved)
+        if (auto d = customDelegate.lock()) d->selectedMediaDidMove();
 }
 
 bool SelectedMediaCollectionView::collectionViewCanMoveItemAtIndexPath(ui::CollectionView*,

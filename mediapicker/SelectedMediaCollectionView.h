@@ -21,6 +21,8 @@ class SelectedMediaCollectionViewDelegate {
 public:
     virtual ~SelectedMediaCollectionViewDelegate() = default;
     virtual void deselectItem(const std::string& identifier) = 0;
+    // The user dragged an item to another place (the list is already reordered).
+    virtual void selectedMediaDidMove() {}
 };
 
 using MediaList = std::vector<MediaPtr>;

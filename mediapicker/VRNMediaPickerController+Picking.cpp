@@ -129,6 +129,10 @@ void VRNMediaPickerController::deselectItem(const std::string& id) {
     }
 }
 
+void VRNMediaPickerController::selectedMediaDidMove() {
+    if (auto page = visiblePage()) page->updateVisibleCells();
+}
+
 std::optional<std::int64_t> VRNMediaPickerController::selectedMediaNoFromIdentifier(const std::string& id) {
     if (pickerType == 0) return 0;
     if (pickerType == 2) return -1;

@@ -176,6 +176,7 @@ public:
 
     // ---- SelectedMediaCollectionViewDelegate
     void deselectItem(const std::string& identifier) override;
+    void selectedMediaDidMove() override;
 
     // ---- limit banner
     void showBanner();
