@@ -28,4 +28,20 @@ public:
     }
 };
 
+// The curves panel's tabs: each channel's pill in the channel's colour.
+class CurveToneTabToolbar : public PETabToolbar {
+public:
+    using PETabToolbar::PETabToolbar;
+    std::string className() const override { return "CurveToneTabToolbar"; }
+    platform::ui::Color getSelectorBackgroundColorForToolIndex(long index) const override;
+};
+
+// The vignette panel's tabs: 20 points apart (25 on a tablet).
+class VignetteTabToolbar : public PETabToolbar {
+public:
+    using PETabToolbar::PETabToolbar;
+    std::string className() const override { return "VignetteTabToolbar"; }
+    double getSpaceBetweenTools() const override;
+};
+
 } // namespace tintora

@@ -1,10 +1,13 @@
 #pragma once
-// The panel of a photo-editor tool that has no controls of its own yet: its tab bar and
-// Reset, reporting both to its owner.
+// The bottom panel of a photo-editor tool: its tab bar and Reset, and for the vignette and
+// lens-blur tools a slider (thumb "PE_seekbar_control") with its value as a whole number,
+// reporting all of them to its owner.
 
 #include "photoeditor/PETabToolbar.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
 #include "ui/BottomControlView.h"
 #include "ui/VRNTabToolbarDelegate.h"
 
@@ -22,7 +25,12 @@ public:
     // A panel with these tab titles in `host`, filling it.
     static std::shared_ptr<PEToolPanelView> createInView(const platform::ui::ViewPtr& host,
                                                          const std::vector<std::string>& titles,
-                                                         const std::string& identifier);
+                                                         const std::string& identifier,
+                                                         std::shared_ptr<PETabToolbar> toolbar = nullptr);
+    // Adds the slider (from `minimum` to `maximum`) and its value label below the tabs.
+    void addSlider(double minimum, double maximum, const std::string& identifier);
+    // The slider at `position` and the label showing it truncated to an integer.
+    void showSliderPosition(double position);
     void layoutSubviews() override;
     void tabToolPressed(long index) override;
 
@@ -31,6 +39,9 @@ public:
     long selectedType = 0;
     std::function<void(long)> onTab;
     std::function<void()> onReset;
+    std::shared_ptr<platform::ui::Slider> slider;
+    std::shared_ptr<platform::ui::Label> valueLabel;
+    std::function<void(double)> onSlider;
 };
 
 } // namespace tintora
