@@ -269,10 +269,17 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
         lensBlurSliderValueChanged(c->type, c->value, true);
     const auto frame = m_controls.front()->circleFrame;
     if (!m_circle) return;
-    if (lensBlurUsableFrame(frame) && frame.width() > m_circle->circleGap)
-        m_circle->setFrameWithGap(frame, m_circle->circleGap);
-    else if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)
-        log::logf(log::Level::Warning, "lens-blur handle frame is not usable; the default handle is kept");
+    const double gap = m_circle->circleGap;
+    if (lensBlurUsableFrame(frame) && frame.width() > gap) {
+        m_circle->setFrameWithGap(frame, gap);
+    } else {
+        if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)
+            log::logf(log::Level::Warning,
+                      "lens-blur handle frame is not usable; the default handle is used");
+        // The default handle, its outer ring widened by the restored transition.
+        const double side = m_defaultFrame.width() + gap - kDefaultGap;
+        m_circle->setFrameWithGap(circletool::centredSquare(m_defaultFrame, side), gap);
+    }
     updateCircleFrameForModels();
     updateFilterEffectOnPoint(m_circle->center(), false);
 }

@@ -241,10 +241,14 @@ void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightnes
         vignetteBrightnessSliderValueChanged(v->type, v->value, true);
     const auto frame = m_vignettes.front()->circleFrame;
     if (m_circle) {
-        if (vignetteUsableFrame(frame))
+        if (vignetteUsableFrame(frame)) {
             m_circle->setFrame(frame);
-        else if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)
-            log::logf(log::Level::Warning, "vignette circle frame is not usable; the default circle is kept");
+        } else {
+            if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)
+                log::logf(log::Level::Warning,
+                          "vignette circle frame is not usable; the default circle is used");
+            m_circle->setFrame(m_defaultFrame);
+        }
         updateCircleFrameForModels();
         applyVignetteEffectOnPoint(m_circle->center(), false);
     }
