@@ -2,7 +2,10 @@
 // Geometry shared by the vignette and lens-blur tools: the GPU view's diagonal, a circle
 // measured in the GPU view (whatever scale the views between carry), and the pan limit.
 
+#include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/View.h"
+
+#include <memory>
 
 namespace tintora::circletool {
 
@@ -22,5 +25,16 @@ platform::ui::Point pointFraction(platform::ui::Point p, const platform::ui::Vie
 // `target` (in `canvas`) held inside the rectangle of the GPU view's superview.
 platform::ui::Point clampToPhoto(platform::ui::Point target, const platform::ui::View* canvas,
                                  const platform::ui::View* gpu);
+
+// The delegate of a circle tool's tap, pan and pinch on the canvas: they work alongside the
+// canvas's own scrolling and overlay gestures (which find no overlay to move while a circle
+// tool is open), so a drag on the photo always reaches the circle.
+class CanvasGestureDelegate : public platform::ui::GestureRecognizerDelegate {
+public:
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+        platform::ui::GestureRecognizer*, platform::ui::GestureRecognizer*) override {
+        return true;
+    }
+};
 
 } // namespace tintora::circletool

@@ -79,6 +79,7 @@ void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
          {std::static_pointer_cast<ui::GestureRecognizer>(tap),
           std::static_pointer_cast<ui::GestureRecognizer>(pan),
           std::static_pointer_cast<ui::GestureRecognizer>(pinch)}) {
+        gr->delegate = m_gestureDelegate;
         gr->setEnabled(false);
         c->addGestureRecognizer(gr);
         m_gestures.push_back(gr);

@@ -81,6 +81,7 @@ void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
          {std::static_pointer_cast<ui::GestureRecognizer>(tap),
           std::static_pointer_cast<ui::GestureRecognizer>(pan),
           std::static_pointer_cast<ui::GestureRecognizer>(pinch)}) {
+        gr->delegate = m_gestureDelegate;
         gr->setEnabled(false);
         c->addGestureRecognizer(gr);
         m_gestures.push_back(gr);

@@ -5,6 +5,7 @@
 // of the circle, measured in the GPU view, and the two brightnesses (slider / 100). The
 // records (`VignetteBrightness`, both carrying the circle's frame) are saved with the project.
 
+#include "photoeditor/CircleToolGeometry.h"
 #include "photoeditor/PEAllEditManager.h"
 #include "photoeditor/PECircleView.h"
 #include "photoeditor/PEToolPanelView.h"
@@ -67,6 +68,8 @@ private:
     std::shared_ptr<PEToolPanelView> m_panel;
     std::shared_ptr<PECircleView> m_circle;
     std::vector<std::shared_ptr<platform::ui::GestureRecognizer>> m_gestures;
+    std::shared_ptr<platform::ui::GestureRecognizerDelegate> m_gestureDelegate =
+        std::make_shared<circletool::CanvasGestureDelegate>();
     platform::ui::Rect m_defaultFrame;
     platform::ui::Point m_first;
     platform::ui::Rect m_pinchStartFrame;
