@@ -23,7 +23,9 @@ constexpr int kPersonWorkingSide = 512;
 constexpr double kPersonRefineRadius = 0.008;
 constexpr double kPersonRefineEps = 1e-3;
 // Faces smaller than this share of the shorter side do not confirm a person.
-constexpr double kPersonMinFaceFraction = 0.04;
+constexpr double kPersonMinFaceFraction = 0.06;
+// Longer side of the copy faces are looked for on.
+constexpr int kPersonFaceSide = 320;
 } // namespace
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
@@ -109,13 +111,19 @@ std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Imag
         cv::Mat up, guide, refined;
         cv::resize(person, up, work.size(), 0, 0, cv::INTER_LINEAR);
         if (result.personFraction > 0 && m_faces) {
-            for (const auto& face : m_faces->detectFaces(work, kPersonMinFaceFraction)) {
-                const int cx = std::clamp(static_cast<int>(face.bounds.midX()), 0, work.cols - 1);
-                const int cy = std::clamp(static_cast<int>(face.bounds.midY()), 0, work.rows - 1);
+            cv::Mat small;
+            const double f =
+                std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
+            cv::resize(work, small, cv::Size(), f, f, cv::INTER_AREA);
+            for (const auto& face : m_faces->detectFaces(small, kPersonMinFaceFraction)) {
+                const int cx = std::clamp(static_cast<int>(face.bounds.midX() / f), 0, work.cols - 1);
+                const int cy = std::clamp(static_cast<int>(face.bounds.midY() / f), 0, work.rows - 1);
                 if (up.at<float>(cy, cx) >= 0.5f) result.faceInPerson = true;
             }
         }
-        work.convertTo(guide, CV_32F, 1.0 / 255.0);
+        // A grey guide: a fifth of the colour guide's cost, and the outline follows luminance edges.
+        cv::cvtColor(work, guide, cv::COLOR_BGR2GRAY);
+        guide.convertTo(guide, CV_32F, 1.0 / 255.0);
         const int radius =
             std::max(2, static_cast<int>(std::lround(kPersonRefineRadius * std::max(work.cols, work.rows))));
         cv::ximgproc::guidedFilter(guide, up, refined, radius, kPersonRefineEps);
