@@ -19,7 +19,8 @@ public:
 
 protected:
     platform::graphics::ImagePtr displayedImage() const override {
-        return projectModel ? projectModel->image : nullptr;
+        return projectModel && projectModel->originalImageModel ? projectModel->originalImageModel->image
+                                                                : nullptr;
     }
 };
 
