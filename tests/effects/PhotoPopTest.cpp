@@ -4,6 +4,7 @@
 #include "effects/PhotoPopEffect.h"
 #include "effects/PhotoPopMetalCanvas.h"
 #include "effects/PhotoPopProjectModel.h"
+#include "platform/gpu/MetalLayer.h"
 
 #include <algorithm>
 #include <cmath>
