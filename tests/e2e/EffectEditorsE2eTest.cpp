@@ -49,6 +49,27 @@ template <class F> int eeCountIn(const EeBand& b, F&& f) {
     return n;
 }
 
+// Mean difference of horizontal neighbours (green) inside a rectangle of fractions of the picture.
+double eeDetail(const platform::graphics::ImagePtr& img, double fx0, double fy0, double fx1, double fy1) {
+    const int x0 = int(img->pixelWidth() * fx0), x1 = int(img->pixelWidth() * fx1) - 1;
+    const int y0 = int(img->pixelHeight() * fy0), y1 = int(img->pixelHeight() * fy1);
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2) {
+            sum += std::abs(int(img->pixelAt(x, y)[1]) - int(img->pixelAt(x + 1, y)[1]));
+            ++n;
+        }
+    return n ? sum / double(n) : 0;
+}
+
+platform::graphics::ImagePtr eeSample(const std::string& name, int w, int h) {
+    auto d = platform::graphics::ImageCodec::decodeFile(std::string(TINTORA_RESOURCES_DIR) +
+                                                        "/SamplePhotos/" + name);
+    if (!d) return nullptr;
+    return platform::graphics::ImageUtils::resize(platform::graphics::ImageUtils::drawUpright(d.image), w, h);
+}
+
 } // namespace
 
 class EffectEditorsE2e : public E2eTest {
@@ -94,6 +115,31 @@ TEST_F(EffectEditorsE2e, PhotoPopEditSave) {
     EXPECT_TRUE(newProjectEvent("TYPE_PHOTO_POP"));
     // Discard left the editor.
     EXPECT_FALSE(labelsIn(dir / "pop-home-tree.json").count("popEffectList"));
+}
+
+TEST_F(EffectEditorsE2e, BackgroundBlurEditSave) {
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("background_blur_edit_save.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* shot : {"blur-opened.png", "blur-dragged.png", "blur-repicked.png", "blur-share.png"})
+        ASSERT_TRUE(Shot(dir / shot).img) << shot;
+    EXPECT_TRUE(labelsIn(dir / "blur-repicked-tree.json").count("25")); // strength back to a quarter
+
+    // Save and share: two pictures of the re-picked photo at its edited size (2048 on the
+    // longer side), opaque; the border far less detailed than the photo, the face as detailed.
+    auto pictures = eeAlbumPictures(sandbox);
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const auto& p : pictures) {
+        EXPECT_EQ(std::max(p->pixelWidth(), p->pixelHeight()), 2048);
+        EXPECT_TRUE(platform::graphics::ImageUtils::isOpaque(*p));
+        auto photo = eeSample("chelsea.png", p->pixelWidth(), p->pixelHeight());
+        ASSERT_TRUE(photo);
+        EXPECT_LT(eeDetail(p, 0.0, 0.0, 1.0, 0.08), eeDetail(photo, 0.0, 0.0, 1.0, 0.08) * 0.5);
+        EXPECT_GT(eeDetail(p, 0.35, 0.35, 0.65, 0.65), eeDetail(photo, 0.35, 0.35, 0.65, 0.65) * 0.8);
+    }
+    EXPECT_EQ(eeProjectFiles(sandbox), 0);
+    EXPECT_TRUE(newProjectEvent("TYPE_BACKGROUND_BLUR"));
+    EXPECT_FALSE(labelsIn(dir / "blur-home-tree.json").count("backgroundBlurCanvas"));
 }
 
 } // namespace e2e
