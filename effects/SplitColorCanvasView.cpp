@@ -17,6 +17,8 @@ void SplitColorCanvasView::setupCanvas() {
     canvasSize = platform::ui::Size{double(int(size.width)), double(int(size.height))};
     logCanvasContainerLine("SplitColorCanvasView>>", *this);
     VRNCanvasContainerView::setupCanvas();
+    // What shows through the cut-out subject, and what a save is composed over.
+    containerView->setBackgroundColor(platform::graphics::Color::black());
     splitColorMetalCanvasView = platform::ui::make<SplitColorMetalCanvasView>(projectModel);
     containerView->addSubview(splitColorMetalCanvasView);
     auto self = std::dynamic_pointer_cast<SplitColorCanvasView>(shared_from_this());

@@ -26,8 +26,6 @@ void SplitColorVC::viewDidLoad() {
 
     canvasContainerView = ui::make<SplitColorCanvasView>(ui::Rect{});
     canvasContainerView->accessibilityIdentifier = "splitColorCanvas";
-    // What shows behind the cut-out subject (and what a save is composed over).
-    canvasContainerView->setBackgroundColor(platform::graphics::Color::black());
     root->addSubview(canvasContainerView);
     sliderWithLabel = UISliderWithLabel::create(ui::Rect{0, 0, 320, 44});
     sliderWithLabel->accessibilityIdentifier = "splitSlider";
@@ -203,7 +201,8 @@ void SplitColorVC::didSelectRays(int count) {
 void SplitColorVC::refreshManagerDidFire(double framesPerSecond) {
     auto canvas = canvasContainerView ? canvasContainerView->splitColorMetalCanvasView : nullptr;
     if (!canvas || !canvas->isReadyToDraw) return;
-    double v = sliderWithLabel->slider->value();
+    // The spread applied so far (an animated slider may still be on its way there).
+    double v = projectModel ? std::abs(projectModel->radius) : kOpeningSpread;
     if (v >= kOpeningSpread) {
         refreshManager->stop();
         unlockTouches();
