@@ -117,6 +117,38 @@ TEST_F(EffectEditorsE2e, PhotoPopEditSave) {
     EXPECT_FALSE(labelsIn(dir / "pop-home-tree.json").count("popEffectList"));
 }
 
+TEST_F(EffectEditorsE2e, SplitColourEditSave) {
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("split_colour_edit_save.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* shot : {"split-opened.png", "split-rays.png", "split-no-face.png", "split-saved.png"})
+        ASSERT_TRUE(Shot(dir / shot).img) << shot;
+    EXPECT_TRUE(labelsIn(dir / "split-opened-tree.json").count("30")); // the opening's spread
+    EXPECT_TRUE(labelsIn(dir / "split-no-face-tree.json").count("Please select an image with Face"));
+
+    // One picture, the astronaut at its edited size, opaque, with tinted copies where the photo
+    // has little colour.
+    auto pictures = eeAlbumPictures(sandbox);
+    ASSERT_EQ(pictures.size(), 1u);
+    const auto& saved = pictures[0];
+    EXPECT_EQ(std::max(saved->pixelWidth(), saved->pixelHeight()), 2048);
+    EXPECT_TRUE(platform::graphics::ImageUtils::isOpaque(*saved));
+    auto photo = eeSample("astronaut.png", saved->pixelWidth(), saved->pixelHeight());
+    ASSERT_TRUE(photo);
+    auto sat = [](const platform::graphics::ImagePtr& img, int x, int y) {
+        const auto* p = img->pixelAt(x, y);
+        return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+    };
+    long tinted = 0, all = 0;
+    for (int y = 0; y < saved->pixelHeight(); y += 8)
+        for (int x = 0; x < saved->pixelWidth(); x += 8, ++all)
+            tinted += sat(saved, x, y) > sat(photo, x, y) + 60;
+    EXPECT_GT(tinted, all / 20);
+    EXPECT_EQ(eeProjectFiles(sandbox), 0);
+    EXPECT_TRUE(newProjectEvent("TYPE_COLOR_SPLIT"));
+    EXPECT_FALSE(labelsIn(dir / "split-home-tree.json").count("splitColorCanvas"));
+}
+
 TEST_F(EffectEditorsE2e, BackgroundBlurEditSave) {
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
                      script("background_blur_edit_save.script").string()});
