@@ -32,6 +32,11 @@ platform::graphics::ImagePtr SplitColorCanvasView::originalImage() {
 
 void SplitColorCanvasView::refreshManagerDidFire(double) {
     if (splitColorMetalCanvasView && splitColorMetalCanvasView->projectModel)
+        splitColorMetalCanvasView->renderPreview(*splitColorMetalCanvasView->projectModel);
+}
+
+void SplitColorCanvasView::refreshManagerDidStop() {
+    if (splitColorMetalCanvasView && splitColorMetalCanvasView->projectModel)
         splitColorMetalCanvasView->render(*splitColorMetalCanvasView->projectModel);
 }
 

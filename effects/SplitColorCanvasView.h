@@ -22,7 +22,9 @@ public:
 
     void setupCanvas() override;
     platform::graphics::ImagePtr originalImage() override;
+    // Frames while values change are previews; the one after they stop is full size.
     void refreshManagerDidFire(double framesPerSecond) override;
+    void refreshManagerDidStop() override;
     // The change is shown: the refresh manager runs (again) for its duration.
     void refresh();
 };

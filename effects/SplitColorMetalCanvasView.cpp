@@ -57,6 +57,18 @@ SplitColorMetalCanvasView::SplitColorMetalCanvasView(std::shared_ptr<SplitColorP
     accumulationCanvas = renderingResources.makeTargetTexture(w, h);
     if (!accumulationCanvas) return;
     isReadyToDraw = true;
+    const int longer = std::max(w, h);
+    if (longer > kPreviewMaxSide) {
+        const double f = double(kPreviewMaxSide) / longer;
+        const int pw = std::max(1, int(std::lround(w * f))), ph = std::max(1, int(std::lround(h * f)));
+        previewMasked = renderingResources.makeTargetTexture(pw, ph);
+        previewFinal = renderingResources.makeTargetTexture(pw, ph);
+        previewCanvas = renderingResources.makeTargetTexture(pw, ph);
+        previewSplit = renderingResources.makeTargetTexture(pw, ph);
+        previewAccumulation = renderingResources.makeTargetTexture(pw, ph);
+        if (!previewMasked || !previewFinal || !previewCanvas || !previewSplit || !previewAccumulation)
+            previewMasked = previewFinal = previewCanvas = previewSplit = previewAccumulation = nullptr;
+    }
 }
 
 void SplitColorMetalCanvasView::draw() {
@@ -64,25 +76,46 @@ void SplitColorMetalCanvasView::draw() {
 }
 
 void SplitColorMetalCanvasView::render(const SplitColorProjectModel& model) {
-    if (!isReadyToDraw || !model.maskedImageModel || !renderingResources.commandQueue) return;
+    if (!isReadyToDraw || !model.maskedImageModel) return;
+    renderInto(model, {model.maskedImageModel->texturMTL, finalViewTexture, canvas, accumulationCanvas,
+                       splitCanvas});
+    ++renderCount;
+}
+
+void SplitColorMetalCanvasView::renderPreview(const SplitColorProjectModel& model) {
+    if (!isReadyToDraw || !model.maskedImageModel) return;
+    if (!previewFinal) {
+        render(model);
+        return;
+    }
+    if (m_previewSource.lock() != model.maskedImageModel) {
+        // A new masked photo (new mask or model): its reduced copy, once.
+        normalDrawer.draw(model.maskedImageModel->texturMTL, previewMasked, nullptr, {}, {}, nullptr, 1.0f);
+        m_previewSource = model.maskedImageModel;
+    }
+    renderInto(model, {previewMasked, previewFinal, previewCanvas, previewAccumulation, previewSplit});
+    ++previewRenderCount;
+}
+
+void SplitColorMetalCanvasView::renderInto(const SplitColorProjectModel& model, const Targets& t) {
+    if (!renderingResources.commandQueue) return;
     auto cb = renderingResources.commandQueue->commandBuffer();
     if (!cb) return;
-    const auto& masked = model.maskedImageModel->texturMTL;
-    auto acc = canvas, other = accumulationCanvas;
+    const auto& masked = t.masked;
+    auto acc = t.acc, other = t.other;
     renderingResources.clear(acc, {0, 0, 0, 0}, cb);
     for (int i = 0; i < model.totalSplit; ++i) {
         const auto s = sector(model, i);
-        colorExtractDrawer.draw(masked, {s.color[0], s.color[1], s.color[2], s.color[3]}, splitCanvas,
+        colorExtractDrawer.draw(masked, {s.color[0], s.color[1], s.color[2], s.color[3]}, t.split,
                                 s.transform, nullptr, {}, {}, cb);
-        maxBlendingDraw.draw(acc, splitCanvas, other, nullptr, {}, {}, cb, 1.0f);
+        maxBlendingDraw.draw(acc, t.split, other, nullptr, {}, {}, cb, 1.0f);
         std::swap(acc, other);
     }
-    maxBlendingDraw.draw(masked, acc, finalViewTexture, nullptr, {}, {}, cb, model.blendValue);
+    maxBlendingDraw.draw(masked, acc, t.final, nullptr, {}, {}, cb, model.blendValue);
     if (isInitialized && drawingLayer)
         if (auto drawable = drawingLayer->nextDrawable())
-            normalDrawer.draw(finalViewTexture, drawable->texture(), drawable, {}, {}, cb, 1.0f);
+            normalDrawer.draw(t.final, drawable->texture(), drawable, {}, {}, cb, 1.0f);
     cb->commit();
-    ++renderCount;
 }
 
 platform::graphics::ImagePtr SplitColorMetalCanvasView::overBlack(const platform::graphics::ImagePtr& image) {

@@ -9,6 +9,11 @@
 //   4. after the first layout, a copy to the drawable, presented.
 // Every texture is made once with the canvas; a frame allocates none.
 //
+// While values change (the container's display-link frames) a frame may run as a preview: the
+// same passes on a copy at most `kPreviewMaxSide` pixels on its longer side (about what the
+// screen shows of the fitted photo), stretched into the drawable. A full-size render follows
+// when the changes stop and before a save, so `finalViewTexture` then holds the current values.
+//
 // Sector i of n: angle θ = offsetAngle + 2πi/n, hue h = (offsetColorAngle + 2πi/n) / 2π,
 // offset (tx, ty) = (radius cos θ, radius sin θ / aspectRatio) in device units. The sector
 // colour is hue h at saturation 1 and brightness 1, by this conversion:
@@ -61,7 +66,15 @@ public:
     // Every texture was made.
     bool isReadyToDraw = false;
 
+    static constexpr int kPreviewMaxSide = 1024;
+    // The preview's textures (nothing when the photo is no larger than a preview).
+    std::shared_ptr<platform::gpu::Texture> previewMasked, previewFinal, previewCanvas, previewSplit,
+        previewAccumulation;
+
+    // A full-size frame into `finalViewTexture`, shown after the first layout.
     void render(const SplitColorProjectModel& model);
+    // A frame at preview size, shown after the first layout (full size when there is no preview).
+    void renderPreview(const SplitColorProjectModel& model);
     using BasicRenderingCanvas::draw;
     void draw() override;
     // The result at the photo's full size, over black (opaque); waits for the GPU.
@@ -70,6 +83,15 @@ public:
     static platform::graphics::ImagePtr overBlack(const platform::graphics::ImagePtr& image);
 
     int renderCount = 0;
+    int previewRenderCount = 0;
+
+private:
+    struct Targets {
+        std::shared_ptr<platform::gpu::Texture> masked, final, acc, other, split;
+    };
+    void renderInto(const SplitColorProjectModel& model, const Targets& t);
+    // The masked photo the preview was last made from.
+    std::weak_ptr<ImageModel> m_previewSource;
 };
 
 } // namespace tintora

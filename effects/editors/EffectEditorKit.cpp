@@ -14,9 +14,7 @@ namespace ui = platform::ui;
 namespace gfx = platform::graphics;
 
 gfx::ImagePtr EffectEditorKit::icon(const std::string& name) {
-    auto image = ImageEffects::vrn_imageWithName(name, platform::foundation::Bundle::main());
-    if (!image) return nullptr;
-    return image->scale() == 3.0 ? image : image->withScale(3.0);
+    return ImageEffects::vrn_imageWithName(name, platform::foundation::Bundle::main());
 }
 
 std::shared_ptr<ui::Button> EffectEditorKit::iconButton(const std::string& identifier,

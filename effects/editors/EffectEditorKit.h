@@ -25,7 +25,7 @@ public:
     static platform::graphics::Color backgroundColor() {
         return platform::graphics::Color(0.07, 0.07, 0.08, 1);
     }
-    // A packaged icon (drawn at 3x), nullptr when missing.
+    // A packaged icon ("<name>@3x.png", drawn by scripts/effectart), nullptr when missing.
     static platform::graphics::ImagePtr icon(const std::string& name);
     // A button showing `iconName`, tagged `identifier`, calling `action` on a tap.
     static std::shared_ptr<platform::ui::Button>

@@ -1,5 +1,5 @@
 // effectart — the effect editors' icons, tab images, ray-count images and swatch marks,
-// drawn with Cairo at 3x their point size into resources/effects/editors/.
+// drawn with Cairo at 3x their point size into resources/effects/editors/<name>@3x.png.
 //
 //   effectart <output folder>
 //
@@ -44,7 +44,7 @@ bool writeIcon(const std::string& dir, const std::string& name, double points,
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     paint(cr, points);
     cairo_destroy(cr);
-    const std::string path = dir + "/" + name + ".png";
+    const std::string path = dir + "/" + name + "@3x.png";
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     if (!ok) std::fprintf(stderr, "effectart: cannot write %s\n", path.c_str());

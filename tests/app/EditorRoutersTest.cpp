@@ -127,7 +127,7 @@ TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
         h.advance(2);
         auto editor = std::dynamic_pointer_cast<SplitColorVC>(nav->topViewController());
         ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->projectModel->image, face);
+        EXPECT_EQ(editor->projectModel->originalImageModel->image, face);
         EXPECT_EQ(centreValue(editor->projectModel->maskImage), 0);
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);

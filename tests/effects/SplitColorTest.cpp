@@ -284,10 +284,46 @@ TEST_F(SplitColorCanvasTest, ContainerRendersAtDisplayRateOnlyWhileValuesChange)
     EXPECT_NEAR(during, 30, 2);
     platform::foundation::RunLoop::main().advance(2);
     const int after = canvas->renderCount;
-    EXPECT_NEAR(after, 61, 2); // until 1.0 s after the change
+    EXPECT_NEAR(after, 62, 2); // until 1.0 s after the change, then the stopping frame
     platform::foundation::RunLoop::main().advance(2);
     EXPECT_EQ(canvas->renderCount, after);
     EXPECT_EQ(container->originalImage(), model->originalImageModel->image);
+}
+
+TEST_F(SplitColorCanvasTest, FramesWhileChangingArePreviewsAndTheLastOneIsFullSize) {
+    const int w = 1300, h = 50;
+    Bytes px = opaque(w, h, 3), mk;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t m = (x > 500 && x < 800) ? 0 : 255;
+            mk.insert(mk.end(), {m, m, m, 255});
+        }
+    auto model = SplitColorProjectModel::create(image(w, h, px), image(w, h, mk));
+    auto container = ui::make<SplitColorCanvasView>(ui::Rect{{0, 0}, {300, 400}});
+    container->projectModel = model;
+    container->setNeedsLayout();
+    container->layoutIfNeeded();
+    auto canvas = container->splitColorMetalCanvasView;
+    ASSERT_TRUE(canvas->previewFinal);
+    EXPECT_EQ(canvas->previewFinal->width(), 1024);
+    canvas->setNeedsLayout();
+    canvas->layoutIfNeeded(); // the first frame, full size
+    const int full = canvas->renderCount;
+    model->setSliderValue(0.3f, CurrentMode::spread);
+    container->refresh();
+    platform::foundation::RunLoop::main().advance(0.5);
+    EXPECT_EQ(canvas->renderCount, full);
+    EXPECT_NEAR(canvas->previewRenderCount, 30, 2);
+    platform::foundation::RunLoop::main().advance(1.0);
+    EXPECT_EQ(canvas->renderCount, full + 1);
+    // The frame shown last is the full-size render of the current values.
+    auto shown = canvas->drawingLayer->lastPresentedImage();
+    auto current = res().makeImage(canvas->finalViewTexture, true);
+    ASSERT_TRUE(shown && current);
+    EXPECT_TRUE(shown->pixels() == current->pixels());
+    auto fresh = ui::make<SplitColorMetalCanvasView>(model);
+    fresh->render(*model);
+    EXPECT_TRUE(res().makeImage(fresh->finalViewTexture, true)->pixels() == current->pixels());
 }
 
 } // namespace effectstest
