@@ -37,6 +37,7 @@ constexpr Spec kSpecs[] = {
     {"hold-drag", ScriptCommand::Kind::HoldDrag, 5, 6, false},
     {"press", ScriptCommand::Kind::Press, 2, 2, false},
     {"release", ScriptCommand::Kind::Release, 0, 2, false},
+    {"move", ScriptCommand::Kind::Move, 2, 2, false},
 };
 
 std::string trim(const std::string& s) {

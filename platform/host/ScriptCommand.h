@@ -11,6 +11,7 @@
 //   foreground                 screenshot FILE          dump-tree FILE
 //   hold-drag X1 Y1 X2 Y2 HOLD [SECONDS]   (the finger rests HOLD seconds, then moves)
 //   press X Y                  release [X Y]  (one finger held down across the commands between)
+//   move X Y                   (the held finger moves there)
 
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@ public:
         HoldDrag,
         Press,
         Release,
+        Move,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

@@ -64,6 +64,7 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
         break;
     case Kind::Press:
+    case Kind::Move:
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
         break;
     case Kind::Release:
@@ -140,6 +141,9 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         if (!release(n.size() == 2 ? std::optional<Point>(Point{n[0], n[1]}) : std::nullopt))
             return fail(c, ExitScriptError, "no finger is held (press first)");
         break;
+    case Kind::Move:
+        if (!moveHeld({n[0], n[1]})) return fail(c, ExitScriptError, "no finger is held (press first)");
+        break;
     case Kind::Background:
         m_host.enterBackground();
         break;
@@ -203,6 +207,14 @@ bool UiDriver::press(Point p) {
     if (!w || m_held) return false;
     w->injectTouch(kHeldTouchId, TouchPhase::Began, p);
     m_held = p;
+    m_host.tick(kFrame);
+    return true;
+}
+
+bool UiDriver::moveHeld(Point p) {
+    if (!m_held) return false;
+    m_held = p;
+    if (ui::Window* w = m_host.window()) w->injectTouch(kHeldTouchId, TouchPhase::Moved, p);
     m_host.tick(kFrame);
     return true;
 }

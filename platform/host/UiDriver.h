@@ -59,6 +59,8 @@ public:
     // pressed); false when a finger is already held, or none is held for `release`.
     bool press(graphics::Point p);
     bool release(std::optional<graphics::Point> p);
+    // The held finger moves to `p` over a frame; false when none is held.
+    bool moveHeld(graphics::Point p);
     // Waits up to kLabelTimeout for a visible view showing `text`; the centre of its
     // visible part in window points, or nullopt.
     std::optional<graphics::Point> waitForLabel(const std::string& text);
