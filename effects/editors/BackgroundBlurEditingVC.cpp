@@ -113,13 +113,9 @@ void BackgroundBlurEditingVC::saveImage(TNShareType type) {
 void BackgroundBlurEditingVC::maskEditBtnPressed() {
     afterPressed();
     if (!projectModel || !projectModel->originalImageModel || !projectModel->maskImageModel) return;
-    std::weak_ptr<BackgroundBlurEditingVC> weak =
-        std::static_pointer_cast<BackgroundBlurEditingVC>(shared_from_this());
-    EffectMaskEditing::open(shared_from_this(), projectModel->originalImageModel->image,
-                            projectModel->maskImageModel->image,
-                            [weak](std::shared_ptr<platform::gpu::Texture> mask) {
-                                if (auto s = weak.lock()) s->didFinishMaskEditing(mask);
-                            });
+    EffectEditorKit::presentMaskEditor(shared_from_this(), projectModel->originalImageModel->image,
+                                       projectModel->maskImageModel->image,
+                                       std::static_pointer_cast<BackgroundBlurEditingVC>(shared_from_this()));
 }
 
 void BackgroundBlurEditingVC::didFinishMaskEditing(

@@ -6,6 +6,7 @@
 
 #include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurProjectModel.h"
+#include "effects/editors/MaskEditingVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
@@ -26,6 +27,7 @@ namespace tintora {
 
 class BackgroundBlurEditingVC : public platform::ui::ViewController,
                                 public UISliderWithLabelDelegate,
+                                public MaskEditingVCDelegate,
                                 public MediaPickerDelegate {
 public:
     static constexpr const char* kStoryboardName = "BackgroundBlur";
@@ -57,7 +59,7 @@ public:
 
     void saveImage(TNShareType type);
     void sliderWithLabelValueChanged(float value) override;
-    void didFinishMaskEditing(const std::shared_ptr<platform::gpu::Texture>& maskTexture);
+    void didFinishMaskEditing(const std::shared_ptr<platform::gpu::Texture>& maskTexture) override;
     void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override;
 
     // The overlay shown while a re-picked photo's mask is made (nullptr otherwise).

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/ui/Storyboard.h"
 #include "ui/ImageEffects.h"
 
 #include <algorithm>
@@ -60,23 +61,26 @@ gfx::ImagePtr EffectEditorKit::limitedPhoto(const gfx::ImagePtr& image, double m
     return out->scale() == 1.0 ? out : out->withScale(1.0);
 }
 
-namespace {
-EffectMaskEditing::Opener& maskEditingOpener() {
-    static EffectMaskEditing::Opener opener;
-    return opener;
-}
-} // namespace
-
-bool EffectMaskEditing::open(const ui::ViewControllerPtr& screen, const gfx::ImagePtr& photo,
-                             const gfx::ImagePtr& mask, Done done) {
-    if (!screen || !photo || !mask) return false;
-    if (auto& opener = maskEditingOpener()) return opener(screen, photo, mask, std::move(done));
-    platform::foundation::log::info("EffectMaskEditing: no mask editor in this build");
-    return false;
-}
-
-void EffectMaskEditing::setOpener(Opener opener) {
-    maskEditingOpener() = std::move(opener);
+std::shared_ptr<MaskEditingVC>
+EffectEditorKit::presentMaskEditor(const ui::ViewControllerPtr& screen, const gfx::ImagePtr& photo,
+                                   const gfx::ImagePtr& mask,
+                                   const std::shared_ptr<MaskEditingVCDelegate>& delegate) {
+    if (!screen || !photo || !mask) return nullptr;
+    auto board = ui::Storyboard::storyboardWithName(MaskEditingVC::kStoryboardName);
+    auto editor = board ? std::dynamic_pointer_cast<MaskEditingVC>(
+                              board->instantiateViewControllerWithIdentifier(MaskEditingVC::kSceneIdentifier))
+                        : nullptr;
+    if (!editor) {
+        platform::foundation::log::error("EffectEditorKit: no mask editor scene");
+        return nullptr;
+    }
+    editor->modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    editor->image = photo;
+    editor->mask = mask;
+    editor->previewImage = photo;
+    editor->delegate = delegate;
+    screen->presentViewController(editor, true);
+    return editor;
 }
 
 } // namespace tintora

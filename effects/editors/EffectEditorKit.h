@@ -1,8 +1,9 @@
 #pragma once
 // What the effect editors' screens share: their packaged icons, icon buttons, the compare
 // button (held = the plain photo), the photo-size limit of the pop editor, and the way the
-// mask-based editors open the mask editor.
+// mask-based editors open the shared mask editor.
 
+#include "effects/editors/MaskEditingVC.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
@@ -10,10 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace platform::gpu {
-class Texture;
-}
 
 namespace tintora {
 
@@ -39,21 +36,12 @@ public:
     // (smaller photos keep their size); nullptr for no photo.
     static platform::graphics::ImagePtr limitedPhoto(const platform::graphics::ImagePtr& image,
                                                      double maxSide);
-};
-
-// How the mask-based editors open the shared mask editor over themselves. `done` gets the
-// edited mask as a texture when the user confirms; closing without confirming calls nothing.
-class EffectMaskEditing {
-public:
-    using Done = std::function<void(std::shared_ptr<platform::gpu::Texture> maskTexture)>;
-    using Opener = std::function<bool(const platform::ui::ViewControllerPtr& screen,
-                                      const platform::graphics::ImagePtr& photo,
-                                      const platform::graphics::ImagePtr& mask, Done done)>;
-    // Presents the mask editor; false when none could be shown.
-    static bool open(const platform::ui::ViewControllerPtr& screen, const platform::graphics::ImagePtr& photo,
-                     const platform::graphics::ImagePtr& mask, Done done);
-    // Replaces the way the editor is opened (tests); an empty opener restores the default.
-    static void setOpener(Opener opener);
+    // Presents the shared mask editor over `screen` for the photo and its mask; Done reaches
+    // `delegate`, the cross nothing. Nothing (nullptr) without a photo, a mask or the scene.
+    static std::shared_ptr<MaskEditingVC>
+    presentMaskEditor(const std::shared_ptr<platform::ui::ViewController>& screen,
+                      const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask,
+                      const std::shared_ptr<MaskEditingVCDelegate>& delegate);
 };
 
 } // namespace tintora

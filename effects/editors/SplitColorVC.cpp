@@ -234,11 +234,9 @@ void SplitColorVC::backPressed() {
 void SplitColorVC::openMaskEditor() {
     afterAction();
     if (!projectModel || !projectModel->originalImageModel || !projectModel->maskImage) return;
-    std::weak_ptr<SplitColorVC> weak = std::static_pointer_cast<SplitColorVC>(shared_from_this());
-    EffectMaskEditing::open(shared_from_this(), projectModel->originalImageModel->image,
-                            projectModel->maskImage, [weak](std::shared_ptr<platform::gpu::Texture> mask) {
-                                if (auto s = weak.lock()) s->didFinishMaskEditing(mask);
-                            });
+    EffectEditorKit::presentMaskEditor(shared_from_this(), projectModel->originalImageModel->image,
+                                       projectModel->maskImage,
+                                       std::static_pointer_cast<SplitColorVC>(shared_from_this()));
 }
 
 void SplitColorVC::didFinishMaskEditing(const std::shared_ptr<platform::gpu::Texture>& maskTexture) {

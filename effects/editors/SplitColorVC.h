@@ -10,6 +10,7 @@
 #include "effects/RefreshManager.h"
 #include "effects/SplitColorCanvasView.h"
 #include "effects/SplitColorProjectModel.h"
+#include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/RaysCV.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -36,6 +37,7 @@ class SplitColorVC : public platform::ui::ViewController,
                      public RaysSelectionDelegate,
                      public RefreshManagerDelegate,
                      public platform::ui::TabBarDelegate,
+                     public MaskEditingVCDelegate,
                      public MediaPickerDelegate {
 public:
     static constexpr const char* kStoryboardName = "SplitColor";
@@ -90,7 +92,7 @@ public:
     void didSelectRays(int count) override;
     void refreshManagerDidFire(double framesPerSecond) override;
     void refreshManagerDidStop() override;
-    void didFinishMaskEditing(const std::shared_ptr<platform::gpu::Texture>& maskTexture);
+    void didFinishMaskEditing(const std::shared_ptr<platform::gpu::Texture>& maskTexture) override;
     void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override;
 
     std::shared_ptr<platform::ui::ProgressHUD> progressHUD() const { return m_hud; }

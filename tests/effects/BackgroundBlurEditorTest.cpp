@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "effects/editors/BackgroundBlurEditingVC.h"
-#include "effects/editors/EffectEditorKit.h"
+#include "effects/editors/MaskEditingVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/Texture.h"
@@ -15,10 +15,6 @@ namespace ui = platform::ui;
 
 class BackgroundBlurEditorTest : public EditorFixture {
 protected:
-    void TearDown() override {
-        EffectMaskEditing::setOpener({});
-        EditorFixture::TearDown();
-    }
     static Bytes stripes(int w, int h) {
         Bytes v;
         for (int y = 0; y < h; ++y)
@@ -106,26 +102,33 @@ TEST_F(BackgroundBlurEditorTest, ComparingHeldThenSavingSavesTheOpaqueBlurAsTheS
 
 TEST_F(BackgroundBlurEditorTest, MaskEditorDoneReRendersWithTheNewMaskAndCrossKeepsTheOldOne) {
     auto vc = open();
-    EffectMaskEditing::Done done;
-    ImagePtr handedMask;
-    EffectMaskEditing::setOpener(
-        [&](const ui::ViewControllerPtr&, const ImagePtr&, const ImagePtr& mask, EffectMaskEditing::Done d) {
-            handedMask = mask;
-            done = std::move(d);
-            return true;
-        });
-    tap("btnMaskPressed");
-    ASSERT_TRUE(done);
-    EXPECT_EQ(handedMask, vc->projectModel->maskImageModel->image);
-    // Cross: the editor calls nothing; the mask stays.
-    auto oldMask = vc->projectModel->maskImageModel;
     auto canvas = vc->canvasView->drawingCanvas;
-    const int before = canvas->renderCount;
+    auto oldMask = vc->projectModel->maskImageModel;
+    tap("btnMaskPressed");
+    auto editor = std::dynamic_pointer_cast<MaskEditingVC>(topPresented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->image, vc->projectModel->originalImageModel->image);
+    EXPECT_EQ(editor->mask, oldMask->image);
+    int before = canvas->renderCount;
+    editor->crossBtnPressed();
+    advance(1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<MaskEditingVC>(topPresented()));
     EXPECT_EQ(vc->projectModel->maskImageModel, oldMask);
-    // Done with an all-subject mask: the next frame is the sharp photo.
-    done(res().makeTexture(image(64, 64, solid(64, 64, 0, 0, 0, 255))));
-    EXPECT_EQ(canvas->renderCount, before + 1);
+    EXPECT_EQ(canvas->renderCount, before);
+
+    tap("btnMaskPressed");
+    editor = std::dynamic_pointer_cast<MaskEditingVC>(topPresented());
+    ASSERT_TRUE(editor);
+    editor->doneBtnPressed();
+    advance(1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<MaskEditingVC>(topPresented()));
     EXPECT_NE(vc->projectModel->maskImageModel, oldMask);
+    EXPECT_EQ(vc->projectModel->maskImageModel->image->pixelWidth(), 1024); // the editor's mask
+    EXPECT_EQ(canvas->renderCount, before + 1);
+
+    // A mask with the whole photo as subject: the next frame is the sharp photo.
+    vc->didFinishMaskEditing(res().makeTexture(image(64, 64, solid(64, 64, 0, 0, 0, 255))));
+    EXPECT_EQ(canvas->renderCount, before + 2);
     EXPECT_TRUE(canvas->renderedImage()->pixels() == vc->projectModel->originalImageModel->image->pixels());
 }
 

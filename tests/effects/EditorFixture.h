@@ -102,11 +102,15 @@ protected:
         advance(0.05);
     }
 
-    std::shared_ptr<platform::ui::AlertController> alertOnScreen() const {
+    // The top of the presentation chain above the navigation stack.
+    platform::ui::ViewControllerPtr topPresented() const {
         platform::ui::ViewControllerPtr top = nav;
         while (top && top->presentedViewController())
             top = top->presentedViewController();
-        return std::dynamic_pointer_cast<platform::ui::AlertController>(top);
+        return top;
+    }
+    std::shared_ptr<platform::ui::AlertController> alertOnScreen() const {
+        return std::dynamic_pointer_cast<platform::ui::AlertController>(topPresented());
     }
     void chooseAlertAction(const std::string& title) {
         auto alert = alertOnScreen();

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "effects/editors/EffectEditorKit.h"
+#include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/SplitColorVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gpu/MetalLayer.h"
@@ -20,10 +20,6 @@ using platform::foundation::RunLoop;
 class SplitColorEditorTest : public EditorFixture {
 protected:
     static constexpr int W = 120, H = 90;
-    void TearDown() override {
-        EffectMaskEditing::setOpener({});
-        EditorFixture::TearDown();
-    }
     static Bytes photo(int w = W, int h = H) {
         Bytes v;
         for (int y = 0; y < h; ++y)
@@ -246,20 +242,20 @@ TEST_F(SplitColorEditorTest, SavesTheOpaqueFrameTheScreenShowsAndTheMaskEditorRo
     ASSERT_TRUE(shown);
     EXPECT_LE(maxDifference(handed, shown), 1);
 
-    EffectMaskEditing::Done done;
-    EffectMaskEditing::setOpener(
-        [&](const ui::ViewControllerPtr&, const ImagePtr&, const ImagePtr&, EffectMaskEditing::Done d) {
-            done = std::move(d);
-            return true;
-        });
+    auto oldMask = vc->projectModel->maskImage;
     tap("btnMaskPressed");
-    ASSERT_TRUE(done);
-    auto oldMask = vc->projectModel->maskImage; // cross: nothing called, nothing changes
-    EXPECT_EQ(vc->projectModel->maskImage, oldMask);
+    auto editor = std::dynamic_pointer_cast<MaskEditingVC>(topPresented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->mask, oldMask);
+    editor->crossBtnPressed();
+    advance(1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<MaskEditingVC>(topPresented()));
+    EXPECT_EQ(vc->projectModel->maskImage, oldMask); // the cross keeps the mask
     auto canvas = vc->canvasContainerView->splitColorMetalCanvasView;
     const int before = canvas->renderCount;
-    done(res().makeTexture(image(W, H, solid(W, H, 255, 255, 255, 255)))); // no subject left
-    advance(0.1);
+    vc->didFinishMaskEditing(
+        res().makeTexture(image(W, H, solid(W, H, 255, 255, 255, 255)))); // no subject left
+    advance(1.5);
     EXPECT_NE(vc->projectModel->maskImage, oldMask);
     EXPECT_GT(canvas->renderCount, before);
     const auto masked = vc->projectModel->maskedImageModel->image->pixels();
