@@ -100,6 +100,11 @@ TEST_F(EffectEditorsE2e, PhotoPopEditSave) {
     EXPECT_LT(
         eeCountIn(band, [&](int x, int y) { return blue.saturation(x, y) + 30 < none.saturation(x, y); }),
         skyGreyed / 4);
+    // Compare held shows the photo.
+    Shot held(dir / "pop-compare.png");
+    ASSERT_TRUE(held.img);
+    EXPECT_LT(eeCountIn(band, [&](int x, int y) { return held.difference(none, x, y) > 12; }),
+              skyGreyed / 10);
     // After the compare press and a trip to the background the effect shows again.
     EXPECT_LT(eeCountIn(band, [&](int x, int y) { return after.difference(green, x, y) > 12; }),
               skyGreyed / 10);
@@ -121,7 +126,8 @@ TEST_F(EffectEditorsE2e, SplitColourEditSave) {
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
                      script("split_colour_edit_save.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* shot : {"split-opened.png", "split-rays.png", "split-no-face.png", "split-saved.png"})
+    for (const char* shot : {"split-opened.png", "split-rays.png", "split-mask-editor.png",
+                             "split-mask-done.png", "split-no-face.png", "split-saved.png"})
         ASSERT_TRUE(Shot(dir / shot).img) << shot;
     EXPECT_TRUE(labelsIn(dir / "split-opened-tree.json").count("30")); // the opening's spread
     EXPECT_TRUE(labelsIn(dir / "split-no-face-tree.json").count("Please select an image with Face"));
@@ -153,8 +159,14 @@ TEST_F(EffectEditorsE2e, BackgroundBlurEditSave) {
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
                      script("background_blur_edit_save.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* shot : {"blur-opened.png", "blur-dragged.png", "blur-repicked.png", "blur-share.png"})
+    for (const char* shot : {"blur-opened.png", "blur-dragged.png", "blur-mask-editor.png",
+                             "blur-mask-done.png", "blur-repicked.png", "blur-share.png"})
         ASSERT_TRUE(Shot(dir / shot).img) << shot;
+    // Compare held: the sharp photo where the blur was.
+    Shot repicked(dir / "blur-repicked.png"), held(dir / "blur-compare.png");
+    ASSERT_TRUE(held.img);
+    const auto band = eeMiddleBand(dir / "blur-repicked-tree.json", "backgroundBlurCanvas", 100);
+    EXPECT_GT(eeCountIn(band, [&](int x, int y) { return held.difference(repicked, x, y) > 20; }), 100);
     EXPECT_TRUE(labelsIn(dir / "blur-repicked-tree.json").count("25")); // strength back to a quarter
 
     // Save and share: two pictures of the re-picked photo at its edited size (2048 on the

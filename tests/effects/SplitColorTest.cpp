@@ -5,6 +5,7 @@
 #include "effects/SplitColorMetalCanvasView.h"
 #include "effects/SplitColorProjectModel.h"
 #include "platform/gpu/MetalLayer.h"
+#include "platform/gpu/TextureStatistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,23 @@ TEST_F(SplitColorCanvasTest, AFrameMatchesItsCpuReference) {
     const auto sp = saved->pixels();
     for (std::size_t i = 0; i < sp.size(); ++i)
         ASSERT_EQ(sp[i], i % 4 == 3 ? 255 : got[i]) << i;
+}
+
+TEST_F(SplitColorCanvasTest, AHundredFramesAllocateNoTexture) {
+    auto model = SplitColorProjectModel::create(image(W, H, photo()), image(W, H, mask()));
+    model->totalSplit = 5;
+    model->setSliderValue(0.2f, CurrentMode::spread);
+    auto canvas = ui::make<SplitColorMetalCanvasView>(model);
+    canvas->setNeedsLayout();
+    canvas->layoutIfNeeded(); // first frame, drawables made
+    res().makeImage(canvas->finalViewTexture, true);
+    const auto before = platform::gpu::liveTextureStatistics().liveTextures;
+    for (int i = 0; i < 100; ++i) {
+        model->setSliderValue(0.1f + 0.001f * float(i), CurrentMode::spread);
+        canvas->render(*model);
+    }
+    res().makeImage(canvas->finalViewTexture, true);
+    EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, before);
 }
 
 TEST_F(SplitColorCanvasTest, SpreadZeroShowsTheMaskedPhotoAlone) {
