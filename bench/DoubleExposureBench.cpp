@@ -16,6 +16,7 @@
 #include "effects/MaskEditingMetalView.h"
 #include "effects/RenderingResources.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/TextureStatistics.h"
 #include "platform/ui/Window.h"
 
