@@ -1,0 +1,272 @@
+// The real app relaunched on a sandbox that something damaged: a crash, a full disk or
+// another program. Each row damages one thing; the app must start, say what it could not
+// read, keep the damaged file aside byte for byte and go on saving. Then the process is
+// killed at random moments of save cycles, and every relaunch must find whole projects.
+
+#include "tests/e2e/E2eSupport.h"
+
+#include "platform/store/SqliteDatabase.h"
+#include "platform/store/SqliteStatement.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using platform::store::SqliteDatabase;
+using platform::store::SqliteStatement;
+
+const char* const kStoreName = "CoreDataModels.sqlite";
+
+class DamagedStateE2eTest : public E2eTest {
+protected:
+    fs::path storePath() const { return sandbox / "Library" / "Application Support" / kStoreName; }
+    fs::path documents() const { return sandbox / "Documents"; }
+
+    AppRun run(const std::string& scriptName, const std::vector<std::string>& extra = {},
+               const std::string& from = {}, const std::string& to = {}) {
+        std::vector<std::string> args{"--headless", "--sandbox", sandbox.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("--script");
+        args.push_back(script(scriptName, from, to).string());
+        return runApp(args);
+    }
+
+    // guid of every saved project, from every table of the store that holds projects.
+    std::vector<std::string> projectGuids() const {
+        std::vector<std::string> guids;
+        std::string error;
+        auto db = SqliteDatabase::open(storePath().string(), &error);
+        if (!db.isOpen()) {
+            ADD_FAILURE() << "the store does not open: " << error;
+            return guids;
+        }
+        std::vector<std::string> tables;
+        auto list = db.prepare("SELECT name FROM sqlite_schema WHERE type = 'table'");
+        while (list.isValid() && list.step() == SqliteStatement::Step::Row)
+            tables.push_back(list.columnText(0));
+        for (const auto& table : tables) {
+            bool isProject = false;
+            auto columns = db.prepare("SELECT name FROM pragma_table_info(?1)");
+            columns.bindText(1, table);
+            while (columns.step() == SqliteStatement::Step::Row)
+                isProject |= columns.columnText(0) == "projectType";
+            if (!isProject) continue;
+            auto rows = db.prepare("SELECT guid FROM \"" + table + "\"");
+            while (rows.isValid() && rows.step() == SqliteStatement::Step::Row)
+                guids.push_back(rows.columnText(0));
+        }
+        return guids;
+    }
+
+    // Every project row has its original photo and its thumbnail as readable images.
+    void expectProjectsWhole(const std::string& when) {
+        for (const auto& guid : projectGuids())
+            for (const char* kind : {"_original.png", "_thumb.png"}) {
+                auto file = documents() / (guid + kind);
+                EXPECT_TRUE(platform::graphics::ImageCodec::decodeFile(file.string()))
+                    << when << ": project " << guid << " has no readable " << kind;
+            }
+    }
+
+    // The files next to `file` whose names start with "<name>.<label>-".
+    static std::vector<fs::path> keptAside(const fs::path& file, const std::string& label) {
+        std::vector<fs::path> out;
+        const std::string prefix = file.filename().string() + "." + label + "-";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
+            auto name = e.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                out.push_back(e.path());
+        }
+        return out;
+    }
+
+    // A sandbox with one saved selective-colour project, made once and copied per row.
+    void prepareSandbox() {
+        auto r = run("damaged_state_save.script");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(projectGuids().size(), 1u);
+    }
+};
+
+std::string damagedStateGarbage(std::size_t n) {
+    std::string s;
+    std::mt19937 rng(7);
+    for (std::size_t i = 0; i < n; ++i)
+        s += char(rng() & 0xff);
+    return s;
+}
+
+// Store damage: truncated, overwritten, written by a newer version. The app starts and says
+// so, the file is kept aside unchanged, and the next save makes a working store.
+TEST_F(DamagedStateE2eTest, DamagedStoreIsKeptAsideReportedAndNewSavesWork) {
+    ASSERT_NO_FATAL_FAILURE(prepareSandbox());
+    const fs::path pristine = dir / "pristine";
+    fs::copy(sandbox, pristine, fs::copy_options::recursive);
+
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& store)> damage;
+        const char* label; // how the file is named when kept aside
+    };
+    const std::vector<Row> rows = {
+        {"truncated",
+         [](const fs::path& store) {
+             // Drop the log too, so the damage is not repaired from it.
+             fs::remove(fs::path(store.string() + "-wal"));
+             fs::remove(fs::path(store.string() + "-shm"));
+             fs::resize_file(store, 1500);
+         },
+         "damaged"},
+        {"garbage",
+         [](const fs::path& store) {
+             fs::remove(fs::path(store.string() + "-wal"));
+             fs::remove(fs::path(store.string() + "-shm"));
+             std::ofstream(store, std::ios::binary | std::ios::trunc) << damagedStateGarbage(20000);
+         },
+         "damaged"},
+        {"newer schema",
+         [](const fs::path& store) {
+             auto db = SqliteDatabase::open(store.string());
+             ASSERT_TRUE(db.isOpen());
+             ASSERT_TRUE(db.exec("PRAGMA user_version = 999"));
+         },
+         "newer"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(sandbox);
+        fs::copy(pristine, sandbox, fs::copy_options::recursive);
+        const auto images = tintora::testing::snapshotFiles(documents());
+        ASSERT_NO_FATAL_FAILURE(row.damage(storePath()));
+        const std::string damagedBytes = readAll(storePath());
+
+        auto r = run("damaged_store_relaunch.script");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(
+            labelsIn(dir / "damaged-store-tree.json").count("Your saved projects could not be read."));
+        auto kept = keptAside(storePath(), row.label);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readAll(kept[0]), damagedBytes);
+        EXPECT_EQ(tintora::testing::snapshotFiles(documents()), images)
+            << "no photo of a project was touched";
+
+        r = run("damaged_state_save.script");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(projectGuids().size(), 1u) << "the new save is in the new store";
+        expectProjectsWhole(row.name);
+    }
+}
+
+// User defaults that are not a readable archive: the app starts with defaults and the bad
+// file is kept aside unchanged.
+TEST_F(DamagedStateE2eTest, UnreadableUserDefaultsAreKeptAsideAndTheAppStarts) {
+    const fs::path preferences = sandbox / "Library" / "Preferences";
+    const fs::path file = preferences / "NewTintora.defaults.json";
+    for (const std::string bad : {std::string("{\"$archive\": \"NewTintora.keyed\", \"$ver"),
+                                  std::string("not json"), damagedStateGarbage(300)}) {
+        fs::remove_all(sandbox);
+        fs::create_directories(preferences);
+        std::ofstream(file, std::ios::binary) << bad;
+        auto r = run("launch_to_home.script");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(labelsIn(dir / "home-tree.json").count("tintoraGrid"));
+        auto kept = keptAside(file, "corrupt");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readAll(kept[0]), bad);
+    }
+}
+
+// Links the app does not know, broken ones and other schemes change nothing on screen.
+TEST_F(DamagedStateE2eTest, UnknownAndBrokenDeepLinksDoNothingVisible) {
+    auto r = run("deep_links.script", {}, "HUGEQUERY", std::string(64 * 1024, 'q'));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto before = labelsIn(dir / "links-before-tree.json");
+    EXPECT_TRUE(before.count("tintoraGrid"));
+    EXPECT_EQ(labelsIn(dir / "links-after-tree.json"), before);
+}
+
+// Save cycles killed at random moments (at a random file-system event in the sandbox, so
+// kills land in the middle of writes): every relaunch starts, and every project the store
+// lists is whole.
+TEST_F(DamagedStateE2eTest, KilledDuringSavesEveryRelaunchFindsWholeProjects) {
+    ASSERT_NO_FATAL_FAILURE(prepareSandbox());
+    const auto scriptPath = script("damaged_state_save.script");
+    std::mt19937 rng(2026);
+    const int cycles = 50;
+    int killed = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        for (const auto& folder : {documents(), storePath().parent_path()})
+            inotify_add_watch(watch, folder.c_str(),
+                              IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE);
+
+        std::vector<std::string> args{NEWTINTORA_EXECUTABLE, "--headless", "--sandbox",
+                                      sandbox.string(),      "--script",   scriptPath.string()};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // Kill at the k-th event; a run that ends first completed its cycle.
+        const int killAt = std::uniform_int_distribution<int>(1, 120)(rng);
+        int seen = 0, status = 0;
+        bool exited = false;
+        while (!exited) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) {
+                alignas(inotify_event) char buffer[16 * 1024];
+                for (ssize_t n = read(watch, buffer, sizeof buffer); n > 0;
+                     n = read(watch, buffer, sizeof buffer))
+                    for (char* at = buffer; at < buffer + n;) {
+                        auto* event = reinterpret_cast<inotify_event*>(at);
+                        ++seen;
+                        at += sizeof(inotify_event) + event->len;
+                    }
+            }
+            if (seen >= killAt) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                exited = true;
+                ++killed;
+            } else {
+                exited = waitpid(pid, &status, WNOHANG) == pid;
+            }
+        }
+        close(watch);
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a relaunch after a kill failed: " << readAll(dir / "stderr.txt");
+        EXPECT_TRUE(keptAside(storePath(), "damaged").empty()) << "a kill damaged the store";
+        expectProjectsWhole("after cycle " + std::to_string(cycle));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(killed, cycles / 2) << "most cycles are cut short";
+    auto r = run("launch_to_home.script");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectProjectsWhole("at the end");
+}
+
+} // namespace
+} // namespace e2e
