@@ -187,6 +187,42 @@ TEST_F(DamagedStateE2eTest, UnreadableUserDefaultsAreKeptAsideAndTheAppStarts) {
     }
 }
 
+// A photo library with broken and odd files: the picker lists what it can, picking a broken
+// photo shows the app's error alert, and a huge one is scaled for editing, not refused.
+TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnesOpen) {
+    const fs::path library = dir / "library";
+    fs::create_directories(library);
+    const fs::path samples = fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos";
+    fs::copy_file(samples / "astronaut.png", library / "good.png");
+    fs::copy_file(samples / "astronaut.png", library / "png-named.jpg");
+    std::ofstream(library / "zero.jpg", std::ios::binary);
+    const std::string jpeg = readAll(samples / "rocket.jpg");
+    std::ofstream(library / "truncated.jpg", std::ios::binary) << jpeg.substr(0, jpeg.size() / 3);
+    auto one = platform::graphics::ImageCodec::encodePNG(platform::graphics::Image::blank(1, 1));
+    std::ofstream(library / "tiny.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(one.bytes.data()), std::streamsize(one.bytes.size()));
+    fs::copy_file(fs::path(TINTORA_FIXTURES_DIR) / "huge-12000x9000.png", library / "huge.png");
+    fs::create_symlink(library / "gone.png", library / "dangling.png");
+
+    struct Row {
+        const char* pick;
+        const char* expect; // a label of the screen after the pick
+    };
+    for (const Row& row :
+         {Row{"truncated.jpg", "The selected image could not be opened."}, Row{"huge.png", "btnSkipPressed"},
+          Row{"png-named.jpg", "btnSkipPressed"}, Row{"tiny.png", "btnSkipPressed"}}) {
+        SCOPED_TRACE(row.pick);
+        fs::remove_all(sandbox);
+        auto r =
+            run("photo_library_broken.script", {"--photo-library", library.string()}, "PICKNAME", row.pick);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto listed = labelsIn(dir / "picker-tree.json");
+        for (const char* name : {"good.png", "png-named.jpg", "tiny.png", "huge.png"})
+            EXPECT_TRUE(listed.count(name)) << name << " is listed";
+        EXPECT_TRUE(labelsIn(dir / "picked-tree.json").count(row.expect));
+    }
+}
+
 // Links the app does not know, broken ones and other schemes change nothing on screen.
 TEST_F(DamagedStateE2eTest, UnknownAndBrokenDeepLinksDoNothingVisible) {
     auto r = run("deep_links.script", {}, "HUGEQUERY", std::string(64 * 1024, 'q'));
