@@ -223,6 +223,47 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
     }
 }
 
+// A disk that is full: the sandbox is copied onto a small private tmpfs (a mount namespace
+// of its own, so no privilege is needed where user namespaces are allowed) with little room
+// left. Starting new work there is refused with the storage alert (the app keeps a reserve,
+// so it stops before a write can fail half-way), and the project saved before stays whole.
+TEST_F(DamagedStateE2eTest, AFullDiskFailsTheSaveAndKeepsTheSavedProject) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no private mount namespaces here";
+    ASSERT_NO_FATAL_FAILURE(prepareSandbox());
+    const auto before = projectGuids();
+    std::uintmax_t used = 0;
+    for (const auto& e : fs::recursive_directory_iterator(sandbox))
+        if (e.is_regular_file()) used += e.file_size();
+    const fs::path result = dir / "after-full-disk";
+    const fs::path mountPoint = dir / "small-disk";
+    fs::create_directories(mountPoint);
+    // Room for the copy and a little more: far below the app's reserve.
+    const std::uintmax_t size = used + 256 * 1024;
+    const std::string inner =
+        "mount -t tmpfs -o size=" + std::to_string(size) + " tmpfs " + quote(mountPoint.string()) +
+        " && cp -a " + quote(sandbox.string()) + "/. " + quote(mountPoint.string()) + "/ && " + "cd " +
+        quote(dir.string()) + " && " + quote(NEWTINTORA_EXECUTABLE) + " --headless --sandbox " +
+        quote(mountPoint.string()) + " --script " + quote(script("full_disk_attempt.script").string()) +
+        " >/dev/null 2>" + quote((dir / "stderr.txt").string()) + "; rc=$?; cp -a " +
+        quote(mountPoint.string()) + "/. " + quote(result.string()) + "/; exit $rc";
+    fs::create_directories(result);
+    int rc = std::system(("unshare -rm sh -c " + quote(inner)).c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << readAll(dir / "stderr.txt");
+    auto labels = labelsIn(dir / "full-disk-tree.json");
+    EXPECT_TRUE(labels.count("You do not have enough storage to create a new project."));
+    // What the full disk left is a sandbox the app still opens with the earlier project whole.
+    fs::remove_all(sandbox);
+    fs::copy(result, sandbox, fs::copy_options::recursive);
+    const auto after = projectGuids();
+    for (const auto& guid : before)
+        EXPECT_TRUE(std::count(after.begin(), after.end(), guid)) << "project " << guid << " kept";
+    expectProjectsWhole("after the full disk");
+    auto r = run("launch_to_home.script");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectProjectsWhole("after a relaunch");
+}
+
 // Links the app does not know, broken ones and other schemes change nothing on screen.
 TEST_F(DamagedStateE2eTest, UnknownAndBrokenDeepLinksDoNothingVisible) {
     auto r = run("deep_links.script", {}, "HUGEQUERY", std::string(64 * 1024, 'q'));
