@@ -67,10 +67,11 @@ TEST(FuzzReplayFolders, NameExistingTargets) {
     for (const char* kind : {"corpus", "regressions"}) {
         const fs::path folder = fs::path(TINTORA_FUZZ_DIR) / kind;
         if (!fs::is_directory(folder, ec)) continue;
-        for (const auto& entry : fs::directory_iterator(folder, ec))
-            if (entry.is_directory(ec))
-                EXPECT_TRUE(std::count(names.begin(), names.end(), entry.path().filename().string()))
-                    << entry.path() << " names no fuzz target";
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (!entry.is_directory(ec)) continue;
+            EXPECT_TRUE(std::count(names.begin(), names.end(), entry.path().filename().string()))
+                << entry.path() << " names no fuzz target";
+        }
     }
 }
 
