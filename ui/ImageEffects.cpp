@@ -4,11 +4,17 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/graphics/VectorImage.h"
 #include "platform/ui/Screen.h"
+#include "ui/ImageNameRegistry.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace tintora {
 
@@ -19,13 +25,107 @@ using platform::graphics::ImageUtils;
 using platform::graphics::Rect;
 using platform::graphics::Size;
 
+namespace {
+
+struct NamedImageCacheEntry {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t bytes = 0;
+    ImageEffects::ImagePtr image;
+};
+
+std::mutex g_namedImageMutex;
+std::map<std::pair<std::string, double>, NamedImageCacheEntry> g_namedImageCache;
+
+// One candidate file for a name: its file name and the scale its pixels are drawn for
+// (0 for a vector document, drawn at the caller's scale).
+struct NamedImageCandidate {
+    std::string fileName;
+    double scale;
+};
+
+std::vector<NamedImageCandidate> namedImageCandidates(const std::string& name, double screenScale) {
+    std::vector<NamedImageCandidate> out{{name + ".svg", 0}};
+    std::array<int, 3> order{1, 2, 3};
+    // Nearest the screen's scale first; ties go to the sharper file.
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        double da = std::abs(a - screenScale), db = std::abs(b - screenScale);
+        return da != db ? da < db : a > b;
+    });
+    for (int s : order)
+        out.push_back({s == 1 ? name + ".png" : name + "@" + std::to_string(s) + "x.png", double(s)});
+    if (std::filesystem::path(name).has_extension()) out.push_back({name, 1});
+    return out;
+}
+
+ImageEffects::ImagePtr decodeNamedImage(const std::string& path, double fileScale, double screenScale) {
+    std::error_code ec;
+    auto modified = std::filesystem::last_write_time(path, ec);
+    if (ec) return nullptr;
+    auto bytesOnDisk = std::filesystem::file_size(path, ec);
+    if (ec) return nullptr;
+    std::pair<std::string, double> key{path, fileScale > 0 ? fileScale : screenScale};
+    {
+        std::lock_guard lock(g_namedImageMutex);
+        auto it = g_namedImageCache.find(key);
+        if (it != g_namedImageCache.end() && it->second.modified == modified &&
+            it->second.bytes == bytesOnDisk)
+            return it->second.image;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!platform::graphics::ImageCodec::readFile(path, bytes, error)) return nullptr;
+    platform::graphics::DecodeResult decoded;
+    if (platform::graphics::VectorImage::looksLikeSvg(bytes.data(), bytes.size()))
+        decoded = platform::graphics::VectorImage::render(bytes.data(), bytes.size(), key.second);
+    else
+        decoded = platform::graphics::ImageCodec::decode(bytes, fileScale > 0 ? fileScale : 1.0);
+    if (!decoded) {
+        platform::foundation::log::error("Image file unreadable: " + path + " (" + decoded.error + ")");
+        return nullptr;
+    }
+    std::lock_guard lock(g_namedImageMutex);
+    g_namedImageCache[key] = {modified, bytesOnDisk, decoded.image};
+    return decoded.image;
+}
+
+} // namespace
+
 ImageEffects::ImagePtr ImageEffects::vrn_imageWithName(const std::string& name,
                                                        const platform::foundation::Bundle& bundle) {
-    std::string path = bundle.pathForResource(name, "png");
-    if (path.empty()) path = bundle.pathForResource(name, "");
-    if (path.empty()) return nullptr;
-    auto decoded = platform::graphics::ImageCodec::decodeFile(path);
-    return decoded.image;
+    return imageWithName(name, bundle, platform::ui::Screen::main().scale());
+}
+
+ImageEffects::ImagePtr ImageEffects::imageWithName(const std::string& name,
+                                                   const platform::foundation::Bundle& bundle, double scale) {
+    // No name asks for no image (an optional picture left unset).
+    if (name.empty()) return nullptr;
+    if (!(scale > 0)) scale = 1;
+    auto candidates = namedImageCandidates(name, scale);
+    std::vector<std::string> paths(candidates.size());
+    if (name.find('/') != std::string::npos) {
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            paths[i] = bundle.pathForResource(candidates[i].fileName, "");
+    } else {
+        // One walk of the bundle answers every candidate; the first file of each name wins,
+        // in the bundle's own stable order.
+        for (const auto& p : bundle.pathsForResourcesOfType("")) {
+            std::string file = std::filesystem::path(p).filename().string();
+            for (std::size_t i = 0; i < candidates.size(); ++i)
+                if (paths[i].empty() && candidates[i].fileName == file) paths[i] = p;
+        }
+    }
+    ImagePtr image;
+    for (std::size_t i = 0; i < candidates.size() && !image; ++i)
+        if (!paths[i].empty()) image = decodeNamedImage(paths[i], candidates[i].scale, scale);
+    std::string bundlePath = bundle.bundlePath().string();
+    if (ImageNameRegistry::shared().record(name, bundlePath, image != nullptr))
+        platform::foundation::log::error("Missing image \"" + name + "\" in " + bundlePath);
+    return image;
+}
+
+void ImageEffects::clearImageCache() {
+    std::lock_guard lock(g_namedImageMutex);
+    g_namedImageCache.clear();
 }
 
 ImageEffects::ImagePtr ImageEffects::vrn_resizeImageWithSize(const ImagePtr& image, Size size) {

@@ -16,8 +16,17 @@ public:
     using ImagePtr = platform::graphics::ImagePtr;
     using Orientation = platform::graphics::Orientation;
 
-    // "<name>.png" (or the exact file name) from the bundle; nullptr when missing or unreadable.
+    // The named image from the bundle at the screen's scale: "<name>.svg" rendered at that scale
+    // (sharp at 1x, 2x and 3x), else "<name>@3x.png", "<name>@2x.png" or "<name>.png" (the one
+    // nearest the screen's scale first, each with its own scale), else the file named exactly
+    // `name`. Files are recognised by content. A name nothing answers is logged once and kept in
+    // ImageNameRegistry; the result is then nullptr. Results are cached per file and scale.
     static ImagePtr vrn_imageWithName(const std::string& name, const platform::foundation::Bundle& bundle);
+    // The same at an explicit scale (renderers and tools that draw for another screen).
+    static ImagePtr imageWithName(const std::string& name, const platform::foundation::Bundle& bundle,
+                                  double scale);
+    // Drops the cached images (a cold start in benchmarks; memory warnings).
+    static void clearImageCache();
     // The image stretched into `size` points at the device scale.
     static ImagePtr vrn_resizeImageWithSize(const ImagePtr& image, platform::graphics::Size size);
     // An upright copy at scale 1, no larger than the image's longer side in points.

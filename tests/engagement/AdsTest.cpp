@@ -1,0 +1,199 @@
+#include "engagement/BannerAdManager.h"
+#include "engagement/InterstitialManager.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/MobileAds.h"
+#include "platform/services/screens/AdScreenViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/AppHarness.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace tintora {
+namespace {
+
+namespace svc = platform::services;
+namespace ui = platform::ui;
+using testing::AppHarness;
+
+// A key window with a plain root screen, so that the ad screen has something to be
+// presented from.
+struct AdsScreen {
+    std::shared_ptr<ui::Window> window = ui::Window::create();
+    std::shared_ptr<ui::ViewController> root = ui::ViewController::create();
+    AdsScreen() {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+};
+
+const char* const kAdsProjectUnit = "unit-project";
+
+TEST(InterstitialManager, ShowsALoadedAdOnlyUnderTheLimitAndAnswersExactlyOnce) {
+    enum class Setup { Loaded, NoneLoaded, LimitZero, LimitReached };
+    struct Case {
+        const char* name;
+        Setup setup;
+        bool shown;
+        int extraLoads; // loads of the unit asked by the call
+    };
+    const Case cases[] = {
+        {"loaded", Setup::Loaded, true, 0},
+        {"none loaded", Setup::NoneLoaded, false, 1},
+        {"ads off for the run", Setup::LimitZero, false, 0},
+        {"limit reached", Setup::LimitReached, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        AdsScreen screen;
+        auto& manager = InterstitialManager::sharedInstance();
+        manager.setMaximumInterstitialLimit(c.setup == Setup::LimitZero ? 0 : 1);
+        if (c.setup == Setup::NoneLoaded)
+            svc::MobileAds::shared().setFill(kAdsProjectUnit, svc::AdFill::noFill());
+        manager.preloadInterstitialAds({"unit-back", kAdsProjectUnit});
+        h.settle();
+        if (c.setup == Setup::LimitReached) {
+            manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, {});
+            ASSERT_EQ(manager.presentedCount(), 1);
+            svc::MobileAds::shared().presentedAd()->dismiss();
+        }
+        const int loadsBefore = svc::MobileAds::shared().loadCount(kAdsProjectUnit);
+        const long presentedBefore = manager.presentedCount();
+
+        std::vector<bool> answers;
+        manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit,
+                                                     [&](bool ok) { answers.push_back(ok); });
+        if (c.shown) {
+            EXPECT_TRUE(answers.empty()) << "the answer waits half a second";
+            auto adScreen = std::dynamic_pointer_cast<svc::AdScreenViewController>(
+                screen.root->presentedViewController());
+            ASSERT_TRUE(adScreen);
+            EXPECT_TRUE(manager.isInterstitialShowing());
+            h.advance(0.49);
+            EXPECT_TRUE(answers.empty());
+            h.advance(0.02);
+        }
+        EXPECT_EQ(answers, std::vector<bool>{c.shown});
+        h.advance(5);
+        EXPECT_EQ(answers.size(), 1u) << "exactly once";
+        EXPECT_EQ(manager.presentedCount(), presentedBefore + (c.shown ? 1 : 0));
+        EXPECT_EQ(svc::MobileAds::shared().loadCount(kAdsProjectUnit), loadsBefore + c.extraLoads);
+        if (!c.shown) {
+            EXPECT_EQ(screen.root->presentedViewController(), nullptr);
+        }
+    }
+}
+
+TEST(InterstitialManager, ClosingTheAdScreenEndsTheShowingStateAndAUsedAdIsLoadedAgain) {
+    AppHarness h;
+    AdsScreen screen;
+    auto& manager = InterstitialManager::sharedInstance();
+    manager.setMaximumInterstitialLimit(3);
+    manager.preloadInterstitialAds({kAdsProjectUnit});
+    h.settle();
+    manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, {});
+    auto adScreen = screen.root->presentedViewController();
+    ASSERT_TRUE(adScreen);
+    std::static_pointer_cast<svc::AdScreenViewController>(adScreen)->btnClosePressed();
+    h.settle();
+    EXPECT_FALSE(manager.isInterstitialShowing());
+    EXPECT_EQ(screen.root->presentedViewController(), nullptr);
+
+    // The one ad is spent: the next call says no at once and asks for a new one, which the
+    // call after that shows.
+    std::vector<bool> answers;
+    manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(svc::MobileAds::shared().loadCount(kAdsProjectUnit), 2);
+    h.settle();
+    manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, [&](bool ok) { answers.push_back(ok); });
+    h.advance(0.5);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+
+    // A unit the manager never loaded has no slot: no, and nothing loaded.
+    manager.showPreloadedInterstitialForAdUnitID("unit-unknown", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers.back(), false);
+    EXPECT_EQ(svc::MobileAds::shared().loadCount("unit-unknown"), 0);
+}
+
+struct RecordingBannerDelegate : BannerAdManagerDelegate {
+    std::vector<std::shared_ptr<ui::View>> banners;
+    std::vector<std::shared_ptr<ui::ViewController>> hosts;
+    void bannerAdLoaded(const std::shared_ptr<ui::View>& view,
+                        const std::shared_ptr<ui::ViewController>& presented) override {
+        banners.push_back(view);
+        hosts.push_back(presented);
+    }
+};
+
+TEST(BannerAdManager, PutsTheBannerAtTheBottomCentreLiftedOnANotchedDevice) {
+    struct Case {
+        ui::DeviceProfile profile;
+        double expectedY; // of a 50-pt banner in a full-screen view
+    };
+    const Case cases[] = {{ui::DeviceProfile::phone(), 667 - 50},
+                          {ui::DeviceProfile::notch(), 844 - 50 - 34}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile.name);
+        AppHarness h(c.profile);
+        AdsScreen screen;
+        screen.window->setSafeAreaInsets(c.profile.safeAreaInsets);
+        auto delegate = std::make_shared<RecordingBannerDelegate>();
+        auto manager = BannerAdManager::initWithViewController(screen.root, delegate, "unit-banner");
+        manager->setupBannerView();
+        EXPECT_EQ(manager->bannerView(), nullptr) << "not before the ad arrives";
+        h.settle();
+        auto banner = manager->bannerView();
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->superview(), screen.root->view().get());
+        const auto frame = banner->frame();
+        EXPECT_DOUBLE_EQ(frame.size.width, c.profile.screenSize.width);
+        EXPECT_DOUBLE_EQ(frame.size.height, 50);
+        EXPECT_DOUBLE_EQ(frame.origin.x, 0);
+        EXPECT_DOUBLE_EQ(frame.origin.y, c.expectedY);
+        ASSERT_EQ(delegate->banners.size(), 1u);
+        EXPECT_EQ(delegate->banners[0], banner);
+        EXPECT_EQ(delegate->hosts[0], screen.root);
+
+        // Set up again while shown: nothing new is asked for.
+        manager->setupBannerView();
+        h.settle();
+        EXPECT_EQ(svc::MobileAds::shared().loadCount("unit-banner"), 1);
+        manager->removeBannerScreen();
+        EXPECT_EQ(manager->bannerView(), nullptr);
+        EXPECT_EQ(banner->superview(), nullptr);
+    }
+}
+
+TEST(BannerAdManager, AFailedBannerIsAskedForAgainWhenTheConnectionComesBack) {
+    AppHarness h;
+    AdsScreen screen;
+    std::atomic<bool> online{false};
+    platform::net::Reachability::setDefaultProbe([&online](const std::string&) { return online.load(); });
+    svc::MobileAds::shared().setFill("unit-banner", svc::AdFill::networkError());
+    auto delegate = std::make_shared<RecordingBannerDelegate>();
+    auto manager = BannerAdManager::initWithViewController(screen.root, delegate, "unit-banner");
+    manager->setupBannerView();
+    h.settle();
+    EXPECT_TRUE(manager->isPending());
+    EXPECT_EQ(manager->bannerView(), nullptr);
+
+    svc::MobileAds::shared().setFill("unit-banner", svc::AdFill::fill());
+    h.advance(6);
+    EXPECT_EQ(svc::MobileAds::shared().loadCount("unit-banner"), 1) << "still offline";
+    online = true;
+    h.advance(6);
+    EXPECT_EQ(svc::MobileAds::shared().loadCount("unit-banner"), 2);
+    EXPECT_TRUE(manager->bannerView());
+    EXPECT_FALSE(manager->isPending());
+    EXPECT_EQ(delegate->banners.size(), 1u);
+    platform::net::Reachability::setDefaultProbe({});
+}
+
+} // namespace
+} // namespace tintora
