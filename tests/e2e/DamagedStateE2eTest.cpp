@@ -173,8 +173,8 @@ TEST_F(DamagedStateE2eTest, DamagedStoreIsKeptAsideReportedAndNewSavesWork) {
 TEST_F(DamagedStateE2eTest, UnreadableUserDefaultsAreKeptAsideAndTheAppStarts) {
     const fs::path preferences = sandbox / "Library" / "Preferences";
     const fs::path file = preferences / "NewTintora.defaults.json";
-    for (const std::string bad : {std::string("{\"$archive\": \"NewTintora.keyed\", \"$ver"),
-                                  std::string("not json"), damagedStateGarbage(300)}) {
+    for (const std::string& bad : {std::string("{\"$archive\": \"NewTintora.keyed\", \"$ver"),
+                                   std::string("not json"), damagedStateGarbage(300)}) {
         fs::remove_all(sandbox);
         fs::create_directories(preferences);
         std::ofstream(file, std::ios::binary) << bad;
@@ -188,7 +188,8 @@ TEST_F(DamagedStateE2eTest, UnreadableUserDefaultsAreKeptAsideAndTheAppStarts) {
 }
 
 // A photo library with broken and odd files: the picker lists what it can, picking a broken
-// photo shows the app's error alert, and a huge one is scaled for editing, not refused.
+// photo shows the app's error alert, a photo past the picker's 100-megapixel ceiling is
+// refused with its own message, and odd but readable ones open.
 TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnesOpen) {
     const fs::path library = dir / "library";
     fs::create_directories(library);
@@ -208,9 +209,9 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
         const char* pick;
         const char* expect; // a label of the screen after the pick
     };
-    for (const Row& row :
-         {Row{"truncated.jpg", "The selected image could not be opened."}, Row{"huge.png", "btnSkipPressed"},
-          Row{"png-named.jpg", "btnSkipPressed"}, Row{"tiny.png", "btnSkipPressed"}}) {
+    for (const Row& row : {Row{"truncated.jpg", "The selected image could not be opened."},
+                           Row{"huge.png", "The selected image is too large to open."},
+                           Row{"png-named.jpg", "btnSkipPressed"}, Row{"tiny.png", "btnSkipPressed"}}) {
         SCOPED_TRACE(row.pick);
         fs::remove_all(sandbox);
         auto r =
@@ -332,9 +333,10 @@ TEST_F(DamagedStateE2eTest, KilledDuringSavesEveryRelaunchFindsWholeProjects) {
             }
         }
         close(watch);
-        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 << "a relaunch after a kill failed: " << readAll(dir / "stderr.txt");
+        }
         EXPECT_TRUE(keptAside(storePath(), "damaged").empty()) << "a kill damaged the store";
         expectProjectsWhole("after cycle " + std::to_string(cycle));
         if (HasFailure()) return;
