@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -288,8 +289,11 @@ void DamagedStateE2eTest::killDuringSaves(bool filesMustAgree) {
     std::mt19937 rng(2026);
     const char* cyclesSetting = std::getenv("TINTORA_KILL_CYCLES");
     const int cycles = cyclesSetting ? std::max(2, std::atoi(cyclesSetting)) : 50;
+    // The first cycle runs whole and counts the events of a save cycle; the others are
+    // killed at a random one of them.
+    int eventsPerCycle = 0;
     int killed = 0;
-    for (int cycle = 0; cycle < cycles; ++cycle) {
+    for (int cycle = 0; cycle <= cycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
@@ -314,7 +318,9 @@ void DamagedStateE2eTest::killDuringSaves(bool filesMustAgree) {
         posix_spawn_file_actions_destroy(&actions);
 
         // Kill at the k-th event; a run that ends first completed its cycle.
-        const int killAt = std::uniform_int_distribution<int>(1, 120)(rng);
+        const int killAt = cycle == 0
+                               ? std::numeric_limits<int>::max()
+                               : std::uniform_int_distribution<int>(1, std::max(1, eventsPerCycle))(rng);
         int seen = 0, status = 0;
         bool exited = false;
         while (!exited) {
@@ -339,6 +345,7 @@ void DamagedStateE2eTest::killDuringSaves(bool filesMustAgree) {
             }
         }
         close(watch);
+        if (cycle == 0) eventsPerCycle = seen;
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 << "a relaunch after a kill failed: " << readAll(dir / "stderr.txt");
