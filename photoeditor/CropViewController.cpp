@@ -1,24 +1,26 @@
 #include "photoeditor/CropViewController.h"
 
+#include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/ui/NavigationController.h"
 #include "routing/RoutingInfo.h"
+#include "ui/NotchDetector.h"
 
 namespace tintora {
 
 namespace ui = platform::ui;
+using platform::graphics::Color;
 using platform::graphics::ImagePtr;
-
-void CropViewController::setMedia(const ImagePtr& image) {
-    m_media = image;
-    if (m_imageView) m_imageView->setImage(image);
-}
+using platform::graphics::Rect;
 
 std::shared_ptr<ui::Button> CropViewController::makeButton(const std::string& title,
                                                            const std::string& action,
                                                            void (CropViewController::*handler)()) {
     auto b = ui::Button::create();
     b->setTitle(title);
+    b->setTitleColor(Color::white());
     b->accessibilityIdentifier = action;
     std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
     b->addTarget(
@@ -27,50 +29,142 @@ std::shared_ptr<ui::Button> CropViewController::makeButton(const std::string& ti
                 ((*self).*handler)();
         },
         ui::ControlEventTouchUpInside);
-    view()->addSubview(b);
+    topBar->addSubview(b);
     return b;
 }
 
 void CropViewController::viewDidLoad() {
+    setTitle("Crop Screen");
     auto root = view();
-    root->setBackgroundColor(platform::graphics::Color::black());
-    m_imageView = ui::make<ui::ImageView>();
-    m_imageView->contentMode = ui::ContentMode::ScaleAspectFit;
-    m_imageView->setImage(m_media);
-    root->addSubview(m_imageView);
+    root->setClipsToBounds(true);
+    root->setBackgroundColor(Color::fromBytes(30, 31, 31));
+    const Rect b = root->bounds();
+
+    viewImgEditorContainer =
+        ui::View::create(Rect{0, kTopBarHeight, b.width(), std::max(1.0, b.height() - kTopBarHeight)});
+    viewImgEditorContainer->accessibilityIdentifier = "viewImgEditorContainer";
+    viewImgEditorContainer->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
+    root->addSubview(viewImgEditorContainer);
+    imgEditingView = DZImageResizer::create(viewImgEditorContainer->bounds());
+    imgEditingView->accessibilityIdentifier = "imgEditingView";
+    viewImgEditorContainer->addSubview(imgEditingView);
+
+    topBar = VRNTopBar::create(Rect{0, 0, b.width(), kTopBarHeight});
+    topBar->accessibilityIdentifier = "topBar";
+    topBar->setBackgroundColor(Color::fromBytes(30, 31, 31));
+    topBar->autoresizingMask = ui::FlexibleWidth;
+    root->addSubview(topBar);
     m_backButton = makeButton("Back", "btnBackPressed", &CropViewController::btnBackPressed);
     m_skipButton = makeButton("Skip", "btnSkipPressed", &CropViewController::btnSkipPressed);
     m_doneButton = makeButton("Done", "btnDonePressed", &CropViewController::btnDonePressed);
+    layoutTopBar();
 }
 
-void CropViewController::viewDidLayoutSubviews() {
-    auto b = view()->bounds();
-    auto insets = safeAreaInsets();
-    const double top = insets.top + 4, barH = 36;
-    m_backButton->setFrame({{12, top}, {64, barH}});
-    m_skipButton->setFrame({{b.size.width - 152, top}, {64, barH}});
-    m_doneButton->setFrame({{b.size.width - 76, top}, {64, barH}});
-    m_imageView->setFrame(
-        {{0, top + barH + 8}, {b.size.width, b.size.height - top - barH - 8 - insets.bottom}});
+void CropViewController::layoutTopBar() {
+    const Rect bar = topBar->bounds();
+    const double h = 36, y = bar.height() - h - 4;
+    m_backButton->setFrame(Rect{12, y, 64, h});
+    m_skipButton->setFrame(Rect{bar.width() - 152, y, 64, h});
+    m_doneButton->setFrame(Rect{bar.width() - 76, y, 64, h});
 }
 
-ImagePtr CropViewController::croppedImage() const {
-    return m_media;
+void CropViewController::applyResizedSafeArea() {
+    if (!NotchDetector::hasNotch()) return;
+    topBar->applyResizedSafeArea();
+    layoutTopBar();
+    const double top = topBar->frame().height();
+    const Rect c = viewImgEditorContainer->frame();
+    viewImgEditorContainer->setFrame(
+        Rect{0, top, c.width(), std::max(1.0, view()->bounds().height() - (top + kNotchBottomInset))});
 }
 
-void CropViewController::btnSkipPressed() {
-    passOn(m_media);
+void CropViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    applyResizedSafeArea();
+    imgEditingView->setFrame(viewImgEditorContainer->bounds());
+    if (!imgEditingView->isToolBuilt()) {
+        if (m_media)
+            imgEditingView->createCropingToolInto(view(), m_media);
+        else
+            platform::foundation::log::warning("CropViewController: no photo to crop");
+    } else {
+        imgEditingView->relayoutCropingTool();
+    }
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    imgEditingView->skipCallback = [weak] {
+        if (auto self = std::dynamic_pointer_cast<CropViewController>(weak.lock())) self->btnSkipPressed();
+    };
+    imgEditingView->ratioCallback = [](const std::string&) {};
+    imgEditingView->resetCallback = [] {};
+    if (imgEditingView->viewPhotoTweak)
+        view()->setBackgroundColor(imgEditingView->viewPhotoTweak->backgroundColor());
 }
 
-void CropViewController::btnDonePressed() {
-    passOn(croppedImage());
+void CropViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    if (!imgEditingView->isToolBuilt()) return;
+    // In the window now: the masks and surround can reach the screen's edges.
+    imgEditingView->relayoutCropingTool();
+    imgEditingView->parentViewDidAppear(animated);
 }
 
 void CropViewController::btnBackPressed() {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void CropViewController::passOn(const ImagePtr& image) {
+void CropViewController::btnSkipPressed() {
+    if (!m_media) {
+        platform::foundation::log::warning("CropViewController: Skip without a photo");
+        return;
+    }
+    presentNextControllerWithImage(m_media);
+}
+
+void CropViewController::btnDonePressed() {
+    if (!m_media || !imgEditingView->isToolBuilt()) {
+        platform::foundation::log::warning("CropViewController: Done without a photo");
+        return;
+    }
+    // One Done at a time: a second tap while the interstitial is deciding starts nothing.
+    if (m_waitingForInterstitial) return;
+    showTransitionInterstitialNewProjectStarted();
+}
+
+std::string CropViewController::newProjectInterstitialUnit() {
+    const auto& units = InterstitialManager::sharedInstance().arrIntersitialIDs;
+    if (kNewProjectInterstitialSlot < units.size()) return units[kNewProjectInterstitialSlot];
+    const auto configured = platform::services::BuildSettings::shared().value(
+        platform::services::BuildSettings::kInterstitialAdUnitIDs);
+    return configured["NewProjectStarted"].toString();
+}
+
+void CropViewController::showTransitionInterstitialNewProjectStarted() {
+    if (!RemoteConfigManager::sharedInstance().shouldShowFullScreenAdForPlacement(kNewProjectPlacement)) {
+        cropDoneAction();
+        return;
+    }
+    m_waitingForInterstitial = true;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(
+        newProjectInterstitialUnit(), [weak](bool) {
+            // The crop is taken now, when the ad is done with.
+            auto self = std::dynamic_pointer_cast<CropViewController>(weak.lock());
+            if (!self) return;
+            self->m_waitingForInterstitial = false;
+            self->cropDoneAction();
+        });
+}
+
+void CropViewController::cropDoneAction() {
+    auto image = imgEditingView->getCropImage();
+    if (!image) {
+        platform::foundation::log::warning("CropViewController: the crop gave no image");
+        return;
+    }
+    presentNextControllerWithImage(image);
+}
+
+void CropViewController::presentNextControllerWithImage(const ImagePtr& image) {
     if (!m_router) {
         platform::foundation::log::warning("CropViewController: no router to hand the photo to");
         return;

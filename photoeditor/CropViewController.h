@@ -1,14 +1,16 @@
 #pragma once
-// The crop and ratio screen. It is given the photo to crop (`setMedia`) and the router to
-// call when done (`setRouter`, held strongly); Skip passes the photo on unchanged, Done
-// passes on the cropped photo (for now the whole frame: the crop tools join later). Either
-// way the router is called from this screen with {"media": photo}.
+// The crop, rotate and aspect-ratio step between picking a photo and the editor. It shows
+// the photo in the crop tool and hands the next router either the cropped image (Done,
+// after the new-project interstitial placement) or the photo as picked (Skip), as
+// {"media": image}. The tool is built on the first appearance only; later appearances
+// lay it out again and keep the crop.
 
+#include "photoeditor/DZImageResizer.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "routing/RouterProtocol.h"
+#include "ui/VRNTopBar.h"
 
 #include <memory>
 
@@ -19,36 +21,50 @@ public:
     static constexpr const char* kStoryboardName = "DZMain";
     static constexpr const char* kSceneIdentifier = "CropViewController";
     static constexpr const char* kSceneIdentifierPad = "CropViewControlleriPad";
+    // The interstitial placement of a new project, and its slot among the preloaded units.
+    static constexpr long kNewProjectPlacement = 2;
+    static constexpr std::size_t kNewProjectInterstitialSlot = 3;
+    static constexpr double kTopBarHeight = 44;
+    static constexpr double kNotchBottomInset = 34;
     std::string className() const override { return "CropViewController"; }
 
-    void setMedia(const platform::graphics::ImagePtr& image);
+    void setMedia(const platform::graphics::ImagePtr& image) { m_media = image; }
     platform::graphics::ImagePtr media() const { return m_media; }
     void setRouter(RouterProtocolPtr router) { m_router = std::move(router); }
     RouterProtocolPtr router() const { return m_router; }
     // The router that answers this screen's transition questions (not owned).
     std::weak_ptr<void> transitioningDelegate;
 
+    std::shared_ptr<DZImageResizer> imgEditingView;
+    platform::ui::ViewPtr viewImgEditorContainer;
+    std::shared_ptr<VRNTopBar> topBar;
+
     void btnSkipPressed();
     void btnDonePressed();
     void btnBackPressed();
+    void showTransitionInterstitialNewProjectStarted();
+    void cropDoneAction();
+    void presentNextControllerWithImage(const platform::graphics::ImagePtr& image);
+    void applyResizedSafeArea();
+    // The unit of the new-project interstitial.
+    static std::string newProjectInterstitialUnit();
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
-
-    // The photo Done passes on: the current crop of the photo.
-    platform::graphics::ImagePtr croppedImage() const;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool prefersStatusBarHidden() const override { return true; }
 
 private:
-    void passOn(const platform::graphics::ImagePtr& image);
     std::shared_ptr<platform::ui::Button> makeButton(const std::string& title, const std::string& action,
                                                      void (CropViewController::*handler)());
+    void layoutTopBar();
 
     platform::graphics::ImagePtr m_media;
     RouterProtocolPtr m_router;
-    std::shared_ptr<platform::ui::ImageView> m_imageView;
     std::shared_ptr<platform::ui::Button> m_backButton;
     std::shared_ptr<platform::ui::Button> m_skipButton;
     std::shared_ptr<platform::ui::Button> m_doneButton;
+    bool m_waitingForInterstitial = false;
 };
 
 } // namespace tintora

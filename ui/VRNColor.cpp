@@ -58,3 +58,23 @@ double VRNColor::getLuminanceFromColor(const Color& color) {
 }
 
 } // namespace tintora
+
+namespace tintora {
+
+platform::graphics::Color VRNColor::maskColor() {
+    return platform::graphics::Color(0, 0, 0, 0.3);
+}
+
+platform::graphics::Color VRNColor::cropLineColor() {
+    return platform::graphics::Color(1, 1, 1, 1);
+}
+
+platform::graphics::Color VRNColor::cropHandlerColor() {
+    return platform::graphics::Color::white();
+}
+
+platform::graphics::Color VRNColor::gridLineColor() {
+    return platform::graphics::Color(0.52, 0.48, 0.47, 0.8);
+}
+
+} // namespace tintora

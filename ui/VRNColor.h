@@ -26,6 +26,12 @@ public:
     // Black on light colours, white on dark ones (0.299 R + 0.587 G + 0.114 B > 186 on 0-255).
     static platform::graphics::Color vrnBinaryInvertColorFromColor(const platform::graphics::Color& color);
     static double getLuminanceFromColor(const platform::graphics::Color& color);
+    // The crop tool's colours: the masks around the crop rectangle, its border and
+    // rule-of-thirds lines, its corner brackets, and the straighten grid.
+    static platform::graphics::Color maskColor();
+    static platform::graphics::Color cropLineColor();
+    static platform::graphics::Color cropHandlerColor();
+    static platform::graphics::Color gridLineColor();
     // The value `colorWithHexaValue` scans from the text.
     static std::uint32_t scanHexInt(const std::string& text);
 };

@@ -114,6 +114,7 @@ void WebImageManager::resetForTesting() {
         m_diskCapacity = kDefaultDiskCapacity;
         old = std::move(m_session);
     }
+    m_embedded.clear();
 }
 
 void WebImageManager::rememberLocked(const std::string& url, const ImagePtr& image) {
@@ -142,6 +143,10 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
             if (!op->isCancelled() && completion) completion(image, error, url);
         });
     };
+    if (m_embedded.handles(url)) {
+        loadEmbedded(url, op, std::move(completion));
+        return op;
+    }
     if (!isAllowedURL(url)) {
         answer(nullptr, "only https URLs are loaded");
         return op;
@@ -180,6 +185,53 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
     return op;
 }
 
+void WebImageManager::addEmbeddedSource(const std::string& prefix, const fs::path& folder) {
+    m_embedded.add(prefix, folder);
+}
+
+void WebImageManager::clearEmbeddedSources() {
+    m_embedded.clear();
+}
+
+void WebImageManager::loadEmbedded(const std::string& url, const std::shared_ptr<WebImageOperation>& op,
+                                   Completion completion) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(url); it != m_index.end()) {
+            m_lru.splice(m_lru.begin(), m_lru, it->second);
+            ImagePtr image = it->second->second;
+            dispatch::main().async([op, completion, url, image] {
+                if (!op->isCancelled() && completion) completion(image, "", url);
+            });
+            return;
+        }
+    }
+    dispatch::global().async([this, op, completion, url] {
+        ImagePtr image;
+        std::string error;
+        if (op->isCancelled()) return;
+        auto file = m_embedded.fileForURL(url);
+        std::vector<std::uint8_t> bytes;
+        if (!file)
+            error = "no packaged file answers this URL";
+        else if (!graphics::ImageCodec::readFile(file->string(), bytes, error))
+            error = "the packaged file cannot be read: " + error;
+        else if (EmbeddedImageSources::exceedsSizeCap(bytes))
+            error = "the image is larger than the size limit";
+        else if (auto decoded = graphics::ImageCodec::decode(bytes); decoded.image)
+            image = decoded.image;
+        else
+            error = "the packaged file is not an image";
+        if (image) {
+            std::lock_guard lock(m_mutex);
+            rememberLocked(url, image);
+        }
+        dispatch::main().async([op, completion, url, image, error] {
+            if (!op->isCancelled() && completion) completion(image, error, url);
+        });
+    });
+}
+
 void WebImageManager::pumpLocked() {
     while (m_running < m_maxConcurrent) {
         std::deque<std::string>* queue = !m_high.empty() ? &m_high : !m_normal.empty() ? &m_normal : &m_low;
@@ -201,7 +253,8 @@ void WebImageManager::startLoad(const std::string& url) {
     if (fs::is_regular_file(cached, ec)) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (graphics::ImageCodec::readFile(cached.string(), bytes, error)) {
+        if (graphics::ImageCodec::readFile(cached.string(), bytes, error) &&
+            !EmbeddedImageSources::exceedsSizeCap(bytes)) {
             auto decoded = graphics::ImageCodec::decode(bytes);
             if (decoded.image) {
                 fs::last_write_time(cached, fs::file_time_type::clock::now(), ec); // recently used
@@ -228,6 +281,8 @@ void WebImageManager::startLoad(const std::string& url) {
                           "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
         const auto& body = response->body;
         std::vector<std::uint8_t> bytes(body.begin(), body.end());
+        if (EmbeddedImageSources::exceedsSizeCap(bytes))
+            return finish(url, nullptr, "the image is larger than the size limit");
         auto decoded = graphics::ImageCodec::decode(bytes);
         if (!decoded.image) return finish(url, nullptr, "the answer is not an image");
         storeOnDisk(url, bytes);

@@ -1,0 +1,202 @@
+// The crop step screen as the app uses it: made by the crop router, Done through the
+// new-project interstitial placement, Skip, the notched layout, and coming back to it.
+
+#include "app/CropRouter.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
+#include "photoeditor/CropViewController.h"
+#include "platform/services/MobileAds.h"
+#include "platform/services/RemoteConfig.h"
+#include "platform/ui/Device.h"
+#include "routing/RoutingInfo.h"
+#include "tests/app/RouterTestSupport.h"
+
+namespace tintora::routertest {
+namespace {
+
+namespace svc = platform::services;
+
+// Counts what reaches the step after the crop screen.
+class CropNextStep : public RouterProtocol {
+public:
+    void routingViewController(const ui::ViewControllerPtr&, const vrnkit::VRObjectPtr& info) override {
+        images.push_back(RoutingInfo::mediaImageOf(info));
+    }
+    std::vector<gfx::ImagePtr> images;
+};
+
+int countViews(const ui::ViewPtr& root, const std::string& className) {
+    int n = root->className() == className ? 1 : 0;
+    for (const auto& sub : root->subviews())
+        n += countViews(sub, className);
+    return n;
+}
+
+class CropStep : public RouterFixture {
+protected:
+    std::shared_ptr<svc::RemoteConfig> config = svc::RemoteConfig::create();
+    std::shared_ptr<CropNextStep> next = std::make_shared<CropNextStep>();
+    gfx::ImagePtr photo = solidImage(800, 600, true);
+
+    void SetUp() override {
+        RouterFixture::SetUp();
+        setPlacement(false);
+    }
+    void TearDown() override {
+        RemoteConfigManager::sharedInstance().useClient(nullptr);
+        RemoteConfigManager::sharedInstance().enableWithDevMode(true);
+        RouterFixture::TearDown();
+    }
+    void setPlacement(bool on) {
+        auto fresh = svc::RemoteConfig::create();
+        RemoteConfigManager::sharedInstance().useClient(fresh.get());
+        RemoteConfigManager::sharedInstance().enableWithDevMode(true);
+        fresh->setDefaults({{"admob_fullscreen_project_started", on ? 1 : 0}});
+        config = fresh;
+    }
+    std::shared_ptr<CropViewController> open(const gfx::ImagePtr& image) {
+        auto router = std::make_shared<CropRouter>(next);
+        router->routingViewController(home, RoutingInfo::withMedia(image));
+        h.advance(1);
+        return std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+    }
+};
+
+TEST_F(CropStep, DoneGoesThroughTheNewProjectPlacementAndHandsTheCropOnOnce) {
+    enum class Ads { Loaded, NoneLoaded, Off, LimitReached };
+    struct Case {
+        const char* name;
+        Ads ads;
+        bool adShown;
+    };
+    const Case cases[] = {{"placement on, ad loaded", Ads::Loaded, true},
+                          {"placement on, none loaded", Ads::NoneLoaded, false},
+                          {"placement off", Ads::Off, false},
+                          {"limit reached", Ads::LimitReached, false}};
+    const std::string unit = "unit-new-project";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        next->images.clear();
+        auto& ads = InterstitialManager::sharedInstance();
+        ads.reset();
+        svc::MobileAds::shared().reset();
+        ads.setMaximumInterstitialLimit(c.ads == Ads::LimitReached ? 0 : 2);
+        if (c.ads == Ads::NoneLoaded) svc::MobileAds::shared().setFill(unit, svc::AdFill::noFill());
+        ads.preloadInterstitialAds({"u0", "u1", "u2", unit, unit});
+        h.settle();
+        setPlacement(c.ads != Ads::Off);
+        const int loadsBefore = svc::MobileAds::shared().loadCount(unit);
+
+        auto crop = open(photo);
+        ASSERT_TRUE(crop);
+        crop->btnDonePressed();
+        if (c.adShown) {
+            EXPECT_TRUE(next->images.empty()) << "the crop waits for the ad";
+            EXPECT_TRUE(svc::MobileAds::shared().presentedAd());
+            crop->btnDonePressed(); // a second tap starts nothing more
+            h.advance(0.6);
+        }
+        ASSERT_EQ(next->images.size(), 1u);
+        ASSERT_TRUE(next->images[0]);
+        EXPECT_EQ(next->images[0]->pixelWidth(), 800);
+        EXPECT_EQ(next->images[0]->pixelHeight(), 600);
+        EXPECT_NE(next->images[0], photo) << "Done hands on the crop, not the photo";
+        EXPECT_EQ(svc::MobileAds::shared().loadCount(unit) - loadsBefore, c.ads == Ads::NoneLoaded ? 2 : 0);
+        if (auto shown = svc::MobileAds::shared().presentedAd()) shown->dismiss();
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+}
+
+TEST_F(CropStep, TheInterstitialCompletionDoesNotKeepTheScreenAlive) {
+    auto& ads = InterstitialManager::sharedInstance();
+    ads.setMaximumInterstitialLimit(2);
+    ads.preloadInterstitialAds({"u0", "u1", "u2", "unit-p", "unit-p"});
+    h.settle();
+    setPlacement(true);
+    std::weak_ptr<CropViewController> weak;
+    {
+        auto crop = open(photo);
+        ASSERT_TRUE(crop);
+        weak = crop;
+        crop->btnDonePressed();
+        svc::MobileAds::shared().presentedAd()->dismiss();
+        nav->setViewControllers({nav->viewControllers()[0], home});
+    }
+    h.advance(1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(next->images.empty());
+}
+
+TEST_F(CropStep, SkipHandsOnTheVeryPhotoAndNoPhotoDoesNothing) {
+    auto crop = open(photo);
+    ASSERT_TRUE(crop);
+    crop->btnSkipPressed();
+    ASSERT_EQ(next->images.size(), 1u);
+    EXPECT_EQ(next->images[0], photo);
+    // The panel's Skip goes the same way.
+    crop->imgEditingView->resizeToolPanle->skipAction();
+    ASSERT_EQ(next->images.size(), 2u);
+    EXPECT_EQ(next->images[1], photo);
+
+    auto empty = ui::make<CropViewController>();
+    empty->setRouter(next);
+    nav->pushViewController(empty, false);
+    h.advance(1);
+    empty->btnDonePressed();
+    empty->btnSkipPressed();
+    EXPECT_EQ(next->images.size(), 2u);
+}
+
+TEST_F(CropStep, ComingBackToTheScreenKeepsOneToolAndTheCrop) {
+    auto crop = open(photo);
+    ASSERT_TRUE(crop);
+    auto resizer = crop->imgEditingView;
+    resizer->selectedRatioSize({1, 1});
+    h.advance(1);
+    const gfx::Rect before = resizer->viewPhotoTweak->getActualCropFrame();
+    nav->pushViewController(ui::make<NamedScreen>("over"), false);
+    h.advance(1);
+    nav->popViewController(false);
+    h.advance(1);
+    EXPECT_EQ(crop->imgEditingView, resizer);
+    EXPECT_EQ(resizer->viewPhotoTweak->getActualCropFrame(), before);
+    EXPECT_EQ(countViews(crop->view(), "VRRotaionAngleView"), 1);
+    EXPECT_EQ(countViews(crop->view(), "VRBlurHoleView"), 1);
+    EXPECT_EQ(countViews(crop->view(), "PhotoTweakView"), 1);
+    EXPECT_EQ(countViews(crop->view(), "VRResizeToolPanel"), 1);
+    EXPECT_EQ(crop->title(), "Crop Screen");
+    EXPECT_TRUE(crop->prefersStatusBarHidden());
+}
+
+TEST_F(CropStep, TheScenesFollowTheDeviceAndANotchMovesTheContainer) {
+    struct Case {
+        ui::DeviceProfile profile;
+        const char* scene;
+        double top;
+        double bottomGap;
+    };
+    const Case cases[] = {{ui::DeviceProfile::phone(), CropViewController::kSceneIdentifier, 44, 0},
+                          {ui::DeviceProfile::notch(), CropViewController::kSceneIdentifier, 88, 34},
+                          // The pad's 24-point top inset counts as a notch too.
+                          {ui::DeviceProfile::pad(), CropViewController::kSceneIdentifierPad, 88, 34}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile.name);
+        ui::DeviceProfile::setCurrent(c.profile);
+        h.window().setSafeAreaInsets(c.profile.safeAreaInsets);
+        auto crop = open(photo);
+        ASSERT_TRUE(crop);
+        EXPECT_EQ(crop->storyboardIdentifier, c.scene);
+        const gfx::Rect container = crop->viewImgEditorContainer->frame();
+        EXPECT_DOUBLE_EQ(container.y(), c.top);
+        EXPECT_DOUBLE_EQ(crop->view()->bounds().height() - container.maxY(), c.bottomGap);
+        EXPECT_DOUBLE_EQ(crop->topBar->frame().height(), c.top);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    h.window().setSafeAreaInsets(ui::DeviceProfile::phone().safeAreaInsets);
+}
+
+} // namespace
+} // namespace tintora::routertest
