@@ -362,7 +362,8 @@ void WebImageManager::finish(const std::string& url, ImagePtr image, const std::
         pumpLocked();
     }
     for (auto& [op, completion] : waiters) {
-        dispatch::main().async([op, completion, image, error, url] {
+        // Named captures: structured bindings cannot be captured before C++20's later compilers.
+        dispatch::main().async([op = op, completion = completion, image, error, url] {
             if (!op->isCancelled() && completion) completion(image, error, url);
         });
     }
