@@ -1,5 +1,7 @@
 #include "app/AppServices.h"
 
+#include "app/BundledContent.h"
+
 #include "app/VRNDeeplink.h"
 #include "collage/LayoutManager.h"
 #include "content/ArtworkDataController.h"
@@ -88,7 +90,10 @@ AppServices AppServices::makeDefault() {
     };
 
     s.loadArtworkData = [] { ArtworkDataController::sharedInstance().loadDataFromFirebase(); };
-    s.createFilterManager = [] { (void)VRNFilterManager::sharedInstance(); };
+    s.createFilterManager = [] {
+        BundledContent::install();
+        (void)VRNFilterManager::sharedInstance();
+    };
     s.fetchTextToImageModel = [] { DataDownloader::shared().fetchModel([](bool) {}); };
     s.createLayoutManager = [] { (void)LayoutManager::shared(); };
     s.postNotification = [](const std::string& name) {

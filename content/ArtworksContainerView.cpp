@@ -1,24 +1,47 @@
 #include "content/ArtworksContainerView.h"
 
-#include <algorithm>
-
 namespace tintora {
 
-using namespace platform::graphics;
+namespace ui = platform::ui;
+using platform::graphics::Size;
 
-Rect ArtworksContainerView::frame() const {
-    double hw = boundsSize.width / 2, hh = boundsSize.height / 2;
-    Point corners[4] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
-    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (auto& c : corners) {
-        Point p{transform.a * c.x + transform.c * c.y + transform.tx,
-                transform.b * c.x + transform.d * c.y + transform.ty};
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+ui::ViewPtr ArtworksContainerView::makeArtworkContent(const platform::graphics::ImagePtr& image, Size size,
+                                                      bool isColorable,
+                                                      const platform::graphics::Color& color) {
+    auto content = ui::View::create(ui::Rect(0, 0, size.width, size.height));
+    content->accessibilityIdentifier = "ArtworkContent";
+    auto picture = ui::ImageView::create(image);
+    picture->setFrame(content->bounds());
+    picture->contentMode = ui::ContentMode::ScaleToFill;
+    picture->setBackgroundColor(ui::Color::clear());
+    if (isColorable) {
+        content->setBackgroundColor(color);
+        content->maskView = picture;
+    } else {
+        content->addSubview(picture);
     }
-    return Rect(center.x + minX, center.y + minY, maxX - minX, maxY - minY);
+    return content;
+}
+
+std::shared_ptr<ArtworksContainerView>
+ArtworksContainerView::create(const platform::graphics::ImagePtr& image, Size contentSize, bool isColorable) {
+    auto content = makeArtworkContent(image, contentSize, isColorable, ui::Color::white());
+    auto container = ResizeableContainerView::initWithContentView<ArtworksContainerView>(content);
+    container->isColorable = isColorable;
+    return container;
+}
+
+void ArtworksContainerView::didCreate() {
+    ResizeableContainerView::didCreate();
+    accessibilityIdentifier = "ArtworksContainerView";
+}
+
+void ArtworksContainerView::changeArtworkColor(const platform::graphics::Color& color) {
+    if (isColorable && contentView) contentView->setBackgroundColor(color);
+}
+
+Size ArtworksContainerView::contentViewSize() const {
+    return contentView ? contentView->frame().size : Size{};
 }
 
 } // namespace tintora

@@ -1,23 +1,35 @@
 #pragma once
-// The geometry of a sticker's on-canvas container that a saved project keeps: centre,
-// bounds size, transform and the size of the content view inside. The frame is the
-// bounding box of the bounds turned by the transform about the centre.
+// A sticker's container on a photo-edit canvas: the movable, resizable frame every overlay
+// has, around the sticker's picture. A colourable sticker is drawn in its chosen colour
+// through the picture's alpha; any other shows its own pixels.
 
-#include "platform/graphics/AffineTransform.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "ui/ResizeableContainerView.h"
 
 #include <memory>
 
 namespace tintora {
 
-class ArtworksContainerView {
+class ArtworksContainerView : public ResizeableContainerView {
 public:
-    platform::graphics::Point center;
-    platform::graphics::Size boundsSize;
-    platform::graphics::AffineTransform transform;
-    platform::graphics::Size contentViewSize;
+    using ResizeableContainerView::ResizeableContainerView;
+    std::string className() const override { return "ArtworksContainerView"; }
+    void didCreate() override;
 
-    platform::graphics::Rect frame() const;
+    // A container for `image` whose content is `contentSize` points.
+    static std::shared_ptr<ArtworksContainerView>
+    create(const platform::graphics::ImagePtr& image, platform::graphics::Size contentSize, bool isColorable);
+    // The content drawn for a sticker at `size`: the picture, or the colour through its alpha.
+    static platform::ui::ViewPtr makeArtworkContent(const platform::graphics::ImagePtr& image,
+                                                    platform::graphics::Size size, bool isColorable,
+                                                    const platform::graphics::Color& color);
+
+    bool isColorable = false;
+    // Recolours a colourable sticker; nothing for any other.
+    void changeArtworkColor(const platform::graphics::Color& color);
+    platform::graphics::Size contentViewSize() const;
 };
 
 using ArtworksContainerViewPtr = std::shared_ptr<ArtworksContainerView>;

@@ -3,6 +3,7 @@
 #include "photoeditor/CropViewController.h"
 #include "photoeditor/PhotoEditViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "text/TextInputViewController.h"
 
 namespace tintora {
 
@@ -17,6 +18,7 @@ void PhotoEditorScenes::registerAll() {
          {PhotoEditViewController::kSceneIdentifier, PhotoEditViewController::kSceneIdentifierPad})
         Storyboard::registerScene(PhotoEditViewController::kStoryboardName, scene,
                                   [] { return make<PhotoEditViewController>(); });
+    TextScenes::registerAll();
 }
 
 } // namespace tintora

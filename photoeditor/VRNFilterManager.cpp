@@ -188,6 +188,14 @@ VRNFilterManager::getThumbnailForFilterIndex(int filterIndex, int categoryIndex,
     return filter->imageFromCurrentFramebuffer();
 }
 
+bool VRNFilterManager::recordLookupImageOfFilter(int filterIndex, int categoryIndex,
+                                                 const platform::graphics::ImagePtr& image) {
+    if (!image || categoryIndex < 0 || categoryIndex >= getNumberOfFilterCategory() || filterIndex < 0 ||
+        filterIndex >= getNumberOfFiltersOfCategory(categoryIndex))
+        return false;
+    return recordLookupImage(getPathForFilterImage(categoryIndex, filterIndex), image);
+}
+
 void VRNFilterManager::setOriginalImage(const platform::graphics::ImagePtr& image) {
     std::lock_guard lock(m_originalMutex);
     m_imgOriginal = image;

@@ -62,6 +62,10 @@ public:
     // base; nullptr for indexes out of range or without a thumbnail base.
     platform::graphics::ImagePtr getThumbnailForFilterIndex(int filterIndex, int categoryIndex,
                                                             const platform::graphics::ImagePtr& filterImg);
+    // Records a fetched lookup image for a filter without rendering anything; false when
+    // the indexes are out of range or the image is not a lookup table.
+    bool recordLookupImageOfFilter(int filterIndex, int categoryIndex,
+                                   const platform::graphics::ImagePtr& image);
     void setOriginalImage(const platform::graphics::ImagePtr& image);
     platform::graphics::ImagePtr imgOriginal() const;
     void downloadComplete(const platform::foundation::Notification& notification);

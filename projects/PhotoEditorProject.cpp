@@ -170,13 +170,14 @@ void PhotoEditorProject::writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool
     row.setValueForKey("opacity", model.flOpacity);
     if (!withGeometry) return;
     auto& container = model.artworksContainerView;
-    AffineTransform transform = container ? container->transform : AffineTransform{0, 0, 0, 0, 0, 0};
+    AffineTransform transform = container ? container->transform() : AffineTransform{0, 0, 0, 0, 0, 0};
     row.setValueForKey("strTransform", GeometryStrings::fromTransform(transform));
     if (container) {
-        container->transform = AffineTransform::identity();
-        row.setValueForKey("strContentViewSize", GeometryStrings::fromSize(container->contentViewSize));
+        // The frame is measured without the turn, which is stored on its own.
+        container->setTransform(AffineTransform::identity());
+        row.setValueForKey("strContentViewSize", GeometryStrings::fromSize(container->contentViewSize()));
         row.setValueForKey("strFrame", GeometryStrings::fromRect(container->frame()));
-        container->transform = GeometryStrings::transformFrom(row.stringForKey("strTransform"));
+        container->setTransform(transform);
     }
     model.frame = GeometryStrings::rectFrom(row.stringForKey("strFrame"));
     model.transform = GeometryStrings::transformFrom(row.stringForKey("strTransform"));

@@ -5,6 +5,7 @@
 #include "text/StyleDetailInfo.h"
 
 #include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace tintora {
+
+class StyleContainerView;
 
 class StyleInfoModel {
 public:
@@ -34,6 +37,17 @@ public:
     bool isSelectedStyle = false;
     bool autoLineBreak = false;
     StyleDetailInfoPtr styleDetailInfo;
+
+    // While the item is on a canvas: its container and that container's identifier.
+    std::int64_t uniqueIdentifier = 0;
+    std::shared_ptr<StyleContainerView> viewStyleContainer;
+    platform::graphics::Color color = platform::graphics::Color::white();
+    platform::graphics::Color colorInverse = platform::graphics::Color::black();
+    void setColor(const platform::graphics::Color& c) { color = c; }
+    void setColorInverse(const platform::graphics::Color& c) { colorInverse = c; }
+    void setColorIndex(std::int64_t i) { colorIndex = i; }
+    void setStrColorName(const std::string& name) { strColorName = name; }
+    void setOpacity(double o) { opacity = o; }
 };
 
 using StyleInfoModelPtr = std::shared_ptr<StyleInfoModel>;

@@ -44,6 +44,10 @@ void VRNInternetConnection::showAlertMessage(const std::string& message, int typ
         platform::foundation::log::info(message);
 }
 
+void VRNInternetConnection::showNoInternetAlert() {
+    showAlertMessage(kNoInternetMessage, 0);
+}
+
 void VRNInternetConnection::setStatusSource(std::function<bool()> source) {
     std::lock_guard lock(m_mutex);
     m_source = std::move(source);

@@ -20,6 +20,9 @@ public:
     bool isInternetConnected() const;
     // Shows the monitor's no-connection alert with `message`; `type` 0 is the plain alert.
     void showAlertMessage(const std::string& message, int type);
+    // The plain alert with the no-connection text.
+    void showNoInternetAlert();
+    static constexpr const char* kNoInternetMessage = "No Internet Connection!";
 
     // Host and test settings.
     void setStatusSource(std::function<bool()> source);

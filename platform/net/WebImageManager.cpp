@@ -114,6 +114,7 @@ void WebImageManager::resetForTesting() {
         m_diskCapacity = kDefaultDiskCapacity;
         old = std::move(m_session);
     }
+    m_embedded.clear();
 }
 
 void WebImageManager::rememberLocked(const std::string& url, const ImagePtr& image) {
@@ -136,12 +137,23 @@ void WebImageManager::rememberLocked(const std::string& url, const ImagePtr& ima
 std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, unsigned options,
                                                                      Completion completion,
                                                                      const std::string& cancelGroup) {
+    return loadImageWithURL(url, options, std::move(completion), cancelGroup, nullptr);
+}
+
+std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, unsigned options,
+                                                                     Completion completion,
+                                                                     const std::string& cancelGroup,
+                                                                     Progress progress) {
     auto op = std::make_shared<WebImageOperation>(url, cancelGroup);
     auto answer = [op, completion, url](ImagePtr image, std::string error) {
         dispatch::main().async([op, completion, url, image, error] {
             if (!op->isCancelled() && completion) completion(image, error, url);
         });
     };
+    if (m_embedded.handles(url)) {
+        loadEmbedded(url, op, std::move(completion));
+        return op;
+    }
     if (!isAllowedURL(url)) {
         answer(nullptr, "only https URLs are loaded");
         return op;
@@ -161,6 +173,7 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
     Load& load = it->second;
     load.url = url;
     load.waiters.emplace_back(op, std::move(completion));
+    if (progress) load.progress.emplace_back(op, std::move(progress));
     if (inserted) {
         load.options = options;
         if (options & WebImageHighPriority)
@@ -178,6 +191,53 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
     }
     pumpLocked();
     return op;
+}
+
+void WebImageManager::addEmbeddedSource(const std::string& prefix, const fs::path& folder) {
+    m_embedded.add(prefix, folder);
+}
+
+void WebImageManager::clearEmbeddedSources() {
+    m_embedded.clear();
+}
+
+void WebImageManager::loadEmbedded(const std::string& url, const std::shared_ptr<WebImageOperation>& op,
+                                   Completion completion) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(url); it != m_index.end()) {
+            m_lru.splice(m_lru.begin(), m_lru, it->second);
+            ImagePtr image = it->second->second;
+            dispatch::main().async([op, completion, url, image] {
+                if (!op->isCancelled() && completion) completion(image, "", url);
+            });
+            return;
+        }
+    }
+    dispatch::global().async([this, op, completion, url] {
+        ImagePtr image;
+        std::string error;
+        if (op->isCancelled()) return;
+        auto file = m_embedded.fileForURL(url);
+        std::vector<std::uint8_t> bytes;
+        if (!file)
+            error = "no packaged file answers this URL";
+        else if (!graphics::ImageCodec::readFile(file->string(), bytes, error))
+            error = "the packaged file cannot be read: " + error;
+        else if (EmbeddedImageSources::exceedsSizeCap(bytes))
+            error = "the image is larger than the size limit";
+        else if (auto decoded = graphics::ImageCodec::decode(bytes); decoded.image)
+            image = decoded.image;
+        else
+            error = "the packaged file is not an image";
+        if (image) {
+            std::lock_guard lock(m_mutex);
+            rememberLocked(url, image);
+        }
+        dispatch::main().async([op, completion, url, image, error] {
+            if (!op->isCancelled() && completion) completion(image, error, url);
+        });
+    });
 }
 
 void WebImageManager::pumpLocked() {
@@ -201,7 +261,8 @@ void WebImageManager::startLoad(const std::string& url) {
     if (fs::is_regular_file(cached, ec)) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (graphics::ImageCodec::readFile(cached.string(), bytes, error)) {
+        if (graphics::ImageCodec::readFile(cached.string(), bytes, error) &&
+            !EmbeddedImageSources::exceedsSizeCap(bytes)) {
             auto decoded = graphics::ImageCodec::decode(bytes);
             if (decoded.image) {
                 fs::last_write_time(cached, fs::file_time_type::clock::now(), ec); // recently used
@@ -228,11 +289,22 @@ void WebImageManager::startLoad(const std::string& url) {
                           "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
         const auto& body = response->body;
         std::vector<std::uint8_t> bytes(body.begin(), body.end());
+        if (EmbeddedImageSources::exceedsSizeCap(bytes))
+            return finish(url, nullptr, "the image is larger than the size limit");
         auto decoded = graphics::ImageCodec::decode(bytes);
         if (!decoded.image) return finish(url, nullptr, "the answer is not an image");
         storeOnDisk(url, bytes);
         finish(url, decoded.image, "");
     });
+    if (!it->second.progress.empty()) {
+        auto listeners = it->second.progress;
+        task->setDownloadProgressHandler([listeners](const TransferProgress& p) {
+            dispatch::main().async([listeners, p] {
+                for (const auto& [op, fn] : listeners)
+                    if (!op->isCancelled()) fn(p.completed, p.expected);
+            });
+        });
+    }
     it->second.task = task;
     task->resume();
 }
@@ -241,6 +313,9 @@ void WebImageManager::storeOnDisk(const std::string& url, const std::vector<std:
     std::lock_guard lock(m_diskMutex);
     const fs::path path = diskCachePathForURL(url);
     std::string error;
+    // A fresh sandbox has no cache folder yet (and the user may empty the caches any time).
+    std::error_code folderError;
+    fs::create_directories(path.parent_path(), folderError);
     if (!graphics::ImageCodec::writeFileAtomically(path.string(), bytes, error)) {
         foundation::log::warning("WebImageManager: cannot write the disk cache: " + error);
         return;
@@ -287,7 +362,8 @@ void WebImageManager::finish(const std::string& url, ImagePtr image, const std::
         pumpLocked();
     }
     for (auto& [op, completion] : waiters) {
-        dispatch::main().async([op, completion, image, error, url] {
+        // Named captures: structured bindings cannot be captured before C++20's later compilers.
+        dispatch::main().async([op = op, completion = completion, image, error, url] {
             if (!op->isCancelled() && completion) completion(image, error, url);
         });
     }

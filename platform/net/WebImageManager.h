@@ -7,6 +7,7 @@
 // cancel group so they can cancel their own loads without touching anyone else's.
 
 #include "platform/graphics/Image.h"
+#include "platform/net/EmbeddedImageSources.h"
 #include "platform/net/WebImageOperation.h"
 
 #include <cstdint>
@@ -54,6 +55,12 @@ public:
     std::shared_ptr<WebImageOperation> loadImageWithURL(const std::string& url, unsigned options,
                                                         Completion completion,
                                                         const std::string& cancelGroup = "");
+    // Bytes received and expected (-1 while unknown) of a download, on the main queue.
+    using Progress = std::function<void(std::int64_t received, std::int64_t expected)>;
+    // The same, also told the download's progress (not called for a picture from a cache).
+    std::shared_ptr<WebImageOperation> loadImageWithURL(const std::string& url, unsigned options,
+                                                        Completion completion, const std::string& cancelGroup,
+                                                        Progress progress);
     void cancelGroup(const std::string& group);
     void cancelAll();
 
@@ -75,12 +82,19 @@ public:
 
     static bool isAllowedURL(const std::string& url);
 
+    // Packaged folders that answer URLs under a prefix (see EmbeddedImageSources): such a
+    // URL is read from its file, never fetched, and kept in the memory cache only.
+    void addEmbeddedSource(const std::string& prefix, const std::filesystem::path& folder);
+    void clearEmbeddedSources();
+    bool isEmbeddedURL(const std::string& url) const { return m_embedded.handles(url); }
+
 private:
     WebImageManager();
     struct Load {
         std::string url;
         unsigned options = 0;
         std::vector<std::pair<std::shared_ptr<WebImageOperation>, Completion>> waiters;
+        std::vector<std::pair<std::shared_ptr<WebImageOperation>, Progress>> progress;
         bool started = false;
         std::shared_ptr<URLSessionTask> task;
     };
@@ -90,6 +104,8 @@ private:
     void rememberLocked(const std::string& url, const graphics::ImagePtr& image);
     void storeOnDisk(const std::string& url, const std::vector<std::uint8_t>& bytes);
     void dropCancelledLocked(const std::string& url);
+    void loadEmbedded(const std::string& url, const std::shared_ptr<WebImageOperation>& op,
+                      Completion completion);
     URLSession& sessionLocked();
     friend class WebImageOperation;
     void operationCancelled(const std::string& url);
@@ -109,6 +125,7 @@ private:
     std::size_t m_costLimit = kDefaultMemoryCostLimit;
     std::uint64_t m_diskCapacity = kDefaultDiskCapacity;
     std::mutex m_diskMutex;
+    EmbeddedImageSources m_embedded;
 };
 
 } // namespace platform::net

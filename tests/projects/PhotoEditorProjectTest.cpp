@@ -117,17 +117,18 @@ TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageAndRemovalIsDura
     withContainer->isColorable = true;
     withContainer->colorSelectedIndex = 4;
     withContainer->strColorPatternImageName = "pattern_3";
-    withContainer->artworksContainerView = std::make_shared<ArtworksContainerView>();
-    withContainer->artworksContainerView->center = {100, 80};
-    withContainer->artworksContainerView->boundsSize = {40, 20};
-    withContainer->artworksContainerView->contentViewSize = {30, 10};
-    withContainer->artworksContainerView->transform = AffineTransform::rotation(0.5).scaled(2, 2);
+    withContainer->artworksContainerView =
+        ResizeableContainerView::initWithContentView<ArtworksContainerView>(
+            platform::ui::View::create(Rect(0, 0, 30, 10)));
+    withContainer->artworksContainerView->setBounds(Rect(0, 0, 40, 20));
+    withContainer->artworksContainerView->setCenter({100, 80});
+    withContainer->artworksContainerView->setTransform(AffineTransform::rotation(0.5).scaled(2, 2));
     auto bare = std::make_shared<ArtworkModel>();
     project->addArtwork(withContainer);
     project->addArtwork(bare);
     dispatch::settle();
     EXPECT_EQ(withContainer->frame, Rect(80, 70, 40, 20)); // measured with the identity transform
-    EXPECT_EQ(withContainer->artworksContainerView->transform, AffineTransform::rotation(0.5).scaled(2, 2));
+    EXPECT_EQ(withContainer->artworksContainerView->transform(), AffineTransform::rotation(0.5).scaled(2, 2));
     std::string removedGuid = bare->guid, keptGuid = withContainer->guid;
     project->removeArtwork(removedGuid);
 

@@ -1,0 +1,311 @@
+// The photo editor screen: a tune slider move to the frame shown (against the chain's bare
+// preview of the same parameter), the fifteen previews of a category, the final 2048
+// render with a text and two stickers (against a direct Cairo composite), Save from the
+// tap to the post-save sheet, and the editor's memory.
+
+#include "content/ArtworksController.h"
+#include "content/VRNArtworkInfo.h"
+#include "photoeditor/PhotoEditViewController.h"
+#include "photoeditor/VRNFilterManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Window.h"
+#include "projects/PhotoEditorProject.h"
+#include "projects/ProjectManager.h"
+#include "projects/UserPreference.h"
+#include "tests/support/FilterReference.h"
+#include "text/StyleController.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace foundation = platform::foundation;
+using namespace tintora;
+using platform::graphics::ImagePtr;
+using Clock = std::chrono::steady_clock;
+
+struct PhotoEditBenchSandbox {
+    fs::path root;
+    PhotoEditBenchSandbox() {
+        char tmpl[] = "/tmp/photoeditor-bench-XXXXXX";
+        root = mkdtemp(tmpl);
+        foundation::RunLoop::main().useVirtualClock();
+        foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(1) << 34);
+        foundation::Sandbox::setRoot(root);
+        foundation::UserDefaults::resetStandard();
+        vrnkit::VRKeyedContext::sharedInstance().reset();
+        ProjectManager::shared().reset();
+        UserPreference::resetDefaultPreference();
+        platform::ui::DeviceProfile::setCurrent(platform::ui::DeviceProfile::phone());
+    }
+    ~PhotoEditBenchSandbox() {
+        foundation::dispatch::settle();
+        foundation::Sandbox::setRoot({});
+        vrnkit::VRKeyedContext::sharedInstance().reset();
+        ProjectManager::shared().reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+struct OpenEditor {
+    platform::ui::WindowPtr window;
+    std::shared_ptr<PhotoEditViewController> editor;
+    std::shared_ptr<PhotoEditorProject> project;
+    explicit OpenEditor(const ImagePtr& photo) {
+        project =
+            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().createProjectForType(2));
+        project->setOriginalImage(photo);
+        window = platform::ui::Window::create();
+        editor = platform::ui::make<PhotoEditViewController>();
+        window->setRootViewController(editor);
+        window->makeKeyAndVisible();
+        settle(1.0);
+    }
+    ~OpenEditor() {
+        editor->resetAllWhenExitEditing();
+        ProjectManager::shared().setBackgroundSaveDelegate(nullptr);
+        window->setRootViewController(nullptr);
+        settle(0.5);
+    }
+    static void settle(double seconds) {
+        foundation::RunLoop::main().advance(seconds);
+        foundation::dispatch::settle();
+    }
+};
+
+const ImagePtr& photoEditBenchPhoto() {
+    static auto photo = filterref::photoLike(2048, 2048);
+    return photo;
+}
+
+ImagePtr photoEditBenchSticker(int w, int h, std::uint8_t shade) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = shade;
+        px[i + 1] = std::uint8_t(255 - shade);
+        px[i + 2] = 200;
+        px[i + 3] = 255;
+    }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+void BM_TuneSliderToFrame(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    OpenEditor open(photoEditBenchPhoto());
+    auto tune = open.editor->tuneView;
+    tune->tabToolPressed(TuneKindBrightness);
+    auto view = open.editor->vrZoomableView->getGPUImageView();
+    double position = 10;
+    for (auto _ : state) {
+        position = position > 90 ? 10 : position + 3;
+        const int shown = view->shownFrameCount();
+        tune->sliderTune->setValue(position);
+        tune->sliderTuneAction();
+        while (view->shownFrameCount() == shown)
+            foundation::dispatch::settle();
+    }
+}
+
+void BM_TuneBarePreview(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    OpenEditor open(photoEditBenchPhoto());
+    auto& chain = *open.editor->peAllEditManager;
+    auto view = open.editor->vrZoomableView->getGPUImageView();
+    float value = 0;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.0f : value + 0.015f;
+        const int shown = view->shownFrameCount();
+        chain.brightnessFilter->setBrightness(value);
+        chain.applyAllFiltersToEditingImage();
+        while (view->shownFrameCount() == shown)
+            foundation::dispatch::settle();
+    }
+}
+
+void BM_FifteenPreviews(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    OpenEditor open(photoEditBenchPhoto());
+    std::vector<ImagePtr> looks;
+    for (int f = 1; f < 16; ++f) {
+        char name[16];
+        std::snprintf(name, sizeof name, "lookup%02d", f);
+        auto decoded = platform::graphics::ImageCodec::decodeFile(
+            foundation::Bundle::main().pathForResource(name, "png", "content/filters/0"));
+        looks.push_back(decoded.image);
+    }
+    auto panel = open.editor->viewPhotoFilter;
+    for (auto _ : state) {
+        std::atomic<int> done{0};
+        for (int f = 1; f < 16; ++f)
+            foundation::dispatch::global(foundation::dispatch::Priority::High).async([&, f] {
+                benchmark::DoNotOptimize(panel->getThumbnailForFilterIndex(f, 0, looks[std::size_t(f - 1)]));
+                ++done;
+            });
+        while (done.load() < 15)
+            std::this_thread::yield();
+    }
+}
+
+struct RenderScene {
+    std::unique_ptr<OpenEditor> open;
+    ImagePtr stickerA = photoEditBenchSticker(300, 150, 40), stickerB = photoEditBenchSticker(200, 200, 160);
+    RenderScene() {
+        open = std::make_unique<OpenEditor>(photoEditBenchPhoto());
+        auto& editor = *open->editor;
+        for (const auto& image : {stickerA, stickerB}) {
+            auto info = std::make_shared<VRNArtworkInfo>();
+            info->imgArtwork = image;
+            editor.selectedArtworkInfo(info);
+            OpenEditor::settle(1.0);
+        }
+        editor.btnNewTextPressedOnStylePanel();
+        OpenEditor::settle(0.5);
+        editor.vrZoomableView->updateCanvasWithImage(photoEditBenchPhoto());
+    }
+};
+
+void BM_FinalRender(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    RenderScene scene;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.open->editor->vrZoomableView->getCanvasViewForPrinting({2048, 2048}));
+}
+
+cairo_surface_t* photoEditSurfaceOf(const ImagePtr& image) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image->pixelWidth());
+    auto* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image->pixelWidth(), image->pixelHeight());
+    cairo_surface_flush(surface);
+    auto* dst = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        std::memcpy(dst + std::size_t(y) * stride, image->pixelAt(0, y),
+                    std::size_t(image->pixelWidth()) * 4);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+void BM_FinalRenderCairo(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    RenderScene scene;
+    auto* photo = photoEditSurfaceOf(photoEditBenchPhoto());
+    auto* a = photoEditSurfaceOf(scene.stickerA);
+    auto* b = photoEditSurfaceOf(scene.stickerB);
+    for (auto _ : state) {
+        auto* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2048, 2048);
+        auto* cr = cairo_create(out);
+        cairo_set_source_surface(cr, photo, 0, 0);
+        cairo_paint(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 1024, 1024);
+        cairo_rotate(cr, 0.5);
+        cairo_scale(cr, 2.5, 2.5);
+        cairo_set_source_surface(cr, a, -150, -75);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 600, 1400);
+        cairo_scale(cr, 2.5, 2.5);
+        cairo_set_source_surface(cr, b, -100, -100);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 120);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_move_to(cr, 200, 1000);
+        cairo_show_text(cr, "DOUBLE TAP TO CHANGE TEXT");
+        cairo_surface_flush(out);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
+        cairo_destroy(cr);
+        cairo_surface_destroy(out);
+    }
+    cairo_surface_destroy(photo);
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+}
+
+void BM_SaveTapToSheet(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto open = std::make_unique<OpenEditor>(photoEditBenchPhoto());
+        state.ResumeTiming();
+        open->editor->btnSavePressed();
+        for (int i = 0; i < 200 && !open->editor->presentedViewController(); ++i)
+            OpenEditor::settle(0.05);
+        state.PauseTiming();
+        if (!open->editor->presentedViewController()) state.SkipWithError("no post-save sheet");
+        open.reset();
+        state.ResumeTiming();
+    }
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_EditorMemory(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    (void)photoEditBenchPhoto();
+    for (auto _ : state) {
+        const double home = residentMegabytes();
+        double open = 0;
+        {
+            OpenEditor editor(photoEditBenchPhoto());
+            open = residentMegabytes();
+        }
+        const double afterFirst = residentMegabytes();
+        for (int i = 0; i < 20; ++i) {
+            OpenEditor editor(photoEditBenchPhoto());
+        }
+        const double afterTwenty = residentMegabytes();
+        state.counters["editor_MB_above_home"] = open - home;
+        state.counters["twenty_cycles_MB"] = afterTwenty - afterFirst;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TuneSliderToFrame)
+    ->Name("tune_slider_to_frame_2048/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+BENCHMARK(BM_TuneBarePreview)
+    ->Name("tune_slider_to_frame_2048/peer-bare-chain-preview")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+BENCHMARK(BM_FifteenPreviews)
+    ->Name("category_previews_15/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_FinalRender)
+    ->Name("final_render_2048_text_two_stickers/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_FinalRenderCairo)
+    ->Name("final_render_2048_text_two_stickers/peer-cairo-composite")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_SaveTapToSheet)->Name("save_tap_to_sheet/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorMemory)->Name("editor_memory_2048/ours")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

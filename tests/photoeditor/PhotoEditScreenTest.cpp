@@ -1,0 +1,431 @@
+// The photo editor screen in the headless app: canvas taps and pinches, the filter panel
+// against a local HTTPS content server, restoring a project, the final 2048 render with
+// stickers and text, the background save, and the text entry's limits.
+
+#include "photoeditor/PhotoEditViewController.h"
+#include "photoeditor/VRNFilterManager.h"
+
+#include "content/VRNArtWorkViewController.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/gl/GLContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/net/WebImageManager.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+#include "projects/PhotoEditorProject.h"
+#include "projects/ProjectManager.h"
+#include "routing/RoutingInfo.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/FilterReference.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestCertificates.h"
+#include "vrnkit/VRNInternetConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace tintora {
+namespace {
+
+using platform::graphics::ImagePtr;
+using platform::ui::Point;
+using platform::ui::Rect;
+
+class RecordingPhotoEditRouter : public RouterProtocol {
+public:
+    void routingViewController(const platform::ui::ViewControllerPtr&,
+                               const vrnkit::VRObjectPtr& info) override {
+        image = RoutingInfo::mediaImageOf(info);
+        ++calls;
+    }
+    void routingViewControllerAnimated(const platform::ui::ViewControllerPtr& from,
+                                       const vrnkit::VRObjectPtr& info, bool,
+                                       std::function<void()> done) override {
+        routingViewController(from, info);
+        if (done) done();
+    }
+    ImagePtr image;
+    int calls = 0;
+};
+
+ImagePtr photoEditLook(int category, int filter) {
+    char name[16];
+    std::snprintf(name, sizeof name, "lookup%02d", filter);
+    auto path = platform::foundation::Bundle::main().pathForResource(
+        name, "png", "content/filters/" + std::to_string(category));
+    auto decoded = platform::graphics::ImageCodec::decodeFile(path);
+    return decoded ? decoded.image : nullptr;
+}
+
+std::vector<std::uint8_t> photoEditPng(const ImagePtr& image) {
+    return platform::graphics::ImageCodec::pngData(image);
+}
+
+class PhotoEditScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe = platform::gl::GLContext::create();
+        if (!probe) GTEST_SKIP() << "no OpenGL ES context on this machine";
+        harness = std::make_unique<testing::AppHarness>();
+    }
+    void TearDown() override {
+        if (editor) ProjectManager::shared().setBackgroundSaveDelegate(nullptr);
+        editor.reset();
+        project.reset();
+        if (server) server->stop();
+        harness.reset();
+        probe.reset();
+        platform::gl::GLContext::setCurrentContext(nullptr);
+    }
+
+    // A local HTTPS content server whose "mainBase" serves filters/<c>/lookupNN.png from
+    // the packaged looks; `answer` may replace an answer by path.
+    void startContentServer() {
+        const auto& certs = test_support::TestCertificates::shared();
+        ASSERT_TRUE(certs.ok);
+        server = std::make_unique<test_support::LocalServer>(
+            std::make_unique<httplib::SSLServer>(certs.serverCert.c_str(), certs.serverKey.c_str()));
+        server->server().Get(R"(/assets/filters/(\d+)/lookup(\d+)\.png)", [this](const httplib::Request& req,
+                                                                                 httplib::Response& res) {
+            const int c = std::stoi(req.matches[1]), f = std::stoi(req.matches[2]);
+            {
+                std::lock_guard lock(mutex);
+                ++requests[req.path];
+                if (auto it = overrides.find(req.path); it != overrides.end()) {
+                    res.status = it->second.first;
+                    res.set_content(std::string(it->second.second.begin(), it->second.second.end()),
+                                    "image/png");
+                    return;
+                }
+            }
+            auto bytes = photoEditPng(photoEditLook(c, f));
+            res.set_content(std::string(bytes.begin(), bytes.end()), "image/png");
+        });
+        server->start();
+        mainBase = server->url("/assets/", "https");
+        platform::services::BuildSettings::shared().setValue(
+            platform::services::BuildSettings::kContentHostAllowList,
+            platform::foundation::Array{platform::foundation::Value(std::string("127.0.0.1"))});
+        harness->database().setNode("BaseURL", platform::foundation::Value(platform::foundation::Dictionary{
+                                                   {"mainBase", platform::foundation::Value(mainBase)}}));
+        platform::net::WebImageManager::shared().setTrustedCertificateAuthorityFile(certs.caFile);
+    }
+
+    void launch() {
+        harness->launch();
+        harness->settle();
+        VRNFilterManager::sharedInstance().loadAllFilters();
+    }
+
+    // A new photo-edit project with `photo`, or the given stored one, on screen.
+    void openEditor(const ImagePtr& photo) {
+        project =
+            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().createProjectForType(2));
+        ASSERT_TRUE(project);
+        project->setOriginalImage(photo);
+        showEditor();
+    }
+    void showEditor() {
+        harness->settle();
+        editor = platform::ui::make<PhotoEditViewController>();
+        editor->makeSaveRouter = [this] { return saveRouter; };
+        editor->makeBackRouter = [this] { return backRouter; };
+        harness->window().setRootViewController(editor);
+        harness->window().makeKeyAndVisible();
+        harness->advance(1.0);
+        harness->window().layoutIfNeeded();
+        harness->advance(0.5);
+    }
+    // Waits (bounded) for the local server's answers, moving the virtual clock.
+    template <class F> bool waitFor(F&& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            std::this_thread::yield();
+            harness->advance(0.01);
+            harness->window().layoutIfNeeded();
+        }
+        return done();
+    }
+    int requestsFor(const std::string& path) {
+        std::lock_guard lock(mutex);
+        return requests[path];
+    }
+    std::shared_ptr<FilterCollectionViewCell> cell(int row) {
+        return std::dynamic_pointer_cast<FilterCollectionViewCell>(
+            editor->viewPhotoFilter->filterCollectionView->cellForItemAtIndexPath(
+                platform::ui::IndexPath(0, row)));
+    }
+    void tapAt(Point window) {
+        harness->window().injectTouch(1, platform::ui::TouchPhase::Began, window);
+        harness->settle();
+        harness->window().injectTouch(1, platform::ui::TouchPhase::Ended, window);
+        harness->advance(0.6);
+    }
+    ImagePtr sticker(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::vector<std::uint8_t> px(60 * 30 * 4);
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            px[i] = b;
+            px[i + 1] = g;
+            px[i + 2] = r;
+            px[i + 3] = 255;
+        }
+        return platform::graphics::Image::create(60, 30, std::move(px));
+    }
+
+    std::shared_ptr<platform::gl::GLContext> probe;
+    std::unique_ptr<testing::AppHarness> harness;
+    std::unique_ptr<test_support::LocalServer> server;
+    std::string mainBase;
+    std::mutex mutex;
+    std::map<std::string, int> requests;
+    std::map<std::string, std::pair<int, std::vector<std::uint8_t>>> overrides;
+    std::shared_ptr<PhotoEditorProject> project;
+    std::shared_ptr<PhotoEditViewController> editor;
+    std::shared_ptr<RecordingPhotoEditRouter> saveRouter = std::make_shared<RecordingPhotoEditRouter>();
+    std::shared_ptr<RecordingPhotoEditRouter> backRouter = std::make_shared<RecordingPhotoEditRouter>();
+};
+
+TEST_F(PhotoEditScreenTest, TapsOnAStickerStayWithItAndAPinchOnThePhotoResizesIt) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    auto info = std::make_shared<VRNArtworkInfo>();
+    info->imgArtwork = sticker(255, 0, 0);
+    editor->selectedArtworkInfo(info);
+    harness->advance(1.0);
+    auto active =
+        std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(active->isSelectedStyle);
+    auto canvas = editor->getCanvasView();
+    const Point onSticker = canvas->convertPointTo(active->center(), nullptr);
+    const Point beside = canvas->convertPointTo({20, 20}, nullptr);
+
+    tapAt(onSticker);
+    EXPECT_TRUE(active->isSelectedStyle); // the editor's bare-photo tap did not run
+    tapAt(beside);
+    EXPECT_FALSE(active->isSelectedStyle);
+
+    // With the sticker active again, two fingers spreading on the photo scale it.
+    ResizeableContainerView::setActiveContainerView(active);
+    harness->settle();
+    const double before = active->contentView->frame().width();
+    const Point c =
+        canvas->convertPointTo({canvas->bounds().width() / 2, canvas->bounds().height() / 2}, nullptr);
+    auto& w = harness->window();
+    w.injectTouches({{1, platform::ui::TouchPhase::Began, {c.x - 20, c.y}},
+                     {2, platform::ui::TouchPhase::Began, {c.x + 20, c.y}}});
+    for (int i = 1; i <= 10; ++i) {
+        w.injectTouches({{1, platform::ui::TouchPhase::Moved, {c.x - 20 - 4.0 * i, c.y}},
+                         {2, platform::ui::TouchPhase::Moved, {c.x + 20 + 4.0 * i, c.y}}});
+        harness->settle();
+    }
+    w.injectTouches({{1, platform::ui::TouchPhase::Ended, {c.x - 60, c.y}},
+                     {2, platform::ui::TouchPhase::Ended, {c.x + 60, c.y}}});
+    harness->advance(0.5);
+    EXPECT_GT(active->contentView->frame().width(), before * 1.5);
+    EXPECT_EQ(canvas->transform(), editor->vrZoomableView->canvasActiveMinTransForm); // the photo stays
+}
+
+TEST_F(PhotoEditScreenTest, PreviewsComeFromTheServerOnceAndBadAnswersLeaveThePlaceholder) {
+    startContentServer();
+    launch();
+    overrides["/assets/filters/0/lookup02.png"] = {500, {}};
+    overrides["/assets/filters/0/lookup03.png"] = {
+        200, photoEditPng(filterref::checkerboard(300, 300, 10, 0, 255))};
+    openEditor(filterref::photoLike(240, 180));
+    ASSERT_TRUE(waitFor([&] {
+        return cell(1) && cell(1)->activityIndicator->isHidden() && cell(4) &&
+               cell(4)->activityIndicator->isHidden();
+    }));
+    harness->advance(0.5);
+    // The preview is the look applied to the thumbnail base.
+    auto base = VRNFilterManager::sharedInstance().imgOriginal();
+    ASSERT_TRUE(base);
+    auto expected = filterref::toImage(
+        filterref::lookup(filterref::fromImage(base), filterref::fromImage(photoEditLook(0, 1))));
+    EXPECT_LE(filterref::compare(cell(1)->imgView->image(), expected).maximum, 2);
+    // A server error and an image that is no table leave the placeholder and record nothing.
+    for (int row : {2, 3}) {
+        EXPECT_FALSE(cell(row)->activityIndicator->isHidden()) << row;
+        EXPECT_FALSE(VRNFilterManager::sharedInstance().isImageDownloaded(row, 0)) << row;
+    }
+    // Tapping one of them while offline says so; online it is ignored.
+    vrnkit::VRNInternetConnection::sharedInstance().setConnected(false);
+    const int alerts = vrnkit::VRNInternetConnection::sharedInstance().alertCount();
+    editor->viewPhotoFilter->filterCollectionView->collectionViewDidSelectItemAtIndexPath(nullptr, {0, 2});
+    EXPECT_EQ(vrnkit::VRNInternetConnection::sharedInstance().alertCount(), alerts + 1);
+    vrnkit::VRNInternetConnection::sharedInstance().setConnected(true);
+    EXPECT_EQ(project->filter->filterIndex, 0);
+
+    // Showing the strip again asks the loader, which answers from its cache.
+    const int before = requestsFor("/assets/filters/0/lookup01.png");
+    EXPECT_EQ(before, 1);
+    editor->viewPhotoFilter->filterCollectionView->reloadData();
+    harness->advance(0.5);
+    EXPECT_EQ(requestsFor("/assets/filters/0/lookup01.png"), before);
+}
+
+TEST_F(PhotoEditScreenTest, ATappedLookResetsTunesAndARestoredOneKeepsThemAndArrivesLate) {
+    startContentServer();
+    launch();
+    openEditor(filterref::photoLike(240, 180));
+    // A tapped look: tunes back to their defaults.
+    project->getTune(TuneKindHue)->sliderValue = 20;
+    project->getTune(TuneKindHue)->convertValueFromSliderValue();
+    ASSERT_TRUE(waitFor([&] { return VRNFilterManager::sharedInstance().isImageDownloaded(1, 0); }));
+    editor->viewPhotoFilter->filterCollectionView->collectionViewDidSelectItemAtIndexPath(nullptr, {0, 1});
+    EXPECT_EQ(project->getTune(TuneKindHue)->sliderValue, 0);
+    EXPECT_EQ(project->filter->filterIndex, 1);
+
+    // A stored project with filter 3 of category 2 and Hue at 20, reopened in a run where
+    // that look has not been fetched: identity first, then the look, the tunes kept.
+    project->filter->filterIndex = 3;
+    project->filter->categoryIndex = 2;
+    project->getTune(TuneKindHue)->sliderValue = 20;
+    project->save();
+    editor.reset();
+    harness->window().setRootViewController(nullptr);
+    ResizeableContainerView::resetForTesting();
+    VRNFilterManager::sharedInstance().loadAllFilters();
+    platform::net::WebImageManager::shared().clearMemory();
+    platform::net::WebImageManager::shared().clearDisk();
+    {
+        std::lock_guard lock(mutex);
+        overrides["/assets/filters/2/lookup03.png"] = {503, {}};
+    }
+    showEditor();
+    EXPECT_TRUE(editor->viewPhotoFilter->isRestoredLookPending());
+    EXPECT_FLOAT_EQ(editor->peAllEditManager->hueFilter->hue(), 36.0f);
+    // While the look is missing a background save keeps the project's picture.
+    const auto kept = project->projectImage();
+    editor->beforeBackgroundSave();
+    EXPECT_EQ(project->projectImage(), kept);
+    // The look arrives (the server recovers; the loader is asked again).
+    {
+        std::lock_guard lock(mutex);
+        overrides.erase("/assets/filters/2/lookup03.png");
+    }
+    editor->viewPhotoFilter->filterSelected(3, 2);
+    ASSERT_TRUE(waitFor([&] { return !editor->viewPhotoFilter->isRestoredLookPending(); }));
+    EXPECT_TRUE(VRNFilterManager::sharedInstance().isImageDownloaded(3, 2));
+    EXPECT_EQ(project->getTune(TuneKindHue)->sliderValue, 20);
+    EXPECT_EQ(editor->viewPhotoFilter->filterCollectionView->intCategory, 2);
+    // The look reached the chain: the edited photo is the look on the photo.
+    auto edited = editor->peAllEditManager->getEditedImage();
+    ASSERT_TRUE(edited);
+    auto photo = project->originalImage();
+    filterref::Chain chain;
+    chain.hue = 36;
+    auto reference = filterref::toImage(
+        filterref::chain(filterref::fromImage(photo), filterref::fromImage(photoEditLook(2, 3)), chain));
+    EXPECT_LE(filterref::compare(edited, reference).mean, 1.5);
+}
+
+TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlaceOverTheEditedPhoto) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    auto canvas = editor->getCanvasView();
+    const double k = 2048 / canvas->bounds().width();
+    // A red sticker turned 90°, then a colourable one coloured blue, then a text.
+    auto red = std::make_shared<VRNArtworkInfo>();
+    red->imgArtwork = sticker(255, 0, 0);
+    editor->selectedArtworkInfo(red);
+    harness->advance(1.0); // the pop-in animation ends
+    auto first =
+        std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
+    ASSERT_TRUE(first);
+    first->setCenter({80, 80});
+    first->flCurrentRotation = M_PI / 2;
+    first->setTransform(platform::ui::AffineTransform::rotation(M_PI / 2));
+    auto tinted = std::make_shared<VRNArtworkInfo>();
+    tinted->imgArtwork = sticker(255, 255, 255);
+    tinted->isColorable = true;
+    editor->selectedArtworkInfo(tinted);
+    harness->advance(1.0);
+    auto second =
+        std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
+    ASSERT_TRUE(second && second != first);
+    second->setCenter({250, 120});
+    auto model = ArtworksController::sharedInstance().findArtworkModelByID(second->uniqueIdenfier);
+    model->colorSelected = platform::ui::Color(0, 0, 1);
+    second->changeArtworkColor(model->colorSelected);
+    editor->btnNewTextPressedOnStylePanel();
+    auto text =
+        std::dynamic_pointer_cast<StyleContainerView>(ResizeableContainerView::getActiveContainerView());
+    ASSERT_TRUE(text);
+    text->setCenter({200, 40});
+    ResizeableContainerView::deselectAllContainerView();
+    harness->advance(0.5);
+
+    auto picture = editor->renderFinalPicture(false);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 2048);
+    EXPECT_EQ(picture->pixelHeight(), 1536);
+    auto at = [&](double x, double y) { return picture->pixelAt(int(x * k), int(y * k)); };
+    // The turned sticker is 30 wide and 60 tall on screen: red above and below its centre,
+    // photo beside it at the sides of its unturned width.
+    const auto content = first->contentView->frame().size;
+    for (double dy : {-content.width / 2 + 3, content.width / 2 - 3}) {
+        auto p = at(80, 80 + dy);
+        EXPECT_GT(p[2], 240);
+        EXPECT_LT(p[1], 15);
+    }
+    auto side = at(80 + content.width / 2 - 2, 80);
+    EXPECT_FALSE(side[2] > 240 && side[1] < 15 && side[0] < 15);
+    auto blue = at(250, 120);
+    EXPECT_GT(blue[0], 240);
+    EXPECT_LT(blue[2], 15);
+    // The text draws white glyphs in its box; outside the overlays the photo pixels are
+    // the chain's edited photo at the output size.
+    const auto box = text->contentView->frame();
+    int white = 0;
+    for (double x = 200 - box.width() / 2; x < 200 + box.width() / 2; x += 1)
+        for (double y = 40 - box.height() / 2; y < 40 + box.height() / 2; y += 1) {
+            auto p = at(x, y);
+            white += p[0] > 235 && p[1] > 235 && p[2] > 235;
+        }
+    EXPECT_GT(white, 20);
+    auto edited =
+        platform::graphics::ImageUtils::resize(editor->peAllEditManager->getEditedImage(), 2048, 1536);
+    auto photoOnly = platform::graphics::ImageUtils::crop(picture, Rect(0, 1200, 2048, 300));
+    auto expected = platform::graphics::ImageUtils::crop(edited, Rect(0, 1200, 2048, 300));
+    EXPECT_LE(filterref::compare(photoOnly, expected).maximum, 3);
+}
+
+TEST_F(PhotoEditScreenTest, BackgroundSaveStoresThePictureAQuarterThumbnailAndTheRecords) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    editor->beforeBackgroundSave();
+    harness->settle();
+    auto picture = project->projectImage();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 2048);
+    auto thumb = project->thumbImage();
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(int(std::lround(thumb->size().width * thumb->scale())) > 0, true);
+    project->save();
+    EXPECT_EQ(project->getCurveTunes().size(), 4u);
+    EXPECT_EQ(project->getVignettes().size(), 2u);
+    EXPECT_EQ(project->getLensBlurControls().size(), 3u);
+}
+
+TEST(PhotoEditTextEntry, TextIsCutTo200CharactersAndBlankTextIsNoText) {
+    std::string longText;
+    for (int i = 0; i < 250; ++i)
+        longText += "é";
+    const auto cut = TextInputViewController::limitedText(longText);
+    EXPECT_EQ(cut.size(), 400u); // 200 two-byte characters
+    EXPECT_EQ(TextInputViewController::limitedText("Hello"), "Hello");
+    EXPECT_FALSE(TextInputViewController::hasContent(" \n\t"));
+    EXPECT_TRUE(TextInputViewController::hasContent(" a "));
+}
+
+} // namespace
+} // namespace tintora

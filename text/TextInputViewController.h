@@ -1,0 +1,65 @@
+#pragma once
+// The text entry screen: a text area over the dimmed editor, with Cancel and Done and the
+// three alignments. Done hands the text back cut to its first 200 characters; an empty
+// (or blank) text is never handed back, the screen then closes as a cancel does.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tintora {
+
+class TextInputViewControllerDelegate {
+public:
+    virtual ~TextInputViewControllerDelegate() = default;
+    virtual void textInputDoneWithTextWithInputText(const std::string& text, std::int64_t alignment,
+                                                    bool autoLineBreak) = 0;
+    virtual void textEditingDismissed() = 0;
+};
+
+class TextInputViewController : public platform::ui::ViewController {
+public:
+    static constexpr const char* kStoryboardName = "Text";
+    static constexpr const char* kSceneIdentifier = "TextInputViewController";
+    static constexpr std::size_t kMaxCharacters = 200;
+    std::string className() const override { return "TextInputViewController"; }
+
+    void setCustomDelegate(const std::shared_ptr<TextInputViewControllerDelegate>& d) { m_delegate = d; }
+    void setTextInput(const std::string& text) { m_text = text; }
+    void setIsAutoLineBreak(bool flag) { m_autoLineBreak = flag; }
+    void setTextAlignment(std::int64_t alignment) { m_alignment = alignment; }
+    std::int64_t textAlignment() const { return m_alignment; }
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void btnDonePressed();
+    void btnCancelPressed();
+
+    std::shared_ptr<platform::ui::TextView> textView;
+    std::shared_ptr<platform::ui::Button> btnDone, btnCancel;
+
+    // The first `kMaxCharacters` characters (code points) of `text`.
+    static std::string limitedText(const std::string& text);
+    // Whether `text` holds anything but white space.
+    static bool hasContent(const std::string& text);
+
+private:
+    std::weak_ptr<TextInputViewControllerDelegate> m_delegate;
+    std::string m_text;
+    bool m_autoLineBreak = false;
+    std::int64_t m_alignment = 1;
+    std::shared_ptr<platform::ui::Button> m_alignButtons[3];
+};
+
+// Registers the text screens with the storyboards.
+class TextScenes {
+public:
+    static void registerAll();
+};
+
+} // namespace tintora

@@ -1,0 +1,81 @@
+#pragma once
+// The photo editor's text panel: New Text, the keyboard button and Done in a row, the
+// style list (one style in this form), the colour strip and an opacity slider. It edits
+// nothing itself: every control is reported to its delegate.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "ui/BottomControlView.h"
+#include "ui/ColorCollectionView.h"
+#include "ui/ColorCollectionViewDelegate.h"
+#include "ui/ColorProperty.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tintora {
+
+class TextPanelViewDelegate {
+public:
+    virtual ~TextPanelViewDelegate() = default;
+    virtual void didSelectStyleAtIndex(std::int64_t index) = 0;
+    virtual void didSelectColorWithColorProperty(const std::shared_ptr<ColorProperty>& property) = 0;
+    virtual void updateTextStyleOpacityValue(double value) = 0;
+    virtual void btnNewTextPressedOnStylePanel() = 0;
+    virtual void btnKeyboardPressedOnStylePanel() = 0;
+    virtual void btnDonePressedOnStylePanel() = 0;
+};
+
+// The list of styles: one button per style; the selected one is outlined.
+class TextStyleListView : public platform::ui::View {
+public:
+    using View::View;
+    std::string className() const override { return "TextStyleListView"; }
+    std::int64_t getSelectedFontIndex() const { return m_selected; }
+    void selectFontIndex(std::int64_t index);
+    void clearSelection();
+    std::vector<std::shared_ptr<platform::ui::Button>> buttons;
+
+private:
+    std::int64_t m_selected = -1;
+};
+
+class TextPanelView : public BottomControlView, public ColorCollectionViewDelegate {
+public:
+    using BottomControlView::BottomControlView;
+    static constexpr const char* kNibName = "TextPanelView";
+    static std::shared_ptr<TextPanelView> create(const platform::ui::Rect& frame = {}) {
+        return platform::ui::make<TextPanelView>(frame);
+    }
+    std::string className() const override { return "TextPanelView"; }
+
+    void initialize();
+    void layoutSubviews() override;
+    void setTextPanelViewDelegate(const std::shared_ptr<TextPanelViewDelegate>& d) { m_delegate = d; }
+    void enableEditingTools(bool enable);
+    void enableBtnNewText(bool enable);
+    bool isBtnNewTextEnabled() const;
+    bool areEditingToolsEnabled() const { return m_toolsEnabled; }
+    void setUsedStyleIdentifier(std::int64_t identifier) { m_usedStyleIdentifier = identifier; }
+    std::int64_t getSelectedStyleIdentifer() const { return m_usedStyleIdentifier; }
+    void setFont(const std::string& fontName);
+    void setUsedColor(std::int64_t colorIndex);
+    void setUsedOpacity(double opacity);
+    double getCurrentOpacity() const;
+    void clearSelection();
+
+    std::shared_ptr<platform::ui::Button> btnNewText, btnKeyboard, btnDone;
+    std::shared_ptr<TextStyleListView> viewColStyle;
+    std::shared_ptr<ColorCollectionView> colorCollectionView;
+    std::shared_ptr<platform::ui::Slider> sliderOpacity;
+
+    void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) override;
+
+private:
+    std::weak_ptr<TextPanelViewDelegate> m_delegate;
+    std::int64_t m_usedStyleIdentifier = -1;
+    bool m_toolsEnabled = false;
+};
+
+} // namespace tintora
