@@ -10,11 +10,14 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
 #include "routing/DeviceDetector.h"
+
+#include <algorithm>
 
 namespace tintora {
 
@@ -77,8 +80,18 @@ void AllProjectViewController::buildViews() {
     root->addSubview(btnMenu);
 
     const double listTop = top + kTopBarHeight;
-    landingCV = LandingCV::create(Rect(0, listTop, b.width(), b.height() - listTop));
-    landingCV->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    // On a pad the panels keep a readable column instead of stretching across the screen
+    // (their heights follow their width).
+    const bool pad =
+        platform::ui::Device::current().userInterfaceIdiom() == platform::ui::UserInterfaceIdiom::Pad;
+    const double listW = pad ? std::min(b.width(), kPadLandingListMaxWidth) : b.width();
+    landingCV = LandingCV::create(Rect((b.width() - listW) / 2, listTop, listW, b.height() - listTop));
+    landingCV->autoresizingMask =
+        pad ? (FlexibleLeftMargin | FlexibleRightMargin | FlexibleHeight) : (FlexibleWidth | FlexibleHeight);
+    if (pad) {
+        title->setFrame(Rect(landingCV->frame().minX() + 24, top + 8, listW - 48 - 48, kTopBarHeight - 16));
+        btnMenu->setFrame(Rect(landingCV->frame().maxX() - 16 - 44, top + 4, 44, 44));
+    }
     root->addSubview(landingCV);
 
     // The promotion banner starts hidden; its close button hides it again.

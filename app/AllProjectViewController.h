@@ -64,6 +64,7 @@ public:
     static constexpr const char* kUnreadableStoreTitle = "Your saved projects could not be read.";
     static std::string unreadableStoreMessage(const std::string& keptAt, const std::string& imagesFolder);
     static constexpr double kTopBarHeight = 52;
+    static constexpr double kPadLandingListMaxWidth = 620;
 
     AllProjectViewController();
     ~AllProjectViewController() override;

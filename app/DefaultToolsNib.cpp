@@ -1,13 +1,17 @@
 #include "app/DefaultToolsNib.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui/ImageEffects.h"
 
 #include <algorithm>
 
 namespace tintora {
 
 using namespace platform::ui;
+using platform::foundation::Bundle;
 using platform::graphics::Font;
 
 namespace {
@@ -23,24 +27,36 @@ Color DefaultToolsNib::shadowColor() {
     return Color(0, 0, 0, 0.08);
 }
 
-std::shared_ptr<HighlightableUIVIew> DefaultToolsNib::makeTile(const std::string& identifier,
-                                                               const std::string& title,
-                                                               const std::string& subtitle,
-                                                               const Color& color) {
+std::shared_ptr<HighlightableUIVIew>
+DefaultToolsNib::makeTile(const std::string& identifier, const std::string& title,
+                          const std::string& subtitle, const std::string& imageName, const Color& color) {
     auto tile = HighlightableUIVIew::create();
     tile->setBackgroundColor(color);
     tile->accessibilityIdentifier = identifier;
+    // The tool's picture fills the tile; a dark fade at the bottom keeps the words readable.
+    auto picture = ImageView::create(ImageEffects::vrn_imageWithName(imageName, Bundle::main()));
+    picture->contentMode = ContentMode::ScaleAspectFill;
+    picture->setClipsToBounds(true);
+    picture->userInteractionEnabled = false;
+    picture->accessibilityIdentifier = imageName;
+    auto scrim = View::create();
+    scrim->userInteractionEnabled = false;
+    scrim->setClipsToBounds(true);
+    scrim->gradient =
+        GradientLayer{{Color(0, 0, 0, 0), Color(0, 0, 0, 0.7)}, {0, 1}, {0.5, 0}, {0.5, 1}, Rect()};
     auto titleLabel = Label::create(title);
     titleLabel->setFont(Font::boldSystemFont(18));
     titleLabel->setTextColor(Color::white());
     titleLabel->setNumberOfLines(2);
     titleLabel->userInteractionEnabled = false;
-    titleLabel->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
     auto subtitleLabel = Label::create(subtitle);
     subtitleLabel->setFont(Font::systemFont(12));
-    subtitleLabel->setTextColor(Color(1, 1, 1, 0.85));
+    subtitleLabel->setTextColor(Color(1, 1, 1, 0.9));
+    // Room for two lines: the subtitle wraps on a narrow tile instead of being cut.
+    subtitleLabel->setNumberOfLines(2);
     subtitleLabel->userInteractionEnabled = false;
-    subtitleLabel->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
+    tile->addSubview(picture);
+    tile->addSubview(scrim);
     tile->addSubview(titleLabel);
     tile->addSubview(subtitleLabel);
     return tile;
@@ -51,11 +67,12 @@ void DefaultToolsNib::didCreate() {
     // The panel's content view, laid over the panel's bounds.
     auto content = View::create(bounds());
     content->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    tintoraGrid =
-        makeTile("tintoraGrid", "Selective Color", "Paint colour back into grey", Color(0.93, 0.33, 0.42, 1));
-    photoEditGrid =
-        makeTile("photoEditGrid", "Photo Editor", "Filters and adjustments", Color(0.27, 0.53, 0.93, 1));
-    collageGrid = makeTile("collageGrid", "Collage", "Many photos, one frame", Color(0.97, 0.66, 0.22, 1));
+    tintoraGrid = makeTile("tintoraGrid", "Selective Color", "Paint colour back into grey",
+                           "home_selective_color", Color(0.93, 0.33, 0.42, 1));
+    photoEditGrid = makeTile("photoEditGrid", "Photo Editor", "Filters and adjustments", "home_photo_editor",
+                             Color(0.27, 0.53, 0.93, 1));
+    collageGrid = makeTile("collageGrid", "Collage", "Many photos, one frame", "home_collage",
+                           Color(0.97, 0.66, 0.22, 1));
     content->addSubview(tintoraGrid);
     content->addSubview(photoEditGrid);
     content->addSubview(collageGrid);
@@ -86,12 +103,24 @@ void DefaultToolsNib::styleTiles() {
         tile->shadow.radius = 10;
         tile->delegate = self;
         tile->exclusiveTouch = true;
-        // The labels sit at the tile's lower left.
+        // The picture and its fade follow the tile's rounded shape; the labels sit at its
+        // lower left, the subtitle measured so that it wraps rather than being cut.
         const Rect tb = tile->bounds();
         const auto& subs = tile->subviews();
-        if (subs.size() >= 2) {
-            subs[0]->setFrame(Rect(14, std::max(0.0, tb.height() - 62), std::max(0.0, tb.width() - 28), 44));
-            subs[1]->setFrame(Rect(14, std::max(0.0, tb.height() - 24), std::max(0.0, tb.width() - 28), 16));
+        if (subs.size() >= 4) {
+            const double radius = w * kTileRadiusPerWidth;
+            subs[0]->setFrame(tb);
+            subs[0]->setCornerRadius(radius);
+            subs[1]->setFrame(Rect(0, tb.height() * 0.35, tb.width(), tb.height() * 0.65));
+            subs[1]->setCornerRadius(radius);
+            subs[1]->maskedCorners = MinXMaxYCorner | MaxXMaxYCorner;
+            const double textW = std::max(0.0, tb.width() - 28);
+            auto* subtitle = dynamic_cast<Label*>(subs[3].get());
+            double subtitleH = 16;
+            if (subtitle)
+                subtitleH = std::min(32.0, std::max(16.0, subtitle->sizeThatFits(Size(textW, 100)).height));
+            subs[3]->setFrame(Rect(14, std::max(0.0, tb.height() - 10 - subtitleH), textW, subtitleH));
+            subs[2]->setFrame(Rect(14, std::max(0.0, tb.height() - 10 - subtitleH - 26), textW, 24));
         }
     }
 }

@@ -43,7 +43,7 @@ public:
 private:
     void styleTiles();
     std::shared_ptr<HighlightableUIVIew> makeTile(const std::string& identifier, const std::string& title,
-                                                  const std::string& subtitle,
+                                                  const std::string& subtitle, const std::string& imageName,
                                                   const platform::graphics::Color& color);
     std::weak_ptr<DefaultToolsNibDelegate> m_delegate;
 };

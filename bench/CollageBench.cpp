@@ -213,6 +213,27 @@ void BM_DocumentSetUpWithFivePacks(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentSetUpWithFivePacks)->Unit(benchmark::kMillisecond);
 
+// The same set-up as the first after a launch: the preference record read anew, so the
+// recorded packs' archive is decoded too (later set-ups reuse the decoded list).
+void BM_DocumentSetUpWithFivePacksFirstAfterLaunch(benchmark::State& state) {
+    useScratchSandbox();
+    auto pref = UserPreference::defaultPreference();
+    Array packs;
+    for (int i = 0; i < 5; ++i)
+        packs.push_back(Dictionary{{"layoutFolder", "pack" + std::to_string(i)},
+                                   {"layoutFile", "layouts.plist"},
+                                   {"coreLayoutDictionary", shapeList(12, 8)}});
+    pref->updateDownloadedLayoutsWith(packs);
+    pref->save();
+    for (auto _ : state) {
+        COLDataController::resetForTesting();
+        UserPreference::resetDefaultPreference();
+        benchmark::DoNotOptimize(COLDataController::shared()->getCollageShapeTemplates()->getShapeCount());
+    }
+    COLDataController::resetForTesting();
+}
+BENCHMARK(BM_DocumentSetUpWithFivePacksFirstAfterLaunch)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

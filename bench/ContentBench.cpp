@@ -157,6 +157,7 @@ struct ContentBenchThumbs {
                             : platform::graphics::ImageCodec::jpegData(image, 0.9);
             const std::string url = "https://thumbs.example/t" + std::to_string(i) + (png ? ".png" : ".jpg");
             const auto path = platform::net::WebImageManager::shared().diskCachePathForURL(url);
+            fs::create_directories(path.parent_path());
             std::string error;
             platform::graphics::ImageCodec::writeFileAtomically(path.string(), data, error);
             urls.push_back(url);

@@ -4,8 +4,10 @@
 // projects, and the cold path of opening the store and reading the preference record.
 #include "projects/CoreDataModels.h"
 #include "projects/ProjectManager.h"
+#include "projects/SaveRouter.h"
 #include "projects/TintoraProject.h"
 #include "projects/UserPreference.h"
+#include "routing/RoutingInfo.h"
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -118,11 +120,12 @@ void BM_SaveSelectiveColourProject(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSelectiveColourProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The selective-colour editor's save from the tap to the files on disk, at 2048×1536: the
-// edited image written at once (PNG), the thumbnail and the project image through the
-// background writer (JPEG, quality 1.0), until the last file is renamed into place. Its
-// peers are the save's single encodes alone, on the same image and thread budget: the save
-// should cost about the largest of them, not their sum.
+// The selective-colour editor's save from the tap to the files on disk, at 2048×1536, as
+// the editor hands on its result: the edited image's PNG write starts on the pool, the save
+// router asks for the thumbnail and the project image (JPEG, quality 1.0, background
+// writer) beside it, and the time runs until the last file is renamed into place. Its peers
+// are the save's single encodes alone, on the same image and thread budget: the save should
+// cost about the largest of them, not their sum.
 const platform::graphics::ImagePtr& savePhoto() {
     static auto image = photo(2048, 1536);
     return image;
@@ -132,11 +135,29 @@ void SaveTapOurs(benchmark::State& state) {
     Sandbox sandbox;
     auto project = std::dynamic_pointer_cast<TintoraProject>(
         ProjectManager::shared().createProjectForType(ProjectTypeTintora));
+    ProjectManager::shared().setActiveProject(project);
+    const auto& image = savePhoto();
+    auto router = std::make_shared<SaveRouter>();
+    auto info = RoutingInfo::withMedia(image);
+    for (auto _ : state) {
+        project->storeEditedImageAlongside(image, [&] { router->routingViewController(nullptr, info); });
+        foundation::dispatch::settle();
+    }
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+// One save's files written one after another (the order the editor used before its
+// encodes overlapped), for the summary beside the overlapped save.
+void SaveTapSerial(benchmark::State& state) {
+    Sandbox sandbox;
+    auto project = std::dynamic_pointer_cast<TintoraProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeTintora));
     const auto& image = savePhoto();
     for (auto _ : state) {
         project->setEditedImage(image);
         project->setEditedImage(nullptr);
         project->setThumbImage(image);
+        foundation::dispatch::settle();
         project->setProjectImage(image);
         foundation::dispatch::settle();
     }
@@ -159,6 +180,12 @@ void SaveTapOneJpegEncode(benchmark::State& state) {
 
 BENCHMARK(SaveTapOurs)
     ->Name("project_save_selective_colour/2048x1536/threads-all/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SaveTapSerial)
+    ->Name("project_save_selective_colour/2048x1536/threads-all/peer-files-one-by-one")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

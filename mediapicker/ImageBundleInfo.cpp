@@ -47,14 +47,21 @@ gfx::ImagePtr ImageBundleInfo::vrn_imageWithName(const std::string& name) {
     auto bundle = platform::foundation::Bundle::withPath(bundlePath());
     if (!bundle) return nullptr;
     std::string path;
+    double scale = 1;
     if (std::filesystem::path(name).has_extension()) path = bundle->pathForResource(name, "");
     for (const char* type : {"png", "jpg"}) {
         if (!path.empty()) break;
         path = bundle->pathForResource(name, type);
     }
+    // Icons drawn at three times their point size carry "@3x" in their names.
+    if (path.empty() && !std::filesystem::path(name).has_extension()) {
+        path = bundle->pathForResource(name + "@3x", "png");
+        scale = 3;
+    }
     if (path.empty()) return nullptr;
     auto decoded = gfx::ImageCodec::decodeFile(path);
-    return decoded.image;
+    if (!decoded.image) return nullptr;
+    return scale == 1 ? decoded.image : decoded.image->withScale(scale);
 }
 
 gfx::ImagePtr ImageBundleInfo::scaleAndRotate(const gfx::ImagePtr& image) {

@@ -15,7 +15,8 @@ public:
     ImageBundleInfo() = delete;
 
     // The image `name` (with or without extension; "png" is tried first, then "jpg") from the
-    // library's bundle; nullptr when the bundle holds no such image.
+    // library's bundle, else "<name>@3x.png" at scale 3; nullptr when the bundle holds no such
+    // image.
     static platform::graphics::ImagePtr vrn_imageWithName(const std::string& name);
 
     // The image redrawn upright (orientation Up) at scale 1, with as many pixels as it has

@@ -20,8 +20,11 @@
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Screen.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 namespace tintora {
 
@@ -254,36 +257,64 @@ Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
 void Project::saveImageInBackground(const ImagePtr& image, Size size, const std::string& path) {
     if (!image || path.empty()) return;
     // The ticket is taken now, so this request's place in the file's order is fixed here
-    // whenever its encode finishes.
+    // whenever its encode finishes. The encode starts on the global pool at once, off the
+    // caller's path, so the files of one save encode side by side with each other and with
+    // a main-thread write begun alongside them.
     auto ticket = ProjectImageWriter::shared().requestWrite(path);
-    // Off the caller's path: a later main-queue turn hands the work to the global pool, where
-    // the files of one save encode side by side instead of one after another on the main
-    // thread. Each file is written atomically by the ordered writer.
-    dispatch::main().async([image, size, path, ticket] {
-        dispatch::global().async([image, size, path, ticket] {
-            auto data = ImageCodec::jpegData(resizedImage(image, size), 1.0);
-            if (data.empty()) {
-                log::error("Project Image Save: the image could not be encoded");
-                return;
-            }
-            std::string error;
-            auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
-            if (result == ProjectImageWriter::Result::Failed) {
-                log::error("Project Image Save failed at " + path + ": " + error);
-            } else if (result == ProjectImageWriter::Result::Written) {
-                auto s = image->size();
-                log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s",
-                                       s.width, s.height, static_cast<double>(data.size()) / 1000.0,
-                                       "saveImageInBackground", path.c_str()));
-            }
-        });
+    dispatch::global().async([image, size, path, ticket] {
+        auto data = ImageCodec::jpegData(resizedImage(image, size), 1.0);
+        if (data.empty()) {
+            log::error("Project Image Save: the image could not be encoded");
+            return;
+        }
+        std::string error;
+        auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
+        if (result == ProjectImageWriter::Result::Failed) {
+            log::error("Project Image Save failed at " + path + ": " + error);
+        } else if (result == ProjectImageWriter::Result::Written) {
+            auto s = image->size();
+            log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s", s.width,
+                                   s.height, static_cast<double>(data.size()) / 1000.0,
+                                   "saveImageInBackground", path.c_str()));
+        }
     });
 }
 
-bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::string& path) {
-    if (!image || path.empty()) return false;
-    auto ticket = ProjectImageWriter::shared().requestWrite(path);
-    auto data = ImageCodec::pngData(resizedImage(image, size));
+// Whoever claims the work first runs it: a pool worker, or the thread that finishes the
+// write when no worker has started it yet.
+struct Project::PendingImageWrite::State {
+    std::atomic<bool> claimed{false};
+    std::function<bool()> work;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool written = false;
+
+    void runUnlessClaimed() {
+        if (claimed.exchange(true)) return;
+        bool ok = work();
+        work = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+            written = ok;
+        }
+        cv.notify_all();
+    }
+};
+
+bool Project::PendingImageWrite::finish() {
+    if (!m_state) return false;
+    m_state->runUnlessClaimed();
+    std::unique_lock lock(m_state->mutex);
+    m_state->cv.wait(lock, [this] { return m_state->done; });
+    return m_state->written;
+}
+
+namespace {
+bool projectEncodeAndWritePng(const Project::ImagePtr& image, Size size, const std::string& path,
+                              ProjectImageWriter::Ticket ticket) {
+    auto data = ImageCodec::pngData(Project::resizedImage(image, size));
     if (data.empty()) {
         log::error("saveImageInMain: the image could not be encoded");
         return false;
@@ -296,6 +327,26 @@ bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::strin
     }
     log::debug("saveImageInMain Write Successfull");
     return true;
+}
+} // namespace
+
+Project::PendingImageWrite Project::beginImageWriteInMain(const ImagePtr& image, Size size,
+                                                          const std::string& path) {
+    PendingImageWrite pending;
+    if (!image || path.empty()) return pending;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    pending.m_state = std::make_shared<PendingImageWrite::State>();
+    pending.m_state->work = [image, size, path, ticket] {
+        return projectEncodeAndWritePng(image, size, path, ticket);
+    };
+    dispatch::global().async([state = pending.m_state] { state->runUnlessClaimed(); });
+    return pending;
+}
+
+bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::string& path) {
+    if (!image || path.empty()) return false;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    return projectEncodeAndWritePng(image, size, path, ticket);
 }
 
 bool Project::removeFileAtPath(const std::string& path) {

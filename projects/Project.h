@@ -4,11 +4,13 @@
 // (and "<guid>_edited.png" for the selective-colour kind). Images are cached in memory,
 // loaded lazily from their files and dropped on memory warnings.
 //
-// Two writers: the background writer hands its work to the global pool in a later
-// main-queue task, where it encodes JPEG (quality 1.0) and writes, so the files of one save
-// encode side by side; the main-thread writers encode PNG (itself split over the pool) and
-// write at once. Readers decode by content, whatever the extension. For each file the most
-// recently requested write wins (ProjectImageWriter), whichever encode finishes first.
+// Two writers: the background writer hands its work to the global pool at once, where it
+// encodes JPEG (quality 1.0) and writes, so the files of one save encode side by side; the
+// main-thread writers encode PNG (itself split over the pool) and have the file on disk
+// when they return. A main-thread write may also be started on the pool and finished
+// later (PendingImageWrite), so that a save's other encodes run beside it. Readers decode
+// by content, whatever the extension. For each file the most recently requested write wins
+// (ProjectImageWriter), whichever encode finishes first.
 //
 // Main thread only (apart from the encodes and file writes).
 
@@ -112,6 +114,22 @@ public:
                                       const std::string& path);
     static bool saveImageInMain(const ImagePtr& image, platform::graphics::Size size,
                                 const std::string& path);
+
+    // A main-thread write started on the global pool. Its place in the file's order is taken
+    // when it starts; finish() returns once the file is written (running the encode on the
+    // calling thread when no worker has taken it up yet, so it never waits on a busy pool)
+    // and tells whether it was. Dropped unfinished, the write still completes on the pool.
+    class PendingImageWrite {
+    public:
+        bool finish();
+
+    private:
+        friend class Project;
+        struct State;
+        std::shared_ptr<State> m_state;
+    };
+    static PendingImageWrite beginImageWriteInMain(const ImagePtr& image, platform::graphics::Size size,
+                                                   const std::string& path);
     static bool removeFileAtPath(const std::string& path);
     static ImagePtr resizedImage(const ImagePtr& image, platform::graphics::Size size);
 

@@ -161,6 +161,8 @@ ProjectCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv, 
         cv->dequeueReusableCell(ProjectCollectionViewCell::kReuseIdentifier, ip));
     if (!cell) return cv->dequeueReusableCell(ProjectCollectionViewCell::kReuseIdentifier, ip);
     cell->setHidden(false);
+    // Scripts and tests find a project's cell by its position in the gallery.
+    cell->accessibilityIdentifier = "projectCell" + std::to_string(ip.item);
     ImagePtr thumb = placeholderImage();
     ImagePtr kindIcon;
     cell->imgViewProjectType->setHidden(true);

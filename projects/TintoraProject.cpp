@@ -27,6 +27,15 @@ bool TintoraProject::saveEditedImageOnMain(const ImagePtr& image) {
     return image && dto && saveImageInMain(image, {}, editedImagePath());
 }
 
+bool TintoraProject::storeEditedImageAlongside(const ImagePtr& image,
+                                               const std::function<void()>& alongside) {
+    m_editedImage = nullptr;
+    PendingImageWrite edited;
+    if (image && dto) edited = beginImageWriteInMain(image, {}, editedImagePath());
+    if (alongside) alongside();
+    return edited.finish();
+}
+
 Project::ImagePtr TintoraProject::previewImage() {
     if (auto image = projectImage()) return image;
     if (auto image = editedImage()) return image;

@@ -4,6 +4,8 @@
 
 #include "projects/Project.h"
 
+#include <functional>
+
 namespace tintora {
 
 class TintoraProject : public Project {
@@ -17,6 +19,11 @@ public:
     // Caches the image and writes the file at once (PNG).
     bool setEditedImage(const ImagePtr& image);
     bool saveEditedImageOnMain(const ImagePtr& image);
+    // The editor's hand-on of its result: the edited file's write starts on the pool at once,
+    // then `alongside` runs (the router, whose thumbnail and project-image writes join it),
+    // and the call returns once the edited file is on disk, telling whether it was written.
+    // The cache ends empty, as after setEditedImage(image) then setEditedImage(nullptr).
+    bool storeEditedImageAlongside(const ImagePtr& image, const std::function<void()>& alongside);
 
     ImagePtr previewImage() override;
     void receivedMemoryWarning() override;

@@ -172,6 +172,13 @@ void UserPreference::updatePreferredColors(const std::vector<Color>& colors) {
 template <class Coder> Array UserPreference::readList(const char* attribute, bool dropNulls) const {
     Array out;
     if (!dto) return out;
+    auto bytes = dto->archivedBytes(attribute);
+    const std::string cacheKey = std::string(attribute) + (dropNulls ? "/without-nulls" : "");
+    {
+        std::lock_guard lock(m_decodedMutex);
+        auto it = m_decoded.find(cacheKey);
+        if (it != m_decoded.end() && it->second.bytes == bytes) return it->second.list;
+    }
     for (auto& entry : sortedByOrder(dto->archivedObjectsForKey<Coder>(attribute))) {
         Dictionary info = entry->serializeIntoInfo();
         info.erase("order");
@@ -180,6 +187,8 @@ template <class Coder> Array UserPreference::readList(const char* attribute, boo
                 it = it->second.isNull() ? info.erase(it) : std::next(it);
         out.push_back(std::move(info));
     }
+    std::lock_guard lock(m_decodedMutex);
+    m_decoded[cacheKey] = DecodedList{std::move(bytes), out};
     return out;
 }
 

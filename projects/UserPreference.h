@@ -14,7 +14,9 @@
 #include "platform/graphics/Color.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,15 @@ private:
     template <class Coder>
     void updateList(const char* attribute, const char* nameKey, const platform::foundation::Array& packs,
                     const char* secondKey = nullptr);
+
+    // Each list as last decoded, with the stored bytes it came from: a list is decoded again
+    // only when its bytes changed (a recorded layout pack's archive is large).
+    struct DecodedList {
+        platform::foundation::Data bytes;
+        platform::foundation::Array list;
+    };
+    mutable std::mutex m_decodedMutex;
+    mutable std::map<std::string, DecodedList> m_decoded;
 };
 
 } // namespace tintora

@@ -14,6 +14,9 @@ class UserPreferenceDTO : public vrnkit::VRCoreObject {
 public:
     static constexpr const char* kEntityName = "UserPreferenceDTO";
     using VRCoreObject::VRCoreObject;
+    // The stored bytes of an archived attribute (the preference keeps its decoded lists
+    // while these stay the same).
+    using VRCoreObject::archivedBytes;
     static platform::store::FetchRequest fetchRequest() { return platform::store::FetchRequest(kEntityName); }
 
     static bool exist(const std::string& guid, const ContextPtr& context) {

@@ -18,6 +18,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/VisualEffectView.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tintora {
 
 namespace dispatch = platform::foundation::dispatch;
@@ -25,6 +28,7 @@ namespace log = platform::foundation::log;
 using platform::graphics::AffineTransform;
 using platform::graphics::Color;
 using platform::graphics::Rect;
+using platform::graphics::Size;
 using namespace platform::ui;
 
 namespace {
@@ -46,6 +50,17 @@ ViewPtr makeArea(const std::string& identifier, const Rect& frame) {
     auto area = View::create(frame);
     area->accessibilityIdentifier = identifier;
     return area;
+}
+
+// The mark (or spinner) and the status text centred together on the card's status row.
+void centreStatusRow(View& mark, View& spinner, Label& text, double cardWidth) {
+    constexpr double kMarkSide = 30, kMarkGap = 10;
+    const double textW = std::min(cardWidth - 40 - kMarkSide - kMarkGap,
+                                  std::ceil(text.sizeThatFits(Size{cardWidth, 30}).width));
+    const double x = std::max(20.0, (cardWidth - kMarkSide - kMarkGap - textW) / 2);
+    mark.setFrame(Rect{x, 20, kMarkSide, kMarkSide});
+    spinner.setFrame(Rect{x, 20, kMarkSide, kMarkSide});
+    text.setFrame(Rect{x + kMarkSide + kMarkGap, 20, std::max(0.0, textW), 30});
 }
 
 platform::graphics::ImagePtr appImage(const char* name) {
@@ -321,6 +336,7 @@ void VRNPromotionalVC::activeSavingProgressViews(bool active, bool success) {
         saveProgressActivity->startAnimating();
         lblSaveStatus->setText(kSavingText);
         imgSaveSuccess->setHidden(true);
+        centreStatusRow(*imgSaveSuccess, *saveProgressActivity, *lblSaveStatus, viewAction->bounds().width());
         return;
     }
     saveProgressActivity->stopAnimating();
@@ -334,6 +350,7 @@ void VRNPromotionalVC::activeSavingProgressViews(bool active, bool success) {
         imgSaveSuccess->accessibilityLabel = kFailedImage;
     }
     imgSaveSuccess->setHidden(false);
+    centreStatusRow(*imgSaveSuccess, *saveProgressActivity, *lblSaveStatus, viewAction->bounds().width());
     if (boolEnableCheckShareOption) {
         std::weak_ptr<ViewController> weak = weak_from_this();
         dispatch::main().after(kShareFollowUpDelay, [weak] {

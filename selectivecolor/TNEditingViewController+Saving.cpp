@@ -59,12 +59,17 @@ void TNEditingViewController::updateProjectPropertiesWithEditedImage(const Image
         log::warning("TNEditingViewController: the canvas gave no image; nothing is saved");
         return;
     }
-    if (auto project = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().activeProject())) {
-        project->setEditedImage(image);
-        project->setEditedImage(nullptr);
-    }
     auto info = RoutingInfo::withMedia(image);
-    if (router) router->routingViewController(shared_from_this(), info);
+    auto handOn = [&] {
+        if (router) router->routingViewController(shared_from_this(), info);
+    };
+    // The edited file's encode starts first and the router's thumbnail and project-image
+    // encodes join it on the pool, so the save costs about its largest encode; the edited
+    // file is on disk when this returns, as when it was written before the router ran.
+    if (auto project = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().activeProject()))
+        project->storeEditedImageAlongside(image, handOn);
+    else
+        handOn();
 }
 
 void TNEditingViewController::beforeBackgroundSave() {

@@ -74,7 +74,10 @@ void TNEditingViewController::buildScene() {
     reColorButton = makeButton("reColorButton", "Recolor", Rect(0, modeY, kModeButtonSide, kModeButtonSide));
     panButton = makeButton("panButton", "Move", Rect(0, modeY, kModeButtonSide, kModeButtonSide));
     for (const auto& b : {colorButton, grayButton, reColorButton, panButton}) {
-        b->setTitleColor(Color(0.1, 0.8, 1.0, 1), ControlStateSelected);
+        // The mode buttons show their images (icon and caption); the title is their spoken name.
+        b->accessibilityLabel = b->titleForState(ControlStateNormal);
+        b->setTitle("");
+        b->setImageContentMode(ContentMode::ScaleAspectFit);
         BottomView->addSubview(b);
     }
     // Spread evenly on a pad too (the phone layout step below does the same by formula).

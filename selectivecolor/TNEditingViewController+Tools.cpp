@@ -9,6 +9,8 @@
 #include "platform/ui/Application.h"
 #include "ui/ImageEffects.h"
 
+#include <algorithm>
+
 namespace tintora {
 
 using namespace platform::ui;
@@ -96,15 +98,25 @@ void TNEditingViewController::showOrHideColorPanel(bool hide) {
     auto parent = recolorPanelContainerParent;
     auto container = recolorPanelContainer;
     auto bottomEffect = visualEffectBottomView;
+    // The photo slides up with the panel so the part being painted stays in view, and back
+    // down when the panel goes.
+    auto canvasHolder = subView;
+    // The touch overlay lies exactly over the holder (touches on it are the drawing ones).
+    auto overlay = subViewForBrushLabelMove;
+    const double lift = hide ? 0 : canvasLiftAbovePanel();
+    m_canvasLift = lift;
+    const Rect holderFrame = canvasHolderFrame(lift);
     if (hide) {
         bottomEffect->setAlpha(1);
         parent->setClipsToBounds(true);
         View::animateWithDuration(
             0.3, 0, AnimationOptionCurveEaseIn,
-            [parent, container] {
+            [parent, container, canvasHolder, overlay, holderFrame] {
                 Rect f = container->frame();
                 f.origin.y = parent->frame().height();
                 container->setFrame(f);
+                if (canvasHolder) canvasHolder->setFrame(holderFrame);
+                if (overlay) overlay->setFrame(holderFrame);
             },
             [parent](bool) {
                 parent->setHidden(true);
@@ -114,10 +126,12 @@ void TNEditingViewController::showOrHideColorPanel(bool hide) {
         parent->setHidden(false);
         View::animateWithDuration(
             0.3, 0, AnimationOptionCurveEaseOut,
-            [container] {
+            [container, canvasHolder, overlay, holderFrame] {
                 Rect f = container->frame();
                 f.origin.y = 0;
                 container->setFrame(f);
+                if (canvasHolder) canvasHolder->setFrame(holderFrame);
+                if (overlay) overlay->setFrame(holderFrame);
             },
             [parent, bottomEffect](bool) {
                 parent->setClipsToBounds(false);
@@ -125,6 +139,23 @@ void TNEditingViewController::showOrHideColorPanel(bool hide) {
                 Application::shared().endIgnoringInteractionEvents();
             });
     }
+}
+
+platform::graphics::Rect TNEditingViewController::canvasHolderFrame(double lift) {
+    const Rect b = view()->bounds();
+    return Rect(-100, -50 - lift, b.width() + 200, b.height() + 100);
+}
+
+double TNEditingViewController::canvasLiftAbovePanel() {
+    if (!canvasView || !subView || !recolorPanelContainerParent || !TopView) return 0;
+    // Where the photo's lower edge lies with the holder in its resting place.
+    const double bottom = canvasHolderFrame(0).origin.y + canvasView->frame().maxY();
+    const double top = canvasHolderFrame(0).origin.y + canvasView->frame().minY();
+    const double panelTop = recolorPanelContainerParent->frame().minY();
+    double lift = bottom + 6 - panelTop;
+    // Never further than the top bar: a tall photo keeps its upper part visible.
+    lift = std::min(lift, top - TopView->frame().maxY());
+    return std::max(0.0, lift);
 }
 
 // ---------------------------------------------------------------- brush panel

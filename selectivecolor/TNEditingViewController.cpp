@@ -10,6 +10,7 @@
 #include "projects/VRNPromotionSaveRouter.h"
 #include "ui/NotchDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tintora {
@@ -245,6 +246,11 @@ void TNEditingViewController::viewWillAppear(bool animated) {
                 v->setFrame(f);
             };
             grow(visualEffectTopView, 0, 44);
+            // The top bar's buttons come out from under the notch into the safe area.
+            grow(TopView, 0, 44);
+            const double belowNotch = std::max(0.0, safeAreaInsets().top - 20);
+            for (const auto& b : {btnBack, undoButton, redoButton, btnBrush, btnFit, btnSave})
+                if (b) grow(b, belowNotch, 0);
             grow(BottomView, -34, 34);
             grow(visualEffectBottomView, 0, 34);
             grow(recolorPanelContainerParent, -34, 0);

@@ -43,6 +43,61 @@ struct NamedImageCandidate {
     double scale;
 };
 
+// Where each file name first occurs in a bundle, in the bundle's own search order. Kept per
+// bundle folder and rebuilt when any folder of the tree changed (a file added, removed or
+// renamed changes its folder's time), so a lookup costs a few stat calls, not a walk.
+struct NamedImageBundleIndex {
+    std::vector<std::pair<std::filesystem::path, std::filesystem::file_time_type>> folders;
+    std::map<std::string, std::string> firstPathByName;
+};
+std::map<std::string, NamedImageBundleIndex> g_namedImageBundleIndexes;
+
+bool namedImageIndexCurrent(const NamedImageBundleIndex& index) {
+    for (const auto& [folder, time] : index.folders) {
+        std::error_code ec;
+        auto now = std::filesystem::last_write_time(folder, ec);
+        if (ec || now != time) return false;
+    }
+    return !index.folders.empty();
+}
+
+NamedImageBundleIndex buildNamedImageIndex(const platform::foundation::Bundle& bundle) {
+    NamedImageBundleIndex index;
+    const std::filesystem::path root = bundle.bundlePath();
+    std::error_code ec;
+    // Folder times are read before the files are listed: a change in between makes the
+    // index look stale next time rather than current.
+    index.folders.emplace_back(root, std::filesystem::last_write_time(root, ec));
+    if (ec) return {};
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+            auto time = std::filesystem::last_write_time(it->path(), typeError);
+            if (!typeError) index.folders.emplace_back(it->path(), time);
+        }
+    }
+    for (const auto& p : bundle.pathsForResourcesOfType(""))
+        index.firstPathByName.emplace(std::filesystem::path(p).filename().string(), p);
+    return index;
+}
+
+// Where each of `fileNames` first occurs in the bundle (empty when nowhere).
+std::vector<std::string> namedImagePaths(const platform::foundation::Bundle& bundle,
+                                         const std::vector<std::string>& fileNames) {
+    const std::string key = bundle.bundlePath().string();
+    std::lock_guard lock(g_namedImageMutex);
+    auto it = g_namedImageBundleIndexes.find(key);
+    if (it == g_namedImageBundleIndexes.end() || !namedImageIndexCurrent(it->second))
+        it = g_namedImageBundleIndexes.insert_or_assign(key, buildNamedImageIndex(bundle)).first;
+    std::vector<std::string> out;
+    for (const auto& name : fileNames) {
+        auto found = it->second.firstPathByName.find(name);
+        out.push_back(found == it->second.firstPathByName.end() ? std::string() : found->second);
+    }
+    return out;
+}
+
 std::vector<NamedImageCandidate> namedImageCandidates(const std::string& name, double screenScale) {
     std::vector<NamedImageCandidate> out{{name + ".svg", 0}};
     std::array<int, 3> order{1, 2, 3};
@@ -52,7 +107,8 @@ std::vector<NamedImageCandidate> namedImageCandidates(const std::string& name, d
         return da != db ? da < db : a > b;
     });
     for (int s : order)
-        out.push_back({s == 1 ? name + ".png" : name + "@" + std::to_string(s) + "x.png", double(s)});
+        for (const char* ext : {".png", ".jpg"})
+            out.push_back({(s == 1 ? name : name + "@" + std::to_string(s) + "x") + ext, double(s)});
     if (std::filesystem::path(name).has_extension()) out.push_back({name, 1});
     return out;
 }
@@ -106,13 +162,11 @@ ImageEffects::ImagePtr ImageEffects::imageWithName(const std::string& name,
         for (std::size_t i = 0; i < candidates.size(); ++i)
             paths[i] = bundle.pathForResource(candidates[i].fileName, "");
     } else {
-        // One walk of the bundle answers every candidate; the first file of each name wins,
-        // in the bundle's own stable order.
-        for (const auto& p : bundle.pathsForResourcesOfType("")) {
-            std::string file = std::filesystem::path(p).filename().string();
-            for (std::size_t i = 0; i < candidates.size(); ++i)
-                if (paths[i].empty() && candidates[i].fileName == file) paths[i] = p;
-        }
+        // The first file of each name wins, in the bundle's own stable order.
+        std::vector<std::string> fileNames;
+        for (const auto& c : candidates)
+            fileNames.push_back(c.fileName);
+        paths = namedImagePaths(bundle, fileNames);
     }
     ImagePtr image;
     for (std::size_t i = 0; i < candidates.size() && !image; ++i)
@@ -126,6 +180,7 @@ ImageEffects::ImagePtr ImageEffects::imageWithName(const std::string& name,
 void ImageEffects::clearImageCache() {
     std::lock_guard lock(g_namedImageMutex);
     g_namedImageCache.clear();
+    g_namedImageBundleIndexes.clear();
 }
 
 ImageEffects::ImagePtr ImageEffects::vrn_resizeImageWithSize(const ImagePtr& image, Size size) {

@@ -18,7 +18,8 @@ public:
 
     // The named image from the bundle at the screen's scale: "<name>.svg" rendered at that scale
     // (sharp at 1x, 2x and 3x), else "<name>@3x.png", "<name>@2x.png" or "<name>.png" (the one
-    // nearest the screen's scale first, each with its own scale), else the file named exactly
+    // nearest the screen's scale first, each with its own scale; a photo may be ".jpg" in place
+    // of ".png"), else the file named exactly
     // `name`. Files are recognised by content. A name nothing answers is logged once and kept in
     // ImageNameRegistry; the result is then nullptr. Results are cached per file and scale.
     static ImagePtr vrn_imageWithName(const std::string& name, const platform::foundation::Bundle& bundle);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/BinaryPropertyListReader.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/XmlPropertyListReader.h"
 
 #include <plist/plist.h>
 
@@ -192,6 +193,11 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
         auto n = static_cast<std::uint32_t>(bytes.size());
         // The XML reader expects text; a NUL byte inside means this is not one.
         if (std::memchr(p, 0, n)) return failWith("the property list is not valid XML");
+        // The common form is read straight into Values; the library reads everything else.
+        if (auto common = XmlPropertyListReader::readCommonForm(p, n, kMaxDepth)) {
+            if (format) *format = Format::XML;
+            return common;
+        }
         plist_t root = nullptr;
         plist_from_xml(p, n, &root);
         PlistPtr owned(root);

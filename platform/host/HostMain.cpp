@@ -85,7 +85,14 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
     if (!cl.database.empty()) {
         const std::string& db = cl.database;
         if (db.rfind("http://", 0) == 0 || db.rfind("https://", 0) == 0) {
-            services::Database::setDefaultURL(db);
+            fs::path ca =
+                services::BuildSettings::shared().string(services::BuildSettings::kDatabaseServerCAFile);
+            if (!ca.empty() && !fs::is_regular_file(ca, ec)) {
+                err << "NewTintora: the database server's certificate authority file " << ca.string()
+                    << " is not a file\n";
+                return false;
+            }
+            services::Database::setDefaultURL(db, ca.empty() ? ca : fs::absolute(ca, ec));
         } else {
             if (!fs::is_regular_file(db, ec)) {
                 err << "NewTintora: the database snapshot " << db << " is not a file\n";

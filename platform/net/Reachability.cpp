@@ -101,6 +101,20 @@ void Reachability::refresh() {
     });
 }
 
+bool Reachability::probeNow() {
+    Probe probe;
+    {
+        std::lock_guard lock(m_mutex);
+        probe = m_probe;
+    }
+    const bool reachable = probe(m_host);
+    std::weak_ptr<Reachability> weak = weak_from_this();
+    dispatch::main().async([weak, reachable] {
+        if (auto self = weak.lock()) self->apply(reachable);
+    });
+    return reachable;
+}
+
 void Reachability::apply(bool reachable) {
     {
         std::lock_guard lock(m_mutex);

@@ -40,6 +40,9 @@ public:
 
     // Probes now (in the background); the answer lands on the main queue.
     void refresh();
+    // Probes on the calling thread and returns the answer; the stored answer and its
+    // notification follow on the main queue as with `refresh`.
+    bool probeNow();
     // Probes now and every `interval` seconds on the main run loop's clock.
     void startNotifier(double interval = 5.0);
     void stopNotifier();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,6 +66,24 @@ ImagePtr degradedCopy(const ImagePtr& full) {
     const double s = double(side) / longest;
     return ImageUtils::resize(full, std::max(1, static_cast<int>(std::lround(full->pixelWidth() * s))),
                               std::max(1, static_cast<int>(std::lround(full->pixelHeight() * s))));
+}
+
+// A separate quick decode pays only for a JPEG whose full result needs a larger DCT scale
+// than the smallest one; otherwise the degraded copy is made from the full result.
+bool worthQuickDecode(const Asset& asset, const fs::path& file, graphics::Size target, ContentMode mode) {
+    if (asset.mediaType() == MediaType::Video || asset.pixelWidth() <= 0 || asset.pixelHeight() <= 0)
+        return false;
+    unsigned char head[3] = {};
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(head), 3)) return false;
+    }
+    if (head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF) return false;
+    const graphics::Size want =
+        ImageManager::resultSize(asset.pixelWidth(), asset.pixelHeight(), target, mode);
+    return graphics::ImageThumbnailDecoder::dctScaleNumerator(asset.pixelWidth(), asset.pixelHeight(),
+                                                              static_cast<int>(want.width),
+                                                              static_cast<int>(want.height)) > 1;
 }
 
 // Runs `fn` on the main queue, or at once for synchronous requests.
@@ -187,6 +206,36 @@ ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, gr
     return ImageUtils::resize(image, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
+graphics::Size ImageManager::degradedSize(graphics::Size full) {
+    const double longest = std::max(full.width, full.height);
+    if (longest <= 0) return {};
+    const int side =
+        std::clamp(static_cast<int>(std::lround(longest * kDegradedFraction)), 1, kDegradedMaxSide);
+    const double s = side / longest;
+    return {std::max(1.0, std::round(full.width * s)), std::max(1.0, std::round(full.height * s))};
+}
+
+ImagePtr ImageManager::prepareDegradedImage(const Asset& asset, const fs::path& file, graphics::Size target,
+                                            ContentMode mode) {
+    if (asset.mediaType() == MediaType::Video || asset.pixelWidth() <= 0 || asset.pixelHeight() <= 0)
+        return nullptr;
+    const graphics::Size want =
+        degradedSize(resultSize(asset.pixelWidth(), asset.pixelHeight(), target, mode));
+    if (want.width <= 0) return nullptr;
+    // The decoder picks the most reduced scale that still covers the small size: 1/8 for
+    // any photo worth a quick stand-in.
+    auto decoded = graphics::ImageThumbnailDecoder::decodeFile(file.string(), static_cast<int>(want.width),
+                                                               static_cast<int>(want.height));
+    if (!decoded) return nullptr;
+    ImagePtr image = decoded.image->withScale(1.0);
+    const bool sideways = image->isSideways();
+    const int w = sideways ? image->pixelHeight() : image->pixelWidth();
+    const int h = sideways ? image->pixelWidth() : image->pixelHeight();
+    // The size follows the full picture's result, not the reduced decode's.
+    if (int(want.width) == w && int(want.height) == h) return ImageUtils::drawUpright(image);
+    return ImageUtils::resize(image, static_cast<int>(want.width), static_cast<int>(want.height));
+}
+
 ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphics::Size targetSize,
                                                   ContentMode contentMode, const ImageRequestOptions& options,
                                                   ResultHandler resultHandler) {
@@ -220,6 +269,22 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphic
             info.cancelled = outcome.cancelled;
             return finishWith(nullptr, info);
         }
+        // Opportunistic photo requests answer first with a quick picture from the most reduced
+        // decode, before the full one is decoded.
+        const bool quickFirst = options.deliveryMode == ImageRequestDeliveryMode::Opportunistic && !sync &&
+                                worthQuickDecode(*asset, outcome.file, targetSize, contentMode);
+        bool quickSent = false;
+        if (quickFirst)
+            if (ImagePtr small = prepareDegradedImage(*asset, outcome.file, targetSize, contentMode)) {
+                quickSent = true;
+                dispatch::main().async([req, resultHandler, small] {
+                    if (req->done || req->cancelled || !resultHandler) return;
+                    ImageRequestInfo degraded;
+                    degraded.requestID = req->id;
+                    degraded.degraded = true;
+                    resultHandler(small, degraded);
+                });
+            }
         std::string error;
         ImagePtr full = prepareImage(*asset, outcome.file, targetSize, contentMode, &error);
         if (!full) {
@@ -231,7 +296,7 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphic
             info.degraded = true;
             return finishWith(degradedCopy(full), info);
         }
-        if (options.deliveryMode == ImageRequestDeliveryMode::Opportunistic && !sync) {
+        if (options.deliveryMode == ImageRequestDeliveryMode::Opportunistic && !sync && !quickSent) {
             ImagePtr small = degradedCopy(full);
             dispatch::main().async([req, resultHandler, small] {
                 if (req->done || req->cancelled || !resultHandler) return;

@@ -61,6 +61,13 @@ public:
                                            graphics::Size targetSize, ContentMode contentMode,
                                            std::string* error);
 
+    // The quick stand-in an opportunistic request delivers first: decoded at the most
+    // reduced scale that covers it, upright, a quarter of the full result's size (at most
+    // 128 px on its longer side). nullptr for videos and unreadable files.
+    static graphics::ImagePtr prepareDegradedImage(const Asset& asset, const std::filesystem::path& file,
+                                                   graphics::Size targetSize, ContentMode contentMode);
+    static graphics::Size degradedSize(graphics::Size fullSize);
+
     struct Request;
     struct Shared;
 

@@ -42,6 +42,9 @@ public:
     // A PEM file of authorities the content servers' certificates are checked against
     // instead of the system's (optional).
     static constexpr const char* kContentServerCAFile = "ContentServerCAFile";
+    // A PEM file of authorities the realtime database server named by the host's
+    // `--database URL` is checked against instead of the system's (optional).
+    static constexpr const char* kDatabaseServerCAFile = "DatabaseServerCAFile";
     // The most bytes one content pack may unpack to.
     static constexpr const char* kContentPackMaxBytes = "ContentPackMaxBytes";
 

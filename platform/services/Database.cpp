@@ -29,12 +29,24 @@ std::optional<std::string>& defaultURL() {
     static std::optional<std::string> url;
     return url;
 }
+std::filesystem::path& defaultServerCAFile() {
+    static std::filesystem::path file;
+    return file;
+}
 std::filesystem::path& defaultSnapshotFile() {
     static std::filesystem::path file;
     return file;
 }
 std::shared_ptr<DatabaseBackend> backendFor(const std::optional<std::string>& url) {
-    if (url) return std::make_shared<RestDatabaseBackend>(*url);
+    if (url) {
+        if (defaultServerCAFile().empty()) return std::make_shared<RestDatabaseBackend>(*url);
+        // A client of its own, so the private authority is trusted for this server only.
+        auto configuration = net::URLSessionConfiguration::defaultConfiguration();
+        configuration.timeoutIntervalForRequest = net::HttpGetClient::kReadTimeout;
+        configuration.trustedCertificateAuthorityFile = defaultServerCAFile();
+        return std::make_shared<RestDatabaseBackend>(*url,
+                                                     net::HttpGetClient(std::move(configuration)).function());
+    }
     if (!defaultSnapshotFile().empty())
         return std::make_shared<BundledSnapshotBackend>(defaultSnapshotFile());
     return BundledSnapshotBackend::fromMainBundle();
@@ -56,11 +68,13 @@ std::shared_ptr<Database> Database::database() {
     return db;
 }
 
-void Database::setDefaultURL(std::optional<std::string> url) {
+void Database::setDefaultURL(std::optional<std::string> url,
+                             std::filesystem::path trustedCertificateAuthorityFile) {
     std::shared_ptr<Database> db;
     {
         std::lock_guard lock(defaultMutex());
         defaultURL() = url;
+        defaultServerCAFile() = url ? std::move(trustedCertificateAuthorityFile) : std::filesystem::path();
         db = defaultDatabase();
     }
     if (db) db->setBackend(backendFor(url));

@@ -37,8 +37,11 @@ public:
     // the bundled snapshot; its cache follows the sandbox root.
     static std::shared_ptr<Database> database();
     // Host setting: a REST server for the default database (nullopt: the bundled snapshot).
-    // Takes effect at once when the default database already exists.
-    static void setDefaultURL(std::optional<std::string> url);
+    // Takes effect at once when the default database already exists. With a PEM file of
+    // authorities, that server's certificate is checked against them instead of the
+    // system's trusted roots (a server with a private CA).
+    static void setDefaultURL(std::optional<std::string> url,
+                              std::filesystem::path trustedCertificateAuthorityFile = {});
     // Host setting: a JSON snapshot file read instead of the bundled one (an empty path
     // returns to the bundled snapshot); a REST server set with setDefaultURL comes first.
     static void setDefaultSnapshotFile(const std::filesystem::path& file);

@@ -99,6 +99,40 @@ TEST_F(AsynchImageTest, WebLinksAnswerEveryCallerAndCacheAcrossLaunches) {
     EXPECT_NEAR(asynchPixel(again, 20, 15)[0], 250, 8);
 }
 
+// The image library's own disk cache in a fresh sandbox (no cache folder yet): a picture
+// loaded from the server is there for a later launch with the server gone.
+TEST_F(AsynchImageTest, TheImageLibraryKeepsDownloadsOnDiskForALaunchWithoutTheServer) {
+    const fs::path served = root() / "served";
+    fs::create_directories(served);
+    std::ofstream(served / "green.png", std::ios::binary)
+        << content_test::bytesOf(ImageCodec::pngData(content_test::solidImage(24, 16, 10, 240, 10)));
+    trustTestServer();
+    auto& manager = platform::net::WebImageManager::shared();
+    auto load = [&manager](const std::string& url) {
+        ImagePtr image;
+        bool answered = false;
+        manager.loadImageWithURL(url, 0, [&](const ImagePtr& i, const std::string&, const std::string&) {
+            image = i;
+            answered = true;
+        });
+        EXPECT_TRUE(runMainUntil([&] { return answered; }));
+        dispatch::settle();
+        return image;
+    };
+    std::string url;
+    {
+        test_support::PackServer server(served);
+        url = server.url("/green.png");
+        ASSERT_FALSE(fs::exists(manager.diskCachePathForURL(url).parent_path()));
+        ASSERT_TRUE(load(url));
+    }
+    EXPECT_TRUE(fs::is_regular_file(manager.diskCachePathForURL(url)));
+    manager.resetForTesting(); // a new launch: nothing in memory
+    auto again = load(url);
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(asynchPixel(again, 12, 8)[1], 240, 2);
+}
+
 TEST_F(AsynchImageTest, LoadersFromRemoteRecordsNeverReadLocalFiles) {
     const fs::path file = root() / "secret.png";
     std::ofstream(file, std::ios::binary)

@@ -90,10 +90,22 @@ TEST_F(E2eTest, SelectiveColourEditSaveAndReopen) {
                   canvasTop, panelTop,
                   [&](int x, int y) { return recoloured.saturation(x, y) > undone.saturation(x, y) + 40; }),
               40);
-    // Reopened from the gallery, the editor shows the edited state.
-    EXPECT_LT(countInCanvas(canvasTop, panelTop,
-                            [&](int x, int y) { return reopened.difference(recoloured, x, y) > 24; }),
-              countInCanvas(canvasTop, panelTop, [](int, int) { return true; }) / 20);
+    // Reopened from the gallery, the editor shows the edited state. The photo rests lower
+    // than while the recolour panel was open (it slides up above the panel), so the rows are
+    // matched through the canvas's two positions.
+    double liftedFrame[4] = {}, restingFrame[4] = {};
+    ASSERT_TRUE(
+        frameOf(json::parse(readAll(dir / "editor-recoloured-tree.json")), "canvasView", liftedFrame));
+    ASSERT_TRUE(frameOf(json::parse(readAll(dir / "reopened-tree.json")), "canvasView", restingFrame));
+    const int shift = int(std::lround((restingFrame[1] - liftedFrame[1]) * 2));
+    const double liftedTop = std::max(canvasTop - shift / 2.0, liftedFrame[1]);
+    auto movedApart = [&](int x, int y) {
+        if (y + shift < 0 || y + shift >= reopened.img->pixelHeight()) return true;
+        const std::uint8_t *a = reopened.img->pixelAt(x, y + shift), *b = recoloured.img->pixelAt(x, y);
+        return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) > 24;
+    };
+    EXPECT_LT(countInCanvas(liftedTop, panelTop, movedApart),
+              countInCanvas(liftedTop, panelTop, [](int, int) { return true; }) / 20);
     EXPECT_TRUE(labelsIn(dir / "reopened-tree.json").count("TNEditingViewController"));
 
     // The project's four image files, the thumbnail half the project image's side.

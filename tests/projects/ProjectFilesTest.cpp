@@ -36,8 +36,6 @@ TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndRead
     auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
     auto image = solidImage(64, 48, 0, 0, 200);
     project->setOriginalImage(image);
-    // The encoding waits for a later main-queue turn: nothing is on disk yet.
-    EXPECT_FALSE(fs::exists(documents() / (project->guid() + "_original.png")));
     dispatch::settle();
     EXPECT_EQ(formatOf(documents() / (project->guid() + "_original.png")), ImageFormat::JPEG);
 

@@ -59,18 +59,25 @@ TEST_F(ProjectsTest, ASaveWritesTheSameFilesWhetherItsEncodesRunTogetherOrOneByO
     // edited image at once and the thumbnail and project image through the background writer.
     auto save = [&](bool oneByOne) {
         ImageUtils::setMaxThreads(oneByOne ? 1 : 0);
-        auto after = [oneByOne] {
-            if (oneByOne) dispatch::settle();
-        };
         auto project = std::dynamic_pointer_cast<TintoraProject>(
             ProjectManager::shared().createProjectForType(ProjectTypeTintora));
         project->setOriginalImage(image);
-        after();
-        EXPECT_TRUE(project->setEditedImage(image));
-        after();
-        project->setThumbImage(image);
-        after();
-        project->setProjectImage(image);
+        if (oneByOne) {
+            dispatch::settle();
+            EXPECT_TRUE(project->setEditedImage(image));
+            project->setThumbImage(image);
+            dispatch::settle();
+            project->setProjectImage(image);
+        } else {
+            // As the editor hands on: the edited write runs beside the router's two.
+            EXPECT_TRUE(project->storeEditedImageAlongside(image, [&] {
+                project->setThumbImage(image);
+                project->setProjectImage(image);
+            }));
+            // The edited file is on disk when the hand-on returns.
+            EXPECT_TRUE(fs::exists(project->editedImagePath()));
+            EXPECT_EQ(project->editedImageState(), Project::ImageFileState::Readable);
+        }
         dispatch::settle();
         ImageUtils::setMaxThreads(0);
         return saveTestFilesOf(project);

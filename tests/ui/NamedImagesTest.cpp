@@ -47,6 +47,9 @@ protected:
         dir.write("both.png", namedPng(4, 50));
         dir.write("both.svg", kNamedSvg);
         dir.write("exact.jpg.png", namedPng(2, 60));
+        // A photo may ship as JPEG at 3x.
+        auto jpeg = ImageCodec::encodeJPEG(Image::blank(12, 12), 0.9).bytes;
+        dir.write("pics/photo@3x.jpg", std::string(jpeg.begin(), jpeg.end()));
         bundle = Bundle::withPath(dir.path());
         platform::foundation::log::setSink(
             [this](platform::foundation::log::Level level, const std::string& line) {
@@ -71,9 +74,9 @@ TEST_F(NamedImages, VectorAndBitmapFilesAnswerAtTheScreenScale) {
         double scale;
         double pointWidth;
     } cases[] = {
-        {"tick", 1, 20, 1, 20}, {"tick", 2, 40, 2, 20}, {"tick", 3, 60, 3, 20},
-        {"card", 1, 10, 1, 10}, {"card", 2, 20, 2, 10}, {"card", 3, 30, 3, 10},
-        {"only1x", 3, 8, 1, 8}, {"both", 3, 60, 3, 20}, {"exact.jpg.png", 2, 2, 1, 2},
+        {"tick", 1, 20, 1, 20},        {"tick", 2, 40, 2, 20}, {"tick", 3, 60, 3, 20}, {"card", 1, 10, 1, 10},
+        {"card", 2, 20, 2, 10},        {"card", 3, 30, 3, 10}, {"only1x", 3, 8, 1, 8}, {"both", 3, 60, 3, 20},
+        {"exact.jpg.png", 2, 2, 1, 2}, {"photo", 2, 12, 3, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(c.screenScale));
@@ -102,6 +105,9 @@ TEST_F(NamedImages, MissingNameIsLoggedOnceAndRecorded) {
     EXPECT_EQ(missing[0].bundlePath, dir.path().string());
     ImageEffects::imageWithName("tick", *bundle, 2);
     EXPECT_EQ(ImageNameRegistry::shared().asked().size(), 2u);
+    // Added later, in a folder that already existed: found without a restart.
+    dir.write("pics/no_such_icon.svg", kNamedSvg);
+    EXPECT_TRUE(ImageEffects::imageWithName("no_such_icon", *bundle, 2));
 }
 
 TEST_F(NamedImages, DamagedFileIsReportedAndAnEditedFileIsReread) {

@@ -1,10 +1,13 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
+#include "platform/foundation/XmlPropertyListReader.h"
 
 #include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <cmath>
 #include <limits>
@@ -209,4 +212,100 @@ TEST(UUIDTest, FormIsCanonicalUpperCaseVersion4AndParsesBack) {
     for (const char* bad : {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
                             "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC_0C247A3E6E5F"})
         EXPECT_FALSE(UUID::isValid(bad)) << bad;
+}
+
+namespace {
+// What the library itself reads from an XML text, carried over through its binary form (read
+// by our own binary reader), so the reference never passes through the fast XML reader.
+std::optional<Value> plistLibraryReading(const std::string& xml) {
+    plist_t root = nullptr;
+    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
+    if (!root) return std::nullopt;
+    char* bin = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root, &bin, &length);
+    plist_free(root);
+    if (!bin) return std::nullopt;
+    Data bytes(reinterpret_cast<std::uint8_t*>(bin), reinterpret_cast<std::uint8_t*>(bin) + length);
+    std::free(bin);
+    return PropertyList::read(bytes);
+}
+
+std::string plistDocument(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+           "1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
+}
+} // namespace
+
+// The fast reader of the common XML form reads exactly what the library reads, and declines
+// the rest (which the library then reads): the packaged templates and our own writer's
+// output take the fast path, the forms it leaves out do not.
+TEST(PropertyList, TheCommonXmlFormReadsAsTheLibraryReadsIt) {
+    struct Case {
+        std::string what, xml;
+        bool common;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"CollageLayoutTemplates", "CollageShapeTemplates", "creative0", "creative3"}) {
+        auto bytes = Sandbox::readFile(std::string(TINTORA_RESOURCES_DIR) + "/collage/" + name + ".plist");
+        ASSERT_TRUE(bytes) << name;
+        cases.push_back({name, std::string(bytes->begin(), bytes->end()), true});
+    }
+    Value written(Dictionary{
+        {"int", 12},
+        {"negative", -5},
+        {"zero", 0},
+        {"large", 9007199254740993LL},
+        {"reals", Array{2.5, 3.0, -0.125, 1e-300, 6.02214076e23, 0.1}},
+        {"bools", Array{true, false}},
+        {"texts", Array{"", "  spaced  ", "Grid ü", "line\nbreak"}},
+        {"nested", Dictionary{{"empty dict", Dictionary{}}, {"empty array", Array{}}}},
+    });
+    auto xml = PropertyList::write(written);
+    ASSERT_TRUE(xml);
+    cases.push_back({"our writer", std::string(xml->begin(), xml->end()), true});
+    cases.push_back({"bare plist",
+                     "<plist><array><integer>-9223372036854775807</integer><real>-0</real>"
+                     "<string/></array></plist>",
+                     true});
+    for (const auto& [what, body] : std::vector<std::pair<std::string, std::string>>{
+             {"entity", "<string>a &amp; b</string>"},
+             {"character reference", "<string>&#65;</string>"},
+             {"cdata", "<string><![CDATA[x]]></string>"},
+             {"comment", "<array><!-- note --><true/></array>"},
+             {"data", "<data>AAEC</data>"},
+             {"date", "<date>2020-01-01T00:00:00Z</date>"},
+             {"duplicate key", "<dict><key>a</key><true/><key>a</key><false/></dict>"},
+             {"long true", "<true></true>"},
+             {"spaced integer", "<integer> 5 </integer>"},
+             {"leading zero", "<integer>010</integer>"},
+             {"hex integer", "<integer>0x10</integer>"},
+             {"huge integer", "<integer>18446744073709551616</integer>"},
+             {"exponent-only real", "<real>.5</real>"},
+             {"infinity", "<real>inf</real>"},
+             {"carriage return", "<string>a\r\nb</string>"},
+             {"attribute", "<string id=\"1\">a</string>"},
+             {"key without value", "<dict><key>a</key></dict>"},
+         })
+        cases.push_back({what, plistDocument(body), false});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto common =
+            XmlPropertyListReader::readCommonForm(c.xml.data(), c.xml.size(), PropertyList::kMaxDepth);
+        EXPECT_EQ(common.has_value(), c.common);
+        auto reference = plistLibraryReading(c.xml);
+        if (common) {
+            ASSERT_TRUE(reference);
+            EXPECT_TRUE(*common == *reference);
+        }
+        // Through the one entry point, the same as the library either way.
+        auto read = PropertyList::read(Data(c.xml.begin(), c.xml.end()));
+        EXPECT_EQ(read.has_value(), reference.has_value());
+        if (read && reference) {
+            EXPECT_TRUE(*read == *reference);
+        }
+    }
 }

@@ -213,3 +213,37 @@ TEST_F(ImageManagerTest, CachingManagerAnswersPreparedImagesAtOnceWithinItsBudge
     manager.stopCachingImagesForAllAssets();
     EXPECT_EQ(manager.cachedImageCount(), 0u);
 }
+
+TEST_F(ImageManagerTest, QuickDegradedImageComesFromTheMostReducedDecodeUprightAndInProportion) {
+    // Stored 1600×800, left half red, EXIF 6: shown 800×1600 with red on top.
+    writeFile(lib / "big.jpg", jpegWithExif(halves(1600, 800), 6));
+    library().checkForChanges();
+    auto a = asset("big.jpg");
+    ASSERT_TRUE(a);
+    struct Case {
+        Size target;
+        int degradedW, degradedH;
+    } cases[] = {
+        {{1024, 1024}, 64, 128},                               // full 512×1024: a quarter, at most 128 px
+        {platform::photos::kImageManagerMaximumSize, 64, 128}, // full size: capped at 128 px
+        {{200, 200}, 25, 50},                                  // full 100×200
+    };
+    for (const auto& c : cases) {
+        auto degraded =
+            ImageManager::prepareDegradedImage(*a, lib / "big.jpg", c.target, ContentMode::AspectFit);
+        ASSERT_TRUE(degraded);
+        EXPECT_EQ(degraded->pixelWidth(), c.degradedW) << c.target.width;
+        EXPECT_EQ(degraded->pixelHeight(), c.degradedH) << c.target.width;
+        EXPECT_EQ(degraded->orientation(), Orientation::Up);
+        EXPECT_EQ(colourAt(degraded, c.degradedW / 2, 2), 'R');
+        EXPECT_EQ(colourAt(degraded, c.degradedW / 2, c.degradedH - 3), 'B');
+        auto got = request(ImageManager::defaultManager(), a, c.target, ContentMode::AspectFit, {});
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_TRUE(got[0].info.degraded);
+        EXPECT_EQ(got[0].image->pixelWidth(), c.degradedW);
+        EXPECT_FALSE(got[1].info.degraded);
+    }
+    // Not a photo: no quick stand-in.
+    EXPECT_FALSE(
+        ImageManager::prepareDegradedImage(*a, lib / "missing.jpg", {100, 100}, ContentMode::AspectFit));
+}

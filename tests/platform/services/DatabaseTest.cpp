@@ -9,6 +9,8 @@
 #include "platform/services/DatabaseCache.h"
 #include "platform/services/DatabasePath.h"
 #include "platform/services/RestDatabaseBackend.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestCertificates.h"
 
 #include <atomic>
 #include <fstream>
@@ -373,6 +375,61 @@ TEST_F(DatabaseTest, RestBackendReadsNodesFromALocalServer) {
     settle();
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->childSnapshot("items/0/category").value(), Value("Party"));
+}
+
+// A database server whose certificate comes from a private authority: read only when the
+// host names that authority for it, refused against the system's roots, and the authority
+// trusted for the database server only (it goes when the server setting does).
+TEST_F(DatabaseTest, TheDefaultServerMayBeTrustedThroughAPrivateAuthority) {
+    const auto& certificates = test_support::TestCertificates::shared();
+    ASSERT_TRUE(certificates.ok);
+    test_support::LocalServer local(std::make_unique<httplib::SSLServer>(certificates.serverCert.c_str(),
+                                                                         certificates.serverKey.c_str()));
+    local.server().Get("/Inspiration.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"([{"name": "first"}])", "application/json");
+    });
+    local.start();
+    const std::string url = local.url("", "https");
+
+    struct Case {
+        const char* name;
+        std::filesystem::path ca;
+        bool read;
+    };
+    const Case cases[] = {{"system roots", {}, false},
+                          {"the private authority", certificates.caFile, true},
+                          {"a file without that authority", certificates.otherNameCert, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database::setDefaultURL(url, c.ca);
+        std::optional<ServiceError> error;
+        std::optional<DataSnapshot> answer;
+        Database::database()
+            ->reference()
+            .child("Inspiration")
+            .getData([&](std::optional<ServiceError> e, const DataSnapshot& s) {
+                error = e;
+                answer = s;
+            });
+        settle();
+        ASSERT_TRUE(answer || error);
+        EXPECT_EQ(!error, c.read);
+        if (c.read) {
+            EXPECT_EQ(answer->childSnapshot("0/name").value(), Value("first"));
+        }
+    }
+    // Back to the bundled snapshot and then the same server again: the authority went with
+    // the first setting.
+    Database::setDefaultURL(std::nullopt);
+    Database::setDefaultURL(url);
+    std::optional<ServiceError> error;
+    Database::database()
+        ->reference()
+        .child("Inspiration")
+        .getData([&](std::optional<ServiceError> e, const DataSnapshot&) { error = e; });
+    settle();
+    EXPECT_TRUE(error);
+    Database::setDefaultURL(std::nullopt);
 }
 
 TEST_F(DatabaseTest, TheDefaultDatabaseUsesTheBundledSnapshotUnlessAServerIsSet) {

@@ -1,0 +1,229 @@
+#pragma once
+// The media picker: one page of thumbnails per album under an album slide bar, picking
+// under a selection limit with a strip of picked items, and, at Done, the import of the
+// picked items (downloading cloud-only ones with progress) handed to the host in strip
+// order. A host makes it with `mediaPickerController`, sets its settings, embeds it as a
+// child controller and listens through `VRNMediaPickerControllerDelegate` and, for the
+// image feed of every pick and unpick, `CollagePickerDelegate`.
+//
+// Main thread only; library and download callbacks are moved to the main queue.
+
+#include "mediapicker/CameraPresenter.h"
+#include "mediapicker/DLSlideBarView.h"
+#include "mediapicker/Media.h"
+#include "mediapicker/MediaCollectionViewController.h"
+#include "mediapicker/PhotoManager.h"
+#include "mediapicker/PickerDownloadProgress.h"
+#include "mediapicker/PickerStoryboard.h"
+#include "mediapicker/SelectedMediaCollectionView.h"
+#include "mediapicker/VRNMediaPickerControllerDelegate.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/photos/PhotosTypes.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PagingSlideView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/VisualEffectView.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mediapicker {
+
+class AlbumPickerTableViewController;
+
+class VRNMediaPickerController : public platform::ui::ViewController,
+                                 public PhotoManagerDelegate,
+                                 public SelectedMediaCollectionViewDelegate,
+                                 public MediaCollectionViewDelegate,
+                                 public platform::ui::PagingSlideViewDataSource,
+                                 public platform::ui::PagingSlideViewDelegate,
+                                 public DLSlideBarViewDelegate,
+                                 public PickerDownloadProgressDelegate {
+public:
+    std::string className() const override { return "VRNMediaPickerController"; }
+
+    static std::shared_ptr<VRNMediaPickerController>
+    mediaPickerController(std::int64_t mediaType,
+                          const std::shared_ptr<VRNMediaPickerControllerDelegate>& delegate);
+
+    // ---- settings (set before the view loads)
+    std::int64_t mediaType = 0;
+    std::weak_ptr<VRNMediaPickerControllerDelegate> pickerControllerDelegate;
+    std::int64_t iImageLimit = 1;
+    platform::graphics::Size imageSize = platform::photos::kImageManagerMaximumSize;
+    std::int64_t pickerType = 0;
+    double topBarHeight = 0;
+    std::weak_ptr<CollagePickerDelegate> collageDelegate;
+    void setIImageLimit(std::int64_t limit) { iImageLimit = limit; }
+    void setImageSize(platform::graphics::Size size) { imageSize = size; }
+    void setPickerType(std::int64_t type) { pickerType = type; }
+    void setTopBarHeight(double h) { topBarHeight = h; }
+    void setCollageDelegate(const std::shared_ptr<CollagePickerDelegate>& d) { collageDelegate = d; }
+
+    // ---- scene
+    std::shared_ptr<platform::ui::View> viewContainer;
+    std::shared_ptr<platform::ui::VisualEffectView> effectView;
+    std::shared_ptr<platform::ui::Label> lblTitle;
+    std::shared_ptr<platform::ui::Button> btnCancel;
+    std::shared_ptr<platform::ui::Button> btnCamera;
+    std::shared_ptr<DLSlideBarView> slideBarView;
+    std::shared_ptr<platform::ui::PagingSlideView> slideView;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> activityImageLoading;
+    std::shared_ptr<platform::ui::View> viewAccessContainer;
+    std::shared_ptr<platform::ui::Button> btnAllowAccess;
+    std::shared_ptr<platform::ui::Label> lblAllowAccess1, lblAllowAccess2, lblAllowAccess3;
+    std::shared_ptr<platform::ui::View> viewNoPhotos;
+    std::shared_ptr<platform::ui::Label> lblNoPhotos1, lblNoPhotos2;
+    std::shared_ptr<platform::ui::Button> btnSelectAll;
+    std::shared_ptr<platform::ui::View> viewEffectContainer;
+    std::shared_ptr<SelectedMediaCollectionView> selectedMediaCollectionView;
+    std::shared_ptr<platform::ui::View> viewbtnImportContainer, addView;
+    std::shared_ptr<platform::ui::Label> lblAdd, lblCount;
+    std::shared_ptr<platform::ui::Button> btnDone;
+    std::shared_ptr<platform::ui::VisualEffectView> viewBottomBar;
+    std::shared_ptr<platform::ui::View> viewPhotoLimitationWarning;
+    std::shared_ptr<platform::ui::Label> lblLimitationWarning;
+
+    // ---- working state
+    PhotoManagerPtr photoManager;
+    PickerStoryboardPtr pickerStoryboard;
+    std::map<std::string, MediaPtr> dicPickedModel;
+    std::shared_ptr<MediaList> selectedMedia = std::make_shared<MediaList>();
+    std::vector<MediaPtr> arrPickedModel;
+    std::vector<MediaPtr> arrUnsuccessfulMedia;
+    std::vector<platform::photos::ImageRequestID> arrCloudReqId;
+    MediaPtr processingMediaModel;
+    std::shared_ptr<std::atomic<bool>> cancelling = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<PickerDownloadProgress> viewProgress;
+    std::shared_ptr<platform::foundation::Timer> timer;
+    std::vector<platform::ui::ViewPtr> arrAlbums;
+    std::string strCrrntAlbumIdentifier;
+    std::vector<std::shared_ptr<void>> arrSubscriber;
+    std::shared_ptr<AlbumPickerTableViewController> albumPickerTableViewController;
+    std::int64_t iMediaCount = 0;
+
+    // ---- life cycle
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    bool prefersStatusBarHidden() const override { return true; }
+    void loadMedia();
+    // The screen title for a media type and picker type.
+    static std::string titleFor(std::int64_t mediaType, std::int64_t pickerType,
+                                const std::string& sceneTitle);
+    double topBarHeightNow() const;
+    double bottomBarHeight() const;
+
+    // ---- actions
+    void btnAllowAccessPressed();
+    void btnCancelPressed();
+    void btnDonePressed();
+    void btnCameraPressed();
+    // What the camera handed back (also the way tests hand a capture in).
+    void cameraCaptured(const CameraCapture& capture);
+    void btnSelectAllPressed();
+    void touchDown() { addView->setAlpha(0.5); }
+    void touchUp() { addView->setAlpha(1.0); }
+    std::optional<std::string> getAdUnitForHost();
+    static std::string getFormattedText(std::int64_t count, const std::string& suffix);
+
+    // ---- host-driven selection
+    void clearSelections();
+    void selectItem(const std::optional<std::string>& identifier);
+    void imageSelectForIdentifiers(const std::vector<std::string>& identifiers);
+
+    // ---- pages
+    void buildAlbumPages();
+    std::shared_ptr<MediaCollectionViewController> visiblePage() const;
+    int numberOfPagesInSlideView(platform::ui::PagingSlideView* sv) override;
+    platform::ui::ViewControllerPtr slideViewControllerAtIndex(platform::ui::PagingSlideView* sv,
+                                                               int index) override;
+    void slideViewSwitchingFrom(platform::ui::PagingSlideView* sv, int from, int to, double percent) override;
+    void slideViewDidSwitchTo(platform::ui::PagingSlideView* sv, int index) override;
+    void slideViewSwitchCancelled(platform::ui::PagingSlideView* sv, int index) override;
+    void slideBarDidSelect(DLSlideBarView* bar, std::int64_t index) override;
+
+    // ---- PhotoManagerDelegate
+    void userAuthorized(bool authorized) override;
+    void showEmptyMediaWarning() override;
+    void photoLibraryChanged(const platform::photos::Change& change) override;
+    void hideEmptyMediaWarning() override;
+    void firstTimeAuthorization() override;
+    void reloadPhotoCollection(const platform::photos::Change& change) override;
+    void userAccessFirstTime() override;
+    void didEndStartFetchingAssets() override;
+
+    // ---- MediaCollectionViewDelegate
+    void pickedModel(const MediaModelPtr& model) override;
+    bool canSelectMedia() override;
+    void showLimitaionWarning() override;
+    bool isMediaAlreadyPicked(const std::string& identifier) override;
+    void updateMediaArrFor(const MediaModelPtr& model, bool selected) override;
+    void selectionState(std::int64_t state) override;
+    void reloadAlbumList() override;
+    std::optional<std::string> getAdUnit() override { return getAdUnitForHost(); }
+    bool shouldShowAd() override;
+    std::optional<std::int64_t> selectedMediaNoFromIdentifier(const std::string& identifier) override;
+
+    // ---- SelectedMediaCollectionViewDelegate
+    void deselectItem(const std::string& identifier) override;
+    void selectedMediaDidMove() override;
+
+    // ---- limit banner
+    void showBanner();
+    void hideBanner();
+    void updateAddButton();
+
+    // ---- import
+    void startSyncOperationForIndex(std::int64_t index, std::int64_t total);
+    void finalizeDone();
+    void retryAction();
+    void didFinishPickingMediaInfo();
+    void cancelAction() { clearSelections(); }
+    void okAction() { clearSelections(); }
+    void cancelDownload() override;
+    void removeSelection();
+    bool isNetConnnected();
+    static std::int64_t numOfInternetFailure(const std::vector<MediaPtr>& items);
+    static std::int64_t numOfUnsupportedVideo(const std::vector<MediaPtr>& items);
+
+    // The import's alert for `imported` items left and u unsupported / c offline failures:
+    // title, message and buttons in order.
+    struct AlertText {
+        std::string title;
+        std::string message;
+        std::vector<std::string> buttons;
+    };
+    static AlertText alertTextFor(bool anyImported, std::int64_t unsupported, std::int64_t offline);
+
+private:
+    MediaPtr addPickedAsset(const platform::photos::AssetPtr& asset, bool toStrip);
+    void removeByIdentifier(const std::string& identifier);
+    void startFeed(const MediaPtr& media);
+    void dropVanishedPicks();
+    void importDone(const MediaPtr& media, std::int64_t index, std::int64_t total);
+    void importFailed(const MediaPtr& media, std::int64_t status, std::int64_t index, std::int64_t total);
+    void layoutScene();
+    void styleScene();
+    void setAddVisible(bool visible);
+
+    std::set<std::string> m_fed;       // identifiers whose feed delivered an image
+    std::set<const Media*> m_imported; // records imported in this run (kept across a retry)
+    std::vector<std::string> m_runOrder;
+    bool m_selectAllLeftOut = false;
+    std::uint64_t m_bannerGeneration = 0;
+    bool m_bannerShowing = false;
+    bool m_pagesBuilt = false;
+    bool m_loading = false;
+};
+
+} // namespace mediapicker

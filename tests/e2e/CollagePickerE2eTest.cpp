@@ -1,0 +1,174 @@
+// The collage start screen's picker walked end to end over a library the test makes: the
+// four sample photos, an album "Trips" of three generated photos and one cloud-only photo
+// served by the test.
+
+#include "E2eSupport.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+// The numbers (pick order) shown on the visible grid cells, by file name.
+void collectPickNumbers(const json& node, bool visible, std::map<std::string, std::string>& out,
+                        const std::string& cell = {}) {
+    const bool shown = visible && node.value("visible", true) && !node.value("hidden", false) &&
+                       node.value("alpha", 1.0) > 0;
+    std::string id = node.value("accessibilityIdentifier", std::string());
+    std::string current = cell;
+    if (id.size() > 4 && (id.ends_with(".png") || id.ends_with(".jpg")) && id.rfind("Selected", 0) != 0)
+        current = id;
+    const std::string text = node.value("text", std::string());
+    if (shown && !current.empty() && !text.empty() && std::all_of(text.begin(), text.end(), ::isdigit))
+        out[current] = text;
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            collectPickNumbers(c, shown, out, current);
+}
+
+std::map<std::string, std::string> pickNumbers(const fs::path& tree) {
+    std::map<std::string, std::string> out;
+    collectPickNumbers(json::parse(readAll(tree)), true, out);
+    return out;
+}
+
+// The strip's cells in order of their x position.
+std::vector<std::string> stripOrder(const fs::path& tree) {
+    std::vector<std::pair<double, std::string>> cells;
+    std::function<void(const json&)> walk = [&](const json& n) {
+        const std::string id = n.value("accessibilityIdentifier", std::string());
+        if (id.rfind("SelectedCell", 0) == 0 && n.value("visible", true) && !n.value("hidden", false) &&
+            n.contains("frame"))
+            cells.push_back({n["frame"].value("x", 0.0), id.substr(12)});
+        if (n.contains("children"))
+            for (const auto& c : n["children"])
+                walk(c);
+    };
+    walk(json::parse(readAll(tree)));
+    std::sort(cells.begin(), cells.end());
+    std::vector<std::string> out;
+    for (auto& c : cells)
+        out.push_back(c.second);
+    return out;
+}
+
+void writeFileBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+platform::graphics::ImagePtr flatPhoto(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = b;
+        px[i + 1] = g;
+        px[i + 2] = r;
+        px[i + 3] = 255;
+    }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+} // namespace
+
+TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
+    // The cloud photo's server, slow enough that the download reports progress.
+    const auto cloudBytes =
+        platform::graphics::ImageCodec::jpegData(flatPhoto(1200, 900, 40, 150, 220), 0.95);
+    const std::string body(cloudBytes.begin(), cloudBytes.end());
+    std::atomic<int> requests{0};
+    httplib::Server server;
+    server.Get("/sky.jpg", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_content_provider(body.size(), "image/jpeg",
+                                 [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                     sink.write(body.data() + offset, std::min<std::size_t>(length, 8192));
+                                     return true;
+                                 });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    struct StopServer {
+        httplib::Server& s;
+        std::thread& t;
+        ~StopServer() {
+            s.stop();
+            if (t.joinable()) t.join();
+        }
+    } stopServer{server, serving};
+    while (!server.is_running())
+        std::this_thread::yield();
+
+    const fs::path lib = dir / "library";
+    fs::create_directories(lib / "Trips");
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"})
+        fs::copy_file(fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos" / name, lib / name,
+                      fs::copy_options::overwrite_existing);
+    const std::uint8_t shades[3][3] = {{200, 80, 60}, {60, 160, 200}, {90, 200, 90}};
+    for (int i = 0; i < 3; ++i)
+        writeFileBytes(lib / "Trips" / ("trip" + std::to_string(i + 1) + ".jpg"),
+                       platform::graphics::ImageCodec::jpegData(
+                           flatPhoto(300, 200, shades[i][0], shades[i][1], shades[i][2]), 0.9));
+    const std::string sidecar = R"({"url": "http://127.0.0.1:)" + std::to_string(port) +
+                                R"(/sky.jpg", "width": 1200, "height": 900, "creationDate": 1500000000})";
+    writeFileBytes(lib / "sky.jpg.cloud.json", std::vector<std::uint8_t>(sidecar.begin(), sidecar.end()));
+    // Old dates: no "recently added" album, a fixed order.
+    for (const auto& e : fs::recursive_directory_iterator(lib))
+        if (e.is_regular_file())
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--photo-library", lib.string(), "--script",
+                     script("collage_picker.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The picker under the start screen's bar, its albums in the slide bar.
+    auto first = labelsIn(dir / "picker-tree.json");
+    for (const char* label : {"viewTopBar", "Recents", "Trips", "Select Photos", "astronaut.png", "sky.jpg"})
+        EXPECT_TRUE(first.count(label)) << label;
+    double bar[4], grid[4];
+    ASSERT_TRUE(frameOf(json::parse(readAll(dir / "picker-tree.json")), "viewTopBar", bar));
+    ASSERT_TRUE(frameOf(json::parse(readAll(dir / "picker-tree.json")), "slideBarView", grid));
+    EXPECT_GE(grid[1], bar[1] + bar[3]);
+
+    // Three picks numbered in pick order; the strip follows.
+    EXPECT_EQ(pickNumbers(dir / "picked-tree.json"),
+              (std::map<std::string, std::string>{
+                  {"astronaut.png", "1"}, {"coffee.png", "2"}, {"trip2.jpg", "3"}}));
+    EXPECT_EQ(stripOrder(dir / "picked-tree.json"),
+              (std::vector<std::string>{"astronaut.png", "coffee.png", "trip2.jpg"}));
+    // Held and dragged to the front: the numbers follow the strip.
+    EXPECT_EQ(stripOrder(dir / "reordered-tree.json"),
+              (std::vector<std::string>{"trip2.jpg", "astronaut.png", "coffee.png"}));
+    EXPECT_EQ(pickNumbers(dir / "reordered-tree.json"),
+              (std::map<std::string, std::string>{
+                  {"trip2.jpg", "1"}, {"astronaut.png", "2"}, {"coffee.png", "3"}}));
+    // The third one's cross removed it.
+    EXPECT_EQ(stripOrder(dir / "removed-tree.json"),
+              (std::vector<std::string>{"trip2.jpg", "astronaut.png"}));
+    EXPECT_EQ(pickNumbers(dir / "removed-tree.json"),
+              (std::map<std::string, std::string>{{"trip2.jpg", "1"}, {"astronaut.png", "2"}}));
+
+    // After Done: one download of the cloud photo, its file in the library, the set cleared.
+    EXPECT_EQ(requests.load(), 1);
+    EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
+    EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));
+    EXPECT_TRUE(stripOrder(dir / "done-tree.json").empty());
+    EXPECT_TRUE(pickNumbers(dir / "done-tree.json").empty());
+
+    auto all = events();
+    const json* screen = firstEvent(all, "PICKER_SCREEN");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(attribute(*screen, "TYPE"), "COLLAGE");
+
+    for (const char* shot : {"picker-grid.png", "picker-strip.png", "picker-cloud-picked.png"}) {
+        Shot s(dir / shot);
+        ASSERT_TRUE(s.img) << shot;
+    }
+}
+
+} // namespace e2e

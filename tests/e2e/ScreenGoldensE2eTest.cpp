@@ -1,0 +1,98 @@
+// The main screens on the three device profiles compared with reviewed screenshots in
+// tests/fixtures/screens/<device>/<screen>.png, so a layout or artwork regression fails.
+// A pixel differs when a channel moves by more than kPixelTolerance; a screen fails when more
+// than kDifferingShare of its pixels differ. The same walk also fails on any image name the
+// app asked for and did not find.
+//
+// To accept new screenshots after a reviewed change: scripts/update-screen-goldens
+// (sets TINTORA_UPDATE_SCREEN_GOLDENS=1, which writes the goldens instead of comparing).
+
+#include "E2eSupport.h"
+
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+constexpr int kPixelTolerance = 24;
+constexpr double kDifferingShare = 0.005;
+
+const char* const kTourScreens[] = {"home", "picker", "editor", "editor-recolour", "post-save", "detail"};
+
+struct GoldenDiff {
+    bool sameSize = false;
+    double differingShare = 1;
+};
+
+GoldenDiff compareWithGolden(const platform::graphics::ImagePtr& shot,
+                             const platform::graphics::ImagePtr& golden) {
+    GoldenDiff d;
+    if (!shot || !golden || shot->pixelWidth() != golden->pixelWidth() ||
+        shot->pixelHeight() != golden->pixelHeight())
+        return d;
+    d.sameSize = true;
+    std::size_t differing = 0;
+    const std::size_t n = static_cast<std::size_t>(shot->pixelWidth()) * shot->pixelHeight();
+    const std::uint8_t *a = shot->data(), *b = golden->data();
+    for (std::size_t i = 0; i < n; ++i, a += 4, b += 4)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(a[c] - b[c]) > kPixelTolerance) {
+                ++differing;
+                break;
+            }
+    d.differingShare = double(differing) / double(n);
+    return d;
+}
+
+class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScreenGoldens, MainScreensMatchTheReviewedScreenshots) {
+    const std::string device = GetParam();
+    // A library of one photo, so the picker's grid is the same on every run (the seeded
+    // sample library orders photos of equal times differently from run to run).
+    const fs::path library = dir / "library";
+    fs::create_directories(library);
+    fs::copy_file(fs::path(TINTORA_SAMPLE_PHOTOS_DIR) / "astronaut.png", library / "astronaut.png");
+    auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--photo-library",
+                       library.string(), "--script", script("screens_tour.script").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Every image a screen asked for exists: the loader reports a missing one on the log.
+    EXPECT_EQ(run.err.find("Missing image"), std::string::npos) << run.err;
+
+    const bool update = std::getenv("TINTORA_UPDATE_SCREEN_GOLDENS") != nullptr;
+    const fs::path goldenDir = fs::path(SCREEN_GOLDENS_DIR) / device;
+    for (const char* screen : kTourScreens) {
+        SCOPED_TRACE(screen);
+        const fs::path shotPath = dir / (std::string(screen) + ".png");
+        const fs::path goldenPath = goldenDir / (std::string(screen) + ".png");
+        Shot shot(shotPath);
+        ASSERT_TRUE(shot.img) << "no screenshot " << shotPath;
+        // Goldens are kept at one pixel per point (area-averaged), small enough for the
+        // repository and still sharp enough to show a moved view or a missing icon.
+        const double deviceScale = device == "notch" ? 3 : 2;
+        auto reduced = platform::graphics::ImageUtils::resize(
+            shot.img, int(std::lround(shot.img->pixelWidth() / deviceScale)),
+            int(std::lround(shot.img->pixelHeight() / deviceScale)));
+        ASSERT_TRUE(reduced);
+        if (update) {
+            fs::create_directories(goldenDir);
+            auto png = platform::graphics::ImageCodec::encodePNG(reduced->withScale(1.0), {9, -1});
+            std::string error;
+            ASSERT_TRUE(
+                platform::graphics::ImageCodec::writeFileAtomically(goldenPath.string(), png.bytes, error))
+                << error;
+            continue;
+        }
+        Shot golden(goldenPath);
+        ASSERT_TRUE(golden.img) << "no reviewed screenshot " << goldenPath
+                                << "; run scripts/update-screen-goldens and review the result";
+        auto diff = compareWithGolden(reduced, golden.img);
+        EXPECT_TRUE(diff.sameSize) << "screen size changed";
+        EXPECT_LE(diff.differingShare, kDifferingShare) << "compare " << shotPath << " with " << goldenPath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));
+
+} // namespace
+} // namespace e2e

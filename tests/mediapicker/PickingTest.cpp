@@ -1,0 +1,246 @@
+// Picking in a test host with real touches on the virtual clock: the limit and its banner,
+// the host's veto, replace mode, the image feed, removals, host-driven selection, the
+// strip's reordering and library changes while the picker is open.
+
+#include "PickerTestSupport.h"
+
+#include "platform/ui/Touch.h"
+
+using namespace mediapicker;
+using namespace picker_test;
+
+namespace {
+
+class PickingTest : public PickerTest {
+protected:
+    // `n` photos p00.jpg … in the library root, oldest first.
+    void photos(int n, const std::string& folder = {}) {
+        for (int i = 0; i < n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%02d.jpg", i);
+            photo((folder.empty() ? "" : folder + "/") + name, kBase + i, 64, 48,
+                  static_cast<std::uint8_t>(20 * i));
+        }
+        library().checkForChanges();
+    }
+    static std::string name(int i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "p%02d.jpg", i);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(PickingTest, LoadingPairComesOnceBeforeTheViewIsReady) {
+    photos(2);
+    showPicker();
+    EXPECT_EQ(host->log, (std::vector<std::string>{"willStartLoading", "didEndLoading"}));
+    EXPECT_EQ(picker->lblTitle->text(), "Select Photos");
+    EXPECT_TRUE(picker->btnCamera->isHidden());
+    EXPECT_EQ(picker->lblLimitationWarning->text(), "9 items at a time.");
+}
+
+TEST_F(PickingTest, TenthPickShowsTheBannerForThreeSeconds) {
+    photos(10);
+    showPicker();
+    for (int i = 0; i < 9; ++i)
+        tapCell(name(i));
+    ASSERT_EQ(picker->dicPickedModel.size(), 9u);
+    EXPECT_TRUE(host->limitation.empty());
+    tapCell(name(9)); // 0.3 s pass inside
+    EXPECT_EQ(picker->dicPickedModel.size(), 9u);
+    EXPECT_EQ(host->limitation, std::vector<bool>{true});
+    EXPECT_FALSE(picker->viewPhotoLimitationWarning->isHidden());
+    run(2.6); // 2.9 s after the tap
+    EXPECT_EQ(host->limitation, std::vector<bool>{true});
+    run(0.2);
+    EXPECT_EQ(host->limitation, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(picker->viewPhotoLimitationWarning->isHidden());
+    run(5);
+    EXPECT_EQ(host->limitation.size(), 2u);
+    // The refused cell stays unpicked.
+    EXPECT_FALSE(picker->photoManager->isSelected(idOf(name(9))));
+}
+
+TEST_F(PickingTest, TwoRefusalsOneSecondApart) {
+    photos(3);
+    showPicker(1, 1, 2);
+    tapCell(name(0));
+    tapCell(name(1));
+    tapCell(name(2));
+    run(0.7);
+    tapCell(name(2));
+    EXPECT_EQ(host->limitation, (std::vector<bool>{true, true}));
+    run(2.2); // the second slide-in ended 0.5 s after its tap; the hide starts 2 s later
+    EXPECT_EQ(host->limitation, (std::vector<bool>{true, true}));
+    run(0.6);
+    EXPECT_EQ(host->limitation, (std::vector<bool>{true, true, false}));
+    run(3);
+    EXPECT_EQ(host->limitation.size(), 3u);
+}
+
+TEST_F(PickingTest, HostVetoOnTheFifthPick) {
+    photos(6);
+    showPicker();
+    host->vetoAtCount = 4;
+    for (int i = 0; i < 5; ++i)
+        tapCell(name(i));
+    EXPECT_EQ(host->askedWithCount, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(picker->dicPickedModel.size(), 4u);
+    EXPECT_EQ(picker->selectedMedia->size(), 4u);
+    EXPECT_FALSE(picker->photoManager->isSelected(idOf(name(4))));
+    EXPECT_EQ(page()->iCount, 4);
+}
+
+TEST_F(PickingTest, ReplaceModeKeepsThePick) {
+    photos(2);
+    showPicker(1, 2, 9);
+    EXPECT_EQ(picker->lblTitle->text(), "Replace Photo");
+    tapCell(name(0));
+    tapCell(name(0));
+    EXPECT_EQ(picker->dicPickedModel.size(), 1u);
+    EXPECT_TRUE(picker->photoManager->isSelected(idOf(name(0))));
+    EXPECT_EQ(picker->selectedMediaNoFromIdentifier(idOf(name(0))), -1);
+    EXPECT_TRUE(host->removed.empty());
+}
+
+TEST_F(PickingTest, FeedSendsDegradedThenFullOnTheMainThread) {
+    photos(2);
+    showPicker();
+    tapCell(name(1));
+    run(0.2);
+    const std::string id = idOf(name(1));
+    ASSERT_EQ(host->feed.size(), 2u);
+    EXPECT_EQ(host->feed[0].first, "add:" + id);
+    EXPECT_EQ(host->feed[1].first, "update:" + id);
+    EXPECT_LT(host->feed[0].second->pixelWidth(), host->feed[1].second->pixelWidth());
+    EXPECT_EQ(host->feed[1].second->pixelWidth(), 64); // fitted, never enlarged
+    EXPECT_FALSE(host->calledOffMain);
+}
+
+TEST_F(PickingTest, FeedImageAfterAnUnpickIsDropped) {
+    photos(2);
+    showPicker();
+    auto c = cellOf(name(0));
+    ASSERT_TRUE(c);
+    tapView(*c); // pick: the feed request starts; its results wait for the main queue
+    const std::string id = idOf(name(0));
+    picker->deselectItem(id); // the strip's cross, before any result came back
+    run(0.5);
+    EXPECT_EQ(host->removed, std::vector<std::string>{id});
+    for (const auto& [what, image] : host->feed)
+        EXPECT_NE(what.substr(what.find(':') + 1), id) << what;
+}
+
+TEST_F(PickingTest, RemovalsReachTheHostOnlyForStripItems) {
+    photos(4);
+    showPicker();
+    for (int i = 0; i < 3; ++i)
+        tapCell(name(i));
+    tapCell(name(1)); // unpick from the page
+    EXPECT_EQ(host->removed, std::vector<std::string>{idOf(name(1))});
+    // The numbers follow the strip: the third pick is now second.
+    EXPECT_EQ(picker->selectedMediaNoFromIdentifier(idOf(name(2))), 2);
+    picker->deselectItem(idOf(name(0))); // the strip's cross
+    run(0.2);
+    EXPECT_EQ(host->removed, (std::vector<std::string>{idOf(name(1)), idOf(name(0))}));
+    EXPECT_FALSE(picker->photoManager->isSelected(idOf(name(0))));
+    tapCell(name(3));
+    picker->clearSelections();
+    run(0.2);
+    EXPECT_EQ(host->removed.size(), 2u);
+    EXPECT_TRUE(picker->dicPickedModel.empty());
+    EXPECT_TRUE(picker->selectedMedia->empty());
+    EXPECT_TRUE(picker->photoManager->dictSelection.empty());
+    EXPECT_EQ(page()->iCount, 0);
+}
+
+TEST_F(PickingTest, HostSelectionFollowsLibraryOrder) {
+    photos(3);
+    showPicker();
+    picker->imageSelectForIdentifiers({idOf(name(2)), idOf(name(0))});
+    EXPECT_EQ(stripIds(), (std::vector<std::string>{idOf(name(0)), idOf(name(2))}));
+    picker->selectItem(idOf(name(1)));
+    EXPECT_EQ(stripIds(), std::vector<std::string>{idOf(name(1))});
+    picker->selectItem(std::string("no-such-asset"));
+    EXPECT_TRUE(picker->dicPickedModel.empty());
+    EXPECT_TRUE(host->removed.empty());
+}
+
+TEST_F(PickingTest, SelectAllKeepsTheLimitAndFeedsEachPick) {
+    photos(12);
+    showPicker();
+    picker->btnSelectAllPressed();
+    run(0.5);
+    ASSERT_EQ(picker->selectedMedia->size(), 9u);
+    // In display order: newest first.
+    EXPECT_EQ(stripIds().front(), idOf(name(11)));
+    EXPECT_EQ(stripIds().back(), idOf(name(3)));
+    EXPECT_EQ(host->limitation, std::vector<bool>{true});
+    std::set<std::string> fed;
+    for (const auto& [what, image] : host->feed)
+        fed.insert(what.substr(what.find(':') + 1));
+    EXPECT_EQ(fed.size(), 9u);
+    EXPECT_EQ(picker->btnSelectAll->currentTitle(), "Select All");
+    picker->btnSelectAllPressed(); // nothing more fits: the page stays as it is
+    EXPECT_EQ(picker->selectedMedia->size(), 9u);
+}
+
+TEST_F(PickingTest, EmptyAlbumOffersSelectAll) {
+    photos(1);
+    showPicker();
+    auto empty = std::make_shared<AlbumModel>();
+    EXPECT_EQ(page()->getSelectionStateForAlbumModel(empty), 0);
+    page()->btnSelectionPressed();
+    EXPECT_EQ(page()->selectionState, 1); // the one photo is now selected
+}
+
+TEST_F(PickingTest, DraggingTheThirdToTheFrontRenumbers) {
+    photos(3);
+    showPicker();
+    for (int i = 0; i < 3; ++i)
+        tapCell(name(i));
+    run(0.5);
+    window->layoutIfNeeded();
+    auto strip = picker->selectedMediaCollectionView;
+    auto third = strip->cellForItemAtIndexPath({0, 2});
+    auto first = strip->cellForItemAtIndexPath({0, 0});
+    ASSERT_TRUE(third && first);
+    const auto from = third->convertPointTo(third->bounds().center(), nullptr);
+    const auto to = first->convertPointTo({4, first->bounds().height() / 2}, nullptr);
+    window->injectTouch(1, ui::TouchPhase::Began, from);
+    advance(0.6);
+    for (int i = 1; i <= 10; ++i) {
+        advance(1.0 / 60);
+        window->injectTouch(1, ui::TouchPhase::Moved,
+                            {from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+    }
+    window->injectTouch(1, ui::TouchPhase::Ended, to);
+    run(0.3);
+    EXPECT_EQ(stripIds(), (std::vector<std::string>{idOf(name(2)), idOf(name(0)), idOf(name(1))}));
+    EXPECT_EQ(picker->selectedMediaNoFromIdentifier(idOf(name(2))), 1);
+    EXPECT_EQ(picker->selectedMediaNoFromIdentifier(idOf(name(1))), 3);
+}
+
+TEST_F(PickingTest, DeletedPickedFileIsDroppedAndTheAlbumKept) {
+    photo("a.jpg", kBase);
+    for (int i = 0; i < 3; ++i)
+        photo("Trips/t" + std::to_string(i) + ".jpg", kBase + 10 + i);
+    library().checkForChanges();
+    showPicker();
+    auto trips = picker->slideBarView->barItemViewArray.at(1);
+    picker->slideBarView->tapAt(trips->frame().center());
+    run(0.3);
+    ASSERT_EQ(page()->albumModel->getAlbumName(), "Trips");
+    tapCell("t0.jpg");
+    tapCell("t1.jpg");
+    const std::string gone = idOf("t0.jpg");
+    fs::remove(lib / "Trips/t0.jpg");
+    library().checkForChanges();
+    run(0.5);
+    EXPECT_EQ(host->removed, std::vector<std::string>{gone});
+    EXPECT_EQ(stripIds(), std::vector<std::string>{idOf("t1.jpg")});
+    EXPECT_EQ(page()->albumModel->getAlbumName(), "Trips");
+    EXPECT_EQ(picker->slideBarView->selectedIndex(), 1);
+}
