@@ -1,13 +1,17 @@
 // The photo editor's curves, vignette and lens-blur tools: a curve drag, a vignette pan and
 // a lens-blur pinch, each to the frame shown (phone profile, 2048 photo, every tool active,
 // lens blur at its maximum), and the curve grid's redraw against the same drawing without
-// shadows.
+// shadows; and the lens blur of the preview (750² at the radius scaled from the 2048 photo,
+// the selective blend included, upload and read-back included) against OpenCV's
+// GaussianBlur and the same blend on the CPU.
 
+#include "photoeditor/PEGaussianSelectiveBlurFilter.h"
 #include "photoeditor/PhotoEditViewController.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gl/filters/StillImageSource.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/DeviceProfile.h"
@@ -19,7 +23,9 @@
 #include "vrnkit/VRKeyedContext.h"
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -191,8 +197,77 @@ void BM_CurveViewRedrawNoShadow(benchmark::State& state) {
     }
 }
 
+// The preview's lens blur: 750² shown for a 2048² photo, so the largest radius (70 photo
+// pixels) is 70 x 750 / 2048 there; the sharp circle and the band as the default handle
+// with the largest transition leaves them.
+constexpr int kLensPreviewSide = 750;
+constexpr double kLensPreviewSigma = 70.0 * kLensPreviewSide / 2048;
+constexpr double kLensCircleRadius = 0.3, kLensSharpRadius = 0.15;
+
+const gfx::ImagePtr& lensPreviewPhoto() {
+    static const gfx::ImagePtr photo = filterref::photoLike(kLensPreviewSide, kLensPreviewSide);
+    return photo;
+}
+
+void BM_LensBlurPreviewOurs(benchmark::State& state) {
+    auto group = PEGaussianSelectiveBlurFilter::create();
+    group->setBlurRadiusInPixels(kLensPreviewSigma);
+    group->setExcludeCirclePoint({0.5, 0.5});
+    group->setExcludeCircleRadius(kLensCircleRadius);
+    group->setExcludeBlurSize(kLensSharpRadius);
+    group->setImageSize({double(kLensPreviewSide), double(kLensPreviewSide)});
+    for (auto _ : state) {
+        auto source = platform::gl::StillImageSource::create(lensPreviewPhoto());
+        source->addTarget(group);
+        group->useNextFrameForImageCapture();
+        source->processImage();
+        benchmark::DoNotOptimize(group->imageFromCurrentFramebuffer());
+    }
+}
+
+void BM_LensBlurPreviewOpenCV(benchmark::State& state) {
+    const auto& photo = lensPreviewPhoto();
+    const int n = kLensPreviewSide;
+    const int k = 2 * int(std::ceil(3 * kLensPreviewSigma)) + 1;
+    // The blend's weight per pixel: 0 inside the sharp circle, 0.2 ... 1 across the band.
+    cv::Mat weight(n, n, CV_32F);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double d = std::hypot(x + 0.5 - n / 2.0, y + 0.5 - n / 2.0);
+            const double r = kLensCircleRadius * n, b = kLensSharpRadius * n;
+            weight.at<float>(y, x) = d >= r ? 1.0f : d <= b ? 0.0f : float(0.2 + 0.8 * (d - b) / (r - b));
+        }
+    for (auto _ : state) {
+        cv::Mat in(n, n, CV_8UC4, const_cast<std::uint8_t*>(photo->data()));
+        cv::Mat blurred, out(n, n, CV_8UC4);
+        cv::GaussianBlur(in, blurred, cv::Size(k, k), kLensPreviewSigma, kLensPreviewSigma,
+                         cv::BORDER_REPLICATE);
+        cv::parallel_for_(cv::Range(0, n), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const auto* s = in.ptr<std::uint8_t>(y);
+                const auto* bl = blurred.ptr<std::uint8_t>(y);
+                const auto* w = weight.ptr<float>(y);
+                auto* d = out.ptr<std::uint8_t>(y);
+                for (int x = 0; x < n; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        d[x * 4 + c] = static_cast<std::uint8_t>(
+                            s[x * 4 + c] + w[x] * (bl[x * 4 + c] - s[x * 4 + c]) + 0.5f);
+            }
+        });
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_LensBlurPreviewOurs)
+    ->Name("lens_blur_preview_750/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LensBlurPreviewOpenCV)
+    ->Name("lens_blur_preview_750/peer-opencv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CurveDragToFrame)
     ->Name("curve_drag_to_frame_2048/ours")
     ->Unit(benchmark::kMillisecond)

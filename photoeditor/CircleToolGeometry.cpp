@@ -1,5 +1,9 @@
 #include "photoeditor/CircleToolGeometry.h"
 
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +52,16 @@ ui::Point clampToPhoto(ui::Point target, const ui::View* canvas, const ui::View*
     if (!canvas || !photo) return target;
     const auto area = convertRect(photo->bounds(), photo, canvas);
     return {std::clamp(target.x, area.minX(), area.maxX()), std::clamp(target.y, area.minY(), area.maxY())};
+}
+
+bool CanvasGestureDelegate::gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(
+    ui::GestureRecognizer* g, ui::GestureRecognizer* other) {
+    if (!g || !other || !dynamic_cast<const ui::ScrollView*>(other->view())) return false;
+    const bool pans =
+        dynamic_cast<ui::PanGestureRecognizer*>(g) && dynamic_cast<ui::PanGestureRecognizer*>(other);
+    const bool pinches =
+        dynamic_cast<ui::PinchGestureRecognizer*>(g) && dynamic_cast<ui::PinchGestureRecognizer*>(other);
+    return pans || pinches;
 }
 
 } // namespace tintora::circletool

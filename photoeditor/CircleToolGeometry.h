@@ -26,15 +26,18 @@ platform::ui::Point pointFraction(platform::ui::Point p, const platform::ui::Vie
 platform::ui::Point clampToPhoto(platform::ui::Point target, const platform::ui::View* canvas,
                                  const platform::ui::View* gpu);
 
-// The delegate of a circle tool's tap, pan and pinch on the canvas: they work alongside the
-// canvas's own scrolling and overlay gestures (which find no overlay to move while a circle
-// tool is open), so a drag on the photo always reaches the circle.
+// The delegate of a circle tool's tap, pan and pinch on the canvas. They never run together
+// with another recogniser, and the canvas's scroll view waits for them: its pan and pinch
+// begin only when the tool's own pan or pinch has failed, so a drag on the photo moves the
+// circle and not the photo under it.
 class CanvasGestureDelegate : public platform::ui::GestureRecognizerDelegate {
 public:
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
         platform::ui::GestureRecognizer*, platform::ui::GestureRecognizer*) override {
-        return true;
+        return false;
     }
+    bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(
+        platform::ui::GestureRecognizer* g, platform::ui::GestureRecognizer* other) override;
 };
 
 } // namespace tintora::circletool

@@ -39,21 +39,8 @@ const std::vector<gfx::Point>& CurveTuneManager::defaultCurvePoints() {
 void CurveTuneManager::addCurveToneControllerInView(const ui::ViewPtr& host, const gfx::ImagePtr&,
                                                     TabBarManagerDelegate* delegate) {
     m_delegate = delegate;
-    const std::vector<std::string> titles = {"RGB", "RED", "GREEN", "BLUE"};
-    m_panel = PEToolPanelView::createInView(host, titles, "curveTunePanel",
-                                            VRNTabToolbar::initWithToolInfo<CurveToneTabToolbar>(titles));
-    m_panel->onReset = [this] { onResetClicked(); };
-    m_panel->onTab = [this](long type) { curveSelectionChangedForType(type); };
-    m_toggle = ui::Button::create(ui::ButtonType::Custom);
-    m_toggle->setTitle("Grid");
-    m_toggle->setTitleColor(ui::Color::white());
-    m_toggle->setFont(gfx::Font::systemFont(13, gfx::FontWeight::Semibold));
-    m_toggle->accessibilityIdentifier = "curveTunePanelToggle";
-    m_toggle->addTarget([this](ui::Control&) { onToggleCurveVisibilityClicked(); },
-                        ui::ControlEventTouchUpInside);
-    m_panel->addSubview(m_toggle);
-    const double hw = host ? host->bounds().width() : 0;
-    m_toggle->setFrame(ui::Rect(hw - 64, 52, 56, 36));
+    m_panel = CurveTuneView::createInView(host);
+    m_panel->setCurveValueUpdatedDelegate(this);
     if (m_curves.empty()) fillMissingChannels();
     // The grid over the photo, above the panel area.
     auto parent = m_delegate ? m_delegate->getCircleParentView() : nullptr;

@@ -4,14 +4,13 @@
 // selected colour channel) and handed to the chain's tone-curve filter as four point lists.
 // Its panel has the four channel tabs, a toggle for the grid and Reset (all four channels).
 
+#include "photoeditor/CurveTuneView.h"
 #include "photoeditor/CurveView.h"
 #include "photoeditor/PEAllEditManager.h"
-#include "photoeditor/PEToolPanelView.h"
 #include "photoeditor/TabBarManagerDelegate.h"
 #include "photoeditor/model/CurveTune.h"
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -19,7 +18,7 @@
 
 namespace tintora {
 
-class CurveTuneManager : public CurveGridDelegate {
+class CurveTuneManager : public CurveGridDelegate, public CurveTuneViewDelegate {
 public:
     ~CurveTuneManager() override;
     static const std::vector<platform::graphics::Point>& defaultCurvePoints();
@@ -38,14 +37,14 @@ public:
     void showCurveView() { setIsCurveHidden(false); }
     void hideCurveView() { setIsCurveHidden(true); }
     void setIsCurveHidden(bool hidden);
-    void curveSelectionChangedForType(long type);
-    void onToggleCurveVisibilityClicked();
-    void onResetClicked();
+    void curveSelectionChangedForType(long type) override;
+    void onToggleCurveVisibilityClicked() override;
+    void onResetClicked() override;
     void toneCurveDidChange(const std::vector<platform::graphics::Point>& points) override;
     void updateUiBasedOnSelectionAndProcessFilterChain(bool process);
     platform::graphics::Color getSelectedTypeColor() const;
     long selectedType() const { return m_selectedType; }
-    std::shared_ptr<PEToolPanelView> panel() const { return m_panel; }
+    std::shared_ptr<CurveTuneView> panel() const { return m_panel; }
     std::shared_ptr<CurveView> curveView() const { return m_curveView; }
 
 private:
@@ -54,8 +53,7 @@ private:
     PEAllEditManager* m_manager = nullptr;
     TabBarManagerDelegate* m_delegate = nullptr;
     std::vector<std::shared_ptr<CurveTune>> m_curves;
-    std::shared_ptr<PEToolPanelView> m_panel;
-    std::shared_ptr<platform::ui::Button> m_toggle;
+    std::shared_ptr<CurveTuneView> m_panel;
     std::shared_ptr<CurveView> m_curveView;
     long m_selectedType = 0;
 };

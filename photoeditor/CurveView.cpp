@@ -226,7 +226,12 @@ ui::ViewPtr CurveView::hitTest(ui::Point p, const ui::Event* event) {
 
 void CurveView::panControlPoint(ui::PanGestureRecognizer& pan) {
     auto* target = pan.view();
-    if (pan.state() == ui::GestureState::Began) m_panStart = pan.locationInView(this);
+    // Where the finger came down: the recogniser's translation already holds the movement
+    // before it began, so the point follows the finger rather than trailing it by that much.
+    if (pan.state() == ui::GestureState::Began) {
+        const auto at = pan.locationInView(this), moved = pan.translationInView(this);
+        m_panStart = {at.x - moved.x, at.y - moved.y};
+    }
     int curveIndex = -1, pointIndex = -1;
     for (std::size_t c = 0; c < m_curves.size() && curveIndex < 0; ++c)
         for (std::size_t i = 0; i < m_curves[c].curvePoints.size(); ++i)

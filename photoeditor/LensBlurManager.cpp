@@ -46,16 +46,8 @@ void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
                                                   const platform::graphics::ImagePtr&,
                                                   TabBarManagerDelegate* delegate) {
     m_delegate = delegate;
-    m_panel = PEToolPanelView::createInView(host, {"Blur", "Transition", "Vignette"}, "lensBlurPanel");
-    // Every tab runs from 0 to 100: a negative position would mean a negative blur radius
-    // or a transition band narrower than the handle's minimum gap.
-    m_panel->addSlider(0, 100, "lensBlurSlider");
-    m_panel->onReset = [this] { onResetButtonClicked(); };
-    m_panel->onTab = [this](long type) { selectType(type); };
-    m_panel->onSlider = [this](double position) { sliderMoved(position); };
-    if (m_controls.empty())
-        for (std::int64_t type = 0; type < 3; ++type)
-            m_controls.push_back(LensBlurControl::initWithType(type, 0, 0, 100, ui::Rect()));
+    m_panel = LensBlurView::createInView(host);
+    m_panel->setDelegate(this);
     auto* c = canvas();
     auto* g = gpu();
     m_diagonal = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
@@ -136,9 +128,14 @@ void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterC
 }
 
 void LensBlurManager::updateCircleFrameForModels() {
-    if (!m_circle) return;
-    for (auto& c : m_controls)
+    if (!m_circle || !m_panel) return;
+    for (auto& c : m_panel->controls)
         c->circleFrame = m_circle->frame();
+}
+
+const std::vector<std::shared_ptr<LensBlurControl>>& LensBlurManager::getLensBlurControls() const {
+    static const std::vector<std::shared_ptr<LensBlurControl>> none;
+    return m_panel ? m_panel->controls : none;
 }
 
 void LensBlurManager::setIsCircleHidden(bool hidden) {
@@ -197,30 +194,19 @@ void LensBlurManager::pinchHandler(ui::GestureState state, double scale) {
     updateFilterEffectOnPoint(m_circle->center());
 }
 
-LensBlurControl* LensBlurManager::recordOfType(std::int64_t type) const {
-    for (const auto& c : m_controls)
-        if (c->type == type) return c.get();
-    return nullptr;
-}
-
-void LensBlurManager::updateSliderForType() {
-    if (!m_panel) return;
-    const auto* r = recordOfType(m_panel->selectedType);
-    m_panel->showSliderPosition(r ? r->value * 100 : 0);
-}
-
 void LensBlurManager::selectType(long type) {
-    if (m_panel) m_panel->selectedType = type;
-    updateSliderForType();
+    if (m_panel) m_panel->tabToolBar->selectDefaultTool(type);
 }
 
 void LensBlurManager::sliderMoved(double position) {
-    position = std::clamp(position, 0.0, 100.0);
-    const auto type = m_panel ? m_panel->selectedType : 0;
-    if (auto* r = recordOfType(type)) r->value = position / 100;
-    updateSliderForType();
+    if (!m_panel) return;
+    m_panel->slider->setValue(position);
+    m_panel->onSliderValueChanged(m_panel->slider->value());
+}
+
+void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double value) {
     if (m_circle) m_circle->setIsSelected(true);
-    lensBlurSliderValueChanged(type, position / 100, false);
+    lensBlurSliderValueChanged(kind, value, false);
 }
 
 void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double v, bool fromCoreData) {
@@ -236,9 +222,6 @@ void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double v, bo
 }
 
 void LensBlurManager::onResetButtonClicked() {
-    for (auto& c : m_controls)
-        c->value = 0;
-    updateSliderForType();
     if (m_circle) {
         m_circle->setFrameWithGap(m_defaultFrame, kDefaultGap);
         setCircleViewCenterInContainerView();
@@ -252,12 +235,12 @@ void LensBlurManager::onResetButtonClicked() {
 }
 
 void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurControl>> controls) {
+    if (!m_panel) return;
     std::erase(controls, nullptr);
-    m_controls = std::move(controls);
     for (std::int64_t type = 0; type < 3; ++type)
-        if (!recordOfType(type))
-            m_controls.push_back(LensBlurControl::initWithType(type, 0, 0, 100, ui::Rect()));
-    for (auto& c : m_controls) {
+        if (std::none_of(controls.begin(), controls.end(), [type](const auto& c) { return c->type == type; }))
+            controls.push_back(LensBlurControl::initWithType(type, 0, 0, 100, ui::Rect()));
+    for (auto& c : controls) {
         if (!std::isfinite(c->value)) {
             log::logf(log::Level::Warning, "lens-blur record of kind %ld has no usable value; using 0",
                       static_cast<long>(c->type));
@@ -265,10 +248,10 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
         }
         c->value = std::clamp(c->value, 0.0, 1.0);
     }
-    updateSliderForType();
-    for (auto& c : m_controls)
+    m_panel->setLensBlurControls(controls);
+    for (auto& c : controls)
         lensBlurSliderValueChanged(c->type, c->value, true);
-    const auto frame = m_controls.front()->circleFrame;
+    const auto frame = controls.front()->circleFrame;
     if (!m_circle) return;
     const double gap = m_circle->circleGap;
     if (lensBlurUsableFrame(frame) && frame.width() > gap) {

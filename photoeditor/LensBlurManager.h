@@ -6,9 +6,9 @@
 // (`LensBlurControl`, all carrying the handle's frame) are saved with the project.
 
 #include "photoeditor/CircleToolGeometry.h"
+#include "photoeditor/LensBlurView.h"
 #include "photoeditor/PEAllEditManager.h"
 #include "photoeditor/PECircleView.h"
-#include "photoeditor/PEToolPanelView.h"
 #include "photoeditor/TabBarManagerDelegate.h"
 #include "photoeditor/model/LensBlurControl.h"
 
@@ -21,10 +21,10 @@
 
 namespace tintora {
 
-class LensBlurManager {
+class LensBlurManager : public LensBlurViewDelegate {
 public:
     static constexpr double kDefaultGap = 40;
-    ~LensBlurManager();
+    ~LensBlurManager() override;
     void addLensBlurControllerInView(const platform::ui::ViewPtr& host,
                                      const platform::graphics::ImagePtr& image,
                                      TabBarManagerDelegate* delegate = nullptr);
@@ -33,11 +33,12 @@ public:
     // Restores the records (defaults when there are none; values held in 0 ... 1; a frame
     // that is not a finite, positive rectangle keeps the default handle).
     void setLensBlurControls(std::vector<std::shared_ptr<LensBlurControl>> controls);
-    const std::vector<std::shared_ptr<LensBlurControl>>& getLensBlurControls() const { return m_controls; }
+    // The panel's records, for saving.
+    const std::vector<std::shared_ptr<LensBlurControl>>& getLensBlurControls() const;
     void showLensBlurCircle() { setIsCircleHidden(false); }
     void hideLensBlurCircle() { setIsCircleHidden(true); }
     void setIsCircleHidden(bool hidden);
-    std::shared_ptr<PEToolPanelView> panel() const { return m_panel; }
+    std::shared_ptr<LensBlurView> panel() const { return m_panel; }
     std::shared_ptr<PECircleView> circleView() const { return m_circle; }
     platform::ui::Rect circleDefaultFrame() const { return m_defaultFrame; }
     double gpuImageDiagonalLength() const { return m_diagonal; }
@@ -52,20 +53,21 @@ public:
     void tapHandler();
     void panHandler(platform::ui::GestureState state, platform::ui::Point translation);
     void pinchHandler(platform::ui::GestureState state, double scale);
+    // The panel's slider moved to `position`, as a drag of it does.
     void sliderMoved(double position);
+    // The panel's tab `type` pressed.
     void selectType(long type);
-    void onResetButtonClicked();
+    // LensBlurViewDelegate
+    void lensBlurSliderValueChanged(std::int64_t kind, double value) override;
+    void onResetButtonClicked() override;
     void lensBlurSliderValueChanged(std::int64_t kind, double value, bool fromCoreData);
 
 private:
-    LensBlurControl* recordOfType(std::int64_t type) const;
-    void updateSliderForType();
     platform::ui::View* canvas() const;
     platform::ui::View* gpu() const;
     PEAllEditManager* m_manager = nullptr;
     TabBarManagerDelegate* m_delegate = nullptr;
-    std::vector<std::shared_ptr<LensBlurControl>> m_controls;
-    std::shared_ptr<PEToolPanelView> m_panel;
+    std::shared_ptr<LensBlurView> m_panel;
     std::shared_ptr<PECircleView> m_circle;
     std::vector<std::shared_ptr<platform::ui::GestureRecognizer>> m_gestures;
     std::shared_ptr<platform::ui::GestureRecognizerDelegate> m_gestureDelegate =

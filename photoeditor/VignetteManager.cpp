@@ -47,16 +47,8 @@ void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
                                                   const platform::graphics::ImagePtr&,
                                                   TabBarManagerDelegate* delegate) {
     m_delegate = delegate;
-    const std::vector<std::string> titles = {"Outer Brightness", "Inner Brightness"};
-    m_panel = PEToolPanelView::createInView(host, titles, "vignettePanel",
-                                            VRNTabToolbar::initWithToolInfo<VignetteTabToolbar>(titles));
-    m_panel->addSlider(-100, 100, "vignetteSlider");
-    m_panel->onReset = [this] { resetClicked(); };
-    m_panel->onTab = [this](long type) { selectType(type); };
-    m_panel->onSlider = [this](double position) { sliderMoved(position); };
-    if (m_vignettes.empty())
-        for (std::int64_t type = 0; type < 2; ++type)
-            m_vignettes.push_back(VignetteBrightness::initWithType(type, 0, -100, 100, ui::Rect()));
+    m_panel = VignetteView::createInView(host);
+    m_panel->setDelegate(this);
     // The circle.
     auto* c = canvas();
     auto* g = gpu();
@@ -121,9 +113,14 @@ void VignetteManager::applyVignetteEffectOnPoint(ui::Point p, bool processFilter
 }
 
 void VignetteManager::updateCircleFrameForModels() {
-    if (!m_circle) return;
-    for (auto& v : m_vignettes)
+    if (!m_circle || !m_panel) return;
+    for (auto& v : m_panel->brightnessArray)
         v->circleFrame = m_circle->frame();
+}
+
+const std::vector<std::shared_ptr<VignetteBrightness>>& VignetteManager::getVignettes() const {
+    static const std::vector<std::shared_ptr<VignetteBrightness>> none;
+    return m_panel ? m_panel->brightnessArray : none;
 }
 
 void VignetteManager::setIsVignetteCircleHidden(bool hidden) {
@@ -170,31 +167,19 @@ void VignetteManager::pinchHandler(ui::GestureState state, double scale) {
     applyVignetteEffectOnPoint(m_circle->center());
 }
 
-VignetteBrightness* VignetteManager::recordOfType(std::int64_t type) const {
-    for (const auto& v : m_vignettes)
-        if (v->type == type) return v.get();
-    return nullptr;
-}
-
-void VignetteManager::updateUiForVignetteValue() {
-    if (!m_panel) return;
-    const auto* r = recordOfType(m_panel->selectedType);
-    m_panel->showSliderPosition(r ? r->value * 100 : 0);
-}
-
 void VignetteManager::selectType(long type) {
-    if (m_panel) m_panel->selectedType = type;
-    updateUiForVignetteValue();
+    if (m_panel) m_panel->tabToolBar->selectDefaultTool(type);
 }
 
 void VignetteManager::sliderMoved(double position) {
-    // Positions near the middle snap to no change.
-    if (position > -2 && position < 2) position = 0;
-    const auto type = m_panel ? m_panel->selectedType : 0;
-    if (auto* r = recordOfType(type)) r->value = position / 100;
-    updateUiForVignetteValue();
+    if (!m_panel) return;
+    m_panel->slider->setValue(position);
+    m_panel->onVigntetteSlideValueChanged(m_panel->slider->value());
+}
+
+void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, double value) {
     if (m_circle) m_circle->setIsSelected(true);
-    vignetteBrightnessSliderValueChanged(type, position / 100, false);
+    vignetteBrightnessSliderValueChanged(kind, value, false);
 }
 
 void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, double value,
@@ -208,9 +193,6 @@ void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, do
 }
 
 void VignetteManager::resetClicked() {
-    for (auto& v : m_vignettes)
-        v->value = 0;
-    updateUiForVignetteValue();
     if (m_circle) {
         m_circle->setFrame(m_defaultFrame);
         setCircleViewCenterInContainerView();
@@ -224,12 +206,13 @@ void VignetteManager::resetClicked() {
 }
 
 void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightness>> vignettes) {
+    if (!m_panel) return;
     std::erase(vignettes, nullptr);
-    m_vignettes = std::move(vignettes);
     for (std::int64_t type = 0; type < 2; ++type)
-        if (!recordOfType(type))
-            m_vignettes.push_back(VignetteBrightness::initWithType(type, 0, -100, 100, ui::Rect()));
-    for (auto& v : m_vignettes) {
+        if (std::none_of(vignettes.begin(), vignettes.end(),
+                         [type](const auto& v) { return v->type == type; }))
+            vignettes.push_back(VignetteBrightness::initWithType(type, 0, -100, 100, ui::Rect()));
+    for (auto& v : vignettes) {
         if (!std::isfinite(v->value)) {
             log::logf(log::Level::Warning, "vignette record of kind %ld has no usable value; using 0",
                       static_cast<long>(v->type));
@@ -237,10 +220,10 @@ void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightnes
         }
         v->value = std::clamp(v->value, -1.0, 1.0);
     }
-    updateUiForVignetteValue();
-    for (auto& v : m_vignettes)
+    m_panel->setVignetteBrightness(vignettes);
+    for (auto& v : vignettes)
         vignetteBrightnessSliderValueChanged(v->type, v->value, true);
-    const auto frame = m_vignettes.front()->circleFrame;
+    const auto frame = vignettes.front()->circleFrame;
     if (m_circle) {
         if (vignetteUsableFrame(frame)) {
             m_circle->setFrame(frame);

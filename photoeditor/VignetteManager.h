@@ -8,8 +8,8 @@
 #include "photoeditor/CircleToolGeometry.h"
 #include "photoeditor/PEAllEditManager.h"
 #include "photoeditor/PECircleView.h"
-#include "photoeditor/PEToolPanelView.h"
 #include "photoeditor/TabBarManagerDelegate.h"
+#include "photoeditor/VignetteView.h"
 #include "photoeditor/model/VignetteBrightness.h"
 
 #include "platform/graphics/Image.h"
@@ -21,10 +21,10 @@
 
 namespace tintora {
 
-class VignetteManager {
+class VignetteManager : public VignetteViewDelegate {
 public:
     static constexpr double kMinimumSide = 2 * PECircleView::kCenterCircleRadius + 40;
-    ~VignetteManager();
+    ~VignetteManager() override;
     void addVignetteControllerInView(const platform::ui::ViewPtr& host,
                                      const platform::graphics::ImagePtr& image,
                                      TabBarManagerDelegate* delegate = nullptr);
@@ -33,11 +33,12 @@ public:
     // Restores the records (defaults when there are none; a frame that is not a finite,
     // positive rectangle keeps the default circle).
     void setVignettes(std::vector<std::shared_ptr<VignetteBrightness>> vignettes);
-    const std::vector<std::shared_ptr<VignetteBrightness>>& getVignettes() const { return m_vignettes; }
+    // The panel's records, for saving.
+    const std::vector<std::shared_ptr<VignetteBrightness>>& getVignettes() const;
     void showVignetteCircle() { setIsVignetteCircleHidden(false); }
     void hideVignetteCircle() { setIsVignetteCircleHidden(true); }
     void setIsVignetteCircleHidden(bool hidden);
-    std::shared_ptr<PEToolPanelView> panel() const { return m_panel; }
+    std::shared_ptr<VignetteView> panel() const { return m_panel; }
     std::shared_ptr<PECircleView> circleView() const { return m_circle; }
     platform::ui::Rect circleDefaultFrame() const { return m_defaultFrame; }
     double vignetteCircleMaxWidth() const { return m_maxWidth; }
@@ -51,21 +52,21 @@ public:
     void tapHandler();
     void panHandler(platform::ui::GestureState state, platform::ui::Point translation);
     void pinchHandler(platform::ui::GestureState state, double scale);
-    // The slider of the panel moved to `position` (-100 ... 100).
+    // The panel's slider moved to `position` (-100 ... 100), as a drag of it does.
     void sliderMoved(double position);
+    // The panel's tab `type` pressed.
     void selectType(long type);
-    void resetClicked();
+    // VignetteViewDelegate
+    void vignetteBrightnessSliderValueChanged(std::int64_t kind, double value) override;
+    void resetClicked() override;
     void vignetteBrightnessSliderValueChanged(std::int64_t kind, double value, bool fromCoreData);
 
 private:
-    VignetteBrightness* recordOfType(std::int64_t type) const;
-    void updateUiForVignetteValue();
     platform::ui::View* canvas() const;
     platform::ui::View* gpu() const;
     PEAllEditManager* m_manager = nullptr;
     TabBarManagerDelegate* m_delegate = nullptr;
-    std::vector<std::shared_ptr<VignetteBrightness>> m_vignettes;
-    std::shared_ptr<PEToolPanelView> m_panel;
+    std::shared_ptr<VignetteView> m_panel;
     std::shared_ptr<PECircleView> m_circle;
     std::vector<std::shared_ptr<platform::ui::GestureRecognizer>> m_gestures;
     std::shared_ptr<platform::ui::GestureRecognizerDelegate> m_gestureDelegate =

@@ -7,12 +7,14 @@
 #include "photoeditor/LensBlurManager.h"
 #include "photoeditor/PECircleView.h"
 #include "photoeditor/PEGaussianSelectiveBlurFilter.h"
+#include "photoeditor/PETabToolbar.h"
 #include "photoeditor/PEVignetteFilter.h"
 #include "photoeditor/VignetteManager.h"
 
 #include "platform/gl/filters/ToneCurve.h"
 #include "platform/gl/filters/ToneCurveFilter.h"
 #include "platform/ui/ViewRenderer.h"
+#include "ui/VRNColor.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,68 @@ TEST(PECircleView, MiddleRingAndTheCentreDotLimit) {
     EXPECT_GT(drawn->pixelAt(50, 50)[3], 0); // the dot stays
 }
 
+// The x of the ink of each colour in a drawn title: red, green and blue letters, or white.
+struct TitleInk {
+    double red = -1, green = -1, blue = -1;
+    int white = 0, coloured = 0;
+};
+
+TitleInk curveTabTitleInk(platform::ui::Button& button) {
+    button.layoutIfNeeded();
+    auto drawn = ui::ViewRenderer::snapshot(*button.titleLabel(), 3);
+    double sums[3] = {0, 0, 0}, weights[3] = {0, 0, 0};
+    TitleInk ink;
+    if (!drawn) {
+        ADD_FAILURE() << "the title did not draw";
+        return ink;
+    }
+    for (int y = 0; y < drawn->pixelHeight(); ++y)
+        for (int x = 0; x < drawn->pixelWidth(); ++x) {
+            const auto* p = drawn->pixelAt(x, y); // premultiplied B, G, R, A
+            if (p[3] < 160) continue;
+            const int r = p[2], g = p[1], b = p[0];
+            if (r > 200 && g > 200 && b > 200) {
+                ++ink.white;
+                continue;
+            }
+            const int k = r > g + 60 && r > b + 60 ? 0 : g > r + 60 && g > b + 30 ? 1 : b > r + 60 ? 2 : -1;
+            if (k < 0) continue;
+            ++ink.coloured;
+            sums[k] += x;
+            weights[k] += 1;
+        }
+    ink.red = weights[0] ? sums[0] / weights[0] : -1;
+    ink.green = weights[1] ? sums[1] / weights[1] : -1;
+    ink.blue = weights[2] ? sums[2] / weights[2] : -1;
+    return ink;
+}
+
+TEST(CurveToneTabToolbar, SelectedRgbReadsRedGreenBlueAndOtherSelectedTitlesAreWhite) {
+    auto bar = VRNTabToolbar::initWithToolInfo<CurveToneTabToolbar>({"RGB", "RED", "GREEN", "BLUE"});
+    bar->updateToolBarSize(320, 40);
+    bar->selectDefaultTool(0);
+    auto buttons = bar->toolButtons();
+    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_TRUE(buttons[0]->isSelected());
+    const auto rgb = curveTabTitleInk(*buttons[0]);
+    ASSERT_GT(rgb.red, 0);
+    ASSERT_GT(rgb.green, 0);
+    ASSERT_GT(rgb.blue, 0);
+    EXPECT_LT(rgb.red, rgb.green);
+    EXPECT_LT(rgb.green, rgb.blue);
+    EXPECT_EQ(buttons[0]->currentTitle(), "RGB");
+    // Not selected: the plain title in the bar's normal colour (half-transparent white).
+    const auto plain = curveTabTitleInk(*buttons[2]);
+    EXPECT_EQ(plain.coloured, 0);
+    // GREEN selected: its title white on the green pill, RGB plain again.
+    bar->selectDefaultTool(2);
+    const auto green = curveTabTitleInk(*buttons[2]);
+    EXPECT_GT(green.white, 20);
+    EXPECT_EQ(green.coloured, 0);
+    EXPECT_EQ(curveTabTitleInk(*buttons[0]).coloured, 0);
+    EXPECT_EQ(bar->getSelectorBackgroundColorForToolIndex(2), VRNColor::colorWithHexaValue("4CAF50", 1.0));
+}
+
 // A canvas 300 x 400 whose photo container shows a 400 x 400 GPU view at half size.
 class FakeEditorCanvas : public TabBarManagerDelegate {
 public:
@@ -225,7 +289,7 @@ TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
     }
     EXPECT_EQ(m.panel()->valueLabel->text(), "-100");
     // Reset: default circle, zero brightness.
-    m.resetClicked();
+    m.panel()->onVignetteResetTouched();
     EXPECT_EQ(circle->frame(), m.circleDefaultFrame());
     EXPECT_DOUBLE_EQ(chain.vignetteFilter->outerBrightness(), 0);
     EXPECT_DOUBLE_EQ(m.getVignettes()[0]->value, 0);
@@ -274,11 +338,13 @@ TEST_F(CircleToolsTest, LensBlurSlidersGapAndPinchLimits) {
     m.pinchHandler(ui::GestureState::Changed, 0.01);
     EXPECT_NEAR(h->frame().width(), gap + 20, 1e-9);
     // Reset.
-    m.onResetButtonClicked();
+    m.panel()->onResetButtonTouched();
     EXPECT_EQ(h->frame(), m.circleDefaultFrame());
     EXPECT_DOUBLE_EQ(h->circleGap, 40);
     EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 0);
     EXPECT_DOUBLE_EQ(chain.blurVignetteFilter->outerBrightness(), 0);
+    for (const auto& c : m.getLensBlurControls())
+        EXPECT_DOUBLE_EQ(c->value, 0);
 }
 
 TEST_F(CircleToolsTest, RestoreInAnyOrderAndBrokenRecordsFallBack) {
