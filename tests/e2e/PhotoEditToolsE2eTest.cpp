@@ -36,7 +36,7 @@ TEST_F(E2eTest, PhotoEditorCurvesVignetteAndLensBlurSaveAndReopen) {
     EXPECT_TRUE(vignette.count("vignetteCircle") && vignette.count("vignetteSlider"));
     auto lens = labelsIn(dir / "pct-lens-tree.json");
     EXPECT_TRUE(lens.count("lensBlurCircle") && lens.count("lensBlurSlider"));
-    for (const char* shot : {"pct-curves.png", "pct-vignette.png", "pct-lens.png"})
+    for (const char* shot : {"pct-curves-rgb.png", "pct-curves.png", "pct-vignette.png", "pct-lens.png"})
         EXPECT_TRUE(platform::graphics::ImageCodec::decodeFile((dir / shot).string())) << shot;
 
     // The drag moved the green middle point up; the vignette circle left the centre; the
