@@ -164,6 +164,8 @@ void DexpPanFrameOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas->drawingLayer->lastPresentedImage());
     }
     state.counters["threads"] = rasteriserThreads();
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    state.counters["preview_frames"] = canvas->previewFramesDrawn();
     container->removeFromSuperview();
 }
 BENCHMARK(DexpPanFrameOurs)->Name("dexp_pan_frame/ours")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,12 +10,15 @@
 // The OpenCV peers run with one thread ("peer-opencv-1t") and all threads ("peer-opencv").
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
+#include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurMetalCanvasView.h"
 #include "effects/PhotoPopMetalCanvas.h"
 #include "effects/SplitColorMetalCanvasView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
+#include "platform/gpu/MetalLayer.h"
+#include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -294,18 +298,49 @@ template <class Canvas> void layOut(const std::shared_ptr<Canvas>& canvas) {
     canvas->layoutIfNeeded();
 }
 
+// The editor's canvas area on the phone's screen (375 x 463 points at the screen's scale).
+std::shared_ptr<platform::ui::Window> benchWindow() {
+    platform::foundation::RunLoop::main().useVirtualClock();
+    static auto window = [] {
+        auto w = platform::ui::Window::create(gfx::Rect(0, 0, 375, 667));
+        w->makeKeyAndVisible();
+        return w;
+    }();
+    return window;
+}
+
 void BM_FrameBlurSliderMove(benchmark::State& state) {
     if (noGpu(state)) return;
+    auto window = benchWindow();
     auto model = BackgroundBlurProjectModel::create(benchPhoto(), benchMask());
-    auto canvas = platform::ui::make<BackgroundBlurMetalCanvasView>(model);
-    layOut(canvas);
-    float v = 0.2f;
+    auto container = platform::ui::make<BackgroundBlurCanvasContainerView>(gfx::Rect(0, 72, 375, 463));
+    container->projectModel = model;
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
+    auto canvas = container->drawingCanvas;
+    // The first drag through these strengths builds the blur's kernels (once per process):
+    // timed separately.
+    // A drag around the strength in hundredths given, a new strength every frame.
+    const float low = std::max(0.0f, float(state.range(0)) / 100.0f - 0.05f), high = low + 0.1f;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (float w = low; w <= high + 0.001f; w += 0.01f) {
+        model->blurValue = w;
+        container->refresh();
+    }
+    gpuFinish();
+    state.counters["first_drag_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    float v = low;
     for (auto _ : state) {
-        v = v > 0.3f ? 0.2f : v + 0.01f; // a drag: a new strength every frame
+        v = v > high ? low : v + 0.01f;
         model->blurValue = v;
-        canvas->draw();
+        container->refresh();
         gpuFinish();
     }
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    state.counters["preview_frames"] = canvas->previewRenderCount;
+    setThreadsCounter(state, benchThreads());
+    container->removeFromSuperview();
 }
 
 void BM_FrameSplitSliderMove(benchmark::State& state) {
@@ -452,6 +487,10 @@ BENCHMARK(BM_PopPeer1)
 #endif
 BENCHMARK(BM_FrameBlurSliderMove)
     ->Name("frame/blur-slider-move/ours")
+    ->Arg(5)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(95)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FrameSplitSliderMove)
