@@ -110,8 +110,11 @@ void DexpFullRenderOurs(benchmark::State& state) {
 BENCHMARK(DexpFullRenderOurs)->Name("dexp_full_render/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef DEXP_BENCH_OPENCV
-// The same formula on the CPU: the overlay placed by the inverse of the canvas's matrix,
-// faded, screened over the cut-out (premultiplied).
+// The same formula on the CPU, as an OpenCV user would write it: the overlay placed by the
+// inverse of the canvas's matrix (bilinear, uncovered = opaque black), then one fused 8-bit
+// pass per row band (cv::parallel_for_) for the opacity and the premultiplied screen over the
+// subject cut-out. Every buffer is made once, like our textures; ours also reads the result
+// back into memory.
 void DexpFullRenderOpenCV(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     cv::setNumThreads(threads);
@@ -129,18 +132,36 @@ void DexpFullRenderOpenCV(benchmark::State& state) {
     const double cw = kW / 2.0, ch = -kH / 2.0;
     cv::Mat affine = (cv::Mat_<double>(2, 3) << cw * a * sx, cw * c * sy, cw * (tx - a - (-c)) + cw,
                       ch * b * sx, ch * d * sy, ch * (ty - b + d) - ch);
-    cv::Mat placed, faded, out;
+    cv::Mat placed(kH, kW, CV_8UC4), out(kH, kW, CV_8UC4);
+    const float opacity = model->overlayImageModel->opacity;
     for (auto _ : state) {
         cv::warpAffine(overlay, placed, affine, cv::Size(kW, kH), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                        cv::Scalar(0, 0, 0, 255));
-        placed.convertTo(faded, CV_32FC4, model->overlayImageModel->opacity / 255.0);
-        cv::Mat b32;
-        base.convertTo(b32, CV_32FC4, 1.0 / 255.0);
-        cv::Mat screen = b32 + faded - b32.mul(faded);
-        screen.convertTo(out, CV_8UC4, 255.0);
+        cv::parallel_for_(cv::Range(0, kH), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const std::uint8_t* pb = base.ptr<std::uint8_t>(y);
+                const std::uint8_t* po = placed.ptr<std::uint8_t>(y);
+                std::uint8_t* q = out.ptr<std::uint8_t>(y);
+                for (int i = 0; i < kW * 4; ++i) {
+                    const float bv = pb[i] * (1.0f / 255), o = po[i] * (opacity / 255);
+                    q[i] = static_cast<std::uint8_t>((bv + o - bv * o) * 255 + 0.5f);
+                }
+            }
+        });
         benchmark::DoNotOptimize(out.data);
     }
     state.counters["threads"] = threads;
+    // The same picture as ours: the mean difference per channel from our render.
+    if (RenderingResources::shared().device) {
+        auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
+        canvas->renderCanvas();
+        if (auto ours = RenderingResources::shared().makeImage(canvas->canvasTexture, true)) {
+            double sum = 0;
+            for (std::size_t i = 0; i < ours->pixels().size(); ++i)
+                sum += std::abs(int(ours->pixels()[i]) - int(out.data[i]));
+            state.counters["mean_diff_vs_ours"] = sum / double(ours->pixels().size());
+        }
+    }
     cv::setNumThreads(-1);
 }
 BENCHMARK(DexpFullRenderOpenCV)
