@@ -435,11 +435,13 @@ void BM_FrameSplitSliderMove(benchmark::State& state) {
     auto model = splitModel(5);
     auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
     layOut(canvas);
+    canvas->renderPreview(*model);
+    gpuFinish();
     float v = 0.1f;
     for (auto _ : state) {
         v = v > 0.3f ? 0.1f : v + 0.01f;
         model->setSliderValue(v, CurrentMode::spread);
-        canvas->render(*model);
+        canvas->renderPreview(*model); // as the screen's refresh frames draw while values change
         gpuFinish();
     }
 }
