@@ -101,6 +101,9 @@ void DexpFullRenderOurs(benchmark::State& state) {
     auto model = benchModel();
     placeOverlay(*model);
     auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
+    // The first render builds the pipelines: not timed.
+    canvas->renderCanvas();
+    RenderingResources::shared().makeImage(canvas->canvasTexture, true);
     for (auto _ : state) {
         canvas->renderCanvas();
         benchmark::DoNotOptimize(RenderingResources::shared().makeImage(canvas->canvasTexture, true));
