@@ -15,6 +15,7 @@
 #include "collage/COLEditingViewControllerInterface.h"
 #include "collage/CollageLayoutTemplates.h"
 #include "collage/CollageShapeTemplate.h"
+#include "collage/model/CollageTemplateType.h"
 #include "collage/model/CreativeLayoutInfo.h"
 #include "collage/model/LayoutInfo.h"
 
@@ -32,8 +33,6 @@ namespace tintora {
 
 class ResizeableGrideView;
 class MainShapeView;
-
-enum CollageTemplateType : std::int32_t { CollageTemplateTypeGrid = 0, CollageTemplateTypeShape = 1 };
 
 class COLDataController : public std::enable_shared_from_this<COLDataController> {
 public:

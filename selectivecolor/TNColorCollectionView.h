@@ -51,7 +51,7 @@ public:
     // The selected colour; none for the picker cell or no selection.
     std::optional<platform::graphics::Color> getSelectedColor() const;
     // Moves the ring from `previous` to `cell` (either may be null).
-    void updateSelectedCell(const std::shared_ptr<TNColorCell>& cell,
+    virtual void updateSelectedCell(const std::shared_ptr<TNColorCell>& cell,
                             const std::shared_ptr<TNColorCell>& previous);
 
     // ---- collection view protocols

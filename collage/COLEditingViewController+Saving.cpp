@@ -1,0 +1,202 @@
+// Keeping the collage: the ten fields stored into the active collage project, the render
+// of the canvas with its longer side at 2048 pixels, Save, Back and the background save,
+// the values a resumed collage gets back, and the zoom-transition hooks.
+
+#include "collage/COLEditingViewController.h"
+
+#include "collage/CollageEditorGeometry.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
+#include "projects/CollageProject.h"
+#include "projects/ProjectManager.h"
+#include "routing/RoutingInfo.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/services/BuildSettings.h"
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace dispatch = platform::foundation::dispatch;
+namespace flog = platform::foundation::log;
+using platform::graphics::ImagePtr;
+
+void COLEditingViewController::restoreResumedCollage() {
+    auto project = collageProject();
+    if (!project) return;
+    if (m_dataController->getSelTemplateType() == CollageTemplateTypeGrid) {
+        if (auto info = project->getLayoutInfo(); info && m_colLayTemp) {
+            m_colLayTemp->setSelectedLayoutInfo(info);
+            m_dataController->updateOnlyResizableGridView();
+        }
+    }
+    auto values = std::make_shared<COLViewBorderValue>();
+    values->border = project->getBorderWidth();
+    values->padding = project->getBorderPadding();
+    values->cornerRadius = project->getBorderCornerRadius();
+    const auto& palette = viewBorder->colColorPicker->arrCellColor;
+    std::int64_t index = project->getBorderColorIndex();
+    if (index < 0 || index >= static_cast<std::int64_t>(palette.size())) {
+        // An index the palette does not have: start from white and keep it so.
+        flog::warning("The collage's background colour is not in the palette; white is used");
+        index = 0;
+        if (auto active = activeCollageProject()) active->setBorderColorIndex(0);
+    }
+    values->colorIndex = index;
+    values->color =
+        palette.empty() ? platform::graphics::Color::white() : palette[static_cast<std::size_t>(index)];
+    viewBorder->setBorderValues(values);
+}
+
+ImagePtr COLEditingViewController::getImageForSave() {
+    auto container = viewContainerShadow;
+    auto root = view();
+    if (!m_viewCollageParent) m_viewCollageParent = ui::View::create({0, 0, 375, 667});
+    auto parent = m_viewCollageParent;
+    root->addSubview(parent);
+    parent->setCenter(root->center());
+    const ui::Size size = container->frame().size;
+    const auto out = collagegeometry::outputSizeForContainer(size.width, size.height);
+    const auto keptTransform = container->transform();
+    const auto keptCentre = container->center();
+    auto stage = ui::View::create({0, 0, out.width, out.height});
+    stage->setHidden(true);
+    parent->insertSubview(stage, 0);
+    stage->setCenter({parent->bounds().size.width / 2, parent->bounds().size.height / 2});
+    stage->addSubview(container);
+    container->setCenter({out.width / 2, out.height / 2});
+    container->setTransform(keptTransform.concat(
+        platform::graphics::AffineTransform::scale(out.width / size.width, out.height / size.height)));
+    stage->setHidden(false);
+    ImagePtr image = m_dataController->getImageSnapShootOfView(stage, true);
+    container->setTransform(keptTransform);
+    root->addSubview(container);
+    stage->removeFromSuperview();
+    container->setCenter(keptCentre);
+    parent->removeFromSuperview();
+    // The menu and the picker stay above the canvas.
+    root->bringSubviewToFront(viewTopBar);
+    root->bringSubviewToFront(viewMenuContainer);
+    if (pickerController) root->bringSubviewToFront(pickerController->view());
+    return image;
+}
+
+void COLEditingViewController::saveActiveCollageProjectDTO() {
+    auto project = activeCollageProject();
+    if (!project) return;
+    auto values = viewBorder->borderValues();
+    project->setLayoutNo(m_dataController->getSelectedLayoutNo());
+    project->setTempType(m_dataController->getSelTemplateType());
+    project->setLayoutInfo(m_dataController->getCurrentLayoutInfo());
+    project->setCreativeLayoutInfo(m_dataController->getCurrentCreativeLayoutInfo());
+    project->setBorderWidth(values->border);
+    project->setBorderPadding(values->padding);
+    project->setBorderCornerRadius(values->cornerRadius);
+    project->setBorderBackgroundColor(values->color);
+    project->setArrMediaProperty(m_dataController->getAllImageProperty());
+    project->setBorderColorIndex(values->colorIndex);
+}
+
+void COLEditingViewController::btnSavePressed() {
+    save(false);
+}
+
+void COLEditingViewController::btnBackPressed() {
+    if (!RemoteConfigManager::sharedInstance().shouldShowFullScreenAdForPlacement(0)) {
+        backPressedAction();
+        return;
+    }
+    const std::string unit =
+        platform::services::BuildSettings::shared()
+            .value(platform::services::BuildSettings::kInterstitialAdUnitIDs)["EditorBackToMenu"]
+            .toString();
+    std::weak_ptr<COLEditingViewController> weak = selfPtr();
+    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(unit, [weak](bool) {
+        if (auto s = weak.lock()) s->backPressedAction();
+    });
+}
+
+void COLEditingViewController::backPressedAction() {
+    save(true);
+}
+
+void COLEditingViewController::save(bool isBack) {
+    if (!isBack) {
+        transitionFrameRect = ui::Rect(0, 0, 0, 0);
+        m_dataController->resizeAbleGridViewDeselectCell();
+        ImagePtr image = getImageForSave();
+        transitionThumb = image;
+        if (image)
+            flog::info(flog::format("Save image size: {%d, %d}", image->pixelWidth(), image->pixelHeight()));
+        saveActiveCollageProjectDTO();
+        if (auto project = activeCollageProject()) project->save();
+        auto router = makeSaveRouter ? makeSaveRouter() : nullptr;
+        if (!router || !image) return;
+        std::weak_ptr<COLEditingViewController> weak = selfPtr();
+        // The media list is emptied only once the image was handed on: with photo access
+        // refused the editor stays with all its photos, and a later save stores them.
+        router->routingViewControllerAnimated(shared_from_this(), RoutingInfo::withMedia(image), true,
+                                              [weak] {
+                                                  if (auto s = weak.lock())
+                                                      s->m_dataController->removeAllMediaProperty();
+                                              });
+        return;
+    }
+    if (m_leaving) return;
+    m_leaving = true;
+    transitionFrameRect = viewContainerShadow->frame();
+    std::weak_ptr<COLEditingViewController> weak = selfPtr();
+    dispatch::main().async([weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_dataController->resizeAbleGridViewDeselectCell();
+        auto project = s->activeCollageProject();
+        ImagePtr image = s->getImageForSave();
+        if (project && image) project->saveProjectImageOnMain(image);
+        ImagePtr snapshot = s->m_dataController->getImageSnapShootOfView(s->viewContainerShadow, false);
+        s->transitionThumb = snapshot;
+        if (snapshot)
+            flog::info(
+                flog::format("Save image size: {%d, %d}", snapshot->pixelWidth(), snapshot->pixelHeight()));
+        s->saveActiveCollageProjectDTO();
+        if (project) project->save();
+        auto router = s->makeBackRouter ? s->makeBackRouter() : nullptr;
+        if (router) router->routingViewController(s, RoutingInfo::withMedia(snapshot));
+        s->m_dataController->removeAllMediaProperty();
+    });
+}
+
+void COLEditingViewController::beforeBackgroundSave() {
+    m_dataController->resizeAbleGridViewDeselectCell();
+    ImagePtr image = getImageForSave();
+    if (auto project = activeCollageProject(); project && image) {
+        project->saveThumbImageOnMain(image);
+        project->saveProjectImageOnMain(image);
+    }
+    saveActiveCollageProjectDTO();
+}
+
+std::shared_ptr<TransitioningProperty> COLEditingViewController::getToTransitionView() {
+    const bool zero = transitionFrameRect.size.width == 0 && transitionFrameRect.size.height == 0 &&
+                      transitionFrameRect.origin.x == 0 && transitionFrameRect.origin.y == 0;
+    return TransitioningProperty::create(
+        transitionThumb, zero ? viewContainerShadow->frame() : transitionFrameRect, viewContainerShadow);
+}
+std::shared_ptr<TransitioningProperty> COLEditingViewController::getFromTransitionView() {
+    return getToTransitionView();
+}
+void COLEditingViewController::actionBeforeFromTransition() {
+    viewContainerShadow->setHidden(true);
+}
+void COLEditingViewController::actionAfterFromTransition() {
+    viewContainerShadow->setHidden(false);
+}
+void COLEditingViewController::actionBeforeToTransition() {
+    viewContainerShadow->setHidden(true);
+}
+void COLEditingViewController::actionAfterToTransition() {
+    viewContainerShadow->setHidden(false);
+}
+
+} // namespace tintora
