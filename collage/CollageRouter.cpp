@@ -129,7 +129,7 @@ void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
     }
     if (auto* nav = presenting->navigationController())
         nav->delegate = std::static_pointer_cast<CollageRouter>(shared_from_this());
-    AppStoryboard::storyboard().pushToLast(editor, replace);
+    AppStoryboard::storyboard(COLEditingViewController::kStoryboardName).pushToLast(editor, replace);
 }
 
 void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
@@ -196,7 +196,7 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
             editor->setCollageProject(project);
             if (auto presenting = weakPresenting.lock())
                 if (auto* nav = presenting->navigationController()) nav->delegate = self;
-            AppStoryboard::storyboard().pushToLast(editor, replace);
+            AppStoryboard::storyboard(COLEditingViewController::kStoryboardName).pushToLast(editor, replace);
         };
         if (!load->missing) {
             push();
@@ -230,6 +230,7 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
         const auto& url = load->records[k]->url;
         auto asset = photos::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({url}).firstObject();
         if (!asset) {
+            fnd::log::warning("CollageRouter: a saved photo is no longer in the library");
             load->answer(k, nullptr);
             continue;
         }
@@ -237,6 +238,10 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
             asset, {kResumeImageSide, kResumeImageSide}, photos::ContentMode::AspectFit, options,
             [load, k](ImagePtr image, const photos::ImageRequestInfo& requestInfo) {
                 if (requestInfo.degraded && image) return;
+                if (!image)
+                    fnd::log::warning(
+                        "CollageRouter: a saved photo could not be loaded" +
+                        (requestInfo.error ? ": " + requestInfo.error->message : std::string()));
                 load->answer(k, image);
             });
     }

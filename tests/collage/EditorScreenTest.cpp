@@ -1,0 +1,430 @@
+#include "CollageFixture.h"
+
+#include "collage/COLEditingViewController.h"
+#include "collage/COLPickerController.h"
+#include "collage/COLViewBorder.h"
+#include "collage/CollageRouter.h"
+#include "collage/CollageScenes.h"
+#include "projects/CollageProject.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
+#include "ui/ImageEffects.h"
+
+#include "platform/graphics/ImageCodec.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/services/AnalyticsSink.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/NavigationController.h"
+
+#include <fstream>
+
+namespace collagetest {
+namespace {
+
+namespace ph = platform::photos;
+
+// Records the values the border panel reports.
+class RecordingBorderDelegate : public COLViewBorderDelegate {
+public:
+    std::vector<std::string> calls;
+    void slilderBorderChanged(double v) override { calls.push_back("border " + std::to_string(int(v))); }
+    void sliderPaddingChanged(double v) override { calls.push_back("padding " + std::to_string(int(v))); }
+    void sliderCornerRadiusChanged(double v) override { calls.push_back("corner " + std::to_string(int(v))); }
+    void sliderAllValueChanged(const COLViewBorderValuePtr&) override { calls.push_back("all"); }
+    void colorChanged(const Color&, std::int64_t i) override {
+        calls.push_back("color " + std::to_string(i));
+    }
+};
+
+// A router that only remembers what it was handed; it calls the completion only when told.
+class RecordingRouter : public RouterProtocol {
+public:
+    int calls = 0;
+    bool completes = false;
+    ImagePtr media;
+    void routingViewController(const ViewControllerPtr&, const vrnkit::VRObjectPtr& info) override {
+        ++calls;
+        media = RoutingInfo::mediaImageOf(info);
+    }
+    void routingViewControllerAnimated(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info, bool,
+                                       std::function<void()> done) override {
+        routingViewController(from, info);
+        if (completes && done) done();
+    }
+};
+
+int countEvents(const std::string& name, const std::string& key = {}, const std::string& value = {}) {
+    int n = 0;
+    for (const auto& e : platform::services::AnalyticsSink::shared().recordedEvents()) {
+        if (e.name != name) continue;
+        if (!key.empty()) {
+            auto it = e.attributes.find(key);
+            if (it == e.attributes.end() || it->second.toString() != value) continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+class CollageScreens : public CollageTest {
+protected:
+    void SetUp() override {
+        CollageTest::SetUp();
+        CollageScenes::registerAll();
+        platform::services::AnalyticsSink::shared().clear();
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(1) << 40);
+        home = make<ViewController>();
+        nav = NavigationController::create(home);
+        window->setRootViewController(nav);
+        // The app's delegate holds the window whose navigation stack the routers push on.
+        appDelegate = std::make_shared<ApplicationDelegate>();
+        appDelegate->window = window;
+        Application::shared().setDelegate(appDelegate);
+        advance(0.1);
+    }
+    void TearDown() override {
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+        ph::PhotoLibrary::shared().setRootPath({});
+        nav.reset();
+        home.reset();
+        CollageTest::TearDown();
+    }
+    // Three solid photos in the media list: red, green, blue.
+    static void threePhotos() {
+        addPhotos(
+            {solidPhoto(64, 64, 255, 0, 0), solidPhoto(64, 64, 0, 255, 0), solidPhoto(64, 64, 0, 0, 255)});
+    }
+    // A new collage of the media list with the grid layout `number` on screen.
+    std::shared_ptr<COLEditingViewController> openNewEditor(std::int64_t number = 0) {
+        auto doc = COLDataController::shared();
+        auto project = ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+        doc->setSelTemplateType(CollageTemplateTypeGrid);
+        doc->setSelectedLayoutNo(number);
+        auto editor = make<COLEditingViewController>();
+        nav->pushViewController(editor, false);
+        advance(0.5);
+        return editor;
+    }
+    ViewControllerPtr home;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<ApplicationDelegate> appDelegate;
+};
+
+// ---- border panel
+
+TEST_F(CollageScreens, BorderPanelModesDimTheValueButtonsThatDoNotApply) {
+    auto panel = make<COLViewBorder>(Rect(0, 0, 375, 104));
+    window->addSubview(panel);
+    advance(0.1);
+    struct Row {
+        int mode;
+        double border, padding, corner;
+        bool borderPressed;
+    };
+    for (const Row& r : {Row{3, 1, 0.1, 0.1, true}, Row{0, 1, 1, 1, true}, Row{1, 1, 1, 0.1, true},
+                         Row{2, 1, 0.1, 1, true}, Row{7, 1, 1, 1, true}}) {
+        SCOPED_TRACE(r.mode);
+        panel->setBorderViewMode(r.mode);
+        EXPECT_DOUBLE_EQ(panel->btnBorder->alpha(), r.border);
+        EXPECT_DOUBLE_EQ(panel->btnPadding->alpha(), r.padding);
+        EXPECT_DOUBLE_EQ(panel->btnCornerRadius->alpha(), r.corner);
+        EXPECT_EQ(panel->btnPadding->userInteractionEnabled, r.padding == 1);
+        EXPECT_EQ(panel->btnBorder->isSelected(), r.borderPressed);
+    }
+    // Mode 0 after a dimming mode leaves the selected button as it was.
+    panel->btnPaddingPressed();
+    panel->setBorderViewMode(0);
+    EXPECT_TRUE(panel->btnPadding->isSelected());
+    EXPECT_FALSE(panel->btnBorder->isSelected());
+}
+
+TEST_F(CollageScreens, BorderPanelSliderAndValuesReachTheDelegate) {
+    auto panel = make<COLViewBorder>(Rect(0, 0, 375, 104));
+    window->addSubview(panel);
+    panel->layoutIfNeeded();
+    advance(0.1);
+    auto delegate = std::make_shared<RecordingBorderDelegate>();
+    panel->setBorderDelegate(delegate);
+    // No value button selected: the slider changes nothing.
+    panel->slider->setValue(60);
+    panel->slideValueChanged();
+    EXPECT_TRUE(delegate->calls.empty());
+
+    auto values = std::make_shared<COLViewBorderValue>();
+    values->colorIndex = 2;
+    panel->setBorderValues(values);
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"all"});
+    EXPECT_EQ(panel->colColorPicker->selectedCell, 2);
+
+    panel->btnPaddingPressed();
+    EXPECT_FLOAT_EQ(float(panel->slider->value()), 28.5f);
+    panel->slider->setValue(40);
+    panel->slideValueChanged();
+    EXPECT_EQ(delegate->calls.back(), "padding 40");
+    EXPECT_EQ(panel->borderValues()->padding, 40);
+    EXPECT_EQ(panel->borderValues()->border, 28.5);
+
+    // The palette starts with white; the ring is black on swatch 0, white elsewhere.
+    ASSERT_GE(panel->colColorPicker->arrCellColor.size(), 3u);
+    EXPECT_EQ(panel->colColorPicker->arrCellColor[0], Color::white());
+    panel->btnColorPressed();
+    advance(0.5);
+    for (int i : {0, 2}) {
+        panel->colColorPicker->tapItemAtIndexPath(IndexPath(0, i));
+        advance(0.5);
+        auto cell = std::dynamic_pointer_cast<TNColorCell>(
+            panel->colColorPicker->cellForItemAtIndexPath(IndexPath(0, i)));
+        ASSERT_TRUE(cell) << panel->colColorPicker->visibleCells().size() << " visible, frame "
+                          << panel->colColorPicker->frame().width() << "x"
+                          << panel->colColorPicker->frame().height();
+        EXPECT_FALSE(cell->viewSelection->isHidden());
+        EXPECT_EQ(cell->viewSelection->borderColor(), i == 0 ? Color::black() : Color::white());
+        EXPECT_EQ(delegate->calls.back(), "color " + std::to_string(i));
+    }
+}
+
+// ---- editor
+
+TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
+    threePhotos();
+    auto editor = openNewEditor();
+    EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+    auto doc = COLDataController::shared();
+    editor->btnRotatePressed(); // nothing selected: nothing changes
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 0);
+
+    doc->setSelectedMediaPropertyIndex(0);
+    editor->resizeAbleGridViewIsSelected(true);
+    EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 1.0);
+    editor->btnRotatePressed();
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
+    EXPECT_TRUE(doc->getMediaPropertyByIndex(0)->boolOrientationModified);
+    for (int i = 0; i < 3; ++i)
+        editor->btnRotatePressed();
+    editor->btnMirrorPressed();
+    editor->btnMirrorPressed();
+    editor->btnFlipPressed();
+    editor->btnFlipPressed();
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 0);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(1)->imageOrientation, 0);
+
+    // Opening the border panel deselects and dims the photo operations.
+    editor->btnBorderPressed();
+    EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+}
+
+TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImageWasNotHandedOn) {
+    threePhotos();
+    auto editor = openNewEditor();
+    auto router = std::make_shared<RecordingRouter>();
+    editor->makeSaveRouter = [router] { return router; };
+    auto values = std::make_shared<COLViewBorderValue>();
+    values->border = 50;
+    values->colorIndex = 2;
+    values->color = editor->viewBorder->colColorPicker->arrCellColor.at(2);
+    editor->viewBorder->setBorderValues(values);
+    auto doc = COLDataController::shared();
+    doc->setSelectedMediaPropertyIndex(1);
+    editor->resizeAbleGridViewIsSelected(true);
+    advance(0.5);
+
+    editor->btnSavePressed();
+    ASSERT_EQ(router->calls, 1);
+    ASSERT_TRUE(router->media);
+    EXPECT_EQ(router->media->pixelWidth(), 2048);
+    EXPECT_EQ(router->media->pixelHeight(), 2048);
+    // The border band is the swatch; no selection outline anywhere near it.
+    const auto swatch = values->color;
+    auto px = [&](int x, int y) {
+        const auto* p = router->media->data() + (static_cast<std::size_t>(y) * 2048 + x) * 4;
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    for (auto [x, y] : {std::pair{3, 3}, std::pair{2044, 3}, std::pair{3, 2044}, std::pair{1024, 10}}) {
+        auto c = px(x, y);
+        EXPECT_NEAR(c[0], swatch.red * 255, 1) << x << "," << y;
+        EXPECT_NEAR(c[1], swatch.green * 255, 1) << x << "," << y;
+        EXPECT_NEAR(c[2], swatch.blue * 255, 1) << x << "," << y;
+    }
+    // The photos the router never took stay in the media list, and the project holds them.
+    EXPECT_EQ(doc->getMediaPropertyCount(), 3);
+    auto project = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().activeProject());
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->getArrMediaProperty().size(), 3u);
+    EXPECT_EQ(project->getBorderColorIndex(), 2);
+    EXPECT_FLOAT_EQ(float(project->getBorderWidth()), 50.f);
+    EXPECT_FLOAT_EQ(float(project->getBorderPadding()), 28.5f);
+
+    // Once a router hands the image on, the list is emptied.
+    router->completes = true;
+    editor->btnSavePressed();
+    EXPECT_EQ(doc->getMediaPropertyCount(), 0);
+}
+
+TEST_F(CollageScreens, ResumedPaletteIndexOutsideThePaletteBecomesWhite) {
+    threePhotos();
+    auto project = std::dynamic_pointer_cast<CollageProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+    ASSERT_TRUE(project);
+    project->setBorderColorIndex(999);
+    project->setBorderWidth(10);
+    auto editor = make<COLEditingViewController>();
+    editor->setCollageProject(project);
+    nav->pushViewController(editor, false);
+    advance(0.5);
+    EXPECT_EQ(editor->viewBorder->borderValues()->colorIndex, 0);
+    EXPECT_EQ(editor->viewMainLayoutContainer->backgroundColor(), Color::white());
+    EXPECT_EQ(project->getBorderColorIndex(), 0);
+    EXPECT_FLOAT_EQ(float(editor->viewBorder->borderValues()->border), 10.f);
+}
+
+TEST_F(CollageScreens, TheDocumentLetsGoOfAGoneEditorsCanvases) {
+    threePhotos();
+    {
+        auto editor = openNewEditor();
+        nav->popViewController(false);
+        advance(0.5);
+    }
+    advance(0.5);
+    auto doc = COLDataController::shared();
+    EXPECT_FALSE(doc->viewCanvas());
+    doc->updateCellsImage(0); // a late image for a gone canvas does nothing
+}
+
+// ---- router
+
+TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneScreen) {
+    threePhotos();
+    auto doc = COLDataController::shared();
+    ASSERT_GT(doc->getNumberOfShapeLayout(), 1);
+    auto start = make<ViewController>();
+    nav->pushViewController(start, false);
+    advance(0.2);
+    auto info = RoutingInfo::create();
+    info->setValue(3LL, RoutingInfo::kIndex);
+    auto snapshot = solidPhoto(10, 10, 1, 2, 3);
+    info->setMediaImage(snapshot);
+    auto router = std::make_shared<CollageRouter>();
+    router->routingViewController(start, info);
+    advance(1);
+    EXPECT_EQ(doc->getSelTemplateType(), doc->getTemplateTypeForIndex(3));
+    EXPECT_EQ(doc->getSelTemplateType(), CollageTemplateTypeShape);
+    EXPECT_EQ(doc->getSelectedLayoutNo(), 1);
+    auto project = ProjectManager::shared().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->thumbImage(), snapshot);
+    EXPECT_EQ(countEvents("PROJECT_STARTED", "NEW", "YES"), 1);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController()));
+}
+
+TEST_F(CollageScreens, NewProjectWithoutStorageShowsTheAlertAndMakesNoProject) {
+    threePhotos();
+    platform::foundation::Sandbox::setFreeSpaceOverride(1024);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kIndex);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    advance(0.5);
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), Router::kStorageAlertTitle);
+}
+
+class CollageResume : public CollageScreens {
+protected:
+    void SetUp() override {
+        CollageScreens::SetUp();
+        lib = m_root / "library";
+        fs::create_directories(lib);
+        for (auto [name, shade] :
+             {std::pair{"a.jpg", 40}, std::pair{"b.jpg", 120}, std::pair{"c.jpg", 200}}) {
+            auto bytes = platform::graphics::ImageCodec::jpegData(
+                solidPhoto(80, 60, std::uint8_t(shade), 10, 10), 0.9);
+            std::ofstream(lib / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        ph::PhotoLibrary::shared().setRootPath(lib);
+        ph::PhotoLibrary::shared().setAuthorizationStatus(ph::AuthorizationStatus::Authorized);
+        ph::PhotoLibrary::shared().checkForChanges();
+        for (const auto& a : ph::PhotoLibrary::shared().fetchAssets())
+            ids[a->originalFilename()] = a->localIdentifier();
+    }
+    // A saved collage of a, b and c, the first rotated, made the active project.
+    std::shared_ptr<CollageProject> savedProject() {
+        auto project = std::dynamic_pointer_cast<CollageProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+        std::vector<std::shared_ptr<COLImageProperty>> records;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            auto r = std::make_shared<COLImageProperty>();
+            r->url = ids[name];
+            records.push_back(r);
+        }
+        records[0]->imageOrientation = 2;
+        records[0]->boolOrientationModified = true;
+        project->setArrMediaProperty(records);
+        project->setTempType(CollageTemplateTypeGrid);
+        project->setLayoutNo(0);
+        ProjectManager::shared().setActiveProject(project);
+        return project;
+    }
+    std::shared_ptr<COLEditingViewController> resumedEditor() {
+        return std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController());
+    }
+    fs::path lib;
+    std::map<std::string, std::string> ids;
+};
+
+TEST_F(CollageResume, AllPhotosPresentPushesAtOnceWithTheirOrientation) {
+    auto project = savedProject();
+    ASSERT_EQ(ph::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({ids["a.jpg"]}).count(), 1u);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    ASSERT_TRUE(resumedEditor());
+    EXPECT_EQ(resumedEditor()->collageProject(), project);
+    EXPECT_FALSE(home->presentedViewController());
+    auto doc = COLDataController::shared();
+    ASSERT_EQ(doc->getMediaPropertyCount(), 3);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
+    EXPECT_EQ(static_cast<int>(doc->getMediaPropertyByIndex(0)->imgImageMod->orientation()), 2);
+    EXPECT_EQ(countEvents("PROJECT_STARTED", "NEW", "NO"), 1);
+}
+
+TEST_F(CollageResume, AMissingPhotoShowsOneAlertAndThePlaceholderThenPushesOnce) {
+    savedProject();
+    fs::remove(lib / "b.jpg");
+    ph::PhotoLibrary::shared().checkForChanges();
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), CollageRouter::kMissingTitle);
+    EXPECT_EQ(alert->message(), CollageRouter::kMissingMessage);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    ASSERT_EQ(alert->actions().size(), 1u);
+    alert->actions()[0]->perform();
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto doc = COLDataController::shared();
+    ASSERT_EQ(doc->getMediaPropertyCount(), 3);
+    auto placeholder = ImageEffects::vrn_imageWithName(CollageRouter::kMissingImageName,
+                                                       platform::foundation::Bundle::main());
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(1)->imgImage->pixelWidth(), placeholder->pixelWidth());
+    EXPECT_NE(doc->getMediaPropertyByIndex(0)->imgImage->pixelWidth(), placeholder->pixelWidth());
+}
+
+} // namespace
+} // namespace collagetest
