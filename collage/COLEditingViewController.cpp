@@ -175,7 +175,13 @@ void COLEditingViewController::viewDidLoad() {
     viewMenuContainer->setFrame(geometry.menuFrame);
     // The canvas fills the free band between the bars as a square.
     const double freeH = geometry.menuFrame.origin.y - 44;
-    const double side = std::floor(std::min(view()->bounds().size.width, freeH) - 8);
+    // The banner sits right above the menu: keep the canvas clear of it.
+    const auto screen = ui::Screen::main().bounds().size;
+    const double bannerReserve =
+        collagegeometry::editorShowsBanner(DeviceDetector::isIPad(), std::max(screen.width, screen.height))
+            ? 100
+            : 0;
+    const double side = std::floor(std::min(view()->bounds().size.width, freeH - bannerReserve) - 8);
     viewContainerShadow->setBounds({0, 0, side, side});
     viewMainLayoutContainer->setFrame({0, 0, side, side});
     viewContainerShadow->setCenter(geometry.canvasCentre);

@@ -1,0 +1,57 @@
+// The collage editor walked end to end from a fresh sandbox: three photos picked on the
+// start screen, a shape layout, border, padding and background swatch 2, a rotated photo,
+// a replaced photo, Save to the album and home.
+
+#include "E2eSupport.h"
+
+namespace e2e {
+
+TEST_F(E2eTest, CollageNewSaveStoresTheCollageInTheAlbumWithTheChosenBackground) {
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("collage_new_save.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The start screen listed the 3-photo layouts, the editor and the panel showed their
+    // controls.
+    auto start = labelsIn(dir / "col-start-tree.json");
+    EXPECT_TRUE(start.count("LayoutCell0") && start.count("LayoutCell1"));
+    auto editor = labelsIn(dir / "col-editor-tree.json");
+    for (const char* id : {"btnLayout", "btnBorder", "btnReplace", "btnRotate", "btnMirror", "btnFlip"})
+        EXPECT_TRUE(editor.count(id)) << id;
+    auto border = labelsIn(dir / "col-border-tree.json");
+    EXPECT_TRUE(border.count("TNColorCell2") && border.count("slider"));
+    for (const char* shot : {"col-start.png", "col-editor.png", "col-border-adjust.png",
+                             "col-border-colors.png", "col-replace.png", "col-saved-sheet.png"})
+        EXPECT_TRUE(platform::graphics::ImageCodec::decodeFile((dir / shot).string())) << shot;
+
+    // The album holds the 2048² collage whose corners are the background swatch 2.
+    platform::graphics::ImagePtr album;
+    for (const auto& e : fs::directory_iterator(sandbox / "PhotoLibrary" / "Tintora"))
+        if (auto d = platform::graphics::ImageCodec::decodeFile(e.path().string())) album = d.image;
+    ASSERT_TRUE(album);
+    EXPECT_EQ(album->pixelWidth(), 2048);
+    EXPECT_EQ(album->pixelHeight(), 2048);
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{2045, 2}, std::pair{2, 2045}, std::pair{2045, 2045}}) {
+        const auto* p = album->data() + (static_cast<std::size_t>(y) * album->pixelWidth() + x) * 4;
+        // Swatch 2 of the palette is EC008C (the album keeps a compressed copy).
+        EXPECT_NEAR(p[2], 0xEC, 6) << x << "," << y;
+        EXPECT_NEAR(p[1], 0x00, 6) << x << "," << y;
+        EXPECT_NEAR(p[0], 0x8C, 6) << x << "," << y;
+    }
+
+    const auto all = events();
+    const auto* screen = firstEvent(all, "PICKER_SCREEN");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(attribute(*screen, "TYPE"), "COLLAGE");
+    int selected = 0, started = 0;
+    for (const auto& e : all) {
+        if (eventName(e) == "PHOTO_SELECTED" && attribute(e, "TYPE") == "COLLAGE") ++selected;
+        if (eventName(e) == "PROJECT_STARTED" && attribute(e, "NEW") == "YES" &&
+            attribute(e, "TYPE") == "COLLAGE")
+            ++started;
+    }
+    EXPECT_GE(selected, 3);
+    EXPECT_EQ(started, 1);
+}
+
+} // namespace e2e
