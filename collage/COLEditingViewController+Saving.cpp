@@ -138,8 +138,13 @@ void COLEditingViewController::save(bool isBack) {
         // refused the editor stays with all its photos, and a later save stores them.
         router->routingViewControllerAnimated(shared_from_this(), RoutingInfo::withMedia(image), true,
                                               [weak] {
-                                                  if (auto s = weak.lock())
-                                                      s->m_dataController->removeAllMediaProperty();
+                                                  auto s = weak.lock();
+                                                  if (!s) return;
+                                                  s->m_dataController->removeAllMediaProperty();
+                                                  // The stored collage is complete: the emptied
+                                                  // document must not overwrite it when the app
+                                                  // goes to the background behind the sheet.
+                                                  s->m_mediaReleased = true;
                                               });
         return;
     }
@@ -164,10 +169,12 @@ void COLEditingViewController::save(bool isBack) {
         auto router = s->makeBackRouter ? s->makeBackRouter() : nullptr;
         if (router) router->routingViewController(s, RoutingInfo::withMedia(snapshot));
         s->m_dataController->removeAllMediaProperty();
+        s->m_mediaReleased = true;
     });
 }
 
 void COLEditingViewController::beforeBackgroundSave() {
+    if (m_mediaReleased) return;
     m_dataController->resizeAbleGridViewDeselectCell();
     ImagePtr image = getImageForSave();
     if (auto project = activeCollageProject(); project && image) {

@@ -165,6 +165,8 @@ private:
     bool m_isBorderPaddingAdjusted = false;
     bool m_replaceMode = false;
     bool m_leaving = false;
+    // The media list was emptied after the collage was handed on (Save, Back).
+    bool m_mediaReleased = false;
     std::weak_ptr<CollageProject> m_collageProject;
 };
 

@@ -210,8 +210,7 @@ void COLPickerController::startProjectForIndex(std::int64_t position) {
     auto cell = std::dynamic_pointer_cast<LayoutCollectionViewCell>(
         colLayouts->cellForItemAtIndexPath(ui::IndexPath(0, static_cast<int>(position))));
     if (cell && cell->viewLayout)
-        if (auto snapshot = ViewEffects::vrn_snapshotView(*cell->viewLayout))
-            info->setMediaImage(snapshot);
+        if (auto snapshot = ViewEffects::vrn_snapshotView(*cell->viewLayout)) info->setMediaImage(snapshot);
     m_router->routingViewController(shared_from_this(), info);
 }
 

@@ -54,4 +54,46 @@ TEST_F(E2eTest, CollageNewSaveStoresTheCollageInTheAlbumWithTheChosenBackground)
     EXPECT_EQ(started, 1);
 }
 
+TEST_F(E2eTest, CollageReopenedWithAMissingPhotoTellsOnceAndKeepsTheRest) {
+    auto first = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                         script("collage_new_save.script").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::remove(sandbox / "PhotoLibrary" / "coffee.png");
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
+                     script("collage_reopen_missing.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    auto alert = labelsIn(dir / "col-missing-alert-tree.json");
+    EXPECT_TRUE(alert.count("Media Error!"));
+    EXPECT_TRUE(alert.count("Got it!"));
+    auto resumed = labelsIn(dir / "col-resumed-tree.json");
+    EXPECT_TRUE(resumed.count("btnLayout") && resumed.count("viewMainLayoutContainer"));
+    EXPECT_FALSE(resumed.count("Media Error!"));
+
+    // The resumed canvas: the background swatch 2 at the container's corner, the placeholder
+    // in coffee's cell (top right), the rocket (dark) at the bottom left.
+    auto shot = platform::graphics::ImageCodec::decodeFile((dir / "col-resumed.png").string());
+    ASSERT_TRUE(shot.image);
+    auto px = [&](double x, double y) {
+        const double s = shot.image->pixelWidth() / 375.0;
+        const auto* p = shot.image->data() + (static_cast<std::size_t>(y * s) * shot.image->pixelWidth() +
+                                              static_cast<std::size_t>(x * s)) *
+                                                 4;
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    auto corner = px(14, 102);
+    EXPECT_NEAR(corner[0], 0xEC, 8);
+    EXPECT_NEAR(corner[2], 0x8C, 8);
+    auto placeholder = px(230, 160);
+    EXPECT_GT(placeholder[0], 200); // the light placeholder fill
+    EXPECT_GT(placeholder[2], 200);
+
+    int resumedEvents = 0;
+    for (const auto& e : events())
+        if (eventName(e) == "PROJECT_STARTED" && attribute(e, "NEW") == "NO" &&
+            attribute(e, "TYPE") == "COLLAGE")
+            ++resumedEvents;
+    EXPECT_EQ(resumedEvents, 1);
+}
+
 } // namespace e2e
