@@ -52,7 +52,7 @@ public:
     std::optional<platform::graphics::Color> getSelectedColor() const;
     // Moves the ring from `previous` to `cell` (either may be null).
     virtual void updateSelectedCell(const std::shared_ptr<TNColorCell>& cell,
-                            const std::shared_ptr<TNColorCell>& previous);
+                                    const std::shared_ptr<TNColorCell>& previous);
 
     // ---- collection view protocols
     int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;
