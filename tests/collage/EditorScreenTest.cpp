@@ -291,6 +291,32 @@ TEST_F(CollageScreens, TheDocumentLetsGoOfAGoneEditorsCanvases) {
     doc->updateCellsImage(0); // a late image for a gone canvas does nothing
 }
 
+// ---- start screen
+
+TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
+    auto start = make<COLPickerController>();
+    nav->pushViewController(start, false);
+    advance(0.5);
+    auto doc = COLDataController::shared();
+    start->addImageWithDegradedImage(solidPhoto(8, 8, 1, 1, 1), "p1");
+    auto full = solidPhoto(64, 64, 2, 2, 2);
+    start->updateImagWithFullResImage(full, "p1");
+    ASSERT_EQ(doc->getMediaPropertyCount(), 1);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imgImage, full);
+    // A full image whose degraded one never came adds the photo.
+    start->updateImagWithFullResImage(solidPhoto(64, 64, 3, 3, 3), "p2");
+    EXPECT_EQ(doc->getMediaPropertyCount(), 2);
+    EXPECT_EQ(doc->getSelectedLayoutType(), 2);
+    EXPECT_EQ(countEvents("PHOTO_SELECTED", "TYPE", "COLLAGE"), 2);
+    start->removeImageForIdentifier("p1");
+    ASSERT_EQ(doc->getMediaPropertyCount(), 1);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->url, "p2");
+    start->btnBackPressed();
+    advance(1);
+    EXPECT_EQ(doc->getMediaPropertyCount(), 0);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
 // ---- router
 
 TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneScreen) {
