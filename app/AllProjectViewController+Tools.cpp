@@ -2,7 +2,7 @@
 //
 // Each opener sends "NEW_PROJECT_CLICKED" with its TYPE and starts its chain. The photo
 // picking step is one kept router whose next step each opener replaces; the crop step sits
-// only before the selective-colour editor and the photo editor.
+// before the selective-colour editor, the photo editor and the background-blur editor.
 
 #include "app/AllProjectViewController.h"
 
@@ -105,7 +105,8 @@ void AllProjectViewController::openPhotoPop() {
 
 void AllProjectViewController::openBackgroundBlur() {
     tagNewProject(NewProjectType::kBackgroundBlur);
-    routeThroughPicker(NewProjectType::kBackgroundBlur, std::make_shared<BackgroundBlurRouter>());
+    routeThroughPicker(NewProjectType::kBackgroundBlur,
+                       std::make_shared<CropRouter>(std::make_shared<BackgroundBlurRouter>()));
 }
 
 void AllProjectViewController::openColorization() {

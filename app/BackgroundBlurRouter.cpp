@@ -12,11 +12,8 @@ platform::ui::ViewControllerPtr BackgroundBlurRouter::makeEditor(const platform:
     auto editor = std::dynamic_pointer_cast<BackgroundBlurEditingVC>(
         board.viewControllerByStoryboardID(BackgroundBlurEditingVC::kSceneIdentifier));
     if (!editor) return nullptr;
-    auto model = std::make_shared<BackgroundBlurProjectModel>();
-    model->blurValue = BackgroundBlurProjectModel::kDefaultBlurValue;
-    model->originalImageModel = ImageModel::create(image);
-    model->maskImageModel = ImageModel::create(mask);
-    if (!model->originalImageModel || !model->maskImageModel) {
+    auto model = BackgroundBlurProjectModel::create(image, mask);
+    if (!model) {
         // Without textures the editor has nothing to draw.
         platform::foundation::log::error("BackgroundBlurRouter: cannot prepare the photo for the editor");
         return nullptr;

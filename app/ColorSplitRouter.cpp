@@ -1,6 +1,7 @@
 #include "app/ColorSplitRouter.h"
 
 #include "effects/editors/SplitColorVC.h"
+#include "platform/foundation/Log.h"
 #include "routing/AppStoryboard.h"
 
 namespace tintora {
@@ -11,7 +12,13 @@ platform::ui::ViewControllerPtr ColorSplitRouter::makeEditor(const platform::gra
     auto editor = std::dynamic_pointer_cast<SplitColorVC>(
         board.viewControllerByStoryboardID(SplitColorVC::kSceneIdentifier));
     if (!editor) return nullptr;
-    editor->projectModel = std::make_shared<SplitColorProjectModel>(image, mask);
+    auto model = SplitColorProjectModel::create(image, mask);
+    if (!model) {
+        // Without textures the editor has nothing to draw.
+        platform::foundation::log::error("ColorSplitRouter: cannot prepare the photo for the editor");
+        return nullptr;
+    }
+    editor->projectModel = model;
     return editor;
 }
 

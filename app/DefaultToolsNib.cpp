@@ -98,7 +98,7 @@ void DefaultToolsNib::styleTiles() {
         tile->setBorderWidth(1);
         tile->setCornerRadius(w * kTileRadiusPerWidth);
         tile->shadow.color = shadowColor();
-        tile->shadow.offset = Size(0, 4);
+        tile->shadow.offset = Size{0, 4};
         tile->shadow.opacity = 1;
         tile->shadow.radius = 10;
         tile->delegate = self;

@@ -157,8 +157,8 @@ std::shared_ptr<CollectionViewCell> LandingCV::collectionViewCellForItemAtIndexP
 std::optional<Size> LandingCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
                                                                           CollectionViewLayout*,
                                                                           const IndexPath& ip) {
-    if (ip.item < 0 || ip.item >= int(panelsToBeLoaded.size())) return Size(bounds().width(), 0);
-    return Size(bounds().width(), heightForPanel(*panelsToBeLoaded[std::size_t(ip.item)]));
+    if (ip.item < 0 || ip.item >= int(panelsToBeLoaded.size())) return Size{bounds().width(), 0};
+    return Size{bounds().width(), heightForPanel(*panelsToBeLoaded[std::size_t(ip.item)])};
 }
 
 std::optional<EdgeInsets> LandingCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,

@@ -46,7 +46,7 @@ std::optional<Size> QuickToolsCV::collectionViewLayoutSizeForItemAtIndexPath(Col
                                                                              CollectionViewLayout*,
                                                                              const IndexPath&) {
     const double h = bounds().height();
-    return Size(h * kCellWidthPerHeight, h);
+    return Size{h * kCellWidthPerHeight, h};
 }
 
 std::optional<EdgeInsets>

@@ -3,8 +3,11 @@
 // cost (conversion, input scaling, map scaling back to the photo).
 
 #include "platform/ml/FaceDetector.h"
+#include "platform/ml/PersonSegmentationNetwork.h"
+#include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/SalientObjectDetector.h"
 #include "platform/ml/SegmentationModel.h"
+#include "platform/ml/TfliteNetwork.h"
 
 #include "tests/platform/ml/TinyOnnx.h"
 
@@ -101,6 +104,98 @@ void BM_BareForward(benchmark::State& state) {
     state.counters["threads"] = cv::getNumThreads(); // OpenCV runs the work on its own pool
 }
 BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The person mask at 2048 × 1536: the whole path (scale into the network, forward, upscale, guided
+// refinement, the face check), against the bare forward pass of the same network and against the
+// model-free subject heuristic, all in the same run. Skipped without the installed model.
+ImagePtr personPhoto2048x1536() {
+    cv::Mat bgr =
+        cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/astronaut.png", cv::IMREAD_COLOR);
+    if (bgr.empty()) return nullptr;
+    cv::resize(bgr, bgr, cv::Size(2048, 1536), 0, 0, cv::INTER_CUBIC);
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
+}
+
+void BM_PersonMaskOurs(benchmark::State& state) {
+    std::string why;
+    auto network = PersonSegmenter::sharedNetwork(&why);
+    auto photo = personPhoto2048x1536();
+    if (!network || !photo) {
+        state.SkipWithError(("no person model: " + why).c_str());
+        return;
+    }
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
+    FaceDetector::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(segmenter.segment(photo, MaskPolarity::SubjectDark));
+    state.counters["threads"] = cv::getNumThreads();
+}
+BENCHMARK(BM_PersonMaskOurs)
+    ->Name("person_mask_2048x1536/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PersonMaskBareForward(benchmark::State& state) {
+    auto network = PersonSegmenter::sharedNetwork();
+    auto photo = personPhoto2048x1536();
+    if (!network || !photo) {
+        state.SkipWithError("no person model");
+        return;
+    }
+    // A 4:3 photo goes to the square network; one run prepares its input.
+    network->segment(*photo, MaskPolarity::SubjectDark);
+    const TfliteNetwork& net = network->squareNetwork();
+    for (auto _ : state)
+        net.forwardAgain();
+    state.counters["threads"] = cv::getNumThreads();
+}
+BENCHMARK(BM_PersonMaskBareForward)
+    ->Name("person_mask_2048x1536/peer-bare-forward")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PersonMaskHeuristic(benchmark::State& state) {
+    auto photo = personPhoto2048x1536();
+    if (!photo) {
+        state.SkipWithError("sample photo missing");
+        return;
+    }
+    SalientObjectDetector detector;
+    FaceDetector::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector.detect(*photo, MaskPolarity::SubjectDark));
+    state.counters["threads"] = cv::getNumThreads();
+}
+BENCHMARK(BM_PersonMaskHeuristic)
+    ->Name("person_mask_2048x1536/peer-heuristic")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The network's forward pass on one thread and on all of them.
+void BM_PersonForwardThreads(benchmark::State& state) {
+    auto network = PersonSegmenter::sharedNetwork();
+    auto photo = personPhoto2048x1536();
+    if (!network || !photo) {
+        state.SkipWithError("no person model");
+        return;
+    }
+    const int before = cv::getNumThreads();
+    cv::setNumThreads(state.range(0) == 1 ? 1 : -1);
+    network->segment(*photo, MaskPolarity::SubjectDark);
+    const TfliteNetwork& net = network->squareNetwork();
+    for (auto _ : state)
+        net.forwardAgain();
+    state.counters["threads"] = cv::getNumThreads();
+    cv::setNumThreads(before);
+}
+BENCHMARK(BM_PersonForwardThreads)
+    ->Name("person_forward_threads/ours")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -14,7 +14,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
+#include "projects/CanvasViewToSave.h"
 #include "projects/PhotoEditorProject.h"
 #include "projects/ProjectManager.h"
 #include "projects/UserPreference.h"
@@ -188,6 +190,23 @@ void BM_FinalRender(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.open->editor->vrZoomableView->getCanvasViewForPrinting({2048, 2048}));
 }
 
+// The same canvas composed through the view renderer (every view's backing bitmap, then a
+// copy out), as the final render was made before it drew the photo straight.
+void BM_FinalRenderThroughViewRenderer(benchmark::State& state) {
+    PhotoEditBenchSandbox sandbox;
+    RenderScene scene;
+    auto& zoomable = *scene.open->editor->vrZoomableView;
+    for (auto _ : state) {
+        const auto canvas = zoomable.viewImgContainer->frame().size;
+        const auto out = CanvasViewToSave::outputSizeForBox({2048, 2048}, canvas);
+        auto view = CanvasViewToSave::initWithFrame(platform::ui::Rect(0, 0, out.width, out.height));
+        view->setOriginalImage(zoomable.imgViewZoomable->image());
+        view->insertStickersAndTextFrom(*zoomable.viewImgContainer);
+        view->layoutIfNeeded();
+        benchmark::DoNotOptimize(platform::ui::ViewRenderer::snapshot(*view, 1.0));
+    }
+}
+
 cairo_surface_t* photoEditSurfaceOf(const ImagePtr& image) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image->pixelWidth());
     auto* surface =
@@ -299,6 +318,10 @@ BENCHMARK(BM_FifteenPreviews)
     ->Iterations(10);
 BENCHMARK(BM_FinalRender)
     ->Name("final_render_2048_text_two_stickers/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_FinalRenderThroughViewRenderer)
+    ->Name("final_render_2048_text_two_stickers/peer-through-view-renderer")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
 BENCHMARK(BM_FinalRenderCairo)

@@ -1,7 +1,12 @@
 #pragma once
-// The in-memory model of the split-colour editor: the photo and its subject mask.
+// The split-colour effect's state: the photo, the masked photo (the subject cut out) that
+// every pass reads, the mask, and the values of the four tabs. Spread s is kept as
+// `radius` = -s (copies move opposite to their sector angle); `blendValue` = min(s / 0.1, 1)
+// fades the effect in. Lives in memory only.
 
-#include "platform/graphics/Image.h"
+#include "effects/CurrentMode.h"
+#include "effects/ImageModel.h"
+#include "effects/MaskedMetalDrawer.h"
 
 #include <memory>
 
@@ -9,10 +14,30 @@ namespace tintora {
 
 class SplitColorProjectModel {
 public:
-    SplitColorProjectModel(platform::graphics::ImagePtr image, platform::graphics::ImagePtr maskImage)
-        : image(std::move(image)), maskImage(std::move(maskImage)) {}
-    platform::graphics::ImagePtr image;
+    // Nothing when the photo or the masked photo cannot be made (no pixels, no GPU).
+    static std::shared_ptr<SplitColorProjectModel> create(const platform::graphics::ImagePtr& image,
+                                                          const platform::graphics::ImagePtr& maskImage);
+    SplitColorProjectModel(std::shared_ptr<ImageModel> original,
+                           const platform::graphics::ImagePtr& maskImage);
+
+    std::shared_ptr<ImageModel> originalImageModel;
+    std::shared_ptr<ImageModel> maskedImageModel;
     platform::graphics::ImagePtr maskImage;
+    double radius = 0;
+    double offsetAngle = 0;
+    float sliderOffsetAngle = 0;
+    int totalSplit = 2;
+    double offsetColorAngle = 0;
+    float sliderOffsetColorAngle = 0;
+    double aspectRatio = 1;
+    float blendValue = 0;
+    std::shared_ptr<MaskedMetalDrawer> maskDrawer = std::make_shared<MaskedMetalDrawer>();
+
+    // Stores the mask and rebuilds the masked photo from it.
+    void updateMask(const platform::graphics::ImagePtr& mask);
+    void setSliderValue(float value, CurrentMode mode);
+    // The value a tab's slider shows (rays: the ray count).
+    float sliderValue(CurrentMode mode) const;
 };
 
 } // namespace tintora

@@ -69,6 +69,10 @@ void VRNCanvasContainerView::layoutSubviews() {
     scrollView->maximumZoomScale = 6;
     scrollView->setZoomScale(s);
     centerContent();
+    // Fitted, the content is no larger than the screen: its one place is the centred one
+    // (a zoom from a fresh scroll view can leave the offset elsewhere).
+    const auto inset = scrollView->contentInset();
+    scrollView->setContentOffset({-inset.left, -inset.top});
 }
 
 std::shared_ptr<ui::View> VRNCanvasContainerView::viewForZoomingInScrollView(ui::ScrollView*) {

@@ -37,7 +37,7 @@ public:
             if (auto t = std::dynamic_pointer_cast<T>(v)) out.push_back(t);
         return out;
     }
-    // This view rendered at scale 1, cropped to `rect`.
+    // This view rendered at scale 1 (the photo drawn from its own pixels), cropped to `rect`.
     platform::graphics::ImagePtr imageFromCanvasForRect(const platform::ui::Rect& rect);
 
     // The output size for a box when the canvas is `canvas`: the box's width (or height)
@@ -46,6 +46,10 @@ public:
 
 private:
     void initializeProperties();
+    // Whether the photo's view is placed plainly enough to be drawn from its pixels.
+    bool drawsPhotoDirectly() const;
+    // Whether the photo, drawn first, paints every pixel of a bitmap of that size.
+    bool photoCoversCanvas(int pixelWidth, int pixelHeight) const;
 };
 
 } // namespace tintora

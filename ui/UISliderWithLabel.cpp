@@ -27,7 +27,9 @@ void UISliderWithLabel::didCreate() {
 }
 
 std::string UISliderWithLabel::percentText(double value) {
-    return std::to_string(long(std::trunc(value * 100)));
+    // Whole percent; values arrive as floats (0.29f is 0.2899999…), so a hair below a whole
+    // percent counts as that percent.
+    return std::to_string(long(std::trunc(value * 100 + 1e-4)));
 }
 
 std::string UISliderWithLabel::degreesText(double value) {

@@ -1,27 +1,75 @@
 #pragma once
-// The background-blur editor: for now the screen shows the photo it was opened with; the canvas and its
-// tools join it later.
+// The background-blur editor: the photo with everything but the subject blurred, one slider
+// for the strength (0..1, 0.25 at start; sigma = strength x 100), the mask editor, another
+// photo (with a new automatic mask), compare (held), save, share, and back after the discard
+// question. Renders once per change; nothing is kept as a project.
 
+#include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurProjectModel.h"
-#include "effects/editors/EffectEditorViewController.h"
+#include "effects/editors/MaskEditingVC.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ViewController.h"
+#include "projects/SharePresenter.h"
+#include "routing/MediaPickerDelegate.h"
+#include "routing/MediaPickerPresenter.h"
+#include "selectivecolor/MaskGenerator.h"
+#include "ui/UISliderWithLabel.h"
 
 #include <memory>
 
+namespace platform::gpu {
+class Texture;
+}
+
 namespace tintora {
 
-class BackgroundBlurEditingVC : public EffectEditorViewController {
+class BackgroundBlurEditingVC : public platform::ui::ViewController,
+                                public UISliderWithLabelDelegate,
+                                public MaskEditingVCDelegate,
+                                public MediaPickerDelegate {
 public:
     static constexpr const char* kStoryboardName = "BackgroundBlur";
     static constexpr const char* kSceneIdentifier = "BackgroundBlurEditingViewController";
+    static constexpr const char* kProgressText = "Please wait\u2026";
     std::string className() const override { return "BackgroundBlurEditingVC"; }
+    void didCreate() override;
 
+    std::shared_ptr<BackgroundBlurCanvasContainerView> canvasView;
+    std::shared_ptr<UISliderWithLabel> sliderWithLabel;
     std::shared_ptr<BackgroundBlurProjectModel> projectModel;
+    std::shared_ptr<MaskGenerator> maskGenerator;
+    std::shared_ptr<SharePresenter> sharePresenter;
+    std::shared_ptr<MediaPickerPresenter> mediaPickerPresenter;
 
-protected:
-    platform::graphics::ImagePtr displayedImage() const override {
-        return projectModel && projectModel->originalImageModel ? projectModel->originalImageModel->image
-                                                                : nullptr;
-    }
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    // Storyboard actions.
+    void maskEditBtnPressed();
+    void saveBtnPressed() { saveImage(TNShareType::SaveOnly); }
+    void sharePressed() { saveImage(TNShareType::SaveAndShare); }
+    void backBtnPressed();
+    void imageRepickPressed();
+    void beforePressed();
+    void afterPressed();
+    void willResignActive() { afterPressed(); }
+    void willAssignActive() { afterPressed(); }
+
+    void saveImage(TNShareType type);
+    void sliderWithLabelValueChanged(float value) override;
+    void didFinishMaskEditing(const std::shared_ptr<platform::gpu::Texture>& maskTexture) override;
+    void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override;
+
+    // The overlay shown while a re-picked photo's mask is made (nullptr otherwise).
+    std::shared_ptr<platform::ui::ProgressHUD> progressHUD() const { return m_hud; }
+
+private:
+    void replacePhoto(const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask);
+    std::shared_ptr<platform::ui::Button> m_back, m_save, m_share, m_picker, m_mask, m_compare;
+    std::shared_ptr<platform::ui::ProgressHUD> m_hud;
+    platform::foundation::ObserverToken m_backgroundToken, m_activeToken;
 };
 
 } // namespace tintora

@@ -2,6 +2,7 @@
 
 #include "effects/editors/BackgroundBlurEditingVC.h"
 #include "effects/editors/DoubleExpoVC.h"
+#include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/PhotoPopViewController.h"
 #include "effects/editors/SplitColorVC.h"
 #include "platform/ui/Storyboard.h"
@@ -25,6 +26,7 @@ void EffectsScenes::registerAll() {
     Storyboard::registerScene(PhotoPopViewController::kStoryboardName,
                               PhotoPopViewController::kSceneIdentifier,
                               [] { return make<PhotoPopViewController>(); });
+    MaskEditingVC::registerScene();
 }
 
 } // namespace tintora

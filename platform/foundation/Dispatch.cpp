@@ -39,9 +39,10 @@ struct Tracker {
     }
 };
 
+// Never destroyed: background threads may still report work done while the process exits.
 Tracker& tracker() {
-    static Tracker t;
-    return t;
+    static Tracker* t = new Tracker;
+    return *t;
 }
 
 thread_local Queue* t_currentQueue = nullptr;
@@ -168,10 +169,10 @@ void Queue::sync(std::function<void()> fn) {
         } catch (...) {
             failure = std::current_exception();
         }
-        {
-            std::lock_guard lock(m);
-            done = true;
-        }
+        // Notify under the lock: the caller's mutex and condition variable live on its
+        // stack, and it may return (destroying both) as soon as it sees `done`.
+        std::lock_guard lock(m);
+        done = true;
         cv.notify_all();
     });
     std::unique_lock lock(m);
@@ -244,9 +245,10 @@ struct NetworkActivity {
     long active = 0;
 };
 
+// Never destroyed, like the tracker: transfers may end while the process exits.
 NetworkActivity& networkActivity() {
-    static NetworkActivity n;
-    return n;
+    static NetworkActivity* n = new NetworkActivity;
+    return *n;
 }
 
 } // namespace

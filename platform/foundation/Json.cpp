@@ -162,7 +162,8 @@ std::optional<Value> Json::parse(std::string_view text, std::string* error) {
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for a double (1e309) is refused as out of range.
         if (error) *error = e.what();
         return std::nullopt;
     }

@@ -4,11 +4,13 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GlResources.h"
 #include "platform/gpu/TextureDescriptor.h"
+#include "platform/gpu/TextureStatistics.h"
 
 #include <GLES3/gl32.h>
 // The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -106,6 +108,18 @@ GLuint makeFramebuffer(GLuint texture) {
 
 } // namespace
 
+namespace {
+std::atomic<std::int64_t> g_liveTextures{0};
+std::atomic<std::int64_t> g_liveTextureBytes{0};
+void textureStatisticsAdd(std::int64_t count, std::int64_t bytes) {
+    g_liveTextures += count;
+    g_liveTextureBytes += bytes;
+}
+std::int64_t textureStatisticsBytes(const Texture& t) {
+    return static_cast<std::int64_t>(t.width()) * t.height() * bytesPerPixel(t.pixelFormat());
+}
+} // namespace
+
 std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, const TextureDescriptor& d) {
     if (!device || !device->makeCurrent()) return nullptr;
     if (d.width <= 0 || d.height <= 0 || d.width > device->maxTextureSize() ||
@@ -124,6 +138,7 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
     t->m_height = d.height;
     t->m_format = d.pixelFormat;
     t->m_usage = d.usage;
+    textureStatisticsAdd(1, textureStatisticsBytes(*t));
     const bool bgra = d.pixelFormat == PixelFormat::BGRA8Unorm;
     t->m_bgraStorage = bgra && device->gl().bgraTextures;
     t->m_swapOnCpu = bgra && !t->m_bgraStorage;
@@ -152,7 +167,12 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
 }
 
 Texture::~Texture() {
+    if (m_width > 0) textureStatisticsAdd(-1, -textureStatisticsBytes(*this));
     if (m_device) m_device->makeCurrent();
+}
+
+TextureStatistics liveTextureStatistics() {
+    return {g_liveTextures.load(), g_liveTextureBytes.load()};
 }
 
 bool Texture::checkRegion(const Region& r, int level, std::size_t bytesPerRow, const char* what) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace platform::graphics {
 
@@ -22,7 +23,9 @@ template <std::size_t N> std::array<double, N> numbers(std::string_view s) {
         double v = 0;
         auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
         if (ec == std::errc()) {
-            out[n++] = v;
+            // "-inf" and "-nan" parse; stored geometry feeds layout and pixel arithmetic, so a
+            // number that is not finite reads as zero, like a malformed entry.
+            out[n++] = std::isfinite(v) ? v : 0.0;
             i = static_cast<std::size_t>(end - s.data());
         } else if (ec == std::errc::result_out_of_range) {
             ++n; // too large or too small to hold: reads as zero, like a malformed entry

@@ -41,6 +41,8 @@ class ImageCodec {
 public:
     // Images larger than this (in pixels) are refused rather than allocated.
     static constexpr std::int64_t kMaxPixels = 200'000'000;
+    // The largest ancillary PNG chunk read into memory.
+    static constexpr std::size_t kMaxPngChunkBytes = 8u << 20;
 
     static ImageFormat detectFormat(const std::uint8_t* data, std::size_t size);
 

@@ -35,6 +35,9 @@ constexpr Spec kSpecs[] = {
     {"screenshot", ScriptCommand::Kind::Screenshot, 0, 0, true},
     {"dump-tree", ScriptCommand::Kind::DumpTree, 0, 0, true},
     {"hold-drag", ScriptCommand::Kind::HoldDrag, 5, 6, false},
+    {"press", ScriptCommand::Kind::Press, 2, 2, false},
+    {"release", ScriptCommand::Kind::Release, 0, 2, false},
+    {"move", ScriptCommand::Kind::Move, 2, 2, false},
 };
 
 std::string trim(const std::string& s) {
@@ -100,6 +103,9 @@ std::string checkRanges(const ScriptCommand& c) {
         break;
     case K::Pinch:
         if (n[2] <= 0) return "the scale must be greater than 0";
+        break;
+    case K::Release:
+        if (n.size() == 1) return "release takes no point or both X and Y";
         break;
     case K::Wait:
         if (n[0] < 0 || n[0] > ScriptCommand::kMaxWait) return "the wait must be between 0 and 600 seconds";

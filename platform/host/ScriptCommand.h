@@ -10,6 +10,8 @@
 //   expect-label TEXT          open-url URL             background
 //   foreground                 screenshot FILE          dump-tree FILE
 //   hold-drag X1 Y1 X2 Y2 HOLD [SECONDS]   (the finger rests HOLD seconds, then moves)
+//   press X Y                  release [X Y]  (one finger held down across the commands between)
+//   move X Y                   (the held finger moves there)
 
 #include <optional>
 #include <string>
@@ -36,6 +38,9 @@ public:
         Screenshot,
         DumpTree,
         HoldDrag,
+        Press,
+        Release,
+        Move,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

@@ -63,6 +63,13 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
     case Kind::Rotate:
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
         break;
+    case Kind::Press:
+    case Kind::Move:
+        if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
+        break;
+    case Kind::Release:
+        if (n.size() == 2 && !onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
+        break;
     case Kind::Drag:
     case Kind::HoldDrag:
         if (!onScreen(n[0], n[1])) return offScreen(n[0], n[1]);
@@ -126,6 +133,17 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
     case Kind::OpenURL:
         m_host.openURL(c.text);
         break;
+    case Kind::Press:
+        if (!press({n[0], n[1]}))
+            return fail(c, ExitScriptError, "a finger is already held (release it first)");
+        break;
+    case Kind::Release:
+        if (!release(n.size() == 2 ? std::optional<Point>(Point{n[0], n[1]}) : std::nullopt))
+            return fail(c, ExitScriptError, "no finger is held (press first)");
+        break;
+    case Kind::Move:
+        if (!moveHeld({n[0], n[1]})) return fail(c, ExitScriptError, "no finger is held (press first)");
+        break;
     case Kind::Background:
         m_host.enterBackground();
         break;
@@ -177,6 +195,37 @@ void UiDriver::longPress(Point p, double seconds) {
     for (double left = seconds; left > 1e-9; left -= kFrame)
         m_host.tick(std::min(kFrame, left));
     if ((w = m_host.window())) w->injectTouch(1, TouchPhase::Ended, p);
+}
+
+namespace {
+// The held finger has an id of its own, so taps in between do not lift it.
+constexpr int kHeldTouchId = 9;
+} // namespace
+
+bool UiDriver::press(Point p) {
+    ui::Window* w = m_host.window();
+    if (!w || m_held) return false;
+    w->injectTouch(kHeldTouchId, TouchPhase::Began, p);
+    m_held = p;
+    m_host.tick(kFrame);
+    return true;
+}
+
+bool UiDriver::moveHeld(Point p) {
+    if (!m_held) return false;
+    m_held = p;
+    if (ui::Window* w = m_host.window()) w->injectTouch(kHeldTouchId, TouchPhase::Moved, p);
+    m_host.tick(kFrame);
+    return true;
+}
+
+bool UiDriver::release(std::optional<Point> p) {
+    if (!m_held) return false;
+    const Point at = p.value_or(*m_held);
+    m_held.reset();
+    if (ui::Window* w = m_host.window()) w->injectTouch(kHeldTouchId, TouchPhase::Ended, at);
+    m_host.tick(kFrame);
+    return true;
 }
 
 void UiDriver::holdDrag(Point from, Point to, double hold, double seconds) {

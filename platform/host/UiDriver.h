@@ -55,6 +55,12 @@ public:
     void rotate(graphics::Point center, double radians);
     // Text into the first responder; false when nothing has the keyboard.
     bool type(const std::string& text);
+    // One finger put down and kept down until `release` (at its own point, or where it was
+    // pressed); false when a finger is already held, or none is held for `release`.
+    bool press(graphics::Point p);
+    bool release(std::optional<graphics::Point> p);
+    // The held finger moves to `p` over a frame; false when none is held.
+    bool moveHeld(graphics::Point p);
     // Waits up to kLabelTimeout for a visible view showing `text`; the centre of its
     // visible part in window points, or nullopt.
     std::optional<graphics::Point> waitForLabel(const std::string& text);
@@ -64,6 +70,7 @@ private:
     void twoFingers(graphics::Point center, double startAngle, double endAngle, double startRadius,
                     double endRadius);
     Host& m_host;
+    std::optional<graphics::Point> m_held;
 };
 
 } // namespace platform::host

@@ -1,24 +1,62 @@
 #include "platform/ml/PersonSegmenter.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ml/PersonSegmentationNetwork.h"
 
 namespace platform::ml {
 
 namespace log = platform::foundation::log;
 
-PersonSegmenter::PersonSegmenter() : m_segmenter(&SubjectSegmenter::shared()) {}
+PersonSegmenter::PersonSegmenter() : PersonSegmenter(SubjectSegmenter::shared(), sharedNetwork()) {}
 
-PersonSegmenter::PersonSegmenter(const SubjectSegmenter& segmenter) : m_segmenter(&segmenter) {}
+PersonSegmenter::PersonSegmenter(const SubjectSegmenter& segmenter,
+                                 std::shared_ptr<const PersonSegmentationNetwork> network)
+    : m_segmenter(&segmenter), m_network(std::move(network)) {}
 
-std::optional<GreyMask> PersonSegmenter::personSegmentationMask(const graphics::ImagePtr& image,
-                                                                MaskPolarity polarity) const {
+std::shared_ptr<const PersonSegmentationNetwork> PersonSegmenter::sharedNetwork(std::string* error) {
+    static std::string loadError;
+    static const std::shared_ptr<const PersonSegmentationNetwork> network = [] {
+        auto loaded = PersonSegmentationNetwork::load({}, &loadError);
+        if (!loaded)
+            log::info("PersonSegmenter: no person-segmentation network, using the subject segmentation (" +
+                      loadError + ")");
+        return std::shared_ptr<const PersonSegmentationNetwork>(std::move(loaded));
+    }();
+    if (error) *error = loadError;
+    return network;
+}
+
+std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::ImagePtr& image,
+                                                           MaskPolarity polarity) const {
     if (!image || image->byteCount() == 0) {
         log::info("Missing required images");
         return std::nullopt;
     }
+    PersonSegmentation result;
+    if (m_network) {
+        auto person = m_network->segment(*image, polarity);
+        if (person && person->personFraction >= kMinPersonFraction && person->faceInPerson) {
+            result.mask = std::move(person->mask);
+            result.fromNetwork = true;
+            result.personFraction = person->personFraction;
+            return result;
+        }
+        if (person) result.personFraction = person->personFraction;
+    }
     auto mask = m_segmenter->mask(image, polarity);
-    if (!mask) log::warning("Error generating person segmentation mask");
-    return mask;
+    if (!mask) {
+        log::warning("Error generating person segmentation mask");
+        return std::nullopt;
+    }
+    result.mask = std::move(*mask);
+    return result;
+}
+
+std::optional<GreyMask> PersonSegmenter::personSegmentationMask(const graphics::ImagePtr& image,
+                                                                MaskPolarity polarity) const {
+    auto result = segment(image, polarity);
+    if (!result) return std::nullopt;
+    return std::move(result->mask);
 }
 
 } // namespace platform::ml

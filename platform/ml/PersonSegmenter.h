@@ -1,7 +1,9 @@
 #pragma once
-// Person segmentation: the people in a photo as a grey map. On this system it runs the same
-// back end as the subject segmentation (the installed network or the model-free fallback, which
-// seeds itself with the faces it finds), so a portrait's person is the subject it returns.
+// Person segmentation: the people in a photo as a grey map. The person-segmentation network runs when
+// its model loaded; when it finds no person, or when there is no model, the subject segmentation runs
+// instead, so a photo of a cup or a cat still gets its subject. A person is at least 1 % of the photo
+// with a detected face inside it: the network alone also claims animals and objects that fill the
+// frame, and those are better served by the subject segmentation.
 //
 // Synchronous and thread-safe.
 
@@ -9,24 +11,47 @@
 #include "platform/ml/GreyMask.h"
 #include "platform/ml/SubjectSegmenter.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace platform::ml {
 
+class PersonSegmentationNetwork;
+
+struct PersonSegmentation {
+    GreyMask mask;
+    bool fromNetwork = false;    // false: the subject segmentation's mask
+    double personFraction = 0.0; // share of the photo the network called person (0 without a network)
+};
+
 class PersonSegmenter {
 public:
-    // Uses the shared subject segmenter.
+    // Below this share of the photo the network's person counts as no person.
+    static constexpr double kMinPersonFraction = 0.01;
+
+    // Uses the shared subject segmenter and the shared network (loaded once; when it cannot be
+    // loaded the reason is logged once and the subject segmentation does all the work).
     PersonSegmenter();
-    // Uses the given segmenter, which must outlive this object.
-    explicit PersonSegmenter(const SubjectSegmenter& segmenter);
+    // Uses the given segmenter (which must outlive this object) and network (none: subject only).
+    explicit PersonSegmenter(const SubjectSegmenter& segmenter,
+                             std::shared_ptr<const PersonSegmentationNetwork> network = nullptr);
+
+    // The network the app shares; nullptr when it cannot be loaded (`error` says why).
+    static std::shared_ptr<const PersonSegmentationNetwork> sharedNetwork(std::string* error = nullptr);
+
+    bool hasNetwork() const { return m_network != nullptr; }
 
     // The person map at the upright photo's pixel size. Nothing (and the log line
     // "Missing required images") for an image without pixels; nothing when segmentation fails.
     std::optional<GreyMask> personSegmentationMask(const graphics::ImagePtr& image,
                                                    MaskPolarity polarity) const;
+    // The same, saying which back end made it.
+    std::optional<PersonSegmentation> segment(const graphics::ImagePtr& image, MaskPolarity polarity) const;
 
 private:
     const SubjectSegmenter* m_segmenter;
+    std::shared_ptr<const PersonSegmentationNetwork> m_network;
 };
 
 } // namespace platform::ml

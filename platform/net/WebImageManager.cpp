@@ -137,6 +137,13 @@ void WebImageManager::rememberLocked(const std::string& url, const ImagePtr& ima
 std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, unsigned options,
                                                                      Completion completion,
                                                                      const std::string& cancelGroup) {
+    return loadImageWithURL(url, options, std::move(completion), cancelGroup, nullptr);
+}
+
+std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, unsigned options,
+                                                                     Completion completion,
+                                                                     const std::string& cancelGroup,
+                                                                     Progress progress) {
     auto op = std::make_shared<WebImageOperation>(url, cancelGroup);
     auto answer = [op, completion, url](ImagePtr image, std::string error) {
         dispatch::main().async([op, completion, url, image, error] {
@@ -166,6 +173,7 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
     Load& load = it->second;
     load.url = url;
     load.waiters.emplace_back(op, std::move(completion));
+    if (progress) load.progress.emplace_back(op, std::move(progress));
     if (inserted) {
         load.options = options;
         if (options & WebImageHighPriority)
@@ -288,6 +296,15 @@ void WebImageManager::startLoad(const std::string& url) {
         storeOnDisk(url, bytes);
         finish(url, decoded.image, "");
     });
+    if (!it->second.progress.empty()) {
+        auto listeners = it->second.progress;
+        task->setDownloadProgressHandler([listeners](const TransferProgress& p) {
+            dispatch::main().async([listeners, p] {
+                for (const auto& [op, fn] : listeners)
+                    if (!op->isCancelled()) fn(p.completed, p.expected);
+            });
+        });
+    }
     it->second.task = task;
     task->resume();
 }
@@ -345,7 +362,8 @@ void WebImageManager::finish(const std::string& url, ImagePtr image, const std::
         pumpLocked();
     }
     for (auto& [op, completion] : waiters) {
-        dispatch::main().async([op, completion, image, error, url] {
+        // Named captures: structured bindings cannot be captured before C++20's later compilers.
+        dispatch::main().async([op = op, completion = completion, image, error, url] {
             if (!op->isCancelled() && completion) completion(image, error, url);
         });
     }

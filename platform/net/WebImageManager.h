@@ -55,6 +55,12 @@ public:
     std::shared_ptr<WebImageOperation> loadImageWithURL(const std::string& url, unsigned options,
                                                         Completion completion,
                                                         const std::string& cancelGroup = "");
+    // Bytes received and expected (-1 while unknown) of a download, on the main queue.
+    using Progress = std::function<void(std::int64_t received, std::int64_t expected)>;
+    // The same, also told the download's progress (not called for a picture from a cache).
+    std::shared_ptr<WebImageOperation> loadImageWithURL(const std::string& url, unsigned options,
+                                                        Completion completion, const std::string& cancelGroup,
+                                                        Progress progress);
     void cancelGroup(const std::string& group);
     void cancelAll();
 
@@ -88,6 +94,7 @@ private:
         std::string url;
         unsigned options = 0;
         std::vector<std::pair<std::shared_ptr<WebImageOperation>, Completion>> waiters;
+        std::vector<std::pair<std::shared_ptr<WebImageOperation>, Progress>> progress;
         bool started = false;
         std::shared_ptr<URLSessionTask> task;
     };

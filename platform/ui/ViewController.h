@@ -20,6 +20,15 @@ class NavigationController;
 class Window;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
+// Screen edges, as a bit set.
+enum RectEdge : unsigned {
+    RectEdgeNone = 0,
+    RectEdgeTop = 1,
+    RectEdgeLeft = 2,
+    RectEdgeBottom = 4,
+    RectEdgeRight = 8
+};
+
 enum class ModalPresentationStyle {
     FullScreen,
     PageSheet,
@@ -128,6 +137,9 @@ public:
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     void setNeedsStatusBarAppearanceUpdate() {}
+    // Screen edges whose system gestures wait for the app's own (a bit set of RectEdge); no
+    // system edge gestures exist here, so the answer changes nothing.
+    virtual unsigned preferredScreenEdgesDeferringSystemGestures() const { return RectEdgeNone; }
     // The window's safe area while the view is in one, else the device profile's.
     EdgeInsets safeAreaInsets() const;
     // The size the default root view takes (the device's screen in points).

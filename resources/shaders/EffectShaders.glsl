@@ -9,6 +9,11 @@
 //   basicDrawerFragment            out = src * value                       (value 1: exact copy)
 //   maxBlendingMetalDrawerFragment out = mix(first, max(first, second), value)
 //   doubleExpoDrawerFragment       premultiplied screen: out = b + o - b * o (rgb and alpha)
+//                                  b is the subject cut-out (alpha 0 outside the subject), o the
+//                                  placed overlay at its opacity, so the result is translucent
+//                                  where neither covers. The editor shows it over white and a
+//                                  saved picture is that same composite: out + (1 - out.a) * white,
+//                                  opaque.
 //   backgroundBlurFragment         out = image * s + blurred * (1 - s)
 //   colorExtractMetalDrawerFragment L = dot(src.rgb, (0.299, 0.587, 0.114));
 //                                  out = (L * c.rgb * c.a, src.a * c.a)   (c = the colour)

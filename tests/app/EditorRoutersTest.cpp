@@ -6,6 +6,7 @@
 #include "app/PhotoPopRouter.h"
 #include "app/TintoraRouter.h"
 #include "effects/editors/BackgroundBlurEditingVC.h"
+#include "effects/editors/DoubleExpoVC.h"
 #include "effects/editors/PhotoPopViewController.h"
 #include "effects/editors/SplitColorVC.h"
 #include "routing/RoutingInfo.h"
@@ -127,7 +128,21 @@ TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
         h.advance(2);
         auto editor = std::dynamic_pointer_cast<SplitColorVC>(nav->topViewController());
         ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->projectModel->image, face);
+        EXPECT_EQ(editor->projectModel->originalImageModel->image, face);
+        EXPECT_EQ(centreValue(editor->projectModel->maskImage), 0);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    {
+        SCOPED_TRACE("double exposure with a face: the packaged overlay, at 0.8");
+        auto router = std::make_shared<DoubleExposureRouter>();
+        router->routingViewController(home, mediaInfo(face));
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->projectModel && editor->projectModel->isComplete());
+        EXPECT_EQ(editor->projectModel->overlayImageModel->image->pixelWidth(), 1536);
+        EXPECT_FLOAT_EQ(editor->projectModel->overlayImageModel->opacity, 0.8f);
         EXPECT_EQ(centreValue(editor->projectModel->maskImage), 0);
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
@@ -166,8 +181,7 @@ TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
         {"background blur with text media", std::make_shared<BackgroundBlurRouter>(), textMedia},
         {"pop effect without info", std::make_shared<PhotoPopRouter>(), nullptr},
         {"photo edit with text media", std::make_shared<PhotoEditRouter>(), textMedia},
-        // No overlays are packaged, so there is none at the selected index.
-        {"double exposure without overlays", std::make_shared<DoubleExposureRouter>(), mediaInfo(face)},
+        {"double exposure without media", std::make_shared<DoubleExposureRouter>(), noMedia},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // database snapshot and the sample photo library, driven by the walk scripts in scripts/.
 
 #include "tests/e2e/E2eSupport.h"
+#include "tests/e2e/PersonOutline.h"
 
 namespace {
 
@@ -51,6 +52,20 @@ TEST_F(E2eTest, HomeToSelectiveColourEditorThroughEitherCropButton) {
         auto shot = platform::graphics::ImageCodec::decodeFile((dir / "editor.png").string());
         ASSERT_TRUE(shot) << shot.error;
         EXPECT_GT(platform_test::distinctColours(shot.image, 5), 8);
+        // With the person model the editor opens with the astronaut in colour and the rest grey.
+        if (!fs::exists(PERSON_MODEL_FILE)) {
+            std::cout
+                << "[ SKIPPED  ] person-in-colour check: no person model in the build (run scripts/setup)\n";
+            continue;
+        }
+        double canvas[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(frameOf(json::parse(readAll(dir / "editor-tree.json")), "canvasView", canvas));
+        Shot editor(dir / "editor.png");
+        const double inside = meanSaturationByOutline(editor, canvas, 512, true);
+        const double outside = meanSaturationByOutline(editor, canvas, 512, false);
+        std::cout << "saturation inside the traced person " << inside << ", outside " << outside << "\n";
+        EXPECT_GT(inside, 60);
+        EXPECT_LT(outside, 8);
     }
 }
 

@@ -48,6 +48,11 @@ class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const
 
 TEST_P(ScreenGoldens, MainScreensMatchTheReviewedScreenshots) {
     const std::string device = GetParam();
+    // The editor opens on the automatic mask, and the goldens were taken with the person
+    // network; without its model the heuristic paints a different subject.
+    if (!fs::exists(PERSON_MODEL_FILE))
+        GTEST_SKIP() << "the person-segmentation model is not installed (run scripts/setup where npm "
+                        "reaches its registry); the goldens show its mask";
     // A library of one photo, so the picker's grid is the same on every run (the seeded
     // sample library orders photos of equal times differently from run to run).
     const fs::path library = dir / "library";

@@ -44,7 +44,10 @@ TEST(IconArtwork, EveryIconRendersSoftEdgedAtEachScale) {
                 if (a > 0 && a < 255) ++partial;
             }
             EXPECT_GT(opaque + partial, 0) << "empty icon";
-            EXPECT_GT(partial, 0) << "hard, aliased edges";
+            // A full-bleed picture (a tile pattern) has no outline to smooth.
+            if (opaque != static_cast<int>(n)) {
+                EXPECT_GT(partial, 0) << "hard, aliased edges";
+            }
         }
     }
 }

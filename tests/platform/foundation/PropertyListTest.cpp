@@ -137,7 +137,7 @@ TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {
     EXPECT_EQ(Json::serialize(*v), R"({"a":1,"b":1.0,"c":[true,null,"x"],"d":{"e":-2}})");
     EXPECT_EQ(Json::serialize(Value(Data{1, 2, 3})), "\"AQID\"");
 
-    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "nul"}) {
+    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "nul", "[1.5e309]"}) {
         error.clear();
         EXPECT_FALSE(Json::parse(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -46,7 +46,8 @@ TEST(GeometryStrings, ReadersAreLenient) {
     EXPECT_EQ(GeometryStrings::rectFrom("{{1,2},{3,4}}"), Rect(1, 2, 3, 4));
     EXPECT_EQ(GeometryStrings::rectFrom("{{1, 2}, {3"), Rect(1, 2, 3, 0)); // missing values read as zero
     EXPECT_EQ(GeometryStrings::pointFrom("{.5, -.25}"), (Point{0.5, -0.25}));
-    EXPECT_EQ(GeometryStrings::sizeFrom("{1e999, 2}"), (Size{0, 2})); // out of range reads as zero
+    EXPECT_EQ(GeometryStrings::sizeFrom("{1e999, 2}"), (Size{0, 2}));     // out of range reads as zero
+    EXPECT_EQ(GeometryStrings::pointFrom("{-inf, -nan}"), (Point{0, 0})); // so does what is not finite
     EXPECT_EQ(GeometryStrings::transformFrom("[2, 0, 0, 2]"), (AffineTransform{2, 0, 0, 2, 0, 0}));
     EXPECT_EQ(GeometryStrings::transformFrom("nonsense"), (AffineTransform{0, 0, 0, 0, 0, 0}));
 }

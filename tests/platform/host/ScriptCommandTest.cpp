@@ -36,6 +36,10 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"dump-tree tree.json", Kind::DumpTree, {}, "tree.json"},
         {"hold-drag 1 2 3 4 0.6", Kind::HoldDrag, {1, 2, 3, 4, 0.6}, ""},
         {"hold-drag 1 2 3 4 0.6 0.5", Kind::HoldDrag, {1, 2, 3, 4, 0.6, 0.5}, ""},
+        {"press 10 20", Kind::Press, {10, 20}, ""},
+        {"move 11 21", Kind::Move, {11, 21}, ""},
+        {"release", Kind::Release, {}, ""},
+        {"release 12 22", Kind::Release, {12, 22}, ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -73,6 +77,9 @@ TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
         {"hold-drag 1 2 3 4", "takes 5 or 6 numbers"},
         {"hold-drag 1 2 3 4 0", "hold must last"},
         {"hold-drag 1 2 3 4 1 0", "drag must last"},
+        {"press 1", "takes 2 numbers"},
+        {"release 1", "no point or both"},
+        {"move 1 2 3", "takes 2 numbers"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -119,6 +119,23 @@ TEST_F(UiDriverTest, DragPinchAndRotateReachTheirRecognisers) {
     EXPECT_NEAR(*record.rotation, 0.5, 1e-6);
 }
 
+TEST_F(UiDriverTest, AHeldFingerStaysDownAcrossCommandsUntilReleased) {
+    auto r = run("press 50 350\n"
+                 "wait 0.5\n"
+                 "move 100 350\n"
+                 "move 150 380\n"
+                 "release\n");
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(record.panTranslation);
+    EXPECT_NEAR(record.panTranslation->x, 100, 1e-6);
+    EXPECT_NEAR(record.panTranslation->y, 30, 1e-6);
+    for (const char* bad : {"release\n", "move 10 10\n", "press 10 10\npress 20 20\n"}) {
+        auto again = run(bad);
+        EXPECT_EQ(again.status, ExitScriptError) << bad;
+        run("release\n");
+    }
+}
+
 TEST_F(UiDriverTest, LifecycleAndURLCommandsReachTheDelegate) {
     record.calls.clear();
     auto r = run("background\nforeground\nopen-url tintora://share?id=7\n");

@@ -1,0 +1,264 @@
+// The double-exposure editor and the mask editor at the editors' real size (2048 x 1536):
+//   dexp_full_render      — the four passes into canvasTexture and the read-back, against
+//                           OpenCV doing the same formula (warpAffine of the overlay, opacity,
+//                           premultiplied screen over the subject cut-out) on 1 and on all
+//                           threads;
+//   dexp_pan_frame        — one pan event to the composited, presented frame;
+//   mask_move             — one mask-editor move (50 dabs, both combination passes, present)
+//                           against a CPU loop of the same work;
+//   dexp_open_close       — five open/close cycles of the canvas: resident and texture memory
+//                           left behind (counters; no timing goal).
+// Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them. The GPU runs
+// on llvmpipe, on the same cores as the CPU peers: the thread counts are printed as counters.
+
+#include "effects/DoubleExpoCanvasContainerView.h"
+#include "effects/DoubleExpoMetalCanvasView.h"
+#include "effects/MaskEditingMetalView.h"
+#include "effects/RenderingResources.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gpu/MetalLayer.h"
+#include "platform/gpu/TextureStatistics.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#if __has_include(<opencv2/core.hpp>)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#define DEXP_BENCH_OPENCV 1
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace tintora;
+using platform::graphics::Image;
+using platform::graphics::ImagePtr;
+
+namespace {
+
+constexpr int kW = 2048, kH = 1536, kOW = 1536, kOH = 1536;
+
+ImagePtr benchImage(int w, int h, unsigned seed, bool mask) {
+    std::vector<std::uint8_t> v(static_cast<std::size_t>(w) * h * 4);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = v.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            if (mask) {
+                const double dx = x - w / 2.0, dy = y - h / 2.0;
+                p[0] = p[1] = p[2] = (dx * dx + dy * dy < (h / 3.0) * (h / 3.0)) ? 0 : 255;
+            } else {
+                const int n = static_cast<int>(rng() % 31) - 15;
+                p[0] = static_cast<std::uint8_t>(std::clamp(255 * x / w + n, 0, 255));
+                p[1] = static_cast<std::uint8_t>(std::clamp(128 + n, 0, 255));
+                p[2] = static_cast<std::uint8_t>(std::clamp(255 * y / h + n, 0, 255));
+            }
+            p[3] = 255;
+        }
+    return Image::create(w, h, std::move(v));
+}
+
+int rasteriserThreads() {
+    if (const char* n = std::getenv("LP_NUM_THREADS")) return std::max(1, std::atoi(n));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096.0 / (1 << 20);
+}
+
+std::shared_ptr<DoubleExpoModel> benchModel() {
+    static auto model = std::make_shared<DoubleExpoModel>(
+        benchImage(kW, kH, 1, false), benchImage(kW, kH, 0, true), benchImage(kOW, kOH, 2, false));
+    return model;
+}
+
+void placeOverlay(DoubleExpoModel& m) {
+    auto& t = *m.overlayImageModel->transformation;
+    t.rotation = 0.35;
+    t.scale = {0.8, 0.9};
+    t.translation = {0.1, -0.05};
+    m.overlayImageModel->opacity = 0.6f;
+}
+
+void DexpFullRenderOurs(benchmark::State& state) {
+    if (!RenderingResources::shared().device) return state.SkipWithError("no GPU");
+    auto model = benchModel();
+    placeOverlay(*model);
+    auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
+    for (auto _ : state) {
+        canvas->renderCanvas();
+        benchmark::DoNotOptimize(RenderingResources::shared().makeImage(canvas->canvasTexture, true));
+    }
+    state.counters["threads"] = rasteriserThreads();
+}
+BENCHMARK(DexpFullRenderOurs)->Name("dexp_full_render/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef DEXP_BENCH_OPENCV
+// The same formula on the CPU: the overlay placed by the inverse of the canvas's matrix,
+// faded, screened over the cut-out (premultiplied).
+void DexpFullRenderOpenCV(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    cv::setNumThreads(threads);
+    auto model = benchModel();
+    placeOverlay(*model);
+    const auto& ov = *model->overlayImageModel->image;
+    const auto& subject = *model->maskedImageModel->image;
+    cv::Mat overlay(kOH, kOW, CV_8UC4, const_cast<std::uint8_t*>(ov.pixels().data()));
+    cv::Mat base(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(subject.pixels().data()));
+    const auto M =
+        model->overlayImageModel->transformation->transformMatrix(static_cast<float>(kW) / kH, 1.0f);
+    // Overlay pixel -> NDC -> canvas pixel.
+    const double a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
+    const double sx = 2.0 / kOW, sy = -2.0 / kOH; // overlay pixel to quad coordinates
+    const double cw = kW / 2.0, ch = -kH / 2.0;
+    cv::Mat affine = (cv::Mat_<double>(2, 3) << cw * a * sx, cw * c * sy, cw * (tx - a - (-c)) + cw,
+                      ch * b * sx, ch * d * sy, ch * (ty - b + d) - ch);
+    cv::Mat placed, faded, out;
+    for (auto _ : state) {
+        cv::warpAffine(overlay, placed, affine, cv::Size(kW, kH), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar(0, 0, 0, 255));
+        placed.convertTo(faded, CV_32FC4, model->overlayImageModel->opacity / 255.0);
+        cv::Mat b32;
+        base.convertTo(b32, CV_32FC4, 1.0 / 255.0);
+        cv::Mat screen = b32 + faded - b32.mul(faded);
+        screen.convertTo(out, CV_8UC4, 255.0);
+        benchmark::DoNotOptimize(out.data);
+    }
+    state.counters["threads"] = threads;
+    cv::setNumThreads(-1);
+}
+BENCHMARK(DexpFullRenderOpenCV)
+    ->Name("dexp_full_render/peer-opencv")
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+
+void DexpPanFrameOurs(benchmark::State& state) {
+    if (!RenderingResources::shared().device) return state.SkipWithError("no GPU");
+    platform::foundation::RunLoop::main().useVirtualClock(0);
+    auto window = platform::ui::Window::create(platform::graphics::Rect(0, 0, 375, 667));
+    window->makeKeyAndVisible();
+    auto container =
+        platform::ui::make<DoubleExpoCanvasContainerView>(platform::graphics::Rect(0, 72, 375, 463));
+    container->projectModel = benchModel();
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
+    platform::foundation::RunLoop::main().advance(2);
+    auto canvas = container->doubleExpoMetalCanvasView;
+    for (auto _ : state) {
+        container->gestureView->pan(platform::ui::GestureState::Changed, {1, 0});
+        container->displayLinkDidFire();
+        benchmark::DoNotOptimize(canvas->drawingLayer->lastPresentedImage());
+    }
+    state.counters["threads"] = rasteriserThreads();
+    container->removeFromSuperview();
+}
+BENCHMARK(DexpPanFrameOurs)->Name("dexp_pan_frame/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::shared_ptr<MaskEditingMetalView> maskCanvas() {
+    auto view = platform::ui::make<MaskEditingMetalView>(platform::graphics::Rect(0, 0, kW, kH));
+    view->image = benchModel()->originalImage();
+    view->maskImage = benchImage(kW, kH, 0, true);
+    view->setDrawingMode(MaskDrawer::OperationType::remove);
+    view->layoutSubviews();
+    view->brushSizeInPixel = 40;
+    view->offsetDistanceInPixel = 0;
+    view->offsetSizeInPixel = 20;
+    view->brushBorderSizeInPixel = 2;
+    return view;
+}
+
+void MaskMoveOurs(benchmark::State& state) {
+    if (!RenderingResources::shared().device) return state.SkipWithError("no GPU");
+    auto view = maskCanvas();
+    double x = 200;
+    for (auto _ : state) {
+        view->lastDrawPoint = platform::graphics::Point(x, 700);
+        view->drawLine({x + 2000, 700}); // 50 dabs
+        x = x > 1000 ? 200 : x + 5;
+    }
+    RenderingResources::shared().makeImage(view->maskTexture(), true);
+    state.counters["dabs"] = view->lastDabCount();
+    state.counters["threads"] = rasteriserThreads();
+}
+BENCHMARK(MaskMoveOurs)->Name("mask_move/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same move on one CPU thread: 50 round soft dabs blended into a 1024^2 mask, the masked
+// photo and the red-tinted view picture at the photo's size.
+void MaskMoveCpu(benchmark::State& state) {
+    std::vector<std::uint8_t> mask(1024 * 1024, 255);
+    const auto& photo = benchModel()->originalImage()->pixels();
+    std::vector<std::uint8_t> masked(photo.size()), view(photo.size());
+    const double r = 40.0 / kW * 1024;
+    for (auto _ : state) {
+        for (int k = 0; k < 50; ++k) {
+            const double cx = (200 + k * 40.0) / kW * 1024, cy = 700.0 / kH * 1024;
+            for (int y = std::max(0, int(cy - r)); y < std::min(1024, int(cy + r)); ++y)
+                for (int x = std::max(0, int(cx - r)); x < std::min(1024, int(cx + r)); ++x) {
+                    const double dd = std::hypot(x - cx, y - cy) / r;
+                    if (dd >= 1) continue;
+                    const double a = 1 - dd * dd;
+                    mask[y * 1024 + x] = static_cast<std::uint8_t>(mask[y * 1024 + x] * (1 - a));
+                }
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+                const double s = 1 - mask[(y * 1024 / kH) * 1024 + x * 1024 / kW] / 255.0;
+                for (int ch = 0; ch < 4; ++ch)
+                    masked[i + ch] = static_cast<std::uint8_t>(photo[i + ch] * s);
+                const double t = s * 0.5;
+                view[i] = static_cast<std::uint8_t>(photo[i] * (1 - t));
+                view[i + 1] = static_cast<std::uint8_t>(photo[i + 1] * (1 - t));
+                view[i + 2] = static_cast<std::uint8_t>(photo[i + 2] * (1 - t) + 255 * t);
+                view[i + 3] = photo[i + 3];
+            }
+        benchmark::DoNotOptimize(view.data());
+    }
+    state.counters["threads"] = 1;
+}
+BENCHMARK(MaskMoveCpu)->Name("mask_move/peer-cpu")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DexpOpenClose(benchmark::State& state) {
+    if (!RenderingResources::shared().device) return state.SkipWithError("no GPU");
+    const double startMb = residentMegabytes();
+    const auto startTextures = platform::gpu::liveTextureStatistics().liveTextures;
+    double peakMb = startMb;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            auto model = std::make_shared<DoubleExpoModel>(
+                benchImage(kW, kH, 1, false), benchImage(kW, kH, 0, true), benchImage(kOW, kOH, 2, false));
+            auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
+            canvas->renderCanvas();
+            RenderingResources::shared().makeImage(canvas->canvasTexture, true);
+            auto mask = maskCanvas();
+            peakMb = std::max(peakMb, residentMegabytes());
+        }
+    }
+    state.counters["open_mb_over_start"] = peakMb - startMb;
+    state.counters["end_mb_over_start"] = residentMegabytes() - startMb;
+    state.counters["textures_left"] =
+        static_cast<double>(platform::gpu::liveTextureStatistics().liveTextures - startTextures);
+}
+BENCHMARK(DexpOpenClose)
+    ->Name("dexp_open_close/ours")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

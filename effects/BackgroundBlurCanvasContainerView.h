@@ -1,0 +1,25 @@
+#pragma once
+// The background-blur editor's zoomable frame: fits the photo into the screen, hosts the blur
+// canvas and renders it again on `refresh()`; comparing shows the plain photo.
+
+#include "effects/BackgroundBlurMetalCanvasView.h"
+#include "effects/BackgroundBlurProjectModel.h"
+#include "effects/VRNCanvasContainerView.h"
+
+namespace tintora {
+
+class BackgroundBlurCanvasContainerView : public VRNCanvasContainerView {
+public:
+    using VRNCanvasContainerView::VRNCanvasContainerView;
+    std::string className() const override { return "BackgroundBlurCanvasContainerView"; }
+
+    std::shared_ptr<BackgroundBlurMetalCanvasView> drawingCanvas;
+    std::shared_ptr<BackgroundBlurProjectModel> projectModel;
+
+    void setupCanvas() override;
+    platform::graphics::ImagePtr originalImage() override;
+    // Blur, compose and present again with the model's current values.
+    void refresh();
+};
+
+} // namespace tintora

@@ -1,0 +1,46 @@
+#include "effects/PhotoPopMetalCanvas.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/gpu/Drawable.h"
+#include "platform/gpu/MetalLayer.h"
+#include "platform/gpu/Texture.h"
+
+namespace tintora {
+
+namespace {
+platform::ui::Rect popCanvasFrame(const std::shared_ptr<PhotoPopProjectModel>& model) {
+    if (!model || !model->originalImage || !model->originalImage->image) return {};
+    const auto size = model->originalImage->image->size();
+    return {{0, 0}, {double(int(size.width)), double(int(size.height))}};
+}
+} // namespace
+
+PhotoPopMetalCanvas::PhotoPopMetalCanvas(std::shared_ptr<PhotoPopProjectModel> model)
+    : BasicRenderingCanvas(popCanvasFrame(model)), projectModel(std::move(model)) {
+    const auto frame = popCanvasFrame(projectModel);
+    canvas = renderingResources.makeTargetTexture(int(frame.size.width), int(frame.size.height));
+    // One drawable pixel per photo pixel: the container's zoom scales the shown copy.
+    contentScaleFactor = 1;
+}
+
+void PhotoPopMetalCanvas::draw() {
+    if (!projectModel || !projectModel->originalImage || !canvas) return;
+    const auto& source = projectModel->originalImage->texturMTL;
+    if (projectModel->effectType == PhotoPopEffectType::none) {
+        platform::foundation::log::debug("PHOTOPOP NONE");
+        basicDrawer.draw(source, canvas, nullptr, {}, {}, nullptr, 1.0f);
+    } else {
+        photoPopDrawer.draw(source, projectModel->photoPopEffect->drawerValues(), canvas);
+    }
+    ++renderCount;
+    if (!isInitialized || !drawingLayer) return;
+    auto drawable = drawingLayer->nextDrawable();
+    if (!drawable) return;
+    basicDrawer.draw(canvas, drawable->texture(), drawable, {}, {}, nullptr, 1.0f);
+}
+
+platform::graphics::ImagePtr PhotoPopMetalCanvas::renderedImage() const {
+    return renderingResources.makeImage(canvas, true);
+}
+
+} // namespace tintora

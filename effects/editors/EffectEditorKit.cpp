@@ -1,0 +1,86 @@
+#include "effects/editors/EffectEditorKit.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/ImageEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace gfx = platform::graphics;
+
+gfx::ImagePtr EffectEditorKit::icon(const std::string& name) {
+    return ImageEffects::vrn_imageWithName(name, platform::foundation::Bundle::main());
+}
+
+std::shared_ptr<ui::Button> EffectEditorKit::iconButton(const std::string& identifier,
+                                                        const std::string& iconName,
+                                                        std::function<void()> action) {
+    auto button = ui::Button::create();
+    button->accessibilityIdentifier = identifier;
+    button->setImage(icon(iconName));
+    button->setImageContentMode(ui::ContentMode::ScaleAspectFit);
+    button->addTarget([action = std::move(action)](ui::Control&) { action(); },
+                      ui::ControlEventTouchUpInside);
+    return button;
+}
+
+std::shared_ptr<ui::Button> EffectEditorKit::compareButton(const std::string& identifier,
+                                                           std::function<void()> pressed,
+                                                           std::function<void()> released) {
+    auto button = ui::Button::create();
+    button->accessibilityIdentifier = identifier;
+    button->setImage(icon("ee_compare"));
+    button->setImageContentMode(ui::ContentMode::ScaleAspectFit);
+    button->addTarget([pressed = std::move(pressed)](ui::Control&) { pressed(); }, ui::ControlEventTouchDown);
+    button->addTarget([released = std::move(released)](ui::Control&) { released(); },
+                      ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
+                          ui::ControlEventTouchCancel);
+    return button;
+}
+
+gfx::ImagePtr EffectEditorKit::limitedPhoto(const gfx::ImagePtr& image, double maxSide) {
+    if (!image) return nullptr;
+    const auto size = image->size();
+    const double longer = std::max(size.width, size.height);
+    if (!(longer > 0)) return nullptr;
+    const double factor = longer >= maxSide ? maxSide / longer : 1.0;
+    const int w = std::max(1, int(std::lround(size.width * factor)));
+    const int h = std::max(1, int(std::lround(size.height * factor)));
+    auto upright = gfx::ImageUtils::drawUpright(image);
+    if (!upright) return nullptr;
+    auto out = (upright->pixelWidth() == w && upright->pixelHeight() == h)
+                   ? upright
+                   : gfx::ImageUtils::resize(upright, w, h);
+    if (!out) return nullptr;
+    return out->scale() == 1.0 ? out : out->withScale(1.0);
+}
+
+std::shared_ptr<MaskEditingVC>
+EffectEditorKit::presentMaskEditor(const ui::ViewControllerPtr& screen, const gfx::ImagePtr& photo,
+                                   const gfx::ImagePtr& mask,
+                                   const std::shared_ptr<MaskEditingVCDelegate>& delegate) {
+    if (!screen || !photo || !mask) return nullptr;
+    auto board = ui::Storyboard::storyboardWithName(MaskEditingVC::kStoryboardName);
+    auto editor = board ? std::dynamic_pointer_cast<MaskEditingVC>(
+                              board->instantiateViewControllerWithIdentifier(MaskEditingVC::kSceneIdentifier))
+                        : nullptr;
+    if (!editor) {
+        platform::foundation::log::error("EffectEditorKit: no mask editor scene");
+        return nullptr;
+    }
+    editor->modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    editor->image = photo;
+    editor->mask = mask;
+    editor->previewImage = photo;
+    editor->delegate = delegate;
+    screen->presentViewController(editor, true);
+    return editor;
+}
+
+} // namespace tintora

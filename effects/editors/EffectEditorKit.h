@@ -1,0 +1,47 @@
+#pragma once
+// What the effect editors' screens share: their packaged icons, icon buttons, the compare
+// button (held = the plain photo), the photo-size limit of the pop editor, and the way the
+// mask-based editors open the shared mask editor.
+
+#include "effects/editors/MaskEditingVC.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tintora {
+
+class EffectEditorKit {
+public:
+    EffectEditorKit() = delete;
+
+    // The screens' background: what the canvases are shown over.
+    static platform::graphics::Color backgroundColor() {
+        return platform::graphics::Color(0.07, 0.07, 0.08, 1);
+    }
+    // A packaged icon ("<name>@3x.png", drawn by scripts/effectart), nullptr when missing.
+    static platform::graphics::ImagePtr icon(const std::string& name);
+    // A button showing `iconName`, tagged `identifier`, calling `action` on a tap.
+    static std::shared_ptr<platform::ui::Button>
+    iconButton(const std::string& identifier, const std::string& iconName, std::function<void()> action);
+    // The compare button: `pressed` while a finger is down on it, `released` when it lifts,
+    // leaves or is cancelled.
+    static std::shared_ptr<platform::ui::Button> compareButton(const std::string& identifier,
+                                                               std::function<void()> pressed,
+                                                               std::function<void()> released);
+    // The photo scaled so that its longer side is at most `maxSide` pixels, upright, at scale 1
+    // (smaller photos keep their size); nullptr for no photo.
+    static platform::graphics::ImagePtr limitedPhoto(const platform::graphics::ImagePtr& image,
+                                                     double maxSide);
+    // Presents the shared mask editor over `screen` for the photo and its mask; Done reaches
+    // `delegate`, the cross nothing. Nothing (nullptr) without a photo, a mask or the scene.
+    static std::shared_ptr<MaskEditingVC>
+    presentMaskEditor(const std::shared_ptr<platform::ui::ViewController>& screen,
+                      const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask,
+                      const std::shared_ptr<MaskEditingVCDelegate>& delegate);
+};
+
+} // namespace tintora

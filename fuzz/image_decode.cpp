@@ -1,0 +1,29 @@
+// Photos from the library and images in projects: decoded by content (PNG, JPEG with its
+// EXIF orientation), whatever the file name says.
+
+#include "fuzz/FuzzTarget.h"
+
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
+
+using platform::graphics::ImageCodec;
+
+TINTORA_FUZZ_TARGET(image_decode) {
+    ImageCodec::detectFormat(data, size);
+    int orientation = ImageCodec::exifOrientation(data, size);
+    fuzzing::require(orientation >= 1 && orientation <= 8, "EXIF orientation outside 1...8");
+    auto result = ImageCodec::decode(data, size);
+    fuzzing::require(result.image != nullptr || !result.error.empty(), "a failed decode gives a reason");
+    if (result.image) {
+        const auto& img = *result.image;
+        fuzzing::require(img.pixelWidth() > 0 && img.pixelHeight() > 0, "a decoded image has pixels");
+        fuzzing::require(std::int64_t(img.pixelWidth()) * img.pixelHeight() <= ImageCodec::kMaxPixels,
+                         "a decoded image stays under the pixel ceiling");
+        // Touch the last pixel: the buffer really is width x height.
+        volatile std::uint8_t last = img.pixelAt(img.pixelWidth() - 1, img.pixelHeight() - 1)[3];
+        (void)last;
+        // Small ones are also turned upright, as the editor does with every photo it opens.
+        if (img.byteCount() <= (1u << 20)) platform::graphics::ImageUtils::drawUpright(result.image);
+    }
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "platform/ml/PersonSegmentationNetwork.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ml/FaceDetector.h"
+#include "platform/ml/ImageBridge.h"
+#include "platform/ml/TfliteNetwork.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/ximgproc/edge_filter.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace platform::ml {
+
+namespace log = platform::foundation::log;
+
+namespace {
+// Longer side of the copy whose outline is fitted to the photo's edges.
+constexpr int kPersonWorkingSide = 512;
+// Guided filter radius (share of the working copy's longer side) and smoothing.
+constexpr double kPersonRefineRadius = 0.008;
+constexpr double kPersonRefineEps = 1e-3;
+// Faces smaller than this share of the shorter side do not confirm a person.
+constexpr double kPersonMinFaceFraction = 0.06;
+// Longer side of the copy faces are looked for on.
+constexpr int kPersonFaceSide = 320;
+} // namespace
+
+std::string PersonSegmentationNetwork::defaultModelDir() {
+#ifdef TINTORA_MODEL_DIR
+    return TINTORA_MODEL_DIR;
+#else
+    return {};
+#endif
+}
+
+PersonSegmentationNetwork::PersonSegmentationNetwork(std::shared_ptr<TfliteNetwork> square,
+                                                     std::shared_ptr<TfliteNetwork> landscape)
+    : m_square(std::move(square)), m_landscape(std::move(landscape)), m_faces(&FaceDetector::shared()) {}
+
+std::shared_ptr<PersonSegmentationNetwork> PersonSegmentationNetwork::load(const std::string& dir,
+                                                                           std::string* error) {
+    const std::filesystem::path folder = dir.empty() ? defaultModelDir() : dir;
+    if (folder.empty()) {
+        if (error) *error = "no person-segmentation model was installed with this build";
+        return nullptr;
+    }
+    std::string why;
+    auto square = TfliteNetwork::loadFile((folder / kSquareModel).string(), &why);
+    auto landscape = square ? TfliteNetwork::loadFile((folder / kLandscapeModel).string(), &why) : nullptr;
+    if (!square || !landscape) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    for (const auto* n : {square.get(), landscape.get()}) {
+        if (n->inputChannels() != 3) {
+            if (error) *error = "the person-segmentation model does not take colour images";
+            return nullptr;
+        }
+    }
+    return std::shared_ptr<PersonSegmentationNetwork>(
+        new PersonSegmentationNetwork(std::move(square), std::move(landscape)));
+}
+
+std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Image& image,
+                                                            MaskPolarity polarity, int outputWidth,
+                                                            int outputHeight) const {
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        outputWidth = upright.width;
+        outputHeight = upright.height;
+    }
+    try {
+        cv::Mat work = ImageBridge::uprightBgr(image, kPersonWorkingSide);
+        // The landscape model for photos at least as wide as it is; the square one otherwise.
+        const TfliteNetwork& net =
+            static_cast<double>(work.cols) / work.rows >=
+                    static_cast<double>(m_landscape->inputWidth()) / m_landscape->inputHeight()
+                ? *m_landscape
+                : *m_square;
+        const int inW = net.inputWidth(), inH = net.inputHeight();
+        const double scale =
+            std::min(static_cast<double>(inW) / work.cols, static_cast<double>(inH) / work.rows);
+        const int fitW = std::clamp(static_cast<int>(std::lround(work.cols * scale)), 1, inW);
+        const int fitH = std::clamp(static_cast<int>(std::lround(work.rows * scale)), 1, inH);
+        const int left = (inW - fitW) / 2, top = (inH - fitH) / 2;
+        cv::Mat fitted, padded, rgb;
+        cv::resize(work, fitted, cv::Size(fitW, fitH), 0, 0, cv::INTER_AREA);
+        cv::copyMakeBorder(fitted, padded, top, inH - fitH - top, left, inW - fitW - left,
+                           cv::BORDER_REPLICATE);
+        cv::cvtColor(padded, rgb, cv::COLOR_BGR2RGB);
+        std::vector<float> input(static_cast<std::size_t>(inW) * inH * 3);
+        const std::uint8_t* src = rgb.ptr<std::uint8_t>();
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = src[i] / 255.f;
+
+        std::vector<int> shape;
+        std::vector<float> out = net.run(input, &shape);
+        if (out.empty() || shape.size() != 4 || shape[3] != 1 || shape[1] != inH || shape[2] != inW) {
+            log::warning("PersonSegmentationNetwork: the network gave no person map");
+            return std::nullopt;
+        }
+        cv::Mat prob(inH, inW, CV_32F, out.data());
+        cv::Mat person = prob(cv::Rect(left, top, fitW, fitH)).clone();
+        PersonMap result;
+        result.personFraction = static_cast<double>(cv::countNonZero(person >= 0.5f)) / person.total();
+
+        cv::Mat up, guide, refined;
+        cv::resize(person, up, work.size(), 0, 0, cv::INTER_LINEAR);
+        if (result.personFraction > 0 && m_faces) {
+            cv::Mat small;
+            const double f =
+                std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
+            cv::resize(work, small, cv::Size(), f, f, cv::INTER_AREA);
+            for (const auto& face : m_faces->detectFaces(small, kPersonMinFaceFraction)) {
+                const int cx = std::clamp(static_cast<int>(face.bounds.midX() / f), 0, work.cols - 1);
+                const int cy = std::clamp(static_cast<int>(face.bounds.midY() / f), 0, work.rows - 1);
+                if (up.at<float>(cy, cx) >= 0.5f) result.faceInPerson = true;
+            }
+        }
+        // A grey guide: a fifth of the colour guide's cost, and the outline follows luminance edges.
+        cv::cvtColor(work, guide, cv::COLOR_BGR2GRAY);
+        guide.convertTo(guide, CV_32F, 1.0 / 255.0);
+        const int radius =
+            std::max(2, static_cast<int>(std::lround(kPersonRefineRadius * std::max(work.cols, work.rows))));
+        cv::ximgproc::guidedFilter(guide, up, refined, radius, kPersonRefineEps);
+        cv::Mat grey;
+        refined.convertTo(grey, CV_8U, 255.0);
+        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(grey, grey);
+        result.mask = ImageBridge::toMask(grey, polarity).resized(outputWidth, outputHeight);
+        return result;
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
+        return std::nullopt;
+    }
+}
+
+} // namespace platform::ml

@@ -1,0 +1,59 @@
+#pragma once
+// The person-segmentation network: a square model and a landscape one (TensorFlow Lite files that the
+// build copies beside the app's other generated resources). A photo is scaled into the model's input
+// with its aspect kept (edges repeated into the padding); the landscape model takes photos wider than
+// it is. The person probability is cut out of the padding, upscaled bilinearly and fitted to the
+// photo's edges with a guided filter.
+//
+// The network calls any large foreground a person (a cat filling the frame comes out as confidently as
+// a portrait), so the map also says whether a detected face lies inside the person.
+//
+// Thread-safe; runs of one model are serialised.
+
+#include "platform/graphics/Image.h"
+#include "platform/ml/GreyMask.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::ml {
+
+class FaceDetector;
+class TfliteNetwork;
+
+struct PersonMap {
+    GreyMask mask;               // the person, in the polarity asked for
+    double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
+    bool faceInPerson = false;   // a detected face lies inside the person
+};
+
+class PersonSegmentationNetwork {
+public:
+    static constexpr const char* kSquareModel = "selfie_segmentation.tflite";
+    static constexpr const char* kLandscapeModel = "selfie_segmentation_landscape.tflite";
+
+    // The folder the build copies the model files into ("" when the build had none).
+    static std::string defaultModelDir();
+
+    // Both files from `dir` (the default folder when empty). nullptr and `error` naming the file and the
+    // reason when either is missing or cannot be read.
+    static std::shared_ptr<PersonSegmentationNetwork> load(const std::string& dir = {},
+                                                           std::string* error = nullptr);
+
+    // The person at `outputWidth` × `outputHeight` (the upright photo's size when 0). Nothing when the
+    // run fails (logged).
+    std::optional<PersonMap> segment(const graphics::Image& image, MaskPolarity polarity, int outputWidth = 0,
+                                     int outputHeight = 0) const;
+
+    const TfliteNetwork& squareNetwork() const { return *m_square; }
+
+private:
+    PersonSegmentationNetwork(std::shared_ptr<TfliteNetwork> square,
+                              std::shared_ptr<TfliteNetwork> landscape);
+    std::shared_ptr<TfliteNetwork> m_square;
+    std::shared_ptr<TfliteNetwork> m_landscape;
+    const FaceDetector* m_faces;
+};
+
+} // namespace platform::ml

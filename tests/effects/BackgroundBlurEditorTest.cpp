@@ -1,0 +1,180 @@
+#include "EditorFixture.h"
+
+#include "effects/editors/BackgroundBlurEditingVC.h"
+#include "effects/editors/MaskEditingVC.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/gpu/MetalLayer.h"
+#include "platform/gpu/Texture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "routing/PickerMedia.h"
+
+namespace effectstest {
+
+namespace ui = platform::ui;
+
+class BackgroundBlurEditorTest : public EditorFixture {
+protected:
+    static Bytes stripes(int w, int h) {
+        Bytes v;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t c = (x / 2) % 2 ? 230 : 30;
+                v.insert(v.end(), {c, std::uint8_t(255 - c), 120, 255});
+            }
+        return v;
+    }
+    // Subject dark: the left half.
+    static Bytes leftHalfMask(int w, int h) {
+        Bytes v;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t m = x < w / 2 ? 0 : 255;
+                v.insert(v.end(), {m, m, m, 255});
+            }
+        return v;
+    }
+    std::shared_ptr<BackgroundBlurEditingVC> open(int w = 200, int h = 150) {
+        auto vc = ui::make<BackgroundBlurEditingVC>();
+        vc->projectModel =
+            BackgroundBlurProjectModel::create(image(w, h, stripes(w, h)), image(w, h, leftHalfMask(w, h)));
+        push(vc);
+        return vc;
+    }
+    static std::string label(const std::shared_ptr<BackgroundBlurEditingVC>& vc) {
+        return vc->sliderWithLabel->sliderValue->text();
+    }
+};
+
+TEST_F(BackgroundBlurEditorTest, EverySliderMoveRendersOnceAndNothingWhileIdle) {
+    auto vc = open();
+    auto canvas = vc->canvasView->drawingCanvas;
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(label(vc), "25");
+    EXPECT_EQ(canvas->renderCount, 1); // the first layout's frame
+    ASSERT_TRUE(canvas->drawingLayer->lastPresentedImage());
+    const int before = canvas->renderCount;
+    int moves = 0;
+    auto slider = vc->sliderWithLabel->slider;
+    slider->addTarget([&](ui::Control&) { ++moves; }, ui::ControlEventValueChanged);
+    dragAcross(slider, 0.25, 0.8);
+    ASSERT_GT(moves, 0);
+    EXPECT_EQ(canvas->renderCount, before + moves);
+    EXPECT_FLOAT_EQ(vc->projectModel->blurValue, float(slider->value()));
+    EXPECT_EQ(label(vc), std::to_string(int(std::trunc(float(slider->value()) * 100))));
+    advance(3);
+    EXPECT_EQ(canvas->renderCount, before + moves);
+}
+
+TEST_F(BackgroundBlurEditorTest, ComparingHeldThenSavingSavesTheOpaqueBlurAsTheScreenShowsIt) {
+    auto vc = open();
+    vc->sliderWithLabelValueChanged(0.1f);
+    auto compare = find("btnComparePressed");
+    touchDown(compare);
+    advance(0.1);
+    auto compareView = vc->canvasView->compareImageView.lock();
+    ASSERT_TRUE(compareView);
+    EXPECT_FALSE(compareView->isHidden());
+    vc->saveBtnPressed();
+    EXPECT_TRUE(compareView->isHidden());
+    touchUp(compare);
+    finishSave();
+    auto saved = albumImages();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->pixelWidth(), 200);
+    EXPECT_EQ(saved[0]->pixelHeight(), 150);
+    EXPECT_TRUE(allOpaque(saved[0]));
+    // What was handed to the library is the canvas's picture as the screen composites it.
+    auto handed = TintoraShareManager::sharedInstance().shareableImage();
+    auto shot = vc->canvasView->drawingCanvas->snapshotImage(1.0);
+    ASSERT_TRUE(handed && shot);
+    EXPECT_TRUE(allOpaque(handed));
+    EXPECT_LE(maxDifference(handed, shot), 1);
+    EXPECT_GT(meanDifference(handed, vc->projectModel->originalImageModel->image), 10);
+
+    touchDown(compare);
+    advance(0.1);
+    platform::foundation::NotificationCenter::defaultCenter().post(
+        ui::Application::DidEnterBackgroundNotification);
+    EXPECT_TRUE(compareView->isHidden());
+    touchUp(compare);
+}
+
+TEST_F(BackgroundBlurEditorTest, MaskEditorDoneReRendersWithTheNewMaskAndCrossKeepsTheOldOne) {
+    auto vc = open();
+    auto canvas = vc->canvasView->drawingCanvas;
+    auto oldMask = vc->projectModel->maskImageModel;
+    tap("btnMaskPressed");
+    auto editor = std::dynamic_pointer_cast<MaskEditingVC>(topPresented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->image, vc->projectModel->originalImageModel->image);
+    EXPECT_EQ(editor->mask, oldMask->image);
+    int before = canvas->renderCount;
+    editor->crossBtnPressed();
+    advance(1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<MaskEditingVC>(topPresented()));
+    EXPECT_EQ(vc->projectModel->maskImageModel, oldMask);
+    EXPECT_EQ(canvas->renderCount, before);
+
+    tap("btnMaskPressed");
+    editor = std::dynamic_pointer_cast<MaskEditingVC>(topPresented());
+    ASSERT_TRUE(editor);
+    editor->doneBtnPressed();
+    advance(1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<MaskEditingVC>(topPresented()));
+    EXPECT_NE(vc->projectModel->maskImageModel, oldMask);
+    EXPECT_EQ(vc->projectModel->maskImageModel->image->pixelWidth(), 1024); // the editor's mask
+    EXPECT_EQ(canvas->renderCount, before + 1);
+
+    // A mask with the whole photo as subject: the next frame is the sharp photo.
+    vc->didFinishMaskEditing(res().makeTexture(image(64, 64, solid(64, 64, 0, 0, 0, 255))));
+    EXPECT_EQ(canvas->renderCount, before + 2);
+    EXPECT_TRUE(canvas->renderedImage()->pixels() == vc->projectModel->originalImageModel->image->pixels());
+}
+
+TEST_F(BackgroundBlurEditorTest, ARepickWaitsThenStartsAgainAtAQuarterAndFailuresLeaveTheScreenUsable) {
+    auto vc = open();
+    vc->sliderWithLabelValueChanged(0.9f);
+    vc->sliderWithLabel->setValue(0.9f, false, false);
+    vc->maskGenerator->setSegmentation([](const ImagePtr& photo) {
+        return Image::create(photo->pixelWidth(), photo->pixelHeight(),
+                             solid(photo->pixelWidth(), photo->pixelHeight(), 255, 255, 255, 255));
+    });
+    vc->didFinishPickingWithMedia({PickerMedia::initWithImage(image(120, 90, stripes(120, 90)))});
+    ASSERT_TRUE(vc->progressHUD());
+    EXPECT_EQ(vc->progressHUD()->label()->text(), "Please wait\u2026");
+    advance(1);
+    EXPECT_FALSE(vc->progressHUD());
+    EXPECT_TRUE(vc->view()->userInteractionEnabled);
+    EXPECT_FLOAT_EQ(vc->projectModel->blurValue, 0.25f);
+    EXPECT_EQ(label(vc), "25");
+    EXPECT_EQ(vc->canvasView->drawingCanvas->finalViewTexture->width(), 120);
+    EXPECT_FALSE(alertOnScreen());
+
+    // A back end that finds nothing: an error alert, the photo kept, the screen usable.
+    auto model = vc->projectModel;
+    vc->maskGenerator->setSegmentation([](const ImagePtr&) { return ImagePtr(); });
+    vc->didFinishPickingWithMedia({PickerMedia::initWithImage(image(80, 60, stripes(80, 60)))});
+    advance(1);
+    EXPECT_FALSE(vc->progressHUD());
+    EXPECT_TRUE(vc->view()->userInteractionEnabled);
+    EXPECT_EQ(vc->projectModel, model);
+    ASSERT_TRUE(alertOnScreen());
+    chooseAlertAction("Ok");
+    // An empty pick changes nothing.
+    vc->didFinishPickingWithMedia({});
+    EXPECT_FALSE(vc->progressHUD());
+    EXPECT_EQ(vc->projectModel, model);
+}
+
+TEST_F(BackgroundBlurEditorTest, BackAsksFirstCancelStaysDiscardLeaves) {
+    auto vc = open();
+    tap("btnBackPressed");
+    chooseAlertAction("Cancel");
+    EXPECT_EQ(nav->topViewController(), vc);
+    tap("btnBackPressed");
+    chooseAlertAction("Discard");
+    EXPECT_EQ(nav->topViewController(), home);
+}
+
+} // namespace effectstest

@@ -1,0 +1,131 @@
+#include "platform/ml/PersonSegmentationNetwork.h"
+#include "platform/ml/PersonSegmenter.h"
+#include "platform/ml/TfliteNetwork.h"
+#include "tests/platform/ml/MlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace platform::ml;
+
+namespace {
+
+// The hand-traced outline as a filled 0/255 mask of the given size.
+cv::Mat tracedPerson(const std::string& file, cv::Size size) {
+    std::ifstream in(std::string(ML_FIXTURES_DIR) + "/" + file);
+    std::vector<cv::Point> points;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int x = 0, y = 0;
+        if (fields >> x >> y) points.emplace_back(x, y);
+    }
+    cv::Mat mask = cv::Mat::zeros(size, CV_8U);
+    if (points.size() >= 3) cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255));
+    return mask;
+}
+
+double intersectionOverUnion(const cv::Mat& a, const cv::Mat& b) {
+    const double both = cv::countNonZero(a & b), either = cv::countNonZero(a | b);
+    return either > 0 ? both / either : 0.0;
+}
+
+// The subject (dark) pixels of a subject-dark mask as 0/255.
+cv::Mat subjectPixels(const GreyMask& mask) {
+    cv::Mat view(mask.height(), mask.width(), CV_8U, const_cast<std::uint8_t*>(mask.data()));
+    return view < 128;
+}
+
+std::shared_ptr<const PersonSegmentationNetwork> installedNetwork(std::string* why) {
+    return PersonSegmenter::sharedNetwork(why);
+}
+
+#define REQUIRE_PERSON_MODEL(network)                                                                        \
+    std::string whyMissing;                                                                                  \
+    auto network = installedNetwork(&whyMissing);                                                            \
+    if (!network)                                                                                            \
+    GTEST_SKIP() << "person-segmentation model not installed (run scripts/setup): " << whyMissing
+
+} // namespace
+
+TEST(PersonNetworkTest, AstronautMatchesTracedOutline) {
+    REQUIRE_PERSON_MODEL(network);
+    auto photo = mltest::samplePhoto("astronaut.png");
+    ASSERT_TRUE(photo);
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
+    auto result = segmenter.segment(photo, MaskPolarity::SubjectDark);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->fromNetwork);
+    ASSERT_EQ(result->mask.width(), 512);
+    const cv::Mat traced = tracedPerson("astronaut_person.polygon", cv::Size(512, 512));
+    const double iou = intersectionOverUnion(subjectPixels(result->mask), traced);
+    std::cout << "astronaut person IoU against the traced outline: " << iou << "\n";
+    EXPECT_GE(iou, 0.90);
+    // Subject dark: the face is dark, the flag corner light.
+    EXPECT_LT(result->mask.mean(190, 90, 70, 70), 30);
+    EXPECT_GT(result->mask.mean(0, 0, 60, 200), 220);
+
+    // A wide photo goes through the landscape model: the same person on a stretched background.
+    cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/astronaut.png");
+    cv::Mat wide;
+    cv::copyMakeBorder(bgr, wide, 0, 0, 256, 256, cv::BORDER_REPLICATE);
+    auto wideResult = segmenter.segment(mltest::fromBgr(wide), MaskPolarity::SubjectDark);
+    ASSERT_TRUE(wideResult);
+    EXPECT_TRUE(wideResult->fromNetwork);
+    cv::Mat wideTraced = cv::Mat::zeros(wide.size(), CV_8U);
+    traced.copyTo(wideTraced(cv::Rect(256, 0, 512, 512)));
+    EXPECT_GE(intersectionOverUnion(subjectPixels(wideResult->mask), wideTraced), 0.85);
+}
+
+TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
+    REQUIRE_PERSON_MODEL(network);
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
+    for (const char* name : {"coffee.png", "chelsea.png"}) {
+        SCOPED_TRACE(name);
+        auto photo = mltest::samplePhoto(name);
+        ASSERT_TRUE(photo);
+        auto result = segmenter.segment(photo, MaskPolarity::SubjectDark);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->fromNetwork);
+        auto subject = SubjectSegmenter::shared().mask(photo, MaskPolarity::SubjectDark);
+        ASSERT_TRUE(subject);
+        EXPECT_EQ(result->mask.pixels(), subject->pixels());
+        const int w = result->mask.width(), h = result->mask.height();
+        EXPECT_LT(result->mask.mean(w * 3 / 8, h * 3 / 8, w / 4, h / 4), result->mask.mean(0, 0, w, h / 10));
+    }
+}
+
+TEST(PersonNetworkTest, BrokenModelFilesFallBackToTheSubjectSegmentation) {
+    platform_test::TempDir dir;
+    const std::string folder = dir.path().string();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"missing", {}, "cannot be read"},
+        {"wrong magic", std::string(64, 'x'), "wrong magic"},
+        {"truncated", std::string("\x10\x00\x00\x00TFL3\x08\x00", 10), "out of bounds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.path() / PersonSegmentationNetwork::kSquareModel);
+        if (!c.bytes.empty()) std::ofstream(dir.path() / PersonSegmentationNetwork::kSquareModel) << c.bytes;
+        std::string error;
+        EXPECT_FALSE(PersonSegmentationNetwork::load(folder, &error));
+        EXPECT_NE(error.find(PersonSegmentationNetwork::kSquareModel), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // Without a network the person path is the subject segmentation's.
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), nullptr);
+    auto photo = mltest::samplePhoto("coffee.png");
+    auto result = segmenter.segment(photo, MaskPolarity::SubjectDark);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->fromNetwork);
+    EXPECT_EQ(result->mask.pixels(),
+              SubjectSegmenter::shared().mask(photo, MaskPolarity::SubjectDark)->pixels());
+}
