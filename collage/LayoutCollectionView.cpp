@@ -2,6 +2,7 @@
 
 #include "collage/CollageEditorGeometry.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "routing/DeviceDetector.h"
 
@@ -200,6 +201,18 @@ void LayoutCollectionViewWithAnimation::collectionViewDidSelectItemAtIndexPath(u
                                                                                const ui::IndexPath& ip) {
     LayoutCollectionView::collectionViewDidSelectItemAtIndexPath(cv, ip);
     layoutStripBounce(cellForItemAtIndexPath(ip));
+}
+
+void LayoutCollectionViewWithAnimation::scrollViewDidScroll(ui::ScrollView*) {
+    boolShouldAnimateCell = true;
+}
+
+void LayoutCollectionViewWithAnimation::scrollViewWillBeginDragging(ui::ScrollView*) {
+    auto pan = panGestureRecognizer();
+    if (!pan) return;
+    // The drag is recognised only after the finger moved: the cell is the one it started on.
+    const auto start = pan->locationInView(this) - pan->translationInView(this);
+    if (auto ip = indexPathForItemAtPoint(start)) layoutStripBounce(cellForItemAtIndexPath(*ip));
 }
 
 } // namespace tintora

@@ -90,6 +90,9 @@ public:
                                        const platform::ui::IndexPath& ip) override;
     void collectionViewDidSelectItemAtIndexPath(platform::ui::CollectionView* cv,
                                                 const platform::ui::IndexPath& ip) override;
+    // Scrolling lets cells that come into view grow in; a drag bounces the cell it starts on.
+    void scrollViewDidScroll(platform::ui::ScrollView* sv) override;
+    void scrollViewWillBeginDragging(platform::ui::ScrollView* sv) override;
 };
 
 } // namespace tintora

@@ -5,19 +5,24 @@
 #include "collage/COLViewBorder.h"
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
+#include "collage/LayoutCollectionView.h"
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
 #include "ui/ImageEffects.h"
 
 #include "platform/graphics/ImageCodec.h"
+#include "platform/photos/CloudAssetFetcher.h"
+#include "platform/photos/CloudDownloader.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/AnalyticsSink.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 namespace collagetest {
 namespace {
@@ -317,6 +322,99 @@ TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// ---- layout strip
+
+class RecordingStripDelegate : public LayoutCollectionViewDelegate {
+public:
+    std::vector<std::int64_t> taps;
+    void selectedLayoutIndex(std::int64_t position) override { taps.push_back(position); }
+};
+
+class CollageStrip : public CollageScreens {
+protected:
+    void SetUp() override {
+        CollageScreens::SetUp();
+        threePhotos();
+        strip = make<LayoutCollectionViewWithAnimation>(Rect(0, 100, 375, 180));
+        delegate = std::make_shared<RecordingStripDelegate>();
+        strip->setLayoutCollectionDelegate(delegate);
+        window->addSubview(strip);
+        strip->reloadData();
+        advance(0.5);
+    }
+    std::shared_ptr<LayoutCollectionViewCell> cellAt(int item) {
+        strip->layoutIfNeeded();
+        return std::dynamic_pointer_cast<LayoutCollectionViewCell>(
+            strip->cellForItemAtIndexPath(IndexPath(0, item)));
+    }
+    std::shared_ptr<LayoutCollectionViewWithAnimation> strip;
+    std::shared_ptr<RecordingStripDelegate> delegate;
+};
+
+TEST_F(CollageStrip, InterleavesGridAndShapePreviewsAndReportsTheTappedPosition) {
+    auto doc = COLDataController::shared();
+    const auto grids = doc->getNumberOfNormalLayout(), shapes = doc->getNumberOfShapeLayout();
+    ASSERT_GT(grids, 1);
+    ASSERT_GT(shapes, 1);
+    EXPECT_EQ(strip->numberOfItemsInSection(0), grids + shapes);
+    // A grid preview places one image view per photo; a shape preview is one scaled view.
+    for (int item : {0, 1, 2}) {
+        auto cell = cellAt(item);
+        ASSERT_TRUE(cell) << item;
+        const bool shape = item % 2 == 1;
+        EXPECT_EQ(cell->viewLayout->subviews().size(), shape ? 1u : 3u) << item;
+        if (!shape) {
+            // Every photo of a grid preview keeps a 2 % margin inside the preview.
+            const auto side = cell->viewLayout->bounds().width();
+            for (const auto& v : cell->viewLayout->subviews()) {
+                EXPECT_GE(v->frame().minX(), side * 0.02 - 0.01);
+                EXPECT_LE(v->frame().maxX(), side * 0.98 + 0.01);
+            }
+        }
+    }
+    tap(cellAt(1)->convertPointTo({20, 20}, nullptr));
+    ASSERT_EQ(delegate->taps.size(), 1u);
+    EXPECT_EQ(delegate->taps[0], 1);
+
+    strip->setSelectedCellIndexPath(IndexPath(0, 2));
+    EXPECT_DOUBLE_EQ(cellAt(2)->borderWidth(), 2);
+    EXPECT_DOUBLE_EQ(cellAt(0)->borderWidth(), 0);
+    // A position past the end only takes the frame off the old cell.
+    strip->setSelectedCellIndexPath(IndexPath(0, 99));
+    EXPECT_DOUBLE_EQ(cellAt(2)->borderWidth(), 0);
+}
+
+TEST_F(CollageStrip, CellsGrowInOnlyAfterTheStripScrolled) {
+    auto shownAlpha = [](const LayoutCollectionViewCell& c) { return c.viewLayout->presentation().alpha; };
+    auto shownScale = [](const LayoutCollectionViewCell& c) {
+        return c.viewLayout->presentation().transform.a;
+    };
+    // The screen came on (flag off): reloaded cells show at once.
+    strip->boolShouldAnimateCell = false;
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    advance(0.01);
+    ASSERT_TRUE(cellAt(0));
+    EXPECT_DOUBLE_EQ(shownAlpha(*cellAt(0)), 1);
+    EXPECT_DOUBLE_EQ(shownScale(*cellAt(0)), 1);
+
+    // A drag scrolls the strip: cells coming into view start small and transparent.
+    drag({300, 190}, {60, 190});
+    EXPECT_TRUE(strip->boolShouldAnimateCell);
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    advance(0.01);
+    ASSERT_FALSE(strip->visibleCells().empty());
+    auto cell = strip->visibleCells().front();
+    auto layoutCell = std::dynamic_pointer_cast<LayoutCollectionViewCell>(cell);
+    ASSERT_TRUE(layoutCell);
+    EXPECT_LT(shownAlpha(*layoutCell), 0.2);
+    EXPECT_LT(shownScale(*layoutCell), 0.75);
+    advance(0.4);
+    EXPECT_DOUBLE_EQ(shownAlpha(*layoutCell), 1);
+    EXPECT_DOUBLE_EQ(shownScale(*layoutCell), 1);
+}
+
 // ---- router
 
 TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneScreen) {
@@ -450,6 +548,92 @@ TEST_F(CollageResume, AMissingPhotoShowsOneAlertAndThePlaceholderThenPushesOnce)
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(doc->getMediaPropertyByIndex(1)->imgImage->pixelWidth(), placeholder->pixelWidth());
     EXPECT_NE(doc->getMediaPropertyByIndex(0)->imgImage->pixelWidth(), placeholder->pixelWidth());
+}
+
+// A cloud download that hangs until the test lets it go, then fails.
+class HangingCloudDownloader : public ph::CloudDownloader {
+public:
+    std::optional<ph::PhotosError> download(const std::string&, const std::filesystem::path&,
+                                            const std::function<bool(double)>&) override {
+        std::unique_lock lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [this] { return released; });
+        return ph::PhotosError::cloud(ph::PhotosErrorCode::DownloadFailed, "the connection was reset");
+    }
+    void waitUntilEntered() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [this] { return entered; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        cv.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+};
+
+TEST_F(CollageResume, APhotoThatNeverArrivesCountsAsMissingAfterTheTimeout) {
+    // Only the marker of a cloud photo is in the library; its download never answers.
+    std::ofstream(lib / "d.jpg.cloud.json") << R"({"url": "https://photos.invalid/d.jpg", "width": 80,)"
+                                            << R"( "height": 60})";
+    ph::PhotoLibrary::shared().checkForChanges();
+    std::string cloudId;
+    for (const auto& a : ph::PhotoLibrary::shared().fetchAssets())
+        if (a->originalFilename() == "d.jpg") cloudId = a->localIdentifier();
+    ASSERT_FALSE(cloudId.empty());
+    auto downloader = std::make_shared<HangingCloudDownloader>();
+    ph::CloudAssetFetcher::setDownloader(downloader);
+    // Even when a check fails, the hanging download is let go before the fixture waits for it.
+    std::shared_ptr<void> letGo(nullptr, [downloader](void*) {
+        downloader->release();
+        platform::foundation::dispatch::settle();
+        ph::CloudAssetFetcher::setDownloader(nullptr);
+    });
+
+    auto project = std::dynamic_pointer_cast<CollageProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+    auto record = std::make_shared<COLImageProperty>();
+    record->url = cloudId;
+    project->setArrMediaProperty({record});
+    project->setTempType(CollageTemplateTypeGrid);
+    ProjectManager::shared().setActiveProject(project);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    downloader->waitUntilEntered();
+
+    auto shownAlert = [&] {
+        auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+        return alert ? alert : std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    };
+    advance(CollageRouter::kResumeRequestTimeout - 1);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    advance(2);
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), CollageRouter::kMissingTitle);
+    alert->actions()[0]->perform();
+    advance(1);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto doc = COLDataController::shared();
+    ASSERT_EQ(doc->getMediaPropertyCount(), 1);
+    auto placeholder = ImageEffects::vrn_imageWithName(CollageRouter::kMissingImageName,
+                                                       platform::foundation::Bundle::main());
+    ASSERT_TRUE(placeholder && doc->getMediaPropertyByIndex(0)->imgImage);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imgImage->pixelWidth(), placeholder->pixelWidth());
+
+    // The late answer changes nothing: no second alert, no second editor.
+    downloader->release();
+    platform::foundation::dispatch::settle();
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto shown = shownAlert();
+    EXPECT_TRUE(!shown || shown == alert);
 }
 
 } // namespace
