@@ -15,6 +15,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/BuildSettings.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -51,35 +54,27 @@ void COLEditingViewController::restoreResumedCollage() {
 
 ImagePtr COLEditingViewController::getImageForSave() {
     auto container = viewContainerShadow;
-    auto root = view();
+    if (!container) return nullptr;
     if (!m_viewCollageParent) m_viewCollageParent = ui::View::create({0, 0, 375, 667});
-    auto parent = m_viewCollageParent;
-    root->addSubview(parent);
-    parent->setCenter(root->center());
     const ui::Size size = container->frame().size;
     const auto out = collagegeometry::outputSizeForContainer(size.width, size.height);
-    const auto keptTransform = container->transform();
-    const auto keptCentre = container->center();
-    auto stage = ui::View::create({0, 0, out.width, out.height});
-    stage->setHidden(true);
-    parent->insertSubview(stage, 0);
-    stage->setCenter({parent->bounds().size.width / 2, parent->bounds().size.height / 2});
-    stage->addSubview(container);
-    container->setCenter({out.width / 2, out.height / 2});
-    container->setTransform(keptTransform.concat(
-        platform::graphics::AffineTransform::scale(out.width / size.width, out.height / size.height)));
-    stage->setHidden(false);
-    ImagePtr image = m_dataController->getImageSnapShootOfView(stage, true);
-    container->setTransform(keptTransform);
-    root->addSubview(container);
-    stage->removeFromSuperview();
-    container->setCenter(keptCentre);
-    parent->removeFromSuperview();
-    // The menu and the picker stay above the canvas.
-    root->bringSubviewToFront(viewTopBar);
-    root->bringSubviewToFront(viewMenuContainer);
-    if (pickerController) root->bringSubviewToFront(pickerController->view());
-    return image;
+    const ui::Size inner = container->bounds().size;
+    if (out.width <= 0 || out.height <= 0 || inner.width <= 0 || inner.height <= 0) return nullptr;
+    // The container is drawn straight at the output's pixel density rather than blown up by
+    // a transform: each view's own content is rasterised at the scale it is drawn with, so
+    // only this way do the photos keep their detail at 2048 pixels.
+    const double k = std::max(out.width, out.height) / std::max(inner.width, inner.height);
+    ImagePtr drawn = m_dataController->getImageSnapShootOfView(container, true, k);
+    if (!drawn) return nullptr;
+    const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
+    if (drawn->pixelWidth() == w && drawn->pixelHeight() == h) return drawn->withScale(1.0);
+    // The shorter side may round up by a pixel: keep the truncated size.
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    const int rowBytes = std::min(w, drawn->pixelWidth()) * 4;
+    for (int y = 0; y < std::min(h, drawn->pixelHeight()); ++y)
+        std::copy_n(drawn->data() + static_cast<std::size_t>(y) * drawn->stride(), rowBytes,
+                    px.data() + static_cast<std::size_t>(y) * w * 4);
+    return platform::graphics::Image::create(w, h, std::move(px));
 }
 
 void COLEditingViewController::saveActiveCollageProjectDTO() {

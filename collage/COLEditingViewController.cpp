@@ -15,6 +15,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -35,6 +38,22 @@ std::shared_ptr<ui::Button> editorBarButton(const std::string& title, const std:
         b->setImage(img);
     b->accessibilityIdentifier = identifier;
     return b;
+}
+
+// Moves the icon up and the title below it, both centred: the button lays them out side by
+// side, and the insets move each rectangle.
+void editorBarStackIconAboveTitle(ui::Button& b) {
+    const auto image = b.currentImage();
+    const ui::Size is = image ? image->size() : ui::Size{0, 0};
+    const ui::Size ts = b.titleLabel()->sizeThatFits({0, 0});
+    const double tw = std::min(ts.width, std::max(0.0, b.bounds().width() - is.width));
+    constexpr double gap = 2;
+    const double up = (ts.height + gap) / 2, down = (is.height + gap) / 2;
+    b.setImageEdgeInsets({-up, tw / 2, up, -tw / 2});
+    // The title takes the button's whole width, centred, so that no title is cut short.
+    const double w = b.bounds().width(), titleX = (w - is.width - tw) / 2 + is.width;
+    b.setTitleEdgeInsets({down, -titleX, -down, -(w - titleX - tw)});
+    b.titleLabel()->setTextAlignment(ui::TextAlignment::Center);
 }
 
 } // namespace
@@ -143,10 +162,13 @@ void COLEditingViewController::buildScene() {
     btnRotate = editorBarButton("Rotate", "col_rotate", "btnRotate");
     btnMirror = editorBarButton("Mirror", "col_mirror", "btnMirror");
     btnFlip = editorBarButton("Flip", "col_flip", "btnFlip");
-    const double bw = 64;
+    // The six buttons share the bar's width (the bar still scrolls should they not fit);
+    // each shows its icon above its title.
+    const double bw = std::min(64.0, std::floor((b.size.width - 12) / 6) - 2);
     double x = 6;
     for (const auto& button : {btnLayout, btnBorder, btnReplace, btnRotate, btnMirror, btnFlip}) {
-        button->setFrame({x, 4, bw, kBottomBarHeight - 8});
+        button->setFrame({x, 2, bw, kBottomBarHeight - 4});
+        editorBarStackIconAboveTitle(*button);
         scrollViewBottomBar->addSubview(button);
         x += bw + 2;
     }

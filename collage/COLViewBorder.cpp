@@ -156,17 +156,18 @@ void COLViewBorder::layoutSubviews() {
     View::layoutSubviews();
     const double w = bounds().size.width;
     const double h = bounds().size.height;
-    viewTopBar->setFrame({0, 0, w, 40});
-    btnAdjust->setFrame({w / 2 - 110, 6, 100, 28});
-    btnColors->setFrame({w / 2 + 10, 6, 100, 28});
-    const double areaH = std::max(0.0, h - 40);
-    viewAdjustPanel->setFrame({0, 40, w, areaH});
+    // Tabs, mode buttons and slider fit the panel's height with the slider's thumb whole.
+    viewTopBar->setFrame({0, 0, w, 36});
+    btnAdjust->setFrame({w / 2 - 110, 4, 100, 28});
+    btnColors->setFrame({w / 2 + 10, 4, 100, 28});
+    const double areaH = std::max(0.0, h - 36);
+    viewAdjustPanel->setFrame({0, 36, w, areaH});
     const double bw = (w - 40) / 3;
-    btnBorder->setFrame({10, 4, bw, 30});
-    btnPadding->setFrame({20 + bw, 4, bw, 30});
-    btnCornerRadius->setFrame({30 + 2 * bw, 4, bw, 30});
-    slider->setFrame({20, 40, w - 40, 30});
-    colColorPicker->setFrame({0, 40 + std::max(0.0, (areaH - 50) / 2), w, 50});
+    btnBorder->setFrame({10, 2, bw, 26});
+    btnPadding->setFrame({20 + bw, 2, bw, 26});
+    btnCornerRadius->setFrame({30 + 2 * bw, 2, bw, 26});
+    slider->setFrame({20, 32, w - 40, 30});
+    colColorPicker->setFrame({0, 36 + std::max(0.0, (areaH - 50) / 2), w, 50});
     if (!m_viewSelection) {
         // The panel opens on the Adjust tab: the pill under Adjust, the swatches slid away.
         m_viewSelection = ui::View::create(btnAdjust->frame());

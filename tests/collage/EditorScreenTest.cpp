@@ -106,6 +106,10 @@ protected:
         auto project = ProjectManager::shared().createProjectForType(ProjectTypeCollage);
         doc->setSelTemplateType(CollageTemplateTypeGrid);
         doc->setSelectedLayoutNo(number);
+        // As the router does: the grid store holds the chosen layout before the canvas is built.
+        auto store = doc->getCollageLayoutTemplates();
+        store->setSelectedLayoutInfo(store->getLayoutInfoForLayoutType(doc->getSelectedLayoutType(),
+                                                                       static_cast<std::int32_t>(number)));
         auto editor = make<COLEditingViewController>();
         nav->pushViewController(editor, false);
         advance(0.5);
@@ -204,7 +208,11 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
     EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 1.0);
     editor->btnRotatePressed();
     EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
-    EXPECT_TRUE(doc->getMediaPropertyByIndex(0)->boolOrientationModified);
+    // The canvas re-fitted the turned photo in its cell, which clears the flag.
+    EXPECT_FALSE(doc->getMediaPropertyByIndex(0)->boolOrientationModified);
+    ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
+    EXPECT_EQ(doc->viewResizeAbleGrid->mArrAllCells[0]->imgView->image(),
+              doc->getMediaPropertyByIndex(0)->imgImageMod);
     for (int i = 0; i < 3; ++i)
         editor->btnRotatePressed();
     editor->btnMirrorPressed();
@@ -264,6 +272,43 @@ TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImage
     router->completes = true;
     editor->btnSavePressed();
     EXPECT_EQ(doc->getMediaPropertyCount(), 0);
+}
+
+TEST_F(CollageScreens, TheSaveRenderKeepsThePhotosDetail) {
+    // Vertical stripes 4 pixels wide: drawn at the canvas's on-screen size and blown up,
+    // they would melt into grey.
+    std::vector<std::uint8_t> px(1024 * 1024 * 4, 255);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if ((x / 4) % 2)
+                std::fill_n(px.begin() + (static_cast<std::ptrdiff_t>(y) * 1024 + x) * 4, 3, std::uint8_t(0));
+    auto stripes = platform::graphics::Image::create(1024, 1024, std::move(px));
+    addPhotos({stripes, stripes, stripes});
+    auto editor = openNewEditor();
+    auto image = editor->getImageForSave();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelWidth(), 2048);
+    EXPECT_DOUBLE_EQ(image->scale(), 1.0);
+    auto grid = COLDataController::shared()->viewResizeAbleGrid;
+    ASSERT_TRUE(grid && grid->getNumberOfCells() == 3);
+    // Along a row through the middle of cell 0, each rendered pixel against the stripe the
+    // photo has there (where the image view puts it): only the pixels on a stripe's edge
+    // may differ.
+    const auto& cell = grid->mArrAllCells[0];
+    auto container = editor->viewContainerShadow.get();
+    const auto shown = cell->imgView->convertRectTo(cell->imgView->bounds(), container);
+    const auto centre =
+        cell->convertPointTo({cell->bounds().width() / 2, cell->bounds().height() / 2}, container);
+    const double k = 2048 / container->bounds().width();
+    const int cy = int(centre.y * k);
+    int wrong = 0, n = 0;
+    for (int x = int(centre.x * k) - 60; x < int(centre.x * k) + 60; ++x, ++n) {
+        const double photoX = ((x + 0.5) / k - shown.x()) * 1024 / shown.width();
+        const int expected = (int(photoX) / 4) % 2 ? 0 : 255;
+        const int got = image->data()[(static_cast<std::size_t>(cy) * 2048 + x) * 4 + 1];
+        if (std::abs(got - expected) > 100) ++wrong;
+    }
+    EXPECT_LT(wrong, n / 8) << wrong << " of " << n << " pixels off their stripe";
 }
 
 TEST_F(CollageScreens, ResumedPaletteIndexOutsideThePaletteBecomesWhite) {

@@ -4,7 +4,53 @@
 
 #include "E2eSupport.h"
 
+#include "platform/photos/LocalIdentifier.h"
+#include "platform/store/SqliteDatabase.h"
+#include "platform/store/SqliteStatement.h"
+
 namespace e2e {
+
+namespace {
+
+// The stored collage record: its scalar fields and its archived photo list (a keyed
+// archive, JSON: a list of {"$class", "$fields"} nodes).
+struct StoredCollage {
+    std::int64_t layoutNo = -1, tempType = -1, colorIndex = -1;
+    double border = -1, padding = -1, cornerRadius = -1;
+    bool hasLayoutInfo = false, hasCreativeLayoutInfo = false, hasBackgroundColor = false;
+    std::vector<json> photos;
+};
+
+std::optional<StoredCollage> storedCollage(const fs::path& sandbox) {
+    std::string error;
+    auto db = platform::store::SqliteDatabase::open(
+        (sandbox / "Library" / "Application Support" / "CoreDataModels.sqlite").string(), &error);
+    if (!db.isOpen()) {
+        ADD_FAILURE() << "the store does not open: " << error;
+        return std::nullopt;
+    }
+    auto row = db.prepare("SELECT layoutNo, tempType, backgroundColorIndex, borderWidth, borderPadding, "
+                          "borderCornerRadius, layoutInfo IS NOT NULL, creativeLayoutInfo IS NOT NULL, "
+                          "backgroundColor IS NOT NULL, CAST(arrMediaProperty AS TEXT) FROM CollageDTO");
+    if (!row.isValid() || row.step() != platform::store::SqliteStatement::Step::Row) return std::nullopt;
+    StoredCollage c;
+    c.layoutNo = row.columnInt64(0);
+    c.tempType = row.columnInt64(1);
+    c.colorIndex = row.columnInt64(2);
+    c.border = row.columnDouble(3);
+    c.padding = row.columnDouble(4);
+    c.cornerRadius = row.columnDouble(5);
+    c.hasLayoutInfo = row.columnInt64(6) != 0;
+    c.hasCreativeLayoutInfo = row.columnInt64(7) != 0;
+    c.hasBackgroundColor = row.columnInt64(8) != 0;
+    auto archive = json::parse(row.columnText(9), nullptr, false);
+    if (archive.is_object() && archive["$root"].is_array())
+        for (const auto& node : archive["$root"])
+            c.photos.push_back(node.value("$fields", json::object()));
+    return c;
+}
+
+} // namespace
 
 TEST_F(E2eTest, CollageNewSaveStoresTheCollageInTheAlbumWithTheChosenBackground) {
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
@@ -38,6 +84,30 @@ TEST_F(E2eTest, CollageNewSaveStoresTheCollageInTheAlbumWithTheChosenBackground)
         EXPECT_NEAR(p[1], 0x00, 6) << x << "," << y;
         EXPECT_NEAR(p[0], 0x8C, 6) << x << "," << y;
     }
+
+    // The collage record: the shape layout at strip position 3, the slider values (border
+    // dragged up from 28.5, padding down), swatch 2, and the photos in cell order with the
+    // astronaut rotated once; the canvas re-fitted the rotated photo, which clears its flag.
+    auto stored = storedCollage(sandbox);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->tempType, 1);
+    EXPECT_EQ(stored->layoutNo, 1);
+    EXPECT_TRUE(stored->hasLayoutInfo && stored->hasCreativeLayoutInfo && stored->hasBackgroundColor);
+    EXPECT_GT(stored->border, 28.5);
+    EXPECT_LE(stored->border, 100);
+    EXPECT_GE(stored->padding, 0);
+    EXPECT_LT(stored->padding, 28.5);
+    EXPECT_EQ(stored->cornerRadius, 0);
+    EXPECT_EQ(stored->colorIndex, 2);
+    ASSERT_EQ(stored->photos.size(), 3u);
+    const char* order[] = {"astronaut.png", "coffee.png", "rocket.jpg"};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(stored->photos[i].value("url", std::string()),
+                  platform::photos::LocalIdentifier::forAsset(order[i]))
+            << order[i];
+    EXPECT_EQ(stored->photos[0].value("imageOrientation", -1), 2);
+    EXPECT_EQ(stored->photos[0].value("boolOrientationModified", true), false);
+    EXPECT_EQ(stored->photos[2].value("imageOrientation", -1), 0);
 
     const auto all = events();
     const auto* screen = firstEvent(all, "PICKER_SCREEN");
