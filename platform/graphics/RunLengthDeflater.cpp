@@ -285,18 +285,27 @@ void rldEmitBlock(RldBits& bits, const RldBlock& block, bool final) {
     std::uint64_t dynamicBits = 3 + 5 + 5 + 4 + 3 * std::uint64_t(hclen) + dataBits;
     for (int i = 0; i < clCount; ++i)
         dynamicBits += clLens[clSymbols[i].symbol] + rldCodeLengthExtraBits(clSymbols[i].symbol);
-    const std::uint64_t storedBits = 3 + 7 + 32 + 8 * std::uint64_t(block.sourceBytes);
+    // Stored blocks hold at most 65535 bytes each.
+    const std::size_t storedChunks = std::max<std::size_t>(1, (block.sourceBytes + 65534) / 65535);
+    const std::uint64_t storedBits =
+        (3 + 7 + 32) * std::uint64_t(storedChunks) + 8 * std::uint64_t(block.sourceBytes);
 
     if (storedBits <= dynamicBits && storedBits <= fixedBits) {
-        bits.put(final ? 1 : 0, 1);
-        bits.put(0, 2);
-        bits.align();
-        const auto len = static_cast<std::uint16_t>(block.sourceBytes);
-        const std::uint8_t head[4] = {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
-                                      static_cast<std::uint8_t>(~len), static_cast<std::uint8_t>(~len >> 8)};
-        std::memcpy(bits.p, head, 4);
-        std::memcpy(bits.p + 4, block.source, block.sourceBytes);
-        bits.p += 4 + block.sourceBytes;
+        std::size_t done = 0;
+        for (std::size_t k = 0; k < storedChunks; ++k) {
+            const std::size_t size = std::min<std::size_t>(65535, block.sourceBytes - done);
+            bits.put(final && k + 1 == storedChunks ? 1 : 0, 1);
+            bits.put(0, 2);
+            bits.align();
+            const auto len = static_cast<std::uint16_t>(size);
+            const std::uint8_t head[4] = {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
+                                          static_cast<std::uint8_t>(~len),
+                                          static_cast<std::uint8_t>(~len >> 8)};
+            std::memcpy(bits.p, head, 4);
+            std::memcpy(bits.p + 4, block.source + done, size);
+            bits.p += 4 + size;
+            done += size;
+        }
         return;
     }
     std::array<std::uint16_t, kRldLitLenSymbols> codes{};
@@ -356,24 +365,24 @@ void rldEmitBlock(RldBits& bits, const RldBlock& block, bool final) {
 } // namespace
 
 std::size_t RunLengthDeflater::bound(std::size_t size) {
-    // A block is never larger stored: its bytes plus a header; a block's input is at most
-    // kBlockBytes plus one match. Then the closing empty block and room for word writes.
-    return size + (size / kBlockBytes + 1) * 8 + 32;
+    // A block is never larger than stored: its bytes plus a header per 65535 bytes. Every
+    // block but the last has kBlockSymbols symbols, so at least as many bytes. Then the
+    // closing empty block and room for word writes.
+    return size + (size / kBlockSymbols + size / 65535 + 2) * 8 + 32;
 }
 
 std::size_t RunLengthDeflater::compressPart(const std::uint8_t* data, std::size_t size, bool last,
                                             std::uint8_t* out) {
     RldBits bits{out};
     const auto& table = rldLengths();
-    std::vector<std::uint16_t> tokens(std::min(size, kBlockBytes) + 1);
+    std::vector<std::uint16_t> tokens(std::min(size, kBlockSymbols) + 1);
     std::size_t i = 0;
     do {
         RldBlock block{};
         block.tokens = tokens.data();
         block.source = data + i;
-        const std::size_t end = std::min(size, i + kBlockBytes);
         std::size_t t = 0;
-        while (i < end) {
+        while (i < size && t < kBlockSymbols) {
             const std::uint8_t b = data[i];
             // A run of the byte before: a match at distance 1 of at least three bytes.
             if (i > 0 && b == data[i - 1] && i + 2 < size && data[i + 1] == b && data[i + 2] == b) {

@@ -16,8 +16,8 @@ namespace platform::graphics {
 
 class RunLengthDeflater {
 public:
-    // Input bytes per block; each block gets its own codes.
-    static constexpr std::size_t kBlockBytes = 16384;
+    // Symbols (literals and matches) per block; each block gets its own codes.
+    static constexpr std::size_t kBlockSymbols = 16384;
 
     // Writes the deflated `data` to `out`, which has room for bound(size) bytes, and returns
     // the number of bytes written. `last` ends the stream with the final block.
