@@ -102,7 +102,10 @@ void BM_UnpackPackWithChecks(benchmark::State& state) {
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(contentBenchMaxRssKiB() - before) / 1024.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 60 * 870000);
 }
-BENCHMARK(BM_UnpackPackWithChecks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackPackWithChecks)
+    ->Name("unpack_50mb_pack/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void contentBenchUnzipTool(benchmark::State& state, const fs::path& archive) {
     auto& f = contentBenchFiles();
@@ -119,12 +122,15 @@ void contentBenchUnzipTool(benchmark::State& state, const fs::path& archive) {
 void BM_Peer_UnzipTool(benchmark::State& state) {
     contentBenchUnzipTool(state, contentBenchFiles().pack);
 }
-BENCHMARK(BM_Peer_UnzipTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_UnzipTool)
+    ->Name("unpack_50mb_pack/peer-unzip-tool")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // The tool's start-up, to subtract from the run above.
 void BM_Peer_UnzipToolStartup(benchmark::State& state) {
     contentBenchUnzipTool(state, contentBenchFiles().empty);
 }
-BENCHMARK(BM_Peer_UnzipToolStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_UnzipToolStartup)->Name("unzip_tool_startup")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefuseZeroBomb(benchmark::State& state) {
     auto& f = contentBenchFiles();
@@ -133,7 +139,7 @@ void BM_RefuseZeroBomb(benchmark::State& state) {
         if (r.ok) state.SkipWithError("the bomb was unpacked");
     }
 }
-BENCHMARK(BM_RefuseZeroBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefuseZeroBomb)->Name("refuse_1gb_zero_bomb")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- thumbnails
 
@@ -188,8 +194,14 @@ void BM_ThumbnailsFromDiskCache(benchmark::State& state) {
         platform::foundation::dispatch::settle();
         if (done.load() != 100) state.SkipWithError("a thumbnail did not load");
     }
+    state.counters["threads"] = std::max(2u, std::thread::hardware_concurrency()); // the global pool
 }
-BENCHMARK(BM_ThumbnailsFromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThumbnailsFromDiskCache)
+    ->Name("thumbnails_100_disk_cache/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same thumbnails from a loopback HTTPS server with empty caches: the median load of
 // all 100 and the share of it that decoding takes (the decode of the same bytes, timed
@@ -288,8 +300,14 @@ void BM_Peer_ImdecodeThreads(benchmark::State& state) {
             th.join();
         if (ok.load() != 100) state.SkipWithError("a thumbnail did not decode");
     }
+    state.counters["threads"] = threads;
 }
-BENCHMARK(BM_Peer_ImdecodeThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_ImdecodeThreads)
+    ->Name("thumbnails_100_disk_cache/peer-imdecode-threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 #endif
 
 } // namespace

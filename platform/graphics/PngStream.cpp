@@ -404,7 +404,7 @@ ImagePtr PngStream::decodePlain(const std::uint8_t* data, std::size_t size, doub
 
     const int bpp = colorType == 6 ? 4 : 3;
     const std::size_t rowBytes = std::size_t(width) * bpp;
-    std::vector<std::uint8_t> filtered((rowBytes + 1) * height);
+    PngStreamBuffer filtered((rowBytes + 1) * height); // inflated into in full, or not used
     std::vector<std::uint8_t> joined;
     const std::uint8_t* stream = parts.front().first;
     std::size_t streamSize = parts.front().second;
@@ -457,7 +457,8 @@ ImagePtr PngStream::decodePlain(const std::uint8_t* data, std::size_t size, doub
                 }
             }
         },
-        64);
+        // Bands of at least 256 K pixels: a thumbnail is not worth waking other threads for.
+        std::max(64, (1 << 18) / w));
     return Image::adopt(w, h, std::move(pixels), scale);
 }
 
