@@ -73,6 +73,8 @@ void BackdropBlur::paint(cairo_t* cr, const graphics::Rect& bounds, double radiu
     if (!cr || alpha <= 0 || radiusPoints <= 0 || bounds.isEmpty()) return;
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    const auto format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return;
     cairo_surface_flush(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
@@ -101,28 +103,49 @@ void BackdropBlur::paint(cairo_t* cr, const graphics::Rect& bounds, double radiu
     double ux = 1, uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
     const double sigmaDevice = radiusPoints / 2 * std::hypot(ux, uy);
-    // Blurred at a reduced size: the result is as soft and the work a small fraction.
-    const double reduce = std::max(1.0, sigmaDevice / 3);
+    // Blurred at a reduced size: the result is as soft and the work a small fraction. The
+    // reduction averages whole blocks of k x k pixels, one pass over the area.
+    const int k = std::max(1, int(sigmaDevice / 3));
     const int w = x1 - x0, h = y1 - y0;
-    const int sw = std::max(1, int(std::ceil(w / reduce))), sh = std::max(1, int(std::ceil(h / reduce)));
+    const int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
     cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
     if (cairo_surface_status(small) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(small);
         return;
     }
-    cairo_t* sc = cairo_create(small);
-    cairo_scale(sc, double(sw) / w, double(sh) / h);
-    cairo_set_source_surface(sc, target, -x0, -y0);
-    cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(sc), CAIRO_EXTEND_PAD);
-    cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(sc);
-    cairo_destroy(sc);
-    cairo_surface_flush(small);
+    const unsigned char* src = cairo_image_surface_get_data(target);
+    const int srcStride = cairo_image_surface_get_stride(target);
     unsigned char* data = cairo_image_surface_get_data(small);
     const int stride = cairo_image_surface_get_stride(small);
+    const int px0 = x0 + int(std::lround(offsetX)), py0 = y0 + int(std::lround(offsetY));
+    if (px0 < 0 || py0 < 0 || px0 + w > cairo_image_surface_get_width(target) ||
+        py0 + h > cairo_image_surface_get_height(target)) {
+        cairo_surface_destroy(small);
+        return;
+    }
+    std::vector<unsigned> sums(std::size_t(sw) * 4);
+    for (int sy = 0; sy < sh; ++sy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int rowEnd = std::min(h, (sy + 1) * k);
+        for (int y = sy * k; y < rowEnd; ++y) {
+            const unsigned char* row = src + std::size_t(py0 + y) * srcStride + std::size_t(px0) * 4;
+            for (int x = 0; x < w; ++x) {
+                unsigned* sum = &sums[std::size_t(x / k) * 4];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += row[x * 4 + c];
+            }
+        }
+        unsigned char* out = data + std::size_t(sy) * stride;
+        const int rows = rowEnd - sy * k;
+        for (int sx = 0; sx < sw; ++sx) {
+            const unsigned count = unsigned(rows * (std::min(w, (sx + 1) * k) - sx * k));
+            for (int c = 0; c < 4; ++c)
+                out[sx * 4 + c] =
+                    static_cast<unsigned char>((sums[std::size_t(sx) * 4 + c] + count / 2) / count);
+        }
+    }
     for (int c = 0; c < 4; ++c)
-        backdropBlurChannel(data, sw, sh, stride, c, sigmaDevice / reduce);
+        backdropBlurChannel(data, sw, sh, stride, c, sigmaDevice / k);
     cairo_surface_mark_dirty(small);
 
     cairo_save(cr);
@@ -131,7 +154,7 @@ void BackdropBlur::paint(cairo_t* cr, const graphics::Rect& bounds, double radiu
     cairo_identity_matrix(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(small);
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, double(sw) / w, double(sh) / h);
+    cairo_matrix_init_scale(&m, 1.0 / k, 1.0 / k);
     cairo_matrix_translate(&m, -x0, -y0);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
