@@ -67,6 +67,32 @@ TEST_F(MaskEditorFixture, ZoomStaysBetweenHalfTheFitAndSixTimesTheFitOrTwenty) {
     }
 }
 
+TEST_F(MaskEditorFixture, ThePhotoSitsFittedInTheMiddleOfTheCanvasWithTheCheckerboardBehindIt) {
+    struct Case {
+        int w, h;
+    } photos[] = {{kPW, kPH}, {60, 200}}; // wider and taller than the canvas
+    for (const auto& p : photos) {
+        SCOPED_TRACE(testing::Message() << p.w << "x" << p.h);
+        open(photo(p.w, p.h), halfMask(p.w, p.h));
+        auto& c = canvas();
+        const auto area = c.bounds();
+        const auto shown = c.canvasView->convertRectTo(c.canvasView->bounds(), &c);
+        EXPECT_NEAR(shown.midX(), area.midX(), 0.5);
+        EXPECT_NEAR(shown.midY(), area.midY(), 0.5);
+        // Fitted: one side meets the canvas, the other stays inside it.
+        EXPECT_TRUE(std::abs(shown.width() - area.width()) < 0.5 ||
+                    std::abs(shown.height() - area.height()) < 0.5);
+        EXPECT_LE(shown.width(), area.width() + 0.5);
+        EXPECT_LE(shown.height(), area.height() + 0.5);
+        ASSERT_FALSE(c.canvasView->subviews().empty());
+        auto pattern = std::dynamic_pointer_cast<platform::ui::ImageView>(c.canvasView->subviews().front());
+        ASSERT_TRUE(pattern) << "the checkerboard lies behind the photo";
+        EXPECT_EQ(pattern->frame(), c.canvasView->bounds());
+        editor->crossBtnPressed();
+        advance(1);
+    }
+}
+
 TEST(MaskEditingDabs, EveryMoveMakesTwentyFiveToFiftyDabs) {
     struct Case {
         double distance, brush;
