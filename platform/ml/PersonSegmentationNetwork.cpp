@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <system_error>
 
 namespace platform::ml {
 
 namespace log = platform::foundation::log;
 
 namespace {
-// Longer side of the copy whose outline is fitted to the photo's edges.
-constexpr int kPersonWorkingSide = 512;
 // Guided filter radius (share of the working copy's longer side) and smoothing.
 constexpr double kPersonRefineRadius = 0.008;
 constexpr double kPersonRefineEps = 1e-3;
@@ -68,13 +68,33 @@ std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Imag
                                                             MaskPolarity polarity, int outputWidth,
                                                             int outputHeight) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
-    if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     if (outputWidth <= 0 || outputHeight <= 0) {
         outputWidth = upright.width;
         outputHeight = upright.height;
     }
+    auto result = segmentAtWorkingSize(image, polarity);
+    if (result) result->mask = result->mask.resized(outputWidth, outputHeight);
+    return result;
+}
+
+std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const graphics::Image& image,
+                                                                         MaskPolarity polarity) const {
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     try {
-        cv::Mat work = ImageBridge::uprightBgr(image, kPersonWorkingSide);
+        cv::Mat work = ImageBridge::uprightBgr(image, kWorkingSide);
+        // The face check needs only the working copy: it runs beside the network. The future joins
+        // it on every way out of this function, exceptions included.
+        std::future<std::vector<FaceObservation>> faces;
+        double faceScale = 1.0;
+        if (m_faces) {
+            faceScale = std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
+            cv::Mat small;
+            cv::resize(work, small, cv::Size(), faceScale, faceScale, cv::INTER_AREA);
+            faces = std::async(std::launch::async, [detector = m_faces, small = std::move(small)] {
+                return detector->detectFaces(small, kPersonMinFaceFraction);
+            });
+        }
         // The landscape model for photos at least as wide as it is; the square one otherwise.
         const TfliteNetwork& net =
             static_cast<double>(work.cols) / work.rows >=
@@ -110,17 +130,6 @@ std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Imag
 
         cv::Mat up, guide, refined;
         cv::resize(person, up, work.size(), 0, 0, cv::INTER_LINEAR);
-        if (result.personFraction > 0 && m_faces) {
-            cv::Mat small;
-            const double f =
-                std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
-            cv::resize(work, small, cv::Size(), f, f, cv::INTER_AREA);
-            for (const auto& face : m_faces->detectFaces(small, kPersonMinFaceFraction)) {
-                const int cx = std::clamp(static_cast<int>(face.bounds.midX() / f), 0, work.cols - 1);
-                const int cy = std::clamp(static_cast<int>(face.bounds.midY() / f), 0, work.rows - 1);
-                if (up.at<float>(cy, cx) >= 0.5f) result.faceInPerson = true;
-            }
-        }
         // A grey guide: a fifth of the colour guide's cost, and the outline follows luminance edges.
         cv::cvtColor(work, guide, cv::COLOR_BGR2GRAY);
         guide.convertTo(guide, CV_32F, 1.0 / 255.0);
@@ -130,10 +139,23 @@ std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Imag
         cv::Mat grey;
         refined.convertTo(grey, CV_8U, 255.0);
         if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(grey, grey);
-        result.mask = ImageBridge::toMask(grey, polarity).resized(outputWidth, outputHeight);
+        result.mask = ImageBridge::toMask(grey, polarity);
+
+        if (faces.valid()) {
+            for (const auto& face : faces.get()) {
+                if (result.personFraction <= 0) break;
+                const int cx = std::clamp(static_cast<int>(face.bounds.midX() / faceScale), 0, work.cols - 1);
+                const int cy = std::clamp(static_cast<int>(face.bounds.midY() / faceScale), 0, work.rows - 1);
+                if (up.at<float>(cy, cx) >= 0.5f) result.faceInPerson = true;
+            }
+        }
         return result;
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        // No thread for the face check.
+        log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.what());
         return std::nullopt;
     }
 }

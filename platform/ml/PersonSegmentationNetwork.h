@@ -6,7 +6,8 @@
 // photo's edges with a guided filter.
 //
 // The network calls any large foreground a person (a cat filling the frame comes out as confidently as
-// a portrait), so the map also says whether a detected face lies inside the person.
+// a portrait), so the map also says whether a detected face lies inside the person. Faces are looked
+// for on a second thread while the network runs: the check costs as much as the forward pass.
 //
 // Thread-safe; runs of one model are serialised.
 
@@ -45,6 +46,11 @@ public:
     // run fails (logged).
     std::optional<PersonMap> segment(const graphics::Image& image, MaskPolarity polarity, int outputWidth = 0,
                                      int outputHeight = 0) const;
+    // The same at the size the outline is fitted on (the upright photo scaled to a longer side of
+    // `kWorkingSide`, or its own size when smaller); `segment` is this map resized.
+    std::optional<PersonMap> segmentAtWorkingSize(const graphics::Image& image, MaskPolarity polarity) const;
+
+    static constexpr int kWorkingSide = 512;
 
     const TfliteNetwork& squareNetwork() const { return *m_square; }
 

@@ -3,7 +3,8 @@
 // its model loaded; when it finds no person, or when there is no model, the subject segmentation runs
 // instead, so a photo of a cup or a cat still gets its subject. A person is at least 1 % of the photo
 // with a detected face inside it: the network alone also claims animals and objects that fill the
-// frame, and those are better served by the subject segmentation.
+// frame, and those are better served by the subject segmentation. What the network found without a
+// face is handed to the subject segmentation as sure subject to grow from.
 //
 // Synchronous and thread-safe.
 
