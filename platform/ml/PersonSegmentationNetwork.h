@@ -6,8 +6,7 @@
 // photo's edges with a guided filter.
 //
 // The network calls any large foreground a person (a cat filling the frame comes out as confidently as
-// a portrait), so the map also says whether a detected face lies inside the person. Faces are looked
-// for on a second thread while the network runs: the check costs as much as the forward pass.
+// a portrait), so the map also says whether a detected face lies inside the person.
 //
 // Thread-safe; runs of one model are serialised.
 
@@ -26,13 +25,15 @@ class TfliteNetwork;
 struct PersonMap {
     GreyMask mask;               // the person, in the polarity asked for
     double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
-    bool faceInPerson = false;   // a detected face lies inside the person
+    bool faceInPerson = false;   // a detected face lies inside the person (looked for only when there is one)
 };
 
 class PersonSegmentationNetwork {
 public:
     static constexpr const char* kSquareModel = "selfie_segmentation.tflite";
     static constexpr const char* kLandscapeModel = "selfie_segmentation_landscape.tflite";
+    // Below this share of the photo the network's person counts as no person.
+    static constexpr double kMinPersonFraction = 0.01;
 
     // The folder the build copies the model files into ("" when the build had none).
     static std::string defaultModelDir();

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"
+#include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/SubjectSegmenter.h"
 
 #include <memory>
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace platform::ml {
-
-class PersonSegmentationNetwork;
 
 struct PersonSegmentation {
     GreyMask mask;
@@ -29,7 +28,7 @@ struct PersonSegmentation {
 class PersonSegmenter {
 public:
     // Below this share of the photo the network's person counts as no person.
-    static constexpr double kMinPersonFraction = 0.01;
+    static constexpr double kMinPersonFraction = PersonSegmentationNetwork::kMinPersonFraction;
 
     // Uses the shared subject segmenter and the shared network (loaded once; when it cannot be
     // loaded the reason is logged once and the subject segmentation does all the work).
