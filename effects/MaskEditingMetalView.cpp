@@ -172,9 +172,9 @@ void MaskEditingMetalView::updateCircles() {
     shape(brushCircleView, brush, true);
     shape(offsetCircleView, offsetSize, false);
     const auto b = bounds();
-    const ui::Point centre = lastDrawPoint ? *lastDrawPoint : ui::Point(b.midX(), b.midY());
+    const ui::Point centre = lastDrawPoint ? *lastDrawPoint : ui::Point{b.midX(), b.midY()};
     brushCircleView->setCenter(centre);
-    offsetCircleView->setCenter(ui::Point(centre.x, centre.y + offsetDistanceInPixel.value_or(0)));
+    offsetCircleView->setCenter(ui::Point{centre.x, centre.y + offsetDistanceInPixel.value_or(0)});
 }
 
 } // namespace tintora
