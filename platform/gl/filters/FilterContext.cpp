@@ -137,9 +137,10 @@ std::shared_ptr<FilterFramebuffer> FilterContext::textureFrame(GLTexture texture
 void FilterContext::recycle(FilterFramebuffer* frame) {
     std::unique_ptr<FilterFramebuffer> owned(frame);
     if (!isCurrentThread()) {
-        auto held =
-            std::shared_ptr<FilterFramebuffer>(owned.release(), [this](FilterFramebuffer* f) { recycle(f); });
-        post([held]() mutable { held.reset(); });
+        // Moved into the task, so the last reference always drops on the GL thread.
+        post([held = std::shared_ptr<FilterFramebuffer>(owned.release(), [this](FilterFramebuffer* f) {
+                  recycle(f);
+              })]() mutable { held.reset(); });
         return;
     }
     GLRenderTarget target = owned->takeTarget();

@@ -84,8 +84,9 @@ public:
             T gone(std::move(object));
             return;
         }
-        auto held = std::make_shared<T>(std::move(object));
-        post([held]() mutable { held.reset(); });
+        // The task must hold the only reference: a copy kept here could outlive the task
+        // and delete the object on this thread, where no context is current.
+        post([held = std::make_shared<T>(std::move(object))]() mutable { held.reset(); });
     }
 
     // ---- for filters, on the GL thread
