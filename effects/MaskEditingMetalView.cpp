@@ -88,7 +88,7 @@ void MaskEditingMetalView::handleTouch(ui::GestureRecognizer& recognizer) {
 
 void MaskEditingMetalView::handleTouch(ui::GestureState state, ui::Point p) {
     const double o = offsetDistanceInPixel.value_or(0);
-    const ui::Point q(p.x, p.y - o);
+    const ui::Point q{p.x, p.y - o};
     auto delegate = customDelegate.lock();
     switch (state) {
     case ui::GestureState::Began:
