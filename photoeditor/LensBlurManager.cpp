@@ -1,24 +1,271 @@
 #include "photoeditor/LensBlurManager.h"
 
+#include "photoeditor/CircleToolGeometry.h"
+#include "photoeditor/PEGaussianSelectiveBlurFilter.h"
+#include "photoeditor/PEVignetteFilter.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace tintora {
 
-void LensBlurManager::addLensBlurControllerInView(const platform::ui::ViewPtr& host,
-                                                  const platform::graphics::ImagePtr&) {
-    m_panel = PEToolPanelView::createInView(host, {"Blur", "Transition", "Vignette"}, "lensBlurPanel");
-    m_panel->onReset = [] {};
-    if (m_controls.empty()) setLensBlurControls({});
+namespace ui = platform::ui;
+namespace log = platform::foundation::log;
+
+namespace {
+
+bool lensBlurUsableFrame(const ui::Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
+}
+
+} // namespace
+
+LensBlurManager::~LensBlurManager() {
+    log::debug("dealloc LensBlurManager");
+    if (m_circle) m_circle->removeFromSuperview();
+    if (auto* c = canvas())
+        for (auto& g : m_gestures)
+            c->removeGestureRecognizer(g);
+}
+
+ui::View* LensBlurManager::canvas() const {
+    return m_delegate ? m_delegate->getCircleParentView().get() : nullptr;
+}
+
+ui::View* LensBlurManager::gpu() const {
+    return m_delegate ? m_delegate->getGpuImageView().get() : nullptr;
+}
+
+void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
+                                                  const platform::graphics::ImagePtr&,
+                                                  TabBarManagerDelegate* delegate) {
+    m_delegate = delegate;
+    m_panel = LensBlurView::createInView(host);
+    m_panel->setDelegate(this);
+    auto* c = canvas();
+    auto* g = gpu();
+    m_diagonal = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
+    m_transitionMax = m_diagonal * 0.15;
+    m_defaultFrame = circletool::centredSquare(c ? c->bounds() : ui::Rect(), m_diagonal * 0.4);
+    m_circle = PECircleView::initWithOuterCircleInFrame(m_defaultFrame, kDefaultGap);
+    m_circle->accessibilityIdentifier = "lensBlurCircle";
+    m_circle->setHidden(true);
+    if (!c) return;
+    c->addSubview(m_circle);
+    setCircleViewCenterInContainerView();
+    m_defaultFrame = m_circle->frame();
+    auto tap = ui::TapGestureRecognizer::create([this](ui::TapGestureRecognizer& t) {
+        if (t.state() == ui::GestureState::Ended) tapHandler();
+    });
+    auto pan = ui::PanGestureRecognizer::create(
+        [this, c](ui::PanGestureRecognizer& p) { panHandler(p.state(), p.translationInView(c)); });
+    auto pinch = ui::PinchGestureRecognizer::create(
+        [this](ui::PinchGestureRecognizer& p) { pinchHandler(p.state(), p.scale()); });
+    for (const std::shared_ptr<ui::GestureRecognizer>& gr :
+         {std::static_pointer_cast<ui::GestureRecognizer>(tap),
+          std::static_pointer_cast<ui::GestureRecognizer>(pan),
+          std::static_pointer_cast<ui::GestureRecognizer>(pinch)}) {
+        gr->delegate = m_gestureDelegate;
+        gr->setEnabled(false);
+        c->addGestureRecognizer(gr);
+        m_gestures.push_back(gr);
+    }
+}
+
+void LensBlurManager::setCircleViewCenterInContainerView() {
+    auto* g = gpu();
+    if (!m_circle || !g || !g->superview() || !canvas()) return;
+    const auto* photo = g->superview();
+    m_circle->setCenterAndRedraw(photo->convertPointTo(photo->bounds().center(), canvas()));
 }
 
 void LensBlurManager::configFilters() {
-    // No blur until the circle and slider can set one.
-    if (m_manager) m_manager->blurFilter->setBlurRadiusInPixels(0);
+    if (!m_manager) return;
+    const double r = getCircleRadius();
+    m_manager->blurFilter->setBlurRadiusInPixels(0);
+    m_manager->blurFilter->setImageSize(m_manager->szStillImage);
+    auto& v = *m_manager->blurVignetteFilter;
+    v.setVignetteColor({0.1f, 0.2f, 0.1f});
+    v.setVignetteCenter({0.5, 0.5});
+    v.setVignetteStart(0);
+    v.setVignetteEnd(r);
+    v.setImageSize(m_manager->szStillImage);
+}
+
+double LensBlurManager::getCircleRadius() const {
+    return m_circle ? circletool::radiusFraction(m_circle->frame(), canvas(), gpu()) : 0;
+}
+
+double LensBlurManager::getExcludeBlurSize() const {
+    if (!m_circle) return 0;
+    const auto f = m_circle->frame();
+    const double gap = m_circle->circleGap;
+    const ui::Rect middle(f.x() + gap / 2, f.y() + gap / 2, std::max(0.0, f.width() - gap),
+                          std::max(0.0, f.height() - gap));
+    return circletool::radiusFraction(middle, canvas(), gpu());
+}
+
+void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterChain) {
+    if (!m_manager) return;
+    const auto centre = circletool::pointFraction(p, canvas(), gpu());
+    const double r = getCircleRadius(), b = getExcludeBlurSize();
+    log::logf(log::Level::Debug, "lens blur centre (%f, %f), radius %f", centre.x, centre.y, r);
+    auto& v = *m_manager->blurVignetteFilter;
+    v.setVignetteCenter(centre);
+    v.setVignetteStart(0);
+    v.setVignetteEnd(r);
+    auto& blur = *m_manager->blurFilter;
+    blur.setExcludeCirclePoint(centre);
+    blur.setExcludeCircleRadius(r);
+    blur.setExcludeBlurSize(b);
+    if (processFilterChain) m_manager->applyAllFiltersToEditingImage();
+}
+
+void LensBlurManager::updateCircleFrameForModels() {
+    if (!m_circle || !m_panel) return;
+    for (auto& c : m_panel->controls)
+        c->circleFrame = m_circle->frame();
+}
+
+const std::vector<std::shared_ptr<LensBlurControl>>& LensBlurManager::getLensBlurControls() const {
+    static const std::vector<std::shared_ptr<LensBlurControl>> none;
+    return m_panel ? m_panel->controls : none;
+}
+
+void LensBlurManager::setIsCircleHidden(bool hidden) {
+    if (!m_circle) return;
+    if (hidden) {
+        m_circle->removeFromSuperview();
+    } else if (auto* c = canvas()) {
+        if (m_circle->superview() != c) c->addSubview(m_circle);
+        m_circle->setHidden(false);
+    }
+    for (auto& g : m_gestures)
+        g->setEnabled(!hidden);
+}
+
+void LensBlurManager::updateCircleViewUsingGap(double gap) {
+    if (!m_circle) return;
+    const auto centre = m_circle->center();
+    const double g0 = m_circle->circleGap;
+    const auto f = m_circle->frame();
+    // The outer ring grows or shrinks with the gap; the middle ring keeps its size.
+    m_circle->setFrameWithGap(ui::Rect(f.x(), f.y(), f.width() + gap - g0, f.height() + gap - g0), gap);
+    m_circle->setCenterAndRedraw(centre);
+}
+
+void LensBlurManager::tapHandler() {
+    if (m_circle) m_circle->setIsSelected(!m_circle->isSelected());
+}
+
+void LensBlurManager::panHandler(ui::GestureState state, ui::Point translation) {
+    if (!m_circle) return;
+    if (state == ui::GestureState::Began) m_first = m_circle->center();
+    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
+        state != ui::GestureState::Ended)
+        return;
+    m_circle->setCenterAndRedraw(
+        circletool::clampToPhoto({m_first.x + translation.x, m_first.y + translation.y}, canvas(), gpu()));
+    updateCircleFrameForModels();
+    updateFilterEffectOnPoint(m_circle->center());
+}
+
+void LensBlurManager::pinchHandler(ui::GestureState state, double scale) {
+    if (!m_circle) return;
+    if (state == ui::GestureState::Began) m_pinchStartFrame = m_circle->frame();
+    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
+        state != ui::GestureState::Ended)
+        return;
+    const auto* c = canvas();
+    const double largest = c ? 3 * std::max(c->bounds().width(), c->bounds().height()) : 1e9;
+    double side = std::min(scale * m_pinchStartFrame.width(), largest);
+    const double gap = m_circle->circleGap;
+    side = std::min(side, m_diagonal * 0.75 + gap);
+    if (m_circle->isCenterAndMidCircleWidthSameForOuterRectSize({side, side}))
+        side = gap + 2 * PECircleView::kCenterCircleRadius;
+    m_circle->setFrame(circletool::centredSquare(m_pinchStartFrame, side));
+    updateCircleFrameForModels();
+    updateFilterEffectOnPoint(m_circle->center());
+}
+
+void LensBlurManager::selectType(long type) {
+    if (m_panel) m_panel->tabToolBar->selectDefaultTool(type);
+}
+
+void LensBlurManager::sliderMoved(double position) {
+    if (!m_panel) return;
+    m_panel->slider->setValue(position);
+    m_panel->onSliderValueChanged(m_panel->slider->value());
+}
+
+void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double value) {
+    if (m_circle) m_circle->setIsSelected(true);
+    lensBlurSliderValueChanged(kind, value, false);
+}
+
+void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double v, bool fromCoreData) {
+    log::logf(log::Level::Debug, "lens blur slider value changed to %f for %ld", v, static_cast<long>(kind));
+    if (kind == 2 && m_manager) m_manager->blurVignetteFilter->setOuterBrightness(-0.5 * v);
+    if (kind == 1) {
+        updateCircleViewUsingGap(m_transitionMax * v + kDefaultGap);
+        if (fromCoreData) return;
+        updateCircleFrameForModels();
+    }
+    if (kind == 0 && m_manager) m_manager->blurFilter->setBlurRadiusInPixels(v * 100 * 0.7);
+    if (!fromCoreData && m_circle) updateFilterEffectOnPoint(m_circle->center());
+}
+
+void LensBlurManager::onResetButtonClicked() {
+    if (m_circle) {
+        m_circle->setFrameWithGap(m_defaultFrame, kDefaultGap);
+        setCircleViewCenterInContainerView();
+        updateCircleFrameForModels();
+        updateFilterEffectOnPoint(m_circle->center(), false);
+    }
+    if (!m_manager) return;
+    m_manager->blurFilter->setBlurRadiusInPixels(0);
+    m_manager->blurVignetteFilter->setOuterBrightness(0);
+    m_manager->applyAllFiltersToEditingImage();
 }
 
 void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurControl>> controls) {
-    m_controls = std::move(controls);
-    if (m_controls.empty())
-        for (std::int64_t type = 0; type < 3; ++type)
-            m_controls.push_back(LensBlurControl::initWithType(type, 0, 0, 1, platform::graphics::Rect()));
+    if (!m_panel) return;
+    std::erase(controls, nullptr);
+    for (std::int64_t type = 0; type < 3; ++type)
+        if (std::none_of(controls.begin(), controls.end(), [type](const auto& c) { return c->type == type; }))
+            controls.push_back(LensBlurControl::initWithType(type, 0, 0, 100, ui::Rect()));
+    for (auto& c : controls) {
+        if (!std::isfinite(c->value)) {
+            log::logf(log::Level::Warning, "lens-blur record of kind %ld has no usable value; using 0",
+                      static_cast<long>(c->type));
+            c->value = 0;
+        }
+        c->value = std::clamp(c->value, 0.0, 1.0);
+    }
+    m_panel->setLensBlurControls(controls);
+    for (auto& c : controls)
+        lensBlurSliderValueChanged(c->type, c->value, true);
+    const auto frame = controls.front()->circleFrame;
+    if (!m_circle) return;
+    const double gap = m_circle->circleGap;
+    if (lensBlurUsableFrame(frame) && frame.width() > gap) {
+        m_circle->setFrameWithGap(frame, gap);
+    } else {
+        if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)
+            log::logf(log::Level::Warning,
+                      "lens-blur handle frame is not usable; the default handle is used");
+        // The default handle, its outer ring widened by the restored transition.
+        const double side = m_defaultFrame.width() + gap - kDefaultGap;
+        m_circle->setFrameWithGap(circletool::centredSquare(m_defaultFrame, side), gap);
+    }
+    updateCircleFrameForModels();
+    updateFilterEffectOnPoint(m_circle->center(), false);
 }
 
 } // namespace tintora

@@ -55,7 +55,6 @@ std::shared_ptr<PEGaussianSelectiveBlurFilter> PEGaussianSelectiveBlurFilter::cr
     selective->setVec2Uniform("excludeCirclePoint", 0.5f, 0.5f);
     selective->setFloatUniform("excludeCircleRadius", 0.1875f);
     selective->setFloatUniform("excludeBlurSize", 0.09375f);
-    selective->setFloatUniform("aspectRatio", 1.0f);
     selective->setImageSizeInPixels({1, 1});
 
     group->addFilter(group->blurFilter);
@@ -131,7 +130,8 @@ void PEGaussianSelectiveBlurFilter::writeAspectRatio(double ratio) {
         std::lock_guard lock(m_mutex);
         m_aspectRatio = ratio;
     }
-    selectiveFocusFilter->setFloatUniform("aspectRatio", static_cast<float>(ratio));
+    // Kept for its readers only: the mask is a circle in pixels whatever the ratio, so the
+    // shader has no uniform for it.
 }
 
 void PEGaussianSelectiveBlurFilter::setAspectRatio(double ratio) {

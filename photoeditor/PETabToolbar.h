@@ -28,4 +28,26 @@ public:
     }
 };
 
+// The curves panel's tabs: each channel's pill in the channel's colour; the selected title
+// is white, and the selected "RGB" reads as a red, a green and a blue letter.
+class CurveToneTabToolbar : public PETabToolbar {
+public:
+    using PETabToolbar::PETabToolbar;
+    std::string className() const override { return "CurveToneTabToolbar"; }
+    platform::ui::Color getSelectorBackgroundColorForToolIndex(long index) const override;
+    std::optional<platform::ui::AttributedString>
+    getToolTitleAttributedTextForSelectedStateForToolIndex(long index,
+                                                           platform::ui::Button& button) const override;
+    platform::ui::AttributedString getAttributedTextForRgbButton(platform::ui::Button& button) const;
+    platform::ui::AttributedString getAttributedTextForCommonButton(platform::ui::Button& button) const;
+};
+
+// The vignette panel's tabs: 20 points apart (25 on a tablet).
+class VignetteTabToolbar : public PETabToolbar {
+public:
+    using PETabToolbar::PETabToolbar;
+    std::string className() const override { return "VignetteTabToolbar"; }
+    double getSpaceBetweenTools() const override;
+};
+
 } // namespace tintora

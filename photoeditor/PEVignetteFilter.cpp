@@ -8,7 +8,6 @@ namespace log = platform::foundation::log;
 
 PEVignetteFilter::PEVignetteFilter() : ShaderFilter("peVignette") {
     setVec2Uniform("vignetteCenter", 0.5f, 0.5f);
-    setVec3Uniform("vignetteColor", 0, 0, 0);
     setFloatUniform("vignetteStart", 0.5f);
     setFloatUniform("vignetteEnd", 0.25f);
     setFloatUniform("innerBrightness", 0);
@@ -40,7 +39,8 @@ void PEVignetteFilter::setVignetteColor(const std::array<float, 3>& color) {
         std::lock_guard lock(m_mutex);
         m_color = color;
     }
-    setVec3Uniform("vignetteColor", color[0], color[1], color[2]);
+    // The colour is kept for its readers only: the shader's formula does not use it, so
+    // there is no uniform to write.
 }
 
 double PEVignetteFilter::vignetteStart() const {

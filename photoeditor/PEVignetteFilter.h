@@ -1,7 +1,8 @@
 #pragma once
 // The photo editor's vignette filter: brightens or darkens the photo inside and outside a
 // circle (the formula is in resources/shaders/filters/peVignette.fsh). The chain holds two:
-// the vignette tool's and the lens blur's darkening. Every property writes its uniform;
+// the vignette tool's and the lens blur's darkening. Every property but the colour (which
+// the formula does not use) writes its uniform;
 // `imageSize` and `vignetteStart` are in pixels of the full photo and are scaled to the
 // size the chain renders at.
 

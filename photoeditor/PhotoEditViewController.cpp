@@ -159,20 +159,20 @@ void PhotoEditViewController::viewDidLoad() {
     const double cw = viewPEPanelContainer->bounds().width(), ch = viewPEPanelContainer->bounds().height();
     viewCurveTunePanel = ui::View::create(ui::Rect(0, ch, cw, ch));
     curveTuneManager = std::make_unique<CurveTuneManager>();
-    curveTuneManager->addCurveToneControllerInView(viewCurveTunePanel, original);
+    curveTuneManager->addCurveToneControllerInView(viewCurveTunePanel, original, this);
     curveTuneManager->setPEAllEditManager(peAllEditManager.get());
     curveTuneManager->initializeFilters();
     viewPEPanelContainer->addSubview(viewCurveTunePanel);
     viewVignettePanel = ui::View::create(ui::Rect(0, ch, cw, ch));
     viewPEPanelContainer->addSubview(viewVignettePanel);
     vignetteManager = std::make_unique<VignetteManager>();
-    vignetteManager->addVignetteControllerInView(viewVignettePanel, original);
+    vignetteManager->addVignetteControllerInView(viewVignettePanel, original, this);
     vignetteManager->setPEAllEditManager(peAllEditManager.get());
     vignetteManager->configVignetteFilter();
     viewLensBlurPanel = ui::View::create(ui::Rect(0, ch, cw, ch));
     viewPEPanelContainer->addSubview(viewLensBlurPanel);
     lensBlurManager = std::make_unique<LensBlurManager>();
-    lensBlurManager->addLensBlurControllerInView(viewLensBlurPanel, original);
+    lensBlurManager->addLensBlurControllerInView(viewLensBlurPanel, original, this);
     lensBlurManager->setPEAllEditManager(peAllEditManager.get());
     lensBlurManager->configFilters();
     // 11. Sticker panel.
@@ -326,6 +326,14 @@ void PhotoEditViewController::selectedEditingTool(const std::string& title) {
 void PhotoEditViewController::manuallySelectToolOfTitle(const std::string& title, bool animated) {
     selectedEditingTool(title, animated);
     photoEditingToolBar->selectToolOfTitle(title);
+}
+
+ui::ViewPtr PhotoEditViewController::getGpuImageView() {
+    return vrZoomableView ? std::static_pointer_cast<ui::View>(vrZoomableView->getGPUImageView()) : nullptr;
+}
+
+ui::ViewPtr PhotoEditViewController::getCircleParentView() {
+    return vrZoomableView;
 }
 
 void PhotoEditViewController::hideRequiredToolManagers() {

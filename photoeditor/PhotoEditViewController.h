@@ -52,7 +52,8 @@ class PhotoEditViewController : public platform::ui::ViewController,
                                 public StyleEditorHost,
                                 public ArtworksEditorHost,
                                 public ProjectBackgroundSaveDelegate,
-                                public ProjectTransitioningProtocol {
+                                public ProjectTransitioningProtocol,
+                                public TabBarManagerDelegate {
 public:
     static constexpr const char* kStoryboardName = "PEMain";
     static constexpr const char* kSceneIdentifier = "PhotoEditViewController";
@@ -119,6 +120,10 @@ public:
     void selectedEditingTool(const std::string& title, bool animated);
     void manuallySelectToolOfTitle(const std::string& title, bool animated);
     platform::ui::View* getActivePanel() const { return viewActivePanel; }
+    // ---- what the curves, vignette and lens-blur tools ask of the screen
+    platform::ui::ViewPtr getGpuImageView() override;
+    platform::ui::ViewPtr getCircleParentView() override;
+    platform::ui::View* getCurrentlyActivePanel() override { return viewActivePanel; }
     void presentFeaturePanel(platform::ui::View* panel, bool animated);
     void dismissAllPanelsFor(platform::ui::View* panel);
     void hideRequiredToolManagers();

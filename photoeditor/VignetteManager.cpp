@@ -1,24 +1,241 @@
 #include "photoeditor/VignetteManager.h"
 
+#include "photoeditor/CircleToolGeometry.h"
+#include "photoeditor/PEVignetteFilter.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace tintora {
 
-void VignetteManager::addVignetteControllerInView(const platform::ui::ViewPtr& host,
-                                                  const platform::graphics::ImagePtr&) {
-    m_panel = PEToolPanelView::createInView(host, {"Outer Brightness", "Inner Brightness"}, "vignettePanel");
-    m_panel->onReset = [] {};
-    if (m_vignettes.empty()) setVignettes({});
+namespace ui = platform::ui;
+namespace log = platform::foundation::log;
+
+namespace {
+
+bool vignetteUsableFrame(const ui::Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
+}
+
+} // namespace
+
+VignetteManager::~VignetteManager() {
+    log::debug("dealloc VignetteManager");
+    if (m_circle) m_circle->removeFromSuperview();
+    if (auto* c = canvas())
+        for (auto& g : m_gestures)
+            c->removeGestureRecognizer(g);
+}
+
+ui::View* VignetteManager::canvas() const {
+    if (!m_delegate) return nullptr;
+    return m_delegate->getCircleParentView().get();
+}
+
+ui::View* VignetteManager::gpu() const {
+    if (!m_delegate) return nullptr;
+    return m_delegate->getGpuImageView().get();
+}
+
+void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
+                                                  const platform::graphics::ImagePtr&,
+                                                  TabBarManagerDelegate* delegate) {
+    m_delegate = delegate;
+    m_panel = VignetteView::createInView(host);
+    m_panel->setDelegate(this);
+    // The circle.
+    auto* c = canvas();
+    auto* g = gpu();
+    const double d = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
+    m_maxWidth = d * 0.9;
+    m_defaultFrame = circletool::centredSquare(c ? c->bounds() : ui::Rect(), m_maxWidth * 0.7);
+    m_circle = ui::make<PECircleView>(m_defaultFrame);
+    m_circle->accessibilityIdentifier = "vignetteCircle";
+    m_circle->setHidden(true);
+    if (!c) return;
+    c->addSubview(m_circle);
+    setCircleViewCenterInContainerView();
+    m_defaultFrame = m_circle->frame();
+    auto tap = ui::TapGestureRecognizer::create([this](ui::TapGestureRecognizer& t) {
+        if (t.state() == ui::GestureState::Ended) tapHandler();
+    });
+    auto pan = ui::PanGestureRecognizer::create(
+        [this, c](ui::PanGestureRecognizer& p) { panHandler(p.state(), p.translationInView(c)); });
+    auto pinch = ui::PinchGestureRecognizer::create(
+        [this](ui::PinchGestureRecognizer& p) { pinchHandler(p.state(), p.scale()); });
+    for (const std::shared_ptr<ui::GestureRecognizer>& gr :
+         {std::static_pointer_cast<ui::GestureRecognizer>(tap),
+          std::static_pointer_cast<ui::GestureRecognizer>(pan),
+          std::static_pointer_cast<ui::GestureRecognizer>(pinch)}) {
+        gr->delegate = m_gestureDelegate;
+        gr->setEnabled(false);
+        c->addGestureRecognizer(gr);
+        m_gestures.push_back(gr);
+    }
+}
+
+void VignetteManager::setCircleViewCenterInContainerView() {
+    auto* g = gpu();
+    if (!m_circle || !g || !g->superview() || !canvas()) return;
+    // The centre of the photo's container, in the canvas.
+    const auto* photo = g->superview();
+    const auto centre = photo->convertPointTo(photo->bounds().center(), canvas());
+    m_circle->setCenterAndRedraw(centre);
 }
 
 void VignetteManager::configVignetteFilter() {
-    // The vignette keeps its neutral setting until the circle and slider can change it.
+    if (!m_manager) return;
+    auto& f = *m_manager->vignetteFilter;
+    f.setVignetteColor({0.1f, 0.2f, 0.1f});
+    f.setVignetteCenter({0.5, 0.5});
+    f.setVignetteStart(0);
+    f.setVignetteEnd(getVignettedEnd());
+    f.setImageSize(m_manager->szStillImage);
+}
+
+double VignetteManager::getVignettedEnd() const {
+    return m_circle ? circletool::radiusFraction(m_circle->frame(), canvas(), gpu()) : 0;
+}
+
+void VignetteManager::applyVignetteEffectOnPoint(ui::Point p, bool processFilterChain) {
+    if (!m_manager) return;
+    auto& f = *m_manager->vignetteFilter;
+    f.setVignetteCenter(circletool::pointFraction(p, canvas(), gpu()));
+    f.setVignetteStart(0);
+    f.setVignetteEnd(getVignettedEnd());
+    if (processFilterChain) m_manager->applyAllFiltersToEditingImage();
+}
+
+void VignetteManager::updateCircleFrameForModels() {
+    if (!m_circle || !m_panel) return;
+    for (auto& v : m_panel->brightnessArray)
+        v->circleFrame = m_circle->frame();
+}
+
+const std::vector<std::shared_ptr<VignetteBrightness>>& VignetteManager::getVignettes() const {
+    static const std::vector<std::shared_ptr<VignetteBrightness>> none;
+    return m_panel ? m_panel->brightnessArray : none;
+}
+
+void VignetteManager::setIsVignetteCircleHidden(bool hidden) {
+    if (!m_circle) return;
+    if (hidden) {
+        m_circle->removeFromSuperview();
+    } else if (auto* c = canvas()) {
+        if (m_circle->superview() != c) c->addSubview(m_circle);
+        m_circle->setHidden(false);
+    }
+    for (auto& g : m_gestures)
+        g->setEnabled(!hidden);
+}
+
+void VignetteManager::tapHandler() {
+    if (m_circle) m_circle->setIsSelected(!m_circle->isSelected());
+}
+
+void VignetteManager::panHandler(ui::GestureState state, ui::Point translation) {
+    if (!m_circle) return;
+    if (state == ui::GestureState::Began) m_first = m_circle->center();
+    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
+        state != ui::GestureState::Ended)
+        return;
+    const auto target =
+        circletool::clampToPhoto({m_first.x + translation.x, m_first.y + translation.y}, canvas(), gpu());
+    m_circle->setCenterAndRedraw(target);
+    updateCircleFrameForModels();
+    applyVignetteEffectOnPoint(m_circle->center());
+}
+
+void VignetteManager::pinchHandler(ui::GestureState state, double scale) {
+    if (!m_circle) return;
+    if (state == ui::GestureState::Began) m_pinchStartFrame = m_circle->frame();
+    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
+        state != ui::GestureState::Ended)
+        return;
+    const auto* c = canvas();
+    const double largest = c ? 3 * std::max(c->bounds().width(), c->bounds().height()) : 1e9;
+    double side = std::min({scale * m_pinchStartFrame.width(), largest, m_maxWidth});
+    if (side < kMinimumSide) side = kMinimumSide;
+    m_circle->setFrame(circletool::centredSquare(m_pinchStartFrame, side));
+    updateCircleFrameForModels();
+    applyVignetteEffectOnPoint(m_circle->center());
+}
+
+void VignetteManager::selectType(long type) {
+    if (m_panel) m_panel->tabToolBar->selectDefaultTool(type);
+}
+
+void VignetteManager::sliderMoved(double position) {
+    if (!m_panel) return;
+    m_panel->slider->setValue(position);
+    m_panel->onVigntetteSlideValueChanged(m_panel->slider->value());
+}
+
+void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, double value) {
+    if (m_circle) m_circle->setIsSelected(true);
+    vignetteBrightnessSliderValueChanged(kind, value, false);
+}
+
+void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, double value,
+                                                           bool fromCoreData) {
+    log::logf(log::Level::Debug, "vignette slider value changed to %f for %ld", value,
+              static_cast<long>(kind));
+    if (!m_manager) return;
+    if (kind == 0) m_manager->vignetteFilter->setOuterBrightness(value);
+    if (kind == 1) m_manager->vignetteFilter->setInnerBrightness(value);
+    if (!fromCoreData) m_manager->applyAllFiltersToEditingImage();
+}
+
+void VignetteManager::resetClicked() {
+    if (m_circle) {
+        m_circle->setFrame(m_defaultFrame);
+        setCircleViewCenterInContainerView();
+        updateCircleFrameForModels();
+        applyVignetteEffectOnPoint(m_circle->center(), false);
+    }
+    if (!m_manager) return;
+    m_manager->vignetteFilter->setOuterBrightness(0);
+    m_manager->vignetteFilter->setInnerBrightness(0);
+    m_manager->applyAllFiltersToEditingImage();
 }
 
 void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightness>> vignettes) {
-    m_vignettes = std::move(vignettes);
-    if (m_vignettes.empty())
-        for (std::int64_t type = 0; type < 2; ++type)
-            m_vignettes.push_back(
-                VignetteBrightness::initWithType(type, 0, -1, 1, platform::graphics::Rect()));
+    if (!m_panel) return;
+    std::erase(vignettes, nullptr);
+    for (std::int64_t type = 0; type < 2; ++type)
+        if (std::none_of(vignettes.begin(), vignettes.end(),
+                         [type](const auto& v) { return v->type == type; }))
+            vignettes.push_back(VignetteBrightness::initWithType(type, 0, -100, 100, ui::Rect()));
+    for (auto& v : vignettes) {
+        if (!std::isfinite(v->value)) {
+            log::logf(log::Level::Warning, "vignette record of kind %ld has no usable value; using 0",
+                      static_cast<long>(v->type));
+            v->value = 0;
+        }
+        v->value = std::clamp(v->value, -1.0, 1.0);
+    }
+    m_panel->setVignetteBrightness(vignettes);
+    for (auto& v : vignettes)
+        vignetteBrightnessSliderValueChanged(v->type, v->value, true);
+    const auto frame = vignettes.front()->circleFrame;
+    if (m_circle) {
+        if (vignetteUsableFrame(frame)) {
+            m_circle->setFrame(frame);
+        } else {
+            if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)
+                log::logf(log::Level::Warning,
+                          "vignette circle frame is not usable; the default circle is used");
+            m_circle->setFrame(m_defaultFrame);
+        }
+        updateCircleFrameForModels();
+        applyVignetteEffectOnPoint(m_circle->center(), false);
+    }
 }
 
 } // namespace tintora

@@ -56,9 +56,9 @@ void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
         button->setTitleColor(getToolTitleColorForNormalState(), ControlStateNormal);
         button->setTitleColor(getToolTitleColorForSelectedState(), ControlStateSelected);
         if (auto t = getToolTitleAttributedTextForNormalStateForToolIndex(long(i), *button))
-            button->setTitle(*t, ControlStateNormal);
+            button->setAttributedTitle(*t, ControlStateNormal);
         if (auto t = getToolTitleAttributedTextForSelectedStateForToolIndex(long(i), *button))
-            button->setTitle(*t, ControlStateSelected);
+            button->setAttributedTitle(*t, ControlStateSelected);
         button->setBackgroundColor(getBackgroundColorForTool());
         button->sizeToFit();
         const double fitted = button->frame().width();

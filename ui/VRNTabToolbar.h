@@ -3,6 +3,7 @@
 // the chosen tab. Its look comes from the style hooks below, which subclasses override;
 // the per-button hooks are asked again for every button at every rebuild.
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -68,12 +69,12 @@ public:
     }
     // A styled title for a state; none keeps the plain title. The button is the freshly
     // made one, so an override can start from its current title.
-    virtual std::optional<std::string>
+    virtual std::optional<platform::ui::AttributedString>
     getToolTitleAttributedTextForNormalStateForToolIndex(long index, platform::ui::Button& button) const {
         (void)index, (void)button;
         return std::nullopt;
     }
-    virtual std::optional<std::string>
+    virtual std::optional<platform::ui::AttributedString>
     getToolTitleAttributedTextForSelectedStateForToolIndex(long index, platform::ui::Button& button) const {
         (void)index, (void)button;
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/graphics/DrawingContext.h"
 
+#include "platform/graphics/AlphaBlur.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -126,6 +128,9 @@ struct DrawingContext::State {
         InterpolationQuality interpolation = InterpolationQuality::Medium;
         // Alpha mask (A8, device pixels) left by clipToMask; shared across saved states.
         std::shared_ptr<cairo_surface_t> mask;
+        Color shadowColor = Color::clear();
+        Point shadowOffset;
+        double shadowBlur = 0;
     };
 
     cairo_t* cr = nullptr;
@@ -148,6 +153,39 @@ struct DrawingContext::State {
 
     void setSource(const Color& c) {
         cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * gs().alpha);
+    }
+
+    // A fill or stroke: its shadow first (when one is set), then the shape.
+    void drawShape(const std::function<void()>& op) {
+        if (gs().shadowColor.alpha > 0) draw([&] { paintShadow(op); });
+        draw(op);
+    }
+
+    // Draws the shape's alpha into a scratch group, blurs it and paints the shadow colour
+    // through it at the shadow offset.
+    void paintShadow(const std::function<void()>& op) {
+        const GState shadowState = gs();
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        op();
+        cairo_pattern_t* shape = cairo_pop_group(cr);
+        cairo_surface_t* plane = nullptr;
+        if (cairo_pattern_get_surface(shape, &plane) == CAIRO_STATUS_SUCCESS &&
+            cairo_surface_get_type(plane) == CAIRO_SURFACE_TYPE_IMAGE &&
+            cairo_image_surface_get_format(plane) == CAIRO_FORMAT_A8) {
+            cairo_surface_flush(plane);
+            blurAlphaPlane(cairo_image_surface_get_data(plane), cairo_image_surface_get_width(plane),
+                           cairo_image_surface_get_height(plane), cairo_image_surface_get_stride(plane),
+                           shadowState.shadowBlur / 2 * scale);
+            cairo_surface_mark_dirty(plane);
+        }
+        cairo_save(cr);
+        cairo_translate(cr, shadowState.shadowOffset.x, shadowState.shadowOffset.y);
+        const Color& c = shadowState.shadowColor;
+        cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * shadowState.alpha);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_mask(cr, shape);
+        cairo_restore(cr);
+        cairo_pattern_destroy(shape);
     }
 
     // Runs a drawing operation, honouring a mask clip: the operation draws into a group that
@@ -373,9 +411,16 @@ void DrawingContext::drawCustom(const std::function<void(cairo_t*, double)>& op)
     });
 }
 
+void DrawingContext::setShadow(const Color& color, Point offset, double blur) {
+    auto& g = m_state->gs();
+    g.shadowColor = color;
+    g.shadowOffset = offset;
+    g.shadowBlur = std::max(0.0, blur);
+}
+
 void DrawingContext::fillRect(const Rect& r) {
     State& s = *m_state;
-    s.draw([&] {
+    s.drawShape([&] {
         Rect q = r.standardized();
         cairo_new_path(s.cr);
         cairo_rectangle(s.cr, q.x(), q.y(), q.width(), q.height());
@@ -386,7 +431,7 @@ void DrawingContext::fillRect(const Rect& r) {
 
 void DrawingContext::strokeRect(const Rect& r) {
     State& s = *m_state;
-    s.draw([&] {
+    s.drawShape([&] {
         Rect q = r.standardized();
         cairo_new_path(s.cr);
         cairo_rectangle(s.cr, q.x(), q.y(), q.width(), q.height());
@@ -412,7 +457,7 @@ void DrawingContext::fillEllipse(const Rect& r) {
 
 void DrawingContext::strokeEllipse(const Rect& r) {
     State& s = *m_state;
-    s.draw([&] {
+    s.drawShape([&] {
         cairo_new_path(s.cr);
         appendPathTo(s.cr, BezierPath::ovalInRect(r));
         s.setSource(s.gs().stroke);
@@ -422,7 +467,7 @@ void DrawingContext::strokeEllipse(const Rect& r) {
 
 void DrawingContext::fillPath(const BezierPath& p) {
     State& s = *m_state;
-    s.draw([&] {
+    s.drawShape([&] {
         cairo_new_path(s.cr);
         appendPathTo(s.cr, p);
         cairo_set_fill_rule(s.cr, p.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
@@ -433,7 +478,7 @@ void DrawingContext::fillPath(const BezierPath& p) {
 
 void DrawingContext::strokePath(const BezierPath& p) {
     State& s = *m_state;
-    s.draw([&] {
+    s.drawShape([&] {
         cairo_save(s.cr);
         cairo_new_path(s.cr);
         appendPathTo(s.cr, p);

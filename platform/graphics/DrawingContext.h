@@ -64,6 +64,11 @@ public:
     void setBlendMode(BlendMode mode);
     void setInterpolationQuality(InterpolationQuality q);
     void setShouldAntialias(bool on);
+    // A shadow beneath later fills and strokes (until cleared or the state is restored):
+    // the shape's alpha, blurred by `blur` points (a Gaussian of deviation blur / 2), moved by
+    // `offset` and painted in `color` under the shape. A colour with alpha 0 means no shadow.
+    void setShadow(const Color& color, Point offset, double blur);
+    void clearShadow() { setShadow(Color::clear(), {}, 0); }
 
     Color fillColor() const;
     Color strokeColor() const;

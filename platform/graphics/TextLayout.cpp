@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::graphics {
 
@@ -138,7 +139,39 @@ void TextLayout::draw(DrawingContext& ctx, Point origin, const Color& color) con
     ctx.drawCustom([&](cairo_t* cr, double alpha) {
         cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
         cairo_move_to(cr, origin.x, origin.y);
+        if (m_colorRuns.empty()) {
+            pango_cairo_show_layout(cr, m_layout);
+            return;
+        }
+        // The runs as foreground attributes for this drawing only (the context's alpha is
+        // folded in, as it is for the plain colour).
+        PangoAttrList* attrs = pango_attr_list_new();
+        const auto length =
+            static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
+        auto byteAt = [&](std::size_t chars) {
+            return static_cast<guint>(
+                g_utf8_offset_to_pointer(m_text.data(), static_cast<glong>(std::min(chars, length))) -
+                m_text.data());
+        };
+        auto level = [](double v) {
+            return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+        };
+        for (const auto& run : m_colorRuns) {
+            if (run.charLength == 0 || run.charStart >= length) continue;
+            const guint start = byteAt(run.charStart), end = byteAt(run.charStart + run.charLength);
+            PangoAttribute* fg = pango_attr_foreground_new(level(run.color.red), level(run.color.green),
+                                                           level(run.color.blue));
+            PangoAttribute* fa =
+                pango_attr_foreground_alpha_new(std::max<guint16>(1, level(run.color.alpha * alpha)));
+            fg->start_index = fa->start_index = start;
+            fg->end_index = fa->end_index = end;
+            pango_attr_list_insert(attrs, fg);
+            pango_attr_list_insert(attrs, fa);
+        }
+        pango_layout_set_attributes(m_layout, attrs);
         pango_cairo_show_layout(cr, m_layout);
+        pango_layout_set_attributes(m_layout, nullptr);
+        pango_attr_list_unref(attrs);
     });
 }
 

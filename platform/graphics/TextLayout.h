@@ -18,6 +18,14 @@ class DrawingContext;
 
 enum class TextAlignment { Left, Center, Right, Justified };
 
+// A colour over a range of a text, counted in Unicode code points.
+struct TextColorRun {
+    std::size_t charStart = 0;
+    std::size_t charLength = 0;
+    Color color;
+    bool operator==(const TextColorRun&) const = default;
+};
+
 class TextLayout {
 public:
     struct Line {
@@ -62,6 +70,10 @@ public:
     // The baseline of the first line, from the top.
     double firstBaseline() const;
 
+    // Colours for ranges of the text (later runs win where they overlap); the rest keeps the
+    // colour given to draw().
+    void setColorRuns(std::vector<TextColorRun> runs) { m_colorRuns = std::move(runs); }
+
     // Draws with the line box's top left at `origin`, in `color` (times the context's alpha).
     void draw(DrawingContext& ctx, Point origin, const Color& color) const;
 
@@ -71,6 +83,7 @@ private:
     std::string m_text;
     Font m_font;
     PangoLayout* m_layout = nullptr;
+    std::vector<TextColorRun> m_colorRuns;
 };
 
 } // namespace platform::graphics

@@ -37,10 +37,23 @@ template <class T> T Button::lookup(const std::map<unsigned, T>& m, unsigned sta
 
 void Button::setTitle(const std::string& title, unsigned st) {
     m_titles[st] = title;
+    m_attributedTitles.erase(st);
     updateContent();
 }
 
+void Button::setAttributedTitle(const AttributedString& title, unsigned st) {
+    m_attributedTitles[st] = title;
+    updateContent();
+}
+
+AttributedString Button::attributedTitleForState(unsigned st) const {
+    if (auto a = lookup<std::optional<AttributedString>>(m_attributedTitles, st, std::nullopt)) return *a;
+    return AttributedString(lookup<std::string>(m_titles, st, {}));
+}
+
 std::string Button::titleForState(unsigned st) const {
+    if (auto a = lookup<std::optional<AttributedString>>(m_attributedTitles, st, std::nullopt))
+        return a->string();
     return lookup<std::string>(m_titles, st, {});
 }
 
@@ -105,7 +118,10 @@ void Button::stateDidChange() {
 void Button::updateContent() {
     if (!m_titleLabel) return;
     unsigned st = state();
-    m_titleLabel->setText(titleForState(st));
+    if (auto a = lookup<std::optional<AttributedString>>(m_attributedTitles, st, std::nullopt))
+        m_titleLabel->setAttributedText(*a);
+    else
+        m_titleLabel->setText(titleForState(st));
     Color tc = titleColorForState(st);
     // A system button dims while pressed; custom buttons show their highlighted values.
     if (m_type != ButtonType::Custom && (st & ControlStateHighlighted) && !m_titleColors.count(st))

@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 
 #include <map>
+#include <optional>
 
 namespace platform::ui {
 
@@ -26,6 +27,11 @@ public:
 
     void setTitle(const std::string& title, unsigned state = ControlStateNormal);
     std::string titleForState(unsigned state) const;
+    // A title with coloured ranges for a state; it is shown instead of the plain title there
+    // (the rest of its characters in the state's title colour).
+    void setAttributedTitle(const AttributedString& title, unsigned state = ControlStateNormal);
+    // The state's title with its colour ranges (the plain title without any when it has none).
+    AttributedString attributedTitleForState(unsigned state) const;
     void setTitleColor(const Color& c, unsigned state = ControlStateNormal);
     Color titleColorForState(unsigned state) const;
     void setImage(ImagePtr image, unsigned state = ControlStateNormal);
@@ -70,6 +76,7 @@ private:
 
     ButtonType m_type;
     std::map<unsigned, std::string> m_titles;
+    std::map<unsigned, std::optional<AttributedString>> m_attributedTitles;
     std::map<unsigned, Color> m_titleColors;
     std::map<unsigned, ImagePtr> m_images;
     std::map<unsigned, ImagePtr> m_backgroundImages;

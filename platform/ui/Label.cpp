@@ -12,9 +12,23 @@ std::shared_ptr<Label> Label::create(const std::string& text, const Rect& frame)
 }
 
 void Label::setText(const std::string& t) {
-    if (t == m_text) return;
+    if (t == m_text && m_colorRuns.empty()) return;
     m_text = t;
+    m_colorRuns.clear();
     setNeedsDisplay();
+}
+
+void Label::setAttributedText(const AttributedString& text) {
+    m_text = text.string();
+    m_colorRuns = text.colorRuns();
+    setNeedsDisplay();
+}
+
+AttributedString Label::attributedText() const {
+    AttributedString out(m_text);
+    for (const auto& r : m_colorRuns)
+        out.addForegroundColor(r.color, r.charStart, r.charLength);
+    return out;
 }
 
 void Label::setFont(const Font& f) {
@@ -75,7 +89,7 @@ void Label::draw(graphics::DrawingContext& ctx, const Rect&) {
     if (m_lines != 1 && (mode == LineBreakMode::ByTruncatingTail || mode == LineBreakMode::ByTruncatingHead ||
                          mode == LineBreakMode::ByTruncatingMiddle))
         mode = LineBreakMode::ByWordWrapping;
-    TextDrawing::draw(ctx, m_text, effectiveFont(), bounds(), c, m_alignment, m_lines, mode);
+    TextDrawing::draw(ctx, m_text, effectiveFont(), bounds(), c, m_alignment, m_lines, mode, m_colorRuns);
 }
 
 } // namespace platform::ui

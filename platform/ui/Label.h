@@ -2,6 +2,7 @@
 // Static text: one font, one colour, an alignment, a line limit and a break mode. A
 // one-line label may shrink its font to fit its width down to `minimumScaleFactor`.
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/View.h"
 
@@ -15,7 +16,12 @@ public:
     std::string className() const override { return "UILabel"; }
 
     const std::string& text() const { return m_text; }
+    // Plain text: drops any colour ranges.
     void setText(const std::string& t);
+    // Text whose ranges may carry their own colours (the label's colour for the rest).
+    void setAttributedText(const AttributedString& text);
+    // The text with its colour ranges (none for plain text).
+    AttributedString attributedText() const;
     const Font& font() const { return m_font; }
     void setFont(const Font& f);
     Color textColor() const { return m_textColor; }
@@ -41,6 +47,7 @@ public:
 
 private:
     std::string m_text;
+    std::vector<graphics::TextColorRun> m_colorRuns;
     Font m_font = Font::systemFont(17);
     Color m_textColor = Color::black();
     TextAlignment m_alignment = TextAlignment::Natural;

@@ -68,9 +68,10 @@ Size TextDrawing::measure(const std::string& text, const Font& font, double maxW
 
 void TextDrawing::draw(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
                        const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
-                       LineBreakMode mode) {
+                       LineBreakMode mode, const std::vector<graphics::TextColorRun>& runs) {
     if (text.empty() || rect.isEmpty()) return;
     auto layout = makeLayout(text, font, rect.width(), numberOfLines, mode, alignment);
+    layout->setColorRuns(runs);
     Size s = layout->size();
     double x = rect.x();
     if (mode == LineBreakMode::ByClipping) {

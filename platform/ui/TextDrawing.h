@@ -7,6 +7,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <string>
 
@@ -33,10 +34,11 @@ public:
     // points (<= 0: no limit). Wrapping modes wrap; the others keep one line.
     static Size measure(const std::string& text, const Font& font, double maxWidth = 0, int numberOfLines = 0,
                         LineBreakMode mode = LineBreakMode::ByWordWrapping);
-    // Draws `text` into `rect`, vertically centred, wrapped and truncated as asked.
+    // Draws `text` into `rect`, vertically centred, wrapped and truncated as asked; `runs`
+    // colour ranges of it, the rest is drawn in `color`.
     static void draw(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
                      const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
-                     LineBreakMode mode);
+                     LineBreakMode mode, const std::vector<graphics::TextColorRun>& runs = {});
     // The same text drawn from the top of `rect` (text views).
     static void drawTopAligned(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
                                const Rect& rect, const Color& color, TextAlignment alignment);

@@ -1,5 +1,7 @@
 #include "platform/ui/ViewRenderer.h"
 
+#include "platform/graphics/AlphaBlur.h"
+
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/AnimationEngine.h"
@@ -64,37 +66,6 @@ AffineTransform positionTransform(const View::Presentation& p, graphics::Point a
     return AffineTransform::translation(-ax, -ay)
         .concat(p.transform)
         .concat(AffineTransform::translation(p.center.x, p.center.y));
-}
-
-// Three passes of a box blur over an 8-bit alpha plane approximate a Gaussian.
-void boxBlur(unsigned char* data, int w, int h, int stride, double sigma) {
-    if (sigma <= 0.3 || w <= 0 || h <= 0) return;
-    int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    std::vector<unsigned char> line(std::size_t(std::max(w, h)));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            unsigned char* row = data + std::size_t(y) * stride;
-            std::memcpy(line.data(), row, std::size_t(w));
-            int sum = 0;
-            for (int i = -r; i <= r; ++i)
-                sum += line[std::size_t(std::clamp(i, 0, w - 1))];
-            for (int x = 0; x < w; ++x) {
-                row[x] = static_cast<unsigned char>(sum / (2 * r + 1));
-                sum += line[std::size_t(std::min(x + r + 1, w - 1))] - line[std::size_t(std::max(x - r, 0))];
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[std::size_t(y)] = data[std::size_t(y) * stride + x];
-            int sum = 0;
-            for (int i = -r; i <= r; ++i)
-                sum += line[std::size_t(std::clamp(i, 0, h - 1))];
-            for (int y = 0; y < h; ++y) {
-                data[std::size_t(y) * stride + x] = static_cast<unsigned char>(sum / (2 * r + 1));
-                sum += line[std::size_t(std::min(y + r + 1, h - 1))] - line[std::size_t(std::max(y - r, 0))];
-            }
-        }
-    }
 }
 
 bool samePath(const std::vector<BezierPath::Element>& a, const std::vector<BezierPath::Element>& b) {
@@ -264,8 +235,8 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
         }
         cairo_destroy(sc);
         cairo_surface_flush(surface);
-        boxBlur(cairo_image_surface_get_data(surface), pw, ph, cairo_image_surface_get_stride(surface),
-                blur / 2 * scale);
+        graphics::blurAlphaPlane(cairo_image_surface_get_data(surface), pw, ph,
+                                 cairo_image_surface_get_stride(surface), blur / 2 * scale);
         cairo_surface_mark_dirty(surface);
         cairo_surface_set_device_scale(surface, scale, scale);
         if (cacheable) {

@@ -5,7 +5,8 @@
 //   R = S.x * excludeCircleRadius; B = S.x * excludeBlurSize
 //   d >= R: blurred; d <= B: sharp; between: f = 0.2 + 0.8 (d - B) / (R - B),
 //   sharp (1 - f) + blurred f (all four channels): 20 % blur just outside the sharp circle,
-//   rising to all blur at R. aspectRatio is passed in but does not change the result.
+//   rising to all blur at R. The aspect ratio does not change
+// the result, so it has no uniform.
 precision highp float;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
@@ -13,7 +14,6 @@ uniform sampler2D secondImage;
 uniform vec2 excludeCirclePoint;
 uniform float excludeCircleRadius;
 uniform float excludeBlurSize;
-uniform float aspectRatio;
 uniform vec2 imageSize;
 
 void main() {

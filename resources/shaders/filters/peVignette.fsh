@@ -4,12 +4,11 @@
 //   E = W * vignetteEnd * 1.8; t = smoothstep(vignetteStart, E, d)   (a step at vignetteStart
 //   when E does not lie beyond it)
 //   rgb' = (rgb + 0.8 innerBrightness)(1 - t) + (rgb + 0.8 outerBrightness) t; alpha kept.
-// vignetteColor is passed in but does not change the result.
+// The colour property of the filter does not change the result, so it has no uniform.
 precision highp float;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform vec2 vignetteCenter;
-uniform vec3 vignetteColor;
 uniform float vignetteStart;
 uniform float vignetteEnd;
 uniform float innerBrightness;

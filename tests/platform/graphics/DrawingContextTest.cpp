@@ -224,3 +224,25 @@ TEST(DrawingContext, WrapLeavesCallerStateAlone) {
     EXPECT_TRUE(owner->currentTransform().isIdentity());
     expectPx(owner->makeImage(), 6, 6, {0, 0, 255, 255}, 0);
 }
+
+TEST(DrawingContext, ShadowLiesBesideAStrokeAndStopsWithinItsBlur) {
+    auto ctx = DrawingContext::createImageContext({40, 40}, false, 1);
+    ASSERT_TRUE(ctx);
+    ctx->setShadow(Color(0, 0, 0, 1), {0, 0}, 3);
+    ctx->setStrokeColor(Color(1, 1, 1, 1));
+    ctx->setLineWidth(1);
+    BezierPath line;
+    line.moveTo({20.5, 0});
+    line.lineTo({20.5, 40});
+    ctx->strokePath(line);
+    ctx->clearShadow();
+    BezierPath other;
+    other.moveTo({5.5, 0});
+    other.lineTo({5.5, 40});
+    ctx->strokePath(other);
+    auto img = ctx->makeImage();
+    EXPECT_GT(probe(img, 22, 20).a, 0);   // 2 pt beside the line: shadow
+    EXPECT_EQ(probe(img, 30, 20).a, 0);   // 10 pt away: none
+    EXPECT_EQ(probe(img, 8, 20).a, 0);    // cleared: the second line has no shadow
+    EXPECT_GT(probe(img, 20, 20).r, 200); // the line itself on top of its shadow
+}
