@@ -146,6 +146,8 @@ void EraseCanvasView::scrollViewWillBeginZooming(ui::ScrollView*, ui::View*) {
 void EraseCanvasView::scrollViewDidEndZooming(ui::ScrollView*, ui::View*, double scale) {
     updateBrushMetrics(scale);
     setCirclesAlpha(0.5);
+    // The canvas draws at the size the screen shows it: a new zoom needs a frame of its own.
+    if (drawingView) drawingView->draw();
 }
 
 void EraseCanvasView::drawingBegan() {
