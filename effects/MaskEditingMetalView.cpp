@@ -87,7 +87,7 @@ void MaskEditingMetalView::handleTouch(ui::GestureRecognizer& recognizer) {
 
 void MaskEditingMetalView::handleTouch(ui::GestureState state, ui::Point p) {
     const double o = offsetDistanceInPixel.value_or(0);
-    const ui::Point q(p.x, p.y - o);
+    const ui::Point q{p.x, p.y - o};
     auto delegate = customDelegate.lock();
     switch (state) {
     case ui::GestureState::Began:
@@ -179,9 +179,9 @@ void MaskEditingMetalView::updateCircles() {
     shape(brushCircleView, brush, true);
     shape(offsetCircleView, offsetSize, false);
     const auto b = bounds();
-    const ui::Point centre = lastDrawPoint ? *lastDrawPoint : ui::Point(b.midX(), b.midY());
+    const ui::Point centre = lastDrawPoint ? *lastDrawPoint : ui::Point{b.midX(), b.midY()};
     brushCircleView->setCenter(centre);
-    offsetCircleView->setCenter(ui::Point(centre.x, centre.y + offsetDistanceInPixel.value_or(0)));
+    offsetCircleView->setCenter(ui::Point{centre.x, centre.y + offsetDistanceInPixel.value_or(0)});
 }
 
 } // namespace tintora

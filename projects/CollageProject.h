@@ -49,6 +49,8 @@ public:
 
 protected:
     void initNewRecord() override;
+    // A collage has no single photo: its thumbnail is what must be on disk.
+    std::vector<std::string> requiredFilePaths() const override { return {thumbImagePath()}; }
 };
 
 } // namespace tintora
