@@ -118,9 +118,9 @@ void addStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, 
 struct ShadowOutline {
     struct Segment {
         double x0, y0, x1, y1;
+        double reach; // how far beyond the segment the painted shape may reach
     };
     std::vector<Segment> segments;
-    double reach = 0;
     bool valid = true;
 };
 
@@ -129,11 +129,13 @@ double shadowClampCoordinate(double v) {
 }
 
 // Each row's columns (of a plane whose first pixel sits at device (gx, gy)) that the shape
-// may cover: every segment grown by `grow` pixels. A row through a filled shape crosses an
+// may cover: every segment grown by its reach plus `slack` pixels. A row through a filled shape crosses an
 // edge on either side of its interior, so the union of the crossings covers fills too.
-std::vector<AlphaSpan> shadowOutlineSpans(const ShadowOutline& o, int gx, int gy, int w, int h, double grow) {
+std::vector<AlphaSpan> shadowOutlineSpans(const ShadowOutline& o, int gx, int gy, int w, int h,
+                                          double slack) {
     std::vector<AlphaSpan> spans(std::size_t(h), AlphaSpan{w, 0});
     for (const ShadowOutline::Segment& sg : o.segments) {
+        const double grow = sg.reach + slack;
         const double top = shadowClampCoordinate(std::min(sg.y0, sg.y1) - grow);
         const double bottom = shadowClampCoordinate(std::max(sg.y0, sg.y1) + grow);
         const int r0 = std::max(0, int(std::floor(top)) - gy);
@@ -224,16 +226,20 @@ struct DrawingContext::State {
         ShadowOutline& o = *measuring;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
-        if (stroke) {
-            // The stroke stays within half the line width of the path, a square cap within
-            // √2 of it and a miter join within the miter limit; the CTM stretches that by at
-            // most its Frobenius norm.
-            double factor = cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE ? std::sqrt(2.0) : 1.0;
-            if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER)
-                factor = std::max(factor, cairo_get_miter_limit(cr));
-            const double norm = std::sqrt(m.xx * m.xx + m.yx * m.yx + m.xy * m.xy + m.yy * m.yy);
-            o.reach = std::max(o.reach, cairo_get_line_width(cr) / 2 * factor * norm);
-        }
+        // The stroke stays within half the line width of the path (a square cap within √2 of
+        // it, a miter join within its miter ratio); the CTM stretches that by at most its
+        // largest singular value. Join angles are measured in device space, which keeps them
+        // only under a similarity; otherwise every join counts as reaching the miter limit.
+        const double frob = m.xx * m.xx + m.yx * m.yx + m.xy * m.xy + m.yy * m.yy;
+        const double det = m.xx * m.yy - m.xy * m.yx;
+        const double norm =
+            std::sqrt((frob + std::sqrt(std::max(0.0, frob * frob - 4 * det * det))) / 2) * 1.0001;
+        const bool similar = std::abs(m.xx * m.xx + m.yx * m.yx - m.xy * m.xy - m.yy * m.yy) <= 1e-9 * frob &&
+                             std::abs(m.xx * m.xy + m.yx * m.yy) <= 1e-9 * frob;
+        const double half = stroke ? cairo_get_line_width(cr) / 2 * norm : 0;
+        const double base = half * (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE ? std::sqrt(2.0) : 1.0);
+        const bool miter = stroke && cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER;
+        const double limit = std::max(1.0, cairo_get_miter_limit(cr));
         cairo_path_t* path = cairo_copy_path_flat(cr);
         if (path->status != CAIRO_STATUS_SUCCESS) {
             o.valid = false;
@@ -242,13 +248,43 @@ struct DrawingContext::State {
         }
         double sx = 0, sy = 0, cx = 0, cy = 0;
         bool open = false;
-        auto segment = [&](double x0, double y0, double x1, double y1) {
+        auto segment = [&](double x0, double y0, double x1, double y1, double reach) {
             if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
                 o.valid = false;
-            o.segments.push_back({x0, y0, x1, y1});
+            o.segments.push_back({x0, y0, x1, y1, reach});
+        };
+        // The vertices of the current subpath, for the miter joins between its segments.
+        std::vector<Point> vertices;
+        auto endSubpath = [&](bool closed) {
+            if (miter) {
+                std::vector<Point> v;
+                for (const Point& p : vertices)
+                    if (v.empty() || std::hypot(p.x - v.back().x, p.y - v.back().y) > 1e-9) v.push_back(p);
+                if (closed && v.size() > 1 &&
+                    std::hypot(v.front().x - v.back().x, v.front().y - v.back().y) <= 1e-9)
+                    v.pop_back();
+                const std::size_t n = v.size();
+                for (std::size_t k = 0; n > 1 && k < n; ++k) {
+                    if (!closed && (k == 0 || k + 1 == n)) continue;
+                    const Point& a = v[(k + n - 1) % n];
+                    const Point& b = v[k];
+                    const Point& c = v[(k + 1) % n];
+                    double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+                    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+                    double ratio = limit;
+                    if (similar && lu > 0 && lv > 0) {
+                        const double dot = (ux * vx + uy * vy) / (lu * lv);
+                        const double sinHalf = std::sqrt(std::max(0.0, (1 + dot) / 2));
+                        ratio = sinHalf > 0 ? 1 / sinHalf : INFINITY;
+                        if (ratio > limit * 1.01) ratio = 1; // beyond the limit the join is bevelled
+                    }
+                    if (half * ratio > base) segment(b.x, b.y, b.x, b.y, half * ratio);
+                }
+            }
+            vertices.clear();
         };
         auto closeFill = [&] { // a fill closes every subpath
-            if (open && !stroke) segment(cx, cy, sx, sy);
+            if (open && !stroke) segment(cx, cy, sx, sy, base);
         };
         for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
             const cairo_path_data_t* d = &path->data[i];
@@ -261,18 +297,22 @@ struct DrawingContext::State {
             switch (d->header.type) {
             case CAIRO_PATH_MOVE_TO:
                 closeFill();
+                if (open) endSubpath(false);
                 sx = cx = x;
                 sy = cy = y;
-                segment(x, y, x, y); // a lone point still gets caps
+                segment(x, y, x, y, base); // a lone point still gets caps
+                vertices.push_back({x, y});
                 open = true;
                 break;
             case CAIRO_PATH_LINE_TO:
-                segment(cx, cy, x, y);
+                segment(cx, cy, x, y, base);
                 cx = x;
                 cy = y;
+                vertices.push_back({x, y});
                 break;
             case CAIRO_PATH_CLOSE_PATH:
-                segment(cx, cy, sx, sy);
+                segment(cx, cy, sx, sy, base);
+                endSubpath(true);
                 cx = sx;
                 cy = sy;
                 open = false;
@@ -282,6 +322,7 @@ struct DrawingContext::State {
                 break;
             }
         }
+        if (open) endSubpath(false);
         closeFill();
         cairo_path_destroy(path);
     }
@@ -403,18 +444,18 @@ struct DrawingContext::State {
         cairo_restore(cr);
         measuring = nullptr;
         bool sparse = outline.valid && !outline.segments.empty();
-        const double grow = outline.reach + 2; // antialiasing may touch the next pixel
+        const double slack = 2; // antialiasing may touch the next pixel
         cairo_save(cr);
         int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
         if (sparse) {
             double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
             for (const ShadowOutline::Segment& sg : outline.segments) {
-                bx0 = std::min({bx0, sg.x0, sg.x1});
-                by0 = std::min({by0, sg.y0, sg.y1});
-                bx1 = std::max({bx1, sg.x0, sg.x1});
-                by1 = std::max({by1, sg.y0, sg.y1});
+                bx0 = std::min({bx0, sg.x0 - sg.reach, sg.x1 - sg.reach});
+                by0 = std::min({by0, sg.y0 - sg.reach, sg.y1 - sg.reach});
+                bx1 = std::max({bx1, sg.x0 + sg.reach, sg.x1 + sg.reach});
+                by1 = std::max({by1, sg.y0 + sg.reach, sg.y1 + sg.reach});
             }
-            const double margin = grow + alphaBlurReach(sigma) + 1;
+            const double margin = slack + alphaBlurReach(sigma) + 1;
             clipToDeviceRect(std::floor(shadowClampCoordinate(bx0 - margin)),
                              std::floor(shadowClampCoordinate(by0 - margin)),
                              std::ceil(shadowClampCoordinate(bx1 + margin)),
@@ -449,7 +490,7 @@ struct DrawingContext::State {
                 sparse = pw == gx1 - gx0 && ph == gy1 - gy0 && sxs == 1 && sys == 1 &&
                          std::abs(px - 0.5) < 0.01 && std::abs(py - 0.5) < 0.01;
             }
-            std::vector<AlphaSpan> spans = sparse ? shadowOutlineSpans(outline, gx0, gy0, pw, ph, grow)
+            std::vector<AlphaSpan> spans = sparse ? shadowOutlineSpans(outline, gx0, gy0, pw, ph, slack)
                                                   : std::vector<AlphaSpan>(std::size_t(ph), AlphaSpan{0, pw});
             blurAlphaPlaneSpans(cairo_image_surface_get_data(plane), pw, ph,
                                 cairo_image_surface_get_stride(plane), sigma, spans);

@@ -197,6 +197,19 @@ TEST(DrawingContext, ShadowEqualsTheWholeClipShadow) {
              p.lineTo({45, 30});
              ctx.strokePath(p);
          }},
+        {"sharp miter join, its tip far past the line",
+         2,
+         Color(0, 0, 0, 0.8),
+         {0, 0},
+         1,
+         [](DrawingContext& ctx) { styleWhiteLine(ctx, 3); },
+         [](DrawingContext& ctx) {
+             BezierPath p;
+             p.moveTo({27, 48});
+             p.lineTo({30, 30});
+             p.lineTo({33, 48});
+             ctx.strokePath(p);
+         }},
         {"rotated square, dashed outline",
          2,
          Color(0, 0.2, 0, 0.8),
