@@ -38,18 +38,23 @@ void alphaBoxPassRows(unsigned char* data, int w, int h, int stride, int r, cons
         if (s.begin >= s.end) continue;
         unsigned char* row = data + std::size_t(y) * stride;
         const int x0 = std::max(0, s.begin - r), x1 = std::min(w, s.end + r);
-        // The window reads indices clamped to the row; copy the part it can reach, zero
-        // outside the span.
-        const int lo = std::max(0, x0 - r), hi = std::min(w - 1, x1 + r);
+        // The windows read indices [x0 - r, x1 + r]: copy them with the row's edge values
+        // repeated past its ends (as the clamped window sees them) and zero outside the span,
+        // so the loop below needs no clamping.
+        const int lo = x0 - r, hi = x1 + r;
         line.assign(std::size_t(hi - lo + 1), 0);
-        std::memcpy(line.data() + (s.begin - lo), row + s.begin, std::size_t(s.end - s.begin));
-        const unsigned char* in = line.data() - lo;
+        unsigned char* ext = line.data(); // ext[i] holds index lo + i
+        std::memcpy(ext + (s.begin - lo), row + s.begin, std::size_t(s.end - s.begin));
+        if (lo < 0 && s.begin == 0) std::memset(ext, row[0], std::size_t(-lo));
+        if (hi > w - 1 && s.end == w) std::memset(ext + (w - lo), row[w - 1], std::size_t(hi - (w - 1)));
         int sum = 0;
-        for (int i = x0 - r; i <= x0 + r; ++i)
-            sum += in[std::clamp(i, 0, w - 1)];
+        for (int i = 0; i <= 2 * r; ++i)
+            sum += ext[i];
+        const unsigned char* enter = ext + 2 * r + 1;
+        const unsigned char* leave = ext;
         for (int x = x0; x < x1; ++x) {
             row[x] = div(std::uint32_t(sum));
-            sum += in[std::min(x + r + 1, w - 1)] - in[std::max(x - r, 0)];
+            sum += *enter++ - *leave++;
         }
         s = {x0, x1};
     }
