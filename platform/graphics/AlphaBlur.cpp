@@ -33,11 +33,23 @@ struct AlphaBoxDivider {
 // One horizontal box pass over each row's span, widening the span by the radius.
 void alphaBoxPassRows(unsigned char* data, int w, int h, int stride, int r, const AlphaBoxDivider& div,
                       std::vector<AlphaSpan>& spans, std::vector<unsigned char>& line) {
+    AlphaSpan previous{}; // the last row's input span, its values still in `line`
     for (int y = 0; y < h; ++y) {
         AlphaSpan& s = spans[std::size_t(y)];
-        if (s.begin >= s.end) continue;
+        if (s.begin >= s.end) {
+            previous = {};
+            continue;
+        }
         unsigned char* row = data + std::size_t(y) * stride;
         const int x0 = std::max(0, s.begin - r), x1 = std::min(w, s.end + r);
+        // A row equal to the one above (a stroke along the rows) blurs the same way.
+        if (y > 0 && previous.begin == s.begin && previous.end == s.end &&
+            std::memcmp(row + s.begin, line.data() + r + (s.begin - x0), std::size_t(s.end - s.begin)) == 0) {
+            std::memcpy(row + x0, row - stride + x0, std::size_t(x1 - x0));
+            s = {x0, x1};
+            continue;
+        }
+        previous = s;
         // The windows read indices [x0 - r, x1 + r]: copy them with the row's edge values
         // repeated past its ends (as the clamped window sees them) and zero outside the span,
         // so the loop below needs no clamping.
