@@ -2,7 +2,8 @@
 //
 // Each opener sends "NEW_PROJECT_CLICKED" with its TYPE and starts its chain. The photo
 // picking step is one kept router whose next step each opener replaces; the crop step sits
-// before the selective-colour editor, the photo editor and the background-blur editor.
+// before the selective-colour editor, the photo editor, the double-exposure editor and the
+// background-blur editor (those two editors take the picked, cropped photo).
 
 #include "app/AllProjectViewController.h"
 
@@ -90,7 +91,8 @@ void AllProjectViewController::presentPickerForPhotoEditor() {
 
 void AllProjectViewController::openDoubleExpo() {
     tagNewProject(NewProjectType::kDoubleExposure);
-    routeThroughPicker(NewProjectType::kDoubleExposure, std::make_shared<DoubleExposureRouter>());
+    routeThroughPicker(NewProjectType::kDoubleExposure,
+                       std::make_shared<CropRouter>(std::make_shared<DoubleExposureRouter>()));
 }
 
 void AllProjectViewController::openSplitColor() {

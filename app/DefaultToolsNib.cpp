@@ -118,7 +118,7 @@ void DefaultToolsNib::styleTiles() {
             auto* subtitle = dynamic_cast<Label*>(subs[3].get());
             double subtitleH = 16;
             if (subtitle)
-                subtitleH = std::min(32.0, std::max(16.0, subtitle->sizeThatFits(Size(textW, 100)).height));
+                subtitleH = std::min(32.0, std::max(16.0, subtitle->sizeThatFits(Size{textW, 100}).height));
             subs[3]->setFrame(Rect(14, std::max(0.0, tb.height() - 10 - subtitleH), textW, subtitleH));
             subs[2]->setFrame(Rect(14, std::max(0.0, tb.height() - 10 - subtitleH - 26), textW, 24));
         }

@@ -10,6 +10,8 @@
 #include "platform/foundation/ZipExtractor.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/WebImageManager.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/ZipFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,7 +102,10 @@ void BM_UnpackPackWithChecks(benchmark::State& state) {
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(contentBenchMaxRssKiB() - before) / 1024.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 60 * 870000);
 }
-BENCHMARK(BM_UnpackPackWithChecks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackPackWithChecks)
+    ->Name("unpack_50mb_pack/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void contentBenchUnzipTool(benchmark::State& state, const fs::path& archive) {
     auto& f = contentBenchFiles();
@@ -116,12 +122,15 @@ void contentBenchUnzipTool(benchmark::State& state, const fs::path& archive) {
 void BM_Peer_UnzipTool(benchmark::State& state) {
     contentBenchUnzipTool(state, contentBenchFiles().pack);
 }
-BENCHMARK(BM_Peer_UnzipTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_UnzipTool)
+    ->Name("unpack_50mb_pack/peer-unzip-tool")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // The tool's start-up, to subtract from the run above.
 void BM_Peer_UnzipToolStartup(benchmark::State& state) {
     contentBenchUnzipTool(state, contentBenchFiles().empty);
 }
-BENCHMARK(BM_Peer_UnzipToolStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_UnzipToolStartup)->Name("unzip_tool_startup")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefuseZeroBomb(benchmark::State& state) {
     auto& f = contentBenchFiles();
@@ -130,7 +139,7 @@ void BM_RefuseZeroBomb(benchmark::State& state) {
         if (r.ok) state.SkipWithError("the bomb was unpacked");
     }
 }
-BENCHMARK(BM_RefuseZeroBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefuseZeroBomb)->Name("refuse_1gb_zero_bomb")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- thumbnails
 
@@ -185,8 +194,93 @@ void BM_ThumbnailsFromDiskCache(benchmark::State& state) {
         platform::foundation::dispatch::settle();
         if (done.load() != 100) state.SkipWithError("a thumbnail did not load");
     }
+    state.counters["threads"] = std::max(2u, std::thread::hardware_concurrency()); // the global pool
 }
-BENCHMARK(BM_ThumbnailsFromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThumbnailsFromDiskCache)
+    ->Name("thumbnails_100_disk_cache/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same thumbnails from a loopback HTTPS server with empty caches: the median load of
+// all 100 and the share of it that decoding takes (the decode of the same bytes, timed
+// alone on one thread, spread over the pool's threads).
+struct ContentBenchThumbServer {
+    test_support::LocalServer server;
+    ContentBenchThumbServer()
+        : server(std::make_unique<httplib::SSLServer>(
+              test_support::TestCertificates::shared().serverCert.c_str(),
+              test_support::TestCertificates::shared().serverKey.c_str())) {
+        auto& t = contentBenchThumbs();
+        server.server().Get(
+            R"(/t(\d+)\.(png|jpg))", [&t](const httplib::Request& req, httplib::Response& res) {
+                const auto i = static_cast<std::size_t>(std::stoi(req.matches[1]));
+                if (i >= t.bytes.size()) {
+                    res.status = 404;
+                    return;
+                }
+                res.set_content(reinterpret_cast<const char*>(t.bytes[i].data()), t.bytes[i].size(),
+                                req.matches[2] == "png" ? "image/png" : "image/jpeg");
+            });
+        server.start();
+        platform::net::WebImageManager::shared().setTrustedCertificateAuthorityFile(
+            test_support::TestCertificates::shared().caFile);
+    }
+};
+
+void BM_ThumbnailsFromLoopbackServer(benchmark::State& state) {
+    auto& t = contentBenchThumbs();
+    if (!test_support::TestCertificates::shared().ok) {
+        state.SkipWithError("the openssl tool could not make test certificates");
+        return;
+    }
+    static ContentBenchThumbServer host;
+    std::vector<std::string> urls;
+    for (std::size_t i = 0; i < t.bytes.size(); ++i)
+        urls.push_back(host.server.url("/t" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".jpg"), "https"));
+    auto& manager = platform::net::WebImageManager::shared();
+    double loadMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.clearMemory();
+        manager.clearDisk();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<int> done{0};
+        for (const auto& url : urls)
+            manager.loadImageWithURL(url, 0,
+                                     [&done](const auto& image, const std::string&, const std::string&) {
+                                         if (image) ++done;
+                                     });
+        platform::foundation::dispatch::settle();
+        loadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (done.load() != 100) state.SkipWithError("a thumbnail did not load");
+    }
+    // Decoding alone, one thread, the best of three.
+    double decodeMs = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& bytes : t.bytes)
+            benchmark::DoNotOptimize(platform::graphics::ImageCodec::decode(bytes).image);
+        decodeMs = std::min(
+            decodeMs,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    state.counters["decode_ms_one_thread"] = decodeMs;
+    state.counters["decode_ms_per_thread"] = decodeMs / threads;
+    state.counters["decode_share_pct"] =
+        100.0 * (decodeMs / threads) /
+        (loadMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_ThumbnailsFromLoopbackServer)
+    ->Name("thumbnails_100_from_loopback_https")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 #ifdef CONTENT_BENCH_OPENCV
 void BM_Peer_ImdecodeThreads(benchmark::State& state) {
@@ -206,8 +300,14 @@ void BM_Peer_ImdecodeThreads(benchmark::State& state) {
             th.join();
         if (ok.load() != 100) state.SkipWithError("a thumbnail did not decode");
     }
+    state.counters["threads"] = threads;
 }
-BENCHMARK(BM_Peer_ImdecodeThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_ImdecodeThreads)
+    ->Name("thumbnails_100_disk_cache/peer-imdecode-threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 #endif
 
 } // namespace

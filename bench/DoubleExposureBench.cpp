@@ -4,8 +4,10 @@
 //                           premultiplied screen over the subject cut-out) on 1 and on all
 //                           threads;
 //   dexp_pan_frame        — one pan event to the composited, presented frame;
-//   mask_move             — one mask-editor move (50 dabs, both combination passes, present)
-//                           against a CPU loop of the same work;
+//   mask_move             — one mask-editor move as the editor makes it (50 dabs, the masked
+//                           picture where they landed, the tinted picture at the size the
+//                           screen shows, the loupe, present) against a CPU loop of the same
+//                           work;
 //   dexp_open_close       — five open/close cycles of the canvas: resident and texture memory
 //                           left behind (counters; no timing goal).
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them. The GPU runs
@@ -15,7 +17,10 @@
 #include "effects/DoubleExpoMetalCanvasView.h"
 #include "effects/MaskEditingMetalView.h"
 #include "effects/RenderingResources.h"
+#include "effects/editors/EraseCanvasView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gpu/CommandBuffer.h"
+#include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/TextureStatistics.h"
 #include "platform/ui/Window.h"
@@ -96,6 +101,9 @@ void DexpFullRenderOurs(benchmark::State& state) {
     auto model = benchModel();
     placeOverlay(*model);
     auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
+    // The first render builds the pipelines: not timed.
+    canvas->renderCanvas();
+    RenderingResources::shared().makeImage(canvas->canvasTexture, true);
     for (auto _ : state) {
         canvas->renderCanvas();
         benchmark::DoNotOptimize(RenderingResources::shared().makeImage(canvas->canvasTexture, true));
@@ -105,8 +113,11 @@ void DexpFullRenderOurs(benchmark::State& state) {
 BENCHMARK(DexpFullRenderOurs)->Name("dexp_full_render/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef DEXP_BENCH_OPENCV
-// The same formula on the CPU: the overlay placed by the inverse of the canvas's matrix,
-// faded, screened over the cut-out (premultiplied).
+// The same formula on the CPU, as an OpenCV user would write it: the overlay placed by the
+// inverse of the canvas's matrix (bilinear, uncovered = opaque black), then one fused 8-bit
+// pass per row band (cv::parallel_for_) for the opacity and the premultiplied screen over the
+// subject cut-out. Every buffer is made once, like our textures; ours also reads the result
+// back into memory.
 void DexpFullRenderOpenCV(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     cv::setNumThreads(threads);
@@ -124,18 +135,36 @@ void DexpFullRenderOpenCV(benchmark::State& state) {
     const double cw = kW / 2.0, ch = -kH / 2.0;
     cv::Mat affine = (cv::Mat_<double>(2, 3) << cw * a * sx, cw * c * sy, cw * (tx - a - (-c)) + cw,
                       ch * b * sx, ch * d * sy, ch * (ty - b + d) - ch);
-    cv::Mat placed, faded, out;
+    cv::Mat placed(kH, kW, CV_8UC4), out(kH, kW, CV_8UC4);
+    const float opacity = model->overlayImageModel->opacity;
     for (auto _ : state) {
         cv::warpAffine(overlay, placed, affine, cv::Size(kW, kH), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                        cv::Scalar(0, 0, 0, 255));
-        placed.convertTo(faded, CV_32FC4, model->overlayImageModel->opacity / 255.0);
-        cv::Mat b32;
-        base.convertTo(b32, CV_32FC4, 1.0 / 255.0);
-        cv::Mat screen = b32 + faded - b32.mul(faded);
-        screen.convertTo(out, CV_8UC4, 255.0);
+        cv::parallel_for_(cv::Range(0, kH), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const std::uint8_t* pb = base.ptr<std::uint8_t>(y);
+                const std::uint8_t* po = placed.ptr<std::uint8_t>(y);
+                std::uint8_t* q = out.ptr<std::uint8_t>(y);
+                for (int i = 0; i < kW * 4; ++i) {
+                    const float bv = pb[i] * (1.0f / 255), o = po[i] * (opacity / 255);
+                    q[i] = static_cast<std::uint8_t>((bv + o - bv * o) * 255 + 0.5f);
+                }
+            }
+        });
         benchmark::DoNotOptimize(out.data);
     }
     state.counters["threads"] = threads;
+    // The same picture as ours: the mean difference per channel from our render.
+    if (RenderingResources::shared().device) {
+        auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
+        canvas->renderCanvas();
+        if (auto ours = RenderingResources::shared().makeImage(canvas->canvasTexture, true)) {
+            double sum = 0;
+            for (std::size_t i = 0; i < ours->pixels().size(); ++i)
+                sum += std::abs(int(ours->pixels()[i]) - int(out.data[i]));
+            state.counters["mean_diff_vs_ours"] = sum / double(ours->pixels().size());
+        }
+    }
     cv::setNumThreads(-1);
 }
 BENCHMARK(DexpFullRenderOpenCV)
@@ -164,9 +193,20 @@ void DexpPanFrameOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas->drawingLayer->lastPresentedImage());
     }
     state.counters["threads"] = rasteriserThreads();
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    state.counters["preview_frames"] = canvas->previewFramesDrawn();
     container->removeFromSuperview();
 }
 BENCHMARK(DexpPanFrameOurs)->Name("dexp_pan_frame/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Waits for every command buffer committed so far.
+void gpuWait() {
+    auto& res = RenderingResources::shared();
+    if (!res.commandQueue) return;
+    auto cb = res.commandQueue->commandBuffer();
+    cb->commit();
+    cb->waitUntilCompleted();
+}
 
 std::shared_ptr<MaskEditingMetalView> maskCanvas() {
     auto view = platform::ui::make<MaskEditingMetalView>(platform::graphics::Rect(0, 0, kW, kH));
@@ -181,31 +221,50 @@ std::shared_ptr<MaskEditingMetalView> maskCanvas() {
     return view;
 }
 
+// A move as the editor makes it: the canvas fitted in the phone's canvas area, the loupe
+// updated, the frame presented; every move has 50 dabs.
 void MaskMoveOurs(benchmark::State& state) {
     if (!RenderingResources::shared().device) return state.SkipWithError("no GPU");
-    auto view = maskCanvas();
+    platform::foundation::RunLoop::main().useVirtualClock(0);
+    auto window = platform::ui::Window::create(platform::graphics::Rect(0, 0, 375, 667));
+    window->makeKeyAndVisible();
+    auto erase = platform::ui::make<EraseCanvasView>(platform::graphics::Rect(0, 72, 375, 437));
+    erase->image = benchModel()->originalImage();
+    erase->maskImage = benchImage(kW, kH, 0, true);
+    erase->previewImage = erase->image;
+    window->addSubview(erase);
+    window->layoutIfNeededRecursive();
+    auto view = erase->drawingView;
+    view->setDrawingMode(MaskDrawer::OperationType::remove);
+    view->brushSizeInPixel = 40;
+    view->offsetDistanceInPixel = 0;
     double x = 200;
     for (auto _ : state) {
         view->lastDrawPoint = platform::graphics::Point(x, 700);
-        view->drawLine({x + 2000, 700}); // 50 dabs
+        view->moveTo({x + 400, 700}); // 50 dabs
+        gpuWait();
         x = x > 1000 ? 200 : x + 5;
     }
-    RenderingResources::shared().makeImage(view->maskTexture(), true);
     state.counters["dabs"] = view->lastDabCount();
+    state.counters["frame_px_w"] = view->drawingLayer->drawableSize().width;
     state.counters["threads"] = rasteriserThreads();
+    erase->removeFromSuperview();
 }
 BENCHMARK(MaskMoveOurs)->Name("mask_move/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same move on one CPU thread: 50 round soft dabs blended into a 1024^2 mask, the masked
-// photo and the red-tinted view picture at the photo's size.
+// The same move on one CPU thread: 50 round soft dabs (8 points apart, as ours) blended into a
+// 1024^2 mask, the masked photo redrawn where they landed (their box and the brush's reach), and
+// the red-tinted picture at the size the screen shows (750 x 563 pixels, as ours).
 void MaskMoveCpu(benchmark::State& state) {
     std::vector<std::uint8_t> mask(1024 * 1024, 255);
     const auto& photo = benchModel()->originalImage()->pixels();
-    std::vector<std::uint8_t> masked(photo.size()), view(photo.size());
+    constexpr int kVW = 750, kVH = 563;
+    std::vector<std::uint8_t> masked(photo.size()), view(std::size_t(kVW) * kVH * 4);
     const double r = 40.0 / kW * 1024;
+    const int reach = 40 + 2 * kW / 1024 + 2;
     for (auto _ : state) {
         for (int k = 0; k < 50; ++k) {
-            const double cx = (200 + k * 40.0) / kW * 1024, cy = 700.0 / kH * 1024;
+            const double cx = (200 + k * 8.0) / kW * 1024, cy = 700.0 / kH * 1024;
             for (int y = std::max(0, int(cy - r)); y < std::min(1024, int(cy + r)); ++y)
                 for (int x = std::max(0, int(cx - r)); x < std::min(1024, int(cx + r)); ++x) {
                     const double dd = std::hypot(x - cx, y - cy) / r;
@@ -214,19 +273,26 @@ void MaskMoveCpu(benchmark::State& state) {
                     mask[y * 1024 + x] = static_cast<std::uint8_t>(mask[y * 1024 + x] * (1 - a));
                 }
         }
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 700 - reach; y < 700 + reach; ++y)
+            for (int x = 200 - reach; x < 600 + reach; ++x) {
                 const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
                 const double s = 1 - mask[(y * 1024 / kH) * 1024 + x * 1024 / kW] / 255.0;
                 for (int ch = 0; ch < 4; ++ch)
                     masked[i + ch] = static_cast<std::uint8_t>(photo[i + ch] * s);
-                const double t = s * 0.5;
-                view[i] = static_cast<std::uint8_t>(photo[i] * (1 - t));
-                view[i + 1] = static_cast<std::uint8_t>(photo[i + 1] * (1 - t));
-                view[i + 2] = static_cast<std::uint8_t>(photo[i + 2] * (1 - t) + 255 * t);
-                view[i + 3] = photo[i + 3];
+            }
+        for (int vy = 0; vy < kVH; ++vy)
+            for (int vx = 0; vx < kVW; ++vx) {
+                const int x = vx * kW / kVW, y = vy * kH / kVH;
+                const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+                const std::size_t o = (static_cast<std::size_t>(vy) * kVW + vx) * 4;
+                const double t = (1 - mask[(y * 1024 / kH) * 1024 + x * 1024 / kW] / 255.0) * 0.5;
+                view[o] = static_cast<std::uint8_t>(photo[i] * (1 - t));
+                view[o + 1] = static_cast<std::uint8_t>(photo[i + 1] * (1 - t));
+                view[o + 2] = static_cast<std::uint8_t>(photo[i + 2] * (1 - t) + 255 * t);
+                view[o + 3] = photo[i + 3];
             }
         benchmark::DoNotOptimize(view.data());
+        benchmark::DoNotOptimize(masked.data());
     }
     state.counters["threads"] = 1;
 }

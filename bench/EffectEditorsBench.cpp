@@ -1,8 +1,14 @@
 // The background-blur, split-colour and pop-effect editors at the picker's size (2048 x 1536):
 //   blur/strength:S        full-size render (Gaussian, sigma = 100 S, then the compose pass) vs
-//                          cv::GaussianBlur (±3 sigma, replicated edges) and the same compose;
+//                          cv::GaussianBlur (±3 sigma, replicated edges) and the same compose,
+//                          and vs "peer-opencv-reduced", the blur as ours runs it (reduced copy
+//                          from sigma 8 on, blur there, bilinear enlargement);
 //   split/rays:N           full-size frame of N rays (spread 0.2) vs cv::warpAffine shifts,
 //                          luminance x colour, per-channel max and the final mix;
+// Each OpenCV peer makes every buffer once (as ours makes its textures), fuses the per-pixel
+// formula into one 8-bit pass per row band (cv::parallel_for_), and reports
+// "mean_diff_vs_ours": the mean difference per channel from our picture (same work, same
+// result).
 //   pop/red, pop/blue      the pop pass vs cv::cvtColor to HSV and the same rule in parallel_for_;
 //   frame/...              one preview frame as the screens make it (render and present);
 //   memory/...             resident memory of an editor's model and canvas, and after five
@@ -10,12 +16,16 @@
 // The OpenCV peers run with one thread ("peer-opencv-1t") and all threads ("peer-opencv").
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
+#include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurMetalCanvasView.h"
 #include "effects/PhotoPopMetalCanvas.h"
 #include "effects/SplitColorMetalCanvasView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
+#include "platform/gpu/GaussianBlur.h"
+#include "platform/gpu/MetalLayer.h"
+#include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +36,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -136,32 +147,79 @@ void BM_BlurOurs(benchmark::State& state) {
 }
 
 #ifdef EFFECT_BENCH_OPENCV
-void blurPeer(benchmark::State& state, int threads) {
+// Mean difference per channel between two BGRA pictures of the bench's size.
+double meanDiff(const std::uint8_t* a, const std::uint8_t* b) {
+    double sum = 0;
+    const std::size_t n = std::size_t(kW) * kH * 4;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(n);
+}
+
+// Our full-size result for a strength, to check that a peer makes the same picture.
+gfx::ImagePtr oursBlurred(float strength) {
+    if (!RenderingResources::shared().device) return nullptr;
+    auto model = BackgroundBlurProjectModel::create(benchPhoto(), benchMask());
+    auto canvas = platform::ui::make<BackgroundBlurMetalCanvasView>(model);
+    model->blurValue = strength;
+    canvas->draw();
+    return canvas->renderedImage();
+}
+
+// The compose step fused in one 8-bit pass per row band: the photo where the mask is dark,
+// the blurred copy where it is light.
+void composeBlur(const cv::Mat& photo, const cv::Mat& blurred, const cv::Mat& mask, cv::Mat& out) {
+    cv::parallel_for_(cv::Range(0, kH), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const std::uint8_t *p = photo.ptr<std::uint8_t>(y), *b = blurred.ptr<std::uint8_t>(y),
+                               *m = mask.ptr<std::uint8_t>(y);
+            std::uint8_t* q = out.ptr<std::uint8_t>(y);
+            for (int x = 0; x < kW; ++x) {
+                const float s = 1.0f - m[x * 4 + 2] * (1.0f / 255);
+                for (int c = 0; c < 4; ++c)
+                    q[x * 4 + c] = std::uint8_t(p[x * 4 + c] * s + b[x * 4 + c] * (1 - s) + 0.5f);
+            }
+        }
+    });
+}
+
+// `reduced`: the blur as ours runs it from sigma 8 on (a box reduction by the same factor,
+// the blur at the reduced sigma, a bilinear enlargement); otherwise cv::GaussianBlur over the
+// whole support (±3 sigma).
+void blurPeer(benchmark::State& state, int threads, bool reduced) {
     cv::setNumThreads(threads);
     cv::Mat photo(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(benchPhotoBytes().data()));
     cv::Mat mask(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(benchMaskBytes().data()));
-    cv::Mat maskF, inv, blurred, out, a, b;
-    mask.convertTo(maskF, CV_32FC4, 1.0 / 255);
+    cv::Mat blurred(kH, kW, CV_8UC4), out(kH, kW, CV_8UC4), small, smallBlurred;
     const double sigma = double(state.range(0));
-    const int k = 2 * int(std::ceil(3 * sigma)) + 1;
+    const int f = reduced ? platform::gpu::GaussianBlur(nullptr, float(sigma)).reductionFactor() : 1;
+    const double s = f > 1 ? std::sqrt(sigma * sigma - f * f / 4.0) / f : sigma;
+    const int k = 2 * int(std::ceil(3 * s)) + 1;
     for (auto _ : state) {
-        cv::GaussianBlur(photo, blurred, cv::Size(k, k), sigma, sigma, cv::BORDER_REPLICATE);
-        // out = photo * (1 - m) + blurred * m
-        photo.convertTo(a, CV_32FC4);
-        blurred.convertTo(b, CV_32FC4);
-        cv::subtract(cv::Scalar::all(1.0), maskF, inv);
-        out = a.mul(inv) + b.mul(maskF);
-        out.convertTo(out, CV_8UC4);
+        if (f > 1) {
+            cv::resize(photo, small, cv::Size((kW + f - 1) / f, (kH + f - 1) / f), 0, 0, cv::INTER_AREA);
+            cv::GaussianBlur(small, smallBlurred, cv::Size(k, k), s, s, cv::BORDER_REPLICATE);
+            cv::resize(smallBlurred, blurred, cv::Size(kW, kH), 0, 0, cv::INTER_LINEAR);
+        } else {
+            cv::GaussianBlur(photo, blurred, cv::Size(k, k), s, s, cv::BORDER_REPLICATE);
+        }
+        composeBlur(photo, blurred, mask, out);
         benchmark::DoNotOptimize(out.data);
     }
     setThreadsCounter(state, threads);
+    state.counters["reduction"] = f;
+    if (auto ours = oursBlurred(float(sigma / 100)))
+        state.counters["mean_diff_vs_ours"] = meanDiff(ours->pixels().data(), out.data);
     cv::setNumThreads(-1);
 }
 void BM_BlurPeer(benchmark::State& state) {
-    blurPeer(state, benchThreads());
+    blurPeer(state, benchThreads(), false);
 }
 void BM_BlurPeer1(benchmark::State& state) {
-    blurPeer(state, 1);
+    blurPeer(state, 1, false);
+}
+void BM_BlurPeerReduced(benchmark::State& state) {
+    blurPeer(state, benchThreads(), true);
 }
 #endif
 
@@ -190,31 +248,56 @@ void BM_SplitOurs(benchmark::State& state) {
 }
 
 #ifdef EFFECT_BENCH_OPENCV
+// Per ray: cv::warpAffine shifts the masked photo (bilinear, uncovered transparent), then one
+// fused 8-bit pass per row band makes luminance x colour and keeps the per-channel max in
+// the accumulation; a last fused pass mixes max(masked, accumulation) with the masked photo.
+// Every buffer is made once.
 void splitPeer(benchmark::State& state, int threads) {
     cv::setNumThreads(threads);
     auto model = splitModel(int(state.range(0)));
     const auto maskedBytes = model->maskedImageModel->image->pixels();
     cv::Mat masked(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(maskedBytes.data()));
-    cv::Mat shifted, grey, copy, acc, out, channels[4];
+    cv::Mat shifted(kH, kW, CV_8UC4), acc(kH, kW, CV_8UC4), out(kH, kW, CV_8UC4);
+    const float blend = model->blendValue;
     for (auto _ : state) {
-        acc = cv::Mat::zeros(kH, kW, CV_8UC4);
+        acc.setTo(cv::Scalar::all(0));
         for (int i = 0; i < model->totalSplit; ++i) {
             const auto s = SplitColorMetalCanvasView::sector(*model, i);
             cv::Mat t = (cv::Mat_<double>(2, 3) << 1, 0, s.tx * kW / 2.0, 0, 1, -s.ty * kH / 2.0);
             cv::warpAffine(masked, shifted, t, masked.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-            cv::cvtColor(shifted, grey, cv::COLOR_BGRA2GRAY);
-            cv::split(shifted, channels);
-            channels[0] = grey * s.color[2];
-            channels[1] = grey * s.color[1];
-            channels[2] = grey * s.color[0];
-            cv::merge(channels, 4, copy);
-            cv::max(acc, copy, acc);
+            const float cb = s.color[2], cg = s.color[1], cr = s.color[0], ca = s.color[3];
+            cv::parallel_for_(cv::Range(0, kH), [&](const cv::Range& rows) {
+                for (int y = rows.start; y < rows.end; ++y) {
+                    const std::uint8_t* p = shifted.ptr<std::uint8_t>(y);
+                    std::uint8_t* a = acc.ptr<std::uint8_t>(y);
+                    for (int x = 0; x < kW * 4; x += 4) {
+                        const float l = 0.114f * p[x] + 0.587f * p[x + 1] + 0.299f * p[x + 2];
+                        const std::uint8_t v[4] = {
+                            std::uint8_t(l * cb * ca + 0.5f), std::uint8_t(l * cg * ca + 0.5f),
+                            std::uint8_t(l * cr * ca + 0.5f), std::uint8_t(p[x + 3] * ca + 0.5f)};
+                        for (int c = 0; c < 4; ++c)
+                            a[x + c] = std::max(a[x + c], v[c]);
+                    }
+                }
+            });
         }
-        cv::max(masked, acc, out);
-        cv::addWeighted(masked, 1.0 - model->blendValue, out, model->blendValue, 0, out);
+        cv::parallel_for_(cv::Range(0, kH), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const std::uint8_t *m = masked.ptr<std::uint8_t>(y), *a = acc.ptr<std::uint8_t>(y);
+                std::uint8_t* q = out.ptr<std::uint8_t>(y);
+                for (int x = 0; x < kW * 4; ++x)
+                    q[x] = std::uint8_t(m[x] + (std::max(m[x], a[x]) - m[x]) * blend + 0.5f);
+            }
+        });
         benchmark::DoNotOptimize(out.data);
     }
     setThreadsCounter(state, threads);
+    if (RenderingResources::shared().device) {
+        auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
+        canvas->render(*model);
+        if (auto ours = RenderingResources::shared().makeImage(canvas->finalViewTexture, true))
+            state.counters["mean_diff_vs_ours"] = meanDiff(ours->pixels().data(), out.data);
+    }
     cv::setNumThreads(-1);
 }
 void BM_SplitPeer(benchmark::State& state) {
@@ -249,7 +332,7 @@ void popPeer(benchmark::State& state, int threads) {
     cv::setNumThreads(threads);
     const auto e = PhotoPopEffectsCollection::shared().effect(popType(state));
     cv::Mat photo(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(benchPhotoBytes().data()));
-    cv::Mat bgr, hsv, outBgr;
+    cv::Mat bgr, hsv, outBgr, out;
     for (auto _ : state) {
         cv::cvtColor(photo, bgr, cv::COLOR_BGRA2BGR);
         cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV_FULL);
@@ -274,9 +357,17 @@ void popPeer(benchmark::State& state, int threads) {
             }
         });
         cv::cvtColor(hsv, outBgr, cv::COLOR_HSV2BGR_FULL);
-        benchmark::DoNotOptimize(outBgr.data);
+        cv::cvtColor(outBgr, out, cv::COLOR_BGR2BGRA); // the photo's layout, as ours keeps it
+        benchmark::DoNotOptimize(out.data);
     }
     setThreadsCounter(state, threads);
+    if (RenderingResources::shared().device) {
+        auto model = PhotoPopProjectModel::create(benchPhoto(), popType(state));
+        auto canvas = platform::ui::make<PhotoPopMetalCanvas>(model);
+        canvas->draw();
+        if (auto ours = canvas->renderedImage())
+            state.counters["mean_diff_vs_ours"] = meanDiff(ours->pixels().data(), out.data);
+    }
     cv::setNumThreads(-1);
 }
 void BM_PopPeer(benchmark::State& state) {
@@ -294,18 +385,49 @@ template <class Canvas> void layOut(const std::shared_ptr<Canvas>& canvas) {
     canvas->layoutIfNeeded();
 }
 
+// The editor's canvas area on the phone's screen (375 x 463 points at the screen's scale).
+std::shared_ptr<platform::ui::Window> benchWindow() {
+    platform::foundation::RunLoop::main().useVirtualClock();
+    static auto window = [] {
+        auto w = platform::ui::Window::create(gfx::Rect(0, 0, 375, 667));
+        w->makeKeyAndVisible();
+        return w;
+    }();
+    return window;
+}
+
 void BM_FrameBlurSliderMove(benchmark::State& state) {
     if (noGpu(state)) return;
+    auto window = benchWindow();
     auto model = BackgroundBlurProjectModel::create(benchPhoto(), benchMask());
-    auto canvas = platform::ui::make<BackgroundBlurMetalCanvasView>(model);
-    layOut(canvas);
-    float v = 0.2f;
+    auto container = platform::ui::make<BackgroundBlurCanvasContainerView>(gfx::Rect(0, 72, 375, 463));
+    container->projectModel = model;
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
+    auto canvas = container->drawingCanvas;
+    // The first drag through these strengths builds the blur's kernels (once per process):
+    // timed separately.
+    // A drag around the strength in hundredths given, a new strength every frame.
+    const float low = std::max(0.0f, float(state.range(0)) / 100.0f - 0.05f), high = low + 0.1f;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (float w = low; w <= high + 0.001f; w += 0.01f) {
+        model->blurValue = w;
+        container->refresh();
+    }
+    gpuFinish();
+    state.counters["first_drag_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    float v = low;
     for (auto _ : state) {
-        v = v > 0.3f ? 0.2f : v + 0.01f; // a drag: a new strength every frame
+        v = v > high ? low : v + 0.01f;
         model->blurValue = v;
-        canvas->draw();
+        container->refresh();
         gpuFinish();
     }
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    state.counters["preview_frames"] = canvas->previewRenderCount;
+    setThreadsCounter(state, benchThreads());
+    container->removeFromSuperview();
 }
 
 void BM_FrameSplitSliderMove(benchmark::State& state) {
@@ -313,11 +435,13 @@ void BM_FrameSplitSliderMove(benchmark::State& state) {
     auto model = splitModel(5);
     auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
     layOut(canvas);
+    canvas->renderPreview(*model);
+    gpuFinish();
     float v = 0.1f;
     for (auto _ : state) {
         v = v > 0.3f ? 0.1f : v + 0.01f;
         model->setSliderValue(v, CurrentMode::spread);
-        canvas->render(*model);
+        canvas->renderPreview(*model); // as the screen's refresh frames draw while values change
         gpuFinish();
     }
 }
@@ -406,6 +530,10 @@ BENCHMARK(BM_BlurPeer1)
     ->Name("blur/strength/peer-opencv-1t")
     ->BLUR_STRENGTHS->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_BlurPeerReduced)
+    ->Name("blur/strength/peer-opencv-reduced")
+    ->BLUR_STRENGTHS->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 BENCHMARK(BM_SplitOurs)
     ->Name("split/rays/ours")
@@ -452,6 +580,10 @@ BENCHMARK(BM_PopPeer1)
 #endif
 BENCHMARK(BM_FrameBlurSliderMove)
     ->Name("frame/blur-slider-move/ours")
+    ->Arg(5)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(95)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FrameSplitSliderMove)

@@ -225,7 +225,7 @@ void pngDecodeOpenCV(benchmark::State& state, int w, int h, int threads) {
         if (m.empty()) state.SkipWithError("imdecode failed");
         benchmark::DoNotOptimize(m.data);
     }
-    state.counters["threads"] = cv::getNumThreads();
+    state.counters["threads"] = 1; // OpenCV's PNG codec runs on the calling thread whatever its budget
     setThreads(0);
 }
 
@@ -242,7 +242,7 @@ void pngEncodeOpenCV(benchmark::State& state, int w, int h, int threads) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
-    state.counters["threads"] = cv::getNumThreads();
+    state.counters["threads"] = 1; // OpenCV's PNG codec runs on the calling thread whatever its budget
     setThreads(0);
 }
 #endif

@@ -93,13 +93,17 @@ void mpUseLibrary(const fs::path& dir) {
     platform::foundation::RunLoop::main().useRealClock();
 }
 
-// Runs the main queue until `done`.
+// Runs the main queue until `done`, the way the app's main loop runs: asleep until work is
+// posted (a busy-waiting main thread would take a core from the pool it waits for). Every
+// completion the cases count calls mpAnswered(), which returns here to check `done`.
 template <class F> void mpRunUntil(F done) {
     auto& loop = platform::foundation::RunLoop::main();
-    while (!done()) {
-        loop.runDue();
-        std::this_thread::yield();
-    }
+    while (!done())
+        loop.run();
+}
+
+void mpAnswered() {
+    platform::foundation::RunLoop::main().stop();
 }
 
 void BM_FirstScreenOurs(benchmark::State& state) {
@@ -116,6 +120,7 @@ void BM_FirstScreenOurs(benchmark::State& state) {
                 a, {260, 260}, photos::ContentMode::AspectFill, options,
                 [&done](graphics::ImagePtr image, const photos::ImageRequestInfo& info) {
                     if (image && !info.degraded) ++done;
+                    mpAnswered();
                 });
         mpRunUntil([&] { return done == static_cast<int>(assets.size()); });
     }
@@ -168,7 +173,10 @@ void BM_FeedImageOurs(benchmark::State& state) {
         bool done = false;
         photos::ImageManager::defaultManager().requestImageForAsset(
             asset, {1024, 1024}, photos::ContentMode::AspectFit, options,
-            [&done](graphics::ImagePtr image, const photos::ImageRequestInfo&) { done = image != nullptr; });
+            [&done](graphics::ImagePtr image, const photos::ImageRequestInfo&) {
+                done = image != nullptr;
+                mpAnswered();
+            });
         mpRunUntil([&] { return done; });
     }
     state.counters["threads"] = 1;
@@ -221,6 +229,7 @@ void BM_FeedDegraded(benchmark::State& state) {
             asset, {1024, 1024}, photos::ContentMode::AspectFit, options,
             [&](graphics::ImagePtr image, const photos::ImageRequestInfo& info) {
                 (info.degraded ? degraded : full) = image != nullptr;
+                mpAnswered();
             });
         mpRunUntil([&] { return degraded || full; });
         state.PauseTiming();

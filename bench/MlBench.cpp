@@ -107,7 +107,9 @@ BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The person mask at 2048 × 1536: the whole path (scale into the network, forward, upscale, guided
 // refinement, the face check), against the bare forward pass of the same network and against the
-// model-free subject heuristic, all in the same run. Skipped without the installed model.
+// model-free subject heuristic, all in the same run. Skipped without the installed model. The CPU
+// column is the whole process's (every thread's) time: on a shared machine it shows the work done
+// even when the wall time mostly shows the wait for a core.
 ImagePtr personPhoto2048x1536() {
     cv::Mat bgr =
         cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/astronaut.png", cv::IMREAD_COLOR);
@@ -135,6 +137,7 @@ void BM_PersonMaskOurs(benchmark::State& state) {
 BENCHMARK(BM_PersonMaskOurs)
     ->Name("person_mask_2048x1536/ours")
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_PersonMaskBareForward(benchmark::State& state) {
@@ -154,6 +157,7 @@ void BM_PersonMaskBareForward(benchmark::State& state) {
 BENCHMARK(BM_PersonMaskBareForward)
     ->Name("person_mask_2048x1536/peer-bare-forward")
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_PersonMaskHeuristic(benchmark::State& state) {
@@ -171,6 +175,7 @@ void BM_PersonMaskHeuristic(benchmark::State& state) {
 BENCHMARK(BM_PersonMaskHeuristic)
     ->Name("person_mask_2048x1536/peer-heuristic")
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The network's forward pass on one thread and on all of them.

@@ -157,3 +157,4 @@ BENCHMARK(BM_SoakSelectiveColourCycles)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+BENCHMARK_MAIN();

@@ -7,6 +7,8 @@
 
 #include "platform/foundation/Log.h"
 
+#include <cmath>
+
 namespace tintora {
 
 using namespace platform::ui;
@@ -60,10 +62,13 @@ Rect COLDataController::modifyRectForBorderAndPadding(const Rect& r, Size size) 
     double W = size.width, H = size.height;
     double dx = static_cast<float>(W / 100 * 2) * 0.5, dy = static_cast<float>(H / 100 * 2) * 0.5;
     double x = r.x() + dx, y = r.y() + dy, w = r.width() - 2 * dx, h = r.height() - 2 * dy;
-    if (r.x() == 0) x += dx, w -= dx;
-    if (r.y() == 0) y += dy, h -= dy;
-    if (r.x() + r.width() == W) w -= dx;
-    if (r.y() + r.height() == H) h -= dy;
+    // Rectangles from percentages land within a fraction of a point of the edge (a third
+    // of 157 points is not exact): anything that close lies on it.
+    auto onEdge = [](double a, double b) { return std::abs(a - b) < 0.5; };
+    if (onEdge(r.x(), 0)) x += dx, w -= dx;
+    if (onEdge(r.y(), 0)) y += dy, h -= dy;
+    if (onEdge(r.x() + r.width(), W)) w -= dx;
+    if (onEdge(r.y() + r.height(), H)) h -= dy;
     return Rect(x, y, w, h);
 }
 

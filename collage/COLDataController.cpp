@@ -288,10 +288,10 @@ void COLDataController::enableCollageScrollAndBorderEdge() {
     if (viewMainShape) viewMainShape->enableCollageScroll();
 }
 
-platform::graphics::ImagePtr COLDataController::getImageSnapShootOfView(const ViewPtr& v,
-                                                                        bool forSave) const {
+platform::graphics::ImagePtr COLDataController::getImageSnapShootOfView(const ViewPtr& v, bool forSave,
+                                                                        double saveScale) const {
     if (!v) return nullptr;
-    return forSave ? v->snapshotImage(1.0, false) : v->snapshotImage(0, true);
+    return forSave ? v->snapshotImage(saveScale > 0 ? saveScale : 1.0, false) : v->snapshotImage(0, true);
 }
 
 std::int64_t

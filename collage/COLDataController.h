@@ -15,6 +15,7 @@
 #include "collage/COLEditingViewControllerInterface.h"
 #include "collage/CollageLayoutTemplates.h"
 #include "collage/CollageShapeTemplate.h"
+#include "collage/model/CollageTemplateType.h"
 #include "collage/model/CreativeLayoutInfo.h"
 #include "collage/model/LayoutInfo.h"
 
@@ -32,8 +33,6 @@ namespace tintora {
 
 class ResizeableGrideView;
 class MainShapeView;
-
-enum CollageTemplateType : std::int32_t { CollageTemplateTypeGrid = 0, CollageTemplateTypeShape = 1 };
 
 class COLDataController : public std::enable_shared_from_this<COLDataController> {
 public:
@@ -133,8 +132,9 @@ public:
     std::shared_ptr<CreativeLayoutInfo> getCurrentCreativeLayoutInfo() const;
     void disableCollageScrollAndBorderEdge();
     void enableCollageScrollAndBorderEdge();
-    platform::graphics::ImagePtr getImageSnapShootOfView(const platform::ui::ViewPtr& view,
-                                                         bool forSave) const;
+    // For saving: drawn at `saveScale` pixels per point (1 unless given); else at screen scale.
+    platform::graphics::ImagePtr getImageSnapShootOfView(const platform::ui::ViewPtr& view, bool forSave,
+                                                         double saveScale = 1.0) const;
     // The shape number (0-based) a saved shape state stands for: its shape by identity when
     // that shape is still in the store and takes the current photo count, else `fallback`.
     std::int64_t shapeNumberForCreativeLayoutInfo(const std::shared_ptr<CreativeLayoutInfo>& info,

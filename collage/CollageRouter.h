@@ -1,24 +1,49 @@
 #pragma once
-// Opens the collage editor for the layout chosen on the collage start screen. It reads
-// "index" and "replaceNumber" from the routing info. The collage editor itself joins the
-// app later; until then the step checks storage and, with no editor to open, tells the
-// user so instead of doing nothing.
+// Opens the collage editor. With an "index" in the routing info (from the collage start
+// screen) it starts a new collage project with the layout at that strip position; without
+// one it resumes the active collage project: it loads the saved photos from the photo
+// library at 1024 pixels (a photo the library no longer has, or that does not arrive in
+// time, is shown as "debut-light" and the user is told once), restores the document and
+// pushes the editor. As the navigation delegate it gives the gallery's zoom animator.
 
 #include "routing/Router.h"
 
+#include "platform/graphics/Image.h"
+
+#include <memory>
+#include <vector>
+
 namespace tintora {
+
+class COLImageProperty;
 
 class CollageRouter : public Router {
 public:
+    static constexpr const char* kMissingImageName = "debut-light";
+    static constexpr const char* kMissingTitle = "Media Error!";
+    static constexpr const char* kMissingMessage =
+        "Some media are missing from library.\nThis project will be continued without those.";
+    static constexpr const char* kMissingAction = "Got it!";
+    static constexpr const char* kProgressText = "Please wait...";
+    // A photo that has not arrived after this long (virtual clock) counts as missing.
+    static constexpr double kResumeRequestTimeout = 30;
+    static constexpr double kResumeImageSide = 1024;
+
     CollageRouter() : Router(nullptr, "CollageRouter") {}
     std::string className() const override { return "CollageRouter"; }
 
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
 
-    // What the last step read (index of the layout; screens to replace, default 1).
-    long lastIndex = -1;
-    long lastReplaceNumber = 1;
+    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
+    navigationControllerAnimationControllerForOperation(platform::ui::NavigationController* nav,
+                                                        platform::ui::NavigationOperation op,
+                                                        const platform::ui::ViewControllerPtr& from,
+                                                        const platform::ui::ViewControllerPtr& to) override;
+
+private:
+    void startNewProject(const platform::ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info);
+    void resumeProject(const platform::ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info);
 };
 
 } // namespace tintora

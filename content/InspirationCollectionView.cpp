@@ -93,7 +93,7 @@ void InspirationCollectionView::collectionViewDidSelectItemAtIndexPath(Collectio
 std::optional<Size>
 InspirationCollectionView::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*, CollectionViewLayout*,
                                                                       const IndexPath&) {
-    return Size(getCellWidth(), getCellWidth());
+    return Size{getCellWidth(), getCellWidth()};
 }
 
 std::optional<EdgeInsets>

@@ -65,7 +65,7 @@ Size InspirationPreviewer::getSizeForSelectedImg() const {
     const double w = image->size().width, h = image->size().height;
     if (w == 0 || h == 0) return {w, h};
     const double available = bounds().width() - 20;
-    return w < h ? Size(w / h * available, available) : Size(available, h / w * available);
+    return w < h ? Size{w / h * available, available} : Size{available, h / w * available};
 }
 
 void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::string& url,

@@ -30,7 +30,11 @@ platform::graphics::ImagePtr BackgroundBlurCanvasContainerView::originalImage() 
 
 void BackgroundBlurCanvasContainerView::refresh() {
     logCanvasContainerLine(kBlurContainerLine, *this);
-    if (drawingCanvas) drawingCanvas->draw();
+    if (drawingCanvas) drawingCanvas->drawPreview();
+}
+
+void BackgroundBlurCanvasContainerView::finishRefresh() {
+    if (drawingCanvas) drawingCanvas->bringUpToDate();
 }
 
 } // namespace tintora

@@ -18,8 +18,11 @@ public:
 
     void setupCanvas() override;
     platform::graphics::ImagePtr originalImage() override;
-    // Blur, compose and present again with the model's current values.
+    // Blur, compose and present again with the model's current values, at the size the
+    // screen shows (a preview while the canvas is shown smaller than the photo).
     void refresh();
+    // The full-size picture brought up to date after a run of previews.
+    void finishRefresh();
 };
 
 } // namespace tintora

@@ -5,6 +5,9 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tintora {
 
 BasicRenderingCanvas::BasicRenderingCanvas(const platform::ui::Rect& frame) : View(frame) {}
@@ -32,6 +35,26 @@ void BasicRenderingCanvas::syncLayerBounds() {
     const double scale =
         contentScaleFactor > 0 ? contentScaleFactor : (window() ? window()->screenScale() : 1.0);
     if (drawingLayer->contentsScale() != scale) drawingLayer->setContentsScale(scale);
+}
+
+platform::ui::Size BasicRenderingCanvas::onScreenPixelSize(platform::ui::Size limit) const {
+    const auto b = bounds();
+    auto* w = window();
+    if (!w || b.size.width <= 0 || b.size.height <= 0) return limit;
+    const auto o = convertPointTo(b.origin, nullptr);
+    const auto x = convertPointTo({b.origin.x + b.size.width, b.origin.y}, nullptr);
+    const auto y = convertPointTo({b.origin.x, b.origin.y + b.size.height}, nullptr);
+    const double s = w->screenScale() > 0 ? w->screenScale() : 1.0;
+    const double pw = std::hypot(x.x - o.x, x.y - o.y) * s, ph = std::hypot(y.x - o.x, y.y - o.y) * s;
+    auto side = [](double shown, double most) {
+        if (!std::isfinite(shown)) return most;
+        return std::clamp(std::ceil(shown - 1e-6), 1.0, std::max(1.0, most));
+    };
+    return {side(pw, limit.width), side(ph, limit.height)};
+}
+
+void BasicRenderingCanvas::setDrawableSize(platform::ui::Size size) {
+    if (drawingLayer && size.width >= 1 && size.height >= 1) drawingLayer->setDrawableSize(size);
 }
 
 void BasicRenderingCanvas::setBounds(const platform::ui::Rect& b) {

@@ -28,6 +28,15 @@ public:
     // Renders one frame; nothing in the base class.
     virtual void draw() {}
 
+    // The size in whole pixels the screen shows the view at: its bounds through the zoom and
+    // scale of every view above it, times the screen's scale; never larger than `limit` (the
+    // full-size render) nor smaller than 1 x 1. `limit` itself outside a window. Previews
+    // render at this size, so a frame costs what the screen shows rather than the photo.
+    platform::ui::Size onScreenPixelSize(platform::ui::Size limit) const;
+    // Makes the layer's drawables `size` pixels (the layer then keeps that size until the
+    // view's bounds or scale change); nothing for an empty size.
+    void setDrawableSize(platform::ui::Size size);
+
     void layoutSubviews() override;
     void didMoveToWindow() override;
     void setBounds(const platform::ui::Rect& bounds) override;

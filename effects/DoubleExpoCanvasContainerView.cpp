@@ -120,20 +120,37 @@ double DoubleExpoCanvasContainerView::zoom() const {
 }
 
 void DoubleExpoCanvasContainerView::displayLinkDidFire() {
+    bool stopped = false;
     if (doubleExpoNow() - lastActionOccurred > refreshDurationAfterAnyAction && displayLink) {
         displayLink->invalidate();
         displayLink.reset();
+        stopped = true;
     }
     if (!shouldGestureEnable) {
         shouldGestureEnable = true;
         setGestureEnabled(true);
     }
-    if (doubleExpoMetalCanvasView) doubleExpoMetalCanvasView->draw();
+    // The pull back first, so that the frame shows the placement the model ends the frame with.
     keepOverlayVisible();
     if (selectionRectView && projectModel && projectModel->overlayImageModel) {
         selectionRectView->setTransform(projectModel->overlayTransform());
         const double sw = projectModel->overlayImageModel->transformation->scale.width;
         selectionRectView->setBorderWidth(2 / (zoom() * (sw != 0 ? sw : 1)));
+    }
+    if (doubleExpoMetalCanvasView) {
+        doubleExpoMetalCanvasView->draw();
+        // The loop's frames may have been previews: the full-size picture catches up once.
+        if (stopped) doubleExpoMetalCanvasView->bringCanvasUpToDate();
+    }
+}
+
+void DoubleExpoCanvasContainerView::scrollViewDidEndZooming(ui::ScrollView* sv, ui::View* view,
+                                                            double scale) {
+    VRNCanvasContainerView::scrollViewDidEndZooming(sv, view, scale);
+    // Frames have the size the screen shows: a new zoom needs one at its own size.
+    if (doubleExpoMetalCanvasView && !displayLink) {
+        doubleExpoMetalCanvasView->draw();
+        doubleExpoMetalCanvasView->bringCanvasUpToDate();
     }
 }
 

@@ -4,7 +4,8 @@
 // overlay, and a transparent gesture view on top. A tap switches between editing the overlay
 // and zooming the canvas. Frames are drawn by a display link that runs while the user acts
 // and stops 0.5 s after the last action; each frame also pulls an overlay dragged out of
-// view back until 40 screen points of it show.
+// view back until 40 screen points of it show. Frames render at the size the screen shows
+// the canvas at; the full-size picture is rendered once when the loop stops.
 
 #include "effects/DoubleExpoGestureView.h"
 #include "effects/DoubleExpoMetalCanvasView.h"
@@ -56,6 +57,8 @@ public:
     void setupSelectionRect();
     void keepOverlayVisible();
     void handleTapWithGesture();
+    void scrollViewDidEndZooming(platform::ui::ScrollView* sv, platform::ui::View* view,
+                                 double scale) override;
     void displayLinkDidFire();
     // The zoom of the scroll view (1 without one).
     double zoom() const;

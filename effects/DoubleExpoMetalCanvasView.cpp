@@ -1,6 +1,8 @@
 #include "effects/DoubleExpoMetalCanvasView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/gpu/CommandBuffer.h"
+#include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/Drawable.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/Texture.h"
@@ -33,27 +35,77 @@ bool DoubleExpoMetalCanvasView::canRender() const {
            canvasTexture;
 }
 
-bool DoubleExpoMetalCanvasView::renderCanvas() {
-    if (!canRender()) return false;
+void DoubleExpoMetalCanvasView::renderPasses(const TexturePtr& subject, const TexturePtr& transformed,
+                                             const TexturePtr& faded, const TexturePtr& target) {
     const auto photo = projectModel->photoSize();
     const auto overlay = projectModel->overlayImageModel->image->size();
     const auto m = projectModel->overlayImageModel->transformation->transformMatrix(
         static_cast<float>(photo.width / photo.height), static_cast<float>(overlay.width / overlay.height));
-    transformDrawer.draw(projectModel->overlayImageModel->texturMTL, m, transformedOverlayTexture);
-    basicDrawer.draw(transformedOverlayTexture, opacityTexture, nullptr, {}, {}, nullptr,
-                     projectModel->overlayImageModel->opacity);
-    doubleExpoDrawer.draw(projectModel->maskedImageModel->texturMTL, opacityTexture, canvasTexture);
+    transformDrawer.draw(projectModel->overlayImageModel->texturMTL, m, transformed);
+    basicDrawer.draw(transformed, faded, nullptr, {}, {}, nullptr, projectModel->overlayImageModel->opacity);
+    doubleExpoDrawer.draw(subject, faded, target);
+}
+
+bool DoubleExpoMetalCanvasView::renderCanvas() {
+    if (!canRender()) return false;
+    renderPasses(projectModel->maskedImageModel->texturMTL, transformedOverlayTexture, opacityTexture,
+                 canvasTexture);
+    m_canvasBehind = false;
+    return true;
+}
+
+void DoubleExpoMetalCanvasView::bringCanvasUpToDate() {
+    if (m_canvasBehind) renderCanvas();
+}
+
+bool DoubleExpoMetalCanvasView::preparePreview(ui::Size size) {
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (!previewSubjectTexture || previewSubjectTexture->width() != w ||
+        previewSubjectTexture->height() != h) {
+        previewSubjectTexture = renderingResources.makeTargetTexture(w, h);
+        previewTransformedOverlayTexture = renderingResources.makeTargetTexture(w, h);
+        previewOpacityTexture = renderingResources.makeTargetTexture(w, h);
+        m_previewSubjectSource.reset();
+        if (!previewSubjectTexture || !previewTransformedOverlayTexture || !previewOpacityTexture) {
+            previewSubjectTexture = previewTransformedOverlayTexture = previewOpacityTexture = nullptr;
+            return false;
+        }
+    }
+    const auto& subject = projectModel->maskedImageModel->texturMTL;
+    if (m_previewSubjectSource.lock() != subject) {
+        // A new cut-out (a new photo or mask): its reduced copy, once.
+        basicDrawer.draw(subject, previewSubjectTexture, nullptr, {}, {}, nullptr, 1.0f);
+        m_previewSubjectSource = subject;
+    }
     return true;
 }
 
 void DoubleExpoMetalCanvasView::draw() {
-    auto drawable = (isInitialized && drawingLayer && canRender()) ? drawingLayer->nextDrawable() : nullptr;
+    const bool ready = isInitialized && drawingLayer && canRender() && renderingResources.commandQueue;
+    const ui::Size full(canvasTexture ? canvasTexture->width() : 0,
+                        canvasTexture ? canvasTexture->height() : 0);
+    const auto size = ready ? onScreenPixelSize(full) : full;
+    const bool preview = ready && size != full && preparePreview(size);
+    if (ready) setDrawableSize(preview ? size : full);
+    auto drawable = ready ? drawingLayer->nextDrawable() : nullptr;
     if (!drawable) {
         platform::foundation::log::info("DoubleExpoMetalCanvasView:: drawable not found!");
         return;
     }
-    renderCanvas();
-    basicDrawer.draw(canvasTexture, drawable->texture(), drawable, {}, {}, nullptr, 1.0f);
+    if (preview) {
+        // The last pass draws straight into the drawable.
+        renderPasses(previewSubjectTexture, previewTransformedOverlayTexture, previewOpacityTexture,
+                     drawable->texture());
+        if (auto cb = renderingResources.commandQueue->commandBuffer()) {
+            cb->presentDrawable(drawable);
+            cb->commit();
+        }
+        m_canvasBehind = true;
+        ++m_previewFramesDrawn;
+    } else {
+        renderCanvas();
+        basicDrawer.draw(canvasTexture, drawable->texture(), drawable, {}, {}, nullptr, 1.0f);
+    }
     ++m_framesDrawn;
 }
 

@@ -48,7 +48,6 @@ void MaskEditingMetalView::setupTextures() {
     imageTexture = resources.makeTexture(image);
     const int w = image->pixelWidth(), h = image->pixelHeight();
     finalTexture = resources.makeTargetTexture(w, h);
-    finalViewTexture = resources.makeTargetTexture(w, h);
     maskDrawer = MaskDrawer::create(true, maskTextureSize, maskTextureSize);
     if (maskDrawer && drawingMode) maskDrawer->drawingMode = *drawingMode;
     overlayDrawer = std::make_unique<OverlayDrawer>();
@@ -63,9 +62,9 @@ void MaskEditingMetalView::setupTextures() {
 }
 
 void MaskEditingMetalView::draw() {
-    if (!imageTexture || !finalViewTexture || !maskDrawer || !overlayDrawer || !isInitialized ||
-        !drawingLayer)
-        return;
+    if (!imageTexture || !maskDrawer || !overlayDrawer || !isInitialized || !drawingLayer) return;
+    // The tinted picture is drawn straight into a drawable of the size the screen shows.
+    setDrawableSize(onScreenPixelSize({double(imageTexture->width()), double(imageTexture->height())}));
     auto drawable = drawingLayer->nextDrawable();
     if (!drawable) {
         // The mask keeps what was painted; the next move shows it. Work already encoded for
@@ -76,8 +75,8 @@ void MaskEditingMetalView::draw() {
     }
     if (!commandBuffer && resources.commandQueue) commandBuffer = resources.commandQueue->commandBuffer();
     if (!commandBuffer) return;
-    overlayDrawer->draw(imageTexture, maskDrawer->maskTexture(), finalViewTexture, commandBuffer);
-    basicDrawer->draw(finalViewTexture, drawable->texture(), drawable, {}, {}, commandBuffer, 1.0f);
+    overlayDrawer->draw(imageTexture, maskDrawer->maskTexture(), drawable->texture(), commandBuffer);
+    commandBuffer->presentDrawable(drawable);
     commandBuffer->commit();
     commandBuffer.reset();
 }
@@ -88,7 +87,7 @@ void MaskEditingMetalView::handleTouch(ui::GestureRecognizer& recognizer) {
 
 void MaskEditingMetalView::handleTouch(ui::GestureState state, ui::Point p) {
     const double o = offsetDistanceInPixel.value_or(0);
-    const ui::Point q(p.x, p.y - o);
+    const ui::Point q{p.x, p.y - o};
     auto delegate = customDelegate.lock();
     switch (state) {
     case ui::GestureState::Began:
@@ -139,8 +138,16 @@ void MaskEditingMetalView::drawLine(ui::Point e) {
         const double x = s.x + k * (e.x - s.x) / n, y = s.y + k * (e.y - s.y) / n;
         maskDrawer->draw(commandBuffer, x / pw, y / ph, brush / pw, brush / ph);
     }
-    if (imageMaskingDrawer && imageTexture && finalTexture)
-        imageMaskingDrawer->draw(imageTexture, maskDrawer->maskTexture(), finalTexture, commandBuffer);
+    // The masked picture changes only where the dabs landed (and where the mask's filtering
+    // reads them): that region is drawn again, the rest kept.
+    if (imageMaskingDrawer && imageTexture && finalTexture) {
+        const double reach = brush + 2.0 * std::max(pw, ph) / maskTextureSize + 2.0;
+        const double x0 = std::min(s.x, e.x) - reach, x1 = std::max(s.x, e.x) + reach;
+        const double y0 = std::min(s.y, e.y) - reach, y1 = std::max(s.y, e.y) + reach;
+        imageMaskingDrawer->drawRegion(imageTexture, maskDrawer->maskTexture(), finalTexture,
+                                       ui::Rect(x0 / pw, y0 / ph, (x1 - x0) / pw, (y1 - y0) / ph),
+                                       commandBuffer);
+    }
     draw();
     if (commandBuffer) {
         commandBuffer->commit();
@@ -172,9 +179,9 @@ void MaskEditingMetalView::updateCircles() {
     shape(brushCircleView, brush, true);
     shape(offsetCircleView, offsetSize, false);
     const auto b = bounds();
-    const ui::Point centre = lastDrawPoint ? *lastDrawPoint : ui::Point(b.midX(), b.midY());
+    const ui::Point centre = lastDrawPoint ? *lastDrawPoint : ui::Point{b.midX(), b.midY()};
     brushCircleView->setCenter(centre);
-    offsetCircleView->setCenter(ui::Point(centre.x, centre.y + offsetDistanceInPixel.value_or(0)));
+    offsetCircleView->setCenter(ui::Point{centre.x, centre.y + offsetDistanceInPixel.value_or(0)});
 }
 
 } // namespace tintora

@@ -6,7 +6,8 @@
 // circle marks the finger.
 //
 // The view's coordinates are photo points (its frame is the photo's size inside a zoomed
-// container) and its drawable has one pixel per photo pixel. Main thread only.
+// container). Its drawable has the size the screen shows it at (at most one pixel per photo
+// pixel), and the red-tinted picture is drawn straight into it. Main thread only.
 
 #include "effects/BasicDrawer.h"
 #include "effects/BasicRenderingCanvas.h"
@@ -55,8 +56,9 @@ public:
     std::optional<double> width, height, widthOffset, heightOffset;
     std::optional<platform::ui::Point> lastDrawPoint;
     TexturePtr imageTexture;
+    // The photo where the mask keeps it, transparent elsewhere (the loupe shows it); a move
+    // redraws only the part its dabs touched.
     TexturePtr finalTexture;
-    TexturePtr finalViewTexture;
     std::shared_ptr<platform::gpu::CommandBuffer> commandBuffer;
     std::shared_ptr<MaskDrawer> maskDrawer;
     std::unique_ptr<ImageMaskingDrawer> imageMaskingDrawer;

@@ -1,12 +1,11 @@
 #include "mediapicker/ImageBundleInfo.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/ui/NamedImages.h"
 
 #include <dlfcn.h>
 
-#include <cmath>
 #include <mutex>
 
 namespace mediapicker {
@@ -46,22 +45,7 @@ gfx::ImagePtr ImageBundleInfo::vrn_imageWithName(const std::string& name) {
     if (name.empty()) return nullptr;
     auto bundle = platform::foundation::Bundle::withPath(bundlePath());
     if (!bundle) return nullptr;
-    std::string path;
-    double scale = 1;
-    if (std::filesystem::path(name).has_extension()) path = bundle->pathForResource(name, "");
-    for (const char* type : {"png", "jpg"}) {
-        if (!path.empty()) break;
-        path = bundle->pathForResource(name, type);
-    }
-    // Icons drawn at three times their point size carry "@3x" in their names.
-    if (path.empty() && !std::filesystem::path(name).has_extension()) {
-        path = bundle->pathForResource(name + "@3x", "png");
-        scale = 3;
-    }
-    if (path.empty()) return nullptr;
-    auto decoded = gfx::ImageCodec::decodeFile(path);
-    if (!decoded.image) return nullptr;
-    return scale == 1 ? decoded.image : decoded.image->withScale(scale);
+    return platform::ui::NamedImages::imageNamed(name, *bundle);
 }
 
 gfx::ImagePtr ImageBundleInfo::scaleAndRotate(const gfx::ImagePtr& image) {

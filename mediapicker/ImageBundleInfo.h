@@ -14,9 +14,9 @@ class ImageBundleInfo {
 public:
     ImageBundleInfo() = delete;
 
-    // The image `name` (with or without extension; "png" is tried first, then "jpg") from the
-    // library's bundle, else "<name>@3x.png" at scale 3; nullptr when the bundle holds no such
-    // image.
+    // The image `name` from the library's bundle through the app's one by-name loader
+    // (platform::ui::NamedImages: vector sources at the screen's scale, the nearest bitmap
+    // otherwise, a missing name logged and recorded); nullptr when the bundle holds no such image.
     static platform::graphics::ImagePtr vrn_imageWithName(const std::string& name);
 
     // The image redrawn upright (orientation Up) at scale 1, with as many pixels as it has

@@ -412,7 +412,8 @@ void VRNMediaPickerController::hideEmptyMediaWarning() {
         auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
         if (!s) return;
         s->viewNoPhotos->setHidden(true);
-        s->btnSelectAll->setHidden(false);
+        // Replacing takes one photo at a time: no "Select All" there.
+        s->btnSelectAll->setHidden(s->pickerType == 2);
     });
 }
 

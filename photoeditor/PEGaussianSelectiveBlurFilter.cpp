@@ -25,9 +25,10 @@ public:
     }
 
 protected:
-    platform::gl::FilterFrame render(const platform::gl::FilterFrame* inputs) override {
-        if (inputs[0].framebuffer == inputs[1].framebuffer) return inputs[0];
-        return TwoInputShaderFilter::render(inputs);
+    bool isPerPixel() const override { return true; }
+    bool handsInputOn(const platform::gl::FilterFrame* inputs) const override {
+        return inputs[0].framebuffer == inputs[1].framebuffer && !inputs[0].isPending() &&
+               !inputs[1].isPending();
     }
     void willDraw(const platform::gl::FilterFrame& input) override {
         const auto size = imageSizeInPixels();

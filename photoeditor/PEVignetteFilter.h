@@ -34,6 +34,7 @@ public:
     void setImageSize(platform::graphics::Size size);
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const platform::gl::FilterFrame& input) const override;
     void willDraw(const platform::gl::FilterFrame& input) override;
 

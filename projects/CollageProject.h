@@ -16,10 +16,9 @@
 #include <optional>
 #include <vector>
 
-namespace tintora {
+#include "collage/model/CollageTemplateType.h"
 
-// The kind of collage template.
-enum CollageTemplateType : std::int64_t { CollageTemplateTypeGrid = 0, CollageTemplateTypeShape = 1 };
+namespace tintora {
 
 class CollageProject : public Project {
 public:
@@ -50,6 +49,8 @@ public:
 
 protected:
     void initNewRecord() override;
+    // A collage has no single photo: its thumbnail is what must be on disk.
+    std::vector<std::string> requiredFilePaths() const override { return {thumbImagePath()}; }
 };
 
 } // namespace tintora

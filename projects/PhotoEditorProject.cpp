@@ -196,21 +196,8 @@ void PhotoEditorProject::addArtwork(const ArtworkModelPtr& model) {
         std::string fileName = model->guid + ".png";
         row->setValueForKey("stickerFileName", fileName);
         std::string path = getArtworkPath(fileName);
-        auto ticket = ProjectImageWriter::shared().requestWrite(path);
-        auto image = model->imgArtwork;
-        dispatch::main().async([image, path, fileName, ticket] {
-            auto data = platform::graphics::ImageCodec::pngData(image);
-            if (data.empty()) return;
-            dispatch::global(dispatch::Priority::Background)
-                .async([path, fileName, ticket, data = std::move(data)] {
-                    std::string error;
-                    auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
-                    if (result == ProjectImageWriter::Result::Written)
-                        log::debug("Sticker Write Successfull " + fileName);
-                    else if (result == ProjectImageWriter::Result::Failed)
-                        log::error("Sticker write failed: " + error);
-                });
-        });
+        // Written before the row that names it is stored (save() finishes it first).
+        beginOwnImageWrite(model->imgArtwork, {}, path, true);
     }
     Project::save();
 }

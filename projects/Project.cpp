@@ -50,6 +50,11 @@ void Project::initNewRecord() {
     if (dto) dto->setValueForKey("creationDate", WallClock::now());
 }
 
+void Project::holdNewRecordBack() {
+    if (!dto) return;
+    if (auto context = dto->managedObjectContext()) context->setInsertHeldBack(dto->managedObject(), true);
+}
+
 Project::ContextPtr Project::getContext() const {
     if (dto)
         if (auto c = dto->managedObjectContext()) return c;
@@ -65,7 +70,42 @@ unsigned long Project::projectType() const {
 }
 
 bool Project::save() {
+    if (!finishOwnImageWrites()) log::error("Project save: an image file of the project was not written");
+    releaseRecordIfWhole();
     return vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
+}
+
+bool Project::isRecordStored() const {
+    return dto && dto->managedObject() && !dto->managedObject()->isInserted();
+}
+
+std::vector<std::string> Project::requiredFilePaths() const {
+    return {originalImagePath(), thumbImagePath()};
+}
+
+bool Project::releaseRecordIfWhole() {
+    auto object = dto ? dto->managedObject() : nullptr;
+    auto context = object ? object->managedObjectContext() : nullptr;
+    if (!context || !object->isHeldBack()) return false;
+    for (const auto& path : requiredFilePaths()) {
+        std::error_code ec;
+        if (path.empty() || !fs::is_regular_file(path, ec)) return false;
+    }
+    context->setInsertHeldBack(object, false);
+    return true;
+}
+
+void Project::storeRecordIfWhole() {
+    if (releaseRecordIfWhole()) vrnkit::VRKeyedContext::sharedInstance().saveContext(getContext());
+}
+
+bool Project::finishOwnImageWrites() {
+    bool ok = true;
+    auto writes = std::move(m_ownWrites);
+    m_ownWrites.clear();
+    for (auto& write : writes)
+        ok = write.finish() && ok;
+    return ok;
 }
 
 void Project::deleteOwnedRows() const {
@@ -228,18 +268,20 @@ static Size quarterSize(const platform::graphics::ImagePtr& image) {
 
 void Project::setOriginalImage(const ImagePtr& image) {
     m_originalImage = image;
-    if (image && dto) saveImageInBackground(image, Size{}, originalImagePath());
+    if (image && dto) beginOwnImageWrite(image, Size{}, originalImagePath(), false);
 }
 void Project::setThumbImage(const ImagePtr& image) {
     m_thumbImage = image;
-    if (image && dto) saveImageInBackground(image, quarterSize(image), thumbImagePath());
+    if (image && dto) beginOwnImageWrite(image, quarterSize(image), thumbImagePath(), false);
 }
 bool Project::saveThumbImageOnMain(const ImagePtr& image) {
-    return image && dto && saveImageInMain(image, quarterSize(image), thumbImagePath());
+    if (!image || !dto || !saveImageInMain(image, quarterSize(image), thumbImagePath())) return false;
+    storeRecordIfWhole();
+    return true;
 }
 void Project::setProjectImage(const ImagePtr& image) {
     m_projectImage = image;
-    if (image && dto) saveImageInBackground(image, Size{}, projectImagePath());
+    if (image && dto) beginOwnImageWrite(image, Size{}, projectImagePath(), false);
 }
 bool Project::saveProjectImageOnMain(const ImagePtr& image) {
     return image && dto && saveImageInMain(image, Size{}, projectImagePath());
@@ -303,6 +345,12 @@ struct Project::PendingImageWrite::State {
     }
 };
 
+bool Project::PendingImageWrite::isDone() const {
+    if (!m_state) return true;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->done;
+}
+
 bool Project::PendingImageWrite::finish() {
     if (!m_state) return false;
     m_state->runUnlessClaimed();
@@ -313,8 +361,9 @@ bool Project::PendingImageWrite::finish() {
 
 namespace {
 bool projectEncodeAndWritePng(const Project::ImagePtr& image, Size size, const std::string& path,
-                              ProjectImageWriter::Ticket ticket) {
-    auto data = ImageCodec::pngData(Project::resizedImage(image, size));
+                              ProjectImageWriter::Ticket ticket, bool png = true) {
+    auto resized = Project::resizedImage(image, size);
+    auto data = png ? ImageCodec::pngData(resized) : ImageCodec::jpegData(resized, 1.0);
     if (data.empty()) {
         log::error("saveImageInMain: the image could not be encoded");
         return false;
@@ -341,6 +390,26 @@ Project::PendingImageWrite Project::beginImageWriteInMain(const ImagePtr& image,
     };
     dispatch::global().async([state = pending.m_state] { state->runUnlessClaimed(); });
     return pending;
+}
+
+void Project::beginOwnImageWrite(const ImagePtr& image, Size size, const std::string& path, bool png) {
+    if (!image || path.empty()) return;
+    std::erase_if(m_ownWrites, [](const PendingImageWrite& w) { return w.isDone(); });
+    PendingImageWrite pending;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    pending.m_state = std::make_shared<PendingImageWrite::State>();
+    std::weak_ptr<VRObject> weak = weak_from_this();
+    pending.m_state->work = [image, size, path, ticket, png, weak] {
+        bool ok = projectEncodeAndWritePng(image, size, path, ticket, png);
+        // A new record waiting for this file may be whole now.
+        if (ok)
+            dispatch::main().async([weak] {
+                if (auto self = std::dynamic_pointer_cast<Project>(weak.lock())) self->storeRecordIfWhole();
+            });
+        return ok;
+    };
+    dispatch::global().async([state = pending.m_state] { state->runUnlessClaimed(); });
+    m_ownWrites.push_back(std::move(pending));
 }
 
 bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::string& path) {

@@ -42,6 +42,7 @@ public:
     template <class T = Project> static std::shared_ptr<T> create() {
         auto p = std::make_shared<T>();
         static_cast<Project&>(*p).initNewRecord();
+        static_cast<Project&>(*p).holdNewRecordBack();
         return p;
     }
     // A project over a stored record.
@@ -62,9 +63,14 @@ public:
     void setProjectType(unsigned long type);
     unsigned long projectType() const;
 
-    // Saves the shared context; kinds write their own rows first. False when the save
-    // failed (the changes stay pending and the reason is logged).
+    // Saves the shared context; kinds write their own rows first. Files go before rows:
+    // this project's image writes still under way are finished first, and a new project's
+    // record is stored only once its photo and thumbnail are on disk (until then it is
+    // held out of every save), so a crash at any moment leaves no project or a whole one.
+    // False when the save failed (the changes stay pending and the reason is logged).
     virtual bool save();
+    // Whether the record is in the store file (a new one is, once its files are written).
+    bool isRecordStored() const;
     // Deletes the record (and every row that belongs to the project) durably, then the
     // image files. False when the store could not be saved; the files are kept then.
     virtual bool remove();
@@ -122,6 +128,7 @@ public:
     class PendingImageWrite {
     public:
         bool finish();
+        bool isDone() const;
 
     private:
         friend class Project;
@@ -145,10 +152,26 @@ protected:
     // "<guid><suffix>.png"; empty when the guid is not canonical.
     std::string fileName(const char* suffix) const;
     static ImagePtr loadImage(const std::string& path, ImageFileState* state = nullptr);
+    // Keeps the new record out of the store until its files are written (see save()).
+    void holdNewRecordBack();
+    // The files a new record waits for before it is stored.
+    virtual std::vector<std::string> requiredFilePaths() const;
+    // Starts a write of one of this project's files on the global pool (JPEG, or PNG when
+    // `png`); save() finishes it before the rows are stored. Once it lands, a new record
+    // whose files are now all on disk is stored.
+    void beginOwnImageWrite(const ImagePtr& image, platform::graphics::Size size, const std::string& path,
+                            bool png);
+    // Finishes every write begun with beginOwnImageWrite; false when one failed.
+    bool finishOwnImageWrites();
+    // Lets a held new record into the next save when its files are all on disk.
+    bool releaseRecordIfWhole();
+    // The same, and the record saved at once.
+    void storeRecordIfWhole();
 
     ImagePtr m_originalImage;
     ImagePtr m_thumbImage;
     ImagePtr m_projectImage;
+    std::vector<PendingImageWrite> m_ownWrites;
 };
 
 } // namespace tintora

@@ -91,7 +91,7 @@ void ProjectCollectionView::hideCell(bool hide, std::int64_t index) {
 }
 
 void ProjectCollectionView::insertItem(const ProjectCVCellModelPtr& model, std::int64_t index) {
-    setContentOffset(Point(0, contentOffset().y), false);
+    setContentOffset(Point{0, contentOffset().y}, false);
     index = std::clamp<std::int64_t>(index, 0, std::int64_t(arrDataSource.size()));
     arrDataSource.insert(arrDataSource.begin() + index, model);
     reloadData();
@@ -196,7 +196,7 @@ std::optional<Size> ProjectCollectionView::collectionViewLayoutSizeForItemAtInde
                                                                                       CollectionViewLayout*,
                                                                                       const IndexPath&) {
     const double side = getCellWidth();
-    return Size(side, side);
+    return Size{side, side};
 }
 
 std::optional<EdgeInsets>

@@ -90,7 +90,7 @@ void ProjectCollectionViewCell::prepareForReuse() {
     imgViewThumbneil->setImage(nullptr);
     imgViewThumbneil->contentMode = platform::ui::ContentMode::ScaleAspectFill;
     imgViewThumbneil->setFrame(content->bounds());
-    imgViewThumbneil->setCenter(Point(content->bounds().width() / 2, content->bounds().height() / 2));
+    imgViewThumbneil->setCenter(Point{content->bounds().width() / 2, content->bounds().height() / 2});
     content->setBackgroundColor(Color::clear());
     strThumbId.clear();
     hideActivityIndicator();

@@ -101,7 +101,7 @@ ProjectPtr ProjectManager::createProjectForType(unsigned long type) {
         return nullptr;
     }
     project->setProjectType(type);
-    if (!project->save()) log::error("createProjectForType: the new project could not be saved yet");
+    // The record is stored once its photo and thumbnail are written (Project::save).
     m_projects->insert(m_projects->begin(), project);
     m_activeProject = project;
     return project;

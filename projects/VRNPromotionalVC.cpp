@@ -66,6 +66,19 @@ void centreStatusRow(View& mark, View& spinner, Label& text, double cardWidth) {
 platform::graphics::ImagePtr appImage(const char* name) {
     return ImageEffects::vrn_imageWithName(name, platform::foundation::Bundle::main());
 }
+
+// A share target as its icon (the detail screen's share icons, drawn here in the card's text
+// colour); the target's name stays the button's accessibility label.
+std::shared_ptr<Button> makeShareIconButton(const std::string& identifier, const std::string& title,
+                                            const char* imageName) {
+    auto b = Button::create(ButtonType::Custom);
+    b->setImage(appImage(imageName));
+    b->imageView()->setTemplateRendering(true);
+    b->tintColor = Color::fromBytes(0x22, 0x22, 0x22);
+    b->accessibilityIdentifier = identifier;
+    b->accessibilityLabel = title;
+    return b;
+}
 } // namespace
 
 VRNPromotionalVC::VRNPromotionalVC(std::string nibName) : m_nibName(std::move(nibName)) {
@@ -157,9 +170,9 @@ void VRNPromotionalVC::loadView() {
 
     auto shareArea = makeArea("viewShareOptions", Rect{0, y, cardW, kRowHeight});
     double third = cardW / 3;
-    btnInstagram = makePromotionButton("btnInstagram", "Instagram");
-    btnFb = makePromotionButton("btnFb", "Share");
-    btnTwitter = makePromotionButton("btnTwitter", "Twitter");
+    btnInstagram = makeShareIconButton("btnInstagram", "Instagram", "sp_instagram");
+    btnFb = makeShareIconButton("btnFb", "Share", "sp_share");
+    btnTwitter = makeShareIconButton("btnTwitter", "Twitter", "sp_twitter");
     int i = 0;
     for (auto& b : {btnInstagram, btnFb, btnTwitter}) {
         b->setFrame(Rect{third * i++, 0, third, kRowHeight});

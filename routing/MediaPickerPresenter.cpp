@@ -143,20 +143,8 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
         return;
     }
     const auto& result = results.front();
-    if (result.mediaType() == photos::MediaType::Image && result.asset() &&
-        exceedsMemoryCeiling(result.asset()->pixelWidth(), result.asset()->pixelHeight())) {
-        // Decoding it would take more memory than a photo may: say so rather than try.
-        fnd::dispatch::main().async([weakSelf] {
-            if (auto self = weakSelf.lock()) {
-                self->setInteraction(true);
-                self->deliver({});
-                self->showAlert(kTooLargeTitle, kTooLargeMessage);
-            }
-        });
-        return;
-    }
     if (result.mediaType() == photos::MediaType::Image) {
-        result.loadImage([weakSelf](gfx::ImagePtr image, std::optional<photos::PhotosError>) {
+        auto delivered = [weakSelf](gfx::ImagePtr image) {
             auto self = weakSelf.lock();
             if (!self) return;
             self->setInteraction(true);
@@ -167,7 +155,24 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
                 return;
             }
             self->deliver({PickerMedia::initWithImage(scaled)});
-        });
+        };
+        const auto& asset = result.asset();
+        if (asset && exceedsMemoryCeiling(asset->pixelWidth(), asset->pixelHeight())) {
+            // Decoded reduced, straight to about the size it is used at: the full picture
+            // would take more memory than a photo may, so it never exists.
+            photos::ImageRequestOptions options;
+            options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
+            options.networkAccessAllowed = true;
+            const double side = imageResizeSize;
+            photos::ImageManager::defaultManager().requestImageForAsset(
+                asset, {side, side}, photos::ContentMode::AspectFit, options,
+                [delivered](gfx::ImagePtr image, const photos::ImageRequestInfo& info) {
+                    if (!info.degraded) delivered(image);
+                });
+        } else {
+            result.loadImage(
+                [delivered](gfx::ImagePtr image, std::optional<photos::PhotosError>) { delivered(image); });
+        }
     } else if (result.mediaType() == photos::MediaType::Video) {
         result.loadVideoFile(
             [weakSelf](std::optional<std::filesystem::path> file, std::optional<photos::PhotosError>) {

@@ -25,10 +25,8 @@ public:
     static constexpr const char* kUnreadableTitle = "The selected image could not be opened.";
     static constexpr const char* kUnreadableMessage =
         "It may be damaged or use a file format that Tintora doesn\u2019t recognise.";
-    // A photo whose decoded pixels would pass the memory ceiling is refused with its own message.
+    // A photo whose full decode would pass this ceiling is decoded reduced instead.
     static constexpr std::int64_t kMaxPickedPixels = 100'000'000;
-    static constexpr const char* kTooLargeTitle = "The selected image is too large to open.";
-    static constexpr const char* kTooLargeMessage = "Tintora opens photos of up to 100 megapixels.";
     static constexpr const char* kNoCameraTitle = "No Camera";
     static constexpr const char* kNoCameraMessage = "This device has no camera.";
 

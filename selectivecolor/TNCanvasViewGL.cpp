@@ -266,7 +266,7 @@ std::vector<Point> TNCanvasViewGL::stampCentersFromPoint(Point from, Point to, d
     centres.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / count;
-        centres.emplace_back(static_cast<float>(from.x + dx * t), static_cast<float>(from.y + dy * t));
+        centres.push_back(Point{static_cast<float>(from.x + dx * t), static_cast<float>(from.y + dy * t)});
     }
     return centres;
 }

@@ -51,8 +51,8 @@ public:
     // The selected colour; none for the picker cell or no selection.
     std::optional<platform::graphics::Color> getSelectedColor() const;
     // Moves the ring from `previous` to `cell` (either may be null).
-    void updateSelectedCell(const std::shared_ptr<TNColorCell>& cell,
-                            const std::shared_ptr<TNColorCell>& previous);
+    virtual void updateSelectedCell(const std::shared_ptr<TNColorCell>& cell,
+                                    const std::shared_ptr<TNColorCell>& previous);
 
     // ---- collection view protocols
     int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;

@@ -131,9 +131,9 @@ TNMagnifyingGlassGL::CropGeometry TNMagnifyingGlassGL::cropGeometry(Point touch,
                                                                     double canvasWidth, double canvasHeight) {
     const double h = side / 2;
     CropGeometry g;
-    g.source = {Point(touch.x - h, touch.y - h), Point(touch.x + h, touch.y - h),
-                Point(touch.x - h, touch.y + h), Point(touch.x + h, touch.y + h)};
-    g.destination = {Point(0, 0), Point(side, 0), Point(0, side), Point(side, side)};
+    g.source = {Point{touch.x - h, touch.y - h}, Point{touch.x + h, touch.y - h},
+                Point{touch.x - h, touch.y + h}, Point{touch.x + h, touch.y + h}};
+    g.destination = {Point{0, 0}, Point{side, 0}, Point{0, side}, Point{side, side}};
     for (std::size_t i = 0; i < 4; ++i) {
         Point& s = g.source[i];
         Point& d = g.destination[i];

@@ -16,12 +16,9 @@ public:
     using ImagePtr = platform::graphics::ImagePtr;
     using Orientation = platform::graphics::Orientation;
 
-    // The named image from the bundle at the screen's scale: "<name>.svg" rendered at that scale
-    // (sharp at 1x, 2x and 3x), else "<name>@3x.png", "<name>@2x.png" or "<name>.png" (the one
-    // nearest the screen's scale first, each with its own scale; a photo may be ".jpg" in place
-    // of ".png"), else the file named exactly
-    // `name`. Files are recognised by content. A name nothing answers is logged once and kept in
-    // ImageNameRegistry; the result is then nullptr. Results are cached per file and scale.
+    // The named image from the bundle at the screen's scale, through the app's one by-name
+    // loader (platform::ui::NamedImages: SVG at the screen's scale, the nearest bitmap, a
+    // missing name logged once and kept in platform::ui::ImageNameRegistry).
     static ImagePtr vrn_imageWithName(const std::string& name, const platform::foundation::Bundle& bundle);
     // The same at an explicit scale (renderers and tools that draw for another screen).
     static ImagePtr imageWithName(const std::string& name, const platform::foundation::Bundle& bundle,

@@ -75,7 +75,7 @@ void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
 
     const double W = scView->frame().width();
     if (x > W) {
-        scView->setContentSize(Size(x, scView->contentSize().height));
+        scView->setContentSize(Size{x, scView->contentSize().height});
     } else if (x < W) {
         // A row narrower than the bar is centred; the content size stays as it was.
         const double shift = (W - x) / 2;
@@ -149,8 +149,8 @@ void VRNTabToolbar::selectBtn(Button& button) {
     View::animateWithDuration(
         0.2, 0, AnimationOptionCurveLinear,
         [scroll, pill, c, W, bc] {
-            scroll->setContentOffset(Point(c - W / 2, 0));
-            if (pill) pill->setCenter(Point(bc.x, bc.y + 1));
+            scroll->setContentOffset(Point{c - W / 2, 0});
+            if (pill) pill->setCenter(Point{bc.x, bc.y + 1});
         },
         [pill](bool) {
             if (pill) pill->setHidden(false);
@@ -223,7 +223,7 @@ void VRNTabToolbar::animateToolBarForTool(const std::shared_ptr<Button>& button)
     auto scroll = scView;
     auto pill = viewSelector;
     View::animateWithDuration(0.2, [scroll, pill, o, bc] {
-        scroll->setContentOffset(Point(o, scroll->contentOffset().y));
+        scroll->setContentOffset(Point{o, scroll->contentOffset().y});
         if (pill) pill->setCenter(bc);
     });
 }
@@ -234,12 +234,12 @@ void VRNTabToolbar::updateToolBarSize(double width, double height) {
     scView->setFrame(bounds());
     const Size old = scView->contentSize();
     const Size sv = scView->frame().size;
-    scView->setContentSize(Size(std::max(old.width, sv.width), std::max(old.height, sv.height)));
+    scView->setContentSize(Size{std::max(old.width, sv.width), std::max(old.height, sv.height)});
     adjustToolPositions();
 }
 
 void VRNTabToolbar::updateToolBarContentSize(double width, double height) {
-    scView->setContentSize(Size(width, height));
+    scView->setContentSize(Size{width, height});
     adjustToolPositions();
 }
 

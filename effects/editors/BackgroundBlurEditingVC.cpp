@@ -33,6 +33,15 @@ void BackgroundBlurEditingVC::viewDidLoad() {
     sliderWithLabel->setValue(
         projectModel ? projectModel->blurValue : BackgroundBlurProjectModel::kDefaultBlurValue, false, true);
 
+    // Drag frames are previews; the full-size picture catches up when the finger lifts.
+    if (sliderWithLabel->slider)
+        sliderWithLabel->slider->addTarget(
+            [weak](ui::Control&) {
+                if (auto s = weak.lock())
+                    if (s->canvasView) s->canvasView->finishRefresh();
+            },
+            ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside | ui::ControlEventTouchCancel);
+
     auto act = [weak](void (BackgroundBlurEditingVC::*fn)()) {
         return [weak, fn] {
             if (auto s = weak.lock()) (s.get()->*fn)();

@@ -90,6 +90,12 @@ void EraseCanvasView::centerContent() {
     const double h = std::max(0.0, (b.size.width - f.size.width) / 2);
     const double v = std::max(0.0, (b.size.height - f.size.height) / 2);
     scrollView->setContentInset({v, h, v, h});
+    // A photo smaller than the view along an axis sits in its middle along that axis: the
+    // insets only allow it, the offset has to show them.
+    auto offset = scrollView->contentOffset();
+    if (h > 0) offset.x = -h;
+    if (v > 0) offset.y = -v;
+    scrollView->setContentOffset(offset);
 }
 
 void EraseCanvasView::limitZoom() {
@@ -146,6 +152,8 @@ void EraseCanvasView::scrollViewWillBeginZooming(ui::ScrollView*, ui::View*) {
 void EraseCanvasView::scrollViewDidEndZooming(ui::ScrollView*, ui::View*, double scale) {
     updateBrushMetrics(scale);
     setCirclesAlpha(0.5);
+    // The canvas draws at the size the screen shows it: a new zoom needs a frame of its own.
+    if (drawingView) drawingView->draw();
 }
 
 void EraseCanvasView::drawingBegan() {

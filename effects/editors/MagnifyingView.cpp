@@ -33,7 +33,7 @@ void MagnifyingView::setup() {
     centreMarker->setBorderWidth(d);
     centreMarker->setBorderColor(Color::white());
     centreMarker->setAlpha(0.5);
-    centreMarker->setCenter(ui::Point(b.size.width * 0.5, b.size.height * 0.5));
+    centreMarker->setCenter(ui::Point{b.size.width * 0.5, b.size.height * 0.5});
     centreMarker->userInteractionEnabled = false;
     addSubview(centreMarker);
 }

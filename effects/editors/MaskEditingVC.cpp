@@ -211,11 +211,16 @@ void MaskEditingVC::viewDidLayoutSubviews() {
     isInitialized = true;
     if (auto pattern =
             ImageEffects::vrn_imageWithName("transparentshow", platform::foundation::Bundle::main())) {
+        // The checkerboard lies behind the photo itself, zooming with it; around the fitted
+        // photo the editor's plain background shows, not a band of "transparency".
+        containerView->layoutIfNeeded();
+        auto patternHost = containerView->canvasView ? containerView->canvasView : ui::ViewPtr(containerView);
         auto patternView = ui::ImageView::create(pattern);
-        patternView->setFrame(containerView->bounds());
+        patternView->setFrame(patternHost->bounds());
         patternView->contentMode = ui::ContentMode::ScaleAspectFill;
+        patternView->setClipsToBounds(true);
         patternView->userInteractionEnabled = false;
-        containerView->insertSubview(patternView, 0);
+        patternHost->insertSubview(patternView, 0);
     }
     sizeSlider->setValue(0.5);
     offsetPercent->setText(maskEditorPercentText(offsetSlider->value()));

@@ -53,7 +53,7 @@ void OverlayCollectionViewCell::layoutSubviews() {
     const auto b = bounds();
     activityView->setTransform(platform::graphics::AffineTransform::identity());
     activityView->setFrame(b);
-    activityView->setCenter(ui::Point(b.midX(), b.midY()));
+    activityView->setCenter(ui::Point{b.midX(), b.midY()});
     activityView->setTransform(platform::graphics::AffineTransform::scale(0.6, 0.6));
 }
 

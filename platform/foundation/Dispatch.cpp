@@ -274,11 +274,6 @@ long networkActivityCount() {
     return n.active;
 }
 
-std::shared_ptr<void> beginBackgroundWork() {
-    tracker().add();
-    return std::shared_ptr<void>(nullptr, [](void*) { tracker().done(); });
-}
-
 void settle(int maxRounds) {
     // Real time: the transfers talk to real sockets, whatever clock the run loop keeps.
     const auto deadline =

@@ -66,11 +66,6 @@ std::shared_ptr<Queue> makeSerial(const std::string& label);
 // (or `settle()`) for that.
 void waitForBackgroundWork();
 
-// Counts as background work until the returned token is released, so that
-// waitForBackgroundWork() and settle() also wait for work that runs outside the queues
-// (a transfer on a network thread) and ends by posting to one.
-std::shared_ptr<void> beginBackgroundWork();
-
 // Alternates waiting for background work and running due main-queue work until both are
 // idle (bounded, so a self-rescheduling task cannot hang a test).
 void settle(int maxRounds = 1000);

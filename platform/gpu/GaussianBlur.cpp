@@ -236,15 +236,20 @@ std::vector<double> GaussianBlur::kernelWeights(double sigma) {
     return w;
 }
 
-GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma)
-    : m_device(std::move(device)), m_sigma(std::isfinite(sigma) && sigma > 0 ? sigma : 0.0f) {
+void GaussianBlur::setSigma(float sigma) {
+    m_sigma = std::isfinite(sigma) && sigma > 0 ? sigma : 0.0f;
     m_reducedSigma = m_sigma;
+    m_factor = 1;
     while (m_factor < kMaxFactor && m_sigma / (m_factor * 2) >= kMinReducedSigma)
         m_factor *= 2;
     if (m_factor > 1) {
         const double f = m_factor;
         m_reducedSigma = std::sqrt(std::max(0.0, double(m_sigma) * m_sigma - f * f / 4.0)) / f;
     }
+}
+
+GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma) : m_device(std::move(device)) {
+    setSigma(sigma);
     if (!m_device) return;
     static std::mutex mutex;
     static std::shared_ptr<Pipelines> shared;
@@ -261,7 +266,7 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma)
 
 std::shared_ptr<Texture> GaussianBlur::scratch(int slot, int width, int height, PixelFormat format,
                                                unsigned usage) {
-    auto& t = m_scratch[slot];
+    auto& t = m_scratch[std::make_tuple(slot, width, height)];
     if (!t || t->width() != width || t->height() != height || t->pixelFormat() != format ||
         t->usage() != usage)
         t = m_device->newTexture(TextureDescriptor::texture2D(format, width, height, usage));

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
 
     GaussianBlur(std::shared_ptr<Device> device, float sigma);
     float sigma() const { return m_sigma; }
+    // Changes the strength; the scratch textures made so far stay for reuse (one set per
+    // working size), so a run of new strengths allocates nothing once each size has been seen.
+    void setSigma(float sigma);
     EdgeMode edgeMode() const { return EdgeMode::Clamp; }
     // The reduction factor used for this sigma (1 = full size).
     int reductionFactor() const { return m_factor; }
@@ -58,11 +62,12 @@ private:
                           const std::shared_ptr<Texture>& target, double sigma);
 
     std::shared_ptr<Device> m_device;
-    float m_sigma;
+    float m_sigma = 0;
     int m_factor = 1;
     double m_reducedSigma = 0;
     std::shared_ptr<Pipelines> m_pipelines;
-    std::map<int, std::shared_ptr<Texture>> m_scratch;
+    // By slot and size.
+    std::map<std::tuple<int, int, int>, std::shared_ptr<Texture>> m_scratch;
 };
 
 } // namespace platform::gpu

@@ -1,6 +1,7 @@
 #include "platform/graphics/PngStream.h"
 
 #include "platform/graphics/ImageUtils.h"
+#include "platform/graphics/RunLengthDeflater.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::graphics {
@@ -24,8 +26,21 @@ void pngStreamPut32(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v);
 }
 
+// A byte buffer whose growth leaves the new bytes unset: band buffers are written in full
+// right after they grow, and zero-filling megabytes first costs as much as deflating them.
+template <class T> struct PngStreamUninitialized : std::allocator<T> {
+    template <class U> struct rebind { using other = PngStreamUninitialized<U>; };
+    PngStreamUninitialized() = default;
+    template <class U> PngStreamUninitialized(const PngStreamUninitialized<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PngStreamBuffer = std::vector<std::uint8_t, PngStreamUninitialized<std::uint8_t>>;
+
 // Appends by resize and copy: vector::insert of a few bytes trips GCC's overflow warning at -O3.
-void pngStreamAppend(std::vector<std::uint8_t>& out, const void* data, std::size_t size) {
+template <class Buffer> void pngStreamAppend(Buffer& out, const void* data, std::size_t size) {
     if (!size) return;
     const std::size_t old = out.size();
     out.resize(old + size);
@@ -115,9 +130,9 @@ std::uint64_t pngStreamRowCost(const std::uint8_t* p, std::size_t n) {
 }
 
 struct PngStreamBand {
-    std::vector<std::uint8_t> chunk; // a whole IDAT chunk but the last band's checksum bytes
-    std::uint32_t chunkCrc = 0;      // over type and data written so far
-    uLong adler = 1;                 // of this band's filtered bytes
+    PngStreamBuffer chunk;      // a whole IDAT chunk but the last band's checksum bytes
+    std::uint32_t chunkCrc = 0; // over type and data written so far
+    uLong adler = 1;            // of this band's filtered bytes
     std::size_t filteredBytes = 0;
     bool failed = false;
 };
@@ -138,7 +153,8 @@ struct PngStreamJob {
         const int y0 = index * rowsPerBand, y1 = std::min(height, y0 + rowsPerBand);
         const std::size_t n = rowBytes();
         const int bpp = opaque ? 3 : 4;
-        std::vector<std::uint8_t> prev(n, 0), cur(n), filtered((n + 1) * std::size_t(y1 - y0));
+        std::vector<std::uint8_t> prev(n, 0), cur(n);
+        PngStreamBuffer filtered((n + 1) * std::size_t(y1 - y0));
         std::vector<std::uint8_t> trial, best;
         if (filter < 0) {
             trial.resize(n);
@@ -172,15 +188,22 @@ struct PngStreamJob {
             prev.swap(cur);
         }
         band.filteredBytes = filtered.size();
-        band.adler = adler32(1, filtered.data(), static_cast<uInt>(filtered.size()));
+        band.adler = libdeflate_adler32(1, filtered.data(), filtered.size());
 
+        const bool first = index == 0, last = index == bandCount - 1;
+        const std::size_t head = 8 + (first ? 2 : 0);
+        if (level >= 1 && level <= 3) {
+            band.chunk.resize(head + RunLengthDeflater::bound(filtered.size()));
+            band.chunk.resize(head + RunLengthDeflater::compressPart(filtered.data(), filtered.size(), last,
+                                                                     band.chunk.data() + head));
+            finishChunk(band, first);
+            return;
+        }
         z_stream zs{};
         if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
             band.failed = true;
             return;
         }
-        const bool first = index == 0, last = index == bandCount - 1;
-        const std::size_t head = 8 + (first ? 2 : 0);
         band.chunk.resize(head + deflateBound(&zs, filtered.size()) + 64);
         zs.next_in = filtered.data();
         zs.avail_in = static_cast<uInt>(filtered.size());
@@ -201,6 +224,11 @@ struct PngStreamJob {
             return;
         }
         band.chunk.resize(written);
+        finishChunk(band, first);
+    }
+
+    // Fills in the zlib header (first band) and the chunk type, and checksums the chunk.
+    void finishChunk(PngStreamBand& band, bool first) const {
         if (first) {
             // zlib header: deflate with a 32 KiB window, the level class, no dictionary.
             const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
@@ -210,8 +238,7 @@ struct PngStreamJob {
             band.chunk[9] = static_cast<std::uint8_t>(header);
         }
         std::memcpy(band.chunk.data() + 4, "IDAT", 4);
-        band.chunkCrc =
-            static_cast<std::uint32_t>(crc32(0, band.chunk.data() + 4, static_cast<uInt>(written - 4)));
+        band.chunkCrc = libdeflate_crc32(0, band.chunk.data() + 4, band.chunk.size() - 4);
     }
 };
 
@@ -319,7 +346,7 @@ EncodeResult PngStream::encode(const std::uint8_t* pixels, int width, int height
             crc = static_cast<std::uint32_t>(crc32(crc, tail, 4));
         }
         pngStreamPut32(band.chunk.data(), static_cast<std::uint32_t>(band.chunk.size() - 8));
-        pngStreamAppend(out, band.chunk.data(), band.chunk.size());
+        out.insert(out.end(), band.chunk.begin(), band.chunk.end());
         std::uint8_t word[4];
         pngStreamPut32(word, crc);
         pngStreamAppend(out, word, 4);
@@ -377,7 +404,7 @@ ImagePtr PngStream::decodePlain(const std::uint8_t* data, std::size_t size, doub
 
     const int bpp = colorType == 6 ? 4 : 3;
     const std::size_t rowBytes = std::size_t(width) * bpp;
-    std::vector<std::uint8_t> filtered((rowBytes + 1) * height);
+    PngStreamBuffer filtered((rowBytes + 1) * height); // inflated into in full, or not used
     std::vector<std::uint8_t> joined;
     const std::uint8_t* stream = parts.front().first;
     std::size_t streamSize = parts.front().second;
@@ -430,7 +457,8 @@ ImagePtr PngStream::decodePlain(const std::uint8_t* data, std::size_t size, doub
                 }
             }
         },
-        64);
+        // Bands of at least 256 K pixels: a thumbnail is not worth waking other threads for.
+        std::max(64, (1 << 18) / w));
     return Image::adopt(w, h, std::move(pixels), scale);
 }
 

@@ -7,6 +7,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -91,6 +92,16 @@ bool FaceDetector::isAvailable() const {
 }
 
 std::vector<FaceObservation> FaceDetector::detectFaces(const cv::Mat& upright, double minFaceFraction) const {
+    return detect(upright, minFaceFraction, nullptr);
+}
+
+std::vector<FaceObservation> FaceDetector::detectFaces(const cv::Mat& upright, double minFaceFraction,
+                                                       const graphics::Rect& region) const {
+    return detect(upright, minFaceFraction, &region);
+}
+
+std::vector<FaceObservation> FaceDetector::detect(const cv::Mat& upright, double minFaceFraction,
+                                                  const graphics::Rect* region) const {
     std::vector<FaceObservation> faces;
     if (!m_cascade || upright.empty() || upright.depth() != CV_8U) return faces;
     try {
@@ -110,15 +121,27 @@ std::vector<FaceObservation> FaceDetector::detectFaces(const cv::Mat& upright, d
         cv::equalizeHist(grey, grey);
         // Tiny faces are not what a subject mask or a portrait check is about, and demanding
         // several neighbours keeps textures (wood grain, fur) from passing as faces.
-        int minSide = std::max(
-            24, static_cast<int>(std::min(grey.cols, grey.rows) * std::clamp(minFaceFraction, 0.0, 1.0)));
+        int minSide = std::max(kMinFacePixels, static_cast<int>(std::min(grey.cols, grey.rows) *
+                                                                std::clamp(minFaceFraction, 0.0, 1.0)));
+        cv::Rect scan(0, 0, grey.cols, grey.rows);
+        if (region) {
+            if (region->isEmpty()) return faces;
+            const graphics::Rect r = region->standardized();
+            const int x0 = static_cast<int>(std::floor(r.minX() * f)),
+                      y0 = static_cast<int>(std::floor(r.minY() * f));
+            const int x1 = static_cast<int>(std::ceil(r.maxX() * f)),
+                      y1 = static_cast<int>(std::ceil(r.maxY() * f));
+            scan &= cv::Rect(x0, y0, x1 - x0, y1 - y0);
+            if (scan.width < minSide || scan.height < minSide) return faces;
+        }
         std::vector<cv::Rect> rects;
         {
             std::lock_guard lock(m_cascade->mutex);
-            m_cascade->classifier.detectMultiScale(grey, rects, 1.1, 5, 0, cv::Size(minSide, minSide));
+            m_cascade->classifier.detectMultiScale(grey(scan), rects, 1.1, 5, 0, cv::Size(minSide, minSide));
         }
         for (const auto& r : rects)
-            faces.push_back({graphics::Rect(r.x / f, r.y / f, r.width / f, r.height / f), {}});
+            faces.push_back(
+                {graphics::Rect((r.x + scan.x) / f, (r.y + scan.y) / f, r.width / f, r.height / f), {}});
     } catch (const cv::Exception& e) {
         log::warning(std::string("FaceDetector: detection failed: ") + e.what());
         faces.clear();

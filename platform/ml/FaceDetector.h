@@ -38,13 +38,23 @@ public:
     std::vector<FaceObservation> detectFaces(const graphics::Image& image) const;
     bool hasFace(const graphics::Image& image) const;
 
+    // Faces are never looked for below this size (pixels of the copy they are looked for on).
+    static constexpr int kMinFacePixels = 24;
+
     // Faces in an upright 8-bit BGR or grey matrix, in its pixel coordinates, no smaller than
     // `minFaceFraction` of its shorter side. Used by the subject segmentation on its working copy.
     std::vector<FaceObservation> detectFaces(const cv::Mat& upright, double minFaceFraction = 0.05) const;
+    // The same, scanning only the pixels of `region` (clipped to the matrix): faces are still sized
+    // against the whole matrix, whose contrast is evened out as a whole, and come back in its
+    // coordinates. For callers that only care about faces in a known part of the photo.
+    std::vector<FaceObservation> detectFaces(const cv::Mat& upright, double minFaceFraction,
+                                             const graphics::Rect& region) const;
 
     struct Cascade; // a loaded classifier, shared by detectors of the same file
 
 private:
+    std::vector<FaceObservation> detect(const cv::Mat& upright, double minFaceFraction,
+                                        const graphics::Rect* region) const;
     std::string m_path;
     std::shared_ptr<Cascade> m_cascade;
 };

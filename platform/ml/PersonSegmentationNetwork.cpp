@@ -11,19 +11,23 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <system_error>
 
 namespace platform::ml {
 
 namespace log = platform::foundation::log;
 
 namespace {
-// Longer side of the copy whose outline is fitted to the photo's edges.
-constexpr int kPersonWorkingSide = 512;
 // Guided filter radius (share of the working copy's longer side) and smoothing.
 constexpr double kPersonRefineRadius = 0.008;
 constexpr double kPersonRefineEps = 1e-3;
 // Faces smaller than this share of the shorter side do not confirm a person.
 constexpr double kPersonMinFaceFraction = 0.06;
+// The face check looks this much (a share of the person's box on each side) around the person.
+constexpr double kPersonFaceMargin = 0.1;
+// Faces this many times the smallest are looked for first.
+constexpr double kPersonLargeFace = 2.0;
 // Longer side of the copy faces are looked for on.
 constexpr int kPersonFaceSide = 320;
 } // namespace
@@ -64,17 +68,68 @@ std::shared_ptr<PersonSegmentationNetwork> PersonSegmentationNetwork::load(const
         new PersonSegmentationNetwork(std::move(square), std::move(landscape)));
 }
 
+namespace {
+// Whether `faces` finds a face where `person` (the probability at the working copy's size) is at
+// least ½, looking around `box` (the person's bounds on a map `boxToWork` times smaller than `work`).
+bool faceInPersonOf(const FaceDetector& faces, const cv::Mat& work, const cv::Mat& person,
+                    const cv::Rect& box, double boxToWork) {
+    const double faceScale =
+        std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
+    cv::Mat small;
+    cv::resize(work, small, cv::Size(), faceScale, faceScale, cv::INTER_AREA);
+    const double f = boxToWork * faceScale;
+    const graphics::Rect around(
+        (box.x - kPersonFaceMargin * box.width) * f, (box.y - kPersonFaceMargin * box.height) * f,
+        (1 + 2 * kPersonFaceMargin) * box.width * f, (1 + 2 * kPersonFaceMargin) * box.height * f);
+    const auto inPerson = [&](const std::vector<FaceObservation>& faces) {
+        for (const auto& face : faces) {
+            const int cx = std::clamp(static_cast<int>(face.bounds.midX() / faceScale), 0, work.cols - 1);
+            const int cy = std::clamp(static_cast<int>(face.bounds.midY() / faceScale), 0, work.rows - 1);
+            if (person.at<float>(cy, cx) >= 0.5f) return true;
+        }
+        return false;
+    };
+    // Most of the cascade's time goes on its smallest windows. A person who fills much of the photo
+    // has a large face, so large faces are looked for first; only when none is found does the
+    // full search run (the same search as ever, so its answer is unchanged).
+    const double smallest =
+        std::max(kPersonMinFaceFraction,
+                 static_cast<double>(FaceDetector::kMinFacePixels) / std::min(small.cols, small.rows));
+    if (inPerson(faces.detectFaces(small, kPersonLargeFace * smallest, around))) return true;
+    return inPerson(faces.detectFaces(small, kPersonMinFaceFraction, around));
+}
+} // namespace
+
 std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Image& image,
                                                             MaskPolarity polarity, int outputWidth,
                                                             int outputHeight) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
-    if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     if (outputWidth <= 0 || outputHeight <= 0) {
         outputWidth = upright.width;
         outputHeight = upright.height;
     }
+    auto result = segmentAtWorkingSize(image, polarity);
+    if (result) result->mask = result->mask.resized(outputWidth, outputHeight);
+    return result;
+}
+
+std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const graphics::Image& image,
+                                                                         MaskPolarity polarity) const {
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     try {
-        cv::Mat work = ImageBridge::uprightBgr(image, kPersonWorkingSide);
+        cv::Mat work = ImageBridge::uprightBgr(image, kWorkingSide);
+        // The guide's half of the edge refinement needs only the working copy: it runs beside the
+        // network. The future joins it on every way out of this function, exceptions included.
+        const int radius =
+            std::max(2, static_cast<int>(std::lround(kPersonRefineRadius * std::max(work.cols, work.rows))));
+        // A grey guide: a fifth of the colour guide's cost, and the outline follows luminance edges.
+        auto refiner = std::async(std::launch::async, [&work, radius] {
+            cv::Mat guide;
+            cv::cvtColor(work, guide, cv::COLOR_BGR2GRAY);
+            guide.convertTo(guide, CV_32F, 1.0 / 255.0);
+            return cv::ximgproc::createGuidedFilter(guide, radius, kPersonRefineEps);
+        });
         // The landscape model for photos at least as wide as it is; the square one otherwise.
         const TfliteNetwork& net =
             static_cast<double>(work.cols) / work.rows >=
@@ -108,32 +163,26 @@ std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Imag
         PersonMap result;
         result.personFraction = static_cast<double>(cv::countNonZero(person >= 0.5f)) / person.total();
 
-        cv::Mat up, guide, refined;
+        cv::Mat up, refined;
         cv::resize(person, up, work.size(), 0, 0, cv::INTER_LINEAR);
-        if (result.personFraction > 0 && m_faces) {
-            cv::Mat small;
-            const double f =
-                std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
-            cv::resize(work, small, cv::Size(), f, f, cv::INTER_AREA);
-            for (const auto& face : m_faces->detectFaces(small, kPersonMinFaceFraction)) {
-                const int cx = std::clamp(static_cast<int>(face.bounds.midX() / f), 0, work.cols - 1);
-                const int cy = std::clamp(static_cast<int>(face.bounds.midY() / f), 0, work.rows - 1);
-                if (up.at<float>(cy, cx) >= 0.5f) result.faceInPerson = true;
-            }
-        }
-        // A grey guide: a fifth of the colour guide's cost, and the outline follows luminance edges.
-        cv::cvtColor(work, guide, cv::COLOR_BGR2GRAY);
-        guide.convertTo(guide, CV_32F, 1.0 / 255.0);
-        const int radius =
-            std::max(2, static_cast<int>(std::lround(kPersonRefineRadius * std::max(work.cols, work.rows))));
-        cv::ximgproc::guidedFilter(guide, up, refined, radius, kPersonRefineEps);
+        refiner.get()->filter(up, refined);
         cv::Mat grey;
         refined.convertTo(grey, CV_8U, 255.0);
         if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(grey, grey);
-        result.mask = ImageBridge::toMask(grey, polarity).resized(outputWidth, outputHeight);
+        result.mask = ImageBridge::toMask(grey, polarity);
+
+        // The face check, the costliest step, looks only where a face would count: around the
+        // person, and only when there is one.
+        if (m_faces && result.personFraction >= kMinPersonFraction)
+            result.faceInPerson = faceInPersonOf(*m_faces, work, up, cv::boundingRect(person >= 0.5f),
+                                                 static_cast<double>(work.cols) / fitW);
         return result;
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        // No thread for the refinement.
+        log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.what());
         return std::nullopt;
     }
 }

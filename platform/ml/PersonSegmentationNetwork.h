@@ -25,13 +25,15 @@ class TfliteNetwork;
 struct PersonMap {
     GreyMask mask;               // the person, in the polarity asked for
     double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
-    bool faceInPerson = false;   // a detected face lies inside the person
+    bool faceInPerson = false;   // a detected face lies inside the person (looked for only when there is one)
 };
 
 class PersonSegmentationNetwork {
 public:
     static constexpr const char* kSquareModel = "selfie_segmentation.tflite";
     static constexpr const char* kLandscapeModel = "selfie_segmentation_landscape.tflite";
+    // Below this share of the photo the network's person counts as no person.
+    static constexpr double kMinPersonFraction = 0.01;
 
     // The folder the build copies the model files into ("" when the build had none).
     static std::string defaultModelDir();
@@ -45,6 +47,11 @@ public:
     // run fails (logged).
     std::optional<PersonMap> segment(const graphics::Image& image, MaskPolarity polarity, int outputWidth = 0,
                                      int outputHeight = 0) const;
+    // The same at the size the outline is fitted on (the upright photo scaled to a longer side of
+    // `kWorkingSide`, or its own size when smaller); `segment` is this map resized.
+    std::optional<PersonMap> segmentAtWorkingSize(const graphics::Image& image, MaskPolarity polarity) const;
+
+    static constexpr int kWorkingSide = 512;
 
     const TfliteNetwork& squareNetwork() const { return *m_square; }
 

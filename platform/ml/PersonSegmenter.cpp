@@ -33,17 +33,27 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
         return std::nullopt;
     }
     PersonSegmentation result;
+    const bool sideways = image->isSideways();
+    const int width = sideways ? image->pixelHeight() : image->pixelWidth();
+    const int height = sideways ? image->pixelWidth() : image->pixelHeight();
+    GreyMask unconfirmed;
     if (m_network) {
-        auto person = m_network->segment(*image, polarity);
+        auto person = m_network->segmentAtWorkingSize(*image, polarity);
         if (person && person->personFraction >= kMinPersonFraction && person->faceInPerson) {
-            result.mask = std::move(person->mask);
+            result.mask = person->mask.resized(width, height);
             result.fromNetwork = true;
             result.personFraction = person->personFraction;
             return result;
         }
-        if (person) result.personFraction = person->personFraction;
+        if (person) {
+            result.personFraction = person->personFraction;
+            // Something person-shaped without a face (a person seen from behind, an animal): the
+            // subject segmentation starts from it.
+            if (person->personFraction >= kMinPersonFraction) unconfirmed = std::move(person->mask);
+        }
     }
-    auto mask = m_segmenter->mask(image, polarity);
+    auto mask = unconfirmed.empty() ? m_segmenter->mask(image, polarity)
+                                    : m_segmenter->mask(image, unconfirmed, polarity);
     if (!mask) {
         log::warning("Error generating person segmentation mask");
         return std::nullopt;

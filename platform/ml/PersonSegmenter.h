@@ -3,12 +3,14 @@
 // its model loaded; when it finds no person, or when there is no model, the subject segmentation runs
 // instead, so a photo of a cup or a cat still gets its subject. A person is at least 1 % of the photo
 // with a detected face inside it: the network alone also claims animals and objects that fill the
-// frame, and those are better served by the subject segmentation.
+// frame, and those are better served by the subject segmentation. What the network found without a
+// face is handed to the subject segmentation as sure subject to grow from.
 //
 // Synchronous and thread-safe.
 
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"
+#include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/SubjectSegmenter.h"
 
 #include <memory>
@@ -16,8 +18,6 @@
 #include <string>
 
 namespace platform::ml {
-
-class PersonSegmentationNetwork;
 
 struct PersonSegmentation {
     GreyMask mask;
@@ -28,7 +28,7 @@ struct PersonSegmentation {
 class PersonSegmenter {
 public:
     // Below this share of the photo the network's person counts as no person.
-    static constexpr double kMinPersonFraction = 0.01;
+    static constexpr double kMinPersonFraction = PersonSegmentationNetwork::kMinPersonFraction;
 
     // Uses the shared subject segmenter and the shared network (loaded once; when it cannot be
     // loaded the reason is logged once and the subject segmentation does all the work).

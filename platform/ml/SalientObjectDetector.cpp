@@ -60,8 +60,9 @@ cv::Rect clampRect(const cv::Rect& r, const cv::Size& size) {
 }
 
 // The initial labelling: sure background along the left, right and top edges, probable
-// subject in the centred rectangle that runs down to the bottom edge, faces as sure subject.
-cv::Mat seedMask(const cv::Size& size, const std::vector<cv::Rect>& faces) {
+// subject in the centred rectangle that runs down to the bottom edge, faces and the caller's
+// sure subject (0/255, or empty) as sure subject.
+cv::Mat seedMask(const cv::Size& size, const std::vector<cv::Rect>& faces, const cv::Mat& sure) {
     cv::Mat mask(size, CV_8UC1, cv::Scalar(cv::GC_BGD));
     // Sure background: a thin frame on the left, top and right. Probably subject: all inside
     // it, down to the bottom edge.
@@ -81,11 +82,20 @@ cv::Mat seedMask(const cv::Size& size, const std::vector<cv::Rect>& faces) {
         cv::Rect torso(f.x + f.width / 4, f.y + f.height, f.width / 2, f.height * 2);
         mask(clampRect(torso, size)) = cv::GC_FGD;
     }
+    if (!sure.empty()) {
+        // The given region may reach into the background frame (a person cut by the photo's edge).
+        // Its outline came from a coarser map, so only its inside is sure.
+        mask.setTo(cv::GC_PR_FGD, sure);
+        cv::Mat core;
+        cv::erode(sure, core, cv::Mat());
+        mask.setTo(cv::GC_FGD, core);
+    }
     return mask;
 }
 
-// Keeps the largest region and any region holding a face; fills small holes.
-cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& faces) {
+// Keeps the largest region, any region holding a face and any region touching the sure subject
+// (0/255, or empty); fills small holes.
+cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& faces, const cv::Mat& sure) {
     cv::Mat labels, stats, centroids;
     int n = cv::connectedComponentsWithStats(subject, labels, stats, centroids, 8, CV_32S);
     if (n <= 1) return cv::Mat::zeros(subject.size(), CV_8UC1);
@@ -101,6 +111,13 @@ cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& face
         int label = labels.at<int>(c);
         if (label > 0) keep[label] = true;
     }
+    if (!sure.empty())
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            const uchar* s = sure.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (s[x] && l[x] > 0) keep[l[x]] = true;
+        }
     cv::Mat out(subject.size(), CV_8UC1);
     for (int y = 0; y < out.rows; ++y) {
         const int* l = labels.ptr<int>(y);
@@ -203,13 +220,14 @@ cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iteration
 // in front of a large uniform background (a rocket against the sky), where the background's
 // colours otherwise dominate the subject's colour model and the whole centre comes out as
 // subject. The second wins only when its outline stands out sharply (see the constants above).
-cv::Mat coarseSubject(const cv::Mat& small, const std::vector<cv::Rect>& faces, int iterations) {
-    cv::Mat seeds = seedMask(small.size(), faces);
+cv::Mat coarseSubject(const cv::Mat& small, const std::vector<cv::Rect>& faces, const cv::Mat& sure,
+                      int iterations) {
+    cv::Mat seeds = seedMask(small.size(), faces, sure);
     cv::Mat pruned = seeds.clone();
     markBackgroundColours(small, pruned);
     // GrabCut fits five colour clusters per side: too few subject pixels left means no second try.
     if (cv::countNonZero(subjectOf(pruned)) < kMinSeedPixels)
-        return keepMainRegion(grabCutSubject(small, seeds, iterations), faces);
+        return keepMainRegion(grabCutSubject(small, seeds, iterations), faces, sure);
     // The two runs are independent: run them side by side.
     cv::Mat results[2];
     std::string failures[2];
@@ -218,7 +236,7 @@ cv::Mat coarseSubject(const cv::Mat& small, const std::vector<cv::Rect>& faces, 
             // Exceptions must not leave a worker thread; they are raised again below.
             try {
                 results[i] =
-                    keepMainRegion(grabCutSubject(small, i == 0 ? seeds : pruned, iterations), faces);
+                    keepMainRegion(grabCutSubject(small, i == 0 ? seeds : pruned, iterations), faces, sure);
             } catch (const cv::Exception& e) {
                 failures[i] = e.what();
             }
@@ -271,20 +289,26 @@ SalientObjectDetector::SalientObjectDetector(Options options, const FaceDetector
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image, MaskPolarity polarity,
                                                       int outputWidth, int outputHeight) const {
-    return run(image, nullptr, polarity, outputWidth, outputHeight);
+    return run(image, nullptr, nullptr, polarity, outputWidth, outputHeight);
 }
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image,
                                                       const std::vector<FaceObservation>& faces,
                                                       MaskPolarity polarity, int outputWidth,
                                                       int outputHeight) const {
-    return run(image, &faces, polarity, outputWidth, outputHeight);
+    return run(image, &faces, nullptr, polarity, outputWidth, outputHeight);
+}
+
+std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image,
+                                                      const GreyMask& sureSubject, MaskPolarity polarity,
+                                                      int outputWidth, int outputHeight) const {
+    return run(image, nullptr, &sureSubject, polarity, outputWidth, outputHeight);
 }
 
 std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                                                    const std::vector<FaceObservation>* knownFaces,
-                                                   MaskPolarity polarity, int outputWidth,
-                                                   int outputHeight) const {
+                                                   const GreyMask* sureSubject, MaskPolarity polarity,
+                                                   int outputWidth, int outputHeight) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
     if (outputWidth <= 0 || outputHeight <= 0) {
         outputWidth = upright.width;
@@ -324,7 +348,13 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
             cv::resize(work, small, cv::Size(), f, f, cv::INTER_AREA);
         }
         const double toSmall = static_cast<double>(small.cols) / work.cols;
-        cv::Mat subject = coarseSubject(small, scaleRects(faces, toSmall), m_options.iterations);
+        cv::Mat sure;
+        if (sureSubject && !sureSubject->empty()) {
+            cv::Mat given = ImageBridge::matView(*sureSubject), sized;
+            cv::resize(given, sized, small.size(), 0, 0, cv::INTER_AREA);
+            sure = sureSubject->polarity() == MaskPolarity::SubjectDark ? sized < 128 : sized >= 128;
+        }
+        cv::Mat subject = coarseSubject(small, scaleRects(faces, toSmall), sure, m_options.iterations);
         // Smooth the outline: open then close away single-pixel spurs and notches; then soften
         // the edge along the photo's edges so that the upscaled mask has no staircase.
         cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));

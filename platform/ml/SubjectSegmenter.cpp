@@ -29,4 +29,12 @@ std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, 
     return m_fallback.detect(*image, polarity, outputWidth, outputHeight);
 }
 
+std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, const GreyMask& sureSubject,
+                                               MaskPolarity polarity, int outputWidth,
+                                               int outputHeight) const {
+    if (!image || image->byteCount() == 0) return std::nullopt;
+    if (m_model) return m_model->predict(*image, polarity, outputWidth, outputHeight);
+    return m_fallback.detect(*image, sureSubject, polarity, outputWidth, outputHeight);
+}
+
 } // namespace platform::ml

@@ -41,6 +41,10 @@ public:
     // are positive. Nothing for an image without pixels or when the back end fails (logged).
     std::optional<GreyMask> mask(const graphics::ImagePtr& image, MaskPolarity polarity, int outputWidth = 0,
                                  int outputHeight = 0) const;
+    // The same, with part of the subject already known (see `SalientObjectDetector`): the model-free
+    // fallback keeps it as sure subject; a model needs no seed and does not use it.
+    std::optional<GreyMask> mask(const graphics::ImagePtr& image, const GreyMask& sureSubject,
+                                 MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0) const;
 
 private:
     std::shared_ptr<SegmentationModel> m_model;

@@ -69,23 +69,21 @@ void HttpGetClient::Session::get(const std::string& text, std::function<void(Htt
         dispatch::global().async([url = *url, deliver] { deliver(httpGetReadFile(url)); });
         return;
     }
-    // The transfer runs on the session's own thread; until its answer is handed on, it
-    // counts as background work.
-    auto task = session->dataTask(
-        URLRequest(text), [deliver, work = dispatch::beginBackgroundWork()](
-                              std::optional<HTTPResponse> response, std::optional<NetError> error) mutable {
-            HttpResponse out;
-            if (error) {
-                out.error = error->description();
-            } else if (response) {
-                out.status = response->statusCode;
-                out.body = std::move(response->body);
-            } else {
-                out.error = "no answer";
-            }
-            deliver(std::move(out));
-            work.reset();
-        });
+    // The transfer runs on the session's own thread; the session counts it as network
+    // activity until its answer is on the session's queue, which settle() then drains.
+    auto task = session->dataTask(URLRequest(text), [deliver](std::optional<HTTPResponse> response,
+                                                              std::optional<NetError> error) mutable {
+        HttpResponse out;
+        if (error) {
+            out.error = error->description();
+        } else if (response) {
+            out.status = response->statusCode;
+            out.body = std::move(response->body);
+        } else {
+            out.error = "no answer";
+        }
+        deliver(std::move(out));
+    });
     task->resume();
 }
 

@@ -7,8 +7,8 @@
 // A GET never waits: it returns at once, and the answer is delivered on the queue that
 // asked (the main queue from the main thread, the same pool or serial queue from a task of
 // one). So any number of requests may be in flight from pool tasks without tying up a
-// pool thread each. Until an answer is delivered, the request counts as background work
-// (dispatch::waitForBackgroundWork and settle wait for it).
+// pool thread each. Until an answer is delivered, the request counts as network activity
+// (dispatch::settle waits for it).
 
 #include "platform/net/URLSessionConfiguration.h"
 

@@ -175,22 +175,61 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
     load.waiters.emplace_back(op, std::move(completion));
     if (progress) load.progress.emplace_back(op, std::move(progress));
     if (inserted) {
+        // The disk cache is read first, on the pool, without waiting for a download slot:
+        // a screen of cached thumbnails decodes on every core.
         load.options = options;
-        if (options & WebImageHighPriority)
-            m_high.push_back(url);
-        else if (options & WebImageLowPriority)
-            m_low.push_back(url);
-        else
-            m_normal.push_back(url);
+        load.probing = true;
+        dispatch::global().async([this, url] { probeDisk(url); });
     } else if ((options & WebImageHighPriority) && !load.started && !(load.options & WebImageHighPriority)) {
         // A high-priority caller moves a waiting load ahead.
         load.options |= WebImageHighPriority;
-        m_normal.erase(std::remove(m_normal.begin(), m_normal.end(), url), m_normal.end());
-        m_low.erase(std::remove(m_low.begin(), m_low.end(), url), m_low.end());
-        m_high.push_back(url);
+        if (!load.probing) {
+            m_normal.erase(std::remove(m_normal.begin(), m_normal.end(), url), m_normal.end());
+            m_low.erase(std::remove(m_low.begin(), m_low.end(), url), m_low.end());
+            m_high.push_back(url);
+            pumpLocked();
+        }
     }
-    pumpLocked();
     return op;
+}
+
+void WebImageManager::queueDownloadLocked(const std::string& url, unsigned options) {
+    if (options & WebImageHighPriority)
+        m_high.push_back(url);
+    else if (options & WebImageLowPriority)
+        m_low.push_back(url);
+    else
+        m_normal.push_back(url);
+    pumpLocked();
+}
+
+void WebImageManager::probeDisk(const std::string& url) {
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_loads.find(url);
+        if (it == m_loads.end()) return; // cancelled meanwhile
+    }
+    const fs::path cached = diskCachePathForURL(url);
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (graphics::ImageCodec::readFile(cached.string(), bytes, error) &&
+            !EmbeddedImageSources::exceedsSizeCap(bytes)) {
+            auto decoded = graphics::ImageCodec::decode(bytes);
+            if (decoded.image) {
+                fs::last_write_time(cached, fs::file_time_type::clock::now(), ec); // recently used
+                finish(url, decoded.image, "", false);
+                return;
+            }
+        }
+        fs::remove(cached, ec); // unreadable: fetched again
+    }
+    std::lock_guard lock(m_mutex);
+    auto it = m_loads.find(url);
+    if (it == m_loads.end()) return;
+    it->second.probing = false;
+    queueDownloadLocked(url, it->second.options);
 }
 
 void WebImageManager::addEmbeddedSource(const std::string& prefix, const fs::path& folder) {
@@ -255,23 +294,6 @@ void WebImageManager::pumpLocked() {
 }
 
 void WebImageManager::startLoad(const std::string& url) {
-    // The disk cache first, on this worker.
-    const fs::path cached = diskCachePathForURL(url);
-    std::error_code ec;
-    if (fs::is_regular_file(cached, ec)) {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (graphics::ImageCodec::readFile(cached.string(), bytes, error) &&
-            !EmbeddedImageSources::exceedsSizeCap(bytes)) {
-            auto decoded = graphics::ImageCodec::decode(bytes);
-            if (decoded.image) {
-                fs::last_write_time(cached, fs::file_time_type::clock::now(), ec); // recently used
-                finish(url, decoded.image, "");
-                return;
-            }
-        }
-        fs::remove(cached, ec); // unreadable: fetched again
-    }
     std::lock_guard lock(m_mutex);
     auto it = m_loads.find(url);
     if (it == m_loads.end()) {
@@ -343,7 +365,8 @@ void WebImageManager::storeOnDisk(const std::string& url, const std::vector<std:
     }
 }
 
-void WebImageManager::finish(const std::string& url, ImagePtr image, const std::string& error) {
+void WebImageManager::finish(const std::string& url, ImagePtr image, const std::string& error,
+                             bool heldSlot) {
     std::vector<std::pair<std::shared_ptr<WebImageOperation>, Completion>> waiters;
     {
         std::lock_guard lock(m_mutex);
@@ -358,7 +381,7 @@ void WebImageManager::finish(const std::string& url, ImagePtr image, const std::
         } else if (!error.empty()) {
             m_failed.insert(url);
         }
-        if (m_running > 0) --m_running;
+        if (heldSlot && m_running > 0) --m_running;
         pumpLocked();
     }
     for (auto& [op, completion] : waiters) {

@@ -95,12 +95,16 @@ private:
         unsigned options = 0;
         std::vector<std::pair<std::shared_ptr<WebImageOperation>, Completion>> waiters;
         std::vector<std::pair<std::shared_ptr<WebImageOperation>, Progress>> progress;
-        bool started = false;
+        bool probing = false; // its disk-cache copy is being read
+        bool started = false; // it holds a download slot
         std::shared_ptr<URLSessionTask> task;
     };
+    void queueDownloadLocked(const std::string& url, unsigned options);
     void pumpLocked();
+    void probeDisk(const std::string& url);
     void startLoad(const std::string& url);
-    void finish(const std::string& url, graphics::ImagePtr image, const std::string& error);
+    void finish(const std::string& url, graphics::ImagePtr image, const std::string& error,
+                bool heldSlot = true);
     void rememberLocked(const std::string& url, const graphics::ImagePtr& image);
     void storeOnDisk(const std::string& url, const std::vector<std::uint8_t>& bytes);
     void dropCancelledLocked(const std::string& url);

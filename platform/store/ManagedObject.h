@@ -52,6 +52,8 @@ public:
     bool isInserted() const { return m_inserted; }
     bool isUpdated() const { return m_snapshot.has_value() && !m_deleted; }
     bool isDeleted() const { return m_deleted; }
+    // An insert the context leaves out of its saves for now (setInsertHeldBack).
+    bool isHeldBack() const { return m_inserted && m_heldBack; }
     bool hasChanges() const { return m_inserted || m_deleted || m_snapshot.has_value(); }
 
 private:
@@ -67,6 +69,7 @@ private:
     std::weak_ptr<ManagedObjectContext> m_context;
     bool m_inserted = false;
     bool m_deleted = false;
+    bool m_heldBack = false;
 };
 
 } // namespace platform::store

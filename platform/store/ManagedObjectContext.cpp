@@ -30,6 +30,7 @@ void ManagedObjectContext::detach(ManagedObject& object) {
     object.m_context.reset();
     object.m_inserted = false;
     object.m_deleted = false;
+    object.m_heldBack = false;
     object.m_snapshot.reset();
 }
 
@@ -57,6 +58,11 @@ ManagedObjectContext::ObjectPtr ManagedObjectContext::insertNewObject(const std:
 
 void ManagedObjectContext::objectDidChange(const ObjectPtr& object) {
     if (!object->m_deleted && !object->m_inserted) m_updated.push_back(object);
+}
+
+void ManagedObjectContext::setInsertHeldBack(const ObjectPtr& object, bool held) {
+    if (!object || !object->m_inserted || object->m_context.lock().get() != this) return;
+    object->m_heldBack = held;
 }
 
 void ManagedObjectContext::deleteObject(const ObjectPtr& object) {
@@ -192,7 +198,10 @@ ManagedObjectContext::ObjectPtr ManagedObjectContext::fetchByGuid(const std::str
 }
 
 bool ManagedObjectContext::save(std::string* error) {
-    if (!hasChanges()) return true;
+    std::vector<ObjectPtr> inserting, heldBack;
+    for (const auto& object : m_inserted)
+        (object->m_heldBack ? heldBack : inserting).push_back(object);
+    if (inserting.empty() && m_updated.empty() && m_deleted.empty()) return true;
     std::string message;
     auto fail = [&]() {
         m_store->rollbackTransaction();
@@ -201,7 +210,7 @@ bool ManagedObjectContext::save(std::string* error) {
         if (error) *error = message;
         return false;
     };
-    const std::size_t total = m_inserted.size() + m_updated.size() + m_deleted.size();
+    const std::size_t total = inserting.size() + m_updated.size() + m_deleted.size();
     std::size_t written = 0;
     auto progress = [&] {
         ++written;
@@ -230,8 +239,8 @@ bool ManagedObjectContext::save(std::string* error) {
         progress();
     }
     std::vector<std::int64_t> newRows;
-    newRows.reserve(m_inserted.size());
-    for (const auto& object : m_inserted) {
+    newRows.reserve(inserting.size());
+    for (const auto& object : inserting) {
         auto row = m_store->insertRow(*object->m_entity, object->m_values, &message);
         if (!row) return fail();
         newRows.push_back(*row);
@@ -251,13 +260,13 @@ bool ManagedObjectContext::save(std::string* error) {
     }
     for (const auto& object : m_updated)
         object->m_snapshot.reset();
-    for (size_t i = 0; i < m_inserted.size(); ++i) {
-        auto& object = m_inserted[i];
+    for (size_t i = 0; i < inserting.size(); ++i) {
+        auto& object = inserting[i];
         object->m_id = ManagedObjectID::permanent(object->m_entity->name(), newRows[i]);
         object->m_inserted = false;
         m_identity[{object->m_entity, newRows[i]}] = object;
     }
-    m_inserted.clear();
+    m_inserted = std::move(heldBack);
     m_updated.clear();
     m_deleted.clear();
     return true;

@@ -61,6 +61,12 @@ public:
     // Marks the object deleted; an object inserted since the last save simply goes away.
     void deleteObject(const ObjectPtr& object);
 
+    // An inserted object held back is left out of every save (the other changes are written)
+    // until it is released; a record whose files are still being written stays out of the
+    // file that way, so a crash never leaves it stored without them. Ignored for objects
+    // that are not pending inserts of this context.
+    void setInsertHeldBack(const ObjectPtr& object, bool held);
+
     bool hasChanges() const { return !m_inserted.empty() || !m_updated.empty() || !m_deleted.empty(); }
     const std::vector<ObjectPtr>& insertedObjects() const { return m_inserted; }
     const std::vector<ObjectPtr>& updatedObjects() const { return m_updated; }

@@ -5,8 +5,10 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/BackdropBlur.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
 
 #include <cairo.h>
 
@@ -270,6 +272,9 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
                                                                 : CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
     }
+    // A visual-effect view frosts what lies beneath it before its tint goes on top.
+    if (!transition && dynamic_cast<VisualEffectView*>(&v))
+        BackdropBlur::paint(cr, p.bounds, BackdropBlur::kMaterialRadius, alpha);
     if (group) cairo_push_group(cr);
     paintShadow(cr, v, p, scale);
     if (transition) {

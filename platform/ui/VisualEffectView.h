@@ -1,5 +1,6 @@
 #pragma once
-// A blur effect stand-in: a translucent fill in the style's tone over whatever is behind.
+// A blur effect: what lies behind is drawn blurred (BackdropBlur) under a translucent fill in
+// the style's tone.
 // Subviews go into `contentView`.
 
 #include "platform/ui/View.h"

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BackdropBlur.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureArbiter.h"
@@ -432,7 +433,7 @@ Rect Window::renderDirty() {
     AnimationEngine::shared().markAnimatedAreas();
     ensureFrameBuffer();
     Rect b = bounds();
-    Rect r = m_dirty.intersection(b);
+    Rect r = BackdropBlur::widenedDirtyRect(*this, m_dirty).intersection(b);
     m_dirty = Rect::null();
     if (!m_frameBuffer || r.isNull() || r.isEmpty()) return Rect::null();
     // Whole pixels only, so a partial repaint matches a full one exactly.

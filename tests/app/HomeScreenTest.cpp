@@ -6,6 +6,7 @@
 #include "app/AllProjectViewController.h"
 #include "app/CropRouter.h"
 #include "app/DefaultToolsNib.h"
+#include "app/DoubleExposureRouter.h"
 #include "app/PhotoEditRouter.h"
 #include "app/TintoraRouter.h"
 #include "engagement/InterstitialManager.h"
@@ -318,6 +319,18 @@ TEST_F(HomeScreenTest, ToolsShareOnePickerStepWhoseNextStepEachOpenerReplaces) {
     ASSERT_NE(crop2, nullptr);
     EXPECT_NE(crop2, crop);
     EXPECT_NE(std::dynamic_pointer_cast<PhotoEditRouter>(crop2->nextRouter), nullptr);
+
+    // The double-exposure editor takes the cropped photo too.
+    presented = home->presentedViewController();
+    if (!presented) presented = h.window().rootViewController()->presentedViewController();
+    ASSERT_NE(presented, nullptr);
+    presented->dismissViewController(false);
+    h.advance(1);
+    home->openDoubleExpo();
+    h.advance(1);
+    auto crop3 = std::dynamic_pointer_cast<CropRouter>(picker->nextRouter);
+    ASSERT_NE(crop3, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DoubleExposureRouter>(crop3->nextRouter), nullptr);
 }
 
 TEST_F(HomeScreenTest, RendersTheToolsAndLabelsHeadless) {

@@ -72,6 +72,10 @@ TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
                Rect(6, 6, 141, 288));
     expectRect(COLDataController::modifyRectForBorderAndPadding(Rect(150, 0, 150, 300), {300, 300}),
                Rect(153, 6, 141, 288));
+    // The last third of a 157-point preview ends a hair short of the edge; it still gets the
+    // edge margin.
+    expectRect(COLDataController::modifyRectForBorderAndPadding(Rect(104.67, 0, 52.32, 157), {157, 157}),
+               Rect(104.67 + 1.57, 3.14, 52.32 - 3 * 1.57, 157 - 4 * 1.57), 0.01);
     expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 2, 1), Rect(10, 10, 30, 20));
     expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 1, 2), Rect(5, 20, 15, 40));
     EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({374.6, 375.8}), Rect(0, 0, 376, 376));

@@ -133,6 +133,39 @@ TEST_F(AsynchImageTest, TheImageLibraryKeepsDownloadsOnDiskForALaunchWithoutTheS
     EXPECT_NEAR(asynchPixel(again, 12, 8)[1], 240, 2);
 }
 
+// A picture already in the disk cache does not queue behind downloads: with every download
+// slot held by a stalled server, it still answers.
+TEST_F(AsynchImageTest, DiskCachedPicturesDoNotWaitForDownloadSlots) {
+    const fs::path served = root() / "served";
+    fs::create_directories(served);
+    const auto png = ImageCodec::pngData(content_test::solidImage(8, 8, 200, 30, 30));
+    const int slots = platform::net::WebImageManager::kDefaultMaxConcurrentDownloads;
+    for (int i = 0; i < slots; ++i)
+        std::ofstream(served / ("slow" + std::to_string(i) + ".png"), std::ios::binary)
+            << content_test::bytesOf(png);
+    trustTestServer();
+    auto& manager = platform::net::WebImageManager::shared();
+    test_support::PackServer server(served);
+    server.holdAfter(0);
+    int slowAnswers = 0;
+    for (int i = 0; i < slots; ++i)
+        manager.loadImageWithURL(
+            server.url("/slow" + std::to_string(i) + ".png"), 0,
+            [&](const ImagePtr&, const std::string&, const std::string&) { ++slowAnswers; });
+    const std::string cachedURL = server.url("/cached.png"); // never served: only on disk
+    const fs::path cachedFile = manager.diskCachePathForURL(cachedURL);
+    fs::create_directories(cachedFile.parent_path());
+    std::ofstream(cachedFile, std::ios::binary) << content_test::bytesOf(png);
+    ImagePtr cached;
+    manager.loadImageWithURL(cachedURL, 0,
+                             [&](const ImagePtr& i, const std::string&, const std::string&) { cached = i; });
+    EXPECT_TRUE(runMainUntil([&] { return cached != nullptr; }));
+    EXPECT_EQ(slowAnswers, 0);
+    server.release();
+    EXPECT_TRUE(runMainUntil([&] { return slowAnswers == slots; }));
+    dispatch::settle();
+}
+
 TEST_F(AsynchImageTest, LoadersFromRemoteRecordsNeverReadLocalFiles) {
     const fs::path file = root() / "secret.png";
     std::ofstream(file, std::ios::binary)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -18,6 +19,8 @@
 #include <random>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -94,7 +97,7 @@ protected:
         return out;
     }
 
-    void killDuringSaves(bool filesMustAgree);
+    void killDuringSaves();
 
     // A sandbox with one saved selective-colour project, made once and copied per row.
     void prepareSandbox() {
@@ -192,9 +195,48 @@ TEST_F(DamagedStateE2eTest, UnreadableUserDefaultsAreKeptAsideAndTheAppStarts) {
     }
 }
 
+// The app run on its own, to read its peak resident memory (KiB) from wait4.
+struct MeasuredRun {
+    int status = -1;
+    long peakKiB = 0;
+};
+
+MeasuredRun damagedStateRunMeasured(const std::vector<std::string>& appArgs, const fs::path& dir) {
+    std::vector<std::string> args{NEWTINTORA_EXECUTABLE};
+    args.insert(args.end(), appArgs.begin(), appArgs.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // No display: the app draws off screen, as in every other walk.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    MeasuredRun run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
 // A photo library with broken and odd files: the picker lists what it can, picking a broken
-// photo shows the app's error alert, a photo past the picker's 100-megapixel ceiling is
-// refused with its own message, and odd but readable ones open.
+// photo shows the app's error alert, and odd but readable ones open. A 12000 x 9000 photo
+// opens too, decoded reduced: the app's peak memory stays far below what its full picture
+// alone would take.
 TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnesOpen) {
     const fs::path library = dir / "library";
     fs::create_directories(library);
@@ -214,19 +256,28 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
         const char* pick;
         const char* expect; // a label of the screen after the pick
     };
+    long goodPeakKiB = 0, hugePeakKiB = 0;
     for (const Row& row : {Row{"truncated.jpg", "The selected image could not be opened."},
-                           Row{"huge.png", "The selected image is too large to open."},
+                           Row{"good.png", "btnSkipPressed"}, Row{"huge.png", "btnSkipPressed"},
                            Row{"png-named.jpg", "btnSkipPressed"}, Row{"tiny.png", "btnSkipPressed"}}) {
         SCOPED_TRACE(row.pick);
         fs::remove_all(sandbox);
-        auto r =
-            run("photo_library_broken.script", {"--photo-library", library.string()}, "PICKNAME", row.pick);
-        ASSERT_EQ(r.status, 0) << r.err;
+        auto r = damagedStateRunMeasured(
+            {"--headless", "--sandbox", sandbox.string(), "--photo-library", library.string(), "--script",
+             script("photo_library_broken.script", "PICKNAME", row.pick).string()},
+            dir);
+        ASSERT_EQ(r.status, 0) << readAll(dir / "stderr.txt");
         auto listed = labelsIn(dir / "picker-tree.json");
         for (const char* name : {"good.png", "png-named.jpg", "tiny.png", "huge.png"})
             EXPECT_TRUE(listed.count(name)) << name << " is listed";
         EXPECT_TRUE(labelsIn(dir / "picked-tree.json").count(row.expect));
+        if (std::string(row.pick) == "good.png") goodPeakKiB = r.peakKiB;
+        if (std::string(row.pick) == "huge.png") hugePeakKiB = r.peakKiB;
     }
+    // The full picture is 12000 x 9000 x 4 bytes; the reduced decode adds a few tens of MB.
+    const long fullPictureKiB = 12000L * 9000 * 4 / 1024;
+    EXPECT_LT(hugePeakKiB - goodPeakKiB, fullPictureKiB / 4)
+        << "peak " << hugePeakKiB << " KiB for the huge photo, " << goodPeakKiB << " KiB for a small one";
 }
 
 // A disk that is full: the sandbox is copied onto a small private tmpfs (a mount namespace
@@ -280,10 +331,10 @@ TEST_F(DamagedStateE2eTest, UnknownAndBrokenDeepLinksDoNothingVisible) {
 }
 
 // Save cycles killed at random moments (at a random file-system event in the sandbox, so
-// kills land in the middle of writes): every relaunch starts and the store is never
-// damaged; with `filesMustAgree`, every project the store lists also has its images.
+// kills land in the middle of writes): every relaunch starts, the store is never damaged
+// and every project the store lists has its images (files are written before the row).
 // TINTORA_KILL_CYCLES shortens the loop on a loaded machine (50 otherwise).
-void DamagedStateE2eTest::killDuringSaves(bool filesMustAgree) {
+void DamagedStateE2eTest::killDuringSaves() {
     ASSERT_NO_FATAL_FAILURE(prepareSandbox());
     const auto scriptPath = script("damaged_state_save.script");
     std::mt19937 rng(2026);
@@ -351,24 +402,17 @@ void DamagedStateE2eTest::killDuringSaves(bool filesMustAgree) {
                 << "a relaunch after a kill failed: " << readAll(dir / "stderr.txt");
         }
         EXPECT_TRUE(keptAside(storePath(), "damaged").empty()) << "a kill damaged the store";
-        if (filesMustAgree) expectProjectsWhole("after cycle " + std::to_string(cycle));
+        expectProjectsWhole("after cycle " + std::to_string(cycle));
         if (HasFailure()) return;
     }
     EXPECT_GT(killed, cycles / 2) << "most cycles are cut short";
     auto r = run("launch_to_home.script");
     ASSERT_EQ(r.status, 0) << r.err;
-    if (filesMustAgree) expectProjectsWhole("at the end");
+    expectProjectsWhole("at the end");
 }
 
-TEST_F(DamagedStateE2eTest, KilledDuringSavesEveryRelaunchStartsAndTheStoreStaysReadable) {
-    killDuringSaves(false);
-}
-
-// Known fault, found by this loop: a new project's row is saved before its images are
-// written, so a kill in between leaves a listed project without files. Enable once the
-// project is created with its images (or such rows are set aside at launch).
-TEST_F(DamagedStateE2eTest, DISABLED_KilledDuringSavesEveryProjectTheStoreListsIsWhole) {
-    killDuringSaves(true);
+TEST_F(DamagedStateE2eTest, KilledDuringSavesEveryRelaunchStartsAndEveryListedProjectIsWhole) {
+    killDuringSaves();
 }
 
 } // namespace

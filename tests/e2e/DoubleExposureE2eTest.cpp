@@ -1,5 +1,5 @@
 // The double-exposure walk: two saved pictures from a fresh start, no project kept, the events
-// of the way in, and screenshots of the editor and the mask editor.
+// of the way in (through the crop step), and screenshots of the editor and the mask editor.
 
 #include "E2eSupport.h"
 
@@ -90,6 +90,8 @@ TEST_F(E2eTest, DoubleExposureEditAndSave) {
 
     // The screens: the editor opened with its canvas, comparing shows something else, the mask
     // editor showed its loupe, and Discard left the editor.
+    EXPECT_TRUE(labelsIn(dir / "de-crop-tree.json").count("viewImgEditorContainer"));
+    EXPECT_FALSE(labelsIn(dir / "de-crop-tree.json").count("DoubleExpoVC"));
     EXPECT_TRUE(labelsIn(dir / "de-opened-tree.json").count("DoubleExpoVC"));
     EXPECT_TRUE(labelsIn(dir / "mask-tree.json").count("MaskEditingVC"));
     EXPECT_FALSE(labelsIn(dir / "de-after-tree.json").count("DoubleExpoVC"));

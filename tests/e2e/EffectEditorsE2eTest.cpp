@@ -162,15 +162,17 @@ TEST_F(EffectEditorsE2e, BackgroundBlurEditSave) {
     for (const char* shot : {"blur-opened.png", "blur-dragged.png", "blur-mask-editor.png",
                              "blur-mask-done.png", "blur-repicked.png", "blur-share.png"})
         ASSERT_TRUE(Shot(dir / shot).img) << shot;
-    // Compare held: the sharp photo where the blur was.
+    // Compare held: the sharp photo where the blur was (the cat fills most of the band; the
+    // background beside it).
     Shot repicked(dir / "blur-repicked.png"), held(dir / "blur-compare.png");
     ASSERT_TRUE(held.img);
     const auto band = eeMiddleBand(dir / "blur-repicked-tree.json", "backgroundBlurCanvas", 100);
-    EXPECT_GT(eeCountIn(band, [&](int x, int y) { return held.difference(repicked, x, y) > 20; }), 100);
+    EXPECT_GT(eeCountIn(band, [&](int x, int y) { return held.difference(repicked, x, y) > 20; }), 40);
     EXPECT_TRUE(labelsIn(dir / "blur-repicked-tree.json").count("25")); // strength back to a quarter
 
     // Save and share: two pictures of the re-picked photo at its edited size (2048 on the
-    // longer side), opaque; the border far less detailed than the photo, the face as detailed.
+    // longer side), opaque; the background right of the cat far less detailed than the photo, the
+    // face as detailed. (The cat's head reaches the top edge, so the top border is partly subject.)
     auto pictures = eeAlbumPictures(sandbox);
     ASSERT_EQ(pictures.size(), 2u);
     for (const auto& p : pictures) {
@@ -178,7 +180,7 @@ TEST_F(EffectEditorsE2e, BackgroundBlurEditSave) {
         EXPECT_TRUE(platform::graphics::ImageUtils::isOpaque(*p));
         auto photo = eeSample("chelsea.png", p->pixelWidth(), p->pixelHeight());
         ASSERT_TRUE(photo);
-        EXPECT_LT(eeDetail(p, 0.0, 0.0, 1.0, 0.08), eeDetail(photo, 0.0, 0.0, 1.0, 0.08) * 0.5);
+        EXPECT_LT(eeDetail(p, 0.88, 0.0, 1.0, 1.0), eeDetail(photo, 0.88, 0.0, 1.0, 1.0) * 0.5);
         EXPECT_GT(eeDetail(p, 0.35, 0.35, 0.65, 0.65), eeDetail(photo, 0.35, 0.35, 0.65, 0.65) * 0.8);
     }
     EXPECT_EQ(eeProjectFiles(sandbox), 0);

@@ -1,23 +1,27 @@
-// The main screens on the three device profiles compared with reviewed screenshots in
-// tests/fixtures/screens/<device>/<screen>.png, so a layout or artwork regression fails.
+// The main screens (home, picker, the selective-colour editor, post-save, detail) and the
+// editors' main screens (photo editor, double exposure, split colour, photo pop, background
+// blur, the collage start screen) on the three device profiles compared with reviewed
+// screenshots in tests/fixtures/screens/<device>/<screen>.png, so a layout or artwork
+// regression fails.
 // A pixel differs when a channel moves by more than kPixelTolerance; a screen fails when more
-// than kDifferingShare of its pixels differ. The same walk also fails on any image name the
-// app asked for and did not find.
+// than kDifferingShare of its pixels differ. Each walk also fails on any image name the app
+// asked for and did not find.
 //
 // To accept new screenshots after a reviewed change: scripts/update-screen-goldens
 // (sets TINTORA_UPDATE_SCREEN_GOLDENS=1, which writes the goldens instead of comparing).
 
 #include "E2eSupport.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace e2e {
 namespace {
 
 constexpr int kPixelTolerance = 24;
 constexpr double kDifferingShare = 0.005;
-
-const char* const kTourScreens[] = {"home", "picker", "editor", "editor-recolour", "post-save", "detail"};
 
 struct GoldenDiff {
     bool sameSize = false;
@@ -44,57 +48,78 @@ GoldenDiff compareWithGolden(const platform::graphics::ImagePtr& shot,
     return d;
 }
 
-class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const char*> {};
+class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Runs `scriptName` on this device over a library of `photos` (sample photos, given
+    // distinct times so the picker's order is the same on every run) and compares each of
+    // `screens` with its reviewed screenshot, or writes the goldens when asked to.
+    void walkAndCompare(const char* scriptName, const std::vector<std::string>& photos,
+                        const std::vector<std::string>& screens) {
+        const std::string device = GetParam();
+        // The editors open on the automatic mask, and the goldens were taken with the person
+        // network; without its model the heuristic paints a different subject.
+        if (!fs::exists(PERSON_MODEL_FILE))
+            GTEST_SKIP() << "the person-segmentation model is not installed (run scripts/setup where npm "
+                            "reaches its registry); the goldens show its mask";
+        const fs::path library = dir / "library";
+        fs::create_directories(library);
+        auto time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        for (const auto& photo : photos) {
+            fs::copy_file(fs::path(TINTORA_SAMPLE_PHOTOS_DIR) / photo, library / photo);
+            fs::last_write_time(library / photo, time);
+            time += std::chrono::hours(1);
+        }
+        auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--photo-library",
+                           library.string(), "--script", script(scriptName).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Every image a screen asked for exists: the loader reports a missing one on the log.
+        EXPECT_EQ(run.err.find("Missing image"), std::string::npos) << run.err;
+
+        const bool update = std::getenv("TINTORA_UPDATE_SCREEN_GOLDENS") != nullptr;
+        const fs::path goldenDir = fs::path(SCREEN_GOLDENS_DIR) / device;
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(screen);
+            const fs::path shotPath = dir / (screen + ".png");
+            const fs::path goldenPath = goldenDir / (screen + ".png");
+            Shot shot(shotPath);
+            ASSERT_TRUE(shot.img) << "no screenshot " << shotPath;
+            // Goldens are kept at one pixel per point (area-averaged), small enough for the
+            // repository and still sharp enough to show a moved view or a missing icon.
+            const double deviceScale = device == "notch" ? 3 : 2;
+            auto reduced = platform::graphics::ImageUtils::resize(
+                shot.img, int(std::lround(shot.img->pixelWidth() / deviceScale)),
+                int(std::lround(shot.img->pixelHeight() / deviceScale)));
+            ASSERT_TRUE(reduced);
+            if (update) {
+                fs::create_directories(goldenDir);
+                auto png = platform::graphics::ImageCodec::encodePNG(reduced->withScale(1.0), {9, -1});
+                std::string error;
+                ASSERT_TRUE(platform::graphics::ImageCodec::writeFileAtomically(goldenPath.string(),
+                                                                                png.bytes, error))
+                    << error;
+                continue;
+            }
+            Shot golden(goldenPath);
+            ASSERT_TRUE(golden.img) << "no reviewed screenshot " << goldenPath
+                                    << "; run scripts/update-screen-goldens and review the result";
+            auto diff = compareWithGolden(reduced, golden.img);
+            EXPECT_TRUE(diff.sameSize) << "screen size changed";
+            EXPECT_LE(diff.differingShare, kDifferingShare)
+                << "compare " << shotPath << " with " << goldenPath;
+        }
+    }
+};
 
 TEST_P(ScreenGoldens, MainScreensMatchTheReviewedScreenshots) {
-    const std::string device = GetParam();
-    // The editor opens on the automatic mask, and the goldens were taken with the person
-    // network; without its model the heuristic paints a different subject.
-    if (!fs::exists(PERSON_MODEL_FILE))
-        GTEST_SKIP() << "the person-segmentation model is not installed (run scripts/setup where npm "
-                        "reaches its registry); the goldens show its mask";
-    // A library of one photo, so the picker's grid is the same on every run (the seeded
-    // sample library orders photos of equal times differently from run to run).
-    const fs::path library = dir / "library";
-    fs::create_directories(library);
-    fs::copy_file(fs::path(TINTORA_SAMPLE_PHOTOS_DIR) / "astronaut.png", library / "astronaut.png");
-    auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--photo-library",
-                       library.string(), "--script", script("screens_tour.script").string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    // Every image a screen asked for exists: the loader reports a missing one on the log.
-    EXPECT_EQ(run.err.find("Missing image"), std::string::npos) << run.err;
+    // A library of one photo, so the picker's grid is the same on every run.
+    walkAndCompare("screens_tour.script", {"astronaut.png"},
+                   {"home", "picker", "editor", "editor-recolour", "post-save", "detail"});
+}
 
-    const bool update = std::getenv("TINTORA_UPDATE_SCREEN_GOLDENS") != nullptr;
-    const fs::path goldenDir = fs::path(SCREEN_GOLDENS_DIR) / device;
-    for (const char* screen : kTourScreens) {
-        SCOPED_TRACE(screen);
-        const fs::path shotPath = dir / (std::string(screen) + ".png");
-        const fs::path goldenPath = goldenDir / (std::string(screen) + ".png");
-        Shot shot(shotPath);
-        ASSERT_TRUE(shot.img) << "no screenshot " << shotPath;
-        // Goldens are kept at one pixel per point (area-averaged), small enough for the
-        // repository and still sharp enough to show a moved view or a missing icon.
-        const double deviceScale = device == "notch" ? 3 : 2;
-        auto reduced = platform::graphics::ImageUtils::resize(
-            shot.img, int(std::lround(shot.img->pixelWidth() / deviceScale)),
-            int(std::lround(shot.img->pixelHeight() / deviceScale)));
-        ASSERT_TRUE(reduced);
-        if (update) {
-            fs::create_directories(goldenDir);
-            auto png = platform::graphics::ImageCodec::encodePNG(reduced->withScale(1.0), {9, -1});
-            std::string error;
-            ASSERT_TRUE(
-                platform::graphics::ImageCodec::writeFileAtomically(goldenPath.string(), png.bytes, error))
-                << error;
-            continue;
-        }
-        Shot golden(goldenPath);
-        ASSERT_TRUE(golden.img) << "no reviewed screenshot " << goldenPath
-                                << "; run scripts/update-screen-goldens and review the result";
-        auto diff = compareWithGolden(reduced, golden.img);
-        EXPECT_TRUE(diff.sameSize) << "screen size changed";
-        EXPECT_LE(diff.differingShare, kDifferingShare) << "compare " << shotPath << " with " << goldenPath;
-    }
+TEST_P(ScreenGoldens, EditorScreensMatchTheReviewedScreenshots) {
+    walkAndCompare(
+        "editors_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg"},
+        {"photo-editor", "double-exposure", "split-colour", "photo-pop", "background-blur", "collage-start"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));

@@ -5,6 +5,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/Texture.h"
+#include "platform/gpu/TextureStatistics.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "routing/PickerMedia.h"
@@ -64,6 +66,68 @@ TEST_F(BackgroundBlurEditorTest, EverySliderMoveRendersOnceAndNothingWhileIdle) 
     EXPECT_EQ(label(vc), std::to_string(int(std::trunc(float(slider->value()) * 100))));
     advance(3);
     EXPECT_EQ(canvas->renderCount, before + moves);
+}
+
+TEST_F(BackgroundBlurEditorTest, ADragOnALargePhotoRendersAtScreenSizeAndTheLiftRendersTheFullPicture) {
+    // Shown fitted, the 1200-pixel photo takes fewer pixels on screen than it has.
+    auto vc = open(1200, 900);
+    auto canvas = vc->canvasView->drawingCanvas;
+    ASSERT_TRUE(canvas);
+    const auto shown = canvas->onScreenPixelSize({1200, 900});
+    ASSERT_LT(shown.width, 1200);
+    auto slider = vc->sliderWithLabel->slider;
+    auto at = [&](double f) {
+        return slider->convertPointTo({slider->bounds().width() * f, slider->bounds().height() / 2}, nullptr);
+    };
+    auto drag = [&](double from, double step) {
+        harness->window().injectTouch(1, ui::TouchPhase::Began, at(from));
+        for (int i = 1; i <= 6; ++i) {
+            advance(1.0 / 60);
+            harness->window().injectTouch(1, ui::TouchPhase::Moved, at(from + step * i));
+        }
+    };
+    // A first drag makes the preview's textures; the same strengths again make none.
+    drag(0.25, 0.05);
+    harness->window().injectTouch(1, ui::TouchPhase::Ended, at(0.55));
+    advance(0.05);
+    drag(0.55, -0.05);
+    harness->window().injectTouch(1, ui::TouchPhase::Ended, at(0.25));
+    advance(0.05);
+    const int previewsBefore = canvas->previewRenderCount;
+    const auto texturesBefore = platform::gpu::liveTextureStatistics().liveTextures;
+    drag(0.25, 0.05);
+    EXPECT_EQ(canvas->previewRenderCount, previewsBefore + 6);
+    EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, texturesBefore);
+    EXPECT_FALSE(canvas->isUpToDate());
+    ASSERT_TRUE(canvas->drawingLayer->lastPresentedImage());
+    EXPECT_EQ(canvas->drawingLayer->lastPresentedImage()->pixelWidth(), int(shown.width));
+    EXPECT_EQ(canvas->drawingLayer->lastPresentedImage()->pixelHeight(), int(shown.height));
+    // The finger lifts: the full picture of the last strength, as a direct full render makes it.
+    harness->window().injectTouch(1, ui::TouchPhase::Ended, at(0.55));
+    advance(0.05);
+    EXPECT_TRUE(canvas->isUpToDate());
+    const auto lifted = res().makeImage(canvas->finalViewTexture, true);
+    canvas->draw();
+    const auto direct = res().makeImage(canvas->finalViewTexture, true);
+    ASSERT_TRUE(lifted && direct);
+    EXPECT_TRUE(lifted->pixels() == direct->pixels());
+    // What the drag showed is that picture at the screen's size.
+    EXPECT_LE(
+        meanDifference(canvas->drawingLayer->lastPresentedImage(),
+                       platform::graphics::ImageUtils::resize(direct, int(shown.width), int(shown.height))),
+        3.0);
+}
+
+TEST_F(BackgroundBlurEditorTest, ASaveAfterPreviewsSavesTheFullRenderOfTheCurrentStrength) {
+    auto vc = open(1200, 900);
+    auto canvas = vc->canvasView->drawingCanvas;
+    vc->sliderWithLabelValueChanged(0.6f); // a preview only: no lift follows
+    ASSERT_FALSE(canvas->isUpToDate());
+    const auto saved = canvas->renderedImage();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pixelWidth(), 1200);
+    canvas->draw();
+    EXPECT_TRUE(saved->pixels() == res().makeImage(canvas->finalViewTexture, true)->pixels());
 }
 
 TEST_F(BackgroundBlurEditorTest, ComparingHeldThenSavingSavesTheOpaqueBlurAsTheScreenShowsIt) {

@@ -4,7 +4,9 @@
 #include "tests/effects/DoubleExposureFixture.h"
 
 #include "effects/DoubleExpoGestureView.h"
+#include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/TextureStatistics.h"
+#include "platform/graphics/ImageUtils.h"
 
 #include <array>
 
@@ -119,6 +121,49 @@ TEST_F(DoubleExposureFixture, FramesRunWhileActingAndStopHalfASecondAfter) {
     EXPECT_TRUE(container->shouldGestureEnable);
     EXPECT_FALSE(container->selectionRectView->isHidden());
     EXPECT_TRUE(container->gestureView->userInteractionEnabled);
+}
+
+TEST_F(DoubleExposureFixture, GestureFramesOnASmallScreenRenderAtItsSizeAndTheFullPictureCatchesUp) {
+    // Fitted into 50 x 40 points the 200 x 150 photo shows at a quarter: 100 x 75 pixels at 2x.
+    showContainer({0, 60, 50, 40});
+    auto& canvas = *container->doubleExpoMetalCanvasView;
+    const auto shown = canvas.onScreenPixelSize({kW, kH});
+    ASSERT_LT(shown.width, kW);
+    const auto scale = window->screenScale();
+    EXPECT_NEAR(shown.width, std::ceil(kW * container->zoom() * scale - 1e-6), 1e-9);
+    model->overlayImageModel->opacity = 0.6f;
+    container->gestureView->pan(GestureState::Changed, {3, 2});
+    advance(1.0 / 60);
+    const auto before = platform::gpu::liveTextureStatistics().liveTextures;
+    const int previews = canvas.previewFramesDrawn();
+    for (int i = 0; i < 5; ++i) {
+        container->gestureView->pan(GestureState::Changed, {2, 1});
+        advance(1.0 / 60);
+    }
+    EXPECT_EQ(canvas.previewFramesDrawn(), previews + 5);
+    EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, before);
+    EXPECT_FALSE(canvas.isCanvasUpToDate());
+    auto frame = canvas.drawingLayer->lastPresentedImage();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixelWidth(), static_cast<int>(shown.width));
+    EXPECT_EQ(frame->pixelHeight(), static_cast<int>(shown.height));
+
+    // The loop stops: canvasTexture holds the full render of the current placement.
+    advance(1.0);
+    EXPECT_FALSE(container->displayLink);
+    ASSERT_TRUE(canvas.isCanvasUpToDate());
+    auto caughtUp = RenderingResources::shared().makeImage(canvas.canvasTexture, true);
+    ASSERT_TRUE(canvas.renderCanvas());
+    auto direct = RenderingResources::shared().makeImage(canvas.canvasTexture, true);
+    ASSERT_TRUE(caughtUp && direct);
+    EXPECT_TRUE(caughtUp->pixels() == direct->pixels());
+    // The last frame (the loop's, at the stop) showed that picture at the screen's size.
+    frame = canvas.drawingLayer->lastPresentedImage();
+    auto reduced = platform::graphics::ImageUtils::resize(direct, frame->pixelWidth(), frame->pixelHeight());
+    double diff = 0;
+    for (std::size_t i = 0; i < reduced->pixels().size(); ++i)
+        diff += std::abs(reduced->pixels()[i] - frame->pixels()[i]);
+    EXPECT_LT(diff / reduced->pixels().size(), 4.0);
 }
 
 TEST_F(DoubleExposureFixture, SelectionBorderStaysTwoScreenPointsWide) {

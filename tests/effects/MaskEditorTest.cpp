@@ -3,7 +3,9 @@
 
 #include "tests/effects/MaskEditorFixture.h"
 
+#include "effects/ImageMaskingDrawer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/gpu/MetalLayer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImpactFeedbackGenerator.h"
@@ -60,6 +62,32 @@ TEST_F(MaskEditorFixture, ZoomStaysBetweenHalfTheFitAndSixTimesTheFitOrTwenty) {
         EXPECT_NEAR(sv.zoomScale(), std::min(6 * fit, 20.0), 1e-6);
         sv.setZoomScale(fit / 10);
         EXPECT_NEAR(sv.zoomScale(), fit / 2, 1e-6);
+        editor->crossBtnPressed();
+        advance(1);
+    }
+}
+
+TEST_F(MaskEditorFixture, ThePhotoSitsFittedInTheMiddleOfTheCanvasWithTheCheckerboardBehindIt) {
+    struct Case {
+        int w, h;
+    } photos[] = {{kPW, kPH}, {60, 200}}; // wider and taller than the canvas
+    for (const auto& p : photos) {
+        SCOPED_TRACE(testing::Message() << p.w << "x" << p.h);
+        open(photo(p.w, p.h), halfMask(p.w, p.h));
+        auto& c = canvas();
+        const auto area = c.bounds();
+        const auto shown = c.canvasView->convertRectTo(c.canvasView->bounds(), &c);
+        EXPECT_NEAR(shown.midX(), area.midX(), 0.5);
+        EXPECT_NEAR(shown.midY(), area.midY(), 0.5);
+        // Fitted: one side meets the canvas, the other stays inside it.
+        EXPECT_TRUE(std::abs(shown.width() - area.width()) < 0.5 ||
+                    std::abs(shown.height() - area.height()) < 0.5);
+        EXPECT_LE(shown.width(), area.width() + 0.5);
+        EXPECT_LE(shown.height(), area.height() + 0.5);
+        ASSERT_FALSE(c.canvasView->subviews().empty());
+        auto pattern = std::dynamic_pointer_cast<platform::ui::ImageView>(c.canvasView->subviews().front());
+        ASSERT_TRUE(pattern) << "the checkerboard lies behind the photo";
+        EXPECT_EQ(pattern->frame(), c.canvasView->bounds());
         editor->crossBtnPressed();
         advance(1);
     }
@@ -204,6 +232,38 @@ TEST_F(MaskEditorFixture, AFingerStrokeOnTheScreenPaintsOnce) {
     const auto* source = editor->image->pixelAt(20, 20);
     EXPECT_GT(subject[2], source[2] - 2);
     EXPECT_LT(subject[0], source[0]);
+}
+
+TEST_F(MaskEditorFixture, StrokesOnALargePhotoRedrawOnlyWhatTheyTouchAndShowAtTheScreensSize) {
+    // 1200 x 600 fitted into the phone's canvas area: fewer pixels on screen than in the photo.
+    open(photo(1200, 600), halfMask(1200, 600));
+    auto& d = drawing();
+    const auto shown = d.onScreenPixelSize({1200, 600});
+    ASSERT_LT(shown.width, 1200);
+    auto frame = d.drawingLayer->lastPresentedImage();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixelWidth(), int(shown.width));
+    // Strokes of both tools, one across the subject's edge and one at a corner.
+    editor->drawBtnPressed();
+    stroke({700, 300}, {900, 320});
+    editor->eraserBtnPressed();
+    stroke({550, 100}, {650, 500});
+    stroke({5, 595}, {30, 560}, 2);
+    // The loupe's picture equals the whole picture drawn afresh from the painted mask.
+    auto& res = RenderingResources::shared();
+    auto fresh = res.makeTargetTexture(1200, 600);
+    tintora::ImageMaskingDrawer().draw(d.imageTexture, d.maskTexture(), fresh);
+    const auto kept = res.makeImage(d.finalTexture, true), full = res.makeImage(fresh, true);
+    ASSERT_TRUE(kept && full);
+    int worst = 0;
+    for (std::size_t i = 0; i < full->pixels().size(); ++i)
+        worst = std::max(worst, std::abs(int(kept->pixels()[i]) - int(full->pixels()[i])));
+    EXPECT_LE(worst, 1);
+    EXPECT_NE(full->pixels(), res.makeImage(res.makeTexture(photo(1200, 600)), true)->pixels());
+    // The screen's picture stays at the screen's size.
+    frame = d.drawingLayer->lastPresentedImage();
+    EXPECT_EQ(frame->pixelWidth(), int(shown.width));
+    EXPECT_EQ(frame->pixelHeight(), int(shown.height));
 }
 
 TEST_F(MaskEditorFixture, CompareShowsThePhotoWithOneHapticUntilReleasedOrBackgrounded) {

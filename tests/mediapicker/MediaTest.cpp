@@ -1,6 +1,8 @@
 #include "mediapicker/Media.h"
 #include "mediapicker/ImageBundleInfo.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ImageNameRegistry.h"
 #include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -78,18 +80,35 @@ TEST(ImageBundleInfo, ScaleAndRotateTurnsThePixels) {
     EXPECT_TRUE(isRed(*up, 0, 0));
 }
 
-TEST(ImageBundleInfo, ImagesComeFromTheLibraryBundleOnly) {
+TEST(ImageBundleInfo, ImagesComeFromTheLibraryBundleThroughTheSharedLoader) {
     platform_test::TempDir dir("vrnmp-bundle-test");
     auto png = gfx::ImageCodec::encodePNG(markedImage(4, 4, Orientation::Up));
     ASSERT_TRUE(png.error.empty());
     dir.write("IMP_tick.png",
               std::string_view(reinterpret_cast<const char*>(png.bytes.data()), png.bytes.size()));
+    // A vector icon is drawn at the screen's scale, as for every other library's images.
+    dir.write("IMP_close.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="6">)"
+                               R"(<circle cx="3" cy="3" r="2"/></svg>)");
+    platform::ui::ImageNameRegistry::shared().reset();
+    auto profile = platform::ui::DeviceProfile::phone();
+    profile.scale = 3;
+    platform::ui::DeviceProfile::setCurrent(profile);
     ImageBundleInfo::setBundlePath(dir.path());
     auto tick = ImageBundleInfo::vrn_imageWithName("IMP_tick");
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->pixelWidth(), 4);
+    auto close = ImageBundleInfo::vrn_imageWithName("IMP_close");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->pixelWidth(), 30);
+    EXPECT_DOUBLE_EQ(close->size().width, 10);
+    // A name the bundle does not answer is a recorded fault, not a silent blank.
     EXPECT_FALSE(ImageBundleInfo::vrn_imageWithName("thumb_overlay"));
+    auto missing = platform::ui::ImageNameRegistry::shared().missing();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].name, "thumb_overlay");
     ImageBundleInfo::setBundlePath({});
+    platform::ui::DeviceProfile::setCurrent(platform::ui::DeviceProfile::phone());
+    platform::ui::ImageNameRegistry::shared().reset();
 }
 
 TEST(Media, ImageIsMadeUprightOnceOnRead) {

@@ -171,17 +171,13 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
     EXPECT_EQ(edited->pixelHeight(), h);
     auto expected = filterref::toImage(
         filterref::chain(filterref::fromImage(photo), filterref::fromImage(look), settings));
-    // Every pass rounds to 8 bits, on the GPU and in the reference alike; where the two
-    // round a level apart, the passes after it (sharpen, contrast, curves) widen the gap,
-    // and on the lens blur's sharp radius, where the blur jumps to 20 %, the two may fall
-    // on either side of the step.
+    // Both round to 8 bits where a pass ends; where they round a level apart (a software
+    // driver's float is a few hundredths of a level off), the sharpening and the curves
+    // after it widen the gap a little.
     auto diff = filterref::compare(edited, expected);
-    std::printf("full chain against the CPU chain: mean %.3f, within 3: %.4f, max %d\n", diff.mean,
-                diff.withinFraction(3), diff.maximum);
-    EXPECT_LE(diff.mean, 1.0);
-    EXPECT_GE(diff.withinFraction(3), 0.97);
-    EXPECT_GE(diff.withinFraction(8), 0.998);
-    EXPECT_LE(diff.maximum, 24);
+    EXPECT_LE(diff.mean, 0.5);
+    EXPECT_GE(diff.withinFraction(3), 0.998);
+    EXPECT_LE(diff.maximum, 8);
 
     m.applyAllFiltersToEditingImage();
     EXPECT_EQ(filterref::compare(m.getEditedImage(), edited).maximum, 0);

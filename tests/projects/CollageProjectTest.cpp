@@ -19,7 +19,10 @@ protected:
 };
 
 TEST_F(CollageProjectTest, ANeverSavedCollageReadsAsEmpty) {
-    ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+    // Its thumbnail written, the record is stored with nothing of the editor's in it.
+    ProjectManager::shared()
+        .createProjectForType(ProjectTypeCollage)
+        ->saveThumbImageOnMain(solidImage(8, 8, 1, 1, 1));
     auto p = reopen();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getTempType(), 0);
@@ -60,6 +63,7 @@ TEST_F(CollageProjectTest, TheEditorsStateRoundTripsThroughTheStore) {
     p->setBorderBackgroundColor(Color(0.2, 0.4, 0.6, 1));
     p->setArrMediaProperty({photo, std::make_shared<COLImageProperty>()});
     p->setBorderColorIndex(5);
+    ASSERT_TRUE(p->saveThumbImageOnMain(solidImage(8, 8, 1, 1, 1)));
     ASSERT_TRUE(p->save());
 
     auto r = reopen();

@@ -73,6 +73,7 @@ void writeAllKinds() {
         std::dynamic_pointer_cast<TintoraProject>(manager.createProjectForType(ProjectTypeTintora));
     tintora->setOriginalImage(solidImage(40, 30, 0, 0, 120));
     tintora->setEditedImage(solidImage(40, 30, 0, 120, 0));
+    tintora->saveThumbImageOnMain(solidImage(40, 30, 0, 120, 0));
 
     platform::foundation::WallClock::setFixedDate({2000});
     auto collage =
@@ -89,6 +90,7 @@ void writeAllKinds() {
     auto edit =
         std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
     edit->setOriginalImage(solidImage(40, 30, 10, 20, 30));
+    edit->saveThumbImageOnMain(solidImage(40, 30, 10, 20, 30));
     edit->filter->filterIndex = 6;
     edit->filter->categoryIndex = 2;
     edit->getTune(TuneKindContrast)->value = 1.3f;
@@ -176,6 +178,8 @@ void verifyEmpty(const fs::path& documents) {
 void crashInTheMiddleOfASave() {
     auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(
         ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
+    edit->setOriginalImage(solidImage(8, 8, 1, 2, 3));
+    edit->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
     edit->setPadding(1.5);
     edit->getTune(TuneKindHue)->value = 90;
     edit->save();
@@ -185,9 +189,12 @@ void crashInTheMiddleOfASave() {
     ProjectManager::getContext()->setSaveProgressHandler([](std::size_t written, std::size_t total) {
         if (written >= 1 && written < total) raise(SIGKILL);
     });
-    // Creating a project saves the context: the tone change, the curve row and the new
-    // collage record all go into this one transaction, which dies after its first row.
-    ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+    // A new collage whose thumbnail is written is stored at once: the tone change, the curve
+    // row and the new collage record all go into this one transaction, which dies after its
+    // first row.
+    ProjectManager::shared()
+        .createProjectForType(ProjectTypeCollage)
+        ->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
     ADD_FAILURE() << "the save should not have returned";
 }
 

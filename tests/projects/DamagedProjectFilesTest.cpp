@@ -119,7 +119,7 @@ TEST_F(DamagedProjectFilesTest, AnUnreadableStoreIsKeptAsideAndReportedWhileTheI
         // The projects' images stay, and new work goes into a store that works.
         EXPECT_EQ(snapshotFiles(documents()), images);
         EXPECT_EQ(images.size(), c.withProjects ? 8u : 0u);
-        ASSERT_TRUE(ProjectManager::shared().createProjectForType(0));
+        ASSERT_TRUE(saveProject(120));
         relaunch();
         EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u);
         EXPECT_FALSE(ProjectManager::shared().takeUnreadableStoreNotice());

@@ -21,9 +21,14 @@ namespace {
 
 class PhotoEditorProjectTest : public ProjectsTest {
 protected:
+    // A new project with its photo and thumbnail written, so its record is stored.
     std::shared_ptr<PhotoEditorProject> create() {
-        return std::dynamic_pointer_cast<PhotoEditorProject>(
+        auto project = std::dynamic_pointer_cast<PhotoEditorProject>(
             ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
+        project->setOriginalImage(solidImage(8, 8, 1, 2, 3));
+        project->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
+        project->save();
+        return project;
     }
     std::shared_ptr<PhotoEditorProject> reopen() {
         relaunch();
@@ -125,6 +130,8 @@ TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageAndRemovalIsDura
     withContainer->artworksContainerView->setTransform(AffineTransform::rotation(0.5).scaled(2, 2));
     auto bare = std::make_shared<ArtworkModel>();
     project->addArtwork(withContainer);
+    // The row that names the sticker's file was stored after the file was written.
+    EXPECT_TRUE(fs::is_regular_file(Project::getImagePath(withContainer->guid + ".png")));
     project->addArtwork(bare);
     dispatch::settle();
     EXPECT_EQ(withContainer->frame, Rect(80, 70, 40, 20)); // measured with the identity transform
@@ -163,6 +170,7 @@ TEST_F(PhotoEditorProjectTest, AStickerWithoutAContainerIsStoredWithZeroGeometry
 
 TEST_F(PhotoEditorProjectTest, NothingIsAddedWithoutFreeSpace) {
     auto project = create();
+    const auto filesBefore = std::distance(fs::directory_iterator(documents()), fs::directory_iterator());
     platform::foundation::Sandbox::setFreeSpaceOverride(100ull << 20);
     auto sticker = std::make_shared<ArtworkModel>();
     sticker->imgArtwork = solidImage(4, 4, 1, 1, 1);
@@ -171,7 +179,7 @@ TEST_F(PhotoEditorProjectTest, NothingIsAddedWithoutFreeSpace) {
     dispatch::settle();
     EXPECT_TRUE(project->artWorks.empty());
     EXPECT_TRUE(project->styles.empty());
-    EXPECT_TRUE(fs::is_empty(documents()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(documents()), fs::directory_iterator()), filesBefore);
 }
 
 StyleInfoModelPtr makeStyle(bool imageAsLayer) {

@@ -10,6 +10,8 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+
 using namespace tintora;
 using namespace tintora::testing;
 using platform::graphics::ImageCodec;
@@ -54,6 +56,60 @@ TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndRead
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(original->pixelWidth(), 64);
     EXPECT_NEAR(original->pixelAt(0, 0)[2], 200, 3);
+}
+
+// Files before rows: a new project's record reaches the store only once its photo and its
+// thumbnail are on disk, whichever saves of the shared store come first, so a crash leaves
+// no project or a whole one.
+TEST_F(ProjectFilesTest, ANewProjectIsStoredOnlyOnceItsPhotoAndThumbnailAreOnDisk) {
+    auto& manager = ProjectManager::shared();
+    auto image = solidImage(64, 48, 0, 0, 200);
+    auto waiting = manager.createProjectForType(ProjectTypeTintora);
+    waiting->setOriginalImage(image);
+    // Another project saved meanwhile, and the store itself: the new record stays out.
+    auto other = manager.createProjectForType(ProjectTypePhotoEditor);
+    other->setOriginalImage(image);
+    other->setThumbImage(image);
+    ASSERT_TRUE(other->save());
+    EXPECT_TRUE(other->isRecordStored());
+    EXPECT_TRUE(fs::exists(other->originalImagePath()) && fs::exists(other->thumbImagePath()))
+        << "the save finished the files before the row";
+    dispatch::settle();
+    EXPECT_TRUE(fs::exists(waiting->originalImagePath()));
+    EXPECT_FALSE(waiting->isRecordStored()) << "no thumbnail yet";
+
+    const std::string waitingGuid = waiting->guid(), otherGuid = other->guid();
+    waiting->setThumbImage(image);
+    dispatch::settle(); // the landed write stores the record
+    EXPECT_TRUE(waiting->isRecordStored());
+
+    relaunch();
+    std::vector<std::string> listed;
+    for (const auto& p : manager.allProjets())
+        listed.push_back(p->guid());
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(std::count(listed.begin(), listed.end(), waitingGuid));
+    EXPECT_TRUE(std::count(listed.begin(), listed.end(), otherGuid));
+}
+
+// A project left before its thumbnail is written is not there after a relaunch; one whose
+// thumbnail is written on the main thread (the save before going to the background) is.
+TEST_F(ProjectFilesTest, AProjectWithoutItsThumbnailIsNotListedAfterARelaunch) {
+    auto& manager = ProjectManager::shared();
+    auto image = solidImage(32, 24, 0, 0, 90);
+    auto left = manager.createProjectForType(ProjectTypeTintora);
+    left->setOriginalImage(image);
+    auto kept = manager.createProjectForType(ProjectTypeTintora);
+    kept->setOriginalImage(image);
+    ASSERT_TRUE(kept->save()); // finishes the photo; still no thumbnail
+    EXPECT_FALSE(kept->isRecordStored());
+    ASSERT_TRUE(kept->saveThumbImageOnMain(image));
+    EXPECT_TRUE(kept->isRecordStored());
+    ASSERT_TRUE(left->save());
+    const std::string keptGuid = kept->guid();
+    relaunch();
+    ASSERT_EQ(manager.allProjets().size(), 1u);
+    EXPECT_EQ(manager.allProjets()[0]->guid(), keptGuid);
 }
 
 TEST_F(ProjectFilesTest, SettingNothingWritesNothingAndKeepsTheStoredOriginal) {

@@ -24,8 +24,9 @@ struct RecordingEditor : ProjectBackgroundSaveDelegate {
     explicit RecordingEditor(std::vector<std::string>* j) : journal(j) {}
     void beforeBackgroundSave() override {
         journal->push_back("beforeBackgroundSave");
-        // The editor writes its state; the registry must save it afterwards.
+        // The editor writes its state and its picture; the registry must save it afterwards.
         project->setCanvasFrame({1, 2, 3, 4});
+        project->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
     }
 };
 
@@ -33,13 +34,13 @@ TEST_F(ProjectManagerTest, ListsNewestFirstWithEachKindAndSurvivesARelaunch) {
     auto& manager = ProjectManager::shared();
     EXPECT_TRUE(manager.allProjets().empty());
     setDate(1000);
-    manager.createProjectForType(ProjectTypeTintora);
+    storedWithFiles(manager.createProjectForType(ProjectTypeTintora));
     setDate(2000);
-    manager.createProjectForType(ProjectTypeCollage);
+    storedWithFiles(manager.createProjectForType(ProjectTypeCollage));
     setDate(3000);
-    auto newest = manager.createProjectForType(ProjectTypePhotoEditor);
+    auto newest = storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor));
     setDate(4000);
-    auto odd = manager.createProjectForType(7);
+    auto odd = storedWithFiles(manager.createProjectForType(7));
 
     EXPECT_EQ(manager.projectAtIndex(0), odd);
     EXPECT_EQ(manager.activeProject(), odd);
@@ -111,6 +112,7 @@ TEST_F(ProjectManagerTest, EnteringTheBackgroundAsksTheEditorThenSavesTheProject
     std::vector<std::string> journal;
     auto editor = std::make_shared<RecordingEditor>(&journal);
     auto project = manager.createProjectForType(ProjectTypeTintora);
+    project->setOriginalImage(solidImage(8, 8, 1, 2, 3)); // still being written
     editor->project = project;
     manager.setBackgroundSaveDelegate(editor);
 
@@ -139,7 +141,7 @@ TEST_F(ProjectManagerTest, EnteringTheBackgroundWithNoEditorStillSavesPendingCha
 
 TEST_F(ProjectManagerTest, AFailedStoreSaveIsReportedAsAFailure) {
     auto& manager = ProjectManager::shared();
-    auto project = manager.createProjectForType(ProjectTypeTintora);
+    auto project = storedWithFiles(manager.createProjectForType(ProjectTypeTintora));
     project->setPadding(3);
     ProjectManager::getContext()->store().close(); // the file went away under us
     EXPECT_FALSE(project->save());

@@ -48,6 +48,16 @@ inline platform::graphics::ImagePtr solidImage(int w, int h, std::uint8_t b, std
     return platform::graphics::Image::create(w, h, std::move(px));
 }
 
+// A new project as the app leaves it after its first save: photo and thumbnail on disk,
+// so its record is stored.
+inline ProjectPtr storedWithFiles(ProjectPtr project) {
+    auto image = solidImage(8, 8, 1, 2, 3);
+    project->setOriginalImage(image);
+    project->saveThumbImageOnMain(image);
+    project->save();
+    return project;
+}
+
 class ProjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -21,11 +21,21 @@ float refLevel(float v) {
     return std::round(refClamp01(v) * 255.0f) / 255.0f;
 }
 
-template <class F> Pixels refPerPixel(const Pixels& in, F&& f) {
+// What a pass keeps (rounded levels) or a stage inside a pass (clamped floats).
+void refFinish(Pixels& pixels, bool toLevels) {
+    if (toLevels) {
+        quantize(pixels);
+        return;
+    }
+    for (float& v : pixels.rgba)
+        v = refClamp01(v);
+}
+
+template <class F> Pixels refPerPixel(const Pixels& in, bool toLevels, F&& f) {
     Pixels out(in.width, in.height);
     for (std::size_t i = 0; i < in.rgba.size(); i += 4)
         f(&in.rgba[i], &out.rgba[i]);
-    quantize(out);
+    refFinish(out, toLevels);
     return out;
 }
 
@@ -175,16 +185,16 @@ ImagePtr checkerboard(int width, int height, int cell, std::uint8_t dark, std::u
     return Image::create(width, height, std::move(px));
 }
 
-Pixels brightness(const Pixels& in, float value) {
-    return refPerPixel(in, [&](const float* c, float* o) {
+Pixels brightness(const Pixels& in, float value, bool quantize) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         for (int k = 0; k < 3; ++k)
             o[k] = c[k] + value;
         o[3] = c[3];
     });
 }
 
-Pixels saturation(const Pixels& in, float value) {
-    return refPerPixel(in, [&](const float* c, float* o) {
+Pixels saturation(const Pixels& in, float value, bool quantize) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         const float l = 0.2125f * c[0] + 0.7154f * c[1] + 0.0721f * c[2];
         for (int k = 0; k < 3; ++k)
             o[k] = l + value * (c[k] - l);
@@ -192,18 +202,18 @@ Pixels saturation(const Pixels& in, float value) {
     });
 }
 
-Pixels contrast(const Pixels& in, float value) {
-    return refPerPixel(in, [&](const float* c, float* o) {
+Pixels contrast(const Pixels& in, float value, bool quantize) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         for (int k = 0; k < 3; ++k)
             o[k] = (c[k] - 0.5f) * value + 0.5f;
         o[3] = c[3];
     });
 }
 
-Pixels hue(const Pixels& in, float degrees) {
+Pixels hue(const Pixels& in, float degrees, bool quantize) {
     const double adjust = std::fmod(static_cast<double>(degrees), 360.0) * M_PI / 180.0;
     if (adjust == 0.0) return in;
-    return refPerPixel(in, [&](const float* c, float* o) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         const double y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
         double i = 0.595716 * c[0] - 0.274453 * c[1] - 0.321263 * c[2];
         double q = 0.211456 * c[0] - 0.522591 * c[1] + 0.31135 * c[2];
@@ -218,7 +228,7 @@ Pixels hue(const Pixels& in, float degrees) {
     });
 }
 
-Pixels sharpen(const Pixels& in, float k) {
+Pixels sharpen(const Pixels& in, float k, bool quantize) {
     if (k == 0.0f) return in;
     Pixels out(in.width, in.height);
     for (int y = 0; y < in.height; ++y)
@@ -231,16 +241,16 @@ Pixels sharpen(const Pixels& in, float k) {
                 o[ch] = c[ch] * (1 + 4 * k) - k * (l[ch] + r[ch] + t[ch] + b[ch]);
             o[3] = c[3];
         }
-    quantize(out);
+    refFinish(out, quantize);
     return out;
 }
 
-Pixels whiteBalance(const Pixels& in, float kelvin, float tintSetting) {
+Pixels whiteBalance(const Pixels& in, float kelvin, float tintSetting, bool quantize) {
     if (kelvin == 5000.0f && tintSetting == 0.0f) return in;
     const double warmth = kelvin < 5000 ? 0.0004 * (kelvin - 5000.0) : 0.00006 * (kelvin - 5000.0);
     const double tint = tintSetting / 100.0;
     static const double kW[3] = {0.93, 0.54, 0.0};
-    return refPerPixel(in, [&](const float* c, float* o) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         const double y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
         const double i = 0.596 * c[0] - 0.274 * c[1] - 0.322 * c[2];
         double q = 0.211 * c[0] - 0.523 * c[1] + 0.312 * c[2];
@@ -255,8 +265,8 @@ Pixels whiteBalance(const Pixels& in, float kelvin, float tintSetting) {
     });
 }
 
-Pixels rgb(const Pixels& in, float red, float green, float blue) {
-    return refPerPixel(in, [&](const float* c, float* o) {
+Pixels rgb(const Pixels& in, float red, float green, float blue, bool quantize) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         o[0] = c[0] * red;
         o[1] = c[1] * green;
         o[2] = c[2] * blue;
@@ -264,9 +274,9 @@ Pixels rgb(const Pixels& in, float red, float green, float blue) {
     });
 }
 
-Pixels highlightShadow(const Pixels& in, float shadows, float highlights) {
+Pixels highlightShadow(const Pixels& in, float shadows, float highlights, bool quantize) {
     if (shadows == 0.0f && highlights == 1.0f) return in;
-    return refPerPixel(in, [&](const float* c, float* o) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         const double l = 0.3 * (c[0] + c[1] + c[2]);
         o[3] = c[3];
         if (l <= 0) {
@@ -285,17 +295,17 @@ Pixels highlightShadow(const Pixels& in, float shadows, float highlights) {
     });
 }
 
-Pixels exposure(const Pixels& in, float value) {
+Pixels exposure(const Pixels& in, float value, bool quantize) {
     const float factor = std::pow(2.0f, value);
-    return refPerPixel(in, [&](const float* c, float* o) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         for (int k = 0; k < 3; ++k)
             o[k] = c[k] * factor;
         o[3] = c[3];
     });
 }
 
-Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables& tables) {
-    return refPerPixel(in, [&](const float* c, float* o) {
+Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables& tables, bool quantize) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         for (int k = 0; k < 3; ++k)
             o[k] = tables[static_cast<std::size_t>(std::lround(refClamp01(c[k]) * 255))]
                          [static_cast<std::size_t>(k)] /
@@ -304,8 +314,8 @@ Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables&
     });
 }
 
-Pixels lookup(const Pixels& in, const Pixels& lut) {
-    return refPerPixel(in, [&](const float* c, float* o) {
+Pixels lookup(const Pixels& in, const Pixels& lut, bool quantize) {
+    return refPerPixel(in, quantize, [&](const float* c, float* o) {
         const double blue = c[2] * 63.0;
         const double inside_r = 0.5 / 512 + (0.125 - 1.0 / 512) * c[0];
         const double inside_g = 0.5 / 512 + (0.125 - 1.0 / 512) * c[1];
@@ -369,7 +379,7 @@ ImagePtr identityLookupImage() {
     return Image::create(512, 512, std::move(px));
 }
 
-Pixels vignette(const Pixels& in, const Vignette& v) {
+Pixels vignette(const Pixels& in, const Vignette& v, bool quantize) {
     if (v.inner == 0 && v.outer == 0) return in;
     Pixels out(in.width, in.height);
     const double e = v.imageWidth * (v.end * 1.8);
@@ -385,11 +395,11 @@ Pixels vignette(const Pixels& in, const Vignette& v) {
                 o[k] = static_cast<float>((c[k] + v.inner * 0.8) * (1 - s) + (c[k] + v.outer * 0.8) * s);
             o[3] = c[3];
         }
-    quantize(out);
+    refFinish(out, quantize);
     return out;
 }
 
-Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveBlur& s) {
+Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveBlur& s, bool quantize) {
     Pixels out(sharp.width, sharp.height);
     const double outer = s.imageWidth * s.radius, inner = s.imageWidth * s.blurSize;
     for (int y = 0; y < sharp.height; ++y)
@@ -405,37 +415,55 @@ Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveB
             for (int k = 0; k < 4; ++k)
                 o[k] = static_cast<float>(a[k] * (1 - f) + b[k] * f);
         }
-    quantize(out);
+    refFinish(out, quantize);
     return out;
 }
 
 Pixels chain(const Pixels& photo, const Pixels& lut, const Chain& c, double renderScale) {
-    Pixels p = lookup(photo, lut);
-    if (c.brightness != 0) p = brightness(p, c.brightness);
-    if (c.saturation != 1) p = saturation(p, c.saturation);
-    p = hue(p, c.hue);
-    p = whiteBalance(p, c.temperature, c.tint);
-    if (c.exposure != 0) p = exposure(p, c.exposure);
-    p = highlightShadow(p, c.shadows, c.highlights);
-    if (c.rgb != 1) p = rgb(p, c.rgb, c.rgb, c.rgb);
-    p = sharpen(p, c.sharpness);
-    if (c.contrast != 1) p = contrast(p, c.contrast);
+    // The engine's passes: per-pixel filters in a row share one, rounded to levels at its
+    // end; sharpen starts one (it reads neighbours); the lens blur's group draws what it
+    // gets, blurs it, and mixes in a stage of the last pass.
+    Pixels p = lookup(photo, lut, false);
+    bool open = true;
+    auto endPass = [&] {
+        if (open) quantize(p);
+        open = false;
+    };
+    auto stage = [&](Pixels next) {
+        p = std::move(next);
+        open = true;
+    };
+    if (c.brightness != 0) stage(brightness(p, c.brightness, false));
+    if (c.saturation != 1) stage(saturation(p, c.saturation, false));
+    stage(hue(p, c.hue, false));
+    stage(whiteBalance(p, c.temperature, c.tint, false));
+    if (c.exposure != 0) stage(exposure(p, c.exposure, false));
+    stage(highlightShadow(p, c.shadows, c.highlights, false));
+    if (c.rgb != 1) stage(rgb(p, c.rgb, c.rgb, c.rgb, false));
+    if (c.sharpness != 0) {
+        endPass();
+        stage(sharpen(p, c.sharpness, false));
+    }
+    if (c.contrast != 1) stage(contrast(p, c.contrast, false));
     if (!(c.composite.isIdentity() && c.red.isIdentity() && c.green.isIdentity() && c.blue.isIdentity()))
-        p = toneCurve(p, platform::gl::ToneCurve::channelTables(c.composite, c.red, c.green, c.blue));
+        stage(
+            toneCurve(p, platform::gl::ToneCurve::channelTables(c.composite, c.red, c.green, c.blue), false));
     auto scaled = [&](Vignette v) {
         v.start *= renderScale;
         v.imageWidth *= renderScale;
         v.imageHeight *= renderScale;
         return v;
     };
-    p = vignette(p, scaled(c.vignette));
+    stage(vignette(p, scaled(c.vignette), false));
+    endPass();
     if (c.blurOn && c.blur.blurRadius > 0) {
         SelectiveBlur s = c.blur;
         s.imageWidth *= renderScale;
         s.imageHeight *= renderScale;
-        p = selectiveMix(p, gaussianBlur(p, c.blur.blurRadius * renderScale), s);
+        stage(selectiveMix(p, gaussianBlur(p, c.blur.blurRadius * renderScale), s, false));
     }
-    p = vignette(p, scaled(c.blurVignette));
+    stage(vignette(p, scaled(c.blurVignette), false));
+    endPass();
     return p;
 }
 

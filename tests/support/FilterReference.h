@@ -3,6 +3,8 @@
 // tests and the benchmarks. Each filter takes and gives straight-colour RGBA floats (top
 // row first) and ends like a GL pass into an RGBA8 frame: clamped to 0..1 and rounded to
 // 8 bits. The formulas are the ones written in resources/shaders/filters/*.fsh.
+// A per-pixel filter given `quantize` false only clamps, as a stage inside one pass of
+// several per-pixel filters does (the engine runs consecutive ones in one pass).
 
 #include "platform/gl/filters/ToneCurve.h"
 #include "platform/graphics/Image.h"
@@ -43,18 +45,19 @@ ImagePtr photoLike(int width, int height);
 ImagePtr checkerboard(int width, int height, int cell, std::uint8_t dark, std::uint8_t light);
 
 // ---- the standard filters (one pass each)
-Pixels brightness(const Pixels& in, float value);
-Pixels saturation(const Pixels& in, float value);
-Pixels contrast(const Pixels& in, float value);
-Pixels hue(const Pixels& in, float degrees);
-Pixels sharpen(const Pixels& in, float sharpness);
-Pixels whiteBalance(const Pixels& in, float kelvin, float tint);
-Pixels rgb(const Pixels& in, float red, float green, float blue);
-Pixels highlightShadow(const Pixels& in, float shadows, float highlights);
-Pixels exposure(const Pixels& in, float value);
-Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables& tables);
+Pixels brightness(const Pixels& in, float value, bool quantize = true);
+Pixels saturation(const Pixels& in, float value, bool quantize = true);
+Pixels contrast(const Pixels& in, float value, bool quantize = true);
+Pixels hue(const Pixels& in, float degrees, bool quantize = true);
+Pixels sharpen(const Pixels& in, float sharpness, bool quantize = true);
+Pixels whiteBalance(const Pixels& in, float kelvin, float tint, bool quantize = true);
+Pixels rgb(const Pixels& in, float red, float green, float blue, bool quantize = true);
+Pixels highlightShadow(const Pixels& in, float shadows, float highlights, bool quantize = true);
+Pixels exposure(const Pixels& in, float value, bool quantize = true);
+Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables& tables,
+                 bool quantize = true);
 // `lut` is a 512 x 512 table of 8 x 8 tiles, read with bilinear filtering.
-Pixels lookup(const Pixels& in, const Pixels& lut);
+Pixels lookup(const Pixels& in, const Pixels& lut, bool quantize = true);
 // The exact separable Gaussian (weights of the GPU module's blur, edges repeated), sigma in
 // pixels; 0 returns the input.
 Pixels gaussianBlur(const Pixels& in, double sigma);
@@ -70,7 +73,7 @@ struct Vignette {
     double inner = 0, outer = 0;
     double imageWidth = 1, imageHeight = 1; // pixels
 };
-Pixels vignette(const Pixels& in, const Vignette& v);
+Pixels vignette(const Pixels& in, const Vignette& v, bool quantize = true);
 struct SelectiveBlur {
     double blurRadius = 5;             // pixels (sigma)
     double pointX = 0.5, pointY = 0.5; // texture fractions
@@ -79,7 +82,7 @@ struct SelectiveBlur {
     double imageWidth = 1, imageHeight = 1;
 };
 // The selective mix of a sharp frame and its blurred copy.
-Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveBlur& s);
+Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveBlur& s, bool quantize = true);
 
 // The whole photo-editor chain: lookup, then brightness, saturation, hue, white balance,
 // exposure, highlight and shadow, RGB, sharpen, contrast, tone curve, vignette, selective

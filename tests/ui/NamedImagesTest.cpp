@@ -2,9 +2,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ImageNameRegistry.h"
 #include "tests/support/platform/TempDir.h"
 #include "ui/ImageEffects.h"
-#include "ui/ImageNameRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ using platform::foundation::Bundle;
 using platform::graphics::Image;
 using platform::graphics::ImageCodec;
 using platform::ui::DeviceProfile;
+using platform::ui::ImageNameRegistry;
 using tintora::ImageEffects;
-using tintora::ImageNameRegistry;
 
 // A PNG of `side` pixels filled with one grey level, so a test can tell which file answered.
 std::string namedPng(int side, std::uint8_t level) {

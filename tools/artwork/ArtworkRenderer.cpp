@@ -136,7 +136,7 @@ int renderCards(const fs::path& samples, const fs::path& outDir) {
         return [photo, cx, cy](int w, int h) -> ImagePtr {
             auto crop = fillCrop(photo, w, h, cx, cy);
             auto grey = tintora::ImageEffects::noirImage(crop);
-            auto ctx = gfx::DrawingContext::createImageContext(gfx::Size(w, h), true, 1);
+            auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1);
             ctx->drawImage(crop, gfx::Rect(0, 0, w, h));
             gfx::BezierPath left;
             left.moveTo({0, 0});
@@ -156,7 +156,7 @@ int renderCards(const fs::path& samples, const fs::path& outDir) {
         {"home_photo_editor", 260, 190, "stand-in (drawn: before/after split)", halfGrey(coffee, 0.5, 0.5)},
         {"home_collage", 260, 190, "stand-in (drawn: sample photos in a grid)",
          [&](int w, int h) -> ImagePtr {
-             auto ctx = gfx::DrawingContext::createImageContext(gfx::Size(w, h), true, 1);
+             auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1);
              ctx->setFillColor(gfx::Color::white());
              ctx->fillRect(gfx::Rect(0, 0, w, h));
              const int g = std::max(4, w / 60), half = (w - 3 * g) / 2, rowH = (h - 3 * g) / 2;

@@ -15,6 +15,7 @@ public:
     void setContrast(float value);
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
 
 private:

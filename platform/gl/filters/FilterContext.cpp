@@ -6,7 +6,9 @@
 #include "platform/gl/filters/FilterTarget.h"
 #include "platform/graphics/ImageUtils.h"
 
+#include <atomic>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace platform::gl {
@@ -25,6 +27,8 @@ void main() {
     texCoord = inputTexCoord;
 }
 )";
+
+std::atomic<std::size_t> filterPassesDrawn{0};
 
 std::size_t filterTargetBytes(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
@@ -167,6 +171,16 @@ void FilterContext::trimCacheLocked(std::vector<GLRenderTarget>& evicted) {
     }
 }
 
+std::size_t FilterContext::passesDrawn() {
+    return filterPassesDrawn.load();
+}
+
+std::size_t FilterContext::programCount() {
+    std::size_t count = 0;
+    run([&] { count = m_programs.size() + m_stagePrograms.size(); });
+    return count;
+}
+
 void FilterContext::purgeFramebufferCache() {
     run([this] {
         std::multimap<std::pair<int, int>, GLRenderTarget> gone;
@@ -200,7 +214,32 @@ int FilterContext::liveTextureCount() {
     return count;
 }
 
-GLProgram FilterContext::program(const std::string& fragmentName) {
+void FilterUniform::upload(GLint location) const {
+    if (location < 0 || values.empty()) return;
+    const float* v = values.data();
+    switch (kind) {
+    case Kind::Float:
+        glUniform1f(location, v[0]);
+        break;
+    case Kind::Vec2:
+        if (values.size() >= 2) glUniform2f(location, v[0], v[1]);
+        break;
+    case Kind::Vec3:
+        if (values.size() >= 3) glUniform3f(location, v[0], v[1], v[2]);
+        break;
+    case Kind::FloatArray:
+        glUniform1fv(location, static_cast<GLsizei>(values.size()), v);
+        break;
+    }
+}
+
+GLint FilterProgram::uniformLocation(const std::string& name) {
+    auto it = m_locations.find(name);
+    if (it == m_locations.end()) it = m_locations.emplace(name, m_program.uniformLocation(name)).first;
+    return it->second;
+}
+
+std::string FilterContext::shaderSource(const std::string& fragmentName) {
     const std::string path =
         foundation::Bundle::main().pathForResource(fragmentName, "fsh", "shaders/filters");
     std::ifstream in(path, std::ios::binary);
@@ -210,8 +249,113 @@ GLProgram FilterContext::program(const std::string& fragmentName) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    GLProgram program = GLProgram::fromSource(kFilterVertexSource, text.str(), fragmentName);
-    return program;
+    return text.str();
+}
+
+FilterProgram& FilterContext::program(const std::string& fragmentName) {
+    auto& slot = m_programs[fragmentName];
+    if (!slot) {
+        const std::string source = shaderSource(fragmentName);
+        slot = std::make_unique<FilterProgram>(
+            source.empty() ? GLProgram{} : GLProgram::fromSource(kFilterVertexSource, source, fragmentName));
+    }
+    return *slot;
+}
+
+namespace {
+
+// A per-pixel shader's declarations and `filterPixel` function with every name it declares
+// at file scope (uniforms, constants, functions) prefixed, so that several stages live in
+// one program; its own main and the lines every stage shares are left out. Empty when the
+// source has no `filterPixel`.
+std::string filterStageDeclarations(const std::string& source, const std::string& prefix) {
+    const auto mainAt = source.find("void main(");
+    if (source.find("vec4 filterPixel(") == std::string::npos || mainAt == std::string::npos) return {};
+    std::istringstream lines(source.substr(0, mainAt));
+    std::string body, line;
+    std::vector<std::string> names;
+    // File-scope declarations start their line; function bodies are indented.
+    static const std::regex declared(R"(^(?:uniform\s+\w+|const\s+\w+|\w+)\s+(\w+)\s*[\[;=(])");
+    while (std::getline(lines, line)) {
+        if (line.rfind("precision ", 0) == 0 || line == "varying vec2 texCoord;" ||
+            line == "uniform sampler2D sourceImage;")
+            continue;
+        std::smatch match;
+        if (std::regex_search(line, match, declared)) names.push_back(match[1]);
+        body += line;
+        body += '\n';
+    }
+    for (const auto& name : names)
+        body = std::regex_replace(body, std::regex("\\b" + name + "\\b"), prefix + name);
+    return body;
+}
+
+} // namespace
+
+FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& fragmentNames) {
+    auto& slot = m_stagePrograms[fragmentNames];
+    if (slot) return *slot;
+    std::string label = "stages";
+    std::string source = "precision highp float;\nvarying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
+    std::string calls;
+    bool complete = !fragmentNames.empty();
+    for (std::size_t i = 0; i < fragmentNames.size() && complete; ++i) {
+        const std::string prefix = "s" + std::to_string(i) + "_";
+        const std::string declarations = filterStageDeclarations(shaderSource(fragmentNames[i]), prefix);
+        if (declarations.empty()) {
+            foundation::log::error("Filter engine: " + fragmentNames[i] + " has no per-pixel function");
+            complete = false;
+            break;
+        }
+        label += " " + fragmentNames[i];
+        source += declarations;
+        // Between stages the colour stays in float, clamped as a frame would clamp it.
+        calls += "    c = clamp(" + prefix + "filterPixel(c), 0.0, 1.0);\n";
+    }
+    // The input is 8-bit levels: snapped back to them, since a software GL driver may
+    // convert texels to float with a few hundredths of a level of error.
+    source += "void main() {\n    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) / 255.0;\n" +
+              calls + "    gl_FragColor = c;\n}\n";
+    slot = std::make_unique<FilterProgram>(
+        complete ? GLProgram::fromSource(kFilterVertexSource, source, label) : GLProgram{});
+    return *slot;
+}
+
+FilterFrame FilterContext::resolve(FilterFrame frame) {
+    if (!frame.isPending() || !frame.framebuffer) return frame;
+    std::vector<std::string> names;
+    for (const auto& stage : frame.stages)
+        names.push_back(stage->fragmentName);
+    FilterProgram& stages = stagesProgram(names);
+    if (!stages.isValid()) return {};
+    auto output = framebuffer(frame.framebuffer->width(), frame.framebuffer->height());
+    if (!output) return {};
+    output->bind();
+    stages.use();
+    bindTexture(0, frame.framebuffer->texture(), true);
+    glUniform1i(stages.uniformLocation("sourceImage"), 0);
+    int unit = 1;
+    for (std::size_t i = 0; i < frame.stages.size(); ++i) {
+        const std::string prefix = "s" + std::to_string(i) + "_";
+        for (const auto& [name, value] : frame.stages[i]->uniforms)
+            value.upload(stages.uniformLocation(prefix + name));
+        for (const auto& sampler : frame.stages[i]->samplers) {
+            bindTexture(unit, sampler.texture, true);
+            glUniform1i(stages.uniformLocation(prefix + sampler.name), unit);
+            ++unit;
+        }
+    }
+    drawQuad(stages.glProgram());
+    glActiveTexture(GL_TEXTURE0);
+    return {output, frame.renderScale, {}};
+}
+
+void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
 void FilterContext::drawQuad(const GLProgram& program) {
@@ -229,6 +373,7 @@ void FilterContext::drawQuad(const GLProgram& program) {
         glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
     }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++filterPassesDrawn;
 }
 
 graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {

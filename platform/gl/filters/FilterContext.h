@@ -8,6 +8,16 @@
 // quad every pass draws, fragment programs loaded by name from
 // resources/shaders/filters/<name>.fsh, and a cache of render targets that finished frames
 // go back to, so a chain re-run makes no new textures.
+//
+// Programs are built once per process and shared by every filter that draws with them
+// (a software GL driver spends tens of milliseconds and keeps memory for each program it
+// compiles), so a filter writes all its uniforms before each draw.
+//
+// Per-pixel filters (each output pixel a function of the same pixel of the input) do not
+// draw when they get a frame: they add a stage to it (their shader and uniform values) and
+// hand it on. Whoever needs the pixels resolves the frame: one pass runs all its stages,
+// each stage's result clamped to 0..1 as a frame would clamp it but kept in float, so a run
+// of per-pixel filters costs one pass and rounds to 8 bits once, at its end.
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/gl/GLProgram.h"
@@ -21,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,12 +67,54 @@ private:
     int m_height = 0;
 };
 
-// What flows from a source through the filters: the pixels and how many of them there are
-// for each pixel of the full photo (pixel-unit parameters are multiplied by it).
+// A uniform value as a filter stores it.
+struct FilterUniform {
+    enum class Kind { Float, Vec2, Vec3, FloatArray };
+    Kind kind = Kind::Float;
+    std::vector<float> values;
+    // Writes the value at `location` of the program in use (nothing at -1).
+    void upload(GLint location) const;
+};
+
+// A per-pixel filter's pass not drawn yet: its shader (whose `filterPixel` function maps the
+// input colour to the output), its uniform values, and the textures it reads besides its
+// input (name of the sampler uniform, texture, and what keeps the texture alive). A stage
+// that reads its input's neighbours runs only first in a pass, on a drawn frame.
+struct FilterStage {
+    struct Sampler {
+        std::string name;
+        GLuint texture = 0;
+        std::shared_ptr<const void> keepAlive;
+    };
+    std::string fragmentName;
+    std::vector<std::pair<std::string, FilterUniform>> uniforms;
+    std::vector<Sampler> samplers;
+};
+
+// What flows from a source through the filters: the pixels, how many of them there are for
+// each pixel of the full photo (pixel-unit parameters are multiplied by it), and the
+// per-pixel stages still to run on them (see FilterContext::resolve).
 struct FilterFrame {
     std::shared_ptr<FilterFramebuffer> framebuffer;
     double renderScale = 1.0;
+    std::vector<std::shared_ptr<const FilterStage>> stages;
     explicit operator bool() const { return static_cast<bool>(framebuffer); }
+    bool isPending() const { return !stages.empty(); }
+};
+
+// A program shared by the filters that draw with it, with its uniform locations looked up
+// once each.
+class FilterProgram {
+public:
+    explicit FilterProgram(GLProgram program) : m_program(std::move(program)) {}
+    bool isValid() const { return m_program.isValid(); }
+    bool use() const { return m_program.use(); }
+    const GLProgram& glProgram() const { return m_program; }
+    GLint uniformLocation(const std::string& name);
+
+private:
+    GLProgram m_program;
+    std::unordered_map<std::string, GLint> m_locations;
 };
 
 class FilterContext {
@@ -94,12 +147,25 @@ public:
     std::shared_ptr<FilterFramebuffer> framebuffer(int width, int height);
     // Wraps an uploaded texture as a frame (deleted on the GL thread when let go).
     std::shared_ptr<FilterFramebuffer> textureFrame(GLTexture texture);
-    // A program of the shared vertex stage and resources/shaders/filters/<name>.fsh
-    // (invalid, and logged, when the source is missing or does not build).
-    GLProgram program(const std::string& fragmentName);
+    // The process's program of the shared vertex stage and
+    // resources/shaders/filters/<name>.fsh (invalid, and logged once, when the source is
+    // missing or does not build).
+    FilterProgram& program(const std::string& fragmentName);
+    // The process's program that runs the `filterPixel` functions of these shaders one
+    // after another on `sourceImage`: stage i's uniforms and samplers are named
+    // "s<i>_<name>".
+    FilterProgram& stagesProgram(const std::vector<std::string>& fragmentNames);
+    // The frame with its stages drawn (one pass into a new frame of its size); a frame
+    // without stages as it is; an empty frame when the pass cannot be drawn.
+    FilterFrame resolve(FilterFrame frame);
     // Draws the full-frame quad with `program` (already in use): attribute "position" in
     // -1..1 and "inputTexCoord" in 0..1, v downward.
     static void drawQuad(const GLProgram& program);
+    // Binds `texture` on texture `unit` (left active) with nearest or bilinear filtering.
+    // Reads of whole pixels take nearest: a texture unit's bilinear filtering may keep only
+    // 8 bits of its weights and truncate its result, so a read meant for a pixel centre that
+    // lands a hair off it mixes in a neighbour and can lose a level.
+    static void bindTexture(int unit, GLuint texture, bool nearest);
     // The frame's pixels as an image: upright, the frame's size, premultiplied.
     static graphics::ImagePtr readImage(const FilterFramebuffer& frame);
 
@@ -108,6 +174,10 @@ public:
     // chain one filter after another and each is let go as soon as its filter has drawn,
     // instead of every intermediate frame of a long chain staying alive at once.
     void enqueue(std::shared_ptr<FilterTarget> target, FilterFrame frame, int textureIndex);
+
+    // Passes drawn since the process started, and programs built (for tests and benchmarks).
+    static std::size_t passesDrawn();
+    std::size_t programCount();
 
     // Deletes the cached render targets now (those in use stay).
     void purgeFramebufferCache();
@@ -133,6 +203,12 @@ private:
     };
     std::deque<PendingFrame> m_pending;
     bool m_draining = false;
+
+    std::string shaderSource(const std::string& fragmentName);
+
+    // GL thread only; never emptied (see above).
+    std::map<std::string, std::unique_ptr<FilterProgram>> m_programs;
+    std::map<std::vector<std::string>, std::unique_ptr<FilterProgram>> m_stagePrograms;
 
     std::mutex m_cacheMutex;
     std::multimap<std::pair<int, int>, GLRenderTarget> m_cache;

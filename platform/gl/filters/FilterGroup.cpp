@@ -50,6 +50,10 @@ void FilterGroup::newFrame(FilterFrame frame, int textureIndex) {
         inputSizeChanged(w, h);
     }
     auto& context = FilterContext::shared();
+    // Stages are drawn once here for several initial filters (or one that needs pixels).
+    if (m_initial.size() > 1 || (m_initial.size() == 1 && !m_initial[0]->takesPendingFrames()))
+        frame = context.resolve(std::move(frame));
+    if (!frame) return;
     for (const auto& filter : m_initial)
         context.enqueue(filter, frame, textureIndex);
 }

@@ -29,6 +29,7 @@ public:
     std::shared_ptr<FilterOutput> terminalFilter();
 
     void newFrame(FilterFrame frame, int textureIndex) override;
+    bool takesPendingFrames() const override { return true; }
 
     void addTarget(std::shared_ptr<FilterTarget> target, int textureIndex = 0) override;
     void removeTarget(const std::shared_ptr<FilterTarget>& target) override;

@@ -11,6 +11,9 @@ public:
     virtual ~FilterTarget() = default;
     // A new frame at input `textureIndex` (0, or 1 for a two-input filter).
     virtual void newFrame(FilterFrame frame, int textureIndex) = 0;
+    // Whether it takes frames with stages still to run (see FilterContext::resolve);
+    // others get them resolved.
+    virtual bool takesPendingFrames() const { return false; }
 };
 
 } // namespace platform::gl

@@ -19,12 +19,6 @@ constexpr double kBlurMaxSigma = 255.0;
 
 GaussianBlurFilter::GaussianBlurFilter() : ShaderFilter("gaussianTaps") {}
 
-GaussianBlurFilter::~GaussianBlurFilter() {
-    auto& context = FilterContext::shared();
-    if (m_reduce.isValid()) context.dispose(std::move(m_reduce));
-    if (m_enlarge.isValid()) context.dispose(std::move(m_enlarge));
-}
-
 void GaussianBlurFilter::setBlurRadiusInPixels(double radius) {
     m_radius = std::isfinite(radius) && radius > 0 ? radius : 0.0;
 }
@@ -44,13 +38,12 @@ void GaussianBlurFilter::tapPass(const FilterFramebuffer& source, const FilterFr
                                  float stepX, float stepY, const std::vector<float>& taps) {
     target.bind();
     program().use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source.texture());
+    FilterContext::bindTexture(0, source.texture(), false);
     glUniform1i(program().uniformLocation("sourceImage"), 0);
     glUniform2f(program().uniformLocation("texelStep"), stepX, stepY);
     glUniform2fv(program().uniformLocation("taps"), static_cast<GLsizei>(taps.size() / 2), taps.data());
     glUniform1f(program().uniformLocation("tapCount"), static_cast<float>(taps.size() / 2));
-    FilterContext::drawQuad(program());
+    FilterContext::drawQuad(program().glProgram());
 }
 
 void GaussianBlurFilter::separable(const FilterFramebuffer& source, const FilterFramebuffer& target,
@@ -87,11 +80,11 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     const int f = reductionFactor(sigma);
     if (f == 1) {
         separable(source, *output, sigma);
-        return {output, input.renderScale};
+        return {output, input.renderScale, {}};
     }
-    if (!m_reduce.isValid()) m_reduce = context.program("gaussianReduce");
-    if (!m_enlarge.isValid()) m_enlarge = context.program("gaussianEnlarge");
-    if (!m_reduce.isValid() || !m_enlarge.isValid()) return {};
+    if (!m_reduce) m_reduce = &context.program("gaussianReduce");
+    if (!m_enlarge) m_enlarge = &context.program("gaussianEnlarge");
+    if (!m_reduce->isValid() || !m_enlarge->isValid()) return {};
     const int margin = 1;
     const int rw = (w + f - 1) / f + 2 * margin, rh = (h + f - 1) / f + 2 * margin;
     auto reduced = context.framebuffer(rw, rh);
@@ -99,32 +92,30 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     if (!reduced || !blurred) return {};
 
     reduced->bind();
-    m_reduce.use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source.texture());
-    glUniform1i(m_reduce.uniformLocation("sourceImage"), 0);
-    glUniform1f(m_reduce.uniformLocation("factor"), static_cast<float>(f));
-    glUniform1f(m_reduce.uniformLocation("margin"), static_cast<float>(margin));
-    glUniform2f(m_reduce.uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
+    m_reduce->use();
+    FilterContext::bindTexture(0, source.texture(), false);
+    glUniform1i(m_reduce->uniformLocation("sourceImage"), 0);
+    glUniform1f(m_reduce->uniformLocation("factor"), static_cast<float>(f));
+    glUniform1f(m_reduce->uniformLocation("margin"), static_cast<float>(margin));
+    glUniform2f(m_reduce->uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
                 1.0f / static_cast<float>(h));
-    FilterContext::drawQuad(m_reduce);
+    FilterContext::drawQuad(m_reduce->glProgram());
 
     const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - f * f / 4.0)) / f;
     separable(*reduced, *blurred, reducedSigma);
     reduced.reset();
 
     output->bind();
-    m_enlarge.use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, blurred->texture());
-    glUniform1i(m_enlarge.uniformLocation("sourceImage"), 0);
-    glUniform2f(m_enlarge.uniformLocation("coordinateScale"),
+    m_enlarge->use();
+    FilterContext::bindTexture(0, blurred->texture(), false);
+    glUniform1i(m_enlarge->uniformLocation("sourceImage"), 0);
+    glUniform2f(m_enlarge->uniformLocation("coordinateScale"),
                 static_cast<float>(double(w) / (double(f) * rw)),
                 static_cast<float>(double(h) / (double(f) * rh)));
-    glUniform2f(m_enlarge.uniformLocation("coordinateOffset"), static_cast<float>(double(margin) / rw),
+    glUniform2f(m_enlarge->uniformLocation("coordinateOffset"), static_cast<float>(double(margin) / rw),
                 static_cast<float>(double(margin) / rh));
-    FilterContext::drawQuad(m_enlarge);
-    return {output, input.renderScale};
+    FilterContext::drawQuad(m_enlarge->glProgram());
+    return {output, input.renderScale, {}};
 }
 
 } // namespace platform::gl

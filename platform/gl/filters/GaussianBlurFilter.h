@@ -17,7 +17,6 @@ namespace platform::gl {
 class GaussianBlurFilter : public ShaderFilter {
 public:
     GaussianBlurFilter();
-    ~GaussianBlurFilter() override;
 
     double blurRadiusInPixels() const { return m_radius; }
     void setBlurRadiusInPixels(double radius);
@@ -35,8 +34,8 @@ private:
                  const std::vector<float>& taps);
 
     std::atomic<double> m_radius{0.0};
-    GLProgram m_reduce;
-    GLProgram m_enlarge;
+    FilterProgram* m_reduce = nullptr; // the context's, kept for the process
+    FilterProgram* m_enlarge = nullptr;
 };
 
 } // namespace platform::gl

@@ -18,6 +18,7 @@ public:
     void setHighlights(float value);
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
 
 private:

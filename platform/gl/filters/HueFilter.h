@@ -16,6 +16,7 @@ public:
     void setHue(float degrees);
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
 
 private:

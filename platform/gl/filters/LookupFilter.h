@@ -10,6 +10,9 @@ namespace platform::gl {
 class LookupFilter : public TwoInputShaderFilter {
 public:
     LookupFilter() : TwoInputShaderFilter("lookup") {}
+
+protected:
+    bool isPerPixel() const override { return true; }
 };
 
 } // namespace platform::gl

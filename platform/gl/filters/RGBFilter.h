@@ -19,6 +19,7 @@ public:
     void setBlue(float value);
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
 
 private:

@@ -4,26 +4,27 @@
 
 namespace platform::gl {
 
+namespace {
+
+const char* const kShaderFilterSamplers[2] = {"sourceImage", "secondImage"};
+
+} // namespace
+
 ShaderFilter::ShaderFilter(std::string fragmentName, int inputCount)
     : m_fragmentName(std::move(fragmentName)), m_inputCount(inputCount == 2 ? 2 : 1) {}
 
 ShaderFilter::~ShaderFilter() {
     auto& context = FilterContext::shared();
-    if (m_program.isValid()) context.dispose(std::move(m_program));
     for (auto& input : m_inputs)
         if (input) context.dispose(std::move(input));
 }
 
 bool ShaderFilter::ensureProgram() {
-    if (m_programTried) return m_program.isValid();
-    m_programTried = true;
-    if (!FilterContext::shared().isAvailable()) return false;
-    m_program = FilterContext::shared().program(m_fragmentName);
-    if (!m_program.isValid()) return false;
-    m_program.use();
-    for (auto& [name, value] : m_uniforms)
-        upload(name, value);
-    return true;
+    if (m_program) return m_program->isValid();
+    auto& context = FilterContext::shared();
+    if (!context.isAvailable()) return false;
+    m_program = isPerPixel() ? &context.stagesProgram({m_fragmentName}) : &context.program(m_fragmentName);
+    return m_program->isValid();
 }
 
 bool ShaderFilter::isProgramValid() {
@@ -32,63 +33,37 @@ bool ShaderFilter::isProgramValid() {
     return valid;
 }
 
-void ShaderFilter::upload(const std::string& name, UniformValue& value) {
-    if (!value.located) {
-        value.location = m_program.uniformLocation(name);
-        value.located = true;
-    }
-    if (value.location < 0 || value.values.empty()) return;
-    const GLint at = value.location;
-    const float* v = value.values.data();
-    switch (value.kind) {
-    case UniformKind::Float:
-        glUniform1f(at, v[0]);
-        break;
-    case UniformKind::Vec2:
-        glUniform2f(at, v[0], v[1]);
-        break;
-    case UniformKind::Vec3:
-        glUniform3f(at, v[0], v[1], v[2]);
-        break;
-    case UniformKind::FloatArray:
-        glUniform1fv(at, static_cast<GLsizei>(value.values.size()), v);
-        break;
-    }
-}
-
-void ShaderFilter::store(const std::string& name, UniformKind kind, std::vector<float> values) {
+void ShaderFilter::store(const std::string& name, FilterUniform::Kind kind, std::vector<float> values) {
     FilterContext::shared().run([&] {
-        UniformValue& slot = m_uniforms[name];
+        FilterUniform& slot = m_uniforms[name];
         slot.kind = kind;
         slot.values = std::move(values);
-        if (m_program.isValid() && m_program.use()) upload(name, slot);
     });
 }
 
 void ShaderFilter::writeUniform(const std::string& name, const std::vector<float>& values) {
-    UniformValue& slot = m_uniforms[name];
-    slot.kind = values.size() == 1   ? UniformKind::Float
-                : values.size() == 2 ? UniformKind::Vec2
-                : values.size() == 3 ? UniformKind::Vec3
-                                     : UniformKind::FloatArray;
+    FilterUniform& slot = m_uniforms[name];
+    slot.kind = values.size() == 1   ? FilterUniform::Kind::Float
+                : values.size() == 2 ? FilterUniform::Kind::Vec2
+                : values.size() == 3 ? FilterUniform::Kind::Vec3
+                                     : FilterUniform::Kind::FloatArray;
     slot.values = values;
-    if (m_program.isValid()) upload(name, slot);
 }
 
 void ShaderFilter::setFloatUniform(const std::string& name, float value) {
-    store(name, UniformKind::Float, {value});
+    store(name, FilterUniform::Kind::Float, {value});
 }
 
 void ShaderFilter::setVec2Uniform(const std::string& name, float x, float y) {
-    store(name, UniformKind::Vec2, {x, y});
+    store(name, FilterUniform::Kind::Vec2, {x, y});
 }
 
 void ShaderFilter::setVec3Uniform(const std::string& name, float x, float y, float z) {
-    store(name, UniformKind::Vec3, {x, y, z});
+    store(name, FilterUniform::Kind::Vec3, {x, y, z});
 }
 
 void ShaderFilter::setFloatArrayUniform(const std::string& name, const std::vector<float>& values) {
-    store(name, UniformKind::FloatArray, values);
+    store(name, FilterUniform::Kind::FloatArray, values);
 }
 
 void ShaderFilter::newFrame(FilterFrame frame, int textureIndex) {
@@ -103,10 +78,41 @@ void ShaderFilter::newFrame(FilterFrame frame, int textureIndex) {
         m_inputs[i] = FilterFrame{};
         m_received[i] = false;
     }
-    FilterFrame output = passesThrough(inputs[0]) ? inputs[0] : render(inputs);
+    FilterFrame output;
+    if (handsInputOn(inputs)) {
+        output = inputs[0];
+    } else if (isPerPixel()) {
+        output = addStage(inputs);
+    } else {
+        auto& context = FilterContext::shared();
+        for (int i = 0; i < m_inputCount; ++i)
+            inputs[i] = context.resolve(std::move(inputs[i]));
+        if (inputs[0] && (m_inputCount < 2 || inputs[1])) output = render(inputs);
+    }
     for (auto& input : inputs)
         input = FilterFrame{};
     deliver(std::move(output));
+}
+
+FilterFrame ShaderFilter::addStage(FilterFrame* inputs) {
+    if (!ensureProgram()) return {};
+    auto& context = FilterContext::shared();
+    if (readsNeighbours()) inputs[0] = context.resolve(std::move(inputs[0]));
+    for (int i = 1; i < m_inputCount; ++i)
+        inputs[i] = context.resolve(std::move(inputs[i]));
+    for (int i = 0; i < m_inputCount; ++i)
+        if (!inputs[i]) return {};
+    willDraw(inputs[0]);
+    auto stage = std::make_shared<FilterStage>();
+    stage->fragmentName = m_fragmentName;
+    stage->uniforms.assign(m_uniforms.begin(), m_uniforms.end());
+    for (int i = 1; i < m_inputCount; ++i)
+        stage->samplers.push_back(
+            {kShaderFilterSamplers[i], inputs[i].framebuffer->texture(), inputs[i].framebuffer});
+    addStageSamplers(*stage);
+    FilterFrame output = std::move(inputs[0]);
+    output.stages.push_back(std::move(stage));
+    return output;
 }
 
 FilterFrame ShaderFilter::render(const FilterFrame* inputs) {
@@ -116,18 +122,17 @@ FilterFrame ShaderFilter::render(const FilterFrame* inputs) {
         FilterContext::shared().framebuffer(first.framebuffer->width(), first.framebuffer->height());
     if (!output) return {};
     output->bind();
-    m_program.use();
-    static const char* const kSamplerNames[2] = {"sourceImage", "secondImage"};
+    m_program->use();
     for (int i = 0; i < m_inputCount; ++i) {
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, inputs[i].framebuffer->texture());
-        glUniform1i(m_program.uniformLocation(kSamplerNames[i]), i);
+        FilterContext::bindTexture(i, inputs[i].framebuffer->texture(), false);
+        glUniform1i(m_program->uniformLocation(kShaderFilterSamplers[i]), i);
     }
-    bindExtraTextures(m_inputCount);
     willDraw(first);
-    FilterContext::drawQuad(m_program);
+    for (const auto& [name, value] : m_uniforms)
+        value.upload(m_program->uniformLocation(name));
+    FilterContext::drawQuad(m_program->glProgram());
     glActiveTexture(GL_TEXTURE0);
-    return {output, first.renderScale};
+    return {output, first.renderScale, {}};
 }
 
 } // namespace platform::gl

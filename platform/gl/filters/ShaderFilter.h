@@ -4,11 +4,18 @@
 // `sourceImage` (input 0) and `secondImage` (input 1); the output is an RGBA8 frame of
 // input 0's size and render scale.
 //
-// Uniforms (float, vec2, vec3, float arrays) are looked up once when the program is built
-// and written on every property change; values set before the program exists are written
-// when it is built. A one-input filter draws on every frame; a two-input filter (see
-// TwoInputShaderFilter) once both inputs have brought a frame since it last drew, in
-// either order. A filter whose settings change nothing hands its input on as it is.
+// Uniforms (float, vec2, vec3, float arrays) are stored on every property change and
+// written before each draw (the program is the process's one for that shader, shared with
+// every other filter drawing with it; its uniform locations are looked up once). A
+// one-input filter draws on every frame; a two-input filter (see TwoInputShaderFilter) once
+// both inputs have brought a frame since it last drew, in either order. A filter whose
+// settings change nothing hands its input on as it is.
+//
+// A per-pixel filter (its shader maps each pixel's colour by `vec4 filterPixel(vec4 c)`,
+// reading other textures, texCoord and its uniforms but not input 0 elsewhere) does not
+// draw: it adds its stage to the frame and hands it on, and consecutive per-pixel filters
+// run in one pass when the pixels are needed (see FilterContext). One that reads its input's
+// neighbours (`readsNeighbours`) starts a new pass.
 //
 // Every call runs on the engine's GL thread; callable from any thread.
 
@@ -38,43 +45,42 @@ public:
     void setFloatArrayUniform(const std::string& name, const std::vector<float>& values);
 
     void newFrame(FilterFrame frame, int textureIndex) override;
+    bool takesPendingFrames() const override { return true; }
 
 protected:
     // ---- GL thread
+    // Whether the filter's shader is per-pixel (see above); fixed for the filter's life.
+    virtual bool isPerPixel() const { return false; }
+    virtual bool readsNeighbours() const { return false; }
     // True when the output would equal input 0: the frame is handed on without drawing.
     virtual bool passesThrough(const FilterFrame& input) const {
         (void)input;
         return false;
     }
-    // Called with the program in use before each draw: uniforms that depend on the frame
-    // (texel size, pixel-unit parameters times the render scale).
+    // The same for all inputs at once (by default input 0 decides).
+    virtual bool handsInputOn(const FilterFrame* inputs) const { return passesThrough(inputs[0]); }
+    // Called before each draw or stage: uniforms that depend on the frame (texel size,
+    // pixel-unit parameters times the render scale), written with writeUniform.
     virtual void willDraw(const FilterFrame& input) { (void)input; }
-    // Binds textures of the filter's own from texture unit `firstUnit` on.
-    virtual void bindExtraTextures(int firstUnit) { (void)firstUnit; }
-    // Draws the output for `inputs` (inputCount of them). Multi-pass filters override it.
+    // Textures of the filter's own a per-pixel stage reads (named by sampler uniform).
+    virtual void addStageSamplers(FilterStage& stage) { (void)stage; }
+    // Draws the output for `inputs` (inputCount of them, without stages) with the program
+    // in use. Multi-pass filters override it.
     virtual FilterFrame render(const FilterFrame* inputs);
-    // Writes a uniform now (program in use, GL thread), without storing it.
+    // Stores a uniform that depends on the frame (GL thread), written at the next draw.
     void writeUniform(const std::string& name, const std::vector<float>& values);
 
     bool ensureProgram();
-    const GLProgram& program() const { return m_program; }
+    FilterProgram& program() const { return *m_program; }
 
 private:
-    enum class UniformKind { Float, Vec2, Vec3, FloatArray };
-    struct UniformValue {
-        UniformKind kind = UniformKind::Float;
-        std::vector<float> values;
-        GLint location = -1;
-        bool located = false;
-    };
-    void store(const std::string& name, UniformKind kind, std::vector<float> values);
-    void upload(const std::string& name, UniformValue& value);
+    void store(const std::string& name, FilterUniform::Kind kind, std::vector<float> values);
+    FilterFrame addStage(FilterFrame* inputs);
 
     std::string m_fragmentName;
     int m_inputCount;
-    GLProgram m_program;
-    bool m_programTried = false;
-    std::map<std::string, UniformValue> m_uniforms;
+    FilterProgram* m_program = nullptr; // the context's, kept for the process
+    std::map<std::string, FilterUniform> m_uniforms;
     FilterFrame m_inputs[2];
     bool m_received[2] = {false, false};
 };

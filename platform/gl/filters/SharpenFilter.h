@@ -16,6 +16,8 @@ public:
     void setSharpness(float sharpness);
 
 protected:
+    bool isPerPixel() const override { return true; }
+    bool readsNeighbours() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
     void willDraw(const FilterFrame& input) override;
 

@@ -56,7 +56,7 @@ void StillImageSource::processImage() {
         if (!m_image || !FilterContext::shared().isAvailable()) return;
         auto frame = frameForSize(m_renderWidth, m_renderHeight);
         if (!frame) return;
-        deliver({frame, static_cast<double>(m_renderWidth) / m_width});
+        deliver({frame, static_cast<double>(m_renderWidth) / m_width, {}});
     });
 }
 

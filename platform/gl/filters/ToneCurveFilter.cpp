@@ -6,9 +6,7 @@ ToneCurveFilter::ToneCurveFilter() : ShaderFilter("toneCurve") {
     m_tables = ToneCurve::channelTables(m_composite, m_red, m_green, m_blue);
 }
 
-ToneCurveFilter::~ToneCurveFilter() {
-    if (m_tableTexture.isValid()) FilterContext::shared().dispose(std::move(m_tableTexture));
-}
+ToneCurveFilter::~ToneCurveFilter() = default;
 
 bool ToneCurveFilter::setCurve(ToneCurve& slot, const std::vector<ToneCurve::Point>& points) {
     auto curve = ToneCurve::make(points);
@@ -61,21 +59,26 @@ bool ToneCurveFilter::passesThrough(const FilterFrame&) const {
     return m_identity;
 }
 
-void ToneCurveFilter::bindExtraTextures(int firstUnit) {
-    glActiveTexture(GL_TEXTURE0 + firstUnit);
-    if (!m_tableTexture.isValid())
-        m_tableTexture = GLTexture::create(
+void ToneCurveFilter::addStageSamplers(FilterStage& stage) {
+    std::lock_guard lock(m_mutex);
+    // A frame not drawn yet may still read the old table: new tables go to a new texture.
+    if (m_tableDirty && m_tableTexture && m_tableTexture.use_count() > 1) m_tableTexture.reset();
+    if (!m_tableTexture) {
+        auto texture = GLTexture::create(
             256, 1, GLTextureParameters{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
-    m_tableTexture.bindToUnit(firstUnit);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_tableDirty) {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, m_tables.data());
-            m_tableDirty = false;
-        }
+        if (!texture.isValid()) return;
+        m_tableTexture = std::shared_ptr<GLTexture>(new GLTexture(std::move(texture)), [](GLTexture* t) {
+            FilterContext::shared().dispose(std::unique_ptr<GLTexture>(t));
+        });
+        m_tableDirty = true;
     }
-    glUniform1i(program().uniformLocation("curveTable"), firstUnit);
+    if (m_tableDirty) {
+        glBindTexture(GL_TEXTURE_2D, m_tableTexture->name());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, m_tables.data());
+        m_tableDirty = false;
+    }
+    stage.samplers.push_back({"curveTable", m_tableTexture->name(), m_tableTexture});
 }
 
 } // namespace platform::gl

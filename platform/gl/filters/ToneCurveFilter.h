@@ -28,8 +28,9 @@ public:
     ToneCurve::ChannelTables tables() const;
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
-    void bindExtraTextures(int firstUnit) override;
+    void addStageSamplers(FilterStage& stage) override;
 
 private:
     bool setCurve(ToneCurve& slot, const std::vector<ToneCurve::Point>& points);
@@ -38,7 +39,7 @@ private:
     ToneCurve::ChannelTables m_tables{};
     bool m_identity = true;
     bool m_tableDirty = true;
-    GLTexture m_tableTexture;
+    std::shared_ptr<GLTexture> m_tableTexture; // kept alive by the stages that read it
 };
 
 } // namespace platform::gl

@@ -21,6 +21,7 @@ public:
     static float warmthForTemperature(float kelvin);
 
 protected:
+    bool isPerPixel() const override { return true; }
     bool passesThrough(const FilterFrame& input) const override;
 
 private:

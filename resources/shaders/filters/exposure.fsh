@@ -4,7 +4,10 @@ varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float exposure;
 
+vec4 filterPixel(vec4 c) {
+    return vec4(c.rgb * pow(2.0, exposure), c.a);
+}
+
 void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
-    gl_FragColor = vec4(c.rgb * pow(2.0, exposure), c.a);
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

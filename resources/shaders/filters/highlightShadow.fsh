@@ -10,12 +10,10 @@ uniform sampler2D sourceImage;
 uniform float shadows;
 uniform float highlights;
 
-void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 c) {
     float luminance = dot(c.rgb, vec3(0.3));
     if (luminance <= 0.0) {
-        gl_FragColor = vec4(0.0, 0.0, 0.0, c.a);
-        return;
+        return vec4(0.0, 0.0, 0.0, c.a);
     }
     float shadow = clamp(pow(luminance, 1.0 / (shadows + 1.0)) - 0.76 * pow(luminance, 2.0 / (shadows + 1.0)) -
                              luminance,
@@ -25,5 +23,9 @@ void main() {
                                    0.8 * pow(inverse, 2.0 / (2.0 - highlights))) -
                                 luminance,
                             -1.0, 0.0);
-    gl_FragColor = vec4((luminance + shadow + highlight) * c.rgb / luminance, c.a);
+    return vec4((luminance + shadow + highlight) * c.rgb / luminance, c.a);
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

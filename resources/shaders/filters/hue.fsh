@@ -11,8 +11,7 @@ varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float hueAdjust;
 
-void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 c) {
     float y = dot(c.rgb, vec3(0.299, 0.587, 0.114));
     float i = dot(c.rgb, vec3(0.595716, -0.274453, -0.321263));
     float q = dot(c.rgb, vec3(0.211456, -0.522591, 0.31135));
@@ -21,5 +20,9 @@ void main() {
     i = chroma * cos(angle);
     q = chroma * sin(angle);
     vec3 rgb = vec3(y + 0.9563 * i + 0.6210 * q, y - 0.2721 * i - 0.6474 * q, y - 1.1070 * i + 1.7046 * q);
-    gl_FragColor = vec4(rgb, c.a);
+    return vec4(rgb, c.a);
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

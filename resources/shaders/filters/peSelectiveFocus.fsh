@@ -16,8 +16,7 @@ uniform float excludeCircleRadius;
 uniform float excludeBlurSize;
 uniform vec2 imageSize;
 
-void main() {
-    vec4 sharp = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 sharp) {
     vec4 blurred = texture2D(secondImage, texCoord);
     vec2 p = imageSize * texCoord;
     vec2 c = imageSize * excludeCirclePoint;
@@ -25,11 +24,15 @@ void main() {
     float outer = imageSize.x * excludeCircleRadius;
     float inner = imageSize.x * excludeBlurSize;
     if (d >= outer) {
-        gl_FragColor = blurred;
+        return blurred;
     } else if (d <= inner) {
-        gl_FragColor = sharp;
+        return sharp;
     } else {
         float f = 0.2 + 0.8 * (d - inner) / (outer - inner);
-        gl_FragColor = mix(sharp, blurred, f);
+        return mix(sharp, blurred, f);
     }
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

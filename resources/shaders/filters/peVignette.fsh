@@ -16,8 +16,7 @@ uniform float outerBrightness;
 uniform float imageWidth;
 uniform float imageHeight;
 
-void main() {
-    vec4 s = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 s) {
     vec2 p = vec2(imageWidth * texCoord.x, imageHeight * texCoord.y);
     vec2 c = vec2(imageWidth * vignetteCenter.x, imageHeight * vignetteCenter.y);
     float d = distance(p, c);
@@ -25,5 +24,9 @@ void main() {
     float t = e > vignetteStart ? smoothstep(vignetteStart, e, d) : step(vignetteStart, d);
     vec3 outer = s.rgb + vec3(outerBrightness * 0.8);
     vec3 inner = s.rgb + vec3(innerBrightness * 0.8);
-    gl_FragColor = vec4(mix(inner, outer, t), s.a);
+    return vec4(mix(inner, outer, t), s.a);
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

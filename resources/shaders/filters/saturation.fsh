@@ -5,8 +5,11 @@ varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float saturation;
 
-void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 c) {
     float luminance = dot(c.rgb, vec3(0.2125, 0.7154, 0.0721));
-    gl_FragColor = vec4(mix(vec3(luminance), c.rgb, saturation), c.a);
+    return vec4(mix(vec3(luminance), c.rgb, saturation), c.a);
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

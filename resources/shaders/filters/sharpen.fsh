@@ -7,12 +7,15 @@ uniform sampler2D sourceImage;
 uniform float sharpness;
 uniform vec2 texelSize;
 
-void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 c) {
     vec3 left = texture2D(sourceImage, texCoord - vec2(texelSize.x, 0.0)).rgb;
     vec3 right = texture2D(sourceImage, texCoord + vec2(texelSize.x, 0.0)).rgb;
     vec3 top = texture2D(sourceImage, texCoord - vec2(0.0, texelSize.y)).rgb;
     vec3 bottom = texture2D(sourceImage, texCoord + vec2(0.0, texelSize.y)).rgb;
     vec3 rgb = c.rgb * (1.0 + 4.0 * sharpness) - sharpness * (left + right + top + bottom);
-    gl_FragColor = vec4(rgb, c.a);
+    return vec4(rgb, c.a);
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

@@ -12,7 +12,10 @@ float toneCurveEntry(float level, int channel) {
     return channel == 0 ? entry.r : channel == 1 ? entry.g : entry.b;
 }
 
+vec4 filterPixel(vec4 c) {
+    return vec4(toneCurveEntry(c.r, 0), toneCurveEntry(c.g, 1), toneCurveEntry(c.b, 2), c.a);
+}
+
 void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
-    gl_FragColor = vec4(toneCurveEntry(c.r, 0), toneCurveEntry(c.g, 1), toneCurveEntry(c.b, 2), c.a);
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

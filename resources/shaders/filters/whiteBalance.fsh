@@ -19,13 +19,16 @@ const mat3 rgbToYiq = mat3(0.299, 0.587, 0.114, 0.596, -0.274, -0.322, 0.211, -0
 const mat3 yiqToRgb = mat3(1.0, 0.956, 0.621, 1.0, -0.272, -0.647, 1.0, -1.106, 1.703);
 const vec3 warmFilter = vec3(0.93, 0.54, 0.0);
 
-void main() {
-    vec4 c = texture2D(sourceImage, texCoord);
+vec4 filterPixel(vec4 c) {
     vec3 yiq = c.rgb * rgbToYiq;
     yiq.b = clamp(yiq.b + tint * 0.05226, -0.5226, 0.5226);
     vec3 rgb = yiq * yiqToRgb;
     vec3 lower = 2.0 * rgb * warmFilter;
     vec3 upper = 1.0 - 2.0 * (1.0 - rgb) * (1.0 - warmFilter);
     vec3 overlay = mix(upper, lower, vec3(lessThan(rgb, vec3(0.5))));
-    gl_FragColor = vec4(mix(rgb, overlay, temperature), c.a);
+    return vec4(mix(rgb, overlay, temperature), c.a);
+}
+
+void main() {
+    gl_FragColor = filterPixel(texture2D(sourceImage, texCoord));
 }

@@ -235,6 +235,84 @@ TEST_F(FilterEngineTest, LookupTableMatchesItsReferenceAndTheIdentityKeepsColour
     EXPECT_LE(filterref::compare(graded, expected).maximum, 2);
 }
 
+// Per-pixel filters in a row run as one pass, rounded to levels once at its end; a filter
+// reading neighbours starts a pass (on the frame drawn so far) but may head one.
+TEST_F(FilterEngineTest, ConsecutivePerPixelFiltersShareOnePass) {
+    const ImagePtr photo = filterref::testPattern(64, 48);
+    auto table = StillImageSource::create(gradeLookupImage());
+    auto sharpen = std::make_shared<SharpenFilter>();
+    sharpen->setSharpness(0.7f);
+    auto lookup = std::make_shared<LookupFilter>();
+    auto brighter = std::make_shared<BrightnessFilter>();
+    brighter->setBrightness(0.1f);
+    auto hue = std::make_shared<HueFilter>();
+    hue->setHue(36);
+    auto contrast = std::make_shared<ContrastFilter>();
+    contrast->setContrast(1.3f);
+    auto curve = std::make_shared<ToneCurveFilter>();
+    curve->setCompositeControlPoints(sCurve());
+    auto last = std::make_shared<SharpenFilter>();
+    last->setSharpness(0.1f);
+    const std::vector<std::shared_ptr<ShaderFilter>> chain{sharpen,  lookup, brighter, hue,
+                                                           contrast, curve,  last};
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        chain[i]->addTarget(chain[i + 1]);
+    table->addTarget(lookup, 1);
+    auto source = StillImageSource::create(photo);
+    source->addTarget(sharpen);
+    last->useNextFrameForImageCapture();
+    table->processImage();
+    const std::size_t before = FilterContext::passesDrawn();
+    source->processImage();
+    EXPECT_EQ(FilterContext::passesDrawn() - before, 2u);
+    auto out = last->imageFromCurrentFramebuffer();
+    ASSERT_TRUE(out);
+
+    namespace ref = filterref;
+    auto firstPass = ref::toneCurve(
+        ref::contrast(ref::hue(ref::brightness(ref::lookup(ref::sharpen(ref::fromImage(photo), 0.7f, false),
+                                                           ref::fromImage(gradeLookupImage()), false),
+                                               0.1f, false),
+                               36.0f, false),
+                      1.3f, false),
+        ToneCurve::channelTables(*ToneCurve::make(sCurve()), ToneCurve(), ToneCurve(), ToneCurve()));
+    auto diff = ref::compare(out, ref::toImage(ref::sharpen(firstPass, 0.1f)));
+    // Within a pass the colour stays in float on both sides; the tone curve's table steps
+    // and the sharpening after it widen a driver's float error of a fraction of a level.
+    EXPECT_LE(diff.mean, 0.2);
+    EXPECT_LE(diff.maximum, 4);
+}
+
+TEST_F(FilterEngineTest, ProgramsAreBuiltOnceAndSharedByEveryFilterOfTheirKind) {
+    const ImagePtr photo = filterref::testPattern(32, 24);
+    auto run = [&](float brightness) {
+        auto first = std::make_shared<BrightnessFilter>();
+        first->setBrightness(brightness);
+        auto blur = std::make_shared<GaussianBlurFilter>();
+        blur->setBlurRadiusInPixels(2);
+        first->addTarget(blur);
+        auto source = StillImageSource::create(photo);
+        source->addTarget(first);
+        blur->useNextFrameForImageCapture();
+        source->processImage();
+        return blur->imageFromCurrentFramebuffer();
+    };
+    auto brighter = run(0.2f);
+    const std::size_t programs = FilterContext::shared().programCount();
+    auto darker = run(-0.2f);
+    EXPECT_EQ(FilterContext::shared().programCount(), programs);
+    // Each filter wrote its own uniforms into the shared program.
+    const auto input = filterref::fromImage(photo);
+    EXPECT_LE(filterref::compare(brighter, filterref::toImage(filterref::gaussianBlur(
+                                               filterref::brightness(input, 0.2f), 2.0)))
+                  .maximum,
+              2);
+    EXPECT_LE(filterref::compare(darker, filterref::toImage(filterref::gaussianBlur(
+                                             filterref::brightness(input, -0.2f), 2.0)))
+                  .maximum,
+              2);
+}
+
 // Counts the frames it gets.
 class CountingTarget : public FilterTarget {
 public:

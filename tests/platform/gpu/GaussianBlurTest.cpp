@@ -1,6 +1,7 @@
 #include "GpuFixture.h"
 
 #include "platform/gpu/GaussianBlur.h"
+#include "platform/gpu/TextureStatistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,33 @@ TEST_F(GaussianBlurTest, MatchesTheExactBlur) {
     }
     EXPECT_EQ(GaussianBlur(device, 2).reductionFactor(), 1);
     EXPECT_GT(GaussianBlur(device, 50).reductionFactor(), 1);
+}
+
+TEST_F(GaussianBlurTest, ANewStrengthOnOneFilterBlursLikeAFreshFilterAndReusesItsScratch) {
+    const int w = 96, h = 64;
+    const auto pixels = scene(w, h);
+    auto src = texture(w, h, pixels, TextureUsageShaderRead);
+    auto dst = target(w, h);
+    GaussianBlur filter(device, 1.0f);
+    auto run = [&](float sigma) {
+        filter.setSigma(sigma);
+        auto cb = queue->commandBuffer();
+        filter.encode(cb, src, dst);
+        cb->commit();
+        return bytes(dst);
+    };
+    // Strengths on both sides of the reductions, then the same ones again.
+    const std::vector<float> sigmas = {3.0f, 12.0f, 40.0f, 3.0f};
+    for (float sigma : sigmas) {
+        SCOPED_TRACE(sigma);
+        EXPECT_EQ(run(sigma), blur(pixels, w, h, sigma));
+        EXPECT_EQ(filter.sigma(), sigma);
+        EXPECT_EQ(filter.reductionFactor(), GaussianBlur(device, sigma).reductionFactor());
+    }
+    const auto textures = liveTextureStatistics().liveTextures;
+    for (float sigma : sigmas)
+        run(sigma);
+    EXPECT_EQ(liveTextureStatistics().liveTextures, textures);
 }
 
 TEST_F(GaussianBlurTest, ClampEdgesDoNotDarken) {

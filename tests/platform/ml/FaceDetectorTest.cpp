@@ -59,3 +59,36 @@ TEST(FaceDetectorTest, MissingCascadeFindsNoFacesAndSaysSo) {
     }
     platform::foundation::log::setSink({});
 }
+
+TEST(FaceDetectorTest, ARegionLimitsTheSearchButNotTheCoordinates) {
+    // The astronaut shifted right and down on a wider canvas, so that a region's offset matters.
+    cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/astronaut.png");
+    ASSERT_FALSE(bgr.empty());
+    cv::Mat canvas;
+    cv::copyMakeBorder(bgr, canvas, 40, 0, 100, 0, cv::BORDER_CONSTANT, cv::Scalar(128, 128, 128));
+    const FaceDetector& detector = FaceDetector::shared();
+    const auto everywhere = detector.detectFaces(canvas);
+    ASSERT_EQ(everywhere.size(), 1u);
+    const platform::graphics::Point face{325, 160};
+    ASSERT_TRUE(everywhere[0].bounds.contains(face));
+
+    using platform::graphics::Rect;
+    const struct {
+        const char* name;
+        Rect region;
+        bool found;
+    } cases[] = {
+        {"around the face", Rect(230, 60, 200, 200), true},
+        {"the rest of the photo", Rect(0, 300, 612, 252), false},
+        {"empty", Rect(0, 0, 0, 0), false},
+        {"outside the photo", Rect(700, 700, 100, 100), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto faces = detector.detectFaces(canvas, 0.05, c.region);
+        ASSERT_EQ(faces.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_TRUE(faces[0].bounds.contains(face));
+        }
+    }
+}

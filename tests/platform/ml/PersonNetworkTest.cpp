@@ -81,22 +81,48 @@ TEST(PersonNetworkTest, AstronautMatchesTracedOutline) {
     EXPECT_GE(intersectionOverUnion(subjectPixels(wideResult->mask), wideTraced), 0.85);
 }
 
+// No confirmed person: the subject segmentation decides, grown from whatever the network found when
+// that is at least 1 % of the photo (the cup, the cat), unseeded when the network found nothing.
 TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
     REQUIRE_PERSON_MODEL(network);
     PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
-    for (const char* name : {"coffee.png", "chelsea.png"}) {
-        SCOPED_TRACE(name);
-        auto photo = mltest::samplePhoto(name);
+    const struct {
+        const char* name;
+        bool seeded;
+        bool centredSubject;
+    } cases[] = {
+        {"coffee.png", true, true},
+        {"chelsea.png", true, true},
+        {"rocket.jpg", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = mltest::samplePhoto(c.name);
         ASSERT_TRUE(photo);
         auto result = segmenter.segment(photo, MaskPolarity::SubjectDark);
         ASSERT_TRUE(result);
         EXPECT_FALSE(result->fromNetwork);
-        auto subject = SubjectSegmenter::shared().mask(photo, MaskPolarity::SubjectDark);
+        auto found = network->segmentAtWorkingSize(*photo, MaskPolarity::SubjectDark);
+        ASSERT_TRUE(found);
+        EXPECT_FALSE(found->faceInPerson);
+        EXPECT_EQ(found->personFraction >= PersonSegmenter::kMinPersonFraction, c.seeded);
+        auto subject = c.seeded
+                           ? SubjectSegmenter::shared().mask(photo, found->mask, MaskPolarity::SubjectDark)
+                           : SubjectSegmenter::shared().mask(photo, MaskPolarity::SubjectDark);
         ASSERT_TRUE(subject);
         EXPECT_EQ(result->mask.pixels(), subject->pixels());
+        if (!c.centredSubject) continue;
         const int w = result->mask.width(), h = result->mask.height();
         EXPECT_LT(result->mask.mean(w * 3 / 8, h * 3 / 8, w / 4, h / 4), result->mask.mean(0, 0, w, h / 10));
     }
+    // Grown from the network's find, the cat keeps the top of its head, which the unseeded
+    // segmentation cuts off.
+    auto cat = mltest::samplePhoto("chelsea.png");
+    auto seeded = segmenter.segment(cat, MaskPolarity::SubjectDark);
+    auto unseeded = SubjectSegmenter::shared().mask(cat, MaskPolarity::SubjectDark);
+    ASSERT_TRUE(seeded && unseeded);
+    EXPECT_LT(seeded->mask.mean(120, 15, 120, 40), 40);
+    EXPECT_GT(unseeded->mean(120, 15, 120, 40), 200);
 }
 
 TEST(PersonNetworkTest, BrokenModelFilesFallBackToTheSubjectSegmentation) {

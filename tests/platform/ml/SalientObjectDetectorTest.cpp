@@ -1,4 +1,5 @@
 #include "platform/ml/SalientObjectDetector.h"
+#include "platform/ml/ImageBridge.h"
 #include "platform/ml/PersonSegmenter.h"
 
 #include "platform/foundation/Log.h"
@@ -107,6 +108,36 @@ TEST(SalientObjectDetectorTest, SyntheticSubjectKnownRegion) {
     EXPECT_GT(mask->mean(0, 0, 60, 240), 245);   // left of it
     EXPECT_GT(mask->mean(260, 0, 60, 240), 245); // right of it
     EXPECT_GT(mask->mean(100, 0, 120, 60), 245); // above it
+}
+
+TEST(SalientObjectDetectorTest, SureSubjectIsKeptEvenInTheBackgroundFrame) {
+    // A large blue disc in the middle and a small red square in the top-left corner, where the
+    // frame the subject is never looked for in lies. Told the square is subject, the detector keeps
+    // it beside the disc; alone it finds only the disc.
+    cv::Mat bgr(240, 320, CV_8UC3);
+    cv::randu(bgr, cv::Scalar(90, 120, 90), cv::Scalar(120, 150, 120));
+    cv::circle(bgr, cv::Point(170, 150), 70, cv::Scalar(200, 60, 30), cv::FILLED);
+    const cv::Rect square(4, 4, 36, 36);
+    bgr(square).setTo(cv::Scalar(30, 30, 220));
+    auto photo = mltest::fromBgr(bgr);
+    GreyMask seed(320, 240, std::uint8_t{0}, MaskPolarity::SubjectLight);
+    cv::Mat seedView = ImageBridge::matView(seed);
+    seedView(square).setTo(255);
+
+    SalientObjectDetector detector;
+    auto alone = detector.detect(*photo, MaskPolarity::SubjectDark);
+    auto told = detector.detect(*photo, seed, MaskPolarity::SubjectDark);
+    ASSERT_TRUE(alone && told);
+    EXPECT_GT(alone->mean(10, 10, 24, 24), 200);
+    EXPECT_LT(told->mean(10, 10, 24, 24), 40);
+    for (const auto* mask : {&*alone, &*told}) {
+        EXPECT_LT(mask->mean(150, 130, 40, 40), 10); // the disc
+        EXPECT_GT(mask->mean(260, 0, 60, 100), 245); // the ground right of it
+    }
+    // The seed's polarity is its own: the same seed painted subject-dark gives the same mask.
+    auto toldDark = detector.detect(*photo, seed.inverted(), MaskPolarity::SubjectDark);
+    ASSERT_TRUE(toldDark);
+    EXPECT_EQ(toldDark->pixels(), told->pixels());
 }
 
 TEST(PersonSegmenterTest, PortraitPersonAndMissingImage) {

@@ -309,3 +309,41 @@ TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
               (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(context->fetchByGuid("TuneDTO", "a")->value("value"), Value(2.5));
 }
+
+// A held-back insert stays out of every save (while the other changes are written), keeps
+// its later changes, and is written by the first save after its release.
+TEST_F(StoreTest, AHeldBackInsertReachesTheFileOnlyAfterItsRelease) {
+    {
+        auto context = open();
+        auto held = context->insertNewObject("TuneDTO", {{"guid", "held"}, {"value", 1.0}});
+        context->setInsertHeldBack(held, true);
+        EXPECT_TRUE(held->isHeldBack());
+        context->insertNewObject("TuneDTO", {{"guid", "other"}});
+        ASSERT_TRUE(context->save());
+        EXPECT_TRUE(held->isInserted());
+        ASSERT_TRUE(held->setValue("value", 2.0));
+        ASSERT_TRUE(context->save()); // nothing else pending: still left out
+        EXPECT_EQ(guids(open()->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
+                  (std::vector<std::string>{"other"}));
+        // Still seen by fetches in its own context.
+        EXPECT_EQ(context->fetchByGuid("TuneDTO", "held"), held);
+
+        context->setInsertHeldBack(held, false);
+        ASSERT_TRUE(context->save());
+        EXPECT_FALSE(held->isInserted());
+        EXPECT_FALSE(held->isHeldBack());
+        // Holding back a stored object means nothing.
+        context->setInsertHeldBack(held, true);
+        EXPECT_FALSE(held->isHeldBack());
+        // A held insert that is deleted is simply gone.
+        auto dropped = context->insertNewObject("TuneDTO", {{"guid", "dropped"}});
+        context->setInsertHeldBack(dropped, true);
+        context->deleteObject(dropped);
+        context->setInsertHeldBack(dropped, false);
+        ASSERT_TRUE(context->save());
+    }
+    auto context = open();
+    EXPECT_EQ(guids(context->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
+              (std::vector<std::string>{"held", "other"}));
+    EXPECT_EQ(context->fetchByGuid("TuneDTO", "held")->value("value"), Value(2.0));
+}

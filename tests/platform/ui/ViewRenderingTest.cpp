@@ -1,6 +1,7 @@
 #include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/VisualEffectView.h"
 
 namespace uitest {
 namespace {
@@ -161,6 +162,36 @@ TEST_F(ViewRenderingTest, SnapshotOfASubtree) {
     EXPECT_TRUE(near(pixelAt(img, 2, 2), 255, 0, 0));
     EXPECT_TRUE(near(pixelAt(img, 15, 5), 0, 0, 255));
     EXPECT_EQ(View::create(Rect(0, 0, 0, 10))->snapshotImage(2), nullptr) << "an empty view has no image";
+}
+
+TEST_F(ViewRenderingTest, BackdropBlursWhatLiesBeneathIt) {
+    // Black on the left, white on the right, a sharp edge at x = 30; the backdrop covers the
+    // bottom half only, so the top half shows the edge untouched.
+    auto dark = View::create(Rect(0, 0, 30, 60));
+    dark->setBackgroundColor(Color(0, 0, 0, 1));
+    window->addSubview(dark);
+    auto sheet =
+        platform::ui::VisualEffectView::create(platform::ui::BlurEffectStyle::Light, Rect(0, 30, 60, 30));
+    window->addSubview(sheet);
+    auto img = window->renderImage();
+    EXPECT_TRUE(near(pixelAt(img, 29.5, 10), 0, 0, 0)) << "above the backdrop the edge stays sharp";
+    EXPECT_TRUE(near(pixelAt(img, 30.5, 10), 255, 255, 255));
+    Pixel left = pixelAt(img, 29.5, 45), right = pixelAt(img, 30.5, 45);
+    Pixel farLeft = pixelAt(img, 2, 45), farRight = pixelAt(img, 58, 45);
+    EXPECT_LT(std::abs(left.r - right.r), 40) << "the edge is soft beneath the backdrop";
+    EXPECT_GT(farRight.r - farLeft.r, 60) << "far from the edge each side keeps its tone";
+
+    // A change beneath the backdrop repaints the blur across it: the partly repainted frame
+    // equals a full render.
+    window->renderDirty();
+    auto spot = View::create(Rect(40, 50, 4, 4));
+    spot->setBackgroundColor(Color(1, 0, 0, 1));
+    window->insertSubviewBelow(spot, sheet);
+    window->renderDirty();
+    auto full = window->renderImage();
+    auto fb = window->frameBufferImage();
+    ASSERT_EQ(full->byteCount(), fb->byteCount());
+    EXPECT_EQ(full->pixels(), fb->pixels());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tintora {
+namespace platform::ui {
 
 class ImageNameRegistry {
 public:
@@ -36,4 +36,4 @@ private:
     std::set<Request> m_missing;
 };
 
-} // namespace tintora
+} // namespace platform::ui

@@ -1,6 +1,6 @@
-#include "ui/ImageNameRegistry.h"
+#include "platform/ui/ImageNameRegistry.h"
 
-namespace tintora {
+namespace platform::ui {
 
 ImageNameRegistry& ImageNameRegistry::shared() {
     static ImageNameRegistry registry;
@@ -35,4 +35,4 @@ void ImageNameRegistry::reset() {
     m_missing.clear();
 }
 
-} // namespace tintora
+} // namespace platform::ui

@@ -1,0 +1,204 @@
+// Keeping the collage: the ten fields stored into the active collage project, the render
+// of the canvas with its longer side at 2048 pixels, Save, Back and the background save,
+// the values a resumed collage gets back, and the zoom-transition hooks.
+
+#include "collage/COLEditingViewController.h"
+
+#include "collage/CollageEditorGeometry.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
+#include "projects/CollageProject.h"
+#include "projects/ProjectManager.h"
+#include "routing/RoutingInfo.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/services/BuildSettings.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace dispatch = platform::foundation::dispatch;
+namespace flog = platform::foundation::log;
+using platform::graphics::ImagePtr;
+
+void COLEditingViewController::restoreResumedCollage() {
+    auto project = collageProject();
+    if (!project) return;
+    if (m_dataController->getSelTemplateType() == CollageTemplateTypeGrid) {
+        if (auto info = project->getLayoutInfo(); info && m_colLayTemp) {
+            m_colLayTemp->setSelectedLayoutInfo(info);
+            m_dataController->updateOnlyResizableGridView();
+        }
+    }
+    auto values = std::make_shared<COLViewBorderValue>();
+    values->border = project->getBorderWidth();
+    values->padding = project->getBorderPadding();
+    values->cornerRadius = project->getBorderCornerRadius();
+    const auto& palette = viewBorder->colColorPicker->arrCellColor;
+    std::int64_t index = project->getBorderColorIndex();
+    if (index < 0 || index >= static_cast<std::int64_t>(palette.size())) {
+        // An index the palette does not have: start from white and keep it so.
+        flog::warning("The collage's background colour is not in the palette; white is used");
+        index = 0;
+        if (auto active = activeCollageProject()) active->setBorderColorIndex(0);
+    }
+    values->colorIndex = index;
+    values->color =
+        palette.empty() ? platform::graphics::Color::white() : palette[static_cast<std::size_t>(index)];
+    viewBorder->setBorderValues(values);
+}
+
+ImagePtr COLEditingViewController::getImageForSave() {
+    auto container = viewContainerShadow;
+    if (!container) return nullptr;
+    if (!m_viewCollageParent) m_viewCollageParent = ui::View::create({0, 0, 375, 667});
+    const ui::Size size = container->frame().size;
+    const auto out = collagegeometry::outputSizeForContainer(size.width, size.height);
+    const ui::Size inner = container->bounds().size;
+    if (out.width <= 0 || out.height <= 0 || inner.width <= 0 || inner.height <= 0) return nullptr;
+    // The container is drawn straight at the output's pixel density rather than blown up by
+    // a transform: each view's own content is rasterised at the scale it is drawn with, so
+    // only this way do the photos keep their detail at 2048 pixels.
+    const double k = std::max(out.width, out.height) / std::max(inner.width, inner.height);
+    ImagePtr drawn = m_dataController->getImageSnapShootOfView(container, true, k);
+    if (!drawn) return nullptr;
+    const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
+    if (drawn->pixelWidth() == w && drawn->pixelHeight() == h) return drawn->withScale(1.0);
+    // The shorter side may round up by a pixel: keep the truncated size.
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    const int rowBytes = std::min(w, drawn->pixelWidth()) * 4;
+    for (int y = 0; y < std::min(h, drawn->pixelHeight()); ++y)
+        std::copy_n(drawn->data() + static_cast<std::size_t>(y) * drawn->stride(), rowBytes,
+                    px.data() + static_cast<std::size_t>(y) * w * 4);
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+void COLEditingViewController::saveActiveCollageProjectDTO() {
+    auto project = activeCollageProject();
+    if (!project) return;
+    auto values = viewBorder->borderValues();
+    project->setLayoutNo(m_dataController->getSelectedLayoutNo());
+    project->setTempType(m_dataController->getSelTemplateType());
+    project->setLayoutInfo(m_dataController->getCurrentLayoutInfo());
+    project->setCreativeLayoutInfo(m_dataController->getCurrentCreativeLayoutInfo());
+    project->setBorderWidth(values->border);
+    project->setBorderPadding(values->padding);
+    project->setBorderCornerRadius(values->cornerRadius);
+    project->setBorderBackgroundColor(values->color);
+    project->setArrMediaProperty(m_dataController->getAllImageProperty());
+    project->setBorderColorIndex(values->colorIndex);
+}
+
+void COLEditingViewController::btnSavePressed() {
+    save(false);
+}
+
+void COLEditingViewController::btnBackPressed() {
+    if (!RemoteConfigManager::sharedInstance().shouldShowFullScreenAdForPlacement(0)) {
+        backPressedAction();
+        return;
+    }
+    const std::string unit =
+        platform::services::BuildSettings::shared()
+            .value(platform::services::BuildSettings::kInterstitialAdUnitIDs)["EditorBackToMenu"]
+            .toString();
+    std::weak_ptr<COLEditingViewController> weak = selfPtr();
+    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(unit, [weak](bool) {
+        if (auto s = weak.lock()) s->backPressedAction();
+    });
+}
+
+void COLEditingViewController::backPressedAction() {
+    save(true);
+}
+
+void COLEditingViewController::save(bool isBack) {
+    if (!isBack) {
+        transitionFrameRect = ui::Rect(0, 0, 0, 0);
+        m_dataController->resizeAbleGridViewDeselectCell();
+        ImagePtr image = getImageForSave();
+        transitionThumb = image;
+        if (image)
+            flog::info(flog::format("Save image size: {%d, %d}", image->pixelWidth(), image->pixelHeight()));
+        saveActiveCollageProjectDTO();
+        if (auto project = activeCollageProject()) project->save();
+        auto router = makeSaveRouter ? makeSaveRouter() : nullptr;
+        if (!router || !image) return;
+        std::weak_ptr<COLEditingViewController> weak = selfPtr();
+        // The media list is emptied only once the image was handed on: with photo access
+        // refused the editor stays with all its photos, and a later save stores them.
+        router->routingViewControllerAnimated(shared_from_this(), RoutingInfo::withMedia(image), true,
+                                              [weak] {
+                                                  auto s = weak.lock();
+                                                  if (!s) return;
+                                                  s->m_dataController->removeAllMediaProperty();
+                                                  // The stored collage is complete: the emptied
+                                                  // document must not overwrite it when the app
+                                                  // goes to the background behind the sheet.
+                                                  s->m_mediaReleased = true;
+                                              });
+        return;
+    }
+    if (m_leaving) return;
+    m_leaving = true;
+    transitionFrameRect = viewContainerShadow->frame();
+    std::weak_ptr<COLEditingViewController> weak = selfPtr();
+    dispatch::main().async([weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_dataController->resizeAbleGridViewDeselectCell();
+        auto project = s->activeCollageProject();
+        ImagePtr image = s->getImageForSave();
+        if (project && image) project->saveProjectImageOnMain(image);
+        ImagePtr snapshot = s->m_dataController->getImageSnapShootOfView(s->viewContainerShadow, false);
+        s->transitionThumb = snapshot;
+        if (snapshot)
+            flog::info(
+                flog::format("Save image size: {%d, %d}", snapshot->pixelWidth(), snapshot->pixelHeight()));
+        s->saveActiveCollageProjectDTO();
+        if (project) project->save();
+        auto router = s->makeBackRouter ? s->makeBackRouter() : nullptr;
+        if (router) router->routingViewController(s, RoutingInfo::withMedia(snapshot));
+        s->m_dataController->removeAllMediaProperty();
+        s->m_mediaReleased = true;
+    });
+}
+
+void COLEditingViewController::beforeBackgroundSave() {
+    if (m_mediaReleased) return;
+    m_dataController->resizeAbleGridViewDeselectCell();
+    ImagePtr image = getImageForSave();
+    if (auto project = activeCollageProject(); project && image) {
+        project->saveThumbImageOnMain(image);
+        project->saveProjectImageOnMain(image);
+    }
+    saveActiveCollageProjectDTO();
+}
+
+std::shared_ptr<TransitioningProperty> COLEditingViewController::getToTransitionView() {
+    const bool zero = transitionFrameRect.size.width == 0 && transitionFrameRect.size.height == 0 &&
+                      transitionFrameRect.origin.x == 0 && transitionFrameRect.origin.y == 0;
+    return TransitioningProperty::create(
+        transitionThumb, zero ? viewContainerShadow->frame() : transitionFrameRect, viewContainerShadow);
+}
+std::shared_ptr<TransitioningProperty> COLEditingViewController::getFromTransitionView() {
+    return getToTransitionView();
+}
+void COLEditingViewController::actionBeforeFromTransition() {
+    viewContainerShadow->setHidden(true);
+}
+void COLEditingViewController::actionAfterFromTransition() {
+    viewContainerShadow->setHidden(false);
+}
+void COLEditingViewController::actionBeforeToTransition() {
+    viewContainerShadow->setHidden(true);
+}
+void COLEditingViewController::actionAfterToTransition() {
+    viewContainerShadow->setHidden(false);
+}
+
+} // namespace tintora

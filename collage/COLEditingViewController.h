@@ -1,0 +1,173 @@
+#pragma once
+// The collage editor. It shows the collage canvas the document controller drives, a strip
+// of layouts for the photo count, the border panel and a bottom bar (Layout, Border,
+// Replace, Rotate, Mirror, Flip). Replace opens the embedded media picker in replace mode;
+// Rotate, Mirror and Flip change the selected photo's orientation flag. The collage is
+// stored into the active collage project on Save, on Back and when the app goes to the
+// background (COLEditingViewController+Saving.cpp); replacing photos lives in
+// COLEditingViewController+Replace.cpp.
+
+#include "collage/COLDataController.h"
+#include "collage/COLEditingViewControllerInterface.h"
+#include "collage/COLViewBorder.h"
+#include "collage/LayoutCollectionView.h"
+#include "collage/LayoutManager.h"
+#include "collage/VRNImageRotator.h"
+#include "engagement/BannerAdManager.h"
+#include "engagement/BannerAdManagerDelegate.h"
+#include "mediapicker/VRNMediaPickerController.h"
+#include "projects/ProjectBackgroundSaveDelegate.h"
+#include "routing/RouterProtocol.h"
+#include "ui/ProjectTransitioningProtocol.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+
+namespace tintora {
+
+class CollageProject;
+
+class COLEditingViewController : public platform::ui::ViewController,
+                                 public COLEditingViewControllerInterface,
+                                 public LayoutCollectionViewDelegate,
+                                 public mediapicker::CollagePickerDelegate,
+                                 public mediapicker::VRNMediaPickerControllerDelegate,
+                                 public COLViewBorderDelegate,
+                                 public ProjectBackgroundSaveDelegate,
+                                 public ProjectTransitioningProtocol,
+                                 public BannerAdManagerDelegate,
+                                 public LayoutManagerDelegate {
+public:
+    static constexpr const char* kStoryboardName = "COLMain";
+    static constexpr const char* kSceneIdentifier = "COLEditingViewController";
+    static constexpr const char* kSceneIdentifierPad = "COLEditingViewController_ipad";
+    static constexpr double kTopBarHeight = 44;
+    static constexpr double kMenuHeight = 160;
+    static constexpr double kBottomBarHeight = 56;
+    static constexpr double kStripCellWidth = 82;
+
+    COLEditingViewController();
+    ~COLEditingViewController() override;
+    std::string className() const override { return "COLEditingViewController"; }
+    bool prefersStatusBarHidden() const override { return true; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // ---- scene views
+    // The canvas container (centred, shrunk in replace mode, rendered on save) and the
+    // canvas view inside it that the document fills.
+    platform::ui::ViewPtr viewContainerShadow, viewMainLayoutContainer;
+    platform::ui::ViewPtr viewMenuContainer, viewMenu, viewMenuBottomBar, viewTopBar, viewMainBackground;
+    std::shared_ptr<LayoutCollectionView> layoutCollection;
+    std::shared_ptr<COLViewBorder> viewBorder;
+    std::shared_ptr<platform::ui::ScrollView> scrollViewBottomBar;
+    std::shared_ptr<platform::ui::Button> btnFlip, btnLayout, btnBorder, btnReplace, btnRotate, btnMirror;
+    std::shared_ptr<platform::ui::Button> btnBack, btnSave;
+    std::shared_ptr<BannerAdManager> admanager;
+
+    // The resumed project (nil for a new collage).
+    std::shared_ptr<CollageProject> collageProject() const { return m_collageProject.lock(); }
+    void setCollageProject(const std::shared_ptr<CollageProject>& p) { m_collageProject = p; }
+
+    // Routers the screen hands the image to (replaceable in tests).
+    std::function<RouterProtocolPtr()> makeSaveRouter;
+    std::function<RouterProtocolPtr()> makeBackRouter;
+
+    // ---- actions
+    void btnBackPressed();
+    void btnSavePressed();
+    void btnLayoutPressed();
+    void btnBorderPressed();
+    void btnReplacePressed();
+    void btnRotatePressed();
+    void btnMirrorPressed();
+    void btnFlipPressed();
+
+    // ---- COLEditingViewControllerInterface
+    void resizeAbleGridViewIsSelected(bool selected) override;
+    void cellSelectionChanged(platform::ui::View* cell) override;
+    void cellSelectionChangedSelectedDeSelected(platform::ui::View* selected,
+                                                platform::ui::View* deselected) override;
+    void cellSwapCompletedSrcDest(platform::ui::View*, platform::ui::View*) override {}
+    platform::ui::ViewPtr viewMainLayoutContainerShadow() override { return viewContainerShadow; }
+
+    // ---- strip and border panel
+    void selectedLayoutIndex(std::int64_t position) override;
+    void slilderBorderChanged(double value) override;
+    void sliderPaddingChanged(double value) override;
+    void sliderCornerRadiusChanged(double value) override;
+    void sliderAllValueChanged(const COLViewBorderValuePtr& values) override;
+    void colorChanged(const platform::graphics::Color& color, std::int64_t colorIndex) override;
+    std::int64_t getBorderViewModeForCurrentLayout() const;
+    void selectedTemplateShapeNo(std::int64_t number);
+    void selectedTemplateLayoutNo(std::int64_t number);
+    void enableSingleImageModifyingOptions(bool enable);
+
+    // ---- replace picker (COLEditingViewController+Replace.cpp)
+    void embedReplacePicker();
+    void showReplacePicker(bool show);
+    bool isReplaceModeOn() const { return m_replaceMode; }
+    void addImageWithDegradedImage(const platform::graphics::ImagePtr& image,
+                                   const std::string& identifier) override;
+    void updateImagWithFullResImage(const platform::graphics::ImagePtr& image,
+                                    const std::string& identifier) override;
+    void removeImageForIdentifier(const std::string& identifier) override;
+    void dismissMediaPicker(mediapicker::VRNMediaPickerController* picker) override;
+    std::optional<bool> shouldHideCancelBtn() override { return false; }
+    void mediaPickerDidFinishPickingMediaWithInfo(mediapicker::VRNMediaPickerController*,
+                                                  const std::vector<mediapicker::MediaPtr>&) override {}
+    std::shared_ptr<mediapicker::VRNMediaPickerController> pickerController;
+
+    // ---- saving (COLEditingViewController+Saving.cpp)
+    platform::graphics::ImagePtr getImageForSave();
+    void saveActiveCollageProjectDTO();
+    void save(bool isBack);
+    void backPressedAction();
+    void beforeBackgroundSave() override;
+    void restoreResumedCollage();
+    std::shared_ptr<TransitioningProperty> getToTransitionView() override;
+    std::shared_ptr<TransitioningProperty> getFromTransitionView() override;
+    void actionBeforeFromTransition() override;
+    void actionAfterFromTransition() override;
+    void actionBeforeToTransition() override;
+    void actionAfterToTransition() override;
+    platform::graphics::ImagePtr transitionThumb;
+    platform::ui::Rect transitionFrameRect;
+
+    // A downloaded layout pack arrived: rebuild the current layout and reload the strip.
+    void updateAfterLayoutDownload() override;
+
+    // ---- banner
+    void bannerAdLoaded(const std::shared_ptr<platform::ui::View>& banner,
+                        const std::shared_ptr<platform::ui::ViewController>& presenting) override;
+
+private:
+    std::shared_ptr<COLEditingViewController> selfPtr();
+    void buildScene();
+    void initLayoutView();
+    void
+    applyOrientation(platform::graphics::ImagePtr (VRNImageRotator::*op)(const platform::graphics::ImagePtr&)
+                         const);
+    void scrollToMiddle(const std::shared_ptr<platform::ui::Button>& button);
+    void loadBanner();
+    std::shared_ptr<CollageProject> activeCollageProject() const;
+
+    std::shared_ptr<COLDataController> m_dataController;
+    std::shared_ptr<CollageLayoutTemplates> m_colLayTemp;
+    VRNImageRotator m_rotator;
+    platform::ui::Point m_centerOfLayoutContainer;
+    platform::ui::ViewPtr m_viewCollageParent;
+    bool m_isBorderPaddingAdjusted = false;
+    bool m_replaceMode = false;
+    bool m_leaving = false;
+    // The media list was emptied after the collage was handed on (Save, Back).
+    bool m_mediaReleased = false;
+    std::weak_ptr<CollageProject> m_collageProject;
+};
+
+} // namespace tintora

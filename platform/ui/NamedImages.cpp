@@ -1,0 +1,177 @@
+#include "platform/ui/NamedImages.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/VectorImage.h"
+#include "platform/ui/ImageNameRegistry.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace platform::ui {
+
+namespace {
+
+struct NamedImageCacheEntry {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t bytes = 0;
+    graphics::ImagePtr image;
+};
+
+std::mutex g_namedImageMutex;
+std::map<std::pair<std::string, double>, NamedImageCacheEntry> g_namedImageCache;
+
+// One candidate file for a name: its file name and the scale its pixels are drawn for
+// (0 for a vector document, drawn at the caller's scale).
+struct NamedImageCandidate {
+    std::string fileName;
+    double scale;
+};
+
+// Where each file name first occurs in a bundle, in the bundle's own search order. Kept per
+// bundle folder and rebuilt when any folder of the tree changed (a file added, removed or
+// renamed changes its folder's time), so a lookup costs a few stat calls, not a walk.
+struct NamedImageBundleIndex {
+    std::vector<std::pair<std::filesystem::path, std::filesystem::file_time_type>> folders;
+    std::map<std::string, std::string> firstPathByName;
+};
+std::map<std::string, NamedImageBundleIndex> g_namedImageBundleIndexes;
+
+bool namedImageIndexCurrent(const NamedImageBundleIndex& index) {
+    for (const auto& [folder, time] : index.folders) {
+        std::error_code ec;
+        auto now = std::filesystem::last_write_time(folder, ec);
+        if (ec || now != time) return false;
+    }
+    return !index.folders.empty();
+}
+
+NamedImageBundleIndex buildNamedImageIndex(const foundation::Bundle& bundle) {
+    NamedImageBundleIndex index;
+    const std::filesystem::path root = bundle.bundlePath();
+    std::error_code ec;
+    // Folder times are read before the files are listed: a change in between makes the
+    // index look stale next time rather than current.
+    index.folders.emplace_back(root, std::filesystem::last_write_time(root, ec));
+    if (ec) return {};
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+            auto time = std::filesystem::last_write_time(it->path(), typeError);
+            if (!typeError) index.folders.emplace_back(it->path(), time);
+        }
+    }
+    for (const auto& p : bundle.pathsForResourcesOfType(""))
+        index.firstPathByName.emplace(std::filesystem::path(p).filename().string(), p);
+    return index;
+}
+
+// Where each of `fileNames` first occurs in the bundle (empty when nowhere).
+std::vector<std::string> namedImagePaths(const foundation::Bundle& bundle,
+                                         const std::vector<std::string>& fileNames) {
+    const std::string key = bundle.bundlePath().string();
+    std::lock_guard lock(g_namedImageMutex);
+    auto it = g_namedImageBundleIndexes.find(key);
+    if (it == g_namedImageBundleIndexes.end() || !namedImageIndexCurrent(it->second))
+        it = g_namedImageBundleIndexes.insert_or_assign(key, buildNamedImageIndex(bundle)).first;
+    std::vector<std::string> out;
+    for (const auto& name : fileNames) {
+        auto found = it->second.firstPathByName.find(name);
+        out.push_back(found == it->second.firstPathByName.end() ? std::string() : found->second);
+    }
+    return out;
+}
+
+std::vector<NamedImageCandidate> namedImageCandidates(const std::string& name, double screenScale) {
+    std::vector<NamedImageCandidate> out{{name + ".svg", 0}};
+    std::array<int, 3> order{1, 2, 3};
+    // Nearest the screen's scale first; ties go to the sharper file.
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        double da = std::abs(a - screenScale), db = std::abs(b - screenScale);
+        return da != db ? da < db : a > b;
+    });
+    for (int s : order)
+        for (const char* ext : {".png", ".jpg"})
+            out.push_back({(s == 1 ? name : name + "@" + std::to_string(s) + "x") + ext, double(s)});
+    if (std::filesystem::path(name).has_extension()) out.push_back({name, 1});
+    return out;
+}
+
+graphics::ImagePtr decodeNamedImage(const std::string& path, double fileScale, double screenScale) {
+    std::error_code ec;
+    auto modified = std::filesystem::last_write_time(path, ec);
+    if (ec) return nullptr;
+    auto bytesOnDisk = std::filesystem::file_size(path, ec);
+    if (ec) return nullptr;
+    std::pair<std::string, double> key{path, fileScale > 0 ? fileScale : screenScale};
+    {
+        std::lock_guard lock(g_namedImageMutex);
+        auto it = g_namedImageCache.find(key);
+        if (it != g_namedImageCache.end() && it->second.modified == modified &&
+            it->second.bytes == bytesOnDisk)
+            return it->second.image;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!graphics::ImageCodec::readFile(path, bytes, error)) return nullptr;
+    graphics::DecodeResult decoded;
+    if (graphics::VectorImage::looksLikeSvg(bytes.data(), bytes.size()))
+        decoded = graphics::VectorImage::render(bytes.data(), bytes.size(), key.second);
+    else
+        decoded = graphics::ImageCodec::decode(bytes, fileScale > 0 ? fileScale : 1.0);
+    if (!decoded) {
+        foundation::log::error("Image file unreadable: " + path + " (" + decoded.error + ")");
+        return nullptr;
+    }
+    std::lock_guard lock(g_namedImageMutex);
+    g_namedImageCache[key] = {modified, bytesOnDisk, decoded.image};
+    return decoded.image;
+}
+
+} // namespace
+
+graphics::ImagePtr NamedImages::imageNamed(const std::string& name, const foundation::Bundle& bundle) {
+    return imageNamed(name, bundle, Screen::main().scale());
+}
+
+graphics::ImagePtr NamedImages::imageNamed(const std::string& name, const foundation::Bundle& bundle,
+                                           double scale) {
+    // No name asks for no image (an optional picture left unset).
+    if (name.empty()) return nullptr;
+    if (!(scale > 0)) scale = 1;
+    auto candidates = namedImageCandidates(name, scale);
+    std::vector<std::string> paths(candidates.size());
+    if (name.find('/') != std::string::npos) {
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            paths[i] = bundle.pathForResource(candidates[i].fileName, "");
+    } else {
+        // The first file of each name wins, in the bundle's own stable order.
+        std::vector<std::string> fileNames;
+        for (const auto& c : candidates)
+            fileNames.push_back(c.fileName);
+        paths = namedImagePaths(bundle, fileNames);
+    }
+    graphics::ImagePtr image;
+    for (std::size_t i = 0; i < candidates.size() && !image; ++i)
+        if (!paths[i].empty()) image = decodeNamedImage(paths[i], candidates[i].scale, scale);
+    std::string bundlePath = bundle.bundlePath().string();
+    if (ImageNameRegistry::shared().record(name, bundlePath, image != nullptr))
+        foundation::log::error("Missing image \"" + name + "\" in " + bundlePath);
+    return image;
+}
+
+void NamedImages::clearCache() {
+    std::lock_guard lock(g_namedImageMutex);
+    g_namedImageCache.clear();
+    g_namedImageBundleIndexes.clear();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,112 @@
+#include "collage/CollageEditorGeometry.h"
+#include "collage/VRNImageRotator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using platform::graphics::Image;
+using platform::graphics::Orientation;
+using tintora::VRNImageRotator;
+namespace cg = tintora::collagegeometry;
+
+struct RotatorRow {
+    Orientation in, rotate, mirror, flip;
+};
+
+TEST(CollageEditorRotator, OrientationTableHoldsAllTwentyFourEntries) {
+    using O = Orientation;
+    const std::array<RotatorRow, 8> rows{{
+        {O::Up, O::Left, O::UpMirrored, O::DownMirrored},
+        {O::Down, O::Right, O::DownMirrored, O::UpMirrored},
+        {O::Left, O::Down, O::RightMirrored, O::LeftMirrored},
+        {O::Right, O::Up, O::LeftMirrored, O::RightMirrored},
+        {O::UpMirrored, O::RightMirrored, O::Up, O::Down},
+        {O::DownMirrored, O::LeftMirrored, O::Down, O::Up},
+        {O::LeftMirrored, O::UpMirrored, O::Right, O::Left},
+        {O::RightMirrored, O::DownMirrored, O::Left, O::Right},
+    }};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.in));
+        EXPECT_EQ(VRNImageRotator::rotatedAntiClockwise(r.in), r.rotate);
+        EXPECT_EQ(VRNImageRotator::mirroredLeftToRight(r.in), r.mirror);
+        EXPECT_EQ(VRNImageRotator::flippedTopToBottom(r.in), r.flip);
+    }
+}
+
+TEST(CollageEditorRotator, RepeatedPressesReturnToStartAndKeepPixels) {
+    VRNImageRotator rotator;
+    for (int o = 0; o < 8; ++o) {
+        auto start = Image::blank(3, 2, 2.0)->withOrientation(static_cast<Orientation>(o));
+        auto rotated = start;
+        for (int i = 0; i < 4; ++i)
+            rotated = rotator.rotateImageAntiClockWiseOfImage(rotated);
+        EXPECT_EQ(rotated->orientation(), start->orientation());
+        EXPECT_EQ(
+            rotator.flipImageLeftToRightOfImage(rotator.flipImageLeftToRightOfImage(start))->orientation(),
+            start->orientation());
+        EXPECT_EQ(
+            rotator.flipImageTopToBottomOfImage(rotator.flipImageTopToBottomOfImage(start))->orientation(),
+            start->orientation());
+        EXPECT_EQ(rotated->data(), start->data()); // same pixels, no copy
+        EXPECT_DOUBLE_EQ(rotated->scale(), 2.0);
+    }
+    EXPECT_EQ(rotator.rotateImageAntiClockWiseOfImage(nullptr), nullptr);
+}
+
+TEST(CollageEditorGeometry, OutputSizeKeepsLongerSideAt2048Truncated) {
+    struct Case {
+        double w, h, outW, outH;
+    };
+    for (const Case& c : {Case{375, 375, 2048, 2048}, Case{300, 200, 2048, 1365}, Case{200, 300, 1365, 2048},
+                          Case{0, 0, 2048, 2048}}) {
+        auto s = cg::outputSizeForContainer(c.w, c.h);
+        EXPECT_EQ(s.width, c.outW) << c.w << "x" << c.h;
+        EXPECT_EQ(s.height, c.outH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(CollageEditorGeometry, StripItemSideOnPhonesAndPads) {
+    EXPECT_EQ(cg::stripItemSide(320, false), 134);
+    EXPECT_EQ(cg::stripItemSide(375, false), 157); // 157.03
+    EXPECT_EQ(cg::stripItemSide(414, false), 173); // 173.3
+    EXPECT_EQ(cg::stripItemSide(768, true), 250);
+    EXPECT_EQ(cg::stripItemSide(1024, true), 333); // 333.3
+}
+
+TEST(CollageEditorGeometry, ReplaceGeometryOnNotchPutsPickerAndCanvasLower) {
+    const auto plain = cg::replaceGeometry(375, false);
+    const auto notch = cg::replaceGeometry(375, true);
+    EXPECT_DOUBLE_EQ(plain.pickerTopHeight, 375 * 200.0 / 320 + 84);
+    EXPECT_DOUBLE_EQ(notch.pickerTopHeight - plain.pickerTopHeight, 44);
+    EXPECT_DOUBLE_EQ(plain.shrunkSide, 187.5);
+    EXPECT_DOUBLE_EQ(plain.shrunkCentreY, 187.5 / 2 + (plain.pickerTopHeight - 84 - 187.5) / 2);
+    EXPECT_DOUBLE_EQ(notch.shrunkCentreY - plain.shrunkCentreY, 42);
+}
+
+TEST(CollageEditorGeometry, LoadGeometryOnNotchAndPlainPhones) {
+    const platform::graphics::Rect menu(0, 517, 375, 150);
+    const auto plain = cg::editorLoadGeometry(375, 44, menu, false);
+    EXPECT_EQ(plain.topBarHeight, 44);
+    EXPECT_EQ(plain.menuFrame.origin.y, 517);
+    EXPECT_DOUBLE_EQ(plain.canvasCentre.y, 44 + (517 - 44) / 2.0);
+    EXPECT_DOUBLE_EQ(plain.canvasCentre.x, 187.5);
+
+    const platform::graphics::Rect menuX(0, 662, 375, 150);
+    const auto notch = cg::editorLoadGeometry(375, 44, menuX, true);
+    EXPECT_EQ(notch.topBarHeight, 88);
+    EXPECT_EQ(notch.menuFrame.origin.y, 628);
+    EXPECT_EQ(notch.menuFrame.size.height, 184);
+    EXPECT_DOUBLE_EQ(notch.canvasCentre.y, 44 + (628 - 44) / 2.0);
+}
+
+TEST(CollageEditorGeometry, NoBannerOnPadOrSmallPhone) {
+    EXPECT_FALSE(cg::editorShowsBanner(true, 1024));
+    EXPECT_FALSE(cg::editorShowsBanner(false, 568));
+    EXPECT_TRUE(cg::editorShowsBanner(false, 667));
+    EXPECT_TRUE(cg::editorShowsBanner(false, 812));
+}
+
+} // namespace

@@ -1,0 +1,685 @@
+#include "CollageFixture.h"
+
+#include "collage/COLEditingViewController.h"
+#include "collage/COLPickerController.h"
+#include "collage/COLViewBorder.h"
+#include "collage/CollageRouter.h"
+#include "collage/CollageScenes.h"
+#include "collage/LayoutCollectionView.h"
+#include "projects/CollageProject.h"
+#include "routing/AppStoryboard.h"
+#include "routing/RoutingInfo.h"
+#include "ui/ImageEffects.h"
+
+#include "platform/graphics/ImageCodec.h"
+#include "platform/photos/CloudAssetFetcher.h"
+#include "platform/photos/CloudDownloader.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/services/AnalyticsSink.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/NavigationController.h"
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+namespace collagetest {
+namespace {
+
+namespace ph = platform::photos;
+
+// Records the values the border panel reports.
+class RecordingBorderDelegate : public COLViewBorderDelegate {
+public:
+    std::vector<std::string> calls;
+    void slilderBorderChanged(double v) override { calls.push_back("border " + std::to_string(int(v))); }
+    void sliderPaddingChanged(double v) override { calls.push_back("padding " + std::to_string(int(v))); }
+    void sliderCornerRadiusChanged(double v) override { calls.push_back("corner " + std::to_string(int(v))); }
+    void sliderAllValueChanged(const COLViewBorderValuePtr&) override { calls.push_back("all"); }
+    void colorChanged(const Color&, std::int64_t i) override {
+        calls.push_back("color " + std::to_string(i));
+    }
+};
+
+// A router that only remembers what it was handed; it calls the completion only when told.
+class RecordingRouter : public RouterProtocol {
+public:
+    int calls = 0;
+    bool completes = false;
+    ImagePtr media;
+    void routingViewController(const ViewControllerPtr&, const vrnkit::VRObjectPtr& info) override {
+        ++calls;
+        media = RoutingInfo::mediaImageOf(info);
+    }
+    void routingViewControllerAnimated(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info, bool,
+                                       std::function<void()> done) override {
+        routingViewController(from, info);
+        if (completes && done) done();
+    }
+};
+
+int countEvents(const std::string& name, const std::string& key = {}, const std::string& value = {}) {
+    int n = 0;
+    for (const auto& e : platform::services::AnalyticsSink::shared().recordedEvents()) {
+        if (e.name != name) continue;
+        if (!key.empty()) {
+            auto it = e.attributes.find(key);
+            if (it == e.attributes.end() || it->second.toString() != value) continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+class CollageScreens : public CollageTest {
+protected:
+    void SetUp() override {
+        CollageTest::SetUp();
+        CollageScenes::registerAll();
+        platform::services::AnalyticsSink::shared().clear();
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(1) << 40);
+        home = make<ViewController>();
+        nav = NavigationController::create(home);
+        window->setRootViewController(nav);
+        // The app's delegate holds the window whose navigation stack the routers push on.
+        appDelegate = std::make_shared<ApplicationDelegate>();
+        appDelegate->window = window;
+        Application::shared().setDelegate(appDelegate);
+        advance(0.1);
+    }
+    void TearDown() override {
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+        ph::PhotoLibrary::shared().setRootPath({});
+        nav.reset();
+        home.reset();
+        CollageTest::TearDown();
+    }
+    // Three solid photos in the media list: red, green, blue.
+    static void threePhotos() {
+        addPhotos(
+            {solidPhoto(64, 64, 255, 0, 0), solidPhoto(64, 64, 0, 255, 0), solidPhoto(64, 64, 0, 0, 255)});
+    }
+    // A new collage of the media list with the grid layout `number` on screen.
+    std::shared_ptr<COLEditingViewController> openNewEditor(std::int64_t number = 0) {
+        auto doc = COLDataController::shared();
+        auto project = ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+        doc->setSelTemplateType(CollageTemplateTypeGrid);
+        doc->setSelectedLayoutNo(number);
+        // As the router does: the grid store holds the chosen layout before the canvas is built.
+        auto store = doc->getCollageLayoutTemplates();
+        store->setSelectedLayoutInfo(store->getLayoutInfoForLayoutType(doc->getSelectedLayoutType(),
+                                                                       static_cast<std::int32_t>(number)));
+        auto editor = make<COLEditingViewController>();
+        nav->pushViewController(editor, false);
+        advance(0.5);
+        return editor;
+    }
+    ViewControllerPtr home;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<ApplicationDelegate> appDelegate;
+};
+
+// ---- border panel
+
+TEST_F(CollageScreens, BorderPanelModesDimTheValueButtonsThatDoNotApply) {
+    auto panel = make<COLViewBorder>(Rect(0, 0, 375, 104));
+    window->addSubview(panel);
+    advance(0.1);
+    struct Row {
+        int mode;
+        double border, padding, corner;
+        bool borderPressed;
+    };
+    for (const Row& r : {Row{3, 1, 0.1, 0.1, true}, Row{0, 1, 1, 1, true}, Row{1, 1, 1, 0.1, true},
+                         Row{2, 1, 0.1, 1, true}, Row{7, 1, 1, 1, true}}) {
+        SCOPED_TRACE(r.mode);
+        panel->setBorderViewMode(r.mode);
+        EXPECT_DOUBLE_EQ(panel->btnBorder->alpha(), r.border);
+        EXPECT_DOUBLE_EQ(panel->btnPadding->alpha(), r.padding);
+        EXPECT_DOUBLE_EQ(panel->btnCornerRadius->alpha(), r.corner);
+        EXPECT_EQ(panel->btnPadding->userInteractionEnabled, r.padding == 1);
+        EXPECT_EQ(panel->btnBorder->isSelected(), r.borderPressed);
+    }
+    // Mode 0 after a dimming mode leaves the selected button as it was.
+    panel->btnPaddingPressed();
+    panel->setBorderViewMode(0);
+    EXPECT_TRUE(panel->btnPadding->isSelected());
+    EXPECT_FALSE(panel->btnBorder->isSelected());
+}
+
+TEST_F(CollageScreens, BorderPanelSliderAndValuesReachTheDelegate) {
+    auto panel = make<COLViewBorder>(Rect(0, 0, 375, 104));
+    window->addSubview(panel);
+    panel->layoutIfNeeded();
+    advance(0.1);
+    auto delegate = std::make_shared<RecordingBorderDelegate>();
+    panel->setBorderDelegate(delegate);
+    // No value button selected: the slider changes nothing.
+    panel->slider->setValue(60);
+    panel->slideValueChanged();
+    EXPECT_TRUE(delegate->calls.empty());
+
+    auto values = std::make_shared<COLViewBorderValue>();
+    values->colorIndex = 2;
+    panel->setBorderValues(values);
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"all"});
+    EXPECT_EQ(panel->colColorPicker->selectedCell, 2);
+
+    panel->btnPaddingPressed();
+    EXPECT_FLOAT_EQ(float(panel->slider->value()), 28.5f);
+    panel->slider->setValue(40);
+    panel->slideValueChanged();
+    EXPECT_EQ(delegate->calls.back(), "padding 40");
+    EXPECT_EQ(panel->borderValues()->padding, 40);
+    EXPECT_EQ(panel->borderValues()->border, 28.5);
+
+    // The palette starts with white; the ring is black on swatch 0, white elsewhere.
+    ASSERT_GE(panel->colColorPicker->arrCellColor.size(), 3u);
+    EXPECT_EQ(panel->colColorPicker->arrCellColor[0], Color::white());
+    panel->btnColorPressed();
+    advance(0.5);
+    for (int i : {0, 2}) {
+        panel->colColorPicker->tapItemAtIndexPath(IndexPath(0, i));
+        advance(0.5);
+        auto cell = std::dynamic_pointer_cast<TNColorCell>(
+            panel->colColorPicker->cellForItemAtIndexPath(IndexPath(0, i)));
+        ASSERT_TRUE(cell) << panel->colColorPicker->visibleCells().size() << " visible, frame "
+                          << panel->colColorPicker->frame().width() << "x"
+                          << panel->colColorPicker->frame().height();
+        EXPECT_FALSE(cell->viewSelection->isHidden());
+        EXPECT_EQ(cell->viewSelection->borderColor(), i == 0 ? Color::black() : Color::white());
+        EXPECT_EQ(delegate->calls.back(), "color " + std::to_string(i));
+    }
+}
+
+// ---- editor
+
+TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
+    threePhotos();
+    auto editor = openNewEditor();
+    EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+    auto doc = COLDataController::shared();
+    editor->btnRotatePressed(); // nothing selected: nothing changes
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 0);
+
+    doc->setSelectedMediaPropertyIndex(0);
+    editor->resizeAbleGridViewIsSelected(true);
+    EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 1.0);
+    editor->btnRotatePressed();
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
+    // The canvas re-fitted the turned photo in its cell, which clears the flag.
+    EXPECT_FALSE(doc->getMediaPropertyByIndex(0)->boolOrientationModified);
+    ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
+    EXPECT_EQ(doc->viewResizeAbleGrid->mArrAllCells[0]->imgView->image(),
+              doc->getMediaPropertyByIndex(0)->imgImageMod);
+    for (int i = 0; i < 3; ++i)
+        editor->btnRotatePressed();
+    editor->btnMirrorPressed();
+    editor->btnMirrorPressed();
+    editor->btnFlipPressed();
+    editor->btnFlipPressed();
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 0);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(1)->imageOrientation, 0);
+
+    // Opening the border panel deselects and dims the photo operations.
+    editor->btnBorderPressed();
+    EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+}
+
+TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImageWasNotHandedOn) {
+    threePhotos();
+    auto editor = openNewEditor();
+    auto router = std::make_shared<RecordingRouter>();
+    editor->makeSaveRouter = [router] { return router; };
+    auto values = std::make_shared<COLViewBorderValue>();
+    values->border = 50;
+    values->colorIndex = 2;
+    values->color = editor->viewBorder->colColorPicker->arrCellColor.at(2);
+    editor->viewBorder->setBorderValues(values);
+    auto doc = COLDataController::shared();
+    doc->setSelectedMediaPropertyIndex(1);
+    editor->resizeAbleGridViewIsSelected(true);
+    advance(0.5);
+
+    editor->btnSavePressed();
+    ASSERT_EQ(router->calls, 1);
+    ASSERT_TRUE(router->media);
+    EXPECT_EQ(router->media->pixelWidth(), 2048);
+    EXPECT_EQ(router->media->pixelHeight(), 2048);
+    // The border band is the swatch; no selection outline anywhere near it.
+    const auto swatch = values->color;
+    auto px = [&](int x, int y) {
+        const auto* p = router->media->data() + (static_cast<std::size_t>(y) * 2048 + x) * 4;
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    for (auto [x, y] : {std::pair{3, 3}, std::pair{2044, 3}, std::pair{3, 2044}, std::pair{1024, 10}}) {
+        auto c = px(x, y);
+        EXPECT_NEAR(c[0], swatch.red * 255, 1) << x << "," << y;
+        EXPECT_NEAR(c[1], swatch.green * 255, 1) << x << "," << y;
+        EXPECT_NEAR(c[2], swatch.blue * 255, 1) << x << "," << y;
+    }
+    // The photos the router never took stay in the media list, and the project holds them.
+    EXPECT_EQ(doc->getMediaPropertyCount(), 3);
+    auto project = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().activeProject());
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->getArrMediaProperty().size(), 3u);
+    EXPECT_EQ(project->getBorderColorIndex(), 2);
+    EXPECT_FLOAT_EQ(float(project->getBorderWidth()), 50.f);
+    EXPECT_FLOAT_EQ(float(project->getBorderPadding()), 28.5f);
+
+    // Once a router hands the image on, the list is emptied.
+    router->completes = true;
+    editor->btnSavePressed();
+    EXPECT_EQ(doc->getMediaPropertyCount(), 0);
+}
+
+TEST_F(CollageScreens, TheSaveRenderKeepsThePhotosDetail) {
+    // Vertical stripes 4 pixels wide: drawn at the canvas's on-screen size and blown up,
+    // they would melt into grey.
+    std::vector<std::uint8_t> px(1024 * 1024 * 4, 255);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if ((x / 4) % 2)
+                std::fill_n(px.begin() + (static_cast<std::ptrdiff_t>(y) * 1024 + x) * 4, 3, std::uint8_t(0));
+    auto stripes = platform::graphics::Image::create(1024, 1024, std::move(px));
+    addPhotos({stripes, stripes, stripes});
+    auto editor = openNewEditor();
+    auto image = editor->getImageForSave();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelWidth(), 2048);
+    EXPECT_DOUBLE_EQ(image->scale(), 1.0);
+    auto grid = COLDataController::shared()->viewResizeAbleGrid;
+    ASSERT_TRUE(grid && grid->getNumberOfCells() == 3);
+    // Along a row through the middle of cell 0, each rendered pixel against the stripe the
+    // photo has there (where the image view puts it): only the pixels on a stripe's edge
+    // may differ.
+    const auto& cell = grid->mArrAllCells[0];
+    auto container = editor->viewContainerShadow.get();
+    const auto shown = cell->imgView->convertRectTo(cell->imgView->bounds(), container);
+    const auto centre =
+        cell->convertPointTo({cell->bounds().width() / 2, cell->bounds().height() / 2}, container);
+    const double k = 2048 / container->bounds().width();
+    const int cy = int(centre.y * k);
+    int wrong = 0, n = 0;
+    for (int x = int(centre.x * k) - 60; x < int(centre.x * k) + 60; ++x, ++n) {
+        const double photoX = ((x + 0.5) / k - shown.x()) * 1024 / shown.width();
+        const int expected = (int(photoX) / 4) % 2 ? 0 : 255;
+        const int got = image->data()[(static_cast<std::size_t>(cy) * 2048 + x) * 4 + 1];
+        if (std::abs(got - expected) > 100) ++wrong;
+    }
+    EXPECT_LT(wrong, n / 8) << wrong << " of " << n << " pixels off their stripe";
+}
+
+TEST_F(CollageScreens, ResumedPaletteIndexOutsideThePaletteBecomesWhite) {
+    threePhotos();
+    auto project = std::dynamic_pointer_cast<CollageProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+    ASSERT_TRUE(project);
+    project->setBorderColorIndex(999);
+    project->setBorderWidth(10);
+    auto editor = make<COLEditingViewController>();
+    editor->setCollageProject(project);
+    nav->pushViewController(editor, false);
+    advance(0.5);
+    EXPECT_EQ(editor->viewBorder->borderValues()->colorIndex, 0);
+    EXPECT_EQ(editor->viewMainLayoutContainer->backgroundColor(), Color::white());
+    EXPECT_EQ(project->getBorderColorIndex(), 0);
+    EXPECT_FLOAT_EQ(float(editor->viewBorder->borderValues()->border), 10.f);
+}
+
+TEST_F(CollageScreens, TheDocumentLetsGoOfAGoneEditorsCanvases) {
+    threePhotos();
+    {
+        auto editor = openNewEditor();
+        nav->popViewController(false);
+        advance(0.5);
+    }
+    advance(0.5);
+    auto doc = COLDataController::shared();
+    EXPECT_FALSE(doc->viewCanvas());
+    doc->updateCellsImage(0); // a late image for a gone canvas does nothing
+}
+
+// ---- start screen
+
+TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
+    auto start = make<COLPickerController>();
+    nav->pushViewController(start, false);
+    advance(0.5);
+    auto doc = COLDataController::shared();
+    start->addImageWithDegradedImage(solidPhoto(8, 8, 1, 1, 1), "p1");
+    auto full = solidPhoto(64, 64, 2, 2, 2);
+    start->updateImagWithFullResImage(full, "p1");
+    ASSERT_EQ(doc->getMediaPropertyCount(), 1);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imgImage, full);
+    // A full image whose degraded one never came adds the photo.
+    start->updateImagWithFullResImage(solidPhoto(64, 64, 3, 3, 3), "p2");
+    EXPECT_EQ(doc->getMediaPropertyCount(), 2);
+    EXPECT_EQ(doc->getSelectedLayoutType(), 2);
+    EXPECT_EQ(countEvents("PHOTO_SELECTED", "TYPE", "COLLAGE"), 2);
+    start->removeImageForIdentifier("p1");
+    ASSERT_EQ(doc->getMediaPropertyCount(), 1);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->url, "p2");
+    start->btnBackPressed();
+    advance(1);
+    EXPECT_EQ(doc->getMediaPropertyCount(), 0);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// ---- layout strip
+
+class RecordingStripDelegate : public LayoutCollectionViewDelegate {
+public:
+    std::vector<std::int64_t> taps;
+    void selectedLayoutIndex(std::int64_t position) override { taps.push_back(position); }
+};
+
+class CollageStrip : public CollageScreens {
+protected:
+    void SetUp() override {
+        CollageScreens::SetUp();
+        threePhotos();
+        strip = make<LayoutCollectionViewWithAnimation>(Rect(0, 100, 375, 180));
+        delegate = std::make_shared<RecordingStripDelegate>();
+        strip->setLayoutCollectionDelegate(delegate);
+        window->addSubview(strip);
+        strip->reloadData();
+        advance(0.5);
+    }
+    std::shared_ptr<LayoutCollectionViewCell> cellAt(int item) {
+        strip->layoutIfNeeded();
+        return std::dynamic_pointer_cast<LayoutCollectionViewCell>(
+            strip->cellForItemAtIndexPath(IndexPath(0, item)));
+    }
+    std::shared_ptr<LayoutCollectionViewWithAnimation> strip;
+    std::shared_ptr<RecordingStripDelegate> delegate;
+};
+
+TEST_F(CollageStrip, InterleavesGridAndShapePreviewsAndReportsTheTappedPosition) {
+    auto doc = COLDataController::shared();
+    const auto grids = doc->getNumberOfNormalLayout(), shapes = doc->getNumberOfShapeLayout();
+    ASSERT_GT(grids, 1);
+    ASSERT_GT(shapes, 1);
+    EXPECT_EQ(strip->numberOfItemsInSection(0), grids + shapes);
+    // A grid preview places one image view per photo; a shape preview is one scaled view.
+    for (int item : {0, 1, 2}) {
+        auto cell = cellAt(item);
+        ASSERT_TRUE(cell) << item;
+        const bool shape = item % 2 == 1;
+        EXPECT_EQ(cell->viewLayout->subviews().size(), shape ? 1u : 3u) << item;
+        if (!shape) {
+            // Every photo of a grid preview keeps a 2 % margin inside the preview.
+            const auto side = cell->viewLayout->bounds().width();
+            for (const auto& v : cell->viewLayout->subviews()) {
+                EXPECT_GE(v->frame().minX(), side * 0.02 - 0.01);
+                EXPECT_LE(v->frame().maxX(), side * 0.98 + 0.01);
+            }
+        }
+    }
+    tap(cellAt(1)->convertPointTo({20, 20}, nullptr));
+    ASSERT_EQ(delegate->taps.size(), 1u);
+    EXPECT_EQ(delegate->taps[0], 1);
+
+    strip->setSelectedCellIndexPath(IndexPath(0, 2));
+    EXPECT_DOUBLE_EQ(cellAt(2)->borderWidth(), 2);
+    EXPECT_DOUBLE_EQ(cellAt(0)->borderWidth(), 0);
+    // A position past the end only takes the frame off the old cell.
+    strip->setSelectedCellIndexPath(IndexPath(0, 99));
+    EXPECT_DOUBLE_EQ(cellAt(2)->borderWidth(), 0);
+}
+
+TEST_F(CollageStrip, CellsGrowInOnlyAfterTheStripScrolled) {
+    auto shownAlpha = [](const LayoutCollectionViewCell& c) { return c.viewLayout->presentation().alpha; };
+    auto shownScale = [](const LayoutCollectionViewCell& c) {
+        return c.viewLayout->presentation().transform.a;
+    };
+    // The screen came on (flag off): reloaded cells show at once.
+    strip->boolShouldAnimateCell = false;
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    advance(0.01);
+    ASSERT_TRUE(cellAt(0));
+    EXPECT_DOUBLE_EQ(shownAlpha(*cellAt(0)), 1);
+    EXPECT_DOUBLE_EQ(shownScale(*cellAt(0)), 1);
+
+    // A drag scrolls the strip: cells coming into view start small and transparent.
+    drag({300, 190}, {60, 190});
+    EXPECT_TRUE(strip->boolShouldAnimateCell);
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    advance(0.01);
+    ASSERT_FALSE(strip->visibleCells().empty());
+    auto cell = strip->visibleCells().front();
+    auto layoutCell = std::dynamic_pointer_cast<LayoutCollectionViewCell>(cell);
+    ASSERT_TRUE(layoutCell);
+    EXPECT_LT(shownAlpha(*layoutCell), 0.2);
+    EXPECT_LT(shownScale(*layoutCell), 0.75);
+    advance(0.4);
+    EXPECT_DOUBLE_EQ(shownAlpha(*layoutCell), 1);
+    EXPECT_DOUBLE_EQ(shownScale(*layoutCell), 1);
+}
+
+// ---- router
+
+TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneScreen) {
+    threePhotos();
+    auto doc = COLDataController::shared();
+    ASSERT_GT(doc->getNumberOfShapeLayout(), 1);
+    auto start = make<ViewController>();
+    nav->pushViewController(start, false);
+    advance(0.2);
+    auto info = RoutingInfo::create();
+    info->setValue(3LL, RoutingInfo::kIndex);
+    auto snapshot = solidPhoto(10, 10, 1, 2, 3);
+    info->setMediaImage(snapshot);
+    auto router = std::make_shared<CollageRouter>();
+    router->routingViewController(start, info);
+    advance(1);
+    EXPECT_EQ(doc->getSelTemplateType(), doc->getTemplateTypeForIndex(3));
+    EXPECT_EQ(doc->getSelTemplateType(), CollageTemplateTypeShape);
+    EXPECT_EQ(doc->getSelectedLayoutNo(), 1);
+    auto project = ProjectManager::shared().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->thumbImage(), snapshot);
+    EXPECT_EQ(countEvents("PROJECT_STARTED", "NEW", "YES"), 1);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController()));
+}
+
+TEST_F(CollageScreens, NewProjectWithoutStorageShowsTheAlertAndMakesNoProject) {
+    threePhotos();
+    platform::foundation::Sandbox::setFreeSpaceOverride(1024);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kIndex);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    advance(0.5);
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), Router::kStorageAlertTitle);
+}
+
+class CollageResume : public CollageScreens {
+protected:
+    void SetUp() override {
+        CollageScreens::SetUp();
+        lib = m_root / "library";
+        fs::create_directories(lib);
+        for (auto [name, shade] :
+             {std::pair{"a.jpg", 40}, std::pair{"b.jpg", 120}, std::pair{"c.jpg", 200}}) {
+            auto bytes = platform::graphics::ImageCodec::jpegData(
+                solidPhoto(80, 60, std::uint8_t(shade), 10, 10), 0.9);
+            std::ofstream(lib / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        ph::PhotoLibrary::shared().setRootPath(lib);
+        ph::PhotoLibrary::shared().setAuthorizationStatus(ph::AuthorizationStatus::Authorized);
+        ph::PhotoLibrary::shared().checkForChanges();
+        for (const auto& a : ph::PhotoLibrary::shared().fetchAssets())
+            ids[a->originalFilename()] = a->localIdentifier();
+    }
+    // A saved collage of a, b and c, the first rotated, made the active project.
+    std::shared_ptr<CollageProject> savedProject() {
+        auto project = std::dynamic_pointer_cast<CollageProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+        std::vector<std::shared_ptr<COLImageProperty>> records;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            auto r = std::make_shared<COLImageProperty>();
+            r->url = ids[name];
+            records.push_back(r);
+        }
+        records[0]->imageOrientation = 2;
+        records[0]->boolOrientationModified = true;
+        project->setArrMediaProperty(records);
+        project->setTempType(CollageTemplateTypeGrid);
+        project->setLayoutNo(0);
+        ProjectManager::shared().setActiveProject(project);
+        return project;
+    }
+    std::shared_ptr<COLEditingViewController> resumedEditor() {
+        return std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController());
+    }
+    fs::path lib;
+    std::map<std::string, std::string> ids;
+};
+
+TEST_F(CollageResume, AllPhotosPresentPushesAtOnceWithTheirOrientation) {
+    auto project = savedProject();
+    ASSERT_EQ(ph::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({ids["a.jpg"]}).count(), 1u);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    ASSERT_TRUE(resumedEditor());
+    EXPECT_EQ(resumedEditor()->collageProject(), project);
+    EXPECT_FALSE(home->presentedViewController());
+    auto doc = COLDataController::shared();
+    ASSERT_EQ(doc->getMediaPropertyCount(), 3);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
+    EXPECT_EQ(static_cast<int>(doc->getMediaPropertyByIndex(0)->imgImageMod->orientation()), 2);
+    EXPECT_EQ(countEvents("PROJECT_STARTED", "NEW", "NO"), 1);
+}
+
+TEST_F(CollageResume, AMissingPhotoShowsOneAlertAndThePlaceholderThenPushesOnce) {
+    savedProject();
+    fs::remove(lib / "b.jpg");
+    ph::PhotoLibrary::shared().checkForChanges();
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), CollageRouter::kMissingTitle);
+    EXPECT_EQ(alert->message(), CollageRouter::kMissingMessage);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    ASSERT_EQ(alert->actions().size(), 1u);
+    alert->actions()[0]->perform();
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto doc = COLDataController::shared();
+    ASSERT_EQ(doc->getMediaPropertyCount(), 3);
+    auto placeholder = ImageEffects::vrn_imageWithName(CollageRouter::kMissingImageName,
+                                                       platform::foundation::Bundle::main());
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(1)->imgImage->pixelWidth(), placeholder->pixelWidth());
+    EXPECT_NE(doc->getMediaPropertyByIndex(0)->imgImage->pixelWidth(), placeholder->pixelWidth());
+}
+
+// A cloud download that hangs until the test lets it go, then fails.
+class HangingCloudDownloader : public ph::CloudDownloader {
+public:
+    std::optional<ph::PhotosError> download(const std::string&, const std::filesystem::path&,
+                                            const std::function<bool(double)>&) override {
+        std::unique_lock lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [this] { return released; });
+        return ph::PhotosError::cloud(ph::PhotosErrorCode::DownloadFailed, "the connection was reset");
+    }
+    void waitUntilEntered() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [this] { return entered; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        cv.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+};
+
+TEST_F(CollageResume, APhotoThatNeverArrivesCountsAsMissingAfterTheTimeout) {
+    // Only the marker of a cloud photo is in the library; its download never answers.
+    std::ofstream(lib / "d.jpg.cloud.json") << R"({"url": "https://photos.invalid/d.jpg", "width": 80,)"
+                                            << R"( "height": 60})";
+    ph::PhotoLibrary::shared().checkForChanges();
+    std::string cloudId;
+    for (const auto& a : ph::PhotoLibrary::shared().fetchAssets())
+        if (a->originalFilename() == "d.jpg") cloudId = a->localIdentifier();
+    ASSERT_FALSE(cloudId.empty());
+    auto downloader = std::make_shared<HangingCloudDownloader>();
+    ph::CloudAssetFetcher::setDownloader(downloader);
+    // Even when a check fails, the hanging download is let go before the fixture waits for it.
+    std::shared_ptr<void> letGo(nullptr, [downloader](void*) {
+        downloader->release();
+        platform::foundation::dispatch::settle();
+        ph::CloudAssetFetcher::setDownloader(nullptr);
+    });
+
+    auto project = std::dynamic_pointer_cast<CollageProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeCollage));
+    auto record = std::make_shared<COLImageProperty>();
+    record->url = cloudId;
+    project->setArrMediaProperty({record});
+    project->setTempType(CollageTemplateTypeGrid);
+    ProjectManager::shared().setActiveProject(project);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    downloader->waitUntilEntered();
+
+    auto shownAlert = [&] {
+        auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+        return alert ? alert : std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    };
+    advance(CollageRouter::kResumeRequestTimeout - 1);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    advance(2);
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), CollageRouter::kMissingTitle);
+    alert->actions()[0]->perform();
+    advance(1);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto doc = COLDataController::shared();
+    ASSERT_EQ(doc->getMediaPropertyCount(), 1);
+    auto placeholder = ImageEffects::vrn_imageWithName(CollageRouter::kMissingImageName,
+                                                       platform::foundation::Bundle::main());
+    ASSERT_TRUE(placeholder && doc->getMediaPropertyByIndex(0)->imgImage);
+    EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imgImage->pixelWidth(), placeholder->pixelWidth());
+
+    // The late answer changes nothing: no second alert, no second editor.
+    downloader->release();
+    platform::foundation::dispatch::settle();
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto shown = shownAlert();
+    EXPECT_TRUE(!shown || shown == alert);
+}
+
+} // namespace
+} // namespace collagetest
