@@ -104,7 +104,6 @@ void TNEditingViewController::showOrHideColorPanel(bool hide) {
     // The touch overlay lies exactly over the holder (touches on it are the drawing ones).
     auto overlay = subViewForBrushLabelMove;
     const double lift = hide ? 0 : canvasLiftAbovePanel();
-    m_canvasLift = lift;
     const Rect holderFrame = canvasHolderFrame(lift);
     if (hide) {
         bottomEffect->setAlpha(1);

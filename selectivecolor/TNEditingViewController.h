@@ -231,7 +231,6 @@ private:
     bool isPad() const;
     bool m_panelHidden = true;
     // How far the photo is lifted so that the recolour panel does not cover it.
-    double m_canvasLift = 0;
     platform::graphics::Rect canvasHolderFrame(double lift);
     double canvasLiftAbovePanel();
 };

@@ -62,11 +62,15 @@ void widenByBackdrops(const View& window, const View& v, graphics::Rect& dirty) 
 } // namespace
 
 graphics::Rect BackdropBlur::widenedDirtyRect(const View& window, const graphics::Rect& dirty) {
-    if (dirty.isNull() || dirty.isEmpty()) return dirty;
+    if (dirty.isNull() || dirty.isEmpty() || VisualEffectView::liveCount() == 0) return dirty;
+    // Until nothing grows: a backdrop that widens the area may reach one visited before it.
     graphics::Rect out = dirty;
-    for (const auto& sub : window.subviews())
-        widenByBackdrops(window, *sub, out);
-    return out;
+    for (;;) {
+        const graphics::Rect before = out;
+        for (const auto& sub : window.subviews())
+            widenByBackdrops(window, *sub, out);
+        if (out == before) return out;
+    }
 }
 
 void BackdropBlur::paint(cairo_t* cr, const graphics::Rect& bounds, double radiusPoints, double alpha) {

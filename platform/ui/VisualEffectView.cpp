@@ -1,9 +1,24 @@
 #include "platform/ui/VisualEffectView.h"
 
+#include <atomic>
+
 namespace platform::ui {
 
+namespace {
+std::atomic<int> g_liveVisualEffectViews{0};
+} // namespace
+
 VisualEffectView::VisualEffectView(BlurEffectStyle style, const Rect& frame) : View(frame), m_style(style) {
+    g_liveVisualEffectViews.fetch_add(1, std::memory_order_relaxed);
     setBackgroundColor(tintForStyle(style));
+}
+
+VisualEffectView::~VisualEffectView() {
+    g_liveVisualEffectViews.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int VisualEffectView::liveCount() {
+    return g_liveVisualEffectViews.load(std::memory_order_relaxed);
 }
 
 void VisualEffectView::didCreate() {

@@ -23,6 +23,9 @@ enum class BlurEffectStyle {
 class VisualEffectView : public View {
 public:
     explicit VisualEffectView(BlurEffectStyle style = BlurEffectStyle::Regular, const Rect& frame = {});
+    ~VisualEffectView() override;
+    // How many exist now, so a repaint need not look for backdrops where there are none.
+    static int liveCount();
     static std::shared_ptr<VisualEffectView> create(BlurEffectStyle style = BlurEffectStyle::Regular,
                                                     const Rect& frame = {}) {
         return make<VisualEffectView>(style, frame);

@@ -239,17 +239,22 @@ GLint FilterProgram::uniformLocation(const std::string& name) {
     return it->second;
 }
 
-std::string FilterContext::shaderSource(const std::string& fragmentName) {
+const std::string& FilterContext::shaderSource(const std::string& fragmentName) {
+    // Read once per process: a new combination of fused stages reads every stage's source.
+    auto found = m_sources.find(fragmentName);
+    if (found != m_sources.end()) return found->second;
+    std::string& cached = m_sources[fragmentName];
     const std::string path =
         foundation::Bundle::main().pathForResource(fragmentName, "fsh", "shaders/filters");
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
         foundation::log::error("Filter engine: no shader source for " + fragmentName);
-        return {};
+        return cached;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return text.str();
+    cached = text.str();
+    return cached;
 }
 
 FilterProgram& FilterContext::program(const std::string& fragmentName) {

@@ -204,10 +204,11 @@ private:
     std::deque<PendingFrame> m_pending;
     bool m_draining = false;
 
-    std::string shaderSource(const std::string& fragmentName);
+    const std::string& shaderSource(const std::string& fragmentName);
 
     // GL thread only; never emptied (see above).
     std::map<std::string, std::unique_ptr<FilterProgram>> m_programs;
+    std::map<std::string, std::string> m_sources; // shader texts by name, GL thread only
     std::map<std::vector<std::string>, std::unique_ptr<FilterProgram>> m_stagePrograms;
 
     std::mutex m_cacheMutex;
