@@ -14,7 +14,7 @@ namespace {
 // its size (and twice that for the trim), the tuning the allocator would reach by itself
 // after the app's first large free; it stays dynamic, so larger frees still raise them.
 struct ImageHeapWarmUp {
-    static constexpr std::size_t kBlockBytes = 8u << 20;
+    static constexpr std::size_t kBlockBytes = 4u << 20;
     ImageHeapWarmUp() {
         void* volatile block = std::malloc(kBlockBytes);
         std::free(block);
