@@ -255,7 +255,7 @@ void CurveView::reportCurve(int curveIndex) {
     if (m_delegate) m_delegate->toneCurveDidChange(points);
 }
 
-void CurveView::draw(gfx::DrawingContext& ctx, const ui::Rect& rect) {
+void CurveView::drawGrid(gfx::DrawingContext& ctx, const ui::Rect& rect) const {
     const ui::Rect p(rect.x() + kInset, rect.y() + kInset, rect.width() - 2 * kInset,
                      rect.height() - 2 * kInset);
     ctx.saveState();
@@ -283,6 +283,46 @@ void CurveView::draw(gfx::DrawingContext& ctx, const ui::Rect& rect) {
     diagonal.moveTo({p.minX(), p.maxY()});
     diagonal.lineTo({p.maxX(), p.minY()});
     ctx.strokePath(diagonal);
+    ctx.restoreState();
+}
+
+void CurveView::draw(gfx::DrawingContext& ctx, const ui::Rect& rect) {
+    // The cached grid is a copy pixel for pixel only when the context is this view's own
+    // bitmap (the rectangle filling it, whole pixels, no transform); otherwise it is drawn.
+    const double scale = ctx.scale();
+    const auto wholePixels = [scale](double v) {
+        const double px = v * scale;
+        return std::abs(px - std::round(px)) < 1e-9;
+    };
+    const auto t = ctx.currentTransform();
+    const auto near = [](double v, double to) { return std::abs(v - to) < 1e-9; };
+    const bool copyable = cachesGrid && near(t.a, 1) && near(t.b, 0) && near(t.c, 0) && near(t.d, 1) &&
+                          near(t.tx, 0) && near(t.ty, 0) && ctx.size().width == rect.width() &&
+                          ctx.size().height == rect.height() && wholePixels(rect.x()) &&
+                          wholePixels(rect.y()) && wholePixels(rect.width()) && wholePixels(rect.height()) &&
+                          ctx.alpha() == 1 && ctx.blendMode() == gfx::BlendMode::Normal;
+    if (!copyable) {
+        drawGrid(ctx, rect);
+    } else {
+        auto& cache = m_gridCache;
+        if (!cache.image || cache.size != rect.size || cache.scale != scale || !(cache.color == gridColor)) {
+            cache = {};
+            if (auto grid = gfx::DrawingContext::createImageContext(rect.size, false, scale)) {
+                grid->translate(-rect.x(), -rect.y());
+                drawGrid(*grid, rect);
+                cache = {grid->makeImage(), rect.size, scale, gridColor};
+            }
+        }
+        if (cache.image) {
+            ctx.saveState();
+            ctx.setInterpolationQuality(gfx::InterpolationQuality::None);
+            ctx.drawImage(cache.image, rect);
+            ctx.restoreState();
+        } else {
+            drawGrid(ctx, rect);
+        }
+    }
+    ctx.saveState();
     ctx.setShadow(gfx::Color(0, 0, 0, 0.5), {0, 0}, 3);
     for (int c = 0; c < static_cast<int>(m_curves.size()); ++c) {
         if (!m_curves[static_cast<std::size_t>(c)].isVisible) continue;

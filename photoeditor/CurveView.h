@@ -9,6 +9,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/View.h"
 
@@ -85,10 +86,16 @@ public:
     void draw(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) override;
 
     platform::graphics::Color gridColor;
+    // Whether the grid is drawn once into a bitmap kept for later redraws (off: drawn each
+    // time, as a reference for the copy).
+    bool cachesGrid = true;
     bool continuous = true;
     int numberOfCurve = 2;
 
 private:
+    // The grid and the diagonal with their shadows: the same on every redraw while the
+    // points move, so drawn once into a bitmap and copied.
+    void drawGrid(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) const;
     std::shared_ptr<ControlPoint> addControlPoint();
     void panControlPoint(platform::ui::PanGestureRecognizer& pan);
     void reportCurve(int curveIndex);
@@ -96,6 +103,12 @@ private:
     std::vector<Curve> m_curves;
     CurveGridDelegate* m_delegate = nullptr;
     platform::ui::Point m_panStart;
+    struct GridCache {
+        platform::graphics::ImagePtr image;
+        platform::ui::Size size;
+        double scale = 0;
+        platform::graphics::Color color;
+    } m_gridCache;
 };
 
 } // namespace tintora
