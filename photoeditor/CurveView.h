@@ -86,16 +86,18 @@ public:
     void draw(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) override;
 
     platform::graphics::Color gridColor;
-    // Whether the grid is drawn once into a bitmap kept for later redraws (off: drawn each
-    // time, as a reference for the copy).
+    // Whether redraws keep bitmaps of what did not change: the grid, and the grid with the
+    // curves below the one being moved (off: everything drawn each time, as a reference).
     bool cachesGrid = true;
     bool continuous = true;
     int numberOfCurve = 2;
 
 private:
-    // The grid and the diagonal with their shadows: the same on every redraw while the
-    // points move, so drawn once into a bitmap and copied.
+    // The grid and the diagonal with their shadows.
     void drawGrid(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) const;
+    // Curve `c` with its shadow, along `line`.
+    void drawCurve(platform::graphics::DrawingContext& ctx, int c,
+                   const std::vector<platform::graphics::Point>& line) const;
     std::shared_ptr<ControlPoint> addControlPoint();
     void panControlPoint(platform::ui::PanGestureRecognizer& pan);
     void reportCurve(int curveIndex);
@@ -103,12 +105,25 @@ private:
     std::vector<Curve> m_curves;
     CurveGridDelegate* m_delegate = nullptr;
     platform::ui::Point m_panStart;
-    struct GridCache {
-        platform::graphics::ImagePtr image;
-        platform::ui::Size size;
-        double scale = 0;
+    // What a curve looks like: a redraw keeps the layers below the first curve that changed.
+    struct CurveLook {
+        bool visible = false;
         platform::graphics::Color color;
-    } m_gridCache;
+        std::vector<platform::graphics::Point> line;
+        bool operator==(const CurveLook&) const = default;
+    };
+    // A bitmap of the grid and the first `looks.size()` curves as drawn for this geometry.
+    struct LayerCache {
+        platform::graphics::ImagePtr image;
+        platform::ui::Rect rect;
+        double scale = 0;
+        platform::graphics::Color gridColor;
+        std::vector<CurveLook> looks;
+        bool matches(const platform::ui::Rect& r, double s, const platform::graphics::Color& g,
+                     const std::vector<CurveLook>& current) const;
+    };
+    LayerCache m_gridLayer, m_curveLayers;
+    std::vector<CurveLook> m_lastLooks;
 };
 
 } // namespace tintora

@@ -140,9 +140,10 @@ TEST(CurveView, ResetReportsTheFiveIdentityPointsAndTheDrawnCurveIsTheAppliedOne
     EXPECT_EQ(v->pointsOfCurve(1), Curve::getCurveDefaultPoints());
 }
 
-// The grid is drawn once and copied on later redraws; every redraw must give the bytes of
-// the grid drawn in place: at each scale, after the curves move, after the grid colour
-// changes, and in a rectangle that is not whole pixels (which draws in place).
+// Redraws copy kept bitmaps of the grid and of the curves that did not move; every redraw
+// must give the bytes of everything drawn in place: at each scale, whichever curve moves,
+// after colour and visibility changes, and in a rectangle that is not whole pixels (which
+// draws in place).
 TEST(CurveView, RedrawsWithTheKeptGridMatchTheGridDrawnInPlaceByteForByte) {
     namespace gfx = platform::graphics;
     struct Case {
@@ -173,8 +174,12 @@ TEST(CurveView, RedrawsWithTheKeptGridMatchTheGridDrawnInPlaceByteForByte) {
         };
         both([](CurveView&) {});
         both([](CurveView& v) { v.setControlPoint({0.5, 0.25}, 2, 1); });
+        both([](CurveView& v) { v.setControlPoint({0.5, 0.4}, 2, 1); });
         both([](CurveView& v) { v.setControlPoint({0.3, 0.8}, 1, 0); });
+        both([](CurveView& v) { v.setCurveColor(gfx::Color(0.9, 0.2, 0.2, 0.6), 1); });
         both([](CurveView& v) { v.gridColor = gfx::Color(1, 0.8, 0.2, 0.7); });
+        both([](CurveView& v) { v.setCurveIsVisible(false, 0); });
+        both([](CurveView& v) { v.setControlPoint({0.6, 0.5}, 2, 1); });
     }
     // Through the view renderer, as the screen shows it.
     auto kept = CurveView::create(ui::Rect(0, 0, 150, 150));
