@@ -161,10 +161,10 @@ void PEAllEditManager::applyAllFiltersToEditingImage() {
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     auto& context = gl::FilterContext::shared();
     context.run([&] {
+        stillImage->setRenderSize(w, h);
         if (m_lookedUp->replay(w, h)) return;
         m_lookedUp->clear();
         lookupFilter->addTarget(m_lookedUp);
-        stillImage->setRenderSize(w, h);
         lookupImage->processImage();
         stillImage->processImage();
         lookupFilter->removeTarget(m_lookedUp);
