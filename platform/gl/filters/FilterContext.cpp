@@ -301,7 +301,8 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     auto& slot = m_stagePrograms[fragmentNames];
     if (slot) return *slot;
     std::string label = "stages";
-    std::string source = "precision highp float;\nvarying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
+    std::string source = "precision highp float;\nprecision highp sampler2D;\n"
+                         "varying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
     std::string calls;
     bool complete = !fragmentNames.empty();
     for (std::size_t i = 0; i < fragmentNames.size() && complete; ++i) {
@@ -317,8 +318,10 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
         // Between stages the colour stays in float, clamped as a frame would clamp it.
         calls += "    c = clamp(" + prefix + "filterPixel(c), 0.0, 1.0);\n";
     }
-    // The input is 8-bit levels: snapped back to them, since a software GL driver may
-    // convert texels to float with a few hundredths of a level of error.
+    // Samplers default to low precision in a fragment shader, and a driver may then compute
+    // a texel read and the arithmetic on it in half floats (a few hundredths of a level off,
+    // a tenth or more after a lookup): every filter shader asks for high-precision samplers.
+    // The input is 8-bit levels, snapped back to them all the same.
     source += "void main() {\n    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) / 255.0;\n" +
               calls + "    gl_FragColor = c;\n}\n";
     slot = std::make_unique<FilterProgram>(

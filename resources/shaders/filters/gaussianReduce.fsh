@@ -3,6 +3,7 @@
 // pixels around the image read the clamped edge, so they hold the reduction of the
 // edge-replicated image. sourceTexel is one source pixel in texture units.
 precision highp float;
+precision highp sampler2D;
 uniform sampler2D sourceImage;
 uniform float factor;
 uniform float margin;

@@ -3,6 +3,7 @@
 // into one bilinear read at their weighted position, so taps hold half the kernel's
 // width. The edge pixel repeats beyond the edge (clamped reads).
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform vec2 texelStep;
