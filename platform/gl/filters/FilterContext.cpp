@@ -239,6 +239,26 @@ GLint FilterProgram::uniformLocation(const std::string& name) {
     return it->second;
 }
 
+GLint FilterProgram::stageUniformLocation(std::size_t stage, const std::string& name) {
+    if (stage >= m_stageLocations.size()) m_stageLocations.resize(stage + 1);
+    auto& locations = m_stageLocations[stage];
+    auto it = locations.find(name);
+    if (it == locations.end())
+        it = locations.emplace(name, m_program.uniformLocation("s" + std::to_string(stage) + "_" + name))
+                 .first;
+    return it->second;
+}
+
+GLint FilterProgram::positionAttribute() {
+    if (m_positionAttribute == -2) m_positionAttribute = m_program.attributeLocation("position");
+    return m_positionAttribute;
+}
+
+GLint FilterProgram::texCoordAttribute() {
+    if (m_texCoordAttribute == -2) m_texCoordAttribute = m_program.attributeLocation("inputTexCoord");
+    return m_texCoordAttribute;
+}
+
 const std::string& FilterContext::shaderSource(const std::string& fragmentName) {
     // Read once per process: a new combination of fused stages reads every stage's source.
     auto found = m_sources.find(fragmentName);
@@ -341,19 +361,19 @@ FilterFrame FilterContext::resolve(FilterFrame frame) {
     output->bind();
     stages.use();
     bindTexture(0, frame.framebuffer->texture(), true);
-    glUniform1i(stages.uniformLocation("sourceImage"), 0);
+    static const std::string kSourceSampler = "sourceImage";
+    glUniform1i(stages.uniformLocation(kSourceSampler), 0);
     int unit = 1;
     for (std::size_t i = 0; i < frame.stages.size(); ++i) {
-        const std::string prefix = "s" + std::to_string(i) + "_";
         for (const auto& [name, value] : frame.stages[i]->uniforms)
-            value.upload(stages.uniformLocation(prefix + name));
+            value.upload(stages.stageUniformLocation(i, name));
         for (const auto& sampler : frame.stages[i]->samplers) {
             bindTexture(unit, sampler.texture, true);
-            glUniform1i(stages.uniformLocation(prefix + sampler.name), unit);
+            glUniform1i(stages.stageUniformLocation(i, sampler.name), unit);
             ++unit;
         }
     }
-    drawQuad(stages.glProgram());
+    drawQuad(stages);
     glActiveTexture(GL_TEXTURE0);
     return {output, frame.renderScale, {}};
 }
@@ -366,11 +386,11 @@ void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void FilterContext::drawQuad(const GLProgram& program) {
+void FilterContext::drawQuad(FilterProgram& program) {
     static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    const GLint position = program.attributeLocation("position");
-    const GLint coordinate = program.attributeLocation("inputTexCoord");
+    const GLint position = program.positionAttribute();
+    const GLint coordinate = program.texCoordAttribute();
     if (position < 0) return;
     glDisable(GL_BLEND);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

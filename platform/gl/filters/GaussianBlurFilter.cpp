@@ -43,7 +43,7 @@ void GaussianBlurFilter::tapPass(const FilterFramebuffer& source, const FilterFr
     glUniform2f(program().uniformLocation("texelStep"), stepX, stepY);
     glUniform2fv(program().uniformLocation("taps"), static_cast<GLsizei>(taps.size() / 2), taps.data());
     glUniform1f(program().uniformLocation("tapCount"), static_cast<float>(taps.size() / 2));
-    FilterContext::drawQuad(program().glProgram());
+    FilterContext::drawQuad(program());
 }
 
 void GaussianBlurFilter::separable(const FilterFramebuffer& source, const FilterFramebuffer& target,
@@ -99,7 +99,7 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     glUniform1f(m_reduce->uniformLocation("margin"), static_cast<float>(margin));
     glUniform2f(m_reduce->uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
                 1.0f / static_cast<float>(h));
-    FilterContext::drawQuad(m_reduce->glProgram());
+    FilterContext::drawQuad(*m_reduce);
 
     const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - f * f / 4.0)) / f;
     separable(*reduced, *blurred, reducedSigma);
@@ -114,7 +114,7 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
                 static_cast<float>(double(h) / (double(f) * rh)));
     glUniform2f(m_enlarge->uniformLocation("coordinateOffset"), static_cast<float>(double(margin) / rw),
                 static_cast<float>(double(margin) / rh));
-    FilterContext::drawQuad(m_enlarge->glProgram());
+    FilterContext::drawQuad(*m_enlarge);
     return {output, input.renderScale, {}};
 }
 
