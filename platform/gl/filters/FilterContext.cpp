@@ -277,12 +277,13 @@ const std::string& FilterContext::shaderSource(const std::string& fragmentName) 
     return cached;
 }
 
-FilterProgram& FilterContext::program(const std::string& fragmentName) {
-    auto& slot = m_programs[fragmentName];
+FilterProgram& FilterContext::program(const std::string& fragmentName, const std::string& defines) {
+    auto& slot = m_programs[defines.empty() ? fragmentName : fragmentName + "\n" + defines];
     if (!slot) {
-        const std::string source = shaderSource(fragmentName);
+        const std::string& source = shaderSource(fragmentName);
         slot = std::make_unique<FilterProgram>(
-            source.empty() ? GLProgram{} : GLProgram::fromSource(kFilterVertexSource, source, fragmentName));
+            source.empty() ? GLProgram{}
+                           : GLProgram::fromSource(kFilterVertexSource, defines + source, fragmentName));
     }
     return *slot;
 }

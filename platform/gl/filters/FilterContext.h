@@ -159,8 +159,9 @@ public:
     std::shared_ptr<FilterFramebuffer> textureFrame(GLTexture texture);
     // The process's program of the shared vertex stage and
     // resources/shaders/filters/<name>.fsh (invalid, and logged once, when the source is
-    // missing or does not build).
-    FilterProgram& program(const std::string& fragmentName);
+    // missing or does not build). `defines` ("#define NAME value" lines) go before the
+    // source; each distinct text is its own program, built once.
+    FilterProgram& program(const std::string& fragmentName, const std::string& defines = {});
     // The process's program that runs the `filterPixel` functions of these shaders one
     // after another on `sourceImage`: stage i's uniforms and samplers are named
     // "s<i>_<name>".
