@@ -354,6 +354,18 @@ BENCHMARK(BM_Thumbnails)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Threads of this process whose name starts with `prefix` (the software GL driver names its
+// rasteriser threads "llvmpipe-<n>").
+int benchThreadsNamed(const std::string& prefix) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind(prefix, 0) == 0) ++count;
+    }
+    return count;
+}
+
 long peakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -395,6 +407,10 @@ int main(int argc, char** argv) {
             if (read) std::printf("memory: %s render of 2048x1536 grows the peak by %s", what, line);
         }
     }
+    // The GL driver rasterises on the same cores as the CPU peers: both thread counts.
+    (void)gl::FilterContext::shared().isAvailable();
+    std::printf("threads: GL rasteriser %d, CPU peer %d, cores %u\n", benchThreadsNamed("llvmpipe"),
+                platform::graphics::ImageUtils::maxThreads(), std::thread::hardware_concurrency());
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -172,12 +172,11 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
     EXPECT_EQ(edited->pixelHeight(), h);
     auto expected = filterref::toImage(
         filterref::chain(filterref::fromImage(photo), filterref::fromImage(look), settings));
-    // Both round to 8 bits where a pass ends; where they round a level apart (a software
-    // driver's float is a few hundredths of a level off), the sharpening and the curves
-    // after it widen the gap a little.
+    // Both round to 8 bits where a pass ends; where they round a level apart (a value
+    // within a hair of half a level), the sharpening and the curves after it widen the gap.
     auto diff = filterref::compare(edited, expected);
     EXPECT_LE(diff.mean, 0.5);
-    EXPECT_GE(diff.withinFraction(3), 0.998);
+    EXPECT_GE(diff.withinFraction(3), 0.999);
     EXPECT_LE(diff.maximum, 8);
 
     m.applyAllFiltersToEditingImage();

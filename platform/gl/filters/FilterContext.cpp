@@ -239,6 +239,26 @@ GLint FilterProgram::uniformLocation(const std::string& name) {
     return it->second;
 }
 
+GLint FilterProgram::stageUniformLocation(std::size_t stage, const std::string& name) {
+    if (stage >= m_stageLocations.size()) m_stageLocations.resize(stage + 1);
+    auto& locations = m_stageLocations[stage];
+    auto it = locations.find(name);
+    if (it == locations.end())
+        it = locations.emplace(name, m_program.uniformLocation("s" + std::to_string(stage) + "_" + name))
+                 .first;
+    return it->second;
+}
+
+GLint FilterProgram::positionAttribute() {
+    if (m_positionAttribute == -2) m_positionAttribute = m_program.attributeLocation("position");
+    return m_positionAttribute;
+}
+
+GLint FilterProgram::texCoordAttribute() {
+    if (m_texCoordAttribute == -2) m_texCoordAttribute = m_program.attributeLocation("inputTexCoord");
+    return m_texCoordAttribute;
+}
+
 const std::string& FilterContext::shaderSource(const std::string& fragmentName) {
     // Read once per process: a new combination of fused stages reads every stage's source.
     auto found = m_sources.find(fragmentName);
@@ -257,12 +277,13 @@ const std::string& FilterContext::shaderSource(const std::string& fragmentName) 
     return cached;
 }
 
-FilterProgram& FilterContext::program(const std::string& fragmentName) {
-    auto& slot = m_programs[fragmentName];
+FilterProgram& FilterContext::program(const std::string& fragmentName, const std::string& defines) {
+    auto& slot = m_programs[defines.empty() ? fragmentName : fragmentName + "\n" + defines];
     if (!slot) {
-        const std::string source = shaderSource(fragmentName);
+        const std::string& source = shaderSource(fragmentName);
         slot = std::make_unique<FilterProgram>(
-            source.empty() ? GLProgram{} : GLProgram::fromSource(kFilterVertexSource, source, fragmentName));
+            source.empty() ? GLProgram{}
+                           : GLProgram::fromSource(kFilterVertexSource, defines + source, fragmentName));
     }
     return *slot;
 }
@@ -301,7 +322,8 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     auto& slot = m_stagePrograms[fragmentNames];
     if (slot) return *slot;
     std::string label = "stages";
-    std::string source = "precision highp float;\nvarying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
+    std::string source = "precision highp float;\nprecision highp sampler2D;\n"
+                         "varying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
     std::string calls;
     bool complete = !fragmentNames.empty();
     for (std::size_t i = 0; i < fragmentNames.size() && complete; ++i) {
@@ -317,8 +339,10 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
         // Between stages the colour stays in float, clamped as a frame would clamp it.
         calls += "    c = clamp(" + prefix + "filterPixel(c), 0.0, 1.0);\n";
     }
-    // The input is 8-bit levels: snapped back to them, since a software GL driver may
-    // convert texels to float with a few hundredths of a level of error.
+    // Samplers default to low precision in a fragment shader, and a driver may then compute
+    // a texel read and the arithmetic on it in half floats (a few hundredths of a level off,
+    // a tenth or more after a lookup): every filter shader asks for high-precision samplers.
+    // The input is 8-bit levels, snapped back to them all the same.
     source += "void main() {\n    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) / 255.0;\n" +
               calls + "    gl_FragColor = c;\n}\n";
     slot = std::make_unique<FilterProgram>(
@@ -338,19 +362,19 @@ FilterFrame FilterContext::resolve(FilterFrame frame) {
     output->bind();
     stages.use();
     bindTexture(0, frame.framebuffer->texture(), true);
-    glUniform1i(stages.uniformLocation("sourceImage"), 0);
+    static const std::string kSourceSampler = "sourceImage";
+    glUniform1i(stages.uniformLocation(kSourceSampler), 0);
     int unit = 1;
     for (std::size_t i = 0; i < frame.stages.size(); ++i) {
-        const std::string prefix = "s" + std::to_string(i) + "_";
         for (const auto& [name, value] : frame.stages[i]->uniforms)
-            value.upload(stages.uniformLocation(prefix + name));
+            value.upload(stages.stageUniformLocation(i, name));
         for (const auto& sampler : frame.stages[i]->samplers) {
             bindTexture(unit, sampler.texture, true);
-            glUniform1i(stages.uniformLocation(prefix + sampler.name), unit);
+            glUniform1i(stages.stageUniformLocation(i, sampler.name), unit);
             ++unit;
         }
     }
-    drawQuad(stages.glProgram());
+    drawQuad(stages);
     glActiveTexture(GL_TEXTURE0);
     return {output, frame.renderScale, {}};
 }
@@ -363,11 +387,11 @@ void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void FilterContext::drawQuad(const GLProgram& program) {
+void FilterContext::drawQuad(FilterProgram& program) {
     static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    const GLint position = program.attributeLocation("position");
-    const GLint coordinate = program.attributeLocation("inputTexCoord");
+    const GLint position = program.positionAttribute();
+    const GLint coordinate = program.texCoordAttribute();
     if (position < 0) return;
     glDisable(GL_BLEND);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -102,8 +102,8 @@ struct FilterFrame {
     bool isPending() const { return !stages.empty(); }
 };
 
-// A program shared by the filters that draw with it, with its uniform locations looked up
-// once each.
+// A program shared by the filters that draw with it, with its uniform and attribute
+// locations looked up once each.
 class FilterProgram {
 public:
     explicit FilterProgram(GLProgram program) : m_program(std::move(program)) {}
@@ -111,10 +111,20 @@ public:
     bool use() const { return m_program.use(); }
     const GLProgram& glProgram() const { return m_program; }
     GLint uniformLocation(const std::string& name);
+    // In a program of several stages (see FilterContext::stagesProgram): the location of
+    // stage `stage`'s uniform `name` ("s<stage>_<name>" in the source), the full name built
+    // only on the first look-up.
+    GLint stageUniformLocation(std::size_t stage, const std::string& name);
+    // The shared vertex stage's attributes (-1 when the program does not use one).
+    GLint positionAttribute();
+    GLint texCoordAttribute();
 
 private:
     GLProgram m_program;
     std::unordered_map<std::string, GLint> m_locations;
+    std::vector<std::unordered_map<std::string, GLint>> m_stageLocations;
+    GLint m_positionAttribute = -2; // -2: not looked up yet
+    GLint m_texCoordAttribute = -2;
 };
 
 class FilterContext {
@@ -149,8 +159,9 @@ public:
     std::shared_ptr<FilterFramebuffer> textureFrame(GLTexture texture);
     // The process's program of the shared vertex stage and
     // resources/shaders/filters/<name>.fsh (invalid, and logged once, when the source is
-    // missing or does not build).
-    FilterProgram& program(const std::string& fragmentName);
+    // missing or does not build). `defines` ("#define NAME value" lines) go before the
+    // source; each distinct text is its own program, built once.
+    FilterProgram& program(const std::string& fragmentName, const std::string& defines = {});
     // The process's program that runs the `filterPixel` functions of these shaders one
     // after another on `sourceImage`: stage i's uniforms and samplers are named
     // "s<i>_<name>".
@@ -160,7 +171,7 @@ public:
     FilterFrame resolve(FilterFrame frame);
     // Draws the full-frame quad with `program` (already in use): attribute "position" in
     // -1..1 and "inputTexCoord" in 0..1, v downward.
-    static void drawQuad(const GLProgram& program);
+    static void drawQuad(FilterProgram& program);
     // Binds `texture` on texture `unit` (left active) with nearest or bilinear filtering.
     // Reads of whole pixels take nearest: a texture unit's bilinear filtering may keep only
     // 8 bits of its weights and truncate its result, so a read meant for a pixel centre that

@@ -50,8 +50,8 @@ void FilterGroup::newFrame(FilterFrame frame, int textureIndex) {
         inputSizeChanged(w, h);
     }
     auto& context = FilterContext::shared();
-    // Stages are drawn once here for several initial filters (or one that needs pixels).
-    if (m_initial.size() > 1 || (m_initial.size() == 1 && !m_initial[0]->takesPendingFrames()))
+    if (frame.isPending() &&
+        FilterTarget::drawsBeforeHandingOn(false, m_initial, [](const auto& filter) { return filter; }))
         frame = context.resolve(std::move(frame));
     if (!frame) return;
     for (const auto& filter : m_initial)

@@ -45,13 +45,9 @@ graphics::ImagePtr FilterOutput::imageFromCurrentFramebuffer() {
 void FilterOutput::deliver(FilterFrame frame) {
     if (!frame) return;
     auto& context = FilterContext::shared();
-    if (frame.isPending()) {
-        // Stages run once here when the frame is kept, shared or read; a lone filter
-        // downstream may add its own stage first.
-        bool resolveHere = m_captureNext || m_targets.size() > 1;
-        for (const auto& [target, index] : m_targets)
-            resolveHere = resolveHere || !target->takesPendingFrames();
-        if (resolveHere) frame = context.resolve(std::move(frame));
+    if (frame.isPending() && FilterTarget::drawsBeforeHandingOn(
+                                 m_captureNext, m_targets, [](const auto& entry) { return entry.first; })) {
+        frame = context.resolve(std::move(frame));
         if (!frame) return;
     }
     if (m_captureNext) {

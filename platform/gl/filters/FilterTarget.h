@@ -14,6 +14,18 @@ public:
     // Whether it takes frames with stages still to run (see FilterContext::resolve);
     // others get them resolved.
     virtual bool takesPendingFrames() const { return false; }
+
+    // The one rule for a frame whose stages have not run yet: it is drawn before it is
+    // handed on when it is kept, or goes to more than one receiver (so its stages run once),
+    // or to one that takes only drawn frames; a lone receiver that takes pending frames may
+    // add its own stage first. `receiver(entry)` gives the FilterTarget of an entry.
+    template <class Receivers, class Receiver>
+    static bool drawsBeforeHandingOn(bool kept, const Receivers& receivers, Receiver receiver) {
+        if (kept || receivers.size() > 1) return true;
+        for (const auto& entry : receivers)
+            if (!receiver(entry)->takesPendingFrames()) return true;
+        return false;
+    }
 };
 
 } // namespace platform::gl

@@ -34,16 +34,35 @@ bool GaussianBlurFilter::passesThrough(const FilterFrame& input) const {
     return !(m_radius.load() * input.renderScale > 0.0);
 }
 
+FilterProgram& GaussianBlurFilter::tapProgram(int count) {
+    auto& slot = m_taps[std::clamp(count, 1, kBlurMaxTaps)];
+    if (!slot)
+        slot = &FilterContext::shared().program("gaussianTaps",
+                                                "#define TAP_COUNT " + std::to_string(count) + "\n");
+    return *slot;
+}
+
+FilterProgram& GaussianBlurFilter::reduceProgram(int halfFactor) {
+    auto& slot = m_reduce[std::clamp(halfFactor, 1, kBlurMaxFactor / 2)];
+    if (!slot)
+        slot = &FilterContext::shared().program("gaussianReduce",
+                                                "#define HALF_FACTOR " + std::to_string(halfFactor) + "\n");
+    return *slot;
+}
+
 void GaussianBlurFilter::tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target,
                                  float stepX, float stepY, const std::vector<float>& taps) {
+    static const std::string kSource = "sourceImage", kStep = "texelStep", kTaps = "taps";
+    const int count = static_cast<int>(taps.size() / 2);
+    FilterProgram& pass = tapProgram(count);
+    if (!pass.isValid()) return;
     target.bind();
-    program().use();
+    pass.use();
     FilterContext::bindTexture(0, source.texture(), false);
-    glUniform1i(program().uniformLocation("sourceImage"), 0);
-    glUniform2f(program().uniformLocation("texelStep"), stepX, stepY);
-    glUniform2fv(program().uniformLocation("taps"), static_cast<GLsizei>(taps.size() / 2), taps.data());
-    glUniform1f(program().uniformLocation("tapCount"), static_cast<float>(taps.size() / 2));
-    FilterContext::drawQuad(program().glProgram());
+    glUniform1i(pass.uniformLocation(kSource), 0);
+    glUniform2f(pass.uniformLocation(kStep), stepX, stepY);
+    glUniform2fv(pass.uniformLocation(kTaps), count, taps.data());
+    FilterContext::drawQuad(pass);
 }
 
 void GaussianBlurFilter::separable(const FilterFramebuffer& source, const FilterFramebuffer& target,
@@ -82,9 +101,9 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
         separable(source, *output, sigma);
         return {output, input.renderScale, {}};
     }
-    if (!m_reduce) m_reduce = &context.program("gaussianReduce");
+    FilterProgram& reduce = reduceProgram(f / 2);
     if (!m_enlarge) m_enlarge = &context.program("gaussianEnlarge");
-    if (!m_reduce->isValid() || !m_enlarge->isValid()) return {};
+    if (!reduce.isValid() || !m_enlarge->isValid()) return {};
     const int margin = 1;
     const int rw = (w + f - 1) / f + 2 * margin, rh = (h + f - 1) / f + 2 * margin;
     auto reduced = context.framebuffer(rw, rh);
@@ -92,14 +111,14 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     if (!reduced || !blurred) return {};
 
     reduced->bind();
-    m_reduce->use();
+    reduce.use();
     FilterContext::bindTexture(0, source.texture(), false);
-    glUniform1i(m_reduce->uniformLocation("sourceImage"), 0);
-    glUniform1f(m_reduce->uniformLocation("factor"), static_cast<float>(f));
-    glUniform1f(m_reduce->uniformLocation("margin"), static_cast<float>(margin));
-    glUniform2f(m_reduce->uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
+    glUniform1i(reduce.uniformLocation("sourceImage"), 0);
+    glUniform1f(reduce.uniformLocation("factor"), static_cast<float>(f));
+    glUniform1f(reduce.uniformLocation("margin"), static_cast<float>(margin));
+    glUniform2f(reduce.uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
                 1.0f / static_cast<float>(h));
-    FilterContext::drawQuad(m_reduce->glProgram());
+    FilterContext::drawQuad(reduce);
 
     const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - f * f / 4.0)) / f;
     separable(*reduced, *blurred, reducedSigma);
@@ -114,7 +133,7 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
                 static_cast<float>(double(h) / (double(f) * rh)));
     glUniform2f(m_enlarge->uniformLocation("coordinateOffset"), static_cast<float>(double(margin) / rw),
                 static_cast<float>(double(margin) / rh));
-    FilterContext::drawQuad(m_enlarge->glProgram());
+    FilterContext::drawQuad(*m_enlarge);
     return {output, input.renderScale, {}};
 }
 

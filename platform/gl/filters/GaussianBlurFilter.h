@@ -33,8 +33,14 @@ private:
     void tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target, float stepX, float stepY,
                  const std::vector<float>& taps);
 
+    // The context's programs (kept for the process): the tap pass by tap count and the
+    // reduction by half its factor, each with loops of fixed length.
+    FilterProgram& tapProgram(int count);
+    FilterProgram& reduceProgram(int halfFactor);
+
     std::atomic<double> m_radius{0.0};
-    FilterProgram* m_reduce = nullptr; // the context's, kept for the process
+    FilterProgram* m_taps[33] = {};
+    FilterProgram* m_reduce[17] = {};
     FilterProgram* m_enlarge = nullptr;
 };
 

@@ -6,7 +6,7 @@ namespace platform::gl {
 
 namespace {
 
-const char* const kShaderFilterSamplers[2] = {"sourceImage", "secondImage"};
+const std::string kShaderFilterSamplers[2] = {"sourceImage", "secondImage"};
 
 } // namespace
 
@@ -130,7 +130,7 @@ FilterFrame ShaderFilter::render(const FilterFrame* inputs) {
     willDraw(first);
     for (const auto& [name, value] : m_uniforms)
         value.upload(m_program->uniformLocation(name));
-    FilterContext::drawQuad(m_program->glProgram());
+    FilterContext::drawQuad(*m_program);
     glActiveTexture(GL_TEXTURE0);
     return {output, first.renderScale, {}};
 }

@@ -1,5 +1,6 @@
 // Brightness: rgb' = rgb + brightness (alpha kept). 0 changes nothing.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float brightness;

@@ -1,5 +1,6 @@
 // Contrast: rgb' = (rgb - 0.5) * contrast + 0.5 (alpha kept). 1 changes nothing.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float contrast;

@@ -1,5 +1,6 @@
 // Exposure in stops: rgb' = rgb * 2^exposure (alpha kept).
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float exposure;

@@ -1,6 +1,7 @@
 // Bilinear enlargement of a reduced blur: the reduced texture is read at
 // texCoord * coordinateScale + coordinateOffset.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform vec2 coordinateScale;

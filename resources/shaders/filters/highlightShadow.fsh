@@ -5,6 +5,7 @@
 // Alpha kept. L = 0 (black) stays black instead of dividing by zero. S = 0 and H = 1 change
 // nothing.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float shadows;

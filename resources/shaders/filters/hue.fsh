@@ -7,6 +7,7 @@
 //   R = Y + 0.9563 I' + 0.6210 Q'; G = Y - 0.2721 I' - 0.6474 Q'; B = Y - 1.1070 I' + 1.7046 Q'
 // Alpha kept. The round trip is only nearly exact, so the filter is bypassed at 0.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float hueAdjust;

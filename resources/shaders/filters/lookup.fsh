@@ -10,6 +10,7 @@
 // unit's own filtering may keep only 8 bits of the weights and of the result, which loses a
 // level on a tenth of the colours.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform sampler2D secondImage;

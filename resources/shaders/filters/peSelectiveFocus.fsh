@@ -8,6 +8,7 @@
 //   rising to all blur at R. The aspect ratio does not change
 // the result, so it has no uniform.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform sampler2D secondImage;

@@ -6,6 +6,7 @@
 //   rgb' = (rgb + 0.8 innerBrightness)(1 - t) + (rgb + 0.8 outerBrightness) t; alpha kept.
 // The colour property of the filter does not change the result, so it has no uniform.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform vec2 vignetteCenter;

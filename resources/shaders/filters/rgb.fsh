@@ -1,5 +1,6 @@
 // RGB: each channel times its factor, rgb' = rgb * (red, green, blue) (alpha kept).
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform vec3 channelFactors;

@@ -1,6 +1,7 @@
 // Saturation: L = dot(rgb, (0.2125, 0.7154, 0.0721)); rgb' = L + saturation * (rgb - L)
 // (alpha kept). 1 changes nothing, 0 gives grey.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float saturation;

@@ -2,6 +2,7 @@
 // neighbours one pixel away (the edge pixel repeats beyond the edge). Alpha: the centre's.
 // texelSize is one pixel in texture units.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float sharpness;

@@ -3,6 +3,7 @@
 // with nearest filtering, so an 8-bit level maps exactly to its entry. The tables come from
 // ToneCurve: the channel's curve, then the composite curve.
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform sampler2D curveTable;

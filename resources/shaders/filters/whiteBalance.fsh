@@ -10,6 +10,7 @@
 // from warm. Alpha kept. (A GLSL mat3 is filled by columns; `v * m` multiplies by the
 // matrix whose rows are the columns given, so the rows above are written as given.)
 precision highp float;
+precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
 uniform float temperature;

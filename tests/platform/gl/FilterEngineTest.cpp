@@ -222,17 +222,23 @@ TEST_F(FilterEngineTest, LookupTableMatchesItsReferenceAndTheIdentityKeepsColour
     ASSERT_TRUE(out);
     EXPECT_LE(filterref::compare(out, colours).maximum, 1);
 
-    // A real grade against the CPU lookup.
-    const ImagePtr pattern = filterref::testPattern(64, 48);
+    // A real grade against the CPU lookup, on the pattern and on the colours above. Both
+    // compute in float, so only colours whose exact value lies within a hair of half a level
+    // may round apart; a shader computing at reduced precision (a texel read at the
+    // sampler's default low precision, say) rounds a few percent of them the other way.
     auto grade = gradeLookupImage();
     auto gradeFilter = std::make_shared<LookupFilter>();
     auto gradeSource = StillImageSource::create(grade);
     gradeSource->addTarget(gradeFilter, 1);
-    gradeSource->processImage();
-    auto graded = through(pattern, gradeFilter);
-    auto expected =
-        filterref::toImage(filterref::lookup(filterref::fromImage(pattern), filterref::fromImage(grade)));
-    EXPECT_LE(filterref::compare(graded, expected).maximum, 2);
+    for (const ImagePtr& input : {filterref::testPattern(64, 48), colours}) {
+        gradeSource->processImage();
+        auto graded = through(input, gradeFilter);
+        auto expected =
+            filterref::toImage(filterref::lookup(filterref::fromImage(input), filterref::fromImage(grade)));
+        auto diff = filterref::compare(graded, expected);
+        EXPECT_LE(diff.maximum, 1);
+        EXPECT_GE(diff.withinFraction(0), 0.999);
+    }
 }
 
 // Per-pixel filters in a row run as one pass, rounded to levels once at its end; a filter
