@@ -1,6 +1,8 @@
 // The frosted backdrop of a sheet over a screen at the notch profile (390×844 points at 3×):
 // a full frame with a visual-effect view over picture tiles, against the same frame with a
-// plain translucent view of the same tint (what the backdrop cost before it blurred).
+// plain translucent view of the same tint (what the backdrop cost before it blurred). Once
+// with a still screen beneath (the blur is reused), once with a tile moving every frame (the
+// backdrop is blurred afresh each time).
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
@@ -42,7 +44,7 @@ ImagePtr backdropBenchPicture(int size) {
     return Image::create(size, size, std::move(px), 1.0);
 }
 
-WindowPtr backdropBenchScreen(bool blurred) {
+WindowPtr backdropBenchScreen(bool blurred, ViewPtr* firstTile = nullptr) {
     DeviceProfile::setCurrent(DeviceProfile::notch());
     auto window = Window::create();
     window->setBackgroundColor(Color::white());
@@ -53,6 +55,7 @@ WindowPtr backdropBenchScreen(bool blurred) {
             tile->image = picture;
             tile->setFrame(Rect(12 + col * 90, 60 + row * 90, 80, 80));
             window->addSubview(tile);
+            if (firstTile && !*firstTile) *firstTile = tile;
         }
     if (blurred) {
         window->addSubview(VisualEffectView::create(BlurEffectStyle::Dark, window->bounds()));
@@ -65,23 +68,41 @@ WindowPtr backdropBenchScreen(bool blurred) {
     return window;
 }
 
-void backdropBenchFrame(benchmark::State& state, bool blurred) {
-    auto window = backdropBenchScreen(blurred);
+void backdropBenchFrame(benchmark::State& state, bool blurred, bool moving) {
+    ViewPtr tile;
+    auto window = backdropBenchScreen(blurred, &tile);
+    // The window's first frame pays one-time costs (surfaces, the pictures' first draw):
+    // measured are the frames after it.
+    benchmark::DoNotOptimize(window->renderImage());
+    int frame = 0;
     for (auto _ : state) {
+        if (moving) tile->setFrame(Rect(12 + (++frame % 2), 60, 80, 80));
         auto img = window->renderImage();
         benchmark::DoNotOptimize(img);
     }
 }
 
 void BM_BackdropOurs(benchmark::State& state) {
-    backdropBenchFrame(state, true);
+    backdropBenchFrame(state, true, false);
 }
 BENCHMARK(BM_BackdropOurs)->Name("backdrop-frame/ours")->Unit(benchmark::kMillisecond);
 
 void BM_BackdropPlainTint(benchmark::State& state) {
-    backdropBenchFrame(state, false);
+    backdropBenchFrame(state, false, false);
 }
 BENCHMARK(BM_BackdropPlainTint)->Name("backdrop-frame/peer-plain-tint")->Unit(benchmark::kMillisecond);
+
+void BM_BackdropMovingOurs(benchmark::State& state) {
+    backdropBenchFrame(state, true, true);
+}
+BENCHMARK(BM_BackdropMovingOurs)->Name("backdrop-frame-moving/ours")->Unit(benchmark::kMillisecond);
+
+void BM_BackdropMovingPlainTint(benchmark::State& state) {
+    backdropBenchFrame(state, false, true);
+}
+BENCHMARK(BM_BackdropMovingPlainTint)
+    ->Name("backdrop-frame-moving/peer-plain-tint")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -29,11 +29,15 @@ std::string normalisedType(const std::string& type) {
 
 // Visits files folder by folder, breadth-first, each folder's entries in byte order.
 // Stops when `visit` returns true. Symlinked folders are not followed (no loops).
-template <class F> void walk(const fs::path& root, F&& visit) {
+// `enter` sees each folder before its entries are read.
+template <class F, class G = void (*)(const fs::path&)>
+void walk(
+    const fs::path& root, F&& visit, G&& enter = [](const fs::path&) {}) {
     std::deque<fs::path> folders{root};
     while (!folders.empty()) {
         fs::path dir = std::move(folders.front());
         folders.pop_front();
+        enter(dir);
         std::error_code ec;
         std::vector<fs::directory_entry> entries;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
@@ -131,6 +135,21 @@ std::vector<std::string> Bundle::pathsForResourcesOfType(const std::string& type
         if (ext.empty() || p.extension() == "." + ext) out.push_back(p.string());
         return false;
     });
+    return out;
+}
+
+std::vector<std::string>
+Bundle::pathsOfAllResources(const std::function<void(const fs::path& folder)>& folder) const {
+    std::vector<std::string> out;
+    walk(
+        bundlePath(),
+        [&](const fs::path& p) {
+            out.push_back(p.string());
+            return false;
+        },
+        [&](const fs::path& dir) {
+            if (folder) folder(dir);
+        });
     return out;
 }
 

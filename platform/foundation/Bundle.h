@@ -8,6 +8,7 @@
 #include "platform/foundation/Value.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     // Every file with that extension (empty: every file), in the same stable order.
     std::vector<std::string> pathsForResourcesOfType(const std::string& type,
                                                      const std::string& subdirectory = "") const;
+    // Every file as above, and every folder the walk lists (the root first): `folder` is
+    // called for each folder before its entries are read, so an index built from one walk
+    // can tell later whether a folder changed after it was listed.
+    std::vector<std::string>
+    pathsOfAllResources(const std::function<void(const std::filesystem::path& folder)>& folder) const;
 
     // The bundle's "Info.plist" (XML or binary) at its root, or empty.
     Dictionary infoDictionary() const;

@@ -1,7 +1,8 @@
 #pragma once
-// Blur of an 8-bit alpha plane (shadows): three passes of a box blur approximate a Gaussian
-// of standard deviation `sigma` pixels. Used by custom drawing's shadows and by the view
-// renderer's layer shadows.
+// Blur of 8-bit planes: three passes of a box blur approximate a Gaussian of standard
+// deviation `sigma` pixels; edges repeat the outermost pixel. Used for the alpha planes of
+// custom drawing's shadows and the view renderer's layer shadows, and for the four
+// interleaved channels of a frosted backdrop.
 
 #include <vector>
 
@@ -23,5 +24,21 @@ int alphaBlurReach(double sigma);
 // covers every non-zero pixel of the result.
 void blurAlphaPlaneSpans(unsigned char* data, int width, int height, int stride, double sigma,
                          std::vector<AlphaSpan>& spans);
+
+// How a plane lies in memory and how the box sums are divided.
+struct BoxBlurOptions {
+    // Bytes from one pixel to the next along a row: 1 for an alpha plane, 4 to blur each
+    // channel of interleaved four-byte pixels (the only steps supported; others do nothing).
+    int pixelStep = 1;
+    // Box averages rounded to nearest rather than truncated (truncation darkens a little
+    // each pass; shadows were tuned with it, a backdrop keeps its tone with rounding).
+    bool rounded = false;
+};
+
+// The same blur with those options; `width` and the spans count pixels.
+void blurPlane(unsigned char* data, int width, int height, int stride, double sigma,
+               const BoxBlurOptions& options);
+void blurPlaneSpans(unsigned char* data, int width, int height, int stride, double sigma,
+                    std::vector<AlphaSpan>& spans, const BoxBlurOptions& options);
 
 } // namespace platform::graphics

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -42,7 +43,7 @@ struct NamedImageBundleIndex {
     std::vector<std::pair<std::filesystem::path, std::filesystem::file_time_type>> folders;
     std::map<std::string, std::string> firstPathByName;
 };
-std::map<std::string, NamedImageBundleIndex> g_namedImageBundleIndexes;
+std::map<std::string, std::shared_ptr<const NamedImageBundleIndex>> g_namedImageBundleIndexes;
 
 bool namedImageIndexCurrent(const NamedImageBundleIndex& index) {
     for (const auto& [folder, time] : index.folders) {
@@ -53,39 +54,46 @@ bool namedImageIndexCurrent(const NamedImageBundleIndex& index) {
     return !index.folders.empty();
 }
 
+// One walk of the bundle. Each folder's time is read before its entries are listed: a
+// change in between makes the index look stale next time rather than current.
 NamedImageBundleIndex buildNamedImageIndex(const foundation::Bundle& bundle) {
     NamedImageBundleIndex index;
-    const std::filesystem::path root = bundle.bundlePath();
-    std::error_code ec;
-    // Folder times are read before the files are listed: a change in between makes the
-    // index look stale next time rather than current.
-    index.folders.emplace_back(root, std::filesystem::last_write_time(root, ec));
-    if (ec) return {};
-    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
-            auto time = std::filesystem::last_write_time(it->path(), typeError);
-            if (!typeError) index.folders.emplace_back(it->path(), time);
-        }
-    }
-    for (const auto& p : bundle.pathsForResourcesOfType(""))
+    bool rootReadable = true;
+    const auto files = bundle.pathsOfAllResources([&](const std::filesystem::path& folder) {
+        std::error_code ec;
+        auto time = std::filesystem::last_write_time(folder, ec);
+        if (!ec)
+            index.folders.emplace_back(folder, time);
+        else if (index.folders.empty())
+            rootReadable = false;
+    });
+    if (!rootReadable) return {};
+    for (const auto& p : files)
         index.firstPathByName.emplace(std::filesystem::path(p).filename().string(), p);
     return index;
 }
 
-// Where each of `fileNames` first occurs in the bundle (empty when nowhere).
+// Where each of `fileNames` first occurs in the bundle (empty when nowhere). An index found
+// stale is rebuilt outside the lock, so other threads' lookups of cached images do not wait
+// on a walk of the bundle.
 std::vector<std::string> namedImagePaths(const foundation::Bundle& bundle,
                                          const std::vector<std::string>& fileNames) {
     const std::string key = bundle.bundlePath().string();
-    std::lock_guard lock(g_namedImageMutex);
-    auto it = g_namedImageBundleIndexes.find(key);
-    if (it == g_namedImageBundleIndexes.end() || !namedImageIndexCurrent(it->second))
-        it = g_namedImageBundleIndexes.insert_or_assign(key, buildNamedImageIndex(bundle)).first;
+    std::shared_ptr<const NamedImageBundleIndex> index;
+    {
+        std::lock_guard lock(g_namedImageMutex);
+        auto it = g_namedImageBundleIndexes.find(key);
+        if (it != g_namedImageBundleIndexes.end()) index = it->second;
+    }
+    if (!index || !namedImageIndexCurrent(*index)) {
+        index = std::make_shared<const NamedImageBundleIndex>(buildNamedImageIndex(bundle));
+        std::lock_guard lock(g_namedImageMutex);
+        g_namedImageBundleIndexes[key] = index;
+    }
     std::vector<std::string> out;
     for (const auto& name : fileNames) {
-        auto found = it->second.firstPathByName.find(name);
-        out.push_back(found == it->second.firstPathByName.end() ? std::string() : found->second);
+        auto found = index->firstPathByName.find(name);
+        out.push_back(found == index->firstPathByName.end() ? std::string() : found->second);
     }
     return out;
 }

@@ -273,8 +273,8 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
         cairo_clip(cr);
     }
     // A visual-effect view frosts what lies beneath it before its tint goes on top.
-    if (!transition && dynamic_cast<VisualEffectView*>(&v))
-        BackdropBlur::paint(cr, p.bounds, BackdropBlur::kMaterialRadius, alpha);
+    if (auto* effect = dynamic_cast<VisualEffectView*>(&v); effect && !transition)
+        BackdropBlur::paint(cr, p.bounds, BackdropBlur::kMaterialRadius, alpha, &effect->backdropCache());
     if (group) cairo_push_group(cr);
     paintShadow(cr, v, p, scale);
     if (transition) {

@@ -3,7 +3,10 @@
 // the style's tone.
 // Subviews go into `contentView`.
 
+#include "platform/ui/BackdropBlur.h"
 #include "platform/ui/View.h"
+
+#include <memory>
 
 namespace platform::ui {
 
@@ -41,9 +44,13 @@ public:
 
     void layoutSubviews() override;
 
+    // The blur this view painted last, reused while what lies beneath does not change.
+    BackdropBlur::Cache& backdropCache() const { return *m_backdropCache; }
+
 private:
     BlurEffectStyle m_style;
     ViewPtr m_content;
+    std::unique_ptr<BackdropBlur::Cache> m_backdropCache = std::make_unique<BackdropBlur::Cache>();
 };
 
 } // namespace platform::ui

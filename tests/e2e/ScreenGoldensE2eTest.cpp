@@ -1,8 +1,8 @@
 // The main screens (home, picker, the selective-colour editor, post-save, detail) and the
-// editors' main screens (photo editor, double exposure, split colour, photo pop, background
-// blur, the collage start screen) on the three device profiles compared with reviewed
-// screenshots in tests/fixtures/screens/<device>/<screen>.png, so a layout or artwork
-// regression fails.
+// editors' main screens (the crop step, photo editor, double exposure, split colour, photo
+// pop, background blur, the collage start screen and editor) on the three device profiles
+// compared with reviewed screenshots in tests/fixtures/screens/<device>/<screen>.png, so a
+// layout or artwork regression fails.
 // A pixel differs when a channel moves by more than kPixelTolerance; a screen fails when more
 // than kDifferingShare of its pixels differ. Each walk also fails on any image name the app
 // asked for and did not find.
@@ -117,9 +117,9 @@ TEST_P(ScreenGoldens, MainScreensMatchTheReviewedScreenshots) {
 }
 
 TEST_P(ScreenGoldens, EditorScreensMatchTheReviewedScreenshots) {
-    walkAndCompare(
-        "editors_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg"},
-        {"photo-editor", "double-exposure", "split-colour", "photo-pop", "background-blur", "collage-start"});
+    walkAndCompare("editors_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg"},
+                   {"crop", "photo-editor", "double-exposure", "split-colour", "photo-pop", "background-blur",
+                    "collage-start", "collage-editor"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));

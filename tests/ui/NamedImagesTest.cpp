@@ -124,4 +124,18 @@ TEST_F(NamedImages, DamagedFileIsReportedAndAnEditedFileIsReread) {
     EXPECT_EQ(edited->pixelWidth(), 14);
 }
 
+TEST_F(NamedImages, ShallowerFileWinsAndNewFoldersAreSeen) {
+    // Breadth-first, as the bundle searches: "b/twin" before "a/deep/twin" although "a" sorts first.
+    dir.write("a/deep/twin.svg", kNamedSvg);
+    dir.write("b/twin.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="7" height="7"/>)");
+    auto twin = ImageEffects::imageWithName("twin", *bundle, 1);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->pixelWidth(), 7);
+    // Folders made after the index was built, two levels deep.
+    dir.write("c/d/late.svg", kNamedSvg);
+    EXPECT_TRUE(ImageEffects::imageWithName("late", *bundle, 1));
+    dir.write("a/deep/e/later.svg", kNamedSvg);
+    EXPECT_TRUE(ImageEffects::imageWithName("later", *bundle, 1));
+}
+
 } // namespace

@@ -4,11 +4,18 @@
 // Each card says on standard output whether an engine of the app drew it or a drawn stand-in
 // does (an engine that has not landed, or one that needs a server).
 
+#include "collage/COLDataController.h"
+#include "collage/CollageLayoutTemplates.h"
 #include "effects/BackgroundBlur.h"
 #include "effects/DoubleExpoMetalDrawer.h"
 #include "effects/PhotoPopDrawer.h"
 #include "effects/RenderingResources.h"
+#include "photoeditor/PEAllEditManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/gl/filters/FilterContext.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/GaussianBlur.h"
@@ -17,6 +24,8 @@
 #include "platform/graphics/ImageUtils.h"
 #include "platform/graphics/VectorImage.h"
 #include "platform/ml/SubjectSegmenter.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Window.h"
 #include "ui/ImageEffects.h"
 
 #include <cmath>
@@ -25,6 +34,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +116,85 @@ ImagePtr gpuRun(const std::function<void(RenderingResources&)>& encode,
     return res.makeImage(target, true);
 }
 
+// `before` on the left and `after` on the right of a slanted edge, both w × h pixels.
+ImagePtr splitSlanted(const ImagePtr& before, const ImagePtr& after, int w, int h) {
+    auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1);
+    ctx->drawImage(after, gfx::Rect(0, 0, w, h));
+    gfx::BezierPath left;
+    left.moveTo({0, 0});
+    left.lineTo({w * 0.62, 0});
+    left.lineTo({w * 0.38, double(h)});
+    left.lineTo({0, double(h)});
+    left.close();
+    ctx->clipToPath(left);
+    ctx->drawImage(before, gfx::Rect(0, 0, w, h));
+    return ctx->makeImage();
+}
+
+// The photo editor's own filter chain over the photo: one of the packaged looks (a green
+// vintage one, so the change reads at a glance), a little livelier. nullptr where no GL context can be made.
+ImagePtr photoEditorLook(const ImagePtr& photo) {
+    if (!photo || !platform::gl::FilterContext::shared().isAvailable()) return nullptr;
+    const auto lookPath =
+        platform::foundation::Bundle::main().pathForResource("lookup04", "png", "content/filters/2");
+    auto look = gfx::ImageCodec::decodeFile(lookPath);
+    if (!look) {
+        std::fprintf(stderr, "artwork: no packaged look at %s\n", lookPath.c_str());
+        return nullptr;
+    }
+    tintora::PEAllEditManager chain;
+    chain.setEditingImage(photo);
+    chain.changeLookupImage(look.image);
+    chain.blurFilter->setBlurRadiusInPixels(0);
+    chain.saturationFilter->setSaturation(1.15f);
+    chain.contrastFilter->setContrast(1.08f);
+    auto edited = chain.getEditedImage();
+    platform::foundation::dispatch::settle();
+    return edited;
+}
+
+// The collage editor's grid canvas with `photos`, laid out by the layout `layoutNumber` for
+// that many photos (for three, 2 is one tall cell beside two stacked ones), with a border, gaps and rounded
+// cells, drawn at w × h pixels the way the editor's save draws it (the canvas at the output's pixel density).
+ImagePtr collageOf(const std::vector<ImagePtr>& photos, std::int32_t layoutNumber, int w, int h) {
+    namespace ui = platform::ui;
+    const fs::path sandbox =
+        fs::temp_directory_path() / ("tintora-artwork-" + std::to_string(static_cast<long>(::getpid())));
+    platform::foundation::Sandbox::setRoot(sandbox);
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    ImagePtr drawn;
+    {
+        auto window = ui::Window::create(ui::Rect(0, 0, 375, 667));
+        window->makeKeyAndVisible();
+        auto doc = tintora::COLDataController::shared();
+        for (std::size_t i = 0; i < photos.size(); ++i)
+            doc->addImagePropertyWithURL("artwork-" + std::to_string(i), photos[i]);
+        const auto count = static_cast<std::int64_t>(photos.size());
+        doc->setSelectedLayoutType(count);
+        doc->setSelTemplateType(tintora::CollageTemplateTypeGrid);
+        auto store = doc->getCollageLayoutTemplates();
+        store->setSelectedLayoutInfo(store->getLayoutInfoForLayoutType(count, layoutNumber));
+        auto container = ui::View::create(ui::Rect(0, 0, w / kArtworkScale, h / kArtworkScale));
+        container->setBackgroundColor(gfx::Color::white());
+        window->addSubview(container);
+        doc->setCanvasView(container);
+        platform::foundation::RunLoop::main().advance(0.5);
+        doc->changeLayoutBorderForSliderValue(35, false);
+        doc->changeLayoutPaddingForSliderValue(35, false);
+        doc->changeLayoutCornerRadiousForSliderValue(40);
+        platform::foundation::RunLoop::main().advance(0.5);
+        drawn = doc->getImageSnapShootOfView(container, true, kArtworkScale);
+        container->removeFromSuperview();
+        doc->releaseCanvases();
+    }
+    tintora::COLDataController::resetForTesting();
+    std::error_code ec;
+    fs::remove_all(sandbox, ec);
+    if (!drawn) return nullptr;
+    return drawn->pixelWidth() == w && drawn->pixelHeight() == h ? drawn->withScale(1.0)
+                                                                 : gfx::ImageUtils::resize(drawn, w, h);
+}
+
 struct CardJob {
     std::string name;
     int pointWidth, pointHeight;
@@ -130,42 +220,30 @@ int renderCards(const fs::path& samples, const fs::path& outDir) {
             return throughMask(crop, tintora::ImageEffects::noirImage(crop), mask);
         };
     };
-    // A tile whose left part is the grey photo and right part the photo in colour, split on a
-    // slanted edge: the stand-in for engines that need a server.
+    // A tile whose left part is the grey photo and right part the photo in colour: the
+    // stand-in for engines that need a server.
     auto halfGrey = [](const ImagePtr& photo, double cx, double cy) {
         return [photo, cx, cy](int w, int h) -> ImagePtr {
             auto crop = fillCrop(photo, w, h, cx, cy);
-            auto grey = tintora::ImageEffects::noirImage(crop);
-            auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1);
-            ctx->drawImage(crop, gfx::Rect(0, 0, w, h));
-            gfx::BezierPath left;
-            left.moveTo({0, 0});
-            left.lineTo({w * 0.62, 0});
-            left.lineTo({w * 0.38, double(h)});
-            left.lineTo({0, double(h)});
-            left.close();
-            ctx->clipToPath(left);
-            ctx->drawImage(grey, gfx::Rect(0, 0, w, h));
-            return ctx->makeImage();
+            return splitSlanted(tintora::ImageEffects::noirImage(crop), crop, w, h);
         };
     };
+    const bool editorGl = platform::gl::FilterContext::shared().isAvailable();
 
     std::vector<CardJob> jobs = {
         {"home_selective_color", 260, 390, "subject segmenter + noir filter",
          selective(astronaut, 0.45, 0.45)},
-        {"home_photo_editor", 260, 190, "stand-in (drawn: before/after split)", halfGrey(coffee, 0.5, 0.5)},
-        {"home_collage", 260, 190, "stand-in (drawn: sample photos in a grid)",
+        {"home_photo_editor", 260, 190,
+         editorGl ? "photo editor filter chain (before/after split)" : "stand-in (no OpenGL ES context)",
          [&](int w, int h) -> ImagePtr {
-             auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1);
-             ctx->setFillColor(gfx::Color::white());
-             ctx->fillRect(gfx::Rect(0, 0, w, h));
-             const int g = std::max(4, w / 60), half = (w - 3 * g) / 2, rowH = (h - 3 * g) / 2;
-             ctx->drawImage(fillCrop(astronaut, half, h - 2 * g), gfx::Rect(g, g, half, h - 2 * g));
-             ctx->drawImage(fillCrop(chelsea, w - 3 * g - half, rowH),
-                            gfx::Rect(2 * g + half, g, w - 3 * g - half, rowH));
-             ctx->drawImage(fillCrop(coffee, w - 3 * g - half, h - 3 * g - rowH),
-                            gfx::Rect(2 * g + half, 2 * g + rowH, w - 3 * g - half, h - 3 * g - rowH));
-             return ctx->makeImage();
+             auto crop = fillCrop(coffee, w, h, 0.5, 0.5);
+             auto edited = photoEditorLook(crop);
+             if (!edited) return halfGrey(coffee, 0.5, 0.5)(w, h);
+             return splitSlanted(crop, edited, w, h);
+         }},
+        {"home_collage", 260, 190, "collage editor grid canvas",
+         [&](int w, int h) {
+             return collageOf({astronaut, chelsea, coffee}, 2, w, h);
          }},
         {"double_exposure", 195, 279, gpu ? "double exposure engine" : "stand-in (no GPU)",
          [&](int w, int h) -> ImagePtr {

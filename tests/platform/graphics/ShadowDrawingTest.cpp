@@ -19,27 +19,28 @@ using namespace platform::graphics;
 namespace {
 
 // The blur by its definition: three times a horizontal then a vertical box of radius r over
-// the whole plane, windows clamped at the plane's edges, each sum truncated.
-void definitionBlur(unsigned char* data, int w, int h, int stride, double sigma) {
+// the whole plane, windows clamped at the plane's edges, each sum truncated (or rounded).
+// Pixels are `step` bytes apart; each of their bytes is a plane of its own.
+void definitionBlur(unsigned char* data, int w, int h, int stride, double sigma, int step = 1,
+                    bool rounded = false) {
     if (sigma <= 0.3) return;
     const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    std::vector<unsigned char> src(std::size_t(w) * h);
-    auto at = [&](int x, int y) { return src[std::size_t(y) * w + x]; };
-    auto copy = [&] {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&src[std::size_t(y) * w], data + std::size_t(y) * stride, std::size_t(w));
-    };
+    const int span = 2 * r + 1;
+    std::vector<unsigned char> src(std::size_t(stride) * h);
+    auto at = [&](int x, int y, int c) { return src[std::size_t(y) * stride + x * step + c]; };
     for (int pass = 0; pass < 3; ++pass) {
         for (int vertical = 0; vertical < 2; ++vertical) {
-            copy();
+            std::memcpy(src.data(), data, src.size());
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    int sum = 0;
-                    for (int i = -r; i <= r; ++i)
-                        sum += vertical ? at(x, std::clamp(y + i, 0, h - 1))
-                                        : at(std::clamp(x + i, 0, w - 1), y);
-                    data[std::size_t(y) * stride + x] = static_cast<unsigned char>(sum / (2 * r + 1));
-                }
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < step; ++c) {
+                        int sum = 0;
+                        for (int i = -r; i <= r; ++i)
+                            sum += vertical ? at(x, std::clamp(y + i, 0, h - 1), c)
+                                            : at(std::clamp(x + i, 0, w - 1), y, c);
+                        data[std::size_t(y) * stride + x * step + c] =
+                            static_cast<unsigned char>((sum + (rounded ? span / 2 : 0)) / span);
+                    }
         }
     }
 }
@@ -86,6 +87,36 @@ TEST(AlphaBlur, SpanBlurEqualsTheWholePlaneBlurAndCoversTheResult) {
                     ASSERT_TRUE(x >= spans[std::size_t(y)].begin && x < spans[std::size_t(y)].end)
                         << "span misses " << x << "," << y;
                 }
+            }
+    }
+}
+
+TEST(AlphaBlur, InterleavedChannelsAndRoundingFollowTheDefinition) {
+    struct Case {
+        const char* name;
+        int step;
+        bool rounded;
+        int w, h;
+        double sigma;
+    } cases[] = {
+        {"four channels, rounded", 4, true, 23, 17, 2.2},
+        {"four channels, truncated", 4, false, 9, 30, 3.5},
+        {"one channel, rounded", 1, true, 31, 11, 1.6},
+        {"four channels, wider radius than the plane", 4, true, 6, 5, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int stride = c.w * c.step + 5;
+        std::vector<unsigned char> plane(std::size_t(stride) * c.h);
+        for (std::size_t i = 0; i < plane.size(); ++i)
+            plane[i] = static_cast<unsigned char>((i * 97 + (i / 7) * 13) % 256);
+        std::vector<unsigned char> want = plane;
+        definitionBlur(want.data(), c.w, c.h, stride, c.sigma, c.step, c.rounded);
+        blurPlane(plane.data(), c.w, c.h, stride, c.sigma, {c.step, c.rounded});
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w * c.step; ++x) {
+                const std::size_t i = std::size_t(y) * stride + x;
+                ASSERT_EQ(int(plane[i]), int(want[i])) << "byte " << x << " of row " << y;
             }
     }
 }

@@ -192,6 +192,13 @@ TEST_F(ViewRenderingTest, BackdropBlursWhatLiesBeneathIt) {
     auto fb = window->frameBufferImage();
     ASSERT_EQ(full->byteCount(), fb->byteCount());
     EXPECT_EQ(full->pixels(), fb->pixels());
+    // The blur kept from the last frame is the blur made afresh.
+    sheet->backdropCache().clear();
+    EXPECT_EQ(window->renderImage()->pixels(), full->pixels());
+    // A kept blur is not shown once what lies beneath has changed.
+    dark->setBackgroundColor(Color(1, 0, 0, 1));
+    Pixel recoloured = pixelAt(window->renderImage(), 2, 45);
+    EXPECT_GT(recoloured.r - recoloured.g, 60) << "the backdrop follows the red beneath it";
 }
 
 } // namespace
