@@ -95,14 +95,21 @@ void ProjectManager::loadIfNeeded() {
 
 namespace {
 
-// "<name>.tmp-XXXXXX" is what an atomic image write leaves when its process dies; the
-// name of the file it was writing, or empty for any other name.
+// What an atomic write leaves when its process dies: "<name>.tmp-XXXXXX" (image writes) or
+// ".<name>.XXXXXX" (other files). The name of the file it was writing, or empty.
 std::string projectSweepTempTarget(const std::string& name) {
-    auto at = name.rfind(".tmp-");
-    if (at == std::string::npos || name.size() - at != 11) return {};
-    for (std::size_t i = at + 5; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return {};
-    return name.substr(0, at);
+    auto randomTail = [&](std::size_t from) {
+        if (name.size() - from != 6) return false;
+        for (std::size_t i = from; i < name.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+        return true;
+    };
+    if (auto at = name.rfind(".tmp-"); at != std::string::npos && randomTail(at + 5))
+        return name.substr(0, at);
+    if (auto at = name.rfind('.');
+        name.starts_with(".") && at > 1 && at != std::string::npos && randomTail(at + 1))
+        return name.substr(1, at - 1);
+    return {};
 }
 
 } // namespace

@@ -131,15 +131,18 @@ TEST_F(ProjectFilesTest, FilesNoStoredRowOwnsAreRemovedAtTheNextLaunchAndNothing
     ASSERT_FALSE(unstored->isRecordStored());
     const std::string orphanGuid = platform::foundation::UUID::uuidString();
     const std::vector<std::string> mustGo = {
-        fs::path(unstored->originalImagePath()).filename().string(), orphanGuid + "_thumb.png",
+        fs::path(unstored->originalImagePath()).filename().string(),
+        orphanGuid + "_thumb.png",
         orphanGuid + ".png", // a sticker whose row never landed
-        fs::path(kept->thumbImagePath()).filename().string() + ".tmp-a1B2c3", // a write cut short
+        fs::path(kept->thumbImagePath()).filename().string() + ".tmp-a1B2c3", // writes cut short
+        "." + fs::path(kept->originalImagePath()).filename().string() + ".Zz9yX8",
     };
     const std::vector<std::string> mustStay = {
         "notes.txt",
         orphanGuid + "_other.png",
         "not-a-guid_thumb.png",
         orphanGuid + "_thumb.png.tmp-x",
+        ".notes.txt.a1b2c3",
     };
     for (const auto& name : mustGo)
         if (!fs::exists(documents() / name)) std::ofstream(documents() / name) << "x";
