@@ -3,8 +3,9 @@
 //    grid's caching image manager, from the requests to the last image; peer: OpenCV's
 //    reduced-by-4 decode plus an area resize of the same files on the same thread count;
 //  - feed image: one 12-MP JPEG at 1024 × 1024 (aspect fit, full quality); peer: OpenCV's
-//    reduced-by-2 decode plus an area resize; and the time until the quick degraded image of
-//    an opportunistic request arrives (goal ≤ 30 ms);
+//    reduced-by-2 decode plus an area resize; medians of 15 runs, as one run on a busy
+//    machine swings by tens of percent; and the time until the quick degraded image of an
+//    opportunistic request arrives (goal ≤ 30 ms);
 //  - cloud download of a 4 MB photo from a loopback server; peer: the curl program;
 //  - album list of 2,000 photos in 20 albums (goal ≤ 50 ms), and the caching manager's
 //    memory while every thumbnail of that library is preheated (goal ≤ 64 MB).
@@ -186,7 +187,7 @@ BENCHMARK(BM_FeedImageOurs)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 // The same work on the calling thread: the decode and resize without the queue hops.
 BENCHMARK(BM_FeedImageOurs)
@@ -194,7 +195,7 @@ BENCHMARK(BM_FeedImageOurs)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 void BM_FeedImageOpenCv(benchmark::State& state) {
@@ -214,7 +215,7 @@ BENCHMARK(BM_FeedImageOpenCv)
     ->Name("feed_image_12mp_to_1024/peer-opencv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 void BM_FeedDegraded(benchmark::State& state) {

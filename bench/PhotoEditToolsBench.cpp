@@ -154,20 +154,27 @@ std::shared_ptr<CurveView> toolsBenchCurveView() {
     return view;
 }
 
+// A redraw while the second curve's middle point is dragged (each redraw moves it).
 void BM_CurveViewRedraw(benchmark::State& state) {
     auto view = toolsBenchCurveView();
+    int step = 0;
     for (auto _ : state) {
+        view->setControlPoint({0.5, 0.3 + 0.01 * (++step % 20)}, 2, 1);
         auto ctx = gfx::DrawingContext::createImageContext({335, 335}, false, 3);
         view->draw(*ctx, view->bounds());
         benchmark::DoNotOptimize(ctx->pixelData());
     }
 }
 
-// The same grid, diagonal and two curves stroked without shadows.
+// The same grid, diagonal and two curves stroked without shadows, the second curve moved
+// as above.
 void BM_CurveViewRedrawNoShadow(benchmark::State& state) {
     auto view = toolsBenchCurveView();
-    const auto line0 = view->curvePolyline(0), line1 = view->curvePolyline(1);
+    const auto line0 = view->curvePolyline(0);
+    int step = 0;
     for (auto _ : state) {
+        view->setControlPoint({0.5, 0.3 + 0.01 * (++step % 20)}, 2, 1);
+        const auto line1 = view->curvePolyline(1);
         auto ctx = gfx::DrawingContext::createImageContext({335, 335}, false, 3);
         ctx->setStrokeColor(gfx::Color(1, 1, 1, 0.5));
         for (int k = 0; k <= 4; ++k) {

@@ -3,6 +3,7 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,25 +21,20 @@ ui::Rect centredSquare(ui::Rect rect, double side) {
     return ui::Rect(rect.midX() - side / 2, rect.midY() - side / 2, side, side);
 }
 
-ui::Rect convertRect(ui::Rect rect, const ui::View* from, const ui::View* to) {
-    const ui::Point corners[4] = {{rect.minX(), rect.minY()},
-                                  {rect.maxX(), rect.minY()},
-                                  {rect.minX(), rect.maxY()},
-                                  {rect.maxX(), rect.maxY()}};
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const auto& c : corners) {
-        const auto q = from->convertPointTo(c, to);
-        x0 = std::min(x0, q.x);
-        y0 = std::min(y0, q.y);
-        x1 = std::max(x1, q.x);
-        y1 = std::max(y1, q.y);
-    }
-    return ui::Rect(x0, y0, x1 - x0, y1 - y0);
+bool isUsableFrame(const ui::Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
+}
+
+std::optional<ui::Point> photoCentre(const ui::View* canvas, const ui::View* gpu) {
+    const ui::View* photo = gpu ? gpu->superview() : nullptr;
+    if (!canvas || !photo) return std::nullopt;
+    return photo->convertPointTo(photo->bounds().center(), canvas);
 }
 
 double radiusFraction(ui::Rect frame, const ui::View* canvas, const ui::View* gpu) {
     if (!canvas || !gpu || gpu->bounds().width() <= 0) return 0;
-    return convertRect(frame, canvas, gpu).width() * 0.5 / gpu->bounds().width();
+    return canvas->convertRectTo(frame, gpu).width() * 0.5 / gpu->bounds().width();
 }
 
 ui::Point pointFraction(ui::Point p, const ui::View* canvas, const ui::View* gpu) {
@@ -50,7 +46,7 @@ ui::Point pointFraction(ui::Point p, const ui::View* canvas, const ui::View* gpu
 ui::Point clampToPhoto(ui::Point target, const ui::View* canvas, const ui::View* gpu) {
     const ui::View* photo = gpu ? gpu->superview() : nullptr;
     if (!canvas || !photo) return target;
-    const auto area = convertRect(photo->bounds(), photo, canvas);
+    const auto area = photo->convertRectTo(photo->bounds(), canvas);
     return {std::clamp(target.x, area.minX(), area.maxX()), std::clamp(target.y, area.minY(), area.maxY())};
 }
 
@@ -62,6 +58,46 @@ bool CanvasGestureDelegate::gestureRecognizerShouldBeRequiredToFailByGestureReco
     const bool pinches =
         dynamic_cast<ui::PinchGestureRecognizer*>(g) && dynamic_cast<ui::PinchGestureRecognizer*>(other);
     return pans || pinches;
+}
+
+CanvasGestures::~CanvasGestures() {
+    if (auto canvas = m_canvas.lock())
+        for (auto& g : m_recognizers)
+            canvas->removeGestureRecognizer(g);
+}
+
+void CanvasGestures::install(const ui::ViewPtr& canvas, TapHandler tap, PanHandler pan, PinchHandler pinch) {
+    if (!canvas) return;
+    m_canvas = canvas;
+    auto onTap = ui::TapGestureRecognizer::create([tap = std::move(tap)](ui::TapGestureRecognizer& t) {
+        if (t.state() == ui::GestureState::Ended) tap();
+    });
+    auto onPan = ui::PanGestureRecognizer::create([pan = std::move(pan)](ui::PanGestureRecognizer& p) {
+        pan(p.state(), p.translationInView(p.view()));
+    });
+    auto onPinch = ui::PinchGestureRecognizer::create(
+        [pinch = std::move(pinch)](ui::PinchGestureRecognizer& p) { pinch(p.state(), p.scale()); });
+    for (const std::shared_ptr<ui::GestureRecognizer>& g :
+         {std::static_pointer_cast<ui::GestureRecognizer>(onTap),
+          std::static_pointer_cast<ui::GestureRecognizer>(onPan),
+          std::static_pointer_cast<ui::GestureRecognizer>(onPinch)}) {
+        g->delegate = m_delegate;
+        g->setEnabled(false);
+        canvas->addGestureRecognizer(g);
+        m_recognizers.push_back(g);
+    }
+}
+
+void CanvasGestures::showCircle(const std::shared_ptr<ui::View>& circle, bool shown) {
+    if (!circle) return;
+    if (!shown) {
+        circle->removeFromSuperview();
+    } else if (auto canvas = m_canvas.lock()) {
+        if (circle->superview() != canvas.get()) canvas->addSubview(circle);
+        circle->setHidden(false);
+    }
+    for (auto& g : m_recognizers)
+        g->setEnabled(shown);
 }
 
 } // namespace tintora::circletool

@@ -255,7 +255,7 @@ void CurveView::reportCurve(int curveIndex) {
     if (m_delegate) m_delegate->toneCurveDidChange(points);
 }
 
-void CurveView::draw(gfx::DrawingContext& ctx, const ui::Rect& rect) {
+void CurveView::drawGrid(gfx::DrawingContext& ctx, const ui::Rect& rect) const {
     const ui::Rect p(rect.x() + kInset, rect.y() + kInset, rect.width() - 2 * kInset,
                      rect.height() - 2 * kInset);
     ctx.saveState();
@@ -283,19 +283,104 @@ void CurveView::draw(gfx::DrawingContext& ctx, const ui::Rect& rect) {
     diagonal.moveTo({p.minX(), p.maxY()});
     diagonal.lineTo({p.maxX(), p.minY()});
     ctx.strokePath(diagonal);
-    ctx.setShadow(gfx::Color(0, 0, 0, 0.5), {0, 0}, 3);
-    for (int c = 0; c < static_cast<int>(m_curves.size()); ++c) {
-        if (!m_curves[static_cast<std::size_t>(c)].isVisible) continue;
-        const auto line = curvePolyline(c);
-        gfx::BezierPath path;
-        path.moveTo(line.front());
-        for (std::size_t i = 1; i < line.size(); ++i)
-            path.lineTo(line[i]);
-        ctx.setLineWidth(2);
-        ctx.setStrokeColor(m_curves[static_cast<std::size_t>(c)].color);
-        ctx.strokePath(path);
-    }
     ctx.restoreState();
+}
+
+void CurveView::drawCurve(gfx::DrawingContext& ctx, int c, const std::vector<gfx::Point>& line) const {
+    if (line.empty()) return;
+    ctx.saveState();
+    ctx.setShadow(gfx::Color(0, 0, 0, 0.5), {0, 0}, 3);
+    gfx::BezierPath path;
+    path.moveTo(line.front());
+    for (std::size_t i = 1; i < line.size(); ++i)
+        path.lineTo(line[i]);
+    ctx.setLineWidth(2);
+    ctx.setStrokeColor(m_curves[static_cast<std::size_t>(c)].color);
+    ctx.strokePath(path);
+    ctx.restoreState();
+}
+
+bool CurveView::LayerCache::matches(const ui::Rect& r, double s, const gfx::Color& g,
+                                    const std::vector<CurveLook>& current) const {
+    return image && rect == r && scale == s && gridColor == g && looks.size() <= current.size() &&
+           std::equal(looks.begin(), looks.end(), current.begin());
+}
+
+void CurveView::draw(gfx::DrawingContext& ctx, const ui::Rect& rect) {
+    const int n = static_cast<int>(m_curves.size());
+    std::vector<CurveLook> looks(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        auto& look = looks[static_cast<std::size_t>(c)];
+        look.visible = m_curves[static_cast<std::size_t>(c)].isVisible;
+        look.color = m_curves[static_cast<std::size_t>(c)].color;
+        if (look.visible) look.line = curvePolyline(c);
+    }
+    // A kept bitmap is a copy pixel for pixel only when the context is this view's own
+    // clear bitmap (the rectangle filling it, whole pixels, no transform); otherwise
+    // everything is drawn.
+    const double scale = ctx.scale();
+    const auto wholePixels = [scale](double v) {
+        const double px = v * scale;
+        return std::abs(px - std::round(px)) < 1e-9;
+    };
+    const auto t = ctx.currentTransform();
+    const auto near = [](double v, double to) { return std::abs(v - to) < 1e-9; };
+    const bool copyable = cachesGrid && near(t.a, 1) && near(t.b, 0) && near(t.c, 0) && near(t.d, 1) &&
+                          near(t.tx, 0) && near(t.ty, 0) && ctx.size().width == rect.width() &&
+                          ctx.size().height == rect.height() && wholePixels(rect.x()) &&
+                          wholePixels(rect.y()) && wholePixels(rect.width()) && wholePixels(rect.height()) &&
+                          ctx.alpha() == 1 && ctx.blendMode() == gfx::BlendMode::Normal;
+    int live = 0; // the first curve drawn here rather than copied
+    if (!copyable) {
+        drawGrid(ctx, rect);
+    } else {
+        // The curves that kept their look since the last redraw sit under the one moving:
+        // they join the kept bitmap.
+        std::size_t still = 0;
+        while (still < looks.size() && still < m_lastLooks.size() && looks[still] == m_lastLooks[still])
+            ++still;
+        m_lastLooks = looks;
+        const std::vector<CurveLook> below(looks.begin(), looks.begin() + static_cast<long>(still));
+        const auto blank = [&] {
+            auto layer = gfx::DrawingContext::createImageContext(rect.size, false, scale);
+            if (layer) layer->translate(-rect.x(), -rect.y());
+            return layer;
+        };
+        const auto copy = [&](gfx::DrawingContext& to, const gfx::ImagePtr& image) {
+            to.saveState();
+            to.setInterpolationQuality(gfx::InterpolationQuality::None);
+            to.drawImage(image, rect);
+            to.restoreState();
+        };
+        if (!m_gridLayer.matches(rect, scale, gridColor, {})) {
+            m_gridLayer = {};
+            if (auto layer = blank()) {
+                drawGrid(*layer, rect);
+                m_gridLayer = {layer->makeImage(), rect, scale, gridColor, {}};
+            }
+        }
+        if (still > 0 &&
+            !(m_curveLayers.matches(rect, scale, gridColor, below) && m_curveLayers.looks.size() == still)) {
+            m_curveLayers = {};
+            if (auto layer = blank(); layer && m_gridLayer.image) {
+                copy(*layer, m_gridLayer.image);
+                for (std::size_t c = 0; c < still; ++c)
+                    if (below[c].visible) drawCurve(*layer, static_cast<int>(c), below[c].line);
+                m_curveLayers = {layer->makeImage(), rect, scale, gridColor, below};
+            }
+        }
+        if (still > 0 && m_curveLayers.image && m_curveLayers.looks.size() == still) {
+            copy(ctx, m_curveLayers.image);
+            live = static_cast<int>(still);
+        } else if (m_gridLayer.image) {
+            copy(ctx, m_gridLayer.image);
+        } else {
+            drawGrid(ctx, rect);
+        }
+    }
+    for (int c = live; c < n; ++c)
+        if (looks[static_cast<std::size_t>(c)].visible)
+            drawCurve(ctx, c, looks[static_cast<std::size_t>(c)].line);
 }
 
 } // namespace tintora

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/View.h"
 
@@ -85,10 +86,18 @@ public:
     void draw(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) override;
 
     platform::graphics::Color gridColor;
+    // Whether redraws keep bitmaps of what did not change: the grid, and the grid with the
+    // curves below the one being moved (off: everything drawn each time, as a reference).
+    bool cachesGrid = true;
     bool continuous = true;
     int numberOfCurve = 2;
 
 private:
+    // The grid and the diagonal with their shadows.
+    void drawGrid(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) const;
+    // Curve `c` with its shadow, along `line`.
+    void drawCurve(platform::graphics::DrawingContext& ctx, int c,
+                   const std::vector<platform::graphics::Point>& line) const;
     std::shared_ptr<ControlPoint> addControlPoint();
     void panControlPoint(platform::ui::PanGestureRecognizer& pan);
     void reportCurve(int curveIndex);
@@ -96,6 +105,25 @@ private:
     std::vector<Curve> m_curves;
     CurveGridDelegate* m_delegate = nullptr;
     platform::ui::Point m_panStart;
+    // What a curve looks like: a redraw keeps the layers below the first curve that changed.
+    struct CurveLook {
+        bool visible = false;
+        platform::graphics::Color color;
+        std::vector<platform::graphics::Point> line;
+        bool operator==(const CurveLook&) const = default;
+    };
+    // A bitmap of the grid and the first `looks.size()` curves as drawn for this geometry.
+    struct LayerCache {
+        platform::graphics::ImagePtr image;
+        platform::ui::Rect rect;
+        double scale = 0;
+        platform::graphics::Color gridColor;
+        std::vector<CurveLook> looks;
+        bool matches(const platform::ui::Rect& r, double s, const platform::graphics::Color& g,
+                     const std::vector<CurveLook>& current) const;
+    };
+    LayerCache m_gridLayer, m_curveLayers;
+    std::vector<CurveLook> m_lastLooks;
 };
 
 } // namespace tintora

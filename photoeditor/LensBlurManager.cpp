@@ -5,9 +5,6 @@
 #include "photoeditor/PEVignetteFilter.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/PinchGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,21 +14,9 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace log = platform::foundation::log;
 
-namespace {
-
-bool lensBlurUsableFrame(const ui::Rect& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
-           std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
-}
-
-} // namespace
-
 LensBlurManager::~LensBlurManager() {
     log::debug("dealloc LensBlurManager");
     if (m_circle) m_circle->removeFromSuperview();
-    if (auto* c = canvas())
-        for (auto& g : m_gestures)
-            c->removeGestureRecognizer(g);
 }
 
 ui::View* LensBlurManager::canvas() const {
@@ -60,29 +45,15 @@ void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
     c->addSubview(m_circle);
     setCircleViewCenterInContainerView();
     m_defaultFrame = m_circle->frame();
-    auto tap = ui::TapGestureRecognizer::create([this](ui::TapGestureRecognizer& t) {
-        if (t.state() == ui::GestureState::Ended) tapHandler();
-    });
-    auto pan = ui::PanGestureRecognizer::create(
-        [this, c](ui::PanGestureRecognizer& p) { panHandler(p.state(), p.translationInView(c)); });
-    auto pinch = ui::PinchGestureRecognizer::create(
-        [this](ui::PinchGestureRecognizer& p) { pinchHandler(p.state(), p.scale()); });
-    for (const std::shared_ptr<ui::GestureRecognizer>& gr :
-         {std::static_pointer_cast<ui::GestureRecognizer>(tap),
-          std::static_pointer_cast<ui::GestureRecognizer>(pan),
-          std::static_pointer_cast<ui::GestureRecognizer>(pinch)}) {
-        gr->delegate = m_gestureDelegate;
-        gr->setEnabled(false);
-        c->addGestureRecognizer(gr);
-        m_gestures.push_back(gr);
-    }
+    m_gestures.install(
+        m_delegate->getCircleParentView(), [this] { tapHandler(); },
+        [this](ui::GestureState state, ui::Point translation) { panHandler(state, translation); },
+        [this](ui::GestureState state, double scale) { pinchHandler(state, scale); });
 }
 
 void LensBlurManager::setCircleViewCenterInContainerView() {
-    auto* g = gpu();
-    if (!m_circle || !g || !g->superview() || !canvas()) return;
-    const auto* photo = g->superview();
-    m_circle->setCenterAndRedraw(photo->convertPointTo(photo->bounds().center(), canvas()));
+    if (!m_circle) return;
+    if (const auto centre = circletool::photoCentre(canvas(), gpu())) m_circle->setCenterAndRedraw(*centre);
 }
 
 void LensBlurManager::configFilters() {
@@ -139,15 +110,7 @@ const std::vector<std::shared_ptr<LensBlurControl>>& LensBlurManager::getLensBlu
 }
 
 void LensBlurManager::setIsCircleHidden(bool hidden) {
-    if (!m_circle) return;
-    if (hidden) {
-        m_circle->removeFromSuperview();
-    } else if (auto* c = canvas()) {
-        if (m_circle->superview() != c) c->addSubview(m_circle);
-        m_circle->setHidden(false);
-    }
-    for (auto& g : m_gestures)
-        g->setEnabled(!hidden);
+    m_gestures.showCircle(m_circle, !hidden);
 }
 
 void LensBlurManager::updateCircleViewUsingGap(double gap) {
@@ -254,7 +217,7 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
     const auto frame = controls.front()->circleFrame;
     if (!m_circle) return;
     const double gap = m_circle->circleGap;
-    if (lensBlurUsableFrame(frame) && frame.width() > gap) {
+    if (circletool::isUsableFrame(frame) && frame.width() > gap) {
         m_circle->setFrameWithGap(frame, gap);
     } else {
         if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)

@@ -13,7 +13,6 @@
 #include "photoeditor/model/LensBlurControl.h"
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -69,9 +68,7 @@ private:
     TabBarManagerDelegate* m_delegate = nullptr;
     std::shared_ptr<LensBlurView> m_panel;
     std::shared_ptr<PECircleView> m_circle;
-    std::vector<std::shared_ptr<platform::ui::GestureRecognizer>> m_gestures;
-    std::shared_ptr<platform::ui::GestureRecognizerDelegate> m_gestureDelegate =
-        std::make_shared<circletool::CanvasGestureDelegate>();
+    circletool::CanvasGestures m_gestures;
     platform::ui::Rect m_defaultFrame;
     platform::ui::Point m_first;
     platform::ui::Rect m_pinchStartFrame;

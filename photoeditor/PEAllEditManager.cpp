@@ -10,6 +10,26 @@ namespace tintora {
 namespace gl = platform::gl;
 namespace log = platform::foundation::log;
 
+// The lookup filter's output of the last preview run, handed again to the group on later
+// runs. While it listens to the lookup filter, the lookup filter hands its frame on drawn
+// (8-bit) to both, so a first run and its replays show the same pixels. GL thread only.
+class PEAllEditManager::LookedUpPreview : public gl::FilterTarget, public gl::FilterOutput {
+public:
+    void newFrame(gl::FilterFrame frame, int) override { m_frame = std::move(frame); }
+    // Hands the kept frame to the group when it has `width` x `height` pixels.
+    bool replay(int width, int height) {
+        if (!m_frame || m_frame.framebuffer->width() != width || m_frame.framebuffer->height() != height)
+            return false;
+        deliver(m_frame);
+        return true;
+    }
+    bool holdsFrame() const { return static_cast<bool>(m_frame); }
+    void clear() { m_frame = {}; }
+
+private:
+    gl::FilterFrame m_frame;
+};
+
 PEAllEditManager::PEAllEditManager() {
     initialize();
 }
@@ -55,10 +75,17 @@ void PEAllEditManager::initialize() {
 
     groupFilter->setInitialFilters({brightnessFilter});
     groupFilter->setTerminalFilter(blurVignetteFilter);
+
+    m_lookedUp = std::make_shared<LookedUpPreview>();
+    m_lookedUp->addTarget(groupFilter);
 }
 
 PEAllEditManager::~PEAllEditManager() {
     log::info("dealloc PEAllEditManager");
+    if (m_lookedUp) {
+        gl::FilterContext::shared().run([&] { m_lookedUp->clear(); });
+        m_lookedUp->removeAllTargets();
+    }
     if (groupFilter) groupFilter->removeAllTargets();
     if (lookupFilter) lookupFilter->removeAllTargets();
     for (const std::shared_ptr<gl::FilterOutput>& filter :
@@ -94,6 +121,7 @@ void PEAllEditManager::setEditingImage(const platform::graphics::ImagePtr& image
         return;
     }
     if (stillImage) stillImage->removeAllTargets();
+    forgetLookedUpPreview();
     stillImage = source;
     stillImage->addTarget(lookupFilter, 0);
     szStillImage = {static_cast<double>(source->imageWidth()), static_cast<double>(source->imageHeight())};
@@ -106,6 +134,7 @@ void PEAllEditManager::changeLookupImage(const platform::graphics::ImagePtr& ima
         return;
     }
     if (lookupImage) lookupImage->removeAllTargets();
+    forgetLookedUpPreview();
     lookupImage = source;
     lookupImage->addTarget(lookupFilter, 1);
 }
@@ -129,9 +158,27 @@ void PEAllEditManager::applyAllFiltersToEditingImage() {
     std::lock_guard lock(m_lock);
     if (!stillImage || !lookupImage) return;
     const auto size = previewRenderSize();
-    stillImage->setRenderSize(static_cast<int>(size.width), static_cast<int>(size.height));
-    lookupImage->processImage();
-    stillImage->processImage();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    auto& context = gl::FilterContext::shared();
+    context.run([&] {
+        stillImage->setRenderSize(w, h);
+        if (m_lookedUp->replay(w, h)) return;
+        m_lookedUp->clear();
+        lookupFilter->addTarget(m_lookedUp);
+        lookupImage->processImage();
+        stillImage->processImage();
+        lookupFilter->removeTarget(m_lookedUp);
+    });
+}
+
+bool PEAllEditManager::hasLookedUpPreview() {
+    bool held = false;
+    gl::FilterContext::shared().run([&] { held = m_lookedUp && m_lookedUp->holdsFrame(); });
+    return held;
+}
+
+void PEAllEditManager::forgetLookedUpPreview() {
+    if (m_lookedUp) gl::FilterContext::shared().run([&] { m_lookedUp->clear(); });
 }
 
 platform::graphics::ImagePtr PEAllEditManager::getEditedImage() {

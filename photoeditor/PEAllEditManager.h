@@ -5,7 +5,10 @@
 // and ask the manager to run the chain again.
 //
 // The live preview renders at the view's pixel size (the photo reduced, never enlarged);
-// only `getEditedImage` renders the photo at its full pixel size. Pixel-unit parameters
+// only `getEditedImage` renders the photo at its full pixel size. The preview keeps the
+// looked-up photo of its last run: until the photo, the table or the preview size changes,
+// later runs start from it and draw only the group (the table's pass, a read of eight
+// texels per pixel, is most of a software renderer's frame). Pixel-unit parameters
 // are given in full-photo pixels (`szStillImage` is the photo's pixel size) and the chain
 // scales them to the size it renders at.
 //
@@ -83,8 +86,14 @@ public:
     // never larger than the photo (the full size without a view).
     platform::graphics::Size previewRenderSize() const;
 
+    // Whether the next preview run starts from the kept looked-up photo (for tests).
+    bool hasLookedUpPreview();
+
 private:
+    class LookedUpPreview;
+    void forgetLookedUpPreview();
     std::recursive_mutex m_lock;
+    std::shared_ptr<LookedUpPreview> m_lookedUp;
     std::shared_ptr<platform::gl::FilterImageView> m_gpuImageView;
 };
 

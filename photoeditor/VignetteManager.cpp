@@ -4,9 +4,6 @@
 #include "photoeditor/PEVignetteFilter.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/PinchGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +13,9 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace log = platform::foundation::log;
 
-namespace {
-
-bool vignetteUsableFrame(const ui::Rect& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
-           std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
-}
-
-} // namespace
-
 VignetteManager::~VignetteManager() {
     log::debug("dealloc VignetteManager");
     if (m_circle) m_circle->removeFromSuperview();
-    if (auto* c = canvas())
-        for (auto& g : m_gestures)
-            c->removeGestureRecognizer(g);
 }
 
 ui::View* VignetteManager::canvas() const {
@@ -62,31 +47,15 @@ void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
     c->addSubview(m_circle);
     setCircleViewCenterInContainerView();
     m_defaultFrame = m_circle->frame();
-    auto tap = ui::TapGestureRecognizer::create([this](ui::TapGestureRecognizer& t) {
-        if (t.state() == ui::GestureState::Ended) tapHandler();
-    });
-    auto pan = ui::PanGestureRecognizer::create(
-        [this, c](ui::PanGestureRecognizer& p) { panHandler(p.state(), p.translationInView(c)); });
-    auto pinch = ui::PinchGestureRecognizer::create(
-        [this](ui::PinchGestureRecognizer& p) { pinchHandler(p.state(), p.scale()); });
-    for (const std::shared_ptr<ui::GestureRecognizer>& gr :
-         {std::static_pointer_cast<ui::GestureRecognizer>(tap),
-          std::static_pointer_cast<ui::GestureRecognizer>(pan),
-          std::static_pointer_cast<ui::GestureRecognizer>(pinch)}) {
-        gr->delegate = m_gestureDelegate;
-        gr->setEnabled(false);
-        c->addGestureRecognizer(gr);
-        m_gestures.push_back(gr);
-    }
+    m_gestures.install(
+        m_delegate->getCircleParentView(), [this] { tapHandler(); },
+        [this](ui::GestureState state, ui::Point translation) { panHandler(state, translation); },
+        [this](ui::GestureState state, double scale) { pinchHandler(state, scale); });
 }
 
 void VignetteManager::setCircleViewCenterInContainerView() {
-    auto* g = gpu();
-    if (!m_circle || !g || !g->superview() || !canvas()) return;
-    // The centre of the photo's container, in the canvas.
-    const auto* photo = g->superview();
-    const auto centre = photo->convertPointTo(photo->bounds().center(), canvas());
-    m_circle->setCenterAndRedraw(centre);
+    if (!m_circle) return;
+    if (const auto centre = circletool::photoCentre(canvas(), gpu())) m_circle->setCenterAndRedraw(*centre);
 }
 
 void VignetteManager::configVignetteFilter() {
@@ -124,15 +93,7 @@ const std::vector<std::shared_ptr<VignetteBrightness>>& VignetteManager::getVign
 }
 
 void VignetteManager::setIsVignetteCircleHidden(bool hidden) {
-    if (!m_circle) return;
-    if (hidden) {
-        m_circle->removeFromSuperview();
-    } else if (auto* c = canvas()) {
-        if (m_circle->superview() != c) c->addSubview(m_circle);
-        m_circle->setHidden(false);
-    }
-    for (auto& g : m_gestures)
-        g->setEnabled(!hidden);
+    m_gestures.showCircle(m_circle, !hidden);
 }
 
 void VignetteManager::tapHandler() {
@@ -225,7 +186,7 @@ void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightnes
         vignetteBrightnessSliderValueChanged(v->type, v->value, true);
     const auto frame = vignettes.front()->circleFrame;
     if (m_circle) {
-        if (vignetteUsableFrame(frame)) {
+        if (circletool::isUsableFrame(frame)) {
             m_circle->setFrame(frame);
         } else {
             if (frame.width() != 0 || frame.height() != 0 || frame.x() != 0 || frame.y() != 0)

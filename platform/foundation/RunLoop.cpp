@@ -62,6 +62,7 @@ void RunLoop::push(double time, std::function<void()> fn, std::shared_ptr<Timer>
     {
         std::lock_guard lock(m_mutex);
         m_items.push(Item{time, m_seq++, std::move(fn), std::move(timer)});
+        ++m_signals;
     }
     m_cv.notify_all();
 }
@@ -168,14 +169,23 @@ void RunLoop::run(const std::function<void(double)>& waitHook) {
             if (m_stop) break;
         }
         runDue();
-        double wait = timeUntilNextEvent();
+        std::uint64_t seen;
+        double wait;
+        {
+            std::lock_guard lock(m_mutex);
+            seen = m_signals;
+            wait = timeUntilNextEventLocked();
+        }
         if (wait < 0 || wait > 0.25) wait = 0.25;
         if (waitHook) {
             waitHook(wait);
         } else if (wait > 0) {
+            // Work posted (or a stop) after the wait was worked out must end the sleep at
+            // once: the signal counter tells, under the same lock the poster takes.
             std::unique_lock lock(m_mutex);
+            m_cv.wait_for(lock, std::chrono::duration<double>(wait),
+                          [&] { return m_stop || m_signals != seen; });
             if (m_stop) break;
-            m_cv.wait_for(lock, std::chrono::duration<double>(wait));
         }
     }
 }
@@ -184,11 +194,16 @@ void RunLoop::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        ++m_signals;
     }
     m_cv.notify_all();
 }
 
 void RunLoop::wakeUp() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_signals;
+    }
     m_cv.notify_all();
 }
 
@@ -199,6 +214,10 @@ bool RunLoop::hasPendingWork() const {
 
 double RunLoop::timeUntilNextEvent() const {
     std::lock_guard lock(m_mutex);
+    return timeUntilNextEventLocked();
+}
+
+double RunLoop::timeUntilNextEventLocked() const {
     if (m_items.empty()) return -1;
     double n = m_virtual ? m_virtualNow : realNow();
     double d = m_items.top().time - n;

@@ -106,11 +106,13 @@ private:
     bool popDue(double limit, Item& out);
     void fire(Item& item);
     double realNow() const;
+    double timeUntilNextEventLocked() const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::priority_queue<Item, std::vector<Item>, Later> m_items;
     std::uint64_t m_seq = 0;
+    std::uint64_t m_signals = 0; // pushes, stops and wake-ups: a sleeping run() checks it
     bool m_virtual = false;
     double m_virtualNow = 0;
     bool m_stop = false;

@@ -1,8 +1,27 @@
 #include "platform/graphics/Image.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace platform::graphics {
+
+namespace {
+// Decoded pictures and their scratch buffers (a few hundred KB each for a screen of
+// thumbnails) are freed and allocated again by the hundred. glibc starts by serving every
+// block above 128 KB with a fresh mapping and handing a heap's free top back to the kernel
+// above 256 KB, so each such buffer is faulted in page by page and unmapped again: that
+// costs more than decoding a thumbnail. Freeing one mapped block moves both limits up to
+// its size (and twice that for the trim), the tuning the allocator would reach by itself
+// after the app's first large free; it stays dynamic, so larger frees still raise them.
+struct ImageHeapWarmUp {
+    static constexpr std::size_t kBlockBytes = 4u << 20;
+    ImageHeapWarmUp() {
+        void* volatile block = std::malloc(kBlockBytes);
+        std::free(block);
+    }
+};
+const ImageHeapWarmUp g_imageHeapWarmUp;
+} // namespace
 
 int exifValue(Orientation o) {
     switch (o) {

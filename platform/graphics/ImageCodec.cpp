@@ -367,6 +367,52 @@ DecodeResult ImageCodec::decodeFile(const std::string& path, double scale) {
     return r;
 }
 
+std::optional<std::pair<int, int>> ImageCodec::headerSize(const std::uint8_t* d, std::size_t n) {
+    if (!d) return std::nullopt;
+    auto be32 = [d](std::size_t at) {
+        return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) |
+               (std::uint32_t(d[at + 2]) << 8) | std::uint32_t(d[at + 3]);
+    };
+    static const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 24 && std::equal(kPngSignature, kPngSignature + 8, d)) {
+        std::uint32_t w = be32(16), h = be32(20);
+        if (w > 0x7fffffff || h > 0x7fffffff) return std::make_pair(0x7fffffff, 0x7fffffff);
+        return std::make_pair(int(w), int(h));
+    }
+    if (n >= 4 && d[0] == 0xff && d[1] == 0xd8) {
+        std::size_t at = 2;
+        while (at + 4 <= n) {
+            if (d[at] != 0xff) return std::nullopt;
+            std::uint8_t marker = d[at + 1];
+            if (marker == 0xff) {
+                ++at;
+                continue;
+            }
+            if (marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
+                at += 2;
+                continue;
+            }
+            std::size_t len = (std::size_t(d[at + 2]) << 8) | d[at + 3];
+            const bool sof =
+                marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            if (sof) {
+                if (at + 9 > n) return std::nullopt;
+                int h = (int(d[at + 5]) << 8) | d[at + 6];
+                int w = (int(d[at + 7]) << 8) | d[at + 8];
+                return std::make_pair(w, h);
+            }
+            if (len < 2) return std::nullopt;
+            at += 2 + len;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ImageCodec::headerExceedsSide(const std::vector<std::uint8_t>& bytes, int maxSide) {
+    auto size = headerSize(bytes.data(), bytes.size());
+    return size && (size->first > maxSide || size->second > maxSide);
+}
+
 int ImageCodec::exifOrientation(const std::uint8_t* data, std::size_t size) {
     if (!isJpeg(data, size)) return 1;
     // Walk the marker segments up to the first scan; APP1 "Exif" holds the TIFF block.

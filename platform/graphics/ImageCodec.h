@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::graphics {
@@ -49,6 +51,13 @@ public:
     static DecodeResult decode(const std::uint8_t* data, std::size_t size, double scale = 1.0);
     static DecodeResult decode(const std::vector<std::uint8_t>& bytes, double scale = 1.0);
     static DecodeResult decodeFile(const std::string& path, double scale = 1.0);
+
+    // Width and height as a PNG or JPEG header states them, read without decoding; nullopt
+    // when the header is not readable. A PNG side beyond 2^31 - 1 reads as 2^31 - 1.
+    static std::optional<std::pair<int, int>> headerSize(const std::uint8_t* data, std::size_t size);
+    // True when the header states a side above `maxSide`, so a caller can refuse a picture
+    // before decoding it (a header that cannot be read passes: the decoder judges it).
+    static bool headerExceedsSide(const std::vector<std::uint8_t>& bytes, int maxSide);
 
     // The EXIF orientation (1–8) of a JPEG's APP1 segment; 1 when absent or unreadable.
     static int exifOrientation(const std::uint8_t* data, std::size_t size);

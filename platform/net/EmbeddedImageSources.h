@@ -3,9 +3,6 @@
 // mapped to a folder, and a URL that starts with it names the file at the rest of the URL
 // under that folder. The rest must stay inside the folder: no "..", no absolute path, no
 // backslash or NUL, and no symbolic link that leads out of it.
-//
-// Also the size guard every image load shares: a PNG or JPEG whose header announces more
-// than `kMaxImageSide` pixels on a side is refused before it is decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +17,6 @@ namespace platform::net {
 
 class EmbeddedImageSources {
 public:
-    static constexpr int kMaxImageSide = 4096;
-
     // Maps `prefix` (compared byte for byte) to `folder`; a later mapping of the same
     // prefix replaces it. An empty prefix or a folder that does not exist is ignored.
     void add(const std::string& prefix, const std::filesystem::path& folder);
@@ -35,11 +30,6 @@ public:
     // name is refused or the file does not exist.
     static std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& folder,
                                                              const std::string& relative);
-    // Width and height from a PNG or JPEG header; nullopt when the header is not readable.
-    static std::optional<std::pair<int, int>> probeImageSize(const std::uint8_t* data, std::size_t size);
-    // True when the header announces a side above `kMaxImageSide` (unknown headers pass:
-    // the decoder judges them).
-    static bool exceedsSizeCap(const std::vector<std::uint8_t>& bytes);
 
 private:
     mutable std::mutex m_mutex;

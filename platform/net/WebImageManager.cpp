@@ -134,6 +134,17 @@ void WebImageManager::rememberLocked(const std::string& url, const ImagePtr& ima
     }
 }
 
+ImagePtr WebImageManager::recallLocked(const std::string& url) {
+    auto it = m_index.find(url);
+    if (it == m_index.end()) return nullptr;
+    m_lru.splice(m_lru.begin(), m_lru, it->second);
+    return it->second->second;
+}
+
+bool WebImageManager::tooLarge(const std::vector<std::uint8_t>& bytes) {
+    return graphics::ImageCodec::headerExceedsSide(bytes, kMaxImageSide);
+}
+
 std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, unsigned options,
                                                                      Completion completion,
                                                                      const std::string& cancelGroup) {
@@ -145,13 +156,13 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
                                                                      const std::string& cancelGroup,
                                                                      Progress progress) {
     auto op = std::make_shared<WebImageOperation>(url, cancelGroup);
-    auto answer = [op, completion, url](ImagePtr image, std::string error) {
+    Answer answer = [op, completion, url](const ImagePtr& image, const std::string& error) {
         dispatch::main().async([op, completion, url, image, error] {
             if (!op->isCancelled() && completion) completion(image, error, url);
         });
     };
     if (m_embedded.handles(url)) {
-        loadEmbedded(url, op, std::move(completion));
+        loadEmbedded(url, op, answer);
         return op;
     }
     if (!isAllowedURL(url)) {
@@ -159,9 +170,8 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
         return op;
     }
     std::lock_guard lock(m_mutex);
-    if (auto it = m_index.find(url); it != m_index.end()) {
-        m_lru.splice(m_lru.begin(), m_lru, it->second);
-        answer(it->second->second, "");
+    if (auto cached = recallLocked(url)) {
+        answer(cached, "");
         return op;
     }
     if (m_failed.count(url) && !(options & WebImageRetryFailed)) {
@@ -214,8 +224,7 @@ void WebImageManager::probeDisk(const std::string& url) {
     if (fs::is_regular_file(cached, ec)) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (graphics::ImageCodec::readFile(cached.string(), bytes, error) &&
-            !EmbeddedImageSources::exceedsSizeCap(bytes)) {
+        if (graphics::ImageCodec::readFile(cached.string(), bytes, error) && !tooLarge(bytes)) {
             auto decoded = graphics::ImageCodec::decode(bytes);
             if (decoded.image) {
                 fs::last_write_time(cached, fs::file_time_type::clock::now(), ec); // recently used
@@ -241,19 +250,15 @@ void WebImageManager::clearEmbeddedSources() {
 }
 
 void WebImageManager::loadEmbedded(const std::string& url, const std::shared_ptr<WebImageOperation>& op,
-                                   Completion completion) {
+                                   const Answer& answer) {
     {
         std::lock_guard lock(m_mutex);
-        if (auto it = m_index.find(url); it != m_index.end()) {
-            m_lru.splice(m_lru.begin(), m_lru, it->second);
-            ImagePtr image = it->second->second;
-            dispatch::main().async([op, completion, url, image] {
-                if (!op->isCancelled() && completion) completion(image, "", url);
-            });
+        if (auto cached = recallLocked(url)) {
+            answer(cached, "");
             return;
         }
     }
-    dispatch::global().async([this, op, completion, url] {
+    dispatch::global().async([this, op, answer, url] {
         ImagePtr image;
         std::string error;
         if (op->isCancelled()) return;
@@ -263,7 +268,7 @@ void WebImageManager::loadEmbedded(const std::string& url, const std::shared_ptr
             error = "no packaged file answers this URL";
         else if (!graphics::ImageCodec::readFile(file->string(), bytes, error))
             error = "the packaged file cannot be read: " + error;
-        else if (EmbeddedImageSources::exceedsSizeCap(bytes))
+        else if (tooLarge(bytes))
             error = "the image is larger than the size limit";
         else if (auto decoded = graphics::ImageCodec::decode(bytes); decoded.image)
             image = decoded.image;
@@ -273,9 +278,7 @@ void WebImageManager::loadEmbedded(const std::string& url, const std::shared_ptr
             std::lock_guard lock(m_mutex);
             rememberLocked(url, image);
         }
-        dispatch::main().async([op, completion, url, image, error] {
-            if (!op->isCancelled() && completion) completion(image, error, url);
-        });
+        answer(image, error);
     });
 }
 
@@ -311,8 +314,7 @@ void WebImageManager::startLoad(const std::string& url) {
                           "the server answered HTTP " + std::to_string(response ? response->statusCode : 0));
         const auto& body = response->body;
         std::vector<std::uint8_t> bytes(body.begin(), body.end());
-        if (EmbeddedImageSources::exceedsSizeCap(bytes))
-            return finish(url, nullptr, "the image is larger than the size limit");
+        if (tooLarge(bytes)) return finish(url, nullptr, "the image is larger than the size limit");
         auto decoded = graphics::ImageCodec::decode(bytes);
         if (!decoded.image) return finish(url, nullptr, "the answer is not an image");
         storeOnDisk(url, bytes);

@@ -46,6 +46,8 @@ public:
     using DataCompletion = std::function<void(const std::vector<std::uint8_t>& data, const std::string& error,
                                               const std::string& url)>;
 
+    // A picture whose header states a side above this is refused before it is decoded.
+    static constexpr int kMaxImageSide = 4096;
     static constexpr std::size_t kDefaultMemoryCostLimit = 64u << 20;
     static constexpr std::uint64_t kDefaultDiskCapacity = 100ull << 20;
     static constexpr int kDefaultMaxConcurrentDownloads = 6;
@@ -106,10 +108,15 @@ private:
     void finish(const std::string& url, graphics::ImagePtr image, const std::string& error,
                 bool heldSlot = true);
     void rememberLocked(const std::string& url, const graphics::ImagePtr& image);
+    // The memory cache's picture for `url`, made the most recently used; null when absent.
+    graphics::ImagePtr recallLocked(const std::string& url);
+    static bool tooLarge(const std::vector<std::uint8_t>& bytes);
     void storeOnDisk(const std::string& url, const std::vector<std::uint8_t>& bytes);
     void dropCancelledLocked(const std::string& url);
+    // Hands a load's outcome to its caller on the main queue (unless cancelled by then).
+    using Answer = std::function<void(const graphics::ImagePtr& image, const std::string& error)>;
     void loadEmbedded(const std::string& url, const std::shared_ptr<WebImageOperation>& op,
-                      Completion completion);
+                      const Answer& answer);
     URLSession& sessionLocked();
     friend class WebImageOperation;
     void operationCancelled(const std::string& url);

@@ -11,6 +11,7 @@
 #include "tests/support/FilterReference.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -241,6 +242,73 @@ TEST_F(PEAllEditManagerTest, ShownFrameFollowsApplyOnlyAtThePreviewSize) {
     const std::uint8_t* p = v->image()->pixelAt(50, 40);
     EXPECT_EQ(p[0], p[1]);
     EXPECT_EQ(p[1], p[2]);
+}
+
+// Preview runs start from the looked-up photo of the run before while the photo, the table
+// and the preview size stay: such a run draws fewer passes and shows what a new chain with
+// the same settings shows; a new table, photo or size is looked up again.
+TEST_F(PEAllEditManagerTest, PreviewRunsReuseTheLookedUpPhotoOnlyWhileItStillHolds) {
+    const auto photo = filterref::photoLike(320, 240), pattern = filterref::testPattern(320, 240);
+    const auto plainTable = VRNFilterManager::fallbackLookupImage(), greyTable = packagedLook(1, 1);
+    ASSERT_TRUE(greyTable);
+    const auto bend = [](PEAllEditManager& m, double mid) {
+        m.blurFilter->setBlurRadiusInPixels(0);
+        m.toneCurveFilter->setGreenControlPoints({{0, 0}, {0.5, mid}, {1, 1}});
+    };
+    const auto freshPreview = [&](const ImagePtr& image, const ImagePtr& table, double side, double mid) {
+        PEAllEditManager fresh;
+        fresh.setEditingImage(image);
+        fresh.changeLookupImage(table);
+        bend(fresh, mid);
+        auto v = view(side, side);
+        fresh.setGpuImageView(v);
+        fresh.applyAllFiltersToEditingImage();
+        platform::foundation::dispatch::settle();
+        return v->image();
+    };
+    PEAllEditManager m;
+    m.setEditingImage(photo);
+    m.changeLookupImage(plainTable);
+    auto v = view(80, 80);
+    m.setGpuImageView(v);
+    bend(m, 0.6);
+    EXPECT_FALSE(m.hasLookedUpPreview());
+    const auto passes = [&] {
+        const auto before = gl::FilterContext::passesDrawn();
+        m.applyAllFiltersToEditingImage();
+        platform::foundation::dispatch::settle();
+        return gl::FilterContext::passesDrawn() - before;
+    };
+    const auto lookedUp = passes();
+    EXPECT_TRUE(m.hasLookedUpPreview());
+
+    bend(m, 0.7);
+    EXPECT_LT(passes(), lookedUp);
+    EXPECT_EQ(filterref::compare(v->image(), freshPreview(photo, plainTable, 80, 0.7)).maximum, 0);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        ImagePtr image, table;
+        double side;
+    };
+    const Change changes[] = {
+        {"table", [&] { m.changeLookupImage(greyTable); }, photo, greyTable, 80},
+        {"photo", [&] { m.setEditingImage(pattern); }, pattern, greyTable, 80},
+        {"size",
+         [&] {
+             v->setFrame({{0, 0}, {60, 60}});
+         },
+         pattern, greyTable, 60},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        EXPECT_EQ(passes(), lookedUp);
+        EXPECT_EQ(filterref::compare(v->image(), freshPreview(change.image, change.table, change.side, 0.7))
+                      .maximum,
+                  0);
+    }
 }
 
 TEST_F(PEAllEditManagerTest, AbsentImagesKeepThePreviousSourcesAndAreLogged) {

@@ -13,6 +13,7 @@
 
 #include "platform/gl/filters/ToneCurve.h"
 #include "platform/gl/filters/ToneCurveFilter.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/ViewRenderer.h"
 #include "ui/VRNColor.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace tintora {
@@ -136,6 +138,63 @@ TEST(CurveView, ResetReportsTheFiveIdentityPointsAndTheDrawnCurveIsTheAppliedOne
     ASSERT_EQ(d.reports.size(), 1u);
     EXPECT_EQ(d.reports[0], Curve::getCurveDefaultPoints());
     EXPECT_EQ(v->pointsOfCurve(1), Curve::getCurveDefaultPoints());
+}
+
+// Redraws copy kept bitmaps of the grid and of the curves that did not move; every redraw
+// must give the bytes of everything drawn in place: at each scale, whichever curve moves,
+// after colour and visibility changes, and in a rectangle that is not whole pixels (which
+// draws in place).
+TEST(CurveView, RedrawsWithTheKeptGridMatchTheGridDrawnInPlaceByteForByte) {
+    namespace gfx = platform::graphics;
+    struct Case {
+        double side, scale;
+    };
+    for (const Case c : {Case{335, 3}, Case{200, 2}, Case{121, 1}, Case{100.5, 3}}) {
+        SCOPED_TRACE(::testing::Message() << c.side << " pt at scale " << c.scale);
+        std::shared_ptr<CurveView> views[2];
+        for (auto& v : views) {
+            v = CurveView::create(ui::Rect(0, 0, c.side, c.side));
+            v->setCurveColor(gfx::Color(1, 1, 1, 0.6), 0);
+            v->setCurveIsVisible(true, 1);
+            v->setCurveColor(gfx::Color(0.3, 0.7, 0.3, 0.6), 1);
+        }
+        views[1]->cachesGrid = false;
+        const auto render = [&](CurveView& v) {
+            auto ctx = gfx::DrawingContext::createImageContext({c.side, c.side}, false, c.scale);
+            v.draw(*ctx, v.bounds());
+            const auto* px = ctx->pixelData();
+            return std::vector<std::uint8_t>(px, px + std::size_t(ctx->bytesPerRow()) * ctx->pixelHeight());
+        };
+        const auto both = [&](auto&& change) {
+            for (auto& v : views)
+                change(*v);
+            const auto kept = render(*views[0]), inPlace = render(*views[1]);
+            EXPECT_EQ(kept, inPlace);
+            EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](std::uint8_t b) { return b != 0; }));
+        };
+        both([](CurveView&) {});
+        both([](CurveView& v) { v.setControlPoint({0.5, 0.25}, 2, 1); });
+        both([](CurveView& v) { v.setControlPoint({0.5, 0.4}, 2, 1); });
+        both([](CurveView& v) { v.setControlPoint({0.3, 0.8}, 1, 0); });
+        both([](CurveView& v) { v.setCurveColor(gfx::Color(0.9, 0.2, 0.2, 0.6), 1); });
+        both([](CurveView& v) { v.gridColor = gfx::Color(1, 0.8, 0.2, 0.7); });
+        both([](CurveView& v) { v.setCurveIsVisible(false, 0); });
+        both([](CurveView& v) { v.setControlPoint({0.6, 0.5}, 2, 1); });
+    }
+    // Through the view renderer, as the screen shows it.
+    auto kept = CurveView::create(ui::Rect(0, 0, 150, 150));
+    auto inPlace = CurveView::create(ui::Rect(0, 0, 150, 150));
+    inPlace->cachesGrid = false;
+    for (int round = 0; round < 2; ++round) {
+        for (auto* v : {&kept, &inPlace}) {
+            (*v)->setControlPoint({0.5, 0.3 + 0.2 * round}, 2, 0);
+            (*v)->setNeedsDisplay();
+        }
+        const auto a = ui::ViewRenderer::snapshot(*kept, 2), b = ui::ViewRenderer::snapshot(*inPlace, 2);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->pixelWidth(), b->pixelWidth());
+        EXPECT_EQ(0, std::memcmp(a->data(), b->data(), std::size_t(a->pixelWidth()) * a->pixelHeight() * 4));
+    }
 }
 
 TEST(PECircleView, MiddleRingAndTheCentreDotLimit) {

@@ -229,3 +229,24 @@ TEST(ImageCodec, BrokenInputGivesAnErrorNeverAnImage) {
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.error.find("/nonexistent/graphics/photo.png"), std::string::npos);
 }
+
+TEST(ImageCodec, HeaderSizeIsReadWithoutDecoding) {
+    auto pngOf = [](int w, int h) {
+        return ImageCodec::pngData(
+            Image::create(w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 200)));
+    };
+    EXPECT_FALSE(ImageCodec::headerExceedsSide(pngOf(4096, 2), 4096));
+    EXPECT_TRUE(ImageCodec::headerExceedsSide(pngOf(4097, 2), 4096));
+    // A PNG header that states 100000 x 1 (the rest truncated) is judged as it stands.
+    auto header = pngOf(1, 1);
+    header.resize(33);
+    header[16] = 0, header[17] = 1, header[18] = 0x86, header[19] = 0xA0;
+    EXPECT_TRUE(ImageCodec::headerExceedsSide(header, 4096));
+    auto jpeg = ImageCodec::jpegData(smoothImage(30, 20), 0.9);
+    auto size = ImageCodec::headerSize(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, std::make_pair(30, 20));
+    // Unreadable headers pass the check: the decoder gives them their error.
+    EXPECT_FALSE(ImageCodec::headerSize(header.data(), 10));
+    EXPECT_FALSE(ImageCodec::headerExceedsSide({}, 4096));
+}

@@ -1,6 +1,6 @@
-// Packaged image folders answering URL prefixes: names stay inside their folder, image
-// headers above the size cap are refused, and the image library answers such URLs from
-// the files without the network.
+// Packaged image folders answering URL prefixes: names stay inside their folder, and the
+// image library answers such URLs from the files without the network, refusing a picture
+// whose header is above its size cap.
 
 #include "platform/net/EmbeddedImageSources.h"
 #include "platform/net/WebImageManager.h"
@@ -63,25 +63,11 @@ TEST(EmbeddedImageSources, NamesStayInsideTheirFolder) {
     EXPECT_FALSE(sources.handles("https://cdn.example.test/other/"));
 }
 
-TEST(EmbeddedImageSources, HeadersAboveTheSizeCapAreRefusedBeforeDecoding) {
-    EXPECT_FALSE(EmbeddedImageSources::exceedsSizeCap(embeddedTestPng(4096, 2)));
-    EXPECT_TRUE(EmbeddedImageSources::exceedsSizeCap(embeddedTestPng(4097, 2)));
-    // A PNG header that announces 100000 x 1 (the rest truncated) is refused as it stands.
-    auto header = embeddedTestPng(1, 1);
-    header.resize(33);
-    header[16] = 0, header[17] = 1, header[18] = 0x86, header[19] = 0xA0;
-    EXPECT_TRUE(EmbeddedImageSources::exceedsSizeCap(header));
-    auto jpeg = platform::graphics::ImageCodec::jpegData(
-        platform::graphics::Image::create(30, 20, std::vector<std::uint8_t>(30 * 20 * 4, 128)), 0.9);
-    auto size = EmbeddedImageSources::probeImageSize(jpeg.data(), jpeg.size());
-    ASSERT_TRUE(size);
-    EXPECT_EQ(*size, std::make_pair(30, 20));
-    EXPECT_FALSE(EmbeddedImageSources::probeImageSize(header.data(), 10));
-}
-
 TEST(EmbeddedImageSources, TheImageLibraryAnswersMappedURLsFromTheFolder) {
     platform_test::TempDir root("tintora-embedded-load");
     writeBytes(root.path() / "a.png", embeddedTestPng(8, 6));
+    writeBytes(root.path() / "wide.png",
+               embeddedTestPng(platform::net::WebImageManager::kMaxImageSide + 1, 2));
     auto& manager = platform::net::WebImageManager::shared();
     manager.resetForTesting();
     manager.addEmbeddedSource("https://packaged.example.test/", root.path());
@@ -107,6 +93,16 @@ TEST(EmbeddedImageSources, TheImageLibraryAnswersMappedURLsFromTheFolder) {
     platform::foundation::dispatch::settle();
     EXPECT_FALSE(got);
     EXPECT_FALSE(error.empty());
+    // A picture above the size cap is refused before it is decoded.
+    manager.loadImageWithURL(
+        "https://packaged.example.test/wide.png", 0,
+        [&](const platform::graphics::ImagePtr& image, const std::string& e, const std::string&) {
+            got = image;
+            error = e;
+        });
+    platform::foundation::dispatch::settle();
+    EXPECT_FALSE(got);
+    EXPECT_EQ(error, "the image is larger than the size limit");
     manager.resetForTesting();
 }
 
