@@ -53,7 +53,8 @@ int soakOpenDescriptors() {
 // One cycle of the soak, as a driver script.
 std::string soakCycleScript() {
     std::ostringstream s;
-    s << "tap-label tintoraGrid\ntap-label soak-2048.png\ntap-label btnSkipPressed\nwait 5\n";
+    // The picker fills its grid in the background: on a busy machine that takes seconds.
+    s << "tap-label tintoraGrid\nwait 3\ntap-label soak-2048.png\ntap-label btnSkipPressed\nwait 5\n";
     s << "tap-label grayButton\n";
     for (int i = 0; i < 20; ++i) {
         const int y = 200 + (i % 10) * 25;

@@ -1,5 +1,6 @@
 #include "projects/ProjectManager.h"
 
+#include "projects/ArtworkDTO.h"
 #include "projects/CollageProject.h"
 #include "projects/CoreDataModels.h"
 #include "projects/PhotoEditorProject.h"
@@ -8,6 +9,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+
+#include <cctype>
+#include <set>
 
 namespace tintora {
 
@@ -70,6 +74,13 @@ void ProjectManager::loadIfNeeded() {
     auto rows = vrnkit::VRCoreObject::readUsing<ProjectDTO>(
         getContext(), {{"creationDate", false}},
         [](platform::store::FetchRequest& request) { request.includesSubentities = true; });
+    if (m_sweptGeneration != m_sandboxGeneration) {
+        m_sweptGeneration = m_sandboxGeneration;
+        std::vector<std::string> guids;
+        for (auto& row : rows)
+            guids.push_back(row->guid());
+        removeFilesNoRowNames(guids);
+    }
     for (auto& row : rows) {
         // A guid not in the form the app gives names no files of ours: the row is not a
         // project the app can show, open or delete.
@@ -79,6 +90,87 @@ void ProjectManager::loadIfNeeded() {
         }
         std::int64_t kind = row->integerForKey("projectType");
         m_projects->push_back(makeProject(kind < 0 ? 3ul : static_cast<unsigned long>(kind), row));
+    }
+}
+
+namespace {
+
+// What an atomic write leaves when its process dies: "<name>.tmp-XXXXXX" (image writes) or
+// ".<name>.XXXXXX" (other files). The name of the file it was writing, or empty.
+std::string projectSweepTempTarget(const std::string& name) {
+    auto randomTail = [&](std::size_t from) {
+        if (name.size() - from != 6) return false;
+        for (std::size_t i = from; i < name.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+        return true;
+    };
+    if (auto at = name.rfind(".tmp-"); at != std::string::npos && randomTail(at + 5))
+        return name.substr(0, at);
+    if (auto at = name.rfind('.');
+        name.starts_with(".") && at > 1 && at != std::string::npos && randomTail(at + 1))
+        return name.substr(1, at - 1);
+    return {};
+}
+
+} // namespace
+
+// A project killed between writing its files and storing its row leaves files that no row
+// names: the app can never list, open or delete them, so they would hold the space for
+// good. They are removed once per launch, before this run has created any project (so no
+// write of ours is in flight), and only when the store was read as it was found: a store
+// kept aside or made new cannot say which files are unowned. Only names of the project
+// file forms are touched, never anything else in Documents.
+void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& projectGuids) {
+    auto context = getContext();
+    if (!context || !vrnkit::VRKeyedContext::sharedInstance().openedStoreAsFoundForKey(CoreDataModels::kName))
+        return;
+    const std::set<std::string> projects(projectGuids.begin(), projectGuids.end());
+    std::set<std::string> stickers;
+    for (auto& row : vrnkit::VRCoreObject::read<ArtworkDTO>({}, context)) {
+        stickers.insert(row->guid() + ".png");
+        auto named = std::filesystem::path(row->stringForKey("stickerFileName")).filename().string();
+        if (!named.empty()) stickers.insert(named);
+    }
+    // Whether `name` is a project file form, and if so whether a stored row owns it.
+    auto owned = [&](const std::string& name, bool& projectForm) {
+        projectForm = false;
+        if (!name.ends_with(".png")) return true;
+        std::string stem = name.substr(0, name.size() - 4);
+        auto underscore = stem.find('_');
+        std::string guid = stem.substr(0, underscore);
+        if (!Project::isCanonicalGuid(guid)) return true;
+        if (underscore == std::string::npos) {
+            projectForm = true;
+            return stickers.count(name) != 0;
+        }
+        std::string kind = stem.substr(underscore);
+        if (kind != "_original" && kind != "_thumb" && kind != "_project" && kind != "_edited") return true;
+        projectForm = true;
+        return projects.count(guid) != 0;
+    };
+    std::error_code ec;
+    const auto documents = Sandbox::documents();
+    std::vector<std::filesystem::path> unowned;
+    for (std::filesystem::directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = it->path().filename().string();
+        bool projectForm = false;
+        if (auto target = projectSweepTempTarget(name); !target.empty()) {
+            owned(target, projectForm);
+            if (projectForm) unowned.push_back(it->path()); // a write that never finished
+        } else if (!owned(name, projectForm) && projectForm) {
+            unowned.push_back(it->path());
+        }
+    }
+    if (ec) return;
+    for (const auto& path : unowned) {
+        std::error_code removeError;
+        if (std::filesystem::remove(path, removeError))
+            log::info("ProjectManager: removed " + path.filename().string() +
+                      ", which no saved project owns");
+        else if (removeError)
+            log::warning("ProjectManager: " + path.filename().string() +
+                         " could not be removed: " + removeError.message());
     }
 }
 
@@ -180,6 +272,7 @@ std::optional<std::filesystem::path> ProjectManager::takeUnreadableStoreNotice()
 
 void ProjectManager::reset() {
     m_noticeGeneration.reset();
+    m_sweptGeneration.reset();
     m_projects.reset();
     m_activeProject.reset();
     m_listener.reset();

@@ -91,9 +91,11 @@ public:
 private:
     ProjectManager();
     void loadIfNeeded();
+    void removeFilesNoRowNames(const std::vector<std::string>& projectGuids);
 
     std::optional<std::vector<ProjectPtr>> m_projects;
     std::uint64_t m_sandboxGeneration = 0;
+    std::optional<std::uint64_t> m_sweptGeneration;
     std::optional<std::uint64_t> m_noticeGeneration;
     std::weak_ptr<Project> m_activeProject;
     std::weak_ptr<ProjectStateChangeListener> m_listener;

@@ -54,6 +54,7 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
     if (generation != m_sandboxGeneration) {
         m_contexts.clear();
         m_movedAside.clear();
+        m_openedAsFound.clear();
         m_sandboxGeneration = generation;
     }
     if (auto it = m_contexts.find(key); it != m_contexts.end()) return it->second;
@@ -72,6 +73,8 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
     auto path = storePathForKey(key);
     std::filesystem::path movedAside;
     std::error_code ec;
+    const bool existedWithData =
+        std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
     if (storeHadData && std::filesystem::is_regular_file(path, ec) &&
         std::filesystem::file_size(path, ec) == 0 && !ec && storeHadData()) {
         std::string error;
@@ -93,6 +96,7 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
     }
     if (!context->store().movedAsidePath().empty()) movedAside = context->store().movedAsidePath();
     if (!movedAside.empty()) m_movedAside[key] = movedAside;
+    if (existedWithData && movedAside.empty()) m_openedAsFound.insert(key);
     m_contexts[key] = context;
     return context;
 }
@@ -116,10 +120,16 @@ std::filesystem::path VRKeyedContext::movedAsidePathForKey(const std::string& ke
     return it == m_movedAside.end() ? std::filesystem::path() : it->second;
 }
 
+bool VRKeyedContext::openedStoreAsFoundForKey(const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    return Sandbox::generation() == m_sandboxGeneration && m_openedAsFound.count(key) != 0;
+}
+
 void VRKeyedContext::reset() {
     std::lock_guard lock(m_mutex);
     m_contexts.clear();
     m_movedAside.clear();
+    m_openedAsFound.clear();
     m_sandboxGeneration = Sandbox::generation();
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace vrnkit {
@@ -47,6 +48,9 @@ public:
     // because it could not be used (damaged, newer, of another model, or emptied); empty
     // when the file was used as it was or the context is not open yet.
     std::filesystem::path movedAsidePathForKey(const std::string& key);
+    // True once this sandbox's context of `key` is open on a store file that was there
+    // before, not empty, and used as it was: its rows then speak for everything saved.
+    bool openedStoreAsFoundForKey(const std::string& key);
 
     static std::filesystem::path storePathForKey(const std::string& key);
 
@@ -55,6 +59,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, ContextPtr> m_contexts;
     std::map<std::string, std::filesystem::path> m_movedAside;
+    std::set<std::string> m_openedAsFound;
     std::uint64_t m_sandboxGeneration = 0;
 };
 

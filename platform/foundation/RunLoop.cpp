@@ -59,12 +59,24 @@ double RunLoop::now() const {
 }
 
 void RunLoop::push(double time, std::function<void()> fn, std::shared_ptr<Timer> timer) {
+    std::shared_ptr<const std::function<void()>> hook;
     {
         std::lock_guard lock(m_mutex);
         m_items.push(Item{time, m_seq++, std::move(fn), std::move(timer)});
         ++m_signals;
+        hook = m_wakeHook;
     }
+    signalled(std::move(hook));
+}
+
+void RunLoop::signalled(std::shared_ptr<const std::function<void()>> hook) {
     m_cv.notify_all();
+    if (hook && !isMainThread()) (*hook)();
+}
+
+void RunLoop::setWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(m_mutex);
+    m_wakeHook = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 void RunLoop::post(std::function<void()> fn) {
@@ -191,20 +203,24 @@ void RunLoop::run(const std::function<void(double)>& waitHook) {
 }
 
 void RunLoop::stop() {
+    std::shared_ptr<const std::function<void()>> hook;
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
         ++m_signals;
+        hook = m_wakeHook;
     }
-    m_cv.notify_all();
+    signalled(std::move(hook));
 }
 
 void RunLoop::wakeUp() {
+    std::shared_ptr<const std::function<void()>> hook;
     {
         std::lock_guard lock(m_mutex);
         ++m_signals;
+        hook = m_wakeHook;
     }
-    m_cv.notify_all();
+    signalled(std::move(hook));
 }
 
 bool RunLoop::hasPendingWork() const {

@@ -76,6 +76,10 @@ public:
     void stop();
     // Wakes a loop that sleeps in `run` without posting work.
     void wakeUp();
+    // Called, from the posting thread, whenever work is posted (or a stop or wake-up asked)
+    // from a thread other than the main one: a host that sleeps in its own event wait
+    // (the `run` wait hook) uses it to end that wait. Empty to remove.
+    void setWakeHook(std::function<void()> hook);
 
     bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
     bool hasPendingWork() const;
@@ -113,6 +117,8 @@ private:
     std::priority_queue<Item, std::vector<Item>, Later> m_items;
     std::uint64_t m_seq = 0;
     std::uint64_t m_signals = 0; // pushes, stops and wake-ups: a sleeping run() checks it
+    std::shared_ptr<const std::function<void()>> m_wakeHook;
+    void signalled(std::shared_ptr<const std::function<void()>> hook);
     bool m_virtual = false;
     double m_virtualNow = 0;
     bool m_stop = false;

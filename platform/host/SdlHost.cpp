@@ -9,9 +9,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace platform::host {
 
@@ -48,8 +50,13 @@ struct SdlHost::Sdl {
     // Touch-device fingers.
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = kFirstDeviceFinger;
+    // Work posted to the main loop from another thread ends the wait for SDL events at
+    // once, through one event of this type at a time.
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
 
     ~Sdl() {
+        if (wakeEvent) RunLoop::main().setWakeHook({});
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -105,6 +112,17 @@ bool SdlHost::open(std::string* error) {
     if (!m_sdl->renderer) return fail("cannot draw into the window");
     SDL_StartTextInput();
     RunLoop::main().useRealClock();
+    m_sdl->wakeEvent = SDL_RegisterEvents(1);
+    if (m_sdl->wakeEvent != Uint32(-1)) {
+        RunLoop::main().setWakeHook([type = m_sdl->wakeEvent, pending = m_sdl->wakePending] {
+            if (pending->exchange(true)) return;
+            SDL_Event wake{};
+            wake.type = type;
+            if (SDL_PushEvent(&wake) <= 0) pending->store(false); // full or filtered: try again next time
+        });
+    } else {
+        m_sdl->wakeEvent = 0;
+    }
     m_sdl->needsPresent = true;
     return true;
 }
@@ -270,6 +288,10 @@ void SdlHost::handleEvent(const void* raw) {
     auto mouseToPoint = [&](int x, int y) { return Point{x / z, y / z}; };
     auto mirror = [&](Point p) { return Point{screen.width - p.x, screen.height - p.y}; };
 
+    if (m_sdl->wakeEvent && e.type == m_sdl->wakeEvent) {
+        m_sdl->wakePending->store(false);
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT:
         close();

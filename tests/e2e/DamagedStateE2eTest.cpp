@@ -409,6 +409,15 @@ void DamagedStateE2eTest::killDuringSaves() {
     auto r = run("launch_to_home.script");
     ASSERT_EQ(r.status, 0) << r.err;
     expectProjectsWhole("at the end");
+    // The launch cleared what cut-short saves left: every file is a listed project's.
+    const auto guids = projectGuids();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(documents(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool listed = std::any_of(guids.begin(), guids.end(),
+                                        [&](const std::string& g) { return name.rfind(g + "_", 0) == 0; });
+        EXPECT_TRUE(listed && name.ends_with(".png")) << name << " belongs to no listed project";
+    }
 }
 
 TEST_F(DamagedStateE2eTest, KilledDuringSavesEveryRelaunchStartsAndEveryListedProjectIsWhole) {

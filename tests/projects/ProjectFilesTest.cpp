@@ -7,10 +7,12 @@
 #include "projects/TuneDTO.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <fstream>
 
 using namespace tintora;
 using namespace tintora::testing;
@@ -110,6 +112,75 @@ TEST_F(ProjectFilesTest, AProjectWithoutItsThumbnailIsNotListedAfterARelaunch) {
     relaunch();
     ASSERT_EQ(manager.allProjets().size(), 1u);
     EXPECT_EQ(manager.allProjets()[0]->guid(), keptGuid);
+}
+
+// Files left by a project that was killed before its row was stored can never be listed or
+// deleted from the app: the next launch removes them, and nothing else in Documents. A store
+// that was not read as it was found (kept aside, or made new) leaves every file alone.
+TEST_F(ProjectFilesTest, FilesNoStoredRowOwnsAreRemovedAtTheNextLaunchAndNothingElse) {
+    auto& manager = ProjectManager::shared();
+    auto image = solidImage(8, 8, 1, 2, 3);
+    auto kept = storedWithFiles(manager.createProjectForType(ProjectTypeTintora));
+    auto edit = storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor));
+    auto sticker = std::make_shared<ArtworkModel>();
+    sticker->imgArtwork = image;
+    std::dynamic_pointer_cast<PhotoEditorProject>(edit)->addArtwork(sticker);
+    auto unstored = manager.createProjectForType(ProjectTypeTintora);
+    unstored->setOriginalImage(image); // killed before its thumbnail: no row
+    dispatch::settle();
+    ASSERT_FALSE(unstored->isRecordStored());
+    const std::string orphanGuid = platform::foundation::UUID::uuidString();
+    const std::vector<std::string> mustGo = {
+        fs::path(unstored->originalImagePath()).filename().string(),
+        orphanGuid + "_thumb.png",
+        orphanGuid + ".png", // a sticker whose row never landed
+        fs::path(kept->thumbImagePath()).filename().string() + ".tmp-a1B2c3", // writes cut short
+        "." + fs::path(kept->originalImagePath()).filename().string() + ".Zz9yX8",
+    };
+    const std::vector<std::string> mustStay = {
+        "notes.txt",
+        orphanGuid + "_other.png",
+        "not-a-guid_thumb.png",
+        orphanGuid + "_thumb.png.tmp-x",
+        ".notes.txt.a1b2c3",
+    };
+    for (const auto& name : mustGo)
+        if (!fs::exists(documents() / name)) std::ofstream(documents() / name) << "x";
+    for (const auto& name : mustStay)
+        std::ofstream(documents() / name) << "x";
+    fs::create_directories(documents() / "packs");
+    std::ofstream(documents() / "packs" / (orphanGuid + "_thumb.png")) << "x";
+    const std::vector<std::string> owned = {kept->originalImagePath(), kept->thumbImagePath(),
+                                            edit->originalImagePath(), edit->thumbImagePath(),
+                                            (documents() / (sticker->guid + ".png")).string()};
+    for (const auto& path : owned)
+        ASSERT_TRUE(fs::exists(path)) << path;
+    kept.reset();
+    edit.reset();
+    unstored.reset();
+    sticker.reset();
+
+    // A store made new beside the files cannot tell which are unowned.
+    relaunch();
+    const fs::path storeFolder = vrnkit::VRKeyedContext::storePathForKey(CoreDataModels::kName).parent_path();
+    const fs::path aside = m_root / "store-aside";
+    fs::rename(storeFolder, aside);
+    EXPECT_TRUE(manager.allProjets().empty());
+    for (const auto& name : mustGo)
+        EXPECT_TRUE(fs::exists(documents() / name)) << name << " kept beside a new store";
+    relaunch();
+    fs::remove_all(storeFolder);
+    fs::rename(aside, storeFolder);
+
+    relaunch();
+    ASSERT_EQ(manager.allProjets().size(), 2u);
+    for (const auto& name : mustGo)
+        EXPECT_FALSE(fs::exists(documents() / name)) << name;
+    for (const auto& name : mustStay)
+        EXPECT_TRUE(fs::exists(documents() / name)) << name;
+    EXPECT_TRUE(fs::exists(documents() / "packs" / (orphanGuid + "_thumb.png")));
+    for (const auto& path : owned)
+        EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST_F(ProjectFilesTest, SettingNothingWritesNothingAndKeepsTheStoredOriginal) {

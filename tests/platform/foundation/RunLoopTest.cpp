@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::foundation;
@@ -61,6 +62,26 @@ TEST_F(VirtualLoop, AnInvalidatedOneShotNeverFires) {
     t->invalidate();
     loop.advance(2);
     EXPECT_FALSE(fired);
+}
+
+// A host sleeping in its own event wait must hear of work posted from other threads; work
+// posted on the loop's own thread is seen before the loop sleeps again.
+TEST_F(VirtualLoop, TheWakeHookHearsOfWorkPostedFromOtherThreadsOnly) {
+    int woken = 0;
+    loop.setWakeHook([&] { ++woken; });
+    loop.post([] {});
+    loop.wakeUp();
+    EXPECT_EQ(woken, 0);
+    std::thread([&] {
+        loop.post([] {});
+        loop.schedule(1.0, [] {});
+        loop.wakeUp();
+        loop.stop();
+    }).join();
+    EXPECT_EQ(woken, 4);
+    loop.setWakeHook({});
+    std::thread([&] { loop.post([] {}); }).join();
+    EXPECT_EQ(woken, 4);
 }
 
 TEST(Dispatch, BackgroundWorkIsAwaitedAndMainQueueWorkSettles) {
