@@ -11,6 +11,10 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
+BackgroundBlurEditingVC::~BackgroundBlurEditingVC() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
+
 void BackgroundBlurEditingVC::didCreate() {
     ViewController::didCreate();
     maskGenerator = MaskGenerator::create();

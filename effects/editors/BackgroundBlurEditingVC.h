@@ -34,6 +34,7 @@ public:
     static constexpr const char* kSceneIdentifier = "BackgroundBlurEditingViewController";
     static constexpr const char* kProgressText = "Please wait\u2026";
     std::string className() const override { return "BackgroundBlurEditingVC"; }
+    ~BackgroundBlurEditingVC() override;
     void didCreate() override;
 
     std::shared_ptr<BackgroundBlurCanvasContainerView> canvasView;

@@ -1,6 +1,9 @@
 #include "effects/editors/EffectEditorKit.h"
 
+#include "effects/BasicDrawer.h"
+#include "effects/RenderingResources.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Storyboard.h"
@@ -8,6 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tintora {
 
@@ -59,6 +66,22 @@ gfx::ImagePtr EffectEditorKit::limitedPhoto(const gfx::ImagePtr& image, double m
                    : gfx::ImageUtils::resize(upright, w, h);
     if (!out) return nullptr;
     return out->scale() == 1.0 ? out : out->withScale(1.0);
+}
+
+void EffectEditorKit::releaseMemoryOfClosedScreen() {
+    platform::foundation::dispatch::main().async([] {
+        auto& res = RenderingResources::shared();
+        if (res.device) {
+            // The driver keeps the textures of the last pass (its target and what it sampled)
+            // referenced until another pass replaces them.
+            auto from = res.makeTargetTexture(1, 1), into = res.makeTargetTexture(1, 1);
+            BasicDrawer().draw(from, into, nullptr, {}, {}, nullptr, 1.0f);
+            res.makeImage(into, true);
+        }
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 std::shared_ptr<MaskEditingVC>

@@ -38,6 +38,13 @@ public:
                                                      double maxSide);
     // Presents the shared mask editor over `screen` for the photo and its mask; Done reaches
     // `delegate`, the cross nothing. Nothing (nullptr) without a photo, a mask or the scene.
+    // Called as an editor screen goes away: once the main queue has run (the screen's views
+    // and textures are gone by then), the GPU driver lets go of the last pictures it drew
+    // from and into (a 1 x 1 pass replaces them) and the allocator hands the freed pages of
+    // the screen's full-size pictures back to the system. Without this, every open/close
+    // left the process larger.
+    static void releaseMemoryOfClosedScreen();
+
     static std::shared_ptr<MaskEditingVC>
     presentMaskEditor(const std::shared_ptr<platform::ui::ViewController>& screen,
                       const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask,

@@ -9,6 +9,10 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
+PhotoPopViewController::~PhotoPopViewController() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
+
 platform::graphics::ImagePtr
 PhotoPopViewController::scaledForEditor(const platform::graphics::ImagePtr& photo) {
     return EffectEditorKit::limitedPhoto(photo, kMaxPhotoSide);

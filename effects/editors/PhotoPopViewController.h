@@ -28,6 +28,7 @@ public:
     static constexpr const char* kSceneIdentifier = "PhotoPopViewController";
     static constexpr double kMaxPhotoSide = 1024;
     std::string className() const override { return "PhotoPopViewController"; }
+    ~PhotoPopViewController() override;
 
     std::shared_ptr<PopEffectCollectionView> colorCollectionView;
     std::shared_ptr<PhotoPopCanvasView> canvasContainerView;

@@ -13,6 +13,10 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
+SplitColorVC::~SplitColorVC() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
+
 void SplitColorVC::didCreate() {
     ViewController::didCreate();
     maskGenerator = MaskGenerator::create();

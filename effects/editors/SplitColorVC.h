@@ -49,6 +49,7 @@ public:
     static constexpr double kTouchLockLimit = 3.0;
     static constexpr double kSliderFadeDuration = 0.3;
     std::string className() const override { return "SplitColorVC"; }
+    ~SplitColorVC() override;
     void didCreate() override;
 
     std::shared_ptr<UISliderWithLabel> sliderWithLabel;
