@@ -19,6 +19,7 @@
 #include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurMetalCanvasView.h"
 #include "effects/PhotoPopMetalCanvas.h"
+#include "effects/SplitColorCanvasView.h"
 #include "effects/SplitColorMetalCanvasView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
@@ -432,9 +433,13 @@ void BM_FrameBlurSliderMove(benchmark::State& state) {
 
 void BM_FrameSplitSliderMove(benchmark::State& state) {
     if (noGpu(state)) return;
+    auto window = benchWindow();
     auto model = splitModel(5);
-    auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
-    layOut(canvas);
+    auto container = platform::ui::make<SplitColorCanvasView>(gfx::Rect(0, 72, 375, 463));
+    container->projectModel = model;
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
+    auto canvas = container->splitColorMetalCanvasView;
     canvas->renderPreview(*model);
     gpuFinish();
     float v = 0.1f;
@@ -444,6 +449,10 @@ void BM_FrameSplitSliderMove(benchmark::State& state) {
         canvas->renderPreview(*model); // as the screen's refresh frames draw while values change
         gpuFinish();
     }
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    state.counters["preview_frames"] = canvas->previewRenderCount;
+    setThreadsCounter(state, benchThreads());
+    container->removeFromSuperview();
 }
 
 void BM_FramePopSwatchTap(benchmark::State& state) {

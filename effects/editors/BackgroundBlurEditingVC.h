@@ -6,6 +6,7 @@
 
 #include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurProjectModel.h"
+#include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -68,7 +69,8 @@ public:
 
 private:
     void replacePhoto(const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask);
-    std::shared_ptr<platform::ui::Button> m_back, m_save, m_share, m_picker, m_mask, m_compare;
+    EffectEditorKit::TopBar m_topBar;
+    std::shared_ptr<platform::ui::Button> m_picker, m_mask, m_compare;
     std::shared_ptr<platform::ui::ProgressHUD> m_hud;
     platform::foundation::ObserverToken m_backgroundToken, m_activeToken;
 };

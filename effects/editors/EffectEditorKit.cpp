@@ -37,6 +37,28 @@ std::shared_ptr<ui::Button> EffectEditorKit::iconButton(const std::string& ident
     return button;
 }
 
+EffectEditorKit::TopBar EffectEditorKit::topBar(std::function<void()> back, std::function<void()> save,
+                                                std::function<void()> share) {
+    TopBar bar;
+    bar.back = iconButton("btnBackPressed", "ee_back", std::move(back));
+    bar.save = iconButton("btnSavePressed", "ee_save", std::move(save));
+    bar.share = iconButton("btnSharePressed", "ee_share", std::move(share));
+    return bar;
+}
+
+void EffectEditorKit::TopBar::addTo(ui::View& root) const {
+    for (const auto& b : {back, save, share})
+        if (b) root.addSubview(b);
+}
+
+double EffectEditorKit::TopBar::layout(double width, double top) const {
+    const double y = top + 2, icon = kIconSide;
+    if (back) back->setFrame({{8, y}, {icon, icon}});
+    if (share) share->setFrame({{width - 8 - icon, y}, {icon, icon}});
+    if (save) save->setFrame({{width - 16 - 2 * icon, y}, {icon, icon}});
+    return top + kHeight;
+}
+
 std::shared_ptr<ui::Button> EffectEditorKit::compareButton(const std::string& identifier,
                                                            std::function<void()> pressed,
                                                            std::function<void()> released) {
