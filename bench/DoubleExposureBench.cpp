@@ -9,7 +9,9 @@
 //                           screen shows, the loupe, present) against a CPU loop of the same
 //                           work;
 //   dexp_open_close       — five open/close cycles of the canvas: resident and texture memory
-//                           left behind (counters; no timing goal).
+//                           left behind (counters; no timing goal). The screens' own figures
+//                           (memory above home, the mask editor over it) are in
+//                           EditorMemoryBench.
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them. The GPU runs
 // on llvmpipe, on the same cores as the CPU peers: the thread counts are printed as counters.
 
@@ -208,9 +210,9 @@ void gpuWait() {
     cb->waitUntilCompleted();
 }
 
-std::shared_ptr<MaskEditingMetalView> maskCanvas() {
+std::shared_ptr<MaskEditingMetalView> maskCanvas(const ImagePtr& photo) {
     auto view = platform::ui::make<MaskEditingMetalView>(platform::graphics::Rect(0, 0, kW, kH));
-    view->image = benchModel()->originalImage();
+    view->image = photo;
     view->maskImage = benchImage(kW, kH, 0, true);
     view->setDrawingMode(MaskDrawer::OperationType::remove);
     view->layoutSubviews();
@@ -310,7 +312,8 @@ void DexpOpenClose(benchmark::State& state) {
             auto canvas = platform::ui::make<DoubleExpoMetalCanvasView>(model);
             canvas->renderCanvas();
             RenderingResources::shared().makeImage(canvas->canvasTexture, true);
-            auto mask = maskCanvas();
+            // The cycle's own photo: the shared benchmark model would stay as if left behind.
+            auto mask = maskCanvas(model->originalImage());
             peakMb = std::max(peakMb, residentMegabytes());
         }
     }

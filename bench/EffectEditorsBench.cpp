@@ -18,13 +18,16 @@
 
 #include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurMetalCanvasView.h"
+#include "effects/PhotoPopCanvasView.h"
 #include "effects/PhotoPopMetalCanvas.h"
+#include "effects/SplitColorCanvasView.h"
 #include "effects/SplitColorMetalCanvasView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/GaussianBlur.h"
 #include "platform/gpu/MetalLayer.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -432,9 +435,13 @@ void BM_FrameBlurSliderMove(benchmark::State& state) {
 
 void BM_FrameSplitSliderMove(benchmark::State& state) {
     if (noGpu(state)) return;
+    auto window = benchWindow();
     auto model = splitModel(5);
-    auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
-    layOut(canvas);
+    auto container = platform::ui::make<SplitColorCanvasView>(gfx::Rect(0, 72, 375, 463));
+    container->projectModel = model;
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
+    auto canvas = container->splitColorMetalCanvasView;
     canvas->renderPreview(*model);
     gpuFinish();
     float v = 0.1f;
@@ -444,22 +451,32 @@ void BM_FrameSplitSliderMove(benchmark::State& state) {
         canvas->renderPreview(*model); // as the screen's refresh frames draw while values change
         gpuFinish();
     }
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    state.counters["preview_frames"] = canvas->previewRenderCount;
+    setThreadsCounter(state, benchThreads());
+    container->removeFromSuperview();
 }
 
 void BM_FramePopSwatchTap(benchmark::State& state) {
     if (noGpu(state)) return;
-    auto model = PhotoPopProjectModel::create(
-        gfx::Image::create(1024, 768, std::vector<std::uint8_t>(1024 * 768 * 4, 128)),
-        PhotoPopEffectType::red);
-    auto canvas = platform::ui::make<PhotoPopMetalCanvas>(model);
-    layOut(canvas);
+    auto window = benchWindow();
+    auto model = PhotoPopProjectModel::create(gfx::ImageUtils::resize(benchPhoto(), 1024, 768),
+                                              PhotoPopEffectType::red);
+    auto container = platform::ui::make<PhotoPopCanvasView>(gfx::Rect(0, 72, 375, 463));
+    container->projectModel = model;
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
+    auto canvas = container->photoPopMetalCanvas;
     int i = 1;
     for (auto _ : state) {
         i = i % 8 + 1;
         model->updateEffect(PhotoPopEffectType(i));
-        canvas->draw();
+        canvas->draw(); // as the screen draws a tapped swatch
         gpuFinish();
     }
+    state.counters["frame_px_w"] = canvas->drawingLayer->drawableSize().width;
+    setThreadsCounter(state, benchThreads());
+    container->removeFromSuperview();
 }
 
 // ---- memory above the start, and five open/close cycles
@@ -504,7 +521,7 @@ void BM_MemorySplit(benchmark::State& state) {
 
 void BM_MemoryPop(benchmark::State& state) {
     memoryCase(state, [] {
-        auto model = PhotoPopProjectModel::create(gfx::Image::create(1024, 768, benchPhotoBytes()),
+        auto model = PhotoPopProjectModel::create(gfx::ImageUtils::resize(benchPhoto(), 1024, 768),
                                                   PhotoPopEffectType::red);
         auto canvas = platform::ui::make<PhotoPopMetalCanvas>(model);
         layOut(canvas);

@@ -10,6 +10,10 @@ DrawerPipeline& colorExtractMetalDrawerPipeline() {
     static DrawerPipeline p("colorExtractMetalDrawerFragment", true);
     return p;
 }
+DrawerPipeline& colorExtractMaxPipeline() {
+    static DrawerPipeline p("colorExtractMetalDrawerFragment", true, DrawerPipeline::Blending::max);
+    return p;
+}
 } // namespace
 
 void ColorExtractMetalDrawer::draw(const TexturePtr& source, const std::vector<float>& color,
@@ -29,6 +33,19 @@ void ColorExtractMetalDrawer::draw(const TexturePtr& source, const std::vector<f
     p.commandBuffer = commandBuffer;
     p.drawable = drawable;
     colorExtractMetalDrawerPipeline().draw(p);
+}
+
+void ColorExtractMetalDrawer::drawMax(const TexturePtr& source, const std::array<float, 4>& color,
+                                      const TexturePtr& target, const Matrix4& transform, bool clearFirst,
+                                      const CommandBufferPtr& commandBuffer) {
+    DrawerPipeline::Pass p;
+    p.target = target;
+    p.loadAction = clearFirst ? platform::gpu::LoadAction::Clear : platform::gpu::LoadAction::Load;
+    p.textures = {{0, source}};
+    p.matrix = transform;
+    p.fragmentBytes = {{2, DrawerPipeline::bytesOf(color)}};
+    p.commandBuffer = commandBuffer;
+    colorExtractMaxPipeline().draw(p);
 }
 
 } // namespace tintora

@@ -4,6 +4,7 @@
 
 #include "effects/RenderingResources.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
               const Matrix4& transform, const DrawablePtr& drawable = nullptr,
               const std::vector<float>& vertices = {}, const std::vector<float>& texCoords = {},
               const CommandBufferPtr& commandBuffer = nullptr);
+    // The same picture kept in `target` by the per-component maximum (a max blend state, so
+    // the target is never sampled): max(target, extract); with `clearFirst` the target is
+    // cleared to transparent black in the same pass, so the result is the extract alone.
+    // Texels outside the moved quad keep what the target holds.
+    void drawMax(const TexturePtr& source, const std::array<float, 4>& color, const TexturePtr& target,
+                 const Matrix4& transform, bool clearFirst, const CommandBufferPtr& commandBuffer = nullptr);
 };
 
 } // namespace tintora

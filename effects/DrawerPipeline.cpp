@@ -16,8 +16,11 @@ namespace tintora {
 namespace gpu = platform::gpu;
 
 DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, bool maskBlending)
-    : m_fragmentName(std::move(fragmentName)), m_transformVertex(transformVertex),
-      m_maskBlending(maskBlending) {}
+    : DrawerPipeline(std::move(fragmentName), transformVertex,
+                     maskBlending ? Blending::sourceOver : Blending::none) {}
+
+DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending)
+    : m_fragmentName(std::move(fragmentName)), m_transformVertex(transformVertex), m_blending(blending) {}
 
 std::shared_ptr<gpu::RenderPipelineState> DrawerPipeline::get() {
     std::call_once(m_once, [this] {
@@ -30,7 +33,13 @@ std::shared_ptr<gpu::RenderPipelineState> DrawerPipeline::get() {
         d.fragmentFunction = res.defaultLibrary->newFunction(m_fragmentName);
         auto& a = d.colorAttachments[0];
         a.pixelFormat = gpu::PixelFormat::BGRA8Unorm;
-        if (m_maskBlending) {
+        if (m_blending == Blending::max) {
+            a.blendingEnabled = true;
+            a.rgbBlendOperation = gpu::BlendOperation::Max;
+            a.alphaBlendOperation = gpu::BlendOperation::Max;
+            a.sourceRGBBlendFactor = a.sourceAlphaBlendFactor = gpu::BlendFactor::One;
+            a.destinationRGBBlendFactor = a.destinationAlphaBlendFactor = gpu::BlendFactor::One;
+        } else if (m_blending == Blending::sourceOver) {
             a.blendingEnabled = true;
             a.rgbBlendOperation = gpu::BlendOperation::Add;
             a.alphaBlendOperation = gpu::BlendOperation::Add;

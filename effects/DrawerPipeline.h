@@ -40,9 +40,18 @@ public:
         std::shared_ptr<platform::gpu::Drawable> drawable;
     };
 
+    enum class Blending {
+        none,
+        // Source over: source alpha, one minus source alpha, colour and alpha alike.
+        sourceOver,
+        // The per-component maximum of the pass's output and what the target holds.
+        max,
+    };
+
     // `transformVertex`: "vertex_func_transform" instead of "vertex_func". `maskBlending`: the
-    // source-over blending (source alpha, one minus source alpha, colour and alpha alike).
+    // source-over blending.
     DrawerPipeline(std::string fragmentName, bool transformVertex, bool maskBlending = false);
+    DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending);
 
     std::shared_ptr<platform::gpu::RenderPipelineState> get();
     // False when nothing was encoded (no pipeline, queue, target or a short coordinate list).
@@ -56,7 +65,7 @@ public:
 private:
     std::string m_fragmentName;
     bool m_transformVertex;
-    bool m_maskBlending;
+    Blending m_blending;
     std::once_flag m_once;
     std::shared_ptr<platform::gpu::RenderPipelineState> m_pipeline;
 };

@@ -23,23 +23,35 @@ PhotoPopMetalCanvas::PhotoPopMetalCanvas(std::shared_ptr<PhotoPopProjectModel> m
     contentScaleFactor = 1;
 }
 
-void PhotoPopMetalCanvas::draw() {
-    if (!projectModel || !projectModel->originalImage || !canvas) return;
+void PhotoPopMetalCanvas::renderEffect(const std::shared_ptr<platform::gpu::Texture>& target,
+                                       const std::shared_ptr<platform::gpu::Drawable>& drawable) {
     const auto& source = projectModel->originalImage->texturMTL;
     if (projectModel->effectType == PhotoPopEffectType::none) {
         platform::foundation::log::debug("PHOTOPOP NONE");
-        basicDrawer.draw(source, canvas, nullptr, {}, {}, nullptr, 1.0f);
+        basicDrawer.draw(source, target, drawable, {}, {}, nullptr, 1.0f);
     } else {
-        photoPopDrawer.draw(source, projectModel->photoPopEffect->drawerValues(), canvas);
+        photoPopDrawer.draw(source, projectModel->photoPopEffect->drawerValues(), target, drawable);
     }
-    ++renderCount;
-    if (!isInitialized || !drawingLayer) return;
-    auto drawable = drawingLayer->nextDrawable();
-    if (!drawable) return;
-    basicDrawer.draw(canvas, drawable->texture(), drawable, {}, {}, nullptr, 1.0f);
 }
 
-platform::graphics::ImagePtr PhotoPopMetalCanvas::renderedImage() const {
+void PhotoPopMetalCanvas::draw() {
+    if (!projectModel || !projectModel->originalImage || !canvas) return;
+    ++renderCount;
+    auto drawable = isInitialized && drawingLayer ? drawingLayer->nextDrawable() : nullptr;
+    if (!drawable) {
+        renderEffect(canvas, nullptr);
+        m_canvasBehind = false;
+        return;
+    }
+    renderEffect(drawable->texture(), drawable);
+    m_canvasBehind = true;
+}
+
+platform::graphics::ImagePtr PhotoPopMetalCanvas::renderedImage() {
+    if (m_canvasBehind && projectModel && projectModel->originalImage && canvas) {
+        renderEffect(canvas, nullptr);
+        m_canvasBehind = false;
+    }
     return renderingResources.makeImage(canvas, true);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The pop-effect canvas: renders the model's preset over the photo into `canvas` (the photo's
-// full size) and shows a copy of it; zooming is the container's. The `none` preset copies the
-// photo unchanged. `canvas` is brought up to date on every draw, laid out or not, so a save
-// always reads the current effect; presenting waits for the first layout and a drawable.
+// The pop-effect canvas: renders the model's preset over the photo at the photo's full size
+// and shows it; zooming is the container's. The `none` preset copies the photo unchanged.
+// Once laid out, a frame renders the preset straight into the drawable (the same pixels a
+// render into `canvas` and an exact copy would give, one pass fewer per swatch tap) and
+// `canvas` catches up when a save reads it (`renderedImage`); before the first layout, or
+// without a drawable, a frame renders into `canvas`. A save always reads the current effect.
 
 #include "effects/BasicDrawer.h"
 #include "effects/BasicRenderingCanvas.h"
@@ -10,6 +12,10 @@
 #include "effects/PhotoPopProjectModel.h"
 
 #include <memory>
+
+namespace platform::gpu {
+class Drawable;
+}
 
 namespace tintora {
 
@@ -27,10 +33,17 @@ public:
     using BasicRenderingCanvas::draw;
     void draw() override;
     // The current effect at the photo's full size (waits for the GPU).
-    platform::graphics::ImagePtr renderedImage() const;
+    platform::graphics::ImagePtr renderedImage();
 
     // Effect renders so far (tests count them).
     int renderCount = 0;
+
+private:
+    // The preset (or the copy, for `none`) into `target`; presents `drawable` when given.
+    void renderEffect(const std::shared_ptr<platform::gpu::Texture>& target,
+                      const std::shared_ptr<platform::gpu::Drawable>& drawable);
+    // Whether frames since the last render into `canvas` went to drawables only.
+    bool m_canvasBehind = false;
 };
 
 } // namespace tintora

@@ -52,70 +52,75 @@ SplitColorMetalCanvasView::SplitColorMetalCanvasView(std::shared_ptr<SplitColorP
     if (!finalViewTexture) return;
     canvas = renderingResources.makeTargetTexture(w, h);
     if (!canvas) return;
-    splitCanvas = renderingResources.makeTargetTexture(w, h);
-    if (!splitCanvas) return;
-    accumulationCanvas = renderingResources.makeTargetTexture(w, h);
-    if (!accumulationCanvas) return;
     isReadyToDraw = true;
-    const int longer = std::max(w, h);
-    if (longer > kPreviewMaxSide) {
-        const double f = double(kPreviewMaxSide) / longer;
-        const int pw = std::max(1, int(std::lround(w * f))), ph = std::max(1, int(std::lround(h * f)));
-        previewMasked = renderingResources.makeTargetTexture(pw, ph);
-        previewFinal = renderingResources.makeTargetTexture(pw, ph);
-        previewCanvas = renderingResources.makeTargetTexture(pw, ph);
-        previewSplit = renderingResources.makeTargetTexture(pw, ph);
-        previewAccumulation = renderingResources.makeTargetTexture(pw, ph);
-        if (!previewMasked || !previewFinal || !previewCanvas || !previewSplit || !previewAccumulation)
-            previewMasked = previewFinal = previewCanvas = previewSplit = previewAccumulation = nullptr;
-    }
 }
 
 void SplitColorMetalCanvasView::draw() {
     if (projectModel) render(*projectModel);
 }
 
+void SplitColorMetalCanvasView::encodeFrame(const SplitColorProjectModel& model, const TexturePtr& masked,
+                                            const TexturePtr& acc, const TexturePtr& target,
+                                            const std::shared_ptr<platform::gpu::Drawable>& drawable,
+                                            const std::shared_ptr<platform::gpu::CommandBuffer>& cb) {
+    if (model.totalSplit < 1) renderingResources.clear(acc, {0, 0, 0, 0}, cb);
+    for (int i = 0; i < model.totalSplit; ++i) {
+        const auto s = sector(model, i);
+        colorExtractDrawer.drawMax(masked, s.color, acc, s.transform, i == 0, cb);
+    }
+    maxBlendingDraw.draw(masked, acc, target, drawable, {}, {}, cb, model.blendValue);
+}
+
 void SplitColorMetalCanvasView::render(const SplitColorProjectModel& model) {
-    if (!isReadyToDraw || !model.maskedImageModel) return;
-    renderInto(model, {model.maskedImageModel->texturMTL, finalViewTexture, canvas, accumulationCanvas,
-                       splitCanvas});
+    if (!isReadyToDraw || !model.maskedImageModel || !renderingResources.commandQueue) return;
+    auto cb = renderingResources.commandQueue->commandBuffer();
+    if (!cb) return;
+    encodeFrame(model, model.maskedImageModel->texturMTL, canvas, finalViewTexture, nullptr, cb);
+    if (isInitialized && drawingLayer) {
+        setDrawableSize({double(finalViewTexture->width()), double(finalViewTexture->height())});
+        if (auto drawable = drawingLayer->nextDrawable())
+            normalDrawer.draw(finalViewTexture, drawable->texture(), drawable, {}, {}, cb, 1.0f);
+    }
+    cb->commit();
     ++renderCount;
 }
 
+bool SplitColorMetalCanvasView::preparePreview(platform::ui::Size size) {
+    const int w = int(size.width), h = int(size.height);
+    if (!previewCanvas || previewCanvas->width() != w || previewCanvas->height() != h) {
+        previewMasked = renderingResources.makeTargetTexture(w, h);
+        previewCanvas = renderingResources.makeTargetTexture(w, h);
+        m_previewSource.reset();
+        if (!previewMasked || !previewCanvas) {
+            previewMasked = previewCanvas = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
 void SplitColorMetalCanvasView::renderPreview(const SplitColorProjectModel& model) {
-    if (!isReadyToDraw || !model.maskedImageModel) return;
-    if (!previewFinal) {
+    if (!isReadyToDraw || !model.maskedImageModel || !renderingResources.commandQueue) return;
+    const platform::ui::Size full(finalViewTexture->width(), finalViewTexture->height());
+    const auto size = isInitialized && drawingLayer ? onScreenPixelSize(full) : full;
+    if (size == full || !preparePreview(size)) {
         render(model);
         return;
     }
-    if (m_previewSource.lock() != model.maskedImageModel) {
-        // A new masked photo (new mask or model): its reduced copy, once.
-        normalDrawer.draw(model.maskedImageModel->texturMTL, previewMasked, nullptr, {}, {}, nullptr, 1.0f);
-        m_previewSource = model.maskedImageModel;
-    }
-    renderInto(model, {previewMasked, previewFinal, previewCanvas, previewAccumulation, previewSplit});
-    ++previewRenderCount;
-}
-
-void SplitColorMetalCanvasView::renderInto(const SplitColorProjectModel& model, const Targets& t) {
-    if (!renderingResources.commandQueue) return;
+    setDrawableSize(size);
+    auto drawable = drawingLayer->nextDrawable();
+    if (!drawable) return; // no drawable free: this frame is skipped
     auto cb = renderingResources.commandQueue->commandBuffer();
     if (!cb) return;
-    const auto& masked = t.masked;
-    auto acc = t.acc, other = t.other;
-    renderingResources.clear(acc, {0, 0, 0, 0}, cb);
-    for (int i = 0; i < model.totalSplit; ++i) {
-        const auto s = sector(model, i);
-        colorExtractDrawer.draw(masked, {s.color[0], s.color[1], s.color[2], s.color[3]}, t.split,
-                                s.transform, nullptr, {}, {}, cb);
-        maxBlendingDraw.draw(acc, t.split, other, nullptr, {}, {}, cb, 1.0f);
-        std::swap(acc, other);
+    if (m_previewSource.lock() != model.maskedImageModel) {
+        // A new masked photo (new mask or model): its reduced copy, once.
+        normalDrawer.draw(model.maskedImageModel->texturMTL, previewMasked, nullptr, {}, {}, cb, 1.0f);
+        m_previewSource = model.maskedImageModel;
     }
-    maxBlendingDraw.draw(masked, acc, t.final, nullptr, {}, {}, cb, model.blendValue);
-    if (isInitialized && drawingLayer)
-        if (auto drawable = drawingLayer->nextDrawable())
-            normalDrawer.draw(t.final, drawable->texture(), drawable, {}, {}, cb, 1.0f);
+    // The final mix draws straight into the drawable, which has the preview's size.
+    encodeFrame(model, previewMasked, previewCanvas, drawable->texture(), drawable, cb);
     cb->commit();
+    ++previewRenderCount;
 }
 
 platform::graphics::ImagePtr SplitColorMetalCanvasView::overBlack(const platform::graphics::ImagePtr& image) {

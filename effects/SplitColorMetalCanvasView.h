@@ -1,18 +1,20 @@
 #pragma once
-// The split-colour canvas. One frame, all passes on one command buffer:
-//   1. clear the accumulation to transparent black;
-//   2. for each of the n rays i: the masked photo, reduced to the sector colour and moved by
-//      the sector offset, into `splitCanvas`; then max(accumulation, splitCanvas) into the
-//      other accumulation texture, which becomes the accumulation (the two alternate, so no
-//      pass samples the texture it renders into);
-//   3. mix(masked, max(masked, accumulation), blendValue) into `finalViewTexture`;
-//   4. after the first layout, a copy to the drawable, presented.
-// Every texture is made once with the canvas; a frame allocates none.
+// The split-colour canvas. One frame is n + 1 passes on one command buffer:
+//   1. for each of the n rays i: the masked photo, reduced to the sector colour and moved by
+//      the sector offset, kept in the accumulation `canvas` by a max blend state (the first
+//      ray's pass clears it to transparent black first), so no pass samples its own target
+//      and no intermediate texture is needed: max(acc, extract) per ray, as an extract into
+//      a cleared texture followed by a max pass would give, byte for byte;
+//   2. mix(masked, max(masked, accumulation), blendValue) into `finalViewTexture`;
+//   3. after the first layout, a copy to the drawable, presented.
+// Every full-size texture is made once with the canvas; a frame allocates none.
 //
-// While values change (the container's display-link frames) a frame may run as a preview: the
-// same passes on a copy at most `kPreviewMaxSide` pixels on its longer side (about what the
-// screen shows of the fitted photo), stretched into the drawable. A full-size render follows
-// when the changes stop and before a save, so `finalViewTexture` then holds the current values.
+// While values change (the container's refresh frames) a frame runs as a preview at the size
+// the screen shows the canvas at (`onScreenPixelSize`): the same passes on a reduced copy of
+// the masked photo, the last one straight into the drawable (which then has that size). The
+// preview's textures are made when that size changes, never per frame. A full-size render
+// follows when the changes stop and before a save, so `finalViewTexture` then holds the
+// current values.
 //
 // Sector i of n: angle θ = offsetAngle + 2πi/n, hue h = (offsetColorAngle + 2πi/n) / 2π,
 // offset (tx, ty) = (radius cos θ, radius sin θ / aspectRatio) in device units. The sector
@@ -32,6 +34,11 @@
 
 #include <array>
 #include <memory>
+
+namespace platform::gpu {
+class CommandBuffer;
+class Drawable;
+} // namespace platform::gpu
 
 namespace tintora {
 
@@ -59,21 +66,18 @@ public:
     MaxBlendingMetalDrawer maxBlendingDraw;
     BlendingMetalDrawer blendingDrawer;
     std::shared_ptr<platform::gpu::Texture> finalViewTexture;
+    // The rays' accumulation.
     std::shared_ptr<platform::gpu::Texture> canvas;
-    std::shared_ptr<platform::gpu::Texture> splitCanvas;
-    // The other half of the accumulation's pair.
-    std::shared_ptr<platform::gpu::Texture> accumulationCanvas;
     // Every texture was made.
     bool isReadyToDraw = false;
 
-    static constexpr int kPreviewMaxSide = 1024;
-    // The preview's textures (nothing when the photo is no larger than a preview).
-    std::shared_ptr<platform::gpu::Texture> previewMasked, previewFinal, previewCanvas, previewSplit,
-        previewAccumulation;
+    // The preview's reduced masked photo and accumulation (nothing before the first preview).
+    std::shared_ptr<platform::gpu::Texture> previewMasked, previewCanvas;
 
     // A full-size frame into `finalViewTexture`, shown after the first layout.
     void render(const SplitColorProjectModel& model);
-    // A frame at preview size, shown after the first layout (full size when there is no preview).
+    // A frame at the size the screen shows, after the first layout; a full-size frame when the
+    // screen shows the canvas at full size (or outside a window).
     void renderPreview(const SplitColorProjectModel& model);
     using BasicRenderingCanvas::draw;
     void draw() override;
@@ -86,10 +90,14 @@ public:
     int previewRenderCount = 0;
 
 private:
-    struct Targets {
-        std::shared_ptr<platform::gpu::Texture> masked, final, acc, other, split;
-    };
-    void renderInto(const SplitColorProjectModel& model, const Targets& t);
+    using TexturePtr = std::shared_ptr<platform::gpu::Texture>;
+    // The rays into `acc`, then the final mix into `target`; presents `drawable` when given.
+    void encodeFrame(const SplitColorProjectModel& model, const TexturePtr& masked, const TexturePtr& acc,
+                     const TexturePtr& target, const std::shared_ptr<platform::gpu::Drawable>& drawable,
+                     const std::shared_ptr<platform::gpu::CommandBuffer>& cb);
+    // Makes the preview's textures for `size` (kept while the size stays); false when they
+    // cannot be made.
+    bool preparePreview(platform::ui::Size size);
     // The masked photo the preview was last made from.
     std::weak_ptr<ImageModel> m_previewSource;
 };

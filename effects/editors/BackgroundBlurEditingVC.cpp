@@ -11,6 +11,10 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
+BackgroundBlurEditingVC::~BackgroundBlurEditingVC() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
+
 void BackgroundBlurEditingVC::didCreate() {
     ViewController::didCreate();
     maskGenerator = MaskGenerator::create();
@@ -47,12 +51,9 @@ void BackgroundBlurEditingVC::viewDidLoad() {
             if (auto s = weak.lock()) (s.get()->*fn)();
         };
     };
-    m_back = EffectEditorKit::iconButton("btnBackPressed", "ee_back",
-                                         act(&BackgroundBlurEditingVC::backBtnPressed));
-    m_save = EffectEditorKit::iconButton("btnSavePressed", "ee_save",
-                                         act(&BackgroundBlurEditingVC::saveBtnPressed));
-    m_share = EffectEditorKit::iconButton("btnSharePressed", "ee_share",
-                                          act(&BackgroundBlurEditingVC::sharePressed));
+    m_topBar = EffectEditorKit::topBar(act(&BackgroundBlurEditingVC::backBtnPressed),
+                                       act(&BackgroundBlurEditingVC::saveBtnPressed),
+                                       act(&BackgroundBlurEditingVC::sharePressed));
     m_picker = EffectEditorKit::iconButton("btnPickerPressed", "ee_photo",
                                            act(&BackgroundBlurEditingVC::imageRepickPressed));
     m_mask = EffectEditorKit::iconButton("btnMaskPressed", "ee_mask",
@@ -60,7 +61,8 @@ void BackgroundBlurEditingVC::viewDidLoad() {
     m_compare =
         EffectEditorKit::compareButton("btnComparePressed", act(&BackgroundBlurEditingVC::beforePressed),
                                        act(&BackgroundBlurEditingVC::afterPressed));
-    for (auto& b : {m_back, m_save, m_share, m_picker, m_mask, m_compare})
+    m_topBar.addTo(*root);
+    for (auto& b : {m_picker, m_mask, m_compare})
         root->addSubview(b);
 
     sharePresenter = SharePresenter::create(shared_from_this());
@@ -80,17 +82,15 @@ void BackgroundBlurEditingVC::viewDidLoad() {
 void BackgroundBlurEditingVC::viewDidLayoutSubviews() {
     const auto b = view()->bounds();
     const auto insets = safeAreaInsets();
-    const double w = b.size.width, top = insets.top, barH = 48, icon = 44;
-    m_back->setFrame({{8, top + 2}, {icon, icon}});
-    m_share->setFrame({{w - 8 - icon, top + 2}, {icon, icon}});
-    m_save->setFrame({{w - 16 - 2 * icon, top + 2}, {icon, icon}});
+    const double w = b.size.width, icon = EffectEditorKit::TopBar::kIconSide;
+    const double barBottom = m_topBar.layout(w, insets.top);
     const double sliderTop = b.size.height - insets.bottom - 44 - 24;
     sliderWithLabel->setFrame({{16, sliderTop}, {w - 32, 44}});
     const double toolsTop = sliderTop - icon - 16;
     m_picker->setFrame({{12, toolsTop}, {icon, icon}});
     m_mask->setFrame({{(w - icon) / 2, toolsTop}, {icon, icon}});
     m_compare->setFrame({{w - 12 - icon, toolsTop}, {icon, icon}});
-    canvasView->setFrame({{0, top + barH}, {w, std::max(0.0, toolsTop - 8 - (top + barH))}});
+    canvasView->setFrame({{0, barBottom}, {w, std::max(0.0, toolsTop - 8 - barBottom)}});
 }
 
 void BackgroundBlurEditingVC::sliderWithLabelValueChanged(float value) {

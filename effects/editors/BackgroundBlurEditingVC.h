@@ -6,6 +6,7 @@
 
 #include "effects/BackgroundBlurCanvasContainerView.h"
 #include "effects/BackgroundBlurProjectModel.h"
+#include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -34,6 +35,7 @@ public:
     static constexpr const char* kSceneIdentifier = "BackgroundBlurEditingViewController";
     static constexpr const char* kProgressText = "Please wait\u2026";
     std::string className() const override { return "BackgroundBlurEditingVC"; }
+    ~BackgroundBlurEditingVC() override;
     void didCreate() override;
 
     std::shared_ptr<BackgroundBlurCanvasContainerView> canvasView;
@@ -67,7 +69,8 @@ public:
 
 private:
     void replacePhoto(const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask);
-    std::shared_ptr<platform::ui::Button> m_back, m_save, m_share, m_picker, m_mask, m_compare;
+    EffectEditorKit::TopBar m_topBar;
+    std::shared_ptr<platform::ui::Button> m_picker, m_mask, m_compare;
     std::shared_ptr<platform::ui::ProgressHUD> m_hud;
     platform::foundation::ObserverToken m_backgroundToken, m_activeToken;
 };

@@ -1,5 +1,6 @@
 #include "effects/editors/DoubleExpoVC.h"
 
+#include "effects/editors/EffectEditorKit.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -42,7 +43,9 @@ void DoubleExpoVC::didCreate() {
     maskGenerator = MaskGenerator::create();
 }
 
-DoubleExpoVC::~DoubleExpoVC() = default;
+DoubleExpoVC::~DoubleExpoVC() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
 
 void DoubleExpoVC::loadPackagedOverlays() {
     overlayImages.clear();
@@ -161,6 +164,7 @@ void DoubleExpoVC::viewDidLayoutSubviews() {
 void DoubleExpoVC::viewDidLoad() {
     auto self = std::static_pointer_cast<DoubleExpoVC>(shared_from_this());
     overlayCollectionView->overlayCollectionViewDelegate = self;
+    if (auto packaged = overlayImageAt(1)) overlayCollectionView->packagedOverlay = packaged->image;
     sharePresenter = SharePresenter::create(self);
     mediaPickerPresenter = MediaPickerPresenter::create();
     canvasContainerView->projectModel = projectModel;

@@ -1,6 +1,9 @@
 #include "effects/editors/EffectEditorKit.h"
 
+#include "effects/BasicDrawer.h"
+#include "effects/RenderingResources.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Storyboard.h"
@@ -8,6 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tintora {
 
@@ -28,6 +35,28 @@ std::shared_ptr<ui::Button> EffectEditorKit::iconButton(const std::string& ident
     button->addTarget([action = std::move(action)](ui::Control&) { action(); },
                       ui::ControlEventTouchUpInside);
     return button;
+}
+
+EffectEditorKit::TopBar EffectEditorKit::topBar(std::function<void()> back, std::function<void()> save,
+                                                std::function<void()> share) {
+    TopBar bar;
+    bar.back = iconButton("btnBackPressed", "ee_back", std::move(back));
+    bar.save = iconButton("btnSavePressed", "ee_save", std::move(save));
+    bar.share = iconButton("btnSharePressed", "ee_share", std::move(share));
+    return bar;
+}
+
+void EffectEditorKit::TopBar::addTo(ui::View& root) const {
+    for (const auto& b : {back, save, share})
+        if (b) root.addSubview(b);
+}
+
+double EffectEditorKit::TopBar::layout(double width, double top) const {
+    const double y = top + 2, icon = kIconSide;
+    if (back) back->setFrame({{8, y}, {icon, icon}});
+    if (share) share->setFrame({{width - 8 - icon, y}, {icon, icon}});
+    if (save) save->setFrame({{width - 16 - 2 * icon, y}, {icon, icon}});
+    return top + kHeight;
 }
 
 std::shared_ptr<ui::Button> EffectEditorKit::compareButton(const std::string& identifier,
@@ -59,6 +88,22 @@ gfx::ImagePtr EffectEditorKit::limitedPhoto(const gfx::ImagePtr& image, double m
                    : gfx::ImageUtils::resize(upright, w, h);
     if (!out) return nullptr;
     return out->scale() == 1.0 ? out : out->withScale(1.0);
+}
+
+void EffectEditorKit::releaseMemoryOfClosedScreen() {
+    platform::foundation::dispatch::main().async([] {
+        auto& res = RenderingResources::shared();
+        if (res.device) {
+            // The driver keeps the textures of the last pass (its target and what it sampled)
+            // referenced until another pass replaces them.
+            auto from = res.makeTargetTexture(1, 1), into = res.makeTargetTexture(1, 1);
+            BasicDrawer().draw(from, into, nullptr, {}, {}, nullptr, 1.0f);
+            res.makeImage(into, true);
+        }
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 std::shared_ptr<MaskEditingVC>

@@ -18,6 +18,22 @@ class EffectEditorKit {
 public:
     EffectEditorKit() = delete;
 
+    // The editors' top bar: back on the left, save and share on the right, icon buttons
+    // under the safe area's top.
+    struct TopBar {
+        static constexpr double kHeight = 48;
+        static constexpr double kIconSide = 44;
+        std::shared_ptr<platform::ui::Button> back, save, share;
+
+        // Adds the three buttons to `root` (back, save, share, in that order).
+        void addTo(platform::ui::View& root) const;
+        // Places the buttons in a screen `width` points wide whose safe area starts at `top`;
+        // returns where the bar ends (what lies below it starts there).
+        double layout(double width, double top) const;
+    };
+    // "btnBackPressed", "btnSavePressed" and "btnSharePressed" with their icons and actions.
+    static TopBar topBar(std::function<void()> back, std::function<void()> save, std::function<void()> share);
+
     // The screens' background: what the canvases are shown over.
     static platform::graphics::Color backgroundColor() {
         return platform::graphics::Color(0.07, 0.07, 0.08, 1);
@@ -38,6 +54,13 @@ public:
                                                      double maxSide);
     // Presents the shared mask editor over `screen` for the photo and its mask; Done reaches
     // `delegate`, the cross nothing. Nothing (nullptr) without a photo, a mask or the scene.
+    // Called as an editor screen goes away: once the main queue has run (the screen's views
+    // and textures are gone by then), the GPU driver lets go of the last pictures it drew
+    // from and into (a 1 x 1 pass replaces them) and the allocator hands the freed pages of
+    // the screen's full-size pictures back to the system. Without this, every open/close
+    // left the process larger.
+    static void releaseMemoryOfClosedScreen();
+
     static std::shared_ptr<MaskEditingVC>
     presentMaskEditor(const std::shared_ptr<platform::ui::ViewController>& screen,
                       const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask,

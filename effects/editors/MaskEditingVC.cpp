@@ -1,5 +1,7 @@
 #include "effects/editors/MaskEditingVC.h"
 
+#include "effects/editors/EffectEditorKit.h"
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
@@ -67,7 +69,9 @@ void MaskEditingVC::didCreate() {
     isInitialized = false;
 }
 
-MaskEditingVC::~MaskEditingVC() = default;
+MaskEditingVC::~MaskEditingVC() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
 
 void MaskEditingVC::loadView() {
     ViewController::loadView();

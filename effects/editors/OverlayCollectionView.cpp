@@ -1,9 +1,11 @@
 #include "effects/editors/OverlayCollectionView.h"
 
 #include "content/ShopInfoCenter.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "ui/ImageEffects.h"
@@ -169,7 +171,11 @@ OverlayCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView*,
     if (ip.row() == 0) {
         cell->thumb->setImage(pickerThumb);
     } else if (ip.row() == 1) {
-        auto packaged = overlayStripImage("image_1.jpg");
+        if (!packagedOverlay) {
+            const auto path = platform::foundation::Bundle::main().pathForResource("image_1.jpg", "");
+            if (!path.empty()) packagedOverlay = platform::graphics::ImageCodec::decodeFile(path).image;
+        }
+        auto packaged = packagedOverlay;
         cell->thumb->setImage(packaged);
         cell->thumbImage = packaged;
     } else {

@@ -83,6 +83,10 @@ public:
     std::weak_ptr<OverlayCollectionViewDelegate> overlayCollectionViewDelegate;
     // Where "mainBase" comes from (the content centre unless a test sets another).
     std::function<std::string()> mainBaseProvider;
+    // The packaged overlay row 1 shows and hands over. The screen gives the copy it already
+    // holds; without one the strip reads the packaged file itself. Either way the picture
+    // lives only as long as the strip (never in the process-wide named-image cache).
+    platform::graphics::ImagePtr packagedOverlay;
 
     // The remote URL of a row (2..30), or empty.
     std::string overlayURLForRow(int row) const;

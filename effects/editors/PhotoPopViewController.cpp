@@ -9,6 +9,10 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
+PhotoPopViewController::~PhotoPopViewController() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
+
 platform::graphics::ImagePtr
 PhotoPopViewController::scaledForEditor(const platform::graphics::ImagePtr& photo) {
     return EffectEditorKit::limitedPhoto(photo, kMaxPhotoSide);
@@ -32,18 +36,16 @@ void PhotoPopViewController::viewDidLoad() {
             if (auto self = weak.lock()) (self.get()->*fn)();
         };
     };
-    m_back = EffectEditorKit::iconButton("btnBackPressed", "ee_back",
-                                         act(&PhotoPopViewController::backBtnPressed));
-    m_save = EffectEditorKit::iconButton("btnSavePressed", "ee_save",
-                                         act(&PhotoPopViewController::saveBtnPressed));
-    m_share = EffectEditorKit::iconButton("btnSharePressed", "ee_share",
-                                          act(&PhotoPopViewController::shareBtnPressed));
+    m_topBar = EffectEditorKit::topBar(act(&PhotoPopViewController::backBtnPressed),
+                                       act(&PhotoPopViewController::saveBtnPressed),
+                                       act(&PhotoPopViewController::shareBtnPressed));
     m_picker = EffectEditorKit::iconButton("btnPickerPressed", "ee_photo",
                                            act(&PhotoPopViewController::openPickerPressed));
     m_compare =
         EffectEditorKit::compareButton("btnComparePressed", act(&PhotoPopViewController::beforeAction),
                                        act(&PhotoPopViewController::afterAction));
-    for (auto& b : {m_back, m_save, m_share, m_picker, m_compare})
+    m_topBar.addTo(*root);
+    for (auto& b : {m_picker, m_compare})
         root->addSubview(b);
 
     sharePresenter = SharePresenter::create(shared_from_this());
@@ -73,19 +75,15 @@ void PhotoPopViewController::viewWillAppear(bool animated) {
 void PhotoPopViewController::viewDidLayoutSubviews() {
     const auto b = view()->bounds();
     const auto insets = safeAreaInsets();
-    const double w = b.size.width;
-    const double top = insets.top;
-    const double barH = 48, icon = 44;
-    m_back->setFrame({{8, top + 2}, {icon, icon}});
-    m_share->setFrame({{w - 8 - icon, top + 2}, {icon, icon}});
-    m_save->setFrame({{w - 8 - 2 * icon - 8, top + 2}, {icon, icon}});
+    const double w = b.size.width, icon = EffectEditorKit::TopBar::kIconSide;
+    const double barBottom = m_topBar.layout(w, insets.top);
     const double listH = 96;
     const double listTop = b.size.height - insets.bottom - listH - 8;
     colorCollectionView->setFrame({{0, listTop}, {w, listH}});
     const double toolsTop = listTop - icon - 8;
     m_picker->setFrame({{12, toolsTop}, {icon, icon}});
     m_compare->setFrame({{w - 12 - icon, toolsTop}, {icon, icon}});
-    canvasContainerView->setFrame({{0, top + barH}, {w, std::max(0.0, toolsTop - 8 - (top + barH))}});
+    canvasContainerView->setFrame({{0, barBottom}, {w, std::max(0.0, toolsTop - 8 - barBottom)}});
 }
 
 void PhotoPopViewController::beforeAction() {

@@ -6,6 +6,7 @@
 
 #include "effects/PhotoPopCanvasView.h"
 #include "effects/PhotoPopProjectModel.h"
+#include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/EffectSelectionDelegate.h"
 #include "effects/editors/PopEffectCollectionView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,6 +29,7 @@ public:
     static constexpr const char* kSceneIdentifier = "PhotoPopViewController";
     static constexpr double kMaxPhotoSide = 1024;
     std::string className() const override { return "PhotoPopViewController"; }
+    ~PhotoPopViewController() override;
 
     std::shared_ptr<PopEffectCollectionView> colorCollectionView;
     std::shared_ptr<PhotoPopCanvasView> canvasContainerView;
@@ -61,7 +63,8 @@ public:
     void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override;
 
 private:
-    std::shared_ptr<platform::ui::Button> m_back, m_save, m_share, m_picker, m_compare;
+    EffectEditorKit::TopBar m_topBar;
+    std::shared_ptr<platform::ui::Button> m_picker, m_compare;
     platform::foundation::ObserverToken m_backgroundToken, m_activeToken;
 };
 

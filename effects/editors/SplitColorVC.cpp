@@ -13,6 +13,10 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 
+SplitColorVC::~SplitColorVC() {
+    EffectEditorKit::releaseMemoryOfClosedScreen();
+}
+
 void SplitColorVC::didCreate() {
     ViewController::didCreate();
     maskGenerator = MaskGenerator::create();
@@ -54,15 +58,15 @@ void SplitColorVC::viewDidLoad() {
             if (auto s = weak.lock()) (s.get()->*fn)();
         };
     };
-    m_back = EffectEditorKit::iconButton("btnBackPressed", "ee_back", act(&SplitColorVC::backPressed));
-    m_save = EffectEditorKit::iconButton("btnSavePressed", "ee_save", act(&SplitColorVC::saveBtnPressed));
-    m_share = EffectEditorKit::iconButton("btnSharePressed", "ee_share", act(&SplitColorVC::shareBtnPressed));
+    m_topBar = EffectEditorKit::topBar(act(&SplitColorVC::backPressed), act(&SplitColorVC::saveBtnPressed),
+                                       act(&SplitColorVC::shareBtnPressed));
     m_picker =
         EffectEditorKit::iconButton("btnPickerPressed", "ee_photo", act(&SplitColorVC::changePhotoPressed));
     m_mask = EffectEditorKit::iconButton("btnMaskPressed", "ee_mask", act(&SplitColorVC::editMaskBtnPressed));
     m_compare = EffectEditorKit::compareButton("btnComparePressed", act(&SplitColorVC::beforeAction),
                                                act(&SplitColorVC::afterAction));
-    for (auto& b : {m_back, m_save, m_share, m_picker, m_mask, m_compare})
+    m_topBar.addTo(*root);
+    for (auto& b : {m_picker, m_mask, m_compare})
         root->addSubview(b);
 
     // 1..8 of the screen's set-up.
@@ -102,10 +106,8 @@ void SplitColorVC::viewDidAppear(bool animated) {
 void SplitColorVC::viewDidLayoutSubviews() {
     const auto b = view()->bounds();
     const auto insets = safeAreaInsets();
-    const double w = b.size.width, top = insets.top, barH = 48, icon = 44;
-    m_back->setFrame({{8, top + 2}, {icon, icon}});
-    m_share->setFrame({{w - 8 - icon, top + 2}, {icon, icon}});
-    m_save->setFrame({{w - 16 - 2 * icon, top + 2}, {icon, icon}});
+    const double w = b.size.width, icon = EffectEditorKit::TopBar::kIconSide;
+    const double barBottom = m_topBar.layout(w, insets.top);
     const double tabH = 56;
     const double tabTop = b.size.height - insets.bottom - tabH;
     bottomTabBar->setFrame({{0, tabTop}, {w, tabH}});
@@ -116,7 +118,7 @@ void SplitColorVC::viewDidLayoutSubviews() {
     m_picker->setFrame({{12, toolsTop}, {icon, icon}});
     m_mask->setFrame({{(w - icon) / 2, toolsTop}, {icon, icon}});
     m_compare->setFrame({{w - 12 - icon, toolsTop}, {icon, icon}});
-    canvasContainerView->setFrame({{0, top + barH}, {w, std::max(0.0, toolsTop - 8 - (top + barH))}});
+    canvasContainerView->setFrame({{0, barBottom}, {w, std::max(0.0, toolsTop - 8 - barBottom)}});
 }
 
 void SplitColorVC::lockForOpening() {

@@ -10,6 +10,7 @@
 #include "effects/RefreshManager.h"
 #include "effects/SplitColorCanvasView.h"
 #include "effects/SplitColorProjectModel.h"
+#include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/RaysCV.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -49,6 +50,7 @@ public:
     static constexpr double kTouchLockLimit = 3.0;
     static constexpr double kSliderFadeDuration = 0.3;
     std::string className() const override { return "SplitColorVC"; }
+    ~SplitColorVC() override;
     void didCreate() override;
 
     std::shared_ptr<UISliderWithLabel> sliderWithLabel;
@@ -103,7 +105,8 @@ private:
     void unlockTouches();
     void applySpread(float value);
     CurrentMode modeOf(const platform::ui::TabBarItemPtr& item) const;
-    std::shared_ptr<platform::ui::Button> m_back, m_save, m_share, m_picker, m_mask, m_compare;
+    EffectEditorKit::TopBar m_topBar;
+    std::shared_ptr<platform::ui::Button> m_picker, m_mask, m_compare;
     std::shared_ptr<platform::ui::ProgressHUD> m_hud;
     std::shared_ptr<platform::foundation::Timer> m_unlockTimer;
     bool m_openingPending = true;

@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gpu/TextureStatistics.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/AlertController.h"
@@ -37,19 +38,9 @@ protected:
         nav = platform::ui::make<platform::ui::NavigationController>(root);
         window->setRootViewController(nav);
         advance(0.5);
-        auto board = platform::ui::Storyboard::storyboardWithName(DoubleExpoVC::kStoryboardName);
-        screen = std::dynamic_pointer_cast<DoubleExpoVC>(
-            board->instantiateViewControllerWithIdentifier(DoubleExpoVC::kSceneIdentifier));
+        screen = makeScreen();
         ASSERT_TRUE(screen);
         ASSERT_TRUE(screen->selectedOverlay()) << "the packaged overlay image_1.jpg";
-        screen->projectModel = std::make_shared<DoubleExpoModel>(photo(), mask(), overlay());
-        // A fixed segmentation: the subject block light (raw masks mark the subject light).
-        screen->maskGenerator->setSegmentation([](const ImagePtr& image) -> ImagePtr {
-            return platform::graphics::ImageUtils::greyCopy(image);
-        });
-        // No content server here: the remote rows keep their placeholders.
-        screen->loadViewIfNeeded();
-        screen->overlayCollectionView->mainBaseProvider = [] { return std::string(); };
         nav->pushViewController(screen, false);
         advance(0.1);
         window->layoutIfNeededRecursive();
@@ -57,6 +48,22 @@ protected:
         ASSERT_TRUE(screen->canvasContainerView->doubleExpoMetalCanvasView)
             << screen->canvasContainerView->frame().size.width << " " << screen->isViewLoaded() << " "
             << (screen->projectModel && screen->projectModel->isComplete());
+    }
+    // The screen as the router hands it over, its view loaded.
+    std::shared_ptr<DoubleExpoVC> makeScreen() {
+        auto board = platform::ui::Storyboard::storyboardWithName(DoubleExpoVC::kStoryboardName);
+        auto s = std::dynamic_pointer_cast<DoubleExpoVC>(
+            board->instantiateViewControllerWithIdentifier(DoubleExpoVC::kSceneIdentifier));
+        if (!s || !s->selectedOverlay()) return s;
+        s->projectModel = std::make_shared<DoubleExpoModel>(photo(), mask(), overlay());
+        // A fixed segmentation: the subject block light (raw masks mark the subject light).
+        s->maskGenerator->setSegmentation([](const ImagePtr& image) -> ImagePtr {
+            return platform::graphics::ImageUtils::greyCopy(image);
+        });
+        // No content server here: the remote rows keep their placeholders.
+        s->loadViewIfNeeded();
+        s->overlayCollectionView->mainBaseProvider = [] { return std::string(); };
+        return s;
     }
     void TearDown() override {
         screen.reset();
@@ -301,6 +308,46 @@ TEST_F(DoubleExposureScreen, TheMaskEditorsDoneRebuildsTheSubject) {
     // The former background now belongs to the subject.
     EXPECT_GT(subject->pixelAt(10, 10)[3], 250);
     EXPECT_EQ(screen->projectModel->maskImage->pixelWidth(), 1024);
+}
+
+TEST_F(DoubleExposureScreen, OpenAndCloseCyclesGiveEverythingBack) {
+    // Home: the fixture's screen gone.
+    nav->popViewController(false);
+    screen.reset();
+    advance(1.0);
+    const auto homeTextures = platform::gpu::liveTextureStatistics().liveTextures;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        std::weak_ptr<DoubleExpoVC> weakScreen;
+        std::weak_ptr<platform::ui::View> weakCanvas;
+        std::weak_ptr<const Image> weakPackaged;
+        {
+            auto s = makeScreen();
+            ASSERT_TRUE(s);
+            nav->pushViewController(s, false);
+            advance(0.1);
+            window->layoutIfNeededRecursive();
+            advance(2.0);
+            // A gesture's preview frames, then the loop's stop and the full-size catch-up.
+            s->canvasContainerView->gestureView->pan(platform::ui::GestureState::Changed, {3, 2});
+            s->canvasContainerView->actionOccurred();
+            advance(1.0);
+            ASSERT_GT(platform::gpu::liveTextureStatistics().liveTextures, homeTextures);
+            weakScreen = s;
+            weakCanvas = s->canvasContainerView->doubleExpoMetalCanvasView;
+            auto packagedCell = std::dynamic_pointer_cast<tintora::OverlayCollectionViewCell>(
+                s->overlayCollectionView->cellForItemAtIndexPath(platform::ui::IndexPath(0, 1)));
+            ASSERT_TRUE(packagedCell);
+            weakPackaged = packagedCell->thumbImage;
+            ASSERT_FALSE(weakPackaged.expired()) << "the strip shows the packaged overlay";
+            nav->popViewController(false);
+        }
+        advance(1.0);
+        EXPECT_TRUE(weakScreen.expired()) << "cycle " << cycle;
+        EXPECT_TRUE(weakCanvas.expired()) << "cycle " << cycle;
+        // The strip's full-size overlay is not kept by a process-wide cache.
+        EXPECT_TRUE(weakPackaged.expired()) << "cycle " << cycle;
+        EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, homeTextures) << "cycle " << cycle;
+    }
 }
 
 } // namespace dexptest

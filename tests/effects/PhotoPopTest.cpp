@@ -180,4 +180,23 @@ TEST_F(PhotoPopCanvasTest, ContainerFitsThePhotoAndComparesWithIt) {
     EXPECT_EQ(container->photoPopMetalCanvas->drawingLayer->lastPresentedImage()->pixelWidth(), 40);
 }
 
+TEST_F(PhotoPopCanvasTest, LaidOutFramesGoStraightToTheScreenAndASaveReadsTheSamePixels) {
+    const int w = 120, h = 6;
+    auto model = PhotoPopProjectModel::create(image(w, h, hueWheel(w, h)), PhotoPopEffectType::red);
+    auto canvas = ui::make<PhotoPopMetalCanvas>(model);
+    canvas->setNeedsLayout();
+    canvas->layoutIfNeeded();                            // the first frame, on screen
+    auto unshown = ui::make<PhotoPopMetalCanvas>(model); // never laid out: renders into `canvas`
+    for (auto type : {PhotoPopEffectType::blue, PhotoPopEffectType::none, PhotoPopEffectType::green}) {
+        model->updateEffect(type);
+        canvas->draw();
+        auto saved = canvas->renderedImage(); // waits for the GPU
+        auto shown = canvas->drawingLayer->lastPresentedImage();
+        ASSERT_TRUE(saved && shown);
+        EXPECT_TRUE(shown->pixels() == saved->pixels()) << "preset " << int(type);
+        unshown->draw();
+        EXPECT_TRUE(unshown->renderedImage()->pixels() == saved->pixels()) << "preset " << int(type);
+    }
+}
+
 } // namespace effectstest

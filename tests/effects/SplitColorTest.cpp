@@ -1,15 +1,19 @@
 #include "EffectsFixture.h"
 
+#include "effects/ColorExtractMetalDrawer.h"
+#include "effects/MaxBlendingMetalDrawer.h"
 #include "effects/RefreshManager.h"
 #include "effects/SplitColorCanvasView.h"
 #include "effects/SplitColorMetalCanvasView.h"
 #include "effects/SplitColorProjectModel.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/TextureStatistics.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace effectstest {
 
@@ -308,7 +312,39 @@ TEST_F(SplitColorCanvasTest, ContainerRendersAtDisplayRateOnlyWhileValuesChange)
     EXPECT_EQ(container->originalImage(), model->originalImageModel->image);
 }
 
-TEST_F(SplitColorCanvasTest, FramesWhileChangingArePreviewsAndTheLastOneIsFullSize) {
+TEST_F(SplitColorCanvasTest, OneMaxBlendedPassPerRayGivesTheTwoPassPictureByteForByte) {
+    // The frame as an extract into a cleared texture and a separate max pass per ray (two
+    // accumulation textures alternating) would make it.
+    auto twoPass = [&](const SplitColorProjectModel& m) {
+        auto masked = m.maskedImageModel->texturMTL;
+        auto split = res().makeTargetTexture(W, H), acc = res().makeTargetTexture(W, H),
+             other = res().makeTargetTexture(W, H), out = res().makeTargetTexture(W, H);
+        res().clear(acc, {0, 0, 0, 0});
+        for (int i = 0; i < m.totalSplit; ++i) {
+            const auto s = SplitColorMetalCanvasView::sector(m, i);
+            ColorExtractMetalDrawer().draw(masked, {s.color[0], s.color[1], s.color[2], s.color[3]}, split,
+                                           s.transform);
+            MaxBlendingMetalDrawer().draw(acc, split, other);
+            std::swap(acc, other);
+        }
+        MaxBlendingMetalDrawer().draw(masked, acc, out, nullptr, {}, {}, nullptr, m.blendValue);
+        return read(out);
+    };
+    // Spreads that move the copies partly off the picture; soft subject edges.
+    for (const auto& [rays, spread, angle, colour] : std::vector<std::tuple<int, float, float, float>>{
+             {1, 0.2f, 0.1f, 0.3f}, {3, 0.05f, 0.4f, 0.9f}, {5, 0.6f, 0.25f, 0.0f}}) {
+        auto model = SplitColorProjectModel::create(image(W, H, photo()), image(W, H, mask()));
+        model->totalSplit = rays;
+        model->setSliderValue(spread, CurrentMode::spread);
+        model->setSliderValue(angle, CurrentMode::angle);
+        model->setSliderValue(colour, CurrentMode::color);
+        auto canvas = ui::make<SplitColorMetalCanvasView>(model);
+        canvas->render(*model);
+        EXPECT_TRUE(read(canvas->finalViewTexture) == twoPass(*model)) << rays << " rays, spread " << spread;
+    }
+}
+
+TEST_F(SplitColorCanvasTest, FramesWhileChangingArePreviewsAtTheScreensSizeAndTheLastOneIsFullSize) {
     const int w = 1300, h = 50;
     Bytes px = opaque(w, h, 3), mk;
     for (int y = 0; y < h; ++y)
@@ -317,21 +353,30 @@ TEST_F(SplitColorCanvasTest, FramesWhileChangingArePreviewsAndTheLastOneIsFullSi
             mk.insert(mk.end(), {m, m, m, 255});
         }
     auto model = SplitColorProjectModel::create(image(w, h, px), image(w, h, mk));
+    auto window = ui::Window::create(ui::Rect{{0, 0}, {375, 667}});
+    window->makeKeyAndVisible();
     auto container = ui::make<SplitColorCanvasView>(ui::Rect{{0, 0}, {300, 400}});
     container->projectModel = model;
-    container->setNeedsLayout();
-    container->layoutIfNeeded();
+    window->addSubview(container);
+    window->layoutIfNeededRecursive();
     auto canvas = container->splitColorMetalCanvasView;
-    ASSERT_TRUE(canvas->previewFinal);
-    EXPECT_EQ(canvas->previewFinal->width(), 1024);
+    ASSERT_TRUE(canvas);
     canvas->setNeedsLayout();
     canvas->layoutIfNeeded(); // the first frame, full size
     const int full = canvas->renderCount;
+    const auto shownSize = canvas->onScreenPixelSize({double(w), double(h)});
+    ASSERT_LT(shownSize.width, w); // the fitted photo is smaller on screen than its pixels
     model->setSliderValue(0.3f, CurrentMode::spread);
     container->refresh();
     platform::foundation::RunLoop::main().advance(0.5);
     EXPECT_EQ(canvas->renderCount, full);
     EXPECT_NEAR(canvas->previewRenderCount, 30, 2);
+    ASSERT_TRUE(canvas->previewCanvas);
+    EXPECT_EQ(canvas->previewCanvas->width(), int(shownSize.width));
+    EXPECT_EQ(canvas->drawingLayer->drawableSize(), shownSize);
+    const auto textures = platform::gpu::liveTextureStatistics().liveTextures;
+    platform::foundation::RunLoop::main().advance(0.3);
+    EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, textures); // previews allocate none
     platform::foundation::RunLoop::main().advance(1.0);
     EXPECT_EQ(canvas->renderCount, full + 1);
     // The frame shown last is the full-size render of the current values.
@@ -342,6 +387,7 @@ TEST_F(SplitColorCanvasTest, FramesWhileChangingArePreviewsAndTheLastOneIsFullSi
     auto fresh = ui::make<SplitColorMetalCanvasView>(model);
     fresh->render(*model);
     EXPECT_TRUE(res().makeImage(fresh->finalViewTexture, true)->pixels() == current->pixels());
+    container->removeFromSuperview();
 }
 
 } // namespace effectstest
