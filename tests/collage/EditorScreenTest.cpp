@@ -6,6 +6,8 @@
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
 #include "collage/LayoutCollectionView.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
@@ -16,6 +18,9 @@
 #include "platform/photos/CloudDownloader.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/AnalyticsSink.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/services/MobileAds.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
@@ -365,6 +370,67 @@ TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
     advance(1);
     EXPECT_EQ(doc->getMediaPropertyCount(), 0);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// A layout tap starts the project at once when the new-project placement is off, and still
+// starts it when the placement is on but no ad is loaded; a shown ad starts it once it was
+// presented.
+TEST_F(CollageScreens, StartScreenLayoutTapStartsTheProjectWhateverTheNewProjectAdDoes) {
+    namespace svc = platform::services;
+    enum class Ad { PlacementOff, NoneLoaded, Loaded };
+    struct Case {
+        const char* name;
+        Ad ad;
+    };
+    const Case cases[] = {{"placement off", Ad::PlacementOff},
+                          {"placement on, no ad loaded", Ad::NoneLoaded},
+                          {"placement on, ad loaded", Ad::Loaded}};
+    const std::string unit = svc::BuildSettings::shared()
+                                 .value(svc::BuildSettings::kInterstitialAdUnitIDs)["NewProjectStarted"]
+                                 .toString();
+    auto& ads = InterstitialManager::sharedInstance();
+    auto& config = RemoteConfigManager::sharedInstance();
+    std::shared_ptr<void> restore(nullptr, [&](void*) {
+        config.useClient(nullptr);
+        config.enableWithDevMode(true);
+        ads.reset();
+        svc::MobileAds::shared().reset();
+    });
+    threePhotos();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads.reset();
+        svc::MobileAds::shared().reset();
+        ads.setMaximumInterstitialLimit(2);
+        if (c.ad == Ad::NoneLoaded) svc::MobileAds::shared().setFill(unit, svc::AdFill::noFill());
+        ads.preloadInterstitialAds({unit});
+        advance(1);
+        auto client = svc::RemoteConfig::create();
+        config.useClient(client.get());
+        config.enableWithDevMode(true);
+        client->setDefaults({{"admob_fullscreen_project_started", c.ad == Ad::PlacementOff ? 0 : 1}});
+
+        auto start = make<COLPickerController>();
+        auto router = std::make_shared<RecordingRouter>();
+        start->setRouter(router);
+        nav->pushViewController(start, false);
+        advance(0.5);
+        start->selectedLayoutIndex(1);
+        if (c.ad == Ad::Loaded) {
+            EXPECT_EQ(router->calls, 0) << "the project waits for the ad";
+            auto shown = svc::MobileAds::shared().presentedAd();
+            ASSERT_TRUE(shown);
+            advance(0.6);
+            shown->dismiss();
+        } else {
+            EXPECT_FALSE(svc::MobileAds::shared().presentedAd());
+        }
+        EXPECT_EQ(router->calls, 1);
+        advance(1);
+        EXPECT_EQ(router->calls, 1) << "started once";
+        nav->setViewControllers({home});
+        advance(1);
+    }
 }
 
 // ---- layout strip
