@@ -4,6 +4,7 @@
 
 #include "collage/COLEditingViewController.h"
 
+#include "collage/CollageCompositor.h"
 #include "collage/CollageEditorGeometry.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
@@ -13,6 +14,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/services/BuildSettings.h"
 
 #include <algorithm>
@@ -52,29 +54,118 @@ void COLEditingViewController::restoreResumedCollage() {
     viewBorder->setBorderValues(values);
 }
 
-ImagePtr COLEditingViewController::getImageForSave() {
+namespace {
+
+// A view the compositor can stand in for: shown, opaque as a whole, neither turned nor
+// scaled, with no outline of its own.
+bool collagePlainView(const ui::View& v) {
+    return !v.isHidden() && v.alpha() == 1 && v.transform().isIdentity() && v.borderWidth() <= 0 &&
+           !v.maskPath && !v.maskView && v.shadow.opacity <= 0;
+}
+
+bool collageClearBackground(const ui::View& v) {
+    return !v.backgroundColor() || v.backgroundColor()->alpha <= 0;
+}
+
+} // namespace
+
+bool COLEditingViewController::saveRenderSize(int* width, int* height, double* k) const {
     auto container = viewContainerShadow;
-    if (!container) return nullptr;
-    if (!m_viewCollageParent) m_viewCollageParent = ui::View::create({0, 0, 375, 667});
+    if (!container) return false;
     const ui::Size size = container->frame().size;
     const auto out = collagegeometry::outputSizeForContainer(size.width, size.height);
     const ui::Size inner = container->bounds().size;
-    if (out.width <= 0 || out.height <= 0 || inner.width <= 0 || inner.height <= 0) return nullptr;
+    if (out.width <= 0 || out.height <= 0 || inner.width <= 0 || inner.height <= 0) return false;
+    *width = static_cast<int>(out.width);
+    *height = static_cast<int>(out.height);
+    *k = std::max(out.width, out.height) / std::max(inner.width, inner.height);
+    return true;
+}
+
+ImagePtr COLEditingViewController::renderCanvasDirectly() const {
+    int w = 0, h = 0;
+    double k = 0;
+    if (!saveRenderSize(&w, &h, &k)) return nullptr;
+    auto container = viewContainerShadow;
+    auto canvas = viewMainLayoutContainer;
+    auto grid = m_dataController ? m_dataController->viewResizeAbleGrid : nullptr;
+    if (!canvas || !grid || m_dataController->getSelTemplateType() != CollageTemplateTypeGrid) return nullptr;
+    // The canvas: the background colour over the whole container, the grid and nothing else
+    // showing (the shape canvas hidden), no shadow or outline.
+    const auto background = canvas->backgroundColor();
+    if (!background || background->alpha < 1 || !collagePlainView(*canvas) || !collagePlainView(*container) ||
+        canvas->cornerRadius() > 0 || container->cornerRadius() > 0 || !collageClearBackground(*container) ||
+        container->subviews().size() != 1 || container->subviews()[0] != canvas ||
+        canvas->frame() != container->bounds() || grid->superview() != canvas.get() ||
+        !collagePlainView(*grid) || !collageClearBackground(*grid))
+        return nullptr;
+    for (const auto& v : canvas->subviews())
+        if (v != grid && !v->isHidden()) return nullptr;
+    // Only the cells, each a plain clip holding one image view (no lifted copy, no
+    // selection outline or handles).
+    if (grid->subviews().size() != grid->mArrAllCells.size()) return nullptr;
+    std::vector<CollageCompositor::Cell> cells;
+    cells.reserve(grid->mArrAllCells.size());
+    for (const auto& cell : grid->mArrAllCells) {
+        if (!cell || cell->superview() != grid.get() || !collagePlainView(*cell) ||
+            !collageClearBackground(*cell))
+            return nullptr;
+        const auto& clip = cell->viewImgViewContainer;
+        const auto& scroll = cell->viewScroll;
+        const auto& image = cell->imgView;
+        if (!clip || !scroll || !image || !image->image()) return nullptr;
+        if (cell->viewBorder && !cell->viewBorder->isHidden()) return nullptr;
+        for (const auto& v : cell->subviews())
+            if (v != clip && v != cell->viewBorder) return nullptr;
+        if (!collagePlainView(*clip) || !clip->clipsToBounds() || !collageClearBackground(*clip) ||
+            clip->subviews().size() != 1 || clip->subviews()[0] != scroll)
+            return nullptr;
+        if (!collagePlainView(*scroll) || !collageClearBackground(*scroll) ||
+            scroll->subviews().size() != 1 || scroll->subviews()[0] != image)
+            return nullptr;
+        // The photo may be zoomed (a scale) but not turned: turns live in its orientation.
+        const auto t = image->transform();
+        if (image->isHidden() || image->alpha() != 1 || t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0 ||
+            image->contentMode != ui::ContentMode::ScaleToFill || !collageClearBackground(*image) ||
+            !image->subviews().empty() || image->borderWidth() > 0 || image->maskPath || image->maskView)
+            return nullptr;
+        auto inOutput = [k](const ui::Rect& r) {
+            return ui::Rect(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+        };
+        CollageCompositor::Cell c;
+        c.photo = image->image();
+        c.clip = inOutput(clip->convertRectTo(clip->bounds(), container.get()))
+                     .intersection(inOutput(scroll->convertRectTo(scroll->bounds(), container.get())));
+        c.cornerRadius = clip->cornerRadius() * k;
+        c.photoRect = inOutput(image->convertRectTo(image->bounds(), container.get()));
+        c.gridSize = {image->bounds().width() * k, image->bounds().height() * k};
+        cells.push_back(std::move(c));
+    }
+    return CollageCompositor::render(w, h, *background, cells);
+}
+
+ImagePtr COLEditingViewController::renderCanvasFromViews() {
+    int w = 0, h = 0;
+    double k = 0;
+    if (!saveRenderSize(&w, &h, &k)) return nullptr;
     // The container is drawn straight at the output's pixel density rather than blown up by
     // a transform: each view's own content is rasterised at the scale it is drawn with, so
     // only this way do the photos keep their detail at 2048 pixels.
-    const double k = std::max(out.width, out.height) / std::max(inner.width, inner.height);
-    ImagePtr drawn = m_dataController->getImageSnapShootOfView(container, true, k);
+    ImagePtr drawn = m_dataController->getImageSnapShootOfView(viewContainerShadow, true, k);
     if (!drawn) return nullptr;
-    const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
-    if (drawn->pixelWidth() == w && drawn->pixelHeight() == h) return drawn->withScale(1.0);
     // The shorter side may round up by a pixel: keep the truncated size.
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    const int rowBytes = std::min(w, drawn->pixelWidth()) * 4;
-    for (int y = 0; y < std::min(h, drawn->pixelHeight()); ++y)
-        std::copy_n(drawn->data() + static_cast<std::size_t>(y) * drawn->stride(), rowBytes,
-                    px.data() + static_cast<std::size_t>(y) * w * 4);
-    return platform::graphics::Image::create(w, h, std::move(px));
+    ImagePtr exact = drawn->pixelWidth() == w && drawn->pixelHeight() == h
+                         ? drawn
+                         : platform::graphics::ImageUtils::crop(drawn, platform::graphics::Rect(0, 0, w, h));
+    return exact ? exact->withScale(1.0) : nullptr;
+}
+
+ImagePtr COLEditingViewController::getImageForSave() {
+    if (!m_viewCollageParent) m_viewCollageParent = ui::View::create({0, 0, 375, 667});
+    // A grid of photos is composed straight from the photos; anything else on the canvas
+    // (a shape layout, a cell being moved) is drawn by its views.
+    if (auto direct = renderCanvasDirectly()) return direct;
+    return renderCanvasFromViews();
 }
 
 void COLEditingViewController::saveActiveCollageProjectDTO() {

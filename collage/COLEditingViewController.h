@@ -124,7 +124,14 @@ public:
     std::shared_ptr<mediapicker::VRNMediaPickerController> pickerController;
 
     // ---- saving (COLEditingViewController+Saving.cpp)
+    // The collage at its output size (longer side 2048 pixels, scale 1), without the
+    // selection: composed straight from the photos when the canvas is a plain grid, else
+    // drawn by the canvas views.
     platform::graphics::ImagePtr getImageForSave();
+    // The two ways of drawing it: nullptr when the canvas is not a plain grid of photos (or
+    // has no size).
+    platform::graphics::ImagePtr renderCanvasDirectly() const;
+    platform::graphics::ImagePtr renderCanvasFromViews();
     void saveActiveCollageProjectDTO();
     void save(bool isBack);
     void backPressedAction();
@@ -156,6 +163,8 @@ private:
     void scrollToMiddle(const std::shared_ptr<platform::ui::Button>& button);
     void loadBanner();
     std::shared_ptr<CollageProject> activeCollageProject() const;
+    // The output size and the points-to-pixels factor of the save render.
+    bool saveRenderSize(int* width, int* height, double* k) const;
 
     std::shared_ptr<COLDataController> m_dataController;
     std::shared_ptr<CollageLayoutTemplates> m_colLayTemp;

@@ -316,6 +316,108 @@ TEST_F(CollageScreens, TheSaveRenderKeepsThePhotosDetail) {
     EXPECT_LT(wrong, n / 8) << wrong << " of " << n << " pixels off their stripe";
 }
 
+// A photo with detail at every scale: smooth colour ramps under fine ripples.
+ImagePtr texturedPhoto(int w, int h, int seed) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            const double ripple = 40 * std::sin(x * 0.7 + seed) * std::cos(y * 0.6 - seed);
+            p[0] = static_cast<std::uint8_t>(std::clamp(60 + 150.0 * x / w + ripple, 0.0, 255.0));
+            p[1] = static_cast<std::uint8_t>(std::clamp(40 + 170.0 * y / h - ripple, 0.0, 255.0));
+            p[2] = static_cast<std::uint8_t>(std::clamp(90 + 30.0 * seed + ripple / 2, 0.0, 255.0));
+            p[3] = 255;
+        }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+// Peak signal-to-noise ratio over the colour channels of two images of one size.
+double collagePsnr(const ImagePtr& a, const ImagePtr& b) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (int y = 0; y < a->pixelHeight(); ++y)
+        for (int x = 0; x < a->pixelWidth(); ++x)
+            for (int c = 0; c < 3; ++c, ++n) {
+                const double d = double(a->pixelAt(x, y)[c]) - double(b->pixelAt(x, y)[c]);
+                sum += d * d;
+            }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+// The save render is composed straight from the photos; it must look as the canvas views
+// drawn at the output size do, whatever the border values, orientations and zooms.
+TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputSize) {
+    enum class Setup { Plain, RoundedBorderAndPadding, TurnedPhotos, ZoomedAndPanned, Shape };
+    struct Case {
+        const char* name;
+        Setup setup;
+    };
+    const Case cases[] = {{"plain grid", Setup::Plain},
+                          {"border, padding, rounded corners", Setup::RoundedBorderAndPadding},
+                          {"rotated, mirrored and flipped photos", Setup::TurnedPhotos},
+                          {"a photo zoomed and panned", Setup::ZoomedAndPanned},
+                          {"shape layout (drawn from the views)", Setup::Shape}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->setViewControllers({home});
+        advance(0.5);
+        resetCollageState();
+        // A large photo (shrunk by more than 4/3), a small one (enlarged), a portrait one.
+        addPhotos({texturedPhoto(1600, 1200, 1), texturedPhoto(300, 260, 2), texturedPhoto(500, 900, 3)});
+        auto editor = openNewEditor();
+        auto doc = COLDataController::shared();
+        ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
+        if (c.setup == Setup::RoundedBorderAndPadding) {
+            auto values = std::make_shared<COLViewBorderValue>();
+            values->border = 63;
+            values->padding = 41;
+            values->cornerRadius = 70;
+            values->colorIndex = 3;
+            values->color = editor->viewBorder->colColorPicker->arrCellColor.at(3);
+            editor->viewBorder->setBorderValues(values);
+        } else if (c.setup == Setup::TurnedPhotos) {
+            auto turn = [&](int index, void (COLEditingViewController::*op)()) {
+                doc->setSelectedMediaPropertyIndex(index);
+                editor->resizeAbleGridViewIsSelected(true);
+                (editor.get()->*op)();
+            };
+            turn(0, &COLEditingViewController::btnRotatePressed);
+            turn(1, &COLEditingViewController::btnMirrorPressed);
+            turn(2, &COLEditingViewController::btnFlipPressed);
+            turn(2, &COLEditingViewController::btnRotatePressed);
+            doc->resizeAbleGridViewDeselectCell();
+        } else if (c.setup == Setup::ZoomedAndPanned) {
+            auto& cell = doc->viewResizeAbleGrid->mArrAllCells[0];
+            cell->imgView->setTransform(cell->imgView->transform().scaled(1.7, 1.7));
+            cell->updateScrollViewContentSizeAndInset();
+            cell->viewScroll->setContentOffset({23.25, 11.5});
+        } else if (c.setup == Setup::Shape) {
+            editor->selectedLayoutIndex(1);
+            ASSERT_EQ(doc->getSelTemplateType(), CollageTemplateTypeShape);
+        }
+        advance(1);
+
+        auto direct = editor->renderCanvasDirectly();
+        auto views = editor->renderCanvasFromViews();
+        ASSERT_TRUE(views);
+        if (c.setup == Setup::Shape) {
+            EXPECT_FALSE(direct) << "shape cells are drawn by their views";
+            auto saved = editor->getImageForSave();
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->pixelWidth(), views->pixelWidth());
+            EXPECT_GT(collagePsnr(saved, views), 60);
+            continue;
+        }
+        ASSERT_TRUE(direct);
+        ASSERT_EQ(direct->pixelWidth(), 2048);
+        ASSERT_EQ(direct->pixelWidth(), views->pixelWidth());
+        ASSERT_EQ(direct->pixelHeight(), views->pixelHeight());
+        EXPECT_DOUBLE_EQ(direct->scale(), 1.0);
+        EXPECT_GE(collagePsnr(direct, views), 40);
+        EXPECT_EQ(editor->getImageForSave()->pixelWidth(), 2048);
+    }
+}
+
 TEST_F(CollageScreens, ResumedPaletteIndexOutsideThePaletteBecomesWhite) {
     threePhotos();
     auto project = std::dynamic_pointer_cast<CollageProject>(
