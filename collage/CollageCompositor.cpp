@@ -16,6 +16,47 @@ namespace {
 
 // Four premultiplied channels (B, G, R, A) in one vector register.
 typedef float CompositorPixel __attribute__((vector_size(16)));
+typedef int CompositorInts __attribute__((vector_size(16)));
+
+// The row loops below are plain float loops the compiler widens; on processors that have
+// them they run on the wider vector units (picked once at load time).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define COMPOSITOR_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define COMPOSITOR_ROW_CLONES
+#endif
+
+COMPOSITOR_ROW_CLONES void compositorBytesToFloats(const std::uint8_t* __restrict src, float* __restrict dst,
+                                                   int n) {
+    for (int i = 0; i < n; ++i)
+        dst[i] = src[i];
+}
+
+COMPOSITOR_ROW_CLONES void compositorScaledRow(float* __restrict acc, const float* __restrict row, float w,
+                                               int n) {
+    for (int i = 0; i < n; ++i)
+        acc[i] = row[i] * w;
+}
+
+// Rounds premultiplied float channels to bytes (the filter keeps them in 0 … 255).
+COMPOSITOR_ROW_CLONES void compositorFloatsToBytes(const float* __restrict src, std::uint8_t* __restrict dst,
+                                                   int n) {
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<std::uint8_t>(std::min(static_cast<int>(src[i] + 0.5f), 255));
+}
+
+COMPOSITOR_ROW_CLONES bool compositorRunIsOpaque(const float* __restrict src, int pixels) {
+    float lowest = 255;
+    for (int i = 0; i < pixels; ++i)
+        lowest = std::min(lowest, src[i * 4 + 3]);
+    return lowest >= 254.5f;
+}
+
+COMPOSITOR_ROW_CLONES void compositorAddScaledRow(float* __restrict acc, const float* __restrict row, float w,
+                                                  int n) {
+    for (int i = 0; i < n; ++i)
+        acc[i] += row[i] * w;
+}
 
 // Past this shrink the drawing filter widens from a tent to a box as wide as the shrink.
 constexpr double kCompositorBoxFromShrink = 4.0 / 3.0;
@@ -63,9 +104,9 @@ CompositorTaps compositorAxisTaps(int p0, int p1, double origin, double span, do
         taps.offset[i] = static_cast<int>(taps.weight.size());
         if (g1 < g0) continue; // outside the bitmap: nothing shows
         // The photo's pixels those bitmap pixels read (edge pixels stretch outwards).
-        const int lo =
+        int lo =
             std::clamp(static_cast<int>(std::floor((g0 + 0.5) * shrink - drawWidth / 2)), 0, sourceSize - 1);
-        const int hi =
+        int hi =
             std::clamp(static_cast<int>(std::floor((g1 + 0.5) * shrink + drawWidth / 2)), 0, sourceSize - 1);
         acc.assign(static_cast<std::size_t>(hi - lo + 1), 0.0);
         bool any = false;
@@ -87,14 +128,94 @@ CompositorTaps compositorAxisTaps(int p0, int p1, double origin, double span, do
             }
         }
         if (!any) continue;
+        // Drop the zero weights at either end.
+        std::size_t first = 0, last = acc.size();
+        while (first < last && acc[first] <= 0)
+            ++first;
+        while (last > first && acc[last - 1] <= 0)
+            --last;
+        if (first == last) continue;
+        lo += static_cast<int>(first);
+        hi = lo + static_cast<int>(last - first) - 1;
         taps.start[i] = lo;
         taps.count[i] = hi - lo + 1;
-        for (double w : acc)
-            taps.weight.push_back(static_cast<float>(w));
+        for (std::size_t k = first; k < last; ++k)
+            taps.weight.push_back(static_cast<float>(acc[k]));
         taps.lowest = std::min(taps.lowest, lo);
         taps.highest = std::max(taps.highest, hi);
     }
     return taps;
+}
+
+// The taps of an axis again, every pixel with the same number of them (zeros added, the
+// run moved inwards at the photo's edge), so the inner loop has a fixed length.
+struct CompositorFixedTaps {
+    int width = 0;
+    std::vector<int> start;
+    std::vector<CompositorPixel> weight; // width per pixel, each weight in all four lanes
+};
+
+CompositorFixedTaps compositorFixedTaps(const CompositorTaps& taps, int sourceSize) {
+    CompositorFixedTaps fixed;
+    const std::size_t n = taps.start.size();
+    for (std::size_t i = 0; i < n; ++i)
+        fixed.width = std::max(fixed.width, taps.count[i]);
+    fixed.width = std::min(std::max(fixed.width, 1), sourceSize);
+    fixed.start.resize(n);
+    fixed.weight.assign(n * static_cast<std::size_t>(fixed.width), CompositorPixel{0, 0, 0, 0});
+    for (std::size_t i = 0; i < n; ++i) {
+        const int start = std::clamp(taps.start[i], 0, sourceSize - fixed.width);
+        fixed.start[i] = start;
+        for (int t = 0; t < taps.count[i]; ++t)
+            fixed.weight[i * static_cast<std::size_t>(fixed.width) +
+                         static_cast<std::size_t>(taps.start[i] + t - start)] =
+                CompositorPixel{0, 0, 0, 0} + taps.weight[static_cast<std::size_t>(taps.offset[i] + t)];
+    }
+    return fixed;
+}
+
+// One source row resampled across: `base` is the row indexed by photo column.
+template <int N>
+inline __attribute__((always_inline)) void compositorAcrossFixed(const CompositorPixel* base,
+                                                                 const CompositorFixedTaps& taps,
+                                                                 CompositorPixel* __restrict dst, int cols) {
+    const CompositorPixel* w = taps.weight.data();
+    for (int i = 0; i < cols; ++i, w += N) {
+        const CompositorPixel* s = base + taps.start[static_cast<std::size_t>(i)];
+        CompositorPixel a = s[0] * w[0];
+        for (int t = 1; t < N; ++t)
+            a += s[t] * w[t];
+        dst[i] = a;
+    }
+}
+
+COMPOSITOR_ROW_CLONES void compositorAcross(const CompositorPixel* base, const CompositorFixedTaps& taps,
+                                            CompositorPixel* dst, int cols) {
+    switch (taps.width) {
+    case 1:
+        return compositorAcrossFixed<1>(base, taps, dst, cols);
+    case 2:
+        return compositorAcrossFixed<2>(base, taps, dst, cols);
+    case 3:
+        return compositorAcrossFixed<3>(base, taps, dst, cols);
+    case 4:
+        return compositorAcrossFixed<4>(base, taps, dst, cols);
+    case 5:
+        return compositorAcrossFixed<5>(base, taps, dst, cols);
+    case 6:
+        return compositorAcrossFixed<6>(base, taps, dst, cols);
+    default:
+        break;
+    }
+    const int n = taps.width;
+    const CompositorPixel* w = taps.weight.data();
+    for (int i = 0; i < cols; ++i, w += n) {
+        const CompositorPixel* s = base + taps.start[static_cast<std::size_t>(i)];
+        CompositorPixel a = {0, 0, 0, 0};
+        for (int t = 0; t < n; ++t)
+            a += s[t] * w[t];
+        dst[i] = a;
+    }
 }
 
 // Coverage of output pixels p0 … p1 − 1 by the interval [a, b].
@@ -137,53 +258,75 @@ void compositorCell(std::uint8_t* out, int width, int height, const CollageCompo
 
     // The photo's rows the cell reads, each once: converted to floats and resampled across
     // into a small ring the row taps then combine.
+    const CompositorFixedTaps across = compositorFixedTaps(tx, sw);
+    int spanLo = sw, spanHi = 0;
+    for (int i = 0; i < cols; ++i) {
+        spanLo = std::min(spanLo, across.start[static_cast<std::size_t>(i)]);
+        spanHi = std::max(spanHi, across.start[static_cast<std::size_t>(i)] + across.width);
+    }
+    const int spanCount = spanHi - spanLo;
     int ringSize = 1;
     for (int i = 0; i < y1 - y0; ++i)
         ringSize = std::max(ringSize, ty.count[static_cast<std::size_t>(i)] + 1);
-    const int spanLo = tx.lowest, spanCount = tx.highest - tx.lowest + 1;
     std::vector<CompositorPixel> sourceRow(static_cast<std::size_t>(spanCount));
     std::vector<CompositorPixel> ring(static_cast<std::size_t>(ringSize) * cols);
     std::vector<int> ringRow(static_cast<std::size_t>(ringSize), -1);
     std::vector<CompositorPixel> outRow(static_cast<std::size_t>(cols));
 
-    auto across = [&](int sy) -> const CompositorPixel* {
+    auto acrossRow = [&](int sy) -> const CompositorPixel* {
         const auto slot = static_cast<std::size_t>(sy % ringSize);
         CompositorPixel* dst = ring.data() + slot * cols;
         if (ringRow[slot] == sy) return dst;
         ringRow[slot] = sy;
         const std::uint8_t* src = photo->data() + static_cast<std::size_t>(sy) * photo->stride() +
                                   static_cast<std::size_t>(spanLo) * 4;
-        for (int i = 0; i < spanCount; ++i, src += 4)
-            sourceRow[static_cast<std::size_t>(i)] =
-                CompositorPixel{float(src[0]), float(src[1]), float(src[2]), float(src[3])};
-        const CompositorPixel* base = sourceRow.data() - spanLo;
-        for (int i = 0; i < cols; ++i) {
-            const float* w = tx.weight.data() + tx.offset[static_cast<std::size_t>(i)];
-            const CompositorPixel* s = base + tx.start[static_cast<std::size_t>(i)];
-            CompositorPixel a = {0, 0, 0, 0};
-            for (int t = 0, n = tx.count[static_cast<std::size_t>(i)]; t < n; ++t)
-                a += s[t] * w[t];
-            dst[i] = a;
-        }
+        CompositorPixel* row = sourceRow.data();
+        compositorBytesToFloats(src, reinterpret_cast<float*>(row), spanCount * 4);
+        compositorAcross(row - spanLo, across, dst, cols);
         return dst;
     };
 
     const double left = clip.minX(), right = clip.maxX(), top = clip.minY(), bottom = clip.maxY();
+    // The columns the clip covers fully.
+    int fullLo = 0, fullHi = cols;
+    while (fullLo < cols && coverX[static_cast<std::size_t>(fullLo)] < 1)
+        ++fullLo;
+    while (fullHi > fullLo && coverX[static_cast<std::size_t>(fullHi - 1)] < 1)
+        --fullHi;
     for (int y = y0; y < y1; ++y) {
         const auto ri = static_cast<std::size_t>(y - y0);
         const int n = ty.count[ri];
         if (n == 0) continue;
         const float* w = ty.weight.data() + ty.offset[ri];
-        std::fill(outRow.begin(), outRow.end(), CompositorPixel{0, 0, 0, 0});
-        for (int t = 0; t < n; ++t) {
-            const CompositorPixel* r = across(ty.start[ri] + t);
-            const float wt = w[t];
-            for (int i = 0; i < cols; ++i)
-                outRow[static_cast<std::size_t>(i)] += r[i] * wt;
-        }
+        CompositorPixel* __restrict acc = outRow.data();
+        compositorScaledRow(reinterpret_cast<float*>(acc),
+                            reinterpret_cast<const float*>(acrossRow(ty.start[ri])), w[0], cols * 4);
+        for (int t = 1; t < n; ++t)
+            compositorAddScaledRow(reinterpret_cast<float*>(acc),
+                                   reinterpret_cast<const float*>(acrossRow(ty.start[ri] + t)), w[t],
+                                   cols * 4);
         const bool cornerRow = radius > 0 && (y < top + radius || y + 1 > bottom - radius);
-        std::uint8_t* d = out + (static_cast<std::size_t>(y) * width + x0) * 4;
+        std::uint8_t* rowOut = out + (static_cast<std::size_t>(y) * width + x0) * 4;
+        // The run of fully covered pixels of an opaque photo is stored as it is.
+        int runEnd = 0, runStart = 0;
+        if (!cornerRow && coverY[ri] >= 1) {
+            runStart = fullLo;
+            runEnd = fullHi;
+            if (runEnd > runStart &&
+                compositorRunIsOpaque(reinterpret_cast<const float*>(acc + runStart), runEnd - runStart))
+                compositorFloatsToBytes(reinterpret_cast<const float*>(acc + runStart),
+                                        rowOut + static_cast<std::size_t>(runStart) * 4,
+                                        (runEnd - runStart) * 4);
+            else
+                runEnd = runStart = 0;
+        }
+        std::uint8_t* d = rowOut;
         for (int i = 0; i < cols; ++i, d += 4) {
+            if (i == runStart && runEnd > runStart) {
+                i = runEnd - 1;
+                d = rowOut + static_cast<std::size_t>(runEnd - 1) * 4;
+                continue;
+            }
             float cover = coverX[static_cast<std::size_t>(i)] * coverY[ri];
             if (cornerRow) {
                 const int x = x0 + i;
@@ -195,7 +338,16 @@ void compositorCell(std::uint8_t* out, int width, int height, const CollageCompo
                 }
             }
             if (cover <= 0) continue;
-            const CompositorPixel p = outRow[static_cast<std::size_t>(i)] * cover;
+            if (cover >= 1 && acc[i][3] >= 254.5f) {
+                // Covered by an opaque photo: the filter keeps every channel in 0 … 255.
+                const CompositorInts v = __builtin_convertvector(acc[i] + 0.5f, CompositorInts);
+                d[0] = static_cast<std::uint8_t>(std::min(v[0], 255));
+                d[1] = static_cast<std::uint8_t>(std::min(v[1], 255));
+                d[2] = static_cast<std::uint8_t>(std::min(v[2], 255));
+                d[3] = 255;
+                continue;
+            }
+            const CompositorPixel p = acc[i] * cover;
             const float keep = 1.0f - std::clamp(p[3], 0.0f, 255.0f) / 255.0f;
             for (int c = 0; c < 4; ++c)
                 d[c] = static_cast<std::uint8_t>(std::clamp(p[c] + d[c] * keep + 0.5f, 0.0f, 255.0f));
