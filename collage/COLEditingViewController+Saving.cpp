@@ -6,6 +6,9 @@
 
 #include "collage/CollageCompositor.h"
 #include "collage/CollageEditorGeometry.h"
+#include "collage/MainShapeView.h"
+#include "collage/ResizeableGrideView.h"
+#include "collage/ShapeCellView.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "projects/CollageProject.h"
@@ -82,66 +85,146 @@ bool COLEditingViewController::saveRenderSize(int* width, int* height, double* k
     return true;
 }
 
+namespace {
+
+using CollageRenderCells = std::optional<std::vector<CollageCompositor::Cell>>;
+
+ui::Rect collageInOutput(const ui::Rect& r, double k) {
+    return ui::Rect(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+}
+
+// The photo's image view: a photo, zoomed (a scale) but not turned (turns live in its
+// orientation), filling its bounds, nothing drawn over it.
+bool collagePlainPhotoView(const ui::ImageView& image) {
+    const auto t = image.transform();
+    if (!image.image() || image.isHidden() || image.alpha() != 1 || t.b != 0 || t.c != 0 || t.a <= 0 ||
+        t.d <= 0 || !image.subviews().empty() || image.borderWidth() > 0 || image.maskPath ||
+        image.maskView || image.shadow.opacity > 0)
+        return false;
+    if (image.contentMode == ui::ContentMode::ScaleToFill) return true;
+    // Aspect fill over bounds of the photo's own shape fills them exactly.
+    const auto size = image.image()->size();
+    const auto b = image.bounds().size;
+    return image.contentMode == ui::ContentMode::ScaleAspectFill && size.width > 0 && size.height > 0 &&
+           b.width > 0 && b.height > 0 &&
+           std::abs(size.width / size.height - b.width / b.height) <= 0.005 * (size.width / size.height);
+}
+
+// Where the photo lies and its image view's bitmap, in output pixels.
+void collagePlacePhoto(CollageCompositor::Cell& c, const ui::ImageView& image, const ui::View* container,
+                       double k) {
+    c.photo = image.image();
+    c.photoRect = collageInOutput(image.convertRectTo(image.bounds(), container), k);
+    c.gridSize = {image.bounds().width() * k, image.bounds().height() * k};
+}
+
+// A grid canvas: the cells, each a plain clip holding one image view (no lifted copy, no
+// selection outline or handles).
+CollageRenderCells collageGridCells(const ResizeableGrideView& grid, const ui::View* container, double k) {
+    if (!collagePlainView(grid) || !collageClearBackground(grid) ||
+        grid.subviews().size() != grid.mArrAllCells.size())
+        return std::nullopt;
+    std::vector<CollageCompositor::Cell> cells;
+    cells.reserve(grid.mArrAllCells.size());
+    for (const auto& cell : grid.mArrAllCells) {
+        if (!cell || cell->superview() != &grid || !collagePlainView(*cell) || !collageClearBackground(*cell))
+            return std::nullopt;
+        const auto& clip = cell->viewImgViewContainer;
+        const auto& scroll = cell->viewScroll;
+        const auto& image = cell->imgView;
+        if (!clip || !scroll || !image || !collagePlainPhotoView(*image)) return std::nullopt;
+        if (cell->viewBorder && !cell->viewBorder->isHidden()) return std::nullopt;
+        for (const auto& v : cell->subviews())
+            if (v != clip && v != cell->viewBorder) return std::nullopt;
+        if (!collagePlainView(*clip) || !clip->clipsToBounds() || !collageClearBackground(*clip) ||
+            clip->subviews().size() != 1 || clip->subviews()[0] != scroll)
+            return std::nullopt;
+        if (!collagePlainView(*scroll) || !collageClearBackground(*scroll) ||
+            scroll->subviews().size() != 1 || scroll->subviews()[0] != image ||
+            !collageClearBackground(*image))
+            return std::nullopt;
+        CollageCompositor::Cell c;
+        collagePlacePhoto(c, *image, container, k);
+        c.clip = collageInOutput(clip->convertRectTo(clip->bounds(), container), k)
+                     .intersection(collageInOutput(scroll->convertRectTo(scroll->bounds(), container), k));
+        c.cornerRadius = clip->cornerRadius() * k;
+        cells.push_back(std::move(c));
+    }
+    return cells;
+}
+
+// A shape canvas: each shown cell cut by its outline, holding a scroll view with the photo
+// (no selection outline, no floating copy).
+CollageRenderCells collageShapeCells(const MainShapeView& shapes, const ui::View* container, double k) {
+    if (!collagePlainView(shapes) || !collageClearBackground(shapes)) return std::nullopt;
+    std::vector<CollageCompositor::Cell> cells;
+    for (const auto& v : shapes.subviews()) {
+        if (v->isHidden() || v->alpha() <= 0) continue;
+        auto cell = std::dynamic_pointer_cast<ShapeCellView>(v);
+        if (!cell ||
+            std::find(shapes.arrAllCells.begin(), shapes.arrAllCells.end(), cell) == shapes.arrAllCells.end())
+            return std::nullopt;
+        // The cell's own look: nothing but its outline as the clip.
+        if (cell->alpha() != 1 || !cell->transform().isIdentity() || cell->borderWidth() > 0 ||
+            cell->maskView || cell->shadow.opacity > 0 || !collageClearBackground(*cell) ||
+            cell->ImageView::image() || !cell->clipsToBounds())
+            return std::nullopt;
+        const auto& scroll = cell->viewScroll;
+        const auto& image = cell->viewImg;
+        if (!scroll || !image || cell->subviews().size() != 1 || cell->subviews()[0] != scroll)
+            return std::nullopt;
+        if (!collagePlainView(*scroll) || !scroll->clipsToBounds() || !collageClearBackground(*scroll) ||
+            scroll->subviews().size() != 1 || scroll->subviews()[0] != image ||
+            !collagePlainPhotoView(*image))
+            return std::nullopt;
+        // The placeholder colour under the photo shows only through a photo that is not opaque.
+        if (!collageClearBackground(*image) && !platform::graphics::ImageUtils::isOpaque(*image->image()))
+            return std::nullopt;
+        CollageCompositor::Cell c;
+        collagePlacePhoto(c, *image, container, k);
+        c.clip = collageInOutput(cell->convertRectTo(cell->bounds(), container), k)
+                     .intersection(collageInOutput(scroll->convertRectTo(scroll->bounds(), container), k));
+        if (cell->maskPath) {
+            // The cell's own coordinates in output pixels (the chain above is neither turned
+            // nor scaled, so two points give the map).
+            const auto o = cell->convertPointTo({0, 0}, container);
+            const auto e = cell->convertPointTo({1, 1}, container);
+            platform::graphics::BezierPath outline = *cell->maskPath;
+            outline.apply({(e.x - o.x) * k, 0, 0, (e.y - o.y) * k, o.x * k, o.y * k});
+            c.clipPath = std::move(outline);
+        }
+        cells.push_back(std::move(c));
+    }
+    return cells;
+}
+
+} // namespace
+
 ImagePtr COLEditingViewController::renderCanvasDirectly() const {
     int w = 0, h = 0;
     double k = 0;
-    if (!saveRenderSize(&w, &h, &k)) return nullptr;
+    if (!saveRenderSize(&w, &h, &k) || !m_dataController) return nullptr;
     auto container = viewContainerShadow;
     auto canvas = viewMainLayoutContainer;
-    auto grid = m_dataController ? m_dataController->viewResizeAbleGrid : nullptr;
-    if (!canvas || !grid || m_dataController->getSelTemplateType() != CollageTemplateTypeGrid) return nullptr;
-    // The canvas: the background colour over the whole container, the grid and nothing else
-    // showing (the shape canvas hidden), no shadow or outline.
+    auto grid = m_dataController->viewResizeAbleGrid;
+    auto shapes = m_dataController->viewMainShape;
+    const bool shapeLayout = m_dataController->getSelTemplateType() == CollageTemplateTypeShape;
+    ui::ViewPtr shown = shapeLayout ? ui::ViewPtr(shapes) : ui::ViewPtr(grid);
+    if (!canvas || !shown) return nullptr;
+    // The canvas: the background colour over the whole container, the layout's canvas and
+    // nothing else showing, no shadow or outline.
     const auto background = canvas->backgroundColor();
     if (!background || background->alpha < 1 || !collagePlainView(*canvas) || !collagePlainView(*container) ||
         canvas->cornerRadius() > 0 || container->cornerRadius() > 0 || !collageClearBackground(*container) ||
         container->subviews().size() != 1 || container->subviews()[0] != canvas ||
-        canvas->frame() != container->bounds() || grid->superview() != canvas.get() ||
-        !collagePlainView(*grid) || !collageClearBackground(*grid))
+        canvas->frame() != container->bounds() || shown->superview() != canvas.get())
         return nullptr;
     for (const auto& v : canvas->subviews())
-        if (v != grid && !v->isHidden()) return nullptr;
-    // Only the cells, each a plain clip holding one image view (no lifted copy, no
-    // selection outline or handles).
-    if (grid->subviews().size() != grid->mArrAllCells.size()) return nullptr;
-    std::vector<CollageCompositor::Cell> cells;
-    cells.reserve(grid->mArrAllCells.size());
-    for (const auto& cell : grid->mArrAllCells) {
-        if (!cell || cell->superview() != grid.get() || !collagePlainView(*cell) ||
-            !collageClearBackground(*cell))
-            return nullptr;
-        const auto& clip = cell->viewImgViewContainer;
-        const auto& scroll = cell->viewScroll;
-        const auto& image = cell->imgView;
-        if (!clip || !scroll || !image || !image->image()) return nullptr;
-        if (cell->viewBorder && !cell->viewBorder->isHidden()) return nullptr;
-        for (const auto& v : cell->subviews())
-            if (v != clip && v != cell->viewBorder) return nullptr;
-        if (!collagePlainView(*clip) || !clip->clipsToBounds() || !collageClearBackground(*clip) ||
-            clip->subviews().size() != 1 || clip->subviews()[0] != scroll)
-            return nullptr;
-        if (!collagePlainView(*scroll) || !collageClearBackground(*scroll) ||
-            scroll->subviews().size() != 1 || scroll->subviews()[0] != image)
-            return nullptr;
-        // The photo may be zoomed (a scale) but not turned: turns live in its orientation.
-        const auto t = image->transform();
-        if (image->isHidden() || image->alpha() != 1 || t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0 ||
-            image->contentMode != ui::ContentMode::ScaleToFill || !collageClearBackground(*image) ||
-            !image->subviews().empty() || image->borderWidth() > 0 || image->maskPath || image->maskView)
-            return nullptr;
-        auto inOutput = [k](const ui::Rect& r) {
-            return ui::Rect(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
-        };
-        CollageCompositor::Cell c;
-        c.photo = image->image();
-        c.clip = inOutput(clip->convertRectTo(clip->bounds(), container.get()))
-                     .intersection(inOutput(scroll->convertRectTo(scroll->bounds(), container.get())));
-        c.cornerRadius = clip->cornerRadius() * k;
-        c.photoRect = inOutput(image->convertRectTo(image->bounds(), container.get()));
-        c.gridSize = {image->bounds().width() * k, image->bounds().height() * k};
-        cells.push_back(std::move(c));
-    }
-    return CollageCompositor::render(w, h, *background, cells);
+        if (v != shown && !v->isHidden()) return nullptr;
+    const CollageRenderCells cells = shapeLayout ? collageShapeCells(*shapes, container.get(), k)
+                                                 : collageGridCells(*grid, container.get(), k);
+    if (!cells) return nullptr;
+    return CollageCompositor::render(w, h, *background, *cells);
 }
 
 ImagePtr COLEditingViewController::renderCanvasFromViews() {
@@ -162,8 +245,8 @@ ImagePtr COLEditingViewController::renderCanvasFromViews() {
 
 ImagePtr COLEditingViewController::getImageForSave() {
     if (!m_viewCollageParent) m_viewCollageParent = ui::View::create({0, 0, 375, 667});
-    // A grid of photos is composed straight from the photos; anything else on the canvas
-    // (a shape layout, a cell being moved) is drawn by its views.
+    // The cells' photos are composed straight into the image; a canvas showing anything else
+    // (a cell being moved, a selection) is drawn by its views.
     if (auto direct = renderCanvasDirectly()) return direct;
     return renderCanvasFromViews();
 }

@@ -125,11 +125,12 @@ public:
 
     // ---- saving (COLEditingViewController+Saving.cpp)
     // The collage at its output size (longer side 2048 pixels, scale 1), without the
-    // selection: composed straight from the photos when the canvas is a plain grid, else
-    // drawn by the canvas views.
+    // selection: composed straight from the photos when the canvas shows only its cells'
+    // photos, else drawn by the canvas views.
     platform::graphics::ImagePtr getImageForSave();
-    // The two ways of drawing it: nullptr when the canvas is not a plain grid of photos (or
-    // has no size).
+    // The two ways of drawing it: the first is nullptr when something else shows on the
+    // canvas (a cell being moved, a selection, a see-through or turned view) or it has no
+    // size.
     platform::graphics::ImagePtr renderCanvasDirectly() const;
     platform::graphics::ImagePtr renderCanvasFromViews();
     void saveActiveCollageProjectDTO();

@@ -1,11 +1,13 @@
 #include "collage/CollageCompositor.h"
 
+#include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tintora {
@@ -255,6 +257,18 @@ void compositorCell(std::uint8_t* out, int width, int height, const CollageCompo
     const std::vector<float> coverX = compositorEdgeCoverage(x0, x1, clip.minX(), clip.maxX());
     const std::vector<float> coverY = compositorEdgeCoverage(y0, y1, clip.minY(), clip.maxY());
     const double radius = std::clamp(cell.cornerRadius, 0.0, std::min(clip.width(), clip.height()) / 2);
+    // An outline's coverage, rasterised as the views' clip is.
+    std::unique_ptr<gfx::DrawingContext> outline;
+    if (cell.clipPath) {
+        outline =
+            gfx::DrawingContext::createImageContext(gfx::Size{double(cols), double(y1 - y0)}, false, 1.0);
+        if (!outline) return;
+        outline->translate(-x0, -y0);
+        outline->setFillColor(gfx::Color::white());
+        outline->fillPath(*cell.clipPath);
+    }
+    const std::uint8_t* outlineRows = outline ? outline->pixelData() : nullptr;
+    const int outlineStride = outline ? outline->bytesPerRow() : 0;
 
     // The photo's rows the cell reads, each once: converted to floats and resampled across
     // into a small ring the row taps then combine.
@@ -309,7 +323,7 @@ void compositorCell(std::uint8_t* out, int width, int height, const CollageCompo
         std::uint8_t* rowOut = out + (static_cast<std::size_t>(y) * width + x0) * 4;
         // The run of fully covered pixels of an opaque photo is stored as it is.
         int runEnd = 0, runStart = 0;
-        if (!cornerRow && coverY[ri] >= 1) {
+        if (!cornerRow && !outlineRows && coverY[ri] >= 1) {
             runStart = fullLo;
             runEnd = fullHi;
             if (runEnd > runStart &&
@@ -337,6 +351,10 @@ void compositorCell(std::uint8_t* out, int width, int height, const CollageCompo
                     cover *= compositorCornerCoverage(x, y, cx, cy, radius);
                 }
             }
+            if (outlineRows)
+                cover *= outlineRows[static_cast<std::size_t>(y - y0) * outlineStride +
+                                     static_cast<std::size_t>(i) * 4 + 3] /
+                         255.0f;
             if (cover <= 0) continue;
             if (cover >= 1 && acc[i][3] >= 254.5f) {
                 // Covered by an opaque photo: the filter keeps every channel in 0 … 255.

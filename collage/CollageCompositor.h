@@ -1,7 +1,8 @@
 #pragma once
 // The saved image of a collage drawn straight from the photos rather than by drawing the
 // canvas views: the background filled once, then each cell's photo resampled in a single
-// pass into its clip (a rectangle, optionally with rounded corners) over the background.
+// pass into its clip (a rectangle, optionally with rounded corners, optionally cut by an
+// outline) over the background.
 //
 // The pass reproduces what the canvas views show when they are drawn at the output's pixel
 // density. A cell's image view first draws its photo into a bitmap of its own (the photo's
@@ -9,10 +10,12 @@
 // that bitmap is then placed at its sub-pixel position (a tent again). Both filters are
 // folded into one set of taps per output column and row, so the photo is read once.
 
+#include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <optional>
 #include <vector>
 
 namespace tintora {
@@ -28,6 +31,8 @@ public:
         platform::graphics::Rect clip;
         // Corner radius of the clip, output pixels.
         double cornerRadius = 0;
+        // An outline (output pixels) that further limits the clip, as a shape cell's is.
+        std::optional<platform::graphics::BezierPath> clipPath;
         // The size of the image view's own bitmap grid the photo is filtered into (its
         // bounds at the output density); zero or less: the photo rectangle's size.
         platform::graphics::Size gridSize;

@@ -347,7 +347,7 @@ double collagePsnr(const ImagePtr& a, const ImagePtr& b) {
 // The save render is composed straight from the photos; it must look as the canvas views
 // drawn at the output size do, whatever the border values, orientations and zooms.
 TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputSize) {
-    enum class Setup { Plain, RoundedBorderAndPadding, TurnedPhotos, ZoomedAndPanned, Shape };
+    enum class Setup { Plain, RoundedBorderAndPadding, TurnedPhotos, ZoomedAndPanned, Shape, ShapeSelected };
     struct Case {
         const char* name;
         Setup setup;
@@ -356,7 +356,8 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
                           {"border, padding, rounded corners", Setup::RoundedBorderAndPadding},
                           {"rotated, mirrored and flipped photos", Setup::TurnedPhotos},
                           {"a photo zoomed and panned", Setup::ZoomedAndPanned},
-                          {"shape layout (drawn from the views)", Setup::Shape}};
+                          {"shape layout with border and padding", Setup::Shape},
+                          {"a shape cell selected (drawn from the views)", Setup::ShapeSelected}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         nav->setViewControllers({home});
@@ -391,17 +392,30 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
             cell->imgView->setTransform(cell->imgView->transform().scaled(1.7, 1.7));
             cell->updateScrollViewContentSizeAndInset();
             cell->viewScroll->setContentOffset({23.25, 11.5});
-        } else if (c.setup == Setup::Shape) {
+        } else if (c.setup == Setup::Shape || c.setup == Setup::ShapeSelected) {
             editor->selectedLayoutIndex(1);
             ASSERT_EQ(doc->getSelTemplateType(), CollageTemplateTypeShape);
+            auto values = std::make_shared<COLViewBorderValue>();
+            values->border = 45;
+            values->padding = 60;
+            values->colorIndex = 2;
+            values->color = editor->viewBorder->colColorPicker->arrCellColor.at(2);
+            editor->viewBorder->setBorderValues(values);
+            advance(1);
+            if (c.setup == Setup::ShapeSelected) {
+                auto& cell = doc->viewMainShape->arrAllCells[0];
+                const auto box = cell->getCurrentPath().bounds();
+                doc->viewMainShape->handleTap({box.midX(), box.midY()});
+                ASSERT_TRUE(cell->isSelectionShown());
+            }
         }
         advance(1);
 
         auto direct = editor->renderCanvasDirectly();
         auto views = editor->renderCanvasFromViews();
         ASSERT_TRUE(views);
-        if (c.setup == Setup::Shape) {
-            EXPECT_FALSE(direct) << "shape cells are drawn by their views";
+        if (c.setup == Setup::ShapeSelected) {
+            EXPECT_FALSE(direct) << "the selection outline is drawn by the views";
             auto saved = editor->getImageForSave();
             ASSERT_TRUE(saved);
             EXPECT_EQ(saved->pixelWidth(), views->pixelWidth());
