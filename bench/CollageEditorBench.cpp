@@ -292,6 +292,12 @@ void BM_CollageRenderFromViews(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        // The screen is drawn between two saves, so the views' bitmaps are not still at the
+        // output density from the last render.
+        state.PauseTiming();
+        e.window->addDirtyRect(e.window->bounds());
+        e.window->renderDirty();
+        state.ResumeTiming();
         auto image = e.editor->renderCanvasFromViews();
         benchmark::DoNotOptimize(image.get());
     }
