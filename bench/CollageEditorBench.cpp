@@ -7,9 +7,11 @@
 //   did different work and their ratio means nothing;
 // - the resume load of nine photos from 12 MP JPEGs, fitted into 1024², against OpenCV's
 //   reduced imread and an INTER_AREA resize of the same files;
-// - the peak memory the render adds.
+// - the peak memory the render adds;
+// - the canvas views drawn at the output size (what the render stands in for on grids).
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
-// COLLAGE_BENCH_DUMP=<folder> writes our render and the OpenCV one there as PNG files.
+// COLLAGE_BENCH_DUMP=<folder> writes our render, the OpenCV one and the views' one there as
+// PNG files.
 
 #include "collage/COLDataController.h"
 #include "collage/COLEditingViewController.h"
@@ -263,10 +265,41 @@ void BM_CollageRenderOurs(benchmark::State& state) {
             cv::imwrite(std::string(dump) + "/ours.png", ours);
             cv::imwrite(std::string(dump) + "/opencv.png", peer);
         }
+        // And against the canvas views drawn at the output size, which the render stands in for.
+        const ImagePtr drawn = e.editor->renderCanvasFromViews();
+        const cv::Mat views = drawn ? collageBenchMat(drawn) : cv::Mat();
+        const double psnrViews = views.size() == ours.size() ? cv::PSNR(ours, views) : 0;
+        if (const char* dump = std::getenv("COLLAGE_BENCH_DUMP"))
+            cv::imwrite(std::string(dump) + "/views.png", views);
         state.counters["psnr_vs_opencv_db"] = psnr;
+        state.counters["psnr_vs_views_db"] = psnrViews;
         state.counters["width"] = image->pixelWidth();
-        std::printf("collage render: %d x %d, PSNR against the OpenCV loop %.1f dB%s\n", image->pixelWidth(),
-                    image->pixelHeight(), psnr, psnr < 30 ? " (below 30 dB: the ratio is void)" : "");
+        std::printf(
+            "collage render: %d x %d, PSNR against the OpenCV loop %.1f dB%s, against the canvas views "
+            "%.1f dB\n",
+            image->pixelWidth(), image->pixelHeight(), psnr,
+            psnr < 30 ? " (below 30 dB: the ratio is void)" : "", psnrViews);
+    }
+    e.close();
+}
+
+// The canvas views drawn at the output size: what the save render replaced for grid
+// canvases (shape canvases still take this road).
+void BM_CollageRenderFromViews(benchmark::State& state) {
+    CollageBenchEditor e;
+    if (!e.open()) {
+        state.SkipWithError("the collage editor did not come up with nine cells");
+        return;
+    }
+    for (auto _ : state) {
+        // The screen is drawn between two saves, so the views' bitmaps are not still at the
+        // output density from the last render.
+        state.PauseTiming();
+        e.window->addDirtyRect(e.window->bounds());
+        e.window->renderDirty();
+        state.ResumeTiming();
+        auto image = e.editor->renderCanvasFromViews();
+        benchmark::DoNotOptimize(image.get());
     }
     e.close();
 }
@@ -398,8 +431,10 @@ void BM_CollageResumeOurs(benchmark::State& state) {
     options.networkAccessAllowed = true;
     int width = 0;
     for (auto _ : state) {
-        for (const auto& id : ids) {
-            auto asset = library.fetchAssetsWithLocalIdentifiers({id}).firstObject();
+        // As the resume does: one library query for every photo.
+        const auto assets = library.fetchAssetsWithLocalIdentifiers(ids);
+        for (std::size_t i = 0; i < assets.count(); ++i) {
+            auto asset = assets.objectAtIndex(i);
             ph::ImageManager::defaultManager().requestImageForAsset(
                 asset, {1024, 1024}, ph::ContentMode::AspectFit, options,
                 [&width](ImagePtr image, const ph::ImageRequestInfo&) {
@@ -475,6 +510,12 @@ void BM_CollageRenderPeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_CollageRenderOurs)
     ->Name("collage_render_9_2048/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CollageRenderFromViews)
+    ->Name("collage_render_views_9_2048/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(3)

@@ -124,7 +124,15 @@ public:
     std::shared_ptr<mediapicker::VRNMediaPickerController> pickerController;
 
     // ---- saving (COLEditingViewController+Saving.cpp)
+    // The collage at its output size (longer side 2048 pixels, scale 1), without the
+    // selection: composed straight from the photos when the canvas shows only its cells'
+    // photos, else drawn by the canvas views.
     platform::graphics::ImagePtr getImageForSave();
+    // The two ways of drawing it: the first is nullptr when something else shows on the
+    // canvas (a cell being moved, a selection, a see-through or turned view) or it has no
+    // size.
+    platform::graphics::ImagePtr renderCanvasDirectly() const;
+    platform::graphics::ImagePtr renderCanvasFromViews();
     void saveActiveCollageProjectDTO();
     void save(bool isBack);
     void backPressedAction();
@@ -156,6 +164,8 @@ private:
     void scrollToMiddle(const std::shared_ptr<platform::ui::Button>& button);
     void loadBanner();
     std::shared_ptr<CollageProject> activeCollageProject() const;
+    // The output size and the points-to-pixels factor of the save render.
+    bool saveRenderSize(int* width, int* height, double* k) const;
 
     std::shared_ptr<COLDataController> m_dataController;
     std::shared_ptr<CollageLayoutTemplates> m_colLayTemp;

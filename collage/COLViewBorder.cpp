@@ -4,6 +4,8 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -102,6 +104,8 @@ void COLCustomBorber::draw(platform::graphics::DrawingContext& ctx, const ui::Re
 void COLViewBorder::didCreate() {
     View::didCreate();
     setBackgroundColor(Color::fromBytes(242, 242, 242));
+    // Slid-away swatches must not show under the slider.
+    setClipsToBounds(true);
     viewTopBar = ui::View::create();
     addSubview(viewTopBar);
     btnAdjust = borderPanelButton("Adjust", "btnAdjust");
@@ -174,9 +178,10 @@ void COLViewBorder::layoutSubviews() {
         m_viewSelection->setBackgroundColor(Color::white());
         m_viewSelection->setCornerRadius(btnAdjust->frame().size.height / 2);
         btnAdjust->superview()->insertSubview(m_viewSelection, 0);
-        show(false, colColorPicker, false);
+        showSwatches(false, false);
     } else {
         m_viewSelection->setFrame(btnAdjust->isSelected() ? btnAdjust->frame() : btnColors->frame());
+        if (!btnColors->isSelected()) showSwatches(false, false);
     }
 }
 
@@ -198,11 +203,26 @@ void COLViewBorder::show(bool shown, const ui::ViewPtr& view, bool animated,
         });
 }
 
+void COLViewBorder::showSwatches(bool shown, bool animated) {
+    if (!colColorPicker) return;
+    // Down past the panel's bottom edge, wherever the row sits in the panel.
+    const double top = colColorPicker->center().y - colColorPicker->bounds().height() / 2;
+    const auto target = shown ? platform::graphics::AffineTransform::identity()
+                              : platform::graphics::AffineTransform::translation(
+                                    0, std::max(colColorPicker->bounds().height(), bounds().height() - top));
+    auto picker = colColorPicker;
+    if (animated)
+        ui::View::animateWithDuration(kBorderPanelSlideSeconds,
+                                      [picker, target] { picker->setTransform(target); });
+    else
+        picker->setTransform(target);
+}
+
 void COLViewBorder::btnAdjustPressed() {
     if (btnAdjust->isSelected()) return;
     btnAdjust->setSelected(true);
     btnColors->setSelected(false);
-    show(false, colColorPicker, true);
+    showSwatches(false, true);
     show(true, viewAdjustPanel, true);
     auto pill = m_viewSelection;
     const auto frame = btnAdjust->frame();
@@ -215,7 +235,7 @@ void COLViewBorder::btnColorPressed() {
     btnColors->setSelected(true);
     btnAdjust->setSelected(false);
     show(false, viewAdjustPanel, true);
-    show(true, colColorPicker, true);
+    showSwatches(true, true);
     auto pill = m_viewSelection;
     const auto frame = btnColors->frame();
     if (pill)

@@ -105,6 +105,8 @@ public:
     // Slides `view` in (identity) or out (down by its own height), in 0.3 s when animated.
     static void show(bool shown, const platform::ui::ViewPtr& view, bool animated,
                      std::function<void()> completion = nullptr);
+    // Slides the swatches in, or out below the panel's bottom edge.
+    void showSwatches(bool shown, bool animated);
 
     void btnAdjustPressed();
     void btnColorPressed();

@@ -22,6 +22,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -226,9 +229,19 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
     options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
     options.resizeMode = photos::ImageRequestResizeMode::Exact;
     options.networkAccessAllowed = true;
+    // One fetch for every saved photo; each record then takes its asset by identifier.
+    std::vector<std::string> urls;
+    urls.reserve(load->records.size());
+    for (const auto& r : load->records)
+        urls.push_back(r->url);
+    std::unordered_map<std::string, photos::FetchResult<photos::Asset>::Ptr> assets;
+    photos::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers(urls).enumerateObjects(
+        [&assets](const photos::FetchResult<photos::Asset>::Ptr& a, std::size_t, bool*) {
+            assets.emplace(a->localIdentifier(), a);
+        });
     for (std::size_t k = 0; k < load->records.size(); ++k) {
-        const auto& url = load->records[k]->url;
-        auto asset = photos::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({url}).firstObject();
+        const auto found = assets.find(load->records[k]->url);
+        auto asset = found == assets.end() ? nullptr : found->second;
         if (!asset) {
             fnd::log::warning("CollageRouter: a saved photo is no longer in the library");
             load->answer(k, nullptr);

@@ -329,6 +329,14 @@ void VRNMediaPickerController::clearSelections() {
 }
 
 void VRNMediaPickerController::imageSelectForIdentifiers(const std::vector<std::string>& ids) {
+    // A photo that stays picked keeps its pick, so the image on its way to the feed still
+    // arrives (a new pick would drop it as the answer to an older one).
+    std::map<std::string, MediaPtr> kept;
+    std::set<std::string> keptFed;
+    for (const auto& id : ids) {
+        if (auto it = dicPickedModel.find(id); it != dicPickedModel.end()) kept.insert(*it);
+        if (m_fed.count(id)) keptFed.insert(id);
+    }
     arrUnsuccessfulMedia.clear();
     arrPickedModel.clear();
     dicPickedModel.clear();
@@ -336,8 +344,18 @@ void VRNMediaPickerController::imageSelectForIdentifiers(const std::vector<std::
     if (photoManager) photoManager->reset();
     selectedMedia->clear();
     if (!ids.empty() && photoManager)
-        for (const auto& asset : ph::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers(ids))
-            addPickedAsset(asset, true);
+        for (const auto& asset : ph::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers(ids)) {
+            const std::string id = asset->localIdentifier();
+            auto old = kept.find(id);
+            if (old == kept.end()) {
+                addPickedAsset(asset, true);
+                continue;
+            }
+            dicPickedModel[id] = old->second;
+            selectedMedia->push_back(old->second);
+            photoManager->dictSelection[id] = true;
+            if (keptFed.count(id)) m_fed.insert(id);
+        }
     if (!isViewLoaded()) return;
     selectedMediaCollectionView->reloadData();
     if (auto page = visiblePage()) page->updateVisibleCells();

@@ -6,6 +6,8 @@
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
 #include "collage/LayoutCollectionView.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
@@ -16,6 +18,9 @@
 #include "platform/photos/CloudDownloader.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/AnalyticsSink.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/services/MobileAds.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
@@ -311,6 +316,122 @@ TEST_F(CollageScreens, TheSaveRenderKeepsThePhotosDetail) {
     EXPECT_LT(wrong, n / 8) << wrong << " of " << n << " pixels off their stripe";
 }
 
+// A photo with detail at every scale: smooth colour ramps under fine ripples.
+ImagePtr texturedPhoto(int w, int h, int seed) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            const double ripple = 40 * std::sin(x * 0.7 + seed) * std::cos(y * 0.6 - seed);
+            p[0] = static_cast<std::uint8_t>(std::clamp(60 + 150.0 * x / w + ripple, 0.0, 255.0));
+            p[1] = static_cast<std::uint8_t>(std::clamp(40 + 170.0 * y / h - ripple, 0.0, 255.0));
+            p[2] = static_cast<std::uint8_t>(std::clamp(90 + 30.0 * seed + ripple / 2, 0.0, 255.0));
+            p[3] = 255;
+        }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+// Peak signal-to-noise ratio over the colour channels of two images of one size.
+double collagePsnr(const ImagePtr& a, const ImagePtr& b) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (int y = 0; y < a->pixelHeight(); ++y)
+        for (int x = 0; x < a->pixelWidth(); ++x)
+            for (int c = 0; c < 3; ++c, ++n) {
+                const double d = double(a->pixelAt(x, y)[c]) - double(b->pixelAt(x, y)[c]);
+                sum += d * d;
+            }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+// The save render is composed straight from the photos; it must look as the canvas views
+// drawn at the output size do, whatever the border values, orientations and zooms.
+TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputSize) {
+    enum class Setup { Plain, RoundedBorderAndPadding, TurnedPhotos, ZoomedAndPanned, Shape, ShapeSelected };
+    struct Case {
+        const char* name;
+        Setup setup;
+    };
+    const Case cases[] = {{"plain grid", Setup::Plain},
+                          {"border, padding, rounded corners", Setup::RoundedBorderAndPadding},
+                          {"rotated, mirrored and flipped photos", Setup::TurnedPhotos},
+                          {"a photo zoomed and panned", Setup::ZoomedAndPanned},
+                          {"shape layout with border and padding", Setup::Shape},
+                          {"a shape cell selected (drawn from the views)", Setup::ShapeSelected}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->setViewControllers({home});
+        advance(0.5);
+        resetCollageState();
+        // A large photo (shrunk by more than 4/3), a small one (enlarged), a portrait one.
+        addPhotos({texturedPhoto(1600, 1200, 1), texturedPhoto(300, 260, 2), texturedPhoto(500, 900, 3)});
+        auto editor = openNewEditor();
+        auto doc = COLDataController::shared();
+        ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
+        if (c.setup == Setup::RoundedBorderAndPadding) {
+            auto values = std::make_shared<COLViewBorderValue>();
+            values->border = 63;
+            values->padding = 41;
+            values->cornerRadius = 70;
+            values->colorIndex = 3;
+            values->color = editor->viewBorder->colColorPicker->arrCellColor.at(3);
+            editor->viewBorder->setBorderValues(values);
+        } else if (c.setup == Setup::TurnedPhotos) {
+            auto turn = [&](int index, void (COLEditingViewController::*op)()) {
+                doc->setSelectedMediaPropertyIndex(index);
+                editor->resizeAbleGridViewIsSelected(true);
+                (editor.get()->*op)();
+            };
+            turn(0, &COLEditingViewController::btnRotatePressed);
+            turn(1, &COLEditingViewController::btnMirrorPressed);
+            turn(2, &COLEditingViewController::btnFlipPressed);
+            turn(2, &COLEditingViewController::btnRotatePressed);
+            doc->resizeAbleGridViewDeselectCell();
+        } else if (c.setup == Setup::ZoomedAndPanned) {
+            auto& cell = doc->viewResizeAbleGrid->mArrAllCells[0];
+            cell->imgView->setTransform(cell->imgView->transform().scaled(1.7, 1.7));
+            cell->updateScrollViewContentSizeAndInset();
+            cell->viewScroll->setContentOffset({23.25, 11.5});
+        } else if (c.setup == Setup::Shape || c.setup == Setup::ShapeSelected) {
+            editor->selectedLayoutIndex(1);
+            ASSERT_EQ(doc->getSelTemplateType(), CollageTemplateTypeShape);
+            auto values = std::make_shared<COLViewBorderValue>();
+            values->border = 45;
+            values->padding = 60;
+            values->colorIndex = 2;
+            values->color = editor->viewBorder->colColorPicker->arrCellColor.at(2);
+            editor->viewBorder->setBorderValues(values);
+            advance(1);
+            if (c.setup == Setup::ShapeSelected) {
+                auto& cell = doc->viewMainShape->arrAllCells[0];
+                const auto box = cell->getCurrentPath().bounds();
+                doc->viewMainShape->handleTap({box.midX(), box.midY()});
+                ASSERT_TRUE(cell->isSelectionShown());
+            }
+        }
+        advance(1);
+
+        auto direct = editor->renderCanvasDirectly();
+        auto views = editor->renderCanvasFromViews();
+        ASSERT_TRUE(views);
+        if (c.setup == Setup::ShapeSelected) {
+            EXPECT_FALSE(direct) << "the selection outline is drawn by the views";
+            auto saved = editor->getImageForSave();
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->pixelWidth(), views->pixelWidth());
+            EXPECT_GT(collagePsnr(saved, views), 60);
+            continue;
+        }
+        ASSERT_TRUE(direct);
+        ASSERT_EQ(direct->pixelWidth(), 2048);
+        ASSERT_EQ(direct->pixelWidth(), views->pixelWidth());
+        ASSERT_EQ(direct->pixelHeight(), views->pixelHeight());
+        EXPECT_DOUBLE_EQ(direct->scale(), 1.0);
+        EXPECT_GE(collagePsnr(direct, views), 40);
+        EXPECT_EQ(editor->getImageForSave()->pixelWidth(), 2048);
+    }
+}
+
 TEST_F(CollageScreens, ResumedPaletteIndexOutsideThePaletteBecomesWhite) {
     threePhotos();
     auto project = std::dynamic_pointer_cast<CollageProject>(
@@ -365,6 +486,67 @@ TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
     advance(1);
     EXPECT_EQ(doc->getMediaPropertyCount(), 0);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// A layout tap starts the project at once when the new-project placement is off, and still
+// starts it when the placement is on but no ad is loaded; a shown ad starts it once it was
+// presented.
+TEST_F(CollageScreens, StartScreenLayoutTapStartsTheProjectWhateverTheNewProjectAdDoes) {
+    namespace svc = platform::services;
+    enum class Ad { PlacementOff, NoneLoaded, Loaded };
+    struct Case {
+        const char* name;
+        Ad ad;
+    };
+    const Case cases[] = {{"placement off", Ad::PlacementOff},
+                          {"placement on, no ad loaded", Ad::NoneLoaded},
+                          {"placement on, ad loaded", Ad::Loaded}};
+    const std::string unit = svc::BuildSettings::shared()
+                                 .value(svc::BuildSettings::kInterstitialAdUnitIDs)["NewProjectStarted"]
+                                 .toString();
+    auto& ads = InterstitialManager::sharedInstance();
+    auto& config = RemoteConfigManager::sharedInstance();
+    std::shared_ptr<void> restore(nullptr, [&](void*) {
+        config.useClient(nullptr);
+        config.enableWithDevMode(true);
+        ads.reset();
+        svc::MobileAds::shared().reset();
+    });
+    threePhotos();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads.reset();
+        svc::MobileAds::shared().reset();
+        ads.setMaximumInterstitialLimit(2);
+        if (c.ad == Ad::NoneLoaded) svc::MobileAds::shared().setFill(unit, svc::AdFill::noFill());
+        ads.preloadInterstitialAds({unit});
+        advance(1);
+        auto client = svc::RemoteConfig::create();
+        config.useClient(client.get());
+        config.enableWithDevMode(true);
+        client->setDefaults({{"admob_fullscreen_project_started", c.ad == Ad::PlacementOff ? 0 : 1}});
+
+        auto start = make<COLPickerController>();
+        auto router = std::make_shared<RecordingRouter>();
+        start->setRouter(router);
+        nav->pushViewController(start, false);
+        advance(0.5);
+        start->selectedLayoutIndex(1);
+        if (c.ad == Ad::Loaded) {
+            EXPECT_EQ(router->calls, 0) << "the project waits for the ad";
+            auto shown = svc::MobileAds::shared().presentedAd();
+            ASSERT_TRUE(shown);
+            advance(0.6);
+            shown->dismiss();
+        } else {
+            EXPECT_FALSE(svc::MobileAds::shared().presentedAd());
+        }
+        EXPECT_EQ(router->calls, 1);
+        advance(1);
+        EXPECT_EQ(router->calls, 1) << "started once";
+        nav->setViewControllers({home});
+        advance(1);
+    }
 }
 
 // ---- layout strip

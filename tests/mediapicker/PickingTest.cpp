@@ -133,6 +133,23 @@ TEST_F(PickingTest, FeedImageAfterAnUnpickIsDropped) {
         EXPECT_NE(what.substr(what.find(':') + 1), id) << what;
 }
 
+// The replace picker selects the photo it was just fed again: the full image still comes.
+TEST_F(PickingTest, SelectingAPickedPhotoAgainKeepsItsFeed) {
+    photos(2);
+    showPicker();
+    auto c = cellOf(name(0));
+    ASSERT_TRUE(c);
+    tapView(*c); // pick: the feed request starts; its results wait for the main queue
+    const std::string id = idOf(name(0));
+    picker->selectItem(id);
+    run(0.5);
+    ASSERT_EQ(host->feed.size(), 2u);
+    EXPECT_EQ(host->feed[0].first, "add:" + id);
+    EXPECT_EQ(host->feed[1].first, "update:" + id);
+    EXPECT_EQ(picker->dicPickedModel.size(), 1u);
+    EXPECT_TRUE(picker->photoManager->isSelected(id));
+}
+
 TEST_F(PickingTest, RemovalsReachTheHostOnlyForStripItems) {
     photos(4);
     showPicker();
