@@ -13,6 +13,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gl/filters/FilterContext.h"
+#include "platform/gl/filters/FilterImageView.h"
 #include "platform/gpu/GlName.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/DeviceProfile.h"
@@ -111,37 +112,83 @@ ImagePtr photoEditBenchSticker(int w, int h, std::uint8_t shade) {
     return platform::graphics::Image::create(w, h, std::move(px));
 }
 
-void BM_TuneSliderToFrame(benchmark::State& state) {
+// Both tune cases move through the same positions (Brightness: position / 200) and show a
+// few frames before they are timed, so the first frames' one-time costs (the pass's program
+// built by the driver, the preview's render targets made) fall on neither.
+struct TuneBenchMoves {
+    double position = 10;
+    double next() { return position = position > 90 ? 10 : position + 3; }
+    static constexpr int kWarmUp = 5;
+};
+
+template <class Move>
+void tuneToFrame(const std::shared_ptr<platform::gl::FilterImageView>& view, Move&& move) {
+    const int shown = view->shownFrameCount();
+    move();
+    while (view->shownFrameCount() == shown)
+        foundation::dispatch::settle();
+}
+
+// A look of the packaged content, or none (the identity table the editor opens with).
+ImagePtr photoEditBenchLook(bool withLook) {
+    if (!withLook) return nullptr;
+    return platform::graphics::ImageCodec::decodeFile(
+               foundation::Bundle::main().pathForResource("lookup03", "png", "content/filters/1"))
+        .image;
+}
+
+void tuneSliderToFrame(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
+    if (auto look = photoEditBenchLook(withLook)) open.editor->peAllEditManager->changeLookupImage(look);
     auto tune = open.editor->tuneView;
     tune->tabToolPressed(TuneKindBrightness);
     auto view = open.editor->vrZoomableView->getGPUImageView();
-    double position = 10;
-    for (auto _ : state) {
-        position = position > 90 ? 10 : position + 3;
-        const int shown = view->shownFrameCount();
-        tune->sliderTune->setValue(position);
+    TuneBenchMoves moves;
+    auto move = [&] {
+        tune->sliderTune->setValue(moves.next());
         tune->sliderTuneAction();
-        while (view->shownFrameCount() == shown)
-            foundation::dispatch::settle();
-    }
+    };
+    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
+        tuneToFrame(view, move);
+    const auto passes = platform::gl::FilterContext::passesDrawn();
+    for (auto _ : state)
+        tuneToFrame(view, move);
+    state.counters["passes_per_frame"] =
+        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
 }
 
-void BM_TuneBarePreview(benchmark::State& state) {
+void tuneBarePreview(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
     auto& chain = *open.editor->peAllEditManager;
+    if (auto look = photoEditBenchLook(withLook)) chain.changeLookupImage(look);
     auto view = open.editor->vrZoomableView->getGPUImageView();
-    float value = 0;
-    for (auto _ : state) {
-        value = value > 0.4f ? 0.0f : value + 0.015f;
-        const int shown = view->shownFrameCount();
-        chain.brightnessFilter->setBrightness(value);
+    TuneBenchMoves moves;
+    auto move = [&] {
+        chain.brightnessFilter->setBrightness(float(moves.next() / 200));
         chain.applyAllFiltersToEditingImage();
-        while (view->shownFrameCount() == shown)
-            foundation::dispatch::settle();
-    }
+    };
+    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
+        tuneToFrame(view, move);
+    const auto passes = platform::gl::FilterContext::passesDrawn();
+    for (auto _ : state)
+        tuneToFrame(view, move);
+    state.counters["passes_per_frame"] =
+        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
+}
+
+void BM_TuneSliderToFrame(benchmark::State& state) {
+    tuneSliderToFrame(state, false);
+}
+void BM_TuneBarePreview(benchmark::State& state) {
+    tuneBarePreview(state, false);
+}
+void BM_TuneSliderToFrameWithLook(benchmark::State& state) {
+    tuneSliderToFrame(state, true);
+}
+void BM_TuneBarePreviewWithLook(benchmark::State& state) {
+    tuneBarePreview(state, true);
 }
 
 void BM_FifteenPreviews(benchmark::State& state) {
@@ -354,11 +401,27 @@ void BM_EditorMemory(benchmark::State& state) {
 BENCHMARK(BM_TuneSliderToFrame)
     ->Name("tune_slider_to_frame_2048/ours")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
+    ->Iterations(60)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_TuneBarePreview)
     ->Name("tune_slider_to_frame_2048/peer-bare-chain-preview")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
+    ->Iterations(60)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TuneSliderToFrameWithLook)
+    ->Name("tune_slider_to_frame_2048_look/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TuneBarePreviewWithLook)
+    ->Name("tune_slider_to_frame_2048_look/peer-bare-chain-preview")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FifteenPreviews)
     ->Name("category_previews_15/ours")
     ->Unit(benchmark::kMillisecond)

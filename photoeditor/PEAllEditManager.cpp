@@ -1,14 +1,35 @@
 #include "photoeditor/PEAllEditManager.h"
 
+#include "photoeditor/VRNFilterManager.h"
+
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tintora {
 
 namespace gl = platform::gl;
 namespace log = platform::foundation::log;
+
+namespace {
+
+// Whether `table` holds the very levels of the packaged identity table.
+bool peLookupTableIsIdentity(const platform::graphics::ImagePtr& table) {
+    const auto identity = VRNFilterManager::fallbackLookupImage();
+    if (!table || !identity) return false;
+    if (table == identity) return true;
+    if (table->pixelWidth() != identity->pixelWidth() || table->pixelHeight() != identity->pixelHeight() ||
+        table->orientation() != identity->orientation())
+        return false;
+    const std::size_t row = std::size_t(table->pixelWidth()) * 4;
+    for (int y = 0; y < table->pixelHeight(); ++y)
+        if (std::memcmp(table->pixelAt(0, y), identity->pixelAt(0, y), row) != 0) return false;
+    return true;
+}
+
+} // namespace
 
 PEAllEditManager::PEAllEditManager() {
     initialize();
@@ -95,7 +116,7 @@ void PEAllEditManager::setEditingImage(const platform::graphics::ImagePtr& image
     }
     if (stillImage) stillImage->removeAllTargets();
     stillImage = source;
-    stillImage->addTarget(lookupFilter, 0);
+    linkPhoto();
     szStillImage = {static_cast<double>(source->imageWidth()), static_cast<double>(source->imageHeight())};
 }
 
@@ -108,6 +129,17 @@ void PEAllEditManager::changeLookupImage(const platform::graphics::ImagePtr& ima
     if (lookupImage) lookupImage->removeAllTargets();
     lookupImage = source;
     lookupImage->addTarget(lookupFilter, 1);
+    m_lookupIsIdentity = peLookupTableIsIdentity(image);
+    linkPhoto();
+}
+
+void PEAllEditManager::linkPhoto() {
+    if (!stillImage) return;
+    stillImage->removeAllTargets();
+    if (m_lookupIsIdentity)
+        stillImage->addTarget(groupFilter, 0);
+    else
+        stillImage->addTarget(lookupFilter, 0);
 }
 
 void PEAllEditManager::setGpuImageView(const std::shared_ptr<gl::FilterImageView>& view) {
@@ -130,7 +162,7 @@ void PEAllEditManager::applyAllFiltersToEditingImage() {
     if (!stillImage || !lookupImage) return;
     const auto size = previewRenderSize();
     stillImage->setRenderSize(static_cast<int>(size.width), static_cast<int>(size.height));
-    lookupImage->processImage();
+    if (!m_lookupIsIdentity) lookupImage->processImage();
     stillImage->processImage();
 }
 
@@ -141,7 +173,7 @@ platform::graphics::ImagePtr PEAllEditManager::getEditedImage() {
     if (m_gpuImageView) blurVignetteFilter->removeTarget(m_gpuImageView);
     groupFilter->useNextFrameForImageCapture();
     stillImage->processImage();
-    lookupImage->processImage();
+    if (!m_lookupIsIdentity) lookupImage->processImage();
     auto image = groupFilter->imageFromCurrentFramebuffer();
     if (m_gpuImageView) blurVignetteFilter->addTarget(m_gpuImageView);
     return image;

@@ -183,6 +183,43 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
     EXPECT_EQ(filterref::compare(m.getEditedImage(), edited).maximum, 0);
 }
 
+TEST_F(PEAllEditManagerTest, TheIdentityTableIsSkippedAndAnyOtherTableStillApplies) {
+    const auto photo = filterref::photoLike(320, 240);
+    const auto look = packagedLook(3, 2);
+    const auto identity = VRNFilterManager::fallbackLookupImage();
+    ASSERT_TRUE(look && identity);
+    // The same levels fetched as another image (filter 0 of a category) count as identity.
+    std::vector<std::uint8_t> copy(identity->data(),
+                                   identity->data() + std::size_t(identity->stride()) * 512);
+    const auto fetchedIdentity = platform::graphics::Image::create(512, 512, std::move(copy));
+    PEAllEditManager m;
+    m.setEditingImage(photo);
+    m.setGpuImageView(view(80, 60));
+    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
+    const auto withLook = [&] {
+        m.changeLookupImage(look);
+        return m.getEditedImage();
+    }();
+    ASSERT_TRUE(withLook);
+    EXPECT_GT(filterref::compare(withLook, photo).maximum, 10);
+    // Back and forth: the photo comes back exactly, and the look applies again after it.
+    struct Step {
+        const char* name;
+        ImagePtr table;
+        bool identity;
+    };
+    for (const Step& step :
+         {Step{"packaged identity", identity, true}, Step{"look", look, false},
+          Step{"fetched identity", fetchedIdentity, true}, Step{"look again", look, false}}) {
+        m.changeLookupImage(step.table);
+        EXPECT_EQ(m.skipsLookup(), step.identity) << step.name;
+        m.applyAllFiltersToEditingImage();
+        auto out = m.getEditedImage();
+        ASSERT_TRUE(out) << step.name;
+        EXPECT_EQ(filterref::compare(out, step.identity ? photo : withLook).maximum, 0) << step.name;
+    }
+}
+
 TEST_F(PEAllEditManagerTest, PreviewAtAQuarterMatchesTheFullRenderReducedByArea) {
     const int w = 2048, h = 1536;
     const auto photo = filterref::photoLike(w, h);
