@@ -12,6 +12,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gl/filters/FilterContext.h"
+#include "platform/gl/filters/FilterImageView.h"
+#include "platform/gpu/GlName.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ViewRenderer.h"
@@ -32,6 +35,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -108,37 +112,83 @@ ImagePtr photoEditBenchSticker(int w, int h, std::uint8_t shade) {
     return platform::graphics::Image::create(w, h, std::move(px));
 }
 
-void BM_TuneSliderToFrame(benchmark::State& state) {
+// Both tune cases move through the same positions (Brightness: position / 200) and show a
+// few frames before they are timed, so the first frames' one-time costs (the pass's program
+// built by the driver, the preview's render targets made) fall on neither.
+struct TuneBenchMoves {
+    double position = 10;
+    double next() { return position = position > 90 ? 10 : position + 3; }
+    static constexpr int kWarmUp = 5;
+};
+
+template <class Move>
+void tuneToFrame(const std::shared_ptr<platform::gl::FilterImageView>& view, Move&& move) {
+    const int shown = view->shownFrameCount();
+    move();
+    while (view->shownFrameCount() == shown)
+        foundation::dispatch::settle();
+}
+
+// A look of the packaged content, or none (the identity table the editor opens with).
+ImagePtr photoEditBenchLook(bool withLook) {
+    if (!withLook) return nullptr;
+    return platform::graphics::ImageCodec::decodeFile(
+               foundation::Bundle::main().pathForResource("lookup03", "png", "content/filters/1"))
+        .image;
+}
+
+void tuneSliderToFrame(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
+    if (auto look = photoEditBenchLook(withLook)) open.editor->peAllEditManager->changeLookupImage(look);
     auto tune = open.editor->tuneView;
     tune->tabToolPressed(TuneKindBrightness);
     auto view = open.editor->vrZoomableView->getGPUImageView();
-    double position = 10;
-    for (auto _ : state) {
-        position = position > 90 ? 10 : position + 3;
-        const int shown = view->shownFrameCount();
-        tune->sliderTune->setValue(position);
+    TuneBenchMoves moves;
+    auto move = [&] {
+        tune->sliderTune->setValue(moves.next());
         tune->sliderTuneAction();
-        while (view->shownFrameCount() == shown)
-            foundation::dispatch::settle();
-    }
+    };
+    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
+        tuneToFrame(view, move);
+    const auto passes = platform::gl::FilterContext::passesDrawn();
+    for (auto _ : state)
+        tuneToFrame(view, move);
+    state.counters["passes_per_frame"] =
+        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
 }
 
-void BM_TuneBarePreview(benchmark::State& state) {
+void tuneBarePreview(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
     auto& chain = *open.editor->peAllEditManager;
+    if (auto look = photoEditBenchLook(withLook)) chain.changeLookupImage(look);
     auto view = open.editor->vrZoomableView->getGPUImageView();
-    float value = 0;
-    for (auto _ : state) {
-        value = value > 0.4f ? 0.0f : value + 0.015f;
-        const int shown = view->shownFrameCount();
-        chain.brightnessFilter->setBrightness(value);
+    TuneBenchMoves moves;
+    auto move = [&] {
+        chain.brightnessFilter->setBrightness(float(moves.next() / 200));
         chain.applyAllFiltersToEditingImage();
-        while (view->shownFrameCount() == shown)
-            foundation::dispatch::settle();
-    }
+    };
+    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
+        tuneToFrame(view, move);
+    const auto passes = platform::gl::FilterContext::passesDrawn();
+    for (auto _ : state)
+        tuneToFrame(view, move);
+    state.counters["passes_per_frame"] =
+        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
+}
+
+void BM_TuneSliderToFrame(benchmark::State& state) {
+    tuneSliderToFrame(state, false);
+}
+void BM_TuneBarePreview(benchmark::State& state) {
+    tuneBarePreview(state, false);
+}
+void BM_TuneSliderToFrameWithLook(benchmark::State& state) {
+    tuneSliderToFrame(state, true);
+}
+void BM_TuneBarePreviewWithLook(benchmark::State& state) {
+    tuneBarePreview(state, true);
 }
 
 void BM_FifteenPreviews(benchmark::State& state) {
@@ -183,11 +233,23 @@ struct RenderScene {
     }
 };
 
+// Every final-render case draws a few times before it is timed. The process's first 2048²
+// buffers fault their pages in (the first is mapped fresh; once it is freed the allocator
+// serves the next from its heap, grown afresh) and the text's first glyphs at print size are
+// rasterised: costs of the process, not of the render, that would otherwise fall on
+// whichever case happens to run first.
+template <class Render> void finalRenderWarmUp(Render&& render) {
+    for (int i = 0; i < 3; ++i)
+        render();
+}
+
 void BM_FinalRender(benchmark::State& state) {
     PhotoEditBenchSandbox sandbox;
     RenderScene scene;
+    auto& zoomable = *scene.open->editor->vrZoomableView;
+    finalRenderWarmUp([&] { benchmark::DoNotOptimize(zoomable.getCanvasViewForPrinting({2048, 2048})); });
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.open->editor->vrZoomableView->getCanvasViewForPrinting({2048, 2048}));
+        benchmark::DoNotOptimize(zoomable.getCanvasViewForPrinting({2048, 2048}));
 }
 
 // The same canvas composed through the view renderer (every view's backing bitmap, then a
@@ -196,7 +258,7 @@ void BM_FinalRenderThroughViewRenderer(benchmark::State& state) {
     PhotoEditBenchSandbox sandbox;
     RenderScene scene;
     auto& zoomable = *scene.open->editor->vrZoomableView;
-    for (auto _ : state) {
+    auto render = [&] {
         const auto canvas = zoomable.viewImgContainer->frame().size;
         const auto out = CanvasViewToSave::outputSizeForBox({2048, 2048}, canvas);
         auto view = CanvasViewToSave::initWithFrame(platform::ui::Rect(0, 0, out.width, out.height));
@@ -204,7 +266,10 @@ void BM_FinalRenderThroughViewRenderer(benchmark::State& state) {
         view->insertStickersAndTextFrom(*zoomable.viewImgContainer);
         view->layoutIfNeeded();
         benchmark::DoNotOptimize(platform::ui::ViewRenderer::snapshot(*view, 1.0));
-    }
+    };
+    finalRenderWarmUp(render);
+    for (auto _ : state)
+        render();
 }
 
 cairo_surface_t* photoEditSurfaceOf(const ImagePtr& image) {
@@ -226,7 +291,7 @@ void BM_FinalRenderCairo(benchmark::State& state) {
     auto* photo = photoEditSurfaceOf(photoEditBenchPhoto());
     auto* a = photoEditSurfaceOf(scene.stickerA);
     auto* b = photoEditSurfaceOf(scene.stickerB);
-    for (auto _ : state) {
+    auto render = [&] {
         auto* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2048, 2048);
         auto* cr = cairo_create(out);
         cairo_set_source_surface(cr, photo, 0, 0);
@@ -253,7 +318,10 @@ void BM_FinalRenderCairo(benchmark::State& state) {
         benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
         cairo_destroy(cr);
         cairo_surface_destroy(out);
-    }
+    };
+    finalRenderWarmUp(render);
+    for (auto _ : state)
+        render();
     cairo_surface_destroy(photo);
     cairo_surface_destroy(a);
     cairo_surface_destroy(b);
@@ -282,23 +350,49 @@ double residentMegabytes() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The process's memory with the allocator's free pages handed back first (malloc_trim), so a
+// reading is what is held, not what earlier cases left resident in the arenas; and the bytes
+// the allocator has handed out (mallinfo2), which free pages never blur.
+struct PhotoEditMemory {
+    double resident = 0, heap = 0;
+    static PhotoEditMemory now() {
+        foundation::dispatch::settle();
+        malloc_trim(0);
+        const auto info = mallinfo2();
+        return {residentMegabytes(), double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0)};
+    }
+};
+
 void BM_EditorMemory(benchmark::State& state) {
     PhotoEditBenchSandbox sandbox;
     (void)photoEditBenchPhoto();
     for (auto _ : state) {
-        const double home = residentMegabytes();
-        double open = 0;
+        const auto home = PhotoEditMemory::now();
+        PhotoEditMemory open;
         {
             OpenEditor editor(photoEditBenchPhoto());
-            open = residentMegabytes();
+            open = PhotoEditMemory::now();
         }
-        const double afterFirst = residentMegabytes();
+        const double untrimmedAfterFirst = residentMegabytes();
+        const auto afterFirst = PhotoEditMemory::now();
+        const auto glBefore = platform::gpu::GlName::liveCount();
+        const int texturesBefore = platform::gl::FilterContext::shared().liveTextureCount();
         for (int i = 0; i < 20; ++i) {
             OpenEditor editor(photoEditBenchPhoto());
         }
-        const double afterTwenty = residentMegabytes();
-        state.counters["editor_MB_above_home"] = open - home;
-        state.counters["twenty_cycles_MB"] = afterTwenty - afterFirst;
+        const double untrimmedAfterTwenty = residentMegabytes();
+        const auto afterTwenty = PhotoEditMemory::now();
+        state.counters["twenty_cycles_gl_objects"] =
+            double(platform::gpu::GlName::liveCount()) - double(glBefore);
+        state.counters["twenty_cycles_textures"] =
+            platform::gl::FilterContext::shared().liveTextureCount() - texturesBefore;
+        state.counters["editor_MB_above_home"] = open.resident - home.resident;
+        state.counters["closed_MB_above_home"] = afterFirst.resident - home.resident;
+        state.counters["closed_heap_MB_above_home"] = afterFirst.heap - home.heap;
+        state.counters["editor_heap_MB_above_home"] = open.heap - home.heap;
+        state.counters["twenty_cycles_MB"] = afterTwenty.resident - afterFirst.resident;
+        state.counters["twenty_cycles_heap_MB"] = afterTwenty.heap - afterFirst.heap;
+        state.counters["twenty_cycles_untrimmed_MB"] = untrimmedAfterTwenty - untrimmedAfterFirst;
     }
 }
 
@@ -307,11 +401,27 @@ void BM_EditorMemory(benchmark::State& state) {
 BENCHMARK(BM_TuneSliderToFrame)
     ->Name("tune_slider_to_frame_2048/ours")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
+    ->Iterations(60)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_TuneBarePreview)
     ->Name("tune_slider_to_frame_2048/peer-bare-chain-preview")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
+    ->Iterations(60)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TuneSliderToFrameWithLook)
+    ->Name("tune_slider_to_frame_2048_look/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TuneBarePreviewWithLook)
+    ->Name("tune_slider_to_frame_2048_look/peer-bare-chain-preview")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FifteenPreviews)
     ->Name("category_previews_15/ours")
     ->Unit(benchmark::kMillisecond)
@@ -319,7 +429,9 @@ BENCHMARK(BM_FifteenPreviews)
 BENCHMARK(BM_FinalRender)
     ->Name("final_render_2048_text_two_stickers/ours")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FinalRenderThroughViewRenderer)
     ->Name("final_render_2048_text_two_stickers/peer-through-view-renderer")
     ->Unit(benchmark::kMillisecond)
@@ -327,7 +439,9 @@ BENCHMARK(BM_FinalRenderThroughViewRenderer)
 BENCHMARK(BM_FinalRenderCairo)
     ->Name("final_render_2048_text_two_stickers/peer-cairo-composite")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveTapToSheet)->Name("save_tap_to_sheet/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditorMemory)->Name("editor_memory_2048/ours")->Unit(benchmark::kMillisecond)->Iterations(1);
 

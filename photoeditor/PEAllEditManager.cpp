@@ -1,9 +1,12 @@
 #include "photoeditor/PEAllEditManager.h"
 
+#include "photoeditor/VRNFilterManager.h"
+
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tintora {
 
@@ -29,6 +32,24 @@ public:
 private:
     gl::FilterFrame m_frame;
 };
+
+namespace {
+
+// Whether `table` holds the very levels of the packaged identity table.
+bool peLookupTableIsIdentity(const platform::graphics::ImagePtr& table) {
+    const auto identity = VRNFilterManager::fallbackLookupImage();
+    if (!table || !identity) return false;
+    if (table == identity) return true;
+    if (table->pixelWidth() != identity->pixelWidth() || table->pixelHeight() != identity->pixelHeight() ||
+        table->orientation() != identity->orientation())
+        return false;
+    const std::size_t row = std::size_t(table->pixelWidth()) * 4;
+    for (int y = 0; y < table->pixelHeight(); ++y)
+        if (std::memcmp(table->pixelAt(0, y), identity->pixelAt(0, y), row) != 0) return false;
+    return true;
+}
+
+} // namespace
 
 PEAllEditManager::PEAllEditManager() {
     initialize();
@@ -123,7 +144,7 @@ void PEAllEditManager::setEditingImage(const platform::graphics::ImagePtr& image
     if (stillImage) stillImage->removeAllTargets();
     forgetLookedUpPreview();
     stillImage = source;
-    stillImage->addTarget(lookupFilter, 0);
+    linkPhoto();
     szStillImage = {static_cast<double>(source->imageWidth()), static_cast<double>(source->imageHeight())};
 }
 
@@ -137,6 +158,17 @@ void PEAllEditManager::changeLookupImage(const platform::graphics::ImagePtr& ima
     forgetLookedUpPreview();
     lookupImage = source;
     lookupImage->addTarget(lookupFilter, 1);
+    m_lookupIsIdentity = peLookupTableIsIdentity(image);
+    linkPhoto();
+}
+
+void PEAllEditManager::linkPhoto() {
+    if (!stillImage) return;
+    stillImage->removeAllTargets();
+    if (m_lookupIsIdentity)
+        stillImage->addTarget(groupFilter, 0);
+    else
+        stillImage->addTarget(lookupFilter, 0);
 }
 
 void PEAllEditManager::setGpuImageView(const std::shared_ptr<gl::FilterImageView>& view) {
@@ -162,6 +194,10 @@ void PEAllEditManager::applyAllFiltersToEditingImage() {
     auto& context = gl::FilterContext::shared();
     context.run([&] {
         stillImage->setRenderSize(w, h);
+        if (m_lookupIsIdentity) { // the photo goes straight to the adjustments
+            stillImage->processImage();
+            return;
+        }
         if (m_lookedUp->replay(w, h)) return;
         m_lookedUp->clear();
         lookupFilter->addTarget(m_lookedUp);
@@ -188,7 +224,7 @@ platform::graphics::ImagePtr PEAllEditManager::getEditedImage() {
     if (m_gpuImageView) blurVignetteFilter->removeTarget(m_gpuImageView);
     groupFilter->useNextFrameForImageCapture();
     stillImage->processImage();
-    lookupImage->processImage();
+    if (!m_lookupIsIdentity) lookupImage->processImage();
     auto image = groupFilter->imageFromCurrentFramebuffer();
     if (m_gpuImageView) blurVignetteFilter->addTarget(m_gpuImageView);
     return image;

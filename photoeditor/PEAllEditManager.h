@@ -70,8 +70,12 @@ public:
     // previous photo and is logged.
     void setEditingImage(const platform::graphics::ImagePtr& image);
     // Replaces the lookup table; shown at the next apply. An absent image keeps the
-    // previous table and is logged.
+    // previous table and is logged. The identity table (the packaged "no look") is not run:
+    // the photo then goes straight to the group, exactly as it is, where the 8-bit table
+    // would be up to a level off, and a frame saves the pass's table reads.
     void changeLookupImage(const platform::graphics::ImagePtr& image);
+    // Whether the current table is the identity, so the photo skips the lookup filter.
+    bool skipsLookup() const { return m_lookupIsIdentity; }
     std::shared_ptr<platform::gl::FilterImageView> gpuImageView() const { return m_gpuImageView; }
     void setGpuImageView(const std::shared_ptr<platform::gl::FilterImageView>& view);
 
@@ -92,8 +96,12 @@ public:
 private:
     class LookedUpPreview;
     void forgetLookedUpPreview();
+    // Links the photo to the lookup filter, or past it to the group for the identity table.
+    void linkPhoto();
+
     std::recursive_mutex m_lock;
     std::shared_ptr<LookedUpPreview> m_lookedUp;
+    bool m_lookupIsIdentity = false;
     std::shared_ptr<platform::gl::FilterImageView> m_gpuImageView;
 };
 

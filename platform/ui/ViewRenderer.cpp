@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace platform::ui {
@@ -88,6 +89,8 @@ double clampedRadius(const View::Presentation& p) {
 
 // The view's own drawing from its backing bitmap, redrawn when invalid.
 void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double scale) {
+    // A plain view has only the empty base drawing: no bitmap to make, fill and scan.
+    if (typeid(v) == typeid(View)) return;
     auto& cache = v.m_contentCache;
     bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
     if (!valid) {

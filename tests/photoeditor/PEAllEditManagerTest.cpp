@@ -183,6 +183,43 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
     EXPECT_EQ(filterref::compare(m.getEditedImage(), edited).maximum, 0);
 }
 
+TEST_F(PEAllEditManagerTest, TheIdentityTableIsSkippedAndAnyOtherTableStillApplies) {
+    const auto photo = filterref::photoLike(320, 240);
+    const auto look = packagedLook(3, 2);
+    const auto identity = VRNFilterManager::fallbackLookupImage();
+    ASSERT_TRUE(look && identity);
+    // The same levels fetched as another image (filter 0 of a category) count as identity.
+    std::vector<std::uint8_t> copy(identity->data(),
+                                   identity->data() + std::size_t(identity->stride()) * 512);
+    const auto fetchedIdentity = platform::graphics::Image::create(512, 512, std::move(copy));
+    PEAllEditManager m;
+    m.setEditingImage(photo);
+    m.setGpuImageView(view(80, 60));
+    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
+    const auto withLook = [&] {
+        m.changeLookupImage(look);
+        return m.getEditedImage();
+    }();
+    ASSERT_TRUE(withLook);
+    EXPECT_GT(filterref::compare(withLook, photo).maximum, 10);
+    // Back and forth: the photo comes back exactly, and the look applies again after it.
+    struct Step {
+        const char* name;
+        ImagePtr table;
+        bool identity;
+    };
+    for (const Step& step :
+         {Step{"packaged identity", identity, true}, Step{"look", look, false},
+          Step{"fetched identity", fetchedIdentity, true}, Step{"look again", look, false}}) {
+        m.changeLookupImage(step.table);
+        EXPECT_EQ(m.skipsLookup(), step.identity) << step.name;
+        m.applyAllFiltersToEditingImage();
+        auto out = m.getEditedImage();
+        ASSERT_TRUE(out) << step.name;
+        EXPECT_EQ(filterref::compare(out, step.identity ? photo : withLook).maximum, 0) << step.name;
+    }
+}
+
 TEST_F(PEAllEditManagerTest, PreviewAtAQuarterMatchesTheFullRenderReducedByArea) {
     const int w = 2048, h = 1536;
     const auto photo = filterref::photoLike(w, h);
@@ -248,8 +285,9 @@ TEST_F(PEAllEditManagerTest, ShownFrameFollowsApplyOnlyAtThePreviewSize) {
 // the same settings shows; a new table, photo or size is looked up again.
 TEST_F(PEAllEditManagerTest, PreviewRunsReuseTheLookedUpPhotoOnlyWhileItStillHolds) {
     const auto photo = filterref::photoLike(320, 240), pattern = filterref::testPattern(320, 240);
-    const auto plainTable = VRNFilterManager::fallbackLookupImage(), greyTable = packagedLook(1, 1);
-    ASSERT_TRUE(greyTable);
+    // Two real looks: the identity table is not looked up at all.
+    const auto firstTable = packagedLook(3, 2), greyTable = packagedLook(1, 1);
+    ASSERT_TRUE(firstTable && greyTable);
     const auto bend = [](PEAllEditManager& m, double mid) {
         m.blurFilter->setBlurRadiusInPixels(0);
         m.toneCurveFilter->setGreenControlPoints({{0, 0}, {0.5, mid}, {1, 1}});
@@ -267,7 +305,7 @@ TEST_F(PEAllEditManagerTest, PreviewRunsReuseTheLookedUpPhotoOnlyWhileItStillHol
     };
     PEAllEditManager m;
     m.setEditingImage(photo);
-    m.changeLookupImage(plainTable);
+    m.changeLookupImage(firstTable);
     auto v = view(80, 80);
     m.setGpuImageView(v);
     bend(m, 0.6);
@@ -283,7 +321,7 @@ TEST_F(PEAllEditManagerTest, PreviewRunsReuseTheLookedUpPhotoOnlyWhileItStillHol
 
     bend(m, 0.7);
     EXPECT_LT(passes(), lookedUp);
-    EXPECT_EQ(filterref::compare(v->image(), freshPreview(photo, plainTable, 80, 0.7)).maximum, 0);
+    EXPECT_EQ(filterref::compare(v->image(), freshPreview(photo, firstTable, 80, 0.7)).maximum, 0);
 
     struct Change {
         const char* what;

@@ -10,6 +10,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/filters/FilterContext.h"
+#include "platform/gpu/GlName.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/net/WebImageManager.h"
@@ -414,6 +416,47 @@ TEST_F(PhotoEditScreenTest, BackgroundSaveStoresThePictureAQuarterThumbnailAndTh
     EXPECT_EQ(project->getCurveTunes().size(), 4u);
     EXPECT_EQ(project->getVignettes().size(), 2u);
     EXPECT_EQ(project->getLensBlurControls().size(), 3u);
+}
+
+// Opening and closing the editor again and again keeps nothing: each screen goes with its
+// views, and the GL objects it made (textures, render targets) are given back. The first
+// cycle builds what the process keeps for good (programs, shared lookup tables).
+TEST_F(PhotoEditScreenTest, ClosedEditorsLeaveNoScreenAndNoGLObjectBehind) {
+    launch();
+    auto& context = platform::gl::FilterContext::shared();
+    auto cycle = [&] {
+        openEditor(filterref::photoLike(640, 480));
+        editor->tuneView->tabToolPressed(TuneKindBrightness);
+        editor->tuneView->sliderTune->setValue(40);
+        editor->tuneView->sliderTuneAction();
+        harness->advance(0.5);
+        std::weak_ptr<PhotoEditViewController> closed = editor;
+        std::weak_ptr<platform::ui::View> canvas = editor->getCanvasView();
+        editor->resetAllWhenExitEditing();
+        ProjectManager::shared().setBackgroundSaveDelegate(nullptr);
+        harness->window().setRootViewController(nullptr);
+        editor.reset();
+        project.reset();
+        harness->advance(0.5);
+        return !closed.lock() && !canvas.lock();
+    };
+    // Frames shown on the main queue hand their last reference back to the GL thread, which
+    // may queue more disposals, and previews rendered on the pool finish late: drain both
+    // queues in turn (bounded) until the count stops falling to `target`.
+    auto liveGLObjects = [&](std::size_t target) {
+        for (int i = 0; i < 200 && platform::gpu::GlName::liveCount() != target; ++i) {
+            harness->settle();
+            context.run([] {});
+            context.purgeFramebufferCache();
+            std::this_thread::yield();
+        }
+        return platform::gpu::GlName::liveCount();
+    };
+    ASSERT_TRUE(cycle());
+    const auto before = liveGLObjects(0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(cycle()) << "editor " << i << " outlived its closing";
+    EXPECT_EQ(liveGLObjects(before), before);
 }
 
 TEST(PhotoEditTextEntry, TextIsCutTo200CharactersAndBlankTextIsNoText) {
