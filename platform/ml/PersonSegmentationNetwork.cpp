@@ -14,7 +14,6 @@
 #include <future>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace platform::ml {
 
@@ -30,9 +29,9 @@ constexpr double kPersonMinFaceFraction = 0.06;
 constexpr double kPersonFaceMargin = 0.1;
 // Faces this many times the smallest are looked for first.
 constexpr double kPersonLargeFace = 2.0;
-// Longer side of the copy faces are looked for on. The face only has to be found, not placed
-// precisely, but the cascade needs some resolution: a frontal face of a sixth of a 4:3 photo's
-// height is still found at 256 and lost at 248; this keeps a margin above that.
+// Longer side of the copy faces are looked for on. The face only has to be found, not placed,
+// but the cascade needs resolution: the sample photos keep their answers from 320 down to 256 and
+// lose a face at 240. This keeps a margin on both sides.
 constexpr int kPersonFaceSide = 288;
 } // namespace
 
@@ -73,53 +72,34 @@ std::shared_ptr<PersonSegmentationNetwork> PersonSegmentationNetwork::load(const
 }
 
 namespace {
-// The copy faces are looked for on, and the large faces on it, found before the person is known.
-struct PersonFaceSearch {
-    cv::Mat small;
-    double scale = 1.0; // small / working copy
-    std::vector<FaceObservation> large;
-};
-
-// Smallest face that confirms a person, as a share of the search copy's shorter side: the
-// cascade's own window sets the floor.
-double smallestPersonFace(const cv::Mat& small) {
-    return std::max(kPersonMinFaceFraction,
-                    static_cast<double>(FaceDetector::kMinFacePixels) / std::min(small.cols, small.rows));
-}
-
-// The search copy of the working copy `work`, and the large faces on all of it. A person who fills
-// much of the photo has a large face, and looking only for large faces costs about half of the
-// full search, so they are looked for first, while the network runs.
-PersonFaceSearch searchLargeFaces(const FaceDetector& faces, const cv::Mat& work) {
-    PersonFaceSearch search;
-    search.scale = std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
-    cv::resize(work, search.small, cv::Size(), search.scale, search.scale, cv::INTER_AREA);
-    search.large = faces.detectFaces(search.small, kPersonLargeFace * smallestPersonFace(search.small));
-    return search;
-}
-
-// Whether a face lies where `person` (the probability at the working copy's size) is at least ½:
-// one of the large faces, or else one found by the full search around `box` (the person's bounds
-// on a map `boxToWork` times smaller than the working copy).
-bool faceInPersonOf(const FaceDetector& faces, const PersonFaceSearch& search, const cv::Mat& person,
+// Whether `faces` finds a face where `person` (the probability at the working copy's size) is at
+// least ½, looking around `box` (the person's bounds on a map `boxToWork` times smaller than `work`).
+bool faceInPersonOf(const FaceDetector& faces, const cv::Mat& work, const cv::Mat& person,
                     const cv::Rect& box, double boxToWork) {
-    const auto inPerson = [&](const std::vector<FaceObservation>& found) {
-        for (const auto& face : found) {
-            const int cx =
-                std::clamp(static_cast<int>(face.bounds.midX() / search.scale), 0, person.cols - 1);
-            const int cy =
-                std::clamp(static_cast<int>(face.bounds.midY() / search.scale), 0, person.rows - 1);
+    const double faceScale =
+        std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
+    cv::Mat small;
+    cv::resize(work, small, cv::Size(), faceScale, faceScale, cv::INTER_AREA);
+    const double f = boxToWork * faceScale;
+    const graphics::Rect around(
+        (box.x - kPersonFaceMargin * box.width) * f, (box.y - kPersonFaceMargin * box.height) * f,
+        (1 + 2 * kPersonFaceMargin) * box.width * f, (1 + 2 * kPersonFaceMargin) * box.height * f);
+    const auto inPerson = [&](const std::vector<FaceObservation>& faces) {
+        for (const auto& face : faces) {
+            const int cx = std::clamp(static_cast<int>(face.bounds.midX() / faceScale), 0, work.cols - 1);
+            const int cy = std::clamp(static_cast<int>(face.bounds.midY() / faceScale), 0, work.rows - 1);
             if (person.at<float>(cy, cx) >= 0.5f) return true;
         }
         return false;
     };
-    if (inPerson(search.large)) return true;
-    // The full search, only where a face would count.
-    const double f = boxToWork * search.scale;
-    const graphics::Rect around(
-        (box.x - kPersonFaceMargin * box.width) * f, (box.y - kPersonFaceMargin * box.height) * f,
-        (1 + 2 * kPersonFaceMargin) * box.width * f, (1 + 2 * kPersonFaceMargin) * box.height * f);
-    return inPerson(faces.detectFaces(search.small, kPersonMinFaceFraction, around));
+    // Most of the cascade's time goes on its smallest windows. A person who fills much of the photo
+    // has a large face, so large faces are looked for first; only when none is found does the
+    // full search run (the same search as ever, so its answer is unchanged).
+    const double smallest =
+        std::max(kPersonMinFaceFraction,
+                 static_cast<double>(FaceDetector::kMinFacePixels) / std::min(small.cols, small.rows));
+    if (inPerson(faces.detectFaces(small, kPersonLargeFace * smallest, around))) return true;
+    return inPerson(faces.detectFaces(small, kPersonMinFaceFraction, around));
 }
 } // namespace
 
@@ -153,13 +133,6 @@ std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const g
             guide.convertTo(guide, CV_32F, 1.0 / 255.0);
             return cv::ximgproc::createGuidedFilter(guide, radius, kPersonRefineEps);
         });
-        // The large-face search needs only the working copy too. It runs on every photo, though only
-        // a found person looks at its answer: waiting for the person first would add the search
-        // to the network's time instead of hiding it behind it.
-        std::future<PersonFaceSearch> faceSearch;
-        if (m_faces)
-            faceSearch =
-                std::async(std::launch::async, [this, &work] { return searchLargeFaces(*m_faces, work); });
         // The landscape model for photos at least as wide as it is; the square one otherwise.
         const TfliteNetwork& net =
             static_cast<double>(work.cols) / work.rows >=
@@ -201,17 +174,17 @@ std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const g
         if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(grey, grey);
         result.mask = ImageBridge::toMask(grey, polarity);
 
-        // The face check only counts when there is a person.
-        if (faceSearch.valid() && result.personFraction >= kMinPersonFraction)
-            result.faceInPerson =
-                faceInPersonOf(*m_faces, faceSearch.get(), up, cv::boundingRect(person >= 0.5f),
-                               static_cast<double>(work.cols) / fitW);
+        // The face check, the costliest step, looks only where a face would count: around the
+        // person, and only when there is one.
+        if (m_faces && result.personFraction >= kMinPersonFraction)
+            result.faceInPerson = faceInPersonOf(*m_faces, work, up, cv::boundingRect(person >= 0.5f),
+                                                 static_cast<double>(work.cols) / fitW);
         return result;
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
         return std::nullopt;
     } catch (const std::system_error& e) {
-        // No thread for the refinement or the face search.
+        // No thread for the refinement.
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.what());
         return std::nullopt;
     }
