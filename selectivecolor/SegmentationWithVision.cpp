@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tintora {
 
@@ -25,7 +26,7 @@ SegmentationWithVision::personSegmentationMask(const platform::graphics::ImagePt
         platform::foundation::log::info("Error generating person segmentation mask");
         return nullptr;
     }
-    return mask->resized(ow, oh).toImage();
+    return std::move(*mask).resized(ow, oh).toImage();
 }
 
 } // namespace tintora

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::ml {
 
@@ -41,7 +42,12 @@ GreyMask GreyMask::withPolarity(MaskPolarity polarity) const {
     return polarity == m_polarity ? *this : inverted();
 }
 
-GreyMask GreyMask::resized(int width, int height) const {
+GreyMask GreyMask::resized(int width, int height) && {
+    if (width == m_width && height == m_height && !empty()) return std::move(*this);
+    return static_cast<const GreyMask&>(*this).resized(width, height);
+}
+
+GreyMask GreyMask::resized(int width, int height) const& {
     if (width <= 0 || height <= 0 || empty()) return GreyMask(0, 0, std::uint8_t{0}, m_polarity);
     if (width == m_width && height == m_height) return *this;
     GreyMask out(width, height, std::uint8_t{0}, m_polarity);

@@ -36,7 +36,9 @@ public:
     // This mask in the polarity asked for (a copy, inverted when it differs).
     GreyMask withPolarity(MaskPolarity polarity) const;
     // Bilinear resize; the same mask when the size matches; empty for non-positive sizes.
-    GreyMask resized(int width, int height) const;
+    GreyMask resized(int width, int height) const&;
+    // The same, handing this mask's bytes over instead of copying them when the size matches.
+    GreyMask resized(int width, int height) &&;
     // Mean value over the pixel rectangle [x, x+w) × [y, y+h), clipped to the mask; 0 when empty.
     double mean(int x, int y, int w, int h) const;
 

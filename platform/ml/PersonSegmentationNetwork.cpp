@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <system_error>
+#include <utility>
 
 namespace platform::ml {
 
@@ -28,8 +29,10 @@ constexpr double kPersonMinFaceFraction = 0.06;
 constexpr double kPersonFaceMargin = 0.1;
 // Faces this many times the smallest are looked for first.
 constexpr double kPersonLargeFace = 2.0;
-// Longer side of the copy faces are looked for on.
-constexpr int kPersonFaceSide = 320;
+// Longer side of the copy faces are looked for on. The face only has to be found, not placed,
+// but the cascade needs resolution: the sample photos keep their answers from 320 down to 256 and
+// lose a face at 240. This keeps a margin on both sides.
+constexpr int kPersonFaceSide = 288;
 } // namespace
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
@@ -109,7 +112,7 @@ std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Imag
         outputHeight = upright.height;
     }
     auto result = segmentAtWorkingSize(image, polarity);
-    if (result) result->mask = result->mask.resized(outputWidth, outputHeight);
+    if (result) result->mask = std::move(result->mask).resized(outputWidth, outputHeight);
     return result;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/ml/PersonSegmenter.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ml/ImageBridge.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
+
+#include <utility>
 
 namespace platform::ml {
 
@@ -33,14 +36,12 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
         return std::nullopt;
     }
     PersonSegmentation result;
-    const bool sideways = image->isSideways();
-    const int width = sideways ? image->pixelHeight() : image->pixelWidth();
-    const int height = sideways ? image->pixelWidth() : image->pixelHeight();
+    const cv::Size upright = ImageBridge::uprightSize(*image);
     GreyMask unconfirmed;
     if (m_network) {
         auto person = m_network->segmentAtWorkingSize(*image, polarity);
         if (person && person->personFraction >= kMinPersonFraction && person->faceInPerson) {
-            result.mask = person->mask.resized(width, height);
+            result.mask = std::move(person->mask).resized(upright.width, upright.height);
             result.fromNetwork = true;
             result.personFraction = person->personFraction;
             return result;

@@ -223,6 +223,11 @@ cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iteration
 cv::Mat coarseSubject(const cv::Mat& small, const std::vector<cv::Rect>& faces, const cv::Mat& sure,
                       int iterations) {
     cv::Mat seeds = seedMask(small.size(), faces, sure);
+    // GrabCut learns the background from the frame. A sure subject that takes in the whole frame
+    // (a person filling a tall photo) leaves nothing to learn from: the subject is then what the
+    // caller was sure of.
+    if (cv::countNonZero(seeds == cv::GC_BGD) == 0)
+        return keepMainRegion(sure.empty() ? subjectOf(seeds) : sure, faces, sure);
     cv::Mat pruned = seeds.clone();
     markBackgroundColours(small, pruned);
     // GrabCut fits five colour clusters per side: too few subject pixels left means no second try.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace platform::ml {
 
@@ -163,7 +164,7 @@ std::optional<GreyMask> SegmentationModel::predict(const graphics::Image& image,
         outputWidth = upright.width;
         outputHeight = upright.height;
     }
-    return mask->resized(outputWidth, outputHeight);
+    return std::move(*mask).resized(outputWidth, outputHeight);
 }
 
 } // namespace platform::ml

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace platform::ml;
 using platform::graphics::Image;
 using platform::graphics::Orientation;
@@ -102,4 +104,25 @@ TEST(GreyMaskTest, PolarityAndImageForm) {
     EXPECT_TRUE(GreyMask(3, 3, std::vector<std::uint8_t>(8), MaskPolarity::SubjectDark).empty());
     EXPECT_FALSE(GreyMask().toImage());
     EXPECT_TRUE(dark.resized(0, 5).empty());
+}
+
+// A mask already at the size asked for is handed over when the caller gives it up, and copied
+// (the original left whole) when it does not; other sizes are resampled either way.
+TEST(GreyMaskTest, ResizeHandsOverOrCopies) {
+    GreyMask mask(4, 2, std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 255, 255},
+                  MaskPolarity::SubjectLight);
+    GreyMask copy = mask.resized(4, 2);
+    EXPECT_EQ(copy.pixels(), mask.pixels());
+    EXPECT_NE(copy.data(), mask.data());
+
+    const std::uint8_t* bytes = mask.data();
+    GreyMask same = std::move(mask).resized(4, 2);
+    EXPECT_EQ(same.data(), bytes);
+    EXPECT_EQ(same.polarity(), MaskPolarity::SubjectLight);
+
+    GreyMask wider = std::move(same).resized(8, 2);
+    ASSERT_EQ(wider.width(), 8);
+    EXPECT_EQ(wider.at(0, 0), 0);
+    EXPECT_EQ(wider.at(7, 1), 255);
+    EXPECT_TRUE(std::move(wider).resized(0, 2).empty());
 }

@@ -125,6 +125,42 @@ TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
     EXPECT_GT(unseeded->mean(120, 15, 120, 40), 200);
 }
 
+// Whether a face confirms the person must not hang on the photo's size or shape: the face search
+// works on a small copy, and the cascade is sensitive to the exact pixels it is given.
+TEST(PersonNetworkTest, FaceCheckHoldsAcrossPhotoShapes) {
+    REQUIRE_PERSON_MODEL(network);
+    const struct {
+        const char* name;
+        bool person;
+    } photos[] = {
+        {"astronaut.png", true},
+        {"coffee.png", false},
+        {"chelsea.png", false},
+        {"rocket.jpg", false},
+    };
+    for (const auto& p : photos) {
+        const cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/" + p.name);
+        ASSERT_FALSE(bgr.empty()) << p.name;
+        cv::Mat camera, large, wide, tall;
+        cv::resize(bgr, camera, cv::Size(2048, 1536), 0, 0, cv::INTER_CUBIC);
+        const double f = 2048.0 / std::max(bgr.cols, bgr.rows);
+        cv::resize(bgr, large, cv::Size(), f, f, cv::INTER_CUBIC);
+        cv::copyMakeBorder(bgr, wide, 0, 0, bgr.cols / 2, bgr.cols / 2, cv::BORDER_REPLICATE);
+        cv::copyMakeBorder(bgr, tall, bgr.rows / 4, bgr.rows / 4, 0, 0, cv::BORDER_REPLICATE);
+        const std::pair<const char*, const cv::Mat*> shapes[] = {
+            {"as stored", &bgr}, {"4:3 at 2048x1536", &camera}, {"longer side 2048", &large}, {"wide", &wide},
+            {"tall", &tall},
+        };
+        for (const auto& [shape, pixels] : shapes) {
+            SCOPED_TRACE(std::string(p.name) + ", " + shape);
+            auto found = network->segmentAtWorkingSize(*mltest::fromBgr(*pixels), MaskPolarity::SubjectDark);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->personFraction >= PersonSegmenter::kMinPersonFraction && found->faceInPerson,
+                      p.person);
+        }
+    }
+}
+
 TEST(PersonNetworkTest, BrokenModelFilesFallBackToTheSubjectSegmentation) {
     platform_test::TempDir dir;
     const std::string folder = dir.path().string();

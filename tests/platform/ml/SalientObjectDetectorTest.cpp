@@ -140,6 +140,22 @@ TEST(SalientObjectDetectorTest, SureSubjectIsKeptEvenInTheBackgroundFrame) {
     EXPECT_EQ(toldDark->pixels(), told->pixels());
 }
 
+// A sure subject over the whole background frame leaves the colour model no background to learn
+// from: the mask is then the sure subject, not a failure.
+TEST(SalientObjectDetectorTest, SureSubjectOverTheWholeFrameIsTheSubject) {
+    cv::Mat bgr(240, 320, CV_8UC3);
+    cv::randu(bgr, cv::Scalar(90, 120, 90), cv::Scalar(120, 150, 120));
+    auto photo = mltest::fromBgr(bgr);
+    // Everything but a block at the bottom, away from the left, top and right edges.
+    GreyMask seed(320, 240, std::uint8_t{255}, MaskPolarity::SubjectLight);
+    const cv::Rect clear(100, 140, 120, 100);
+    ImageBridge::matView(seed)(clear).setTo(0);
+    auto mask = SalientObjectDetector().detect(*photo, seed, MaskPolarity::SubjectDark);
+    ASSERT_TRUE(mask);
+    EXPECT_LT(mask->mean(0, 0, 320, 100), 10);    // the seeded frame and top
+    EXPECT_GT(mask->mean(120, 170, 80, 70), 245); // the block left out
+}
+
 TEST(PersonSegmenterTest, PortraitPersonAndMissingImage) {
     PersonSegmenter segmenter;
     std::vector<std::string> logged;
