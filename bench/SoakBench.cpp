@@ -12,6 +12,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/UiDriver.h"
+#include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
 
@@ -53,8 +54,7 @@ int soakOpenDescriptors() {
 // One cycle of the soak, as a driver script.
 std::string soakCycleScript() {
     std::ostringstream s;
-    // The picker fills its grid in the background: on a busy machine that takes seconds.
-    s << "tap-label tintoraGrid\nwait 3\ntap-label soak-2048.png\ntap-label btnSkipPressed\nwait 5\n";
+    s << "tap-label tintoraGrid\ntap-label soak-2048.png\ntap-label btnSkipPressed\nwait 5\n";
     s << "tap-label grayButton\n";
     for (int i = 0; i < 20; ++i) {
         const int y = 200 + (i % 10) * 25;
@@ -125,6 +125,17 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
                 fdsAtTenth = soakOpenDescriptors();
             }
             last = seconds;
+            // Each cycle saves its picture to the library, and the picker lists the newest
+            // first: left there, 24 saves push the soak's photo out of the picker's first
+            // screen. Removing them keeps every cycle's library the same.
+            auto& photoLibrary = platform::photos::PhotoLibrary::shared();
+            std::vector<platform::photos::AssetPtr> saved;
+            const auto inLibrary = photoLibrary.fetchAssetsUnrestricted({});
+            for (const auto& asset : inLibrary.objects())
+                if (asset->originalFilename() != "soak-2048.png") saved.push_back(asset);
+            if (!saved.empty())
+                photoLibrary.performChangesAndWait(
+                    [&saved] { platform::photos::AssetChangeRequest::deleteAssets(saved); });
         }
         const long rssFinal = soakStatusKiB("VmRSS"), rssPeak = soakStatusKiB("VmHWM");
         const std::size_t glFinal = platform::gpu::GlName::liveCount();
