@@ -137,6 +137,18 @@ ImagePtr photoEditBenchLook(bool withLook) {
         .image;
 }
 
+// Untimed warm-up moves, then the timed ones, with the passes each frame drew.
+template <class View, class Move>
+void timeTuneFrames(benchmark::State& state, const View& view, const Move& move) {
+    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
+        tuneToFrame(view, move);
+    const auto passes = platform::gl::FilterContext::passesDrawn();
+    for (auto _ : state)
+        tuneToFrame(view, move);
+    state.counters["passes_per_frame"] =
+        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
+}
+
 void tuneSliderToFrame(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
@@ -149,13 +161,7 @@ void tuneSliderToFrame(benchmark::State& state, bool withLook) {
         tune->sliderTune->setValue(moves.next());
         tune->sliderTuneAction();
     };
-    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
-        tuneToFrame(view, move);
-    const auto passes = platform::gl::FilterContext::passesDrawn();
-    for (auto _ : state)
-        tuneToFrame(view, move);
-    state.counters["passes_per_frame"] =
-        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
+    timeTuneFrames(state, view, move);
 }
 
 void tuneBarePreview(benchmark::State& state, bool withLook) {
@@ -169,13 +175,7 @@ void tuneBarePreview(benchmark::State& state, bool withLook) {
         chain.brightnessFilter->setBrightness(float(moves.next() / 200));
         chain.applyAllFiltersToEditingImage();
     };
-    for (int i = 0; i < TuneBenchMoves::kWarmUp; ++i)
-        tuneToFrame(view, move);
-    const auto passes = platform::gl::FilterContext::passesDrawn();
-    for (auto _ : state)
-        tuneToFrame(view, move);
-    state.counters["passes_per_frame"] =
-        double(platform::gl::FilterContext::passesDrawn() - passes) / double(state.iterations());
+    timeTuneFrames(state, view, move);
 }
 
 void BM_TuneSliderToFrame(benchmark::State& state) {

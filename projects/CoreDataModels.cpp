@@ -162,13 +162,7 @@ bool CoreDataModels::projectFilesExist() {
     std::error_code ec;
     fs::directory_iterator it(platform::foundation::Sandbox::documents(), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        auto underscore = name.find('_');
-        if (underscore == std::string::npos || !Project::isCanonicalGuid(name.substr(0, underscore)))
-            continue;
-        std::string suffix = name.substr(underscore);
-        for (const char* kind : {"_original.png", "_edited.png", "_project.png", "_thumb.png"})
-            if (suffix == kind) return true;
+        if (!Project::projectFileGuid(it->path().filename().string()).empty()) return true;
     }
     return false;
 }

@@ -190,6 +190,15 @@ bool Project::isCanonicalGuid(const std::string& guid) {
     return uuid && uuid->string() == guid;
 }
 
+std::string Project::projectFileGuid(const std::string& fileName) {
+    auto underscore = fileName.find('_');
+    if (underscore == std::string::npos) return {};
+    std::string guid = fileName.substr(0, underscore), kind = fileName.substr(underscore);
+    if (kind != "_original.png" && kind != "_thumb.png" && kind != "_project.png" && kind != "_edited.png")
+        return {};
+    return isCanonicalGuid(guid) ? guid : std::string();
+}
+
 std::string Project::getImagePath(const std::string& fileName) {
     if (fileName.empty() || fileName == "." || fileName == ".." ||
         fileName.find_first_of("/\\") != std::string::npos || fileName.find('\0') != std::string::npos) {

@@ -90,6 +90,9 @@ public:
     // True for a guid in the canonical form rows are given (36 characters, upper-case
     // hexadecimal with hyphens); only such a guid is ever turned into a file name.
     static bool isCanonicalGuid(const std::string& guid);
+    // The guid of a project's own file name ("<guid>_original.png", "_thumb", "_project",
+    // "_edited"); empty for any other name.
+    static std::string projectFileGuid(const std::string& fileName);
     // The one place project file paths are made: <Documents>/<fileName> when the name is
     // one plain file name (no folder part, not "." or ".."), else empty. Every reader,
     // writer and remover of project files goes through it and does nothing with an

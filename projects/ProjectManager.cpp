@@ -131,36 +131,25 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
         auto named = std::filesystem::path(row->stringForKey("stickerFileName")).filename().string();
         if (!named.empty()) stickers.insert(named);
     }
-    // Whether `name` is a project file form, and if so whether a stored row owns it.
-    auto owned = [&](const std::string& name, bool& projectForm) {
-        projectForm = false;
-        if (!name.ends_with(".png")) return true;
-        std::string stem = name.substr(0, name.size() - 4);
-        auto underscore = stem.find('_');
-        std::string guid = stem.substr(0, underscore);
-        if (!Project::isCanonicalGuid(guid)) return true;
-        if (underscore == std::string::npos) {
-            projectForm = true;
-            return stickers.count(name) != 0;
-        }
-        std::string kind = stem.substr(underscore);
-        if (kind != "_original" && kind != "_thumb" && kind != "_project" && kind != "_edited") return true;
-        projectForm = true;
-        return projects.count(guid) != 0;
+    // Whether `name` is one of the project file forms, and if so whether a stored row owns it.
+    enum class Owner { NotOurs, Owned, Unowned };
+    auto ownerOf = [&](const std::string& name) {
+        if (auto guid = Project::projectFileGuid(name); !guid.empty())
+            return projects.count(guid) ? Owner::Owned : Owner::Unowned;
+        if (name.ends_with(".png") && Project::isCanonicalGuid(name.substr(0, name.size() - 4)))
+            return stickers.count(name) ? Owner::Owned : Owner::Unowned;
+        return Owner::NotOurs;
     };
     std::error_code ec;
-    const auto documents = Sandbox::documents();
     std::vector<std::filesystem::path> unowned;
-    for (std::filesystem::directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(Sandbox::documents(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const std::string name = it->path().filename().string();
-        bool projectForm = false;
-        if (auto target = projectSweepTempTarget(name); !target.empty()) {
-            owned(target, projectForm);
-            if (projectForm) unowned.push_back(it->path()); // a write that never finished
-        } else if (!owned(name, projectForm) && projectForm) {
+        const std::string target = projectSweepTempTarget(name);
+        // A write that never finished is garbage whoever owns the file it was writing.
+        if (target.empty() ? ownerOf(name) == Owner::Unowned : ownerOf(target) != Owner::NotOurs)
             unowned.push_back(it->path());
-        }
     }
     if (ec) return;
     for (const auto& path : unowned) {
