@@ -66,7 +66,9 @@ public:
     // compressed in bands on the global pool; the bytes do not depend on the thread count.
     static EncodeResult encodePNG(const ImagePtr& image, const PngOptions& options = {});
     // `quality` 0…1 as the platform's compression quality; 4:2:0 chroma. Alpha is dropped
-    // (premultiplied pixels, i.e. composited over black).
+    // (premultiplied pixels, i.e. composited over black). A picture taller than one band
+    // (a few dozen rows, by its width) is encoded in bands on the global pool, joined with
+    // restart markers; the bytes do not depend on the thread count.
     static EncodeResult encodeJPEG(const ImagePtr& image, double quality);
 
     // The platform's representations: empty on failure.
