@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace platform::graphics {
@@ -274,58 +275,76 @@ int jpegBandRows(int width) {
 // markers under one header that states the full height and the restart interval: exactly the
 // file the library writes with that restart interval, since a restart resets what a fresh
 // picture starts with (DC predictions, bit buffer) and bands end on whole MCU rows.
-EncodeResult encodeJpegBanded(const Image& image, int quality) {
+// Bands go to the sink in file order as soon as they and all before them are done.
+std::string encodeJpegBanded(const Image& image, int quality, const ByteSink& sink) {
     const int height = image.pixelHeight();
     const int bandRows = jpegBandRows(image.pixelWidth());
     const int bandCount = (height + bandRows - 1) / bandRows;
     if (bandCount <= 1) {
         auto band = encodeJpegBand(image, quality, 0, height);
-        return {std::move(band.bytes), std::move(band.error)};
+        if (!band.error.empty()) return band.error;
+        return sink(band.bytes.data(), band.bytes.size()) ? std::string()
+                                                          : "JPEG: the bytes could not be stored";
     }
+    const unsigned interval = static_cast<unsigned>((image.pixelWidth() + 15) / 16 * (bandRows / 16));
     std::vector<JpegEncodedBand> bands(static_cast<std::size_t>(bandCount));
+    std::vector<char> done(bands.size(), 0);
+    std::mutex emitMutex;
+    std::size_t nextToEmit = 0;
+    std::string error;
+    auto put = [&](const std::uint8_t* data, std::size_t size) {
+        if (error.empty() && size > 0 && !sink(data, size)) error = "JPEG: the bytes could not be stored";
+    };
+    auto emitBand = [&](std::size_t i) {
+        JpegEncodedBand& band = bands[i];
+        if (error.empty() && !band.error.empty()) error = band.error;
+        std::optional<JpegBandLayout> layout;
+        if (error.empty() && !(layout = jpegBandLayout(band.bytes)))
+            error = "JPEG: the encoder wrote an unexpected layout";
+        if (error.empty()) {
+            auto& bytes = band.bytes;
+            const std::uint8_t* data = bytes.data();
+            if (i == 0) {
+                // The header states the whole picture and its restart interval.
+                bytes[layout->heightAt] = static_cast<std::uint8_t>(height >> 8);
+                bytes[layout->heightAt + 1] = static_cast<std::uint8_t>(height & 0xFF);
+                const std::uint8_t dri[6] = {0xFF,
+                                             0xDD,
+                                             0x00,
+                                             0x04,
+                                             static_cast<std::uint8_t>(interval >> 8),
+                                             static_cast<std::uint8_t>(interval & 0xFF)};
+                put(data, layout->scanAt);
+                put(dri, sizeof dri);
+                put(data + layout->scanAt, bytes.size() - 2 - layout->scanAt);
+            } else {
+                const std::uint8_t rst[2] = {0xFF, static_cast<std::uint8_t>(0xD0 + ((i - 1) & 7))};
+                put(rst, sizeof rst);
+                put(data + layout->dataAt, bytes.size() - 2 - layout->dataAt);
+            }
+        }
+        std::vector<std::uint8_t>().swap(band.bytes);
+    };
     ImageUtils::parallelRows(
         bandCount,
         [&](int first, int end) {
-            for (int b = first; b < end; ++b)
-                bands[b] =
+            for (int b = first; b < end; ++b) {
+                auto band =
                     encodeJpegBand(image, quality, b * bandRows, std::min(bandRows, height - b * bandRows));
+                std::lock_guard lock(emitMutex);
+                bands[static_cast<std::size_t>(b)] = std::move(band);
+                done[static_cast<std::size_t>(b)] = 1;
+                while (nextToEmit < bands.size() && done[nextToEmit])
+                    emitBand(nextToEmit++);
+            }
         },
         1);
-    std::vector<JpegBandLayout> layouts;
-    std::size_t total = 6 + 2;
-    for (const auto& band : bands) {
-        if (!band.error.empty()) return {{}, band.error};
-        auto layout = jpegBandLayout(band.bytes);
-        if (!layout) return {{}, "JPEG: the encoder wrote an unexpected layout"};
-        layouts.push_back(*layout);
-        total += band.bytes.size() + 2 - layout->dataAt;
-    }
-    const unsigned interval = static_cast<unsigned>((image.pixelWidth() + 15) / 16 * (bandRows / 16));
-    EncodeResult result;
-    auto& out = result.bytes;
-    out.reserve(total + layouts[0].dataAt);
-    const auto& first = bands[0].bytes;
-    out.insert(out.end(), first.begin(), first.begin() + static_cast<std::ptrdiff_t>(layouts[0].scanAt));
-    out[layouts[0].heightAt] = static_cast<std::uint8_t>(height >> 8);
-    out[layouts[0].heightAt + 1] = static_cast<std::uint8_t>(height & 0xFF);
-    const std::uint8_t dri[6] = {0xFF,
-                                 0xDD,
-                                 0x00,
-                                 0x04,
-                                 static_cast<std::uint8_t>(interval >> 8),
-                                 static_cast<std::uint8_t>(interval & 0xFF)};
-    out.insert(out.end(), dri, dri + 6);
-    out.insert(out.end(), first.begin() + static_cast<std::ptrdiff_t>(layouts[0].scanAt), first.end() - 2);
-    for (std::size_t i = 1; i < bands.size(); ++i) {
-        out.push_back(0xFF);
-        out.push_back(static_cast<std::uint8_t>(0xD0 + ((i - 1) & 7)));
-        const auto& bytes = bands[i].bytes;
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(layouts[i].dataAt),
-                   bytes.end() - 2);
-    }
-    out.push_back(0xFF);
-    out.push_back(0xD9);
-    return result;
+    std::lock_guard lock(emitMutex);
+    while (nextToEmit < bands.size())
+        emitBand(nextToEmit++);
+    const std::uint8_t eoi[2] = {0xFF, 0xD9};
+    put(eoi, sizeof eoi);
+    return error;
 }
 
 // ---------------------------------------------------------------- PNG
@@ -567,12 +586,40 @@ EncodeResult ImageCodec::encodePNG(const ImagePtr& image, const PngOptions& opti
                              ImageUtils::isOpaque(*up), options);
 }
 
+std::string ImageCodec::encodePNG(const ImagePtr& image, const PngOptions& options, const ByteSink& sink) {
+    if (!image) return "PNG: no image";
+    ImagePtr up = ImageUtils::drawUpright(image);
+    return PngStream::encode(up->data(), up->pixelWidth(), up->pixelHeight(), up->stride(),
+                             ImageUtils::isOpaque(*up), options, sink);
+}
+
+static int jpegQualityPercent(double quality) {
+    if (!(quality >= 0)) quality = 0; // NaN included
+    return std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+}
+
+std::string ImageCodec::encodeJPEG(const ImagePtr& image, double quality, const ByteSink& sink) {
+    if (!image) return "JPEG: no image";
+    ImagePtr up = ImageUtils::drawUpright(image);
+    return encodeJpegBanded(*up, jpegQualityPercent(quality), sink);
+}
+
 EncodeResult ImageCodec::encodeJPEG(const ImagePtr& image, double quality) {
     if (!image) return {{}, "JPEG: no image"};
     ImagePtr up = ImageUtils::drawUpright(image);
-    if (!(quality >= 0)) quality = 0; // NaN included
-    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
-    return encodeJpegBanded(*up, q);
+    EncodeResult result;
+    auto& out = result.bytes;
+    // Room for the file at its worst up front: pages never touched cost nothing.
+    out.reserve(std::size_t(up->pixelWidth()) * std::size_t(up->pixelHeight()) * 3 + 64 * 1024);
+    result.error =
+        encodeJpegBanded(*up, jpegQualityPercent(quality), [&out](const std::uint8_t* d, std::size_t n) {
+            const std::size_t old = out.size();
+            out.resize(old + n);
+            std::memcpy(out.data() + old, d, n);
+            return true;
+        });
+    if (!result.error.empty()) out.clear();
+    return result;
 }
 
 std::vector<std::uint8_t> ImageCodec::pngData(const ImagePtr& image) {
