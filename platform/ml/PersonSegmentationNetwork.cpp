@@ -43,8 +43,8 @@ constexpr double kPersonHeadMinFace = 0.8;
 // The guided filter's averaged coefficients at the network's resolution, for the whole upright
 // photo: the person at any size is a·guide + b with a and b upscaled bilinearly.
 struct PersonFind::Refinement {
-    cv::Mat a; // CV_32F, per grey level (0–255) of the guide
-    cv::Mat b; // CV_32F
+    cv::Mat a; // CV_32F: the person (0–255) per grey level (0–255) of the guide
+    cv::Mat b; // CV_32F: the person (0–255) at grey 0
 };
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
@@ -105,9 +105,9 @@ std::shared_ptr<PersonFind::Refinement> personRefinementOf(const cv::Mat& guideB
     cv::Mat a = covIP / (varI + kPersonRefineEps);
     cv::Mat b = meanP - a.mul(meanI);
     auto refinement = std::make_shared<PersonFind::Refinement>();
-    // The guide it is applied to is 8-bit: a per grey level.
-    refinement->a = mean(a) * (1.0 / 255.0);
-    refinement->b = mean(b);
+    // Applied to an 8-bit guide, giving the person in 0–255: a per grey level, b in 0–255.
+    refinement->a = mean(a);
+    refinement->b = mean(b) * 255.0;
     return refinement;
 }
 
@@ -120,17 +120,19 @@ inline std::uint8_t personMaskByte(float value) {
 // One output row: the coefficient rows above and below blended by `fy`, applied to the guide's row
 // (grey, or BGRA turned grey into `grey` when that is given). Plain arguments and unaliased pointers
 // let the compiler vectorise the loops.
-void personRefineRow(int w, float fy, const float* __restrict a0, const float* __restrict a1,
-                     const float* __restrict b0, const float* __restrict b1, const std::uint8_t* __restrict g,
-                     float* __restrict grey, std::uint8_t* __restrict out) {
+void personRefineRow(int w, float fy, float sign, float offset, const float* __restrict a0,
+                     const float* __restrict a1, const float* __restrict b0, const float* __restrict b1,
+                     const std::uint8_t* __restrict g, float* __restrict grey, std::uint8_t* __restrict out) {
     if (grey) {
         for (int x = 0; x < w; ++x)
             grey[x] = 0.114f * g[4 * x] + 0.587f * g[4 * x + 1] + 0.299f * g[4 * x + 2];
         for (int x = 0; x < w; ++x)
-            out[x] = personMaskByte((a0[x] + (a1[x] - a0[x]) * fy) * grey[x] + b0[x] + (b1[x] - b0[x]) * fy);
+            out[x] = personMaskByte(
+                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * grey[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
     } else {
         for (int x = 0; x < w; ++x)
-            out[x] = personMaskByte((a0[x] + (a1[x] - a0[x]) * fy) * g[x] + b0[x] + (b1[x] - b0[x]) * fy);
+            out[x] = personMaskByte(
+                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * g[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
     }
 }
 
@@ -140,13 +142,13 @@ void personRefineRow(int w, float fy, const float* __restrict a0, const float* _
 // so that a large photo is read once).
 GreyMask applyPersonRefinement(const PersonFind::Refinement& r, const cv::Mat& guide, MaskPolarity polarity) {
     const int w = guide.cols, h = guide.rows, ah = r.a.rows;
-    // Polarity and the 8-bit range folded into the coefficients: out = a·grey + b, clamped.
-    const double sign = polarity == MaskPolarity::SubjectDark ? -255.0 : 255.0;
-    const double offset = polarity == MaskPolarity::SubjectDark ? 255.0 : 0.0;
+    // The coefficients give the person in 0–255; subject dark is its complement.
+    const float sign = polarity == MaskPolarity::SubjectDark ? -1.f : 1.f;
+    const float offset = polarity == MaskPolarity::SubjectDark ? 255.f : 0.f;
     // Each coefficient row at the output's width once; the rows are blended per output row.
     cv::Mat a, b;
-    cv::resize(r.a * sign, a, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
-    cv::resize(r.b * sign + offset, b, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
+    cv::resize(r.a, a, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
+    cv::resize(r.b, b, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
     const double sy = static_cast<double>(ah) / h;
     const bool colour = guide.channels() == 4;
@@ -158,8 +160,8 @@ GreyMask applyPersonRefinement(const PersonFind::Refinement& r, const cv::Mat& g
             const float fy = static_cast<float>(src - y0);
             const float *a0 = a.ptr<float>(y0), *a1 = a.ptr<float>(y1);
             const float *b0 = b.ptr<float>(y0), *b1 = b.ptr<float>(y1);
-            personRefineRow(w, fy, a0, a1, b0, b1, guide.ptr<std::uint8_t>(y), colour ? grey.data() : nullptr,
-                            pixels.data() + static_cast<std::size_t>(y) * w);
+            personRefineRow(w, fy, sign, offset, a0, a1, b0, b1, guide.ptr<std::uint8_t>(y),
+                            colour ? grey.data() : nullptr, pixels.data() + static_cast<std::size_t>(y) * w);
         }
     });
     return GreyMask(w, h, std::move(pixels), polarity);
