@@ -290,6 +290,9 @@ void CurveView::drawCurve(gfx::DrawingContext& ctx, int c, const std::vector<gfx
     if (line.empty()) return;
     ctx.saveState();
     ctx.setShadow(gfx::Color(0, 0, 0, 0.5), {0, 0}, 3);
+    // The curve being dragged is drawn on every move: its soft shadow is blurred on a coarser
+    // grid, which looks the same and keeps the redraw cheap.
+    ctx.setShadowQuality(gfx::ShadowQuality::Coarse);
     gfx::BezierPath path;
     path.moveTo(line.front());
     for (std::size_t i = 1; i < line.size(); ++i)

@@ -1,6 +1,7 @@
 #include "platform/graphics/DrawingContext.h"
 
 #include "platform/graphics/AlphaBlur.h"
+#include "platform/graphics/CoarseShadow.h"
 
 #include <cairo.h>
 
@@ -188,6 +189,7 @@ struct DrawingContext::State {
         Color shadowColor = Color::clear();
         Point shadowOffset;
         double shadowBlur = 0;
+        ShadowQuality shadowQuality = ShadowQuality::Exact;
     };
 
     cairo_t* cr = nullptr;
@@ -445,6 +447,10 @@ struct DrawingContext::State {
         measuring = nullptr;
         bool sparse = outline.valid && !outline.segments.empty();
         const double slack = 2; // antialiasing may touch the next pixel
+        if (sparse && shadowState.shadowQuality == ShadowQuality::Coarse) {
+            const int factor = coarseShadowFactor(sigma);
+            if (factor > 1 && paintCoarseShadow(shadowState, op, outline, sigma, factor, slack)) return;
+        }
         cairo_save(cr);
         int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
         if (sparse) {
@@ -503,6 +509,89 @@ struct DrawingContext::State {
         }
         maskShadow(shadowState, shape);
         cairo_pattern_destroy(shape);
+    }
+
+    // The coarse shadow: the shape drawn `f` times smaller (about the first pixel of its
+    // device bounds grown by the blur's reach, within the clip's bounding box) into a scratch
+    // group, blurred there, scaled up into a plane at device resolution and painted through
+    // the rows it covers. False when the group is not laid out as expected (the exact shadow
+    // is drawn instead).
+    bool paintCoarseShadow(const GState& shadowState, const std::function<void()>& op,
+                           const ShadowOutline& outline, double sigma, int f, double slack) {
+        const double lowSigma = coarseShadowSigma(sigma, f);
+        double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+        for (const ShadowOutline::Segment& sg : outline.segments) {
+            bx0 = std::min({bx0, sg.x0 - sg.reach, sg.x1 - sg.reach});
+            by0 = std::min({by0, sg.y0 - sg.reach, sg.y1 - sg.reach});
+            bx1 = std::max({bx1, sg.x0 + sg.reach, sg.x1 + sg.reach});
+            by1 = std::max({by1, sg.y0 + sg.reach, sg.y1 + sg.reach});
+        }
+        // The coarse blur's reach, the bilinear neighbour and the antialiasing, in pixels.
+        const double margin = f * (slack + alphaBlurReach(lowSigma) + 2);
+        int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+        cairo_save(cr);
+        clipToDeviceRect(
+            std::floor(shadowClampCoordinate(bx0 - margin)), std::floor(shadowClampCoordinate(by0 - margin)),
+            std::ceil(shadowClampCoordinate(bx1 + margin)), std::ceil(shadowClampCoordinate(by1 + margin)));
+        const bool inside = deviceClipExtents(gx0, gy0, gx1, gy1);
+        cairo_restore(cr);
+        if (!inside) return true; // the shadow falls outside the clip
+        const int w = gx1 - gx0, h = gy1 - gy0, lw = (w + f - 1) / f, lh = (h + f - 1) / f;
+        cairo_matrix_t ctm, shrink, small;
+        cairo_get_matrix(cr, &ctm);
+        cairo_matrix_init(&shrink, 1.0 / f, 0, 0, 1.0 / f, gx0 - double(gx0) / f, gy0 - double(gy0) / f);
+        cairo_matrix_multiply(&small, &ctm, &shrink);
+        cairo_save(cr);
+        cairo_reset_clip(cr);
+        clipToDeviceRect(gx0, gy0, gx0 + lw, gy0 + lh);
+        cairo_set_matrix(cr, &small);
+        // The blur hides the finer edge sampling of the default antialiasing.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        op();
+        cairo_pattern_t* group = cairo_pop_group(cr);
+        cairo_restore(cr);
+        cairo_surface_t* low = nullptr;
+        double ox = 0, oy = 0, sx = 1, sy = 1;
+        if (cairo_pattern_get_surface(group, &low) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_get_type(low) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(low) != CAIRO_FORMAT_A8 ||
+            cairo_image_surface_get_width(low) != lw || cairo_image_surface_get_height(low) != lh) {
+            cairo_pattern_destroy(group);
+            return false;
+        }
+        cairo_surface_get_device_offset(low, &ox, &oy);
+        cairo_surface_get_device_scale(low, &sx, &sy);
+        if (ox != -gx0 || oy != -gy0 || sx != 1 || sy != 1) {
+            cairo_pattern_destroy(group);
+            return false;
+        }
+        cairo_surface_flush(low);
+        ShadowOutline coarse;
+        coarse.segments.reserve(outline.segments.size());
+        for (const ShadowOutline::Segment& sg : outline.segments)
+            coarse.segments.push_back({gx0 + (sg.x0 - gx0) / f, gy0 + (sg.y0 - gy0) / f,
+                                       gx0 + (sg.x1 - gx0) / f, gy0 + (sg.y1 - gy0) / f, sg.reach / f});
+        std::vector<AlphaSpan> lowSpans = shadowOutlineSpans(coarse, gx0, gy0, lw, lh, slack);
+        unsigned char* lowData = cairo_image_surface_get_data(low);
+        const int lowStride = cairo_image_surface_get_stride(low);
+        blurAlphaPlaneSpans(lowData, lw, lh, lowStride, lowSigma, lowSpans);
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+        unsigned char* plane = scratchAlphaPlane(std::size_t(stride) * std::size_t(h));
+        std::vector<AlphaSpan> spans;
+        upsampleAlphaPlaneSpans(lowData, lw, lh, lowStride, lowSpans, f, plane, w, h, stride, spans);
+        cairo_pattern_destroy(group);
+        // The plane is laid out as a group over the same pixels would be.
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(plane, CAIRO_FORMAT_A8, w, h, stride);
+        cairo_surface_set_device_offset(surface, -gx0, -gy0);
+        cairo_pattern_t* shape = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_matrix(shape, &ctm);
+        maskShadowBands(shadowState, shape, spans, gx0, gy0);
+        cairo_pattern_destroy(shape);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+        clearScratchAlphaPlane(plane, stride, spans);
+        return true;
     }
 
     // Runs a drawing operation, honouring a mask clip: the operation draws into a group that
@@ -743,6 +832,10 @@ void DrawingContext::setShadow(const Color& color, Point offset, double blur) {
     g.shadowColor = color;
     g.shadowOffset = offset;
     g.shadowBlur = std::max(0.0, blur);
+}
+
+void DrawingContext::setShadowQuality(ShadowQuality quality) {
+    m_state->gs().shadowQuality = quality;
 }
 
 void DrawingContext::fillRect(const Rect& r) {

@@ -22,6 +22,11 @@ enum class BlendMode { Normal, Copy, Multiply, Clear, SourceIn, DestinationIn, D
 enum class InterpolationQuality { None, Low, Medium, High };
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
+// Exact: the shape's alpha blurred at device resolution. Coarse: drawn and blurred on a grid
+// up to four times coarser and scaled back up (see CoarseShadow.h), for blurs of 3 pixels of
+// deviation or more; it looks the same within a few levels of alpha and is several times
+// cheaper, and the shape is clipped only to the clip's bounding box before blurring.
+enum class ShadowQuality { Exact, Coarse };
 
 struct GradientStop {
     double location; // 0…1
@@ -69,6 +74,7 @@ public:
     // `offset` and painted in `color` under the shape. A colour with alpha 0 means no shadow.
     void setShadow(const Color& color, Point offset, double blur);
     void clearShadow() { setShadow(Color::clear(), {}, 0); }
+    void setShadowQuality(ShadowQuality quality); // kept with the state, Exact by default
 
     Color fillColor() const;
     Color strokeColor() const;
