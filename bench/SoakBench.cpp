@@ -15,6 +15,7 @@
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
+#include "projects/ProjectManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +101,7 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
     const char* env = std::getenv("TINTORA_SOAK_CYCLES");
     const int cycles = env ? std::max(10, std::atoi(env)) : 100;
     const bool trace = std::getenv("TINTORA_SOAK_TRACE") != nullptr;
+    const bool keepProjects = std::getenv("TINTORA_SOAK_KEEP_PROJECTS") != nullptr;
     for (auto _ : state) {
         const fs::path root = fs::temp_directory_path() / ("tintora-soak-" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -151,6 +153,17 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
             if (!saved.empty())
                 photoLibrary.performChangesAndWait(
                     [&saved] { platform::photos::AssetChangeRequest::deleteAssets(saved); });
+            // Each save adds a project, and the home gallery keeps a cell for every project by
+            // design: removed here, as the user would delete it, so that what stays alive from
+            // one cycle to the next is what the cycle itself leaves behind.
+            // TINTORA_SOAK_KEEP_PROJECTS=1 keeps them, to measure what a growing gallery costs.
+            if (!keepProjects) {
+                auto& projects = tintora::ProjectManager::shared();
+                while (!projects.allProjets().empty())
+                    if (!projects.removeProjectAtIndex(0)) break;
+                if (auto listener = projects.projectStateChangeListener()) listener->projectDeleted();
+                host.settle();
+            }
             if (trace) soakTraceCycle(i, seconds);
         }
         const long rssFinal = soakStatusKiB("VmRSS"), rssPeak = soakStatusKiB("VmHWM");
