@@ -196,13 +196,15 @@ std::shared_ptr<ProjectCollectionView> AllProjectViewController::projectCV() con
 
 std::vector<ProjectCVCellModelPtr> AllProjectViewController::cellModelsFromRegistry() const {
     std::vector<ProjectCVCellModelPtr> models;
+    auto cv = projectCV();
     for (const auto& project : ProjectManager::shared().allProjets()) {
         auto model = ProjectCVCellModel::create();
         model->cellImagePath = project->thumbImagePath();
         model->originalImagePath = project->projectImagePath();
         model->projectType = project->projectType();
         // A missing or unreadable thumbnail leaves the cell without one.
-        model->cellThumbImage = platform::graphics::ImageCodec::decodeFile(model->cellImagePath).image;
+        auto thumb = platform::graphics::ImageCodec::decodeFile(model->cellImagePath).image;
+        model->cellThumbImage = cv ? cv->cellSizedImage(thumb) : thumb;
         models.push_back(model);
     }
     return models;
@@ -227,7 +229,7 @@ void AllProjectViewController::projectCreatedWithImage(const ImagePtr& image) {
     auto model = ProjectCVCellModel::create();
     model->cellImagePath = project->thumbImagePath();
     model->originalImagePath = project->projectImagePath();
-    model->cellBackupImage = image;
+    model->cellBackupImage = cv->cellSizedImage(image);
     model->projectType = project->projectType();
     cv->insertItem(model, 0);
     intSelectedProject = 0;

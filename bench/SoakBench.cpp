@@ -15,6 +15,7 @@
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
+#include "projects/ProjectManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <sstream>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +51,19 @@ int soakOpenDescriptors() {
          it.increment(ec))
         ++n;
     return n;
+}
+
+// TINTORA_SOAK_TRACE=1 prints one line per cycle, to tell a leak (the allocator's bytes in
+// use keep growing) from memory the allocator keeps for reuse (resident grows, in use does
+// not).
+void soakTraceCycle(int cycle, double seconds) {
+    const struct mallinfo2 heap = ::mallinfo2();
+    std::printf("soak-trace: cycle %d %.2f s rss %.1f MiB heap-in-use %.1f MiB heap-arena %.1f MiB "
+                "mmapped %.1f MiB gl %zu fds %d\n",
+                cycle, seconds, soakStatusKiB("VmRSS") / 1024.0, heap.uordblks / 1048576.0,
+                heap.arena / 1048576.0, heap.hblkhd / 1048576.0, platform::gpu::GlName::liveCount(),
+                soakOpenDescriptors());
+    std::fflush(stdout);
 }
 
 // One cycle of the soak, as a driver script.
@@ -85,6 +100,8 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
     // TINTORA_SOAK_CYCLES shortens a trial run; the figures are taken at 100.
     const char* env = std::getenv("TINTORA_SOAK_CYCLES");
     const int cycles = env ? std::max(10, std::atoi(env)) : 100;
+    const bool trace = std::getenv("TINTORA_SOAK_TRACE") != nullptr;
+    const bool keepProjects = std::getenv("TINTORA_SOAK_KEEP_PROJECTS") != nullptr;
     for (auto _ : state) {
         const fs::path root = fs::temp_directory_path() / ("tintora-soak-" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -136,6 +153,18 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
             if (!saved.empty())
                 photoLibrary.performChangesAndWait(
                     [&saved] { platform::photos::AssetChangeRequest::deleteAssets(saved); });
+            // Each save adds a project, and the home gallery keeps a cell for every project by
+            // design: removed here, as the user would delete it, so that what stays alive from
+            // one cycle to the next is what the cycle itself leaves behind.
+            // TINTORA_SOAK_KEEP_PROJECTS=1 keeps them, to measure what a growing gallery costs.
+            if (!keepProjects) {
+                auto& projects = tintora::ProjectManager::shared();
+                while (!projects.allProjets().empty())
+                    if (!projects.removeProjectAtIndex(0)) break;
+                if (auto listener = projects.projectStateChangeListener()) listener->projectDeleted();
+                host.settle();
+            }
+            if (trace) soakTraceCycle(i, seconds);
         }
         const long rssFinal = soakStatusKiB("VmRSS"), rssPeak = soakStatusKiB("VmHWM");
         const std::size_t glFinal = platform::gpu::GlName::liveCount();

@@ -15,7 +15,7 @@ public:
     using ImagePtr = platform::graphics::ImagePtr;
     static std::shared_ptr<ProjectCVCellModel> create() { return std::make_shared<ProjectCVCellModel>(); }
 
-    ImagePtr cellBackupImage; // a new project's first image; the strip does not show it
+    ImagePtr cellBackupImage; // a new project's first image, at cell size; the strip does not show it
     ImagePtr cellThumbImage;
     std::string cellImagePath;
     std::string originalImagePath;

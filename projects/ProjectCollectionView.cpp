@@ -2,10 +2,13 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Screen.h"
 #include "ui/ImageEffects.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tintora {
 
@@ -129,12 +132,31 @@ void ProjectCollectionView::reloadAtIndex(std::int64_t index, const ImagePtr& im
     cell->imgViewThumbneil->setBorderWidth(width);
     cell->imgViewThumbneil->setBorderColor(width >= 1 ? Color::white() : Color::clear());
     auto loader = model->thumbLoader();
-    loader->updateContent(image);
+    loader->updateContent(cellSizedImage(image));
     std::weak_ptr<ProjectCollectionViewCell> weakCell = cell;
     loader->fetch([model, weakCell](const ImagePtr& loaded) {
         model->cellThumbImage = loaded;
         if (auto c = weakCell.lock()) c->imgViewThumbneil->setImage(loaded);
     });
+}
+
+ImagePtr ProjectCollectionView::cellSizedImage(const ImagePtr& image) const {
+    if (!image) return image;
+    const auto& screen = platform::ui::Screen::main();
+    // Before the strip has its frame a cell is a third of the screen's width.
+    double side = getCellWidth();
+    if (side <= 0) side = screen.bounds().width() / kMinimumCellCount;
+    const double needed = std::ceil(side * screen.scale());
+    const auto points = image->size();
+    const double width = points.width * image->scale(), height = points.height * image->scale();
+    if (width <= 0 || height <= 0) return image;
+    const double factor = needed / std::min(width, height);
+    if (factor >= 1) return image;
+    auto smaller = platform::graphics::ImageUtils::resize(
+        image, std::max(1, static_cast<int>(std::lround(width * factor))),
+        std::max(1, static_cast<int>(std::lround(height * factor))));
+    if (!smaller) return image;
+    return smaller->withScale(image->scale() * smaller->pixelWidth() / width);
 }
 
 Rect ProjectCollectionView::frameForItemAtIndex(std::int64_t index) {

@@ -54,7 +54,12 @@ public:
     void hideCell(bool hide, std::int64_t index);
     void insertItem(const ProjectCVCellModelPtr& model, std::int64_t index);
     void deleteItemAtIndex(std::int64_t index);
+    // Shows `image` in the item's cell; the model and its loader keep it at cell size.
     void reloadAtIndex(std::int64_t index, const platform::graphics::ImagePtr& image);
+    // `image` shrunk to cover a cell's square at the screen's scale, keeping its aspect ratio
+    // and point size; the image itself when it is no larger than that. A cell model lives
+    // as long as the gallery, so it never holds a photo at full size.
+    platform::graphics::ImagePtr cellSizedImage(const platform::graphics::ImagePtr& image) const;
     // The thumbnail's frame in the host's container view; zero when the cell is not on screen.
     platform::graphics::Rect frameForItemAtIndex(std::int64_t index);
 

@@ -14,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "projects/MyProjectsNib.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +127,34 @@ TEST_F(HomeScreenTest, FirstProjectShowsThePanelWithItAtTheFront) {
     EXPECT_EQ(strip->numberOfItemsInSection(0), 3);
     EXPECT_EQ(home->intSelectedProject, 0);
     EXPECT_TRUE(listsMyProjects(*home));
+}
+
+// The gallery's models live as long as the home screen: neither a saved thumbnail nor a
+// new project's picked photo stays there larger than a cell shows it.
+TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
+    AppHarness h;
+    auto saved = ProjectManager::shared().createProjectForType(0);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->saveThumbImageOnMain(solid(2400, 2400, 70)));
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    auto strip = home->projectCV();
+    ASSERT_EQ(strip->arrDataSource.size(), 1u);
+    const int side = static_cast<int>(std::ceil(strip->getCellWidth() * Screen::main().scale()));
+    ASSERT_GT(side, 0);
+    auto thumb = strip->arrDataSource[0]->cellThumbImage;
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->pixelWidth(), side);
+
+    ASSERT_NE(ProjectManager::shared().createProjectForType(0), nullptr);
+    home->projectCreatedWithImage(solid(2048, 1536, 120));
+    h.settle();
+    ASSERT_EQ(strip->arrDataSource.size(), 2u);
+    auto backup = strip->arrDataSource[0]->cellBackupImage;
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(backup->pixelHeight(), side);
+    EXPECT_EQ(backup->pixelWidth(), side * 4 / 3);
 }
 
 TEST_F(HomeScreenTest, SelectedRectFollowsTheNewFirstCellHalfASecondLater) {

@@ -10,6 +10,7 @@
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "projects/MyProjectsNib.h"
 #include "tests/support/platform/TempDir.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +162,31 @@ TEST_F(ProjectStripTest, InsertShowsThePlaceholderUntilTheCellIsRefreshed) {
     EXPECT_EQ(fresh->cellThumbImage, thumb);
     EXPECT_EQ(cell(0)->imgViewThumbneil->image(), thumb);
     EXPECT_FALSE(cell(0)->isHidden());
+}
+
+// The gallery lives as long as the app: a refreshed cell keeps the picture at the size it
+// is shown (covering the square cell at the screen's scale), not the full photo.
+TEST_F(ProjectStripTest, RefreshedCellKeepsThePictureAtCellSize) {
+    const double scale = Screen::main().scale();
+    const int side = static_cast<int>(std::ceil(strip->getCellWidth() * scale));
+    struct Case {
+        int width, height, keptWidth, keptHeight;
+    };
+    for (const Case c : {Case{2048, 1536, side * 4 / 3, side}, Case{1200, 2400, side, side * 2}}) {
+        SCOPED_TRACE(c.width);
+        fill(1);
+        auto photo = solid(c.width, c.height, 90);
+        strip->reloadAtIndex(0, photo);
+        auto kept = strip->arrDataSource[0]->cellThumbImage;
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->pixelWidth(), c.keptWidth);
+        EXPECT_EQ(kept->pixelHeight(), c.keptHeight);
+        // Same point size, so whatever lays it out sees the photo's proportions and extent.
+        EXPECT_NEAR(kept->size().width, photo->size().width, 1e-6);
+        EXPECT_NEAR(kept->size().height, photo->size().height, 1e-6);
+        EXPECT_EQ(strip->arrDataSource[0]->thumbLoader()->contentImage(), kept);
+        EXPECT_EQ(cell(0)->imgViewThumbneil->image(), kept);
+    }
 }
 
 TEST_F(ProjectStripTest, DeleteKeepsThreeCellsOrRemovesOneItem) {
