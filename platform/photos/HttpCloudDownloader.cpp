@@ -17,15 +17,22 @@ namespace {
 // One session for every download, answering on a queue of its own: the caller blocks on
 // a background thread, so the answers must not need the main queue. Kept for the
 // process's life (never torn down at exit, when the dispatch machinery may be gone).
-net::URLSession& session() {
-    static net::URLSession* s = [] {
-        auto* queue = new std::shared_ptr<dispatch::Queue>(dispatch::makeSerial("CloudDownloadQueue"));
+// The queue is held beside the session that answers on it, both reachable from one static.
+struct CloudDownloadSession {
+    std::shared_ptr<dispatch::Queue> queue = dispatch::makeSerial("CloudDownloadQueue");
+    net::URLSession session{cloudDownloadConfiguration(), queue.get()};
+
+    static net::URLSessionConfiguration cloudDownloadConfiguration() {
         net::URLSessionConfiguration config;
         config.timeoutIntervalForRequest = HttpCloudDownloader::kRequestTimeout;
         config.maxResponseBodyBytes = HttpCloudDownloader::kMaxBytes;
-        return new net::URLSession(config, queue->get());
-    }();
-    return *s;
+        return config;
+    }
+};
+
+net::URLSession& session() {
+    static auto* s = new CloudDownloadSession();
+    return s->session;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/FakeDatabaseBackend.h"
 #include "tests/support/PackServer.h"
 #include "tests/support/ZipFixtures.h"
+#include "tests/support/platform/RealTimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ protected:
     }
     // Runs main-queue work until `done()` or 15 s of real time (a bound for broken tests).
     static bool runMainUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto deadline = std::chrono::steady_clock::now() + platform_test::realTimeBound(15);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             if (platform::foundation::RunLoop::main().runDue() == 0) std::this_thread::yield();

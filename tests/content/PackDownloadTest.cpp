@@ -5,6 +5,7 @@
 #include "platform/net/TransferQueue.h"
 #include "projects/UserPreference.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/platform/RealTimeBound.h"
 
 #include <csignal>
 #include <spawn.h>
@@ -215,7 +216,7 @@ TEST(ContentResumeChild, Run) {
     auto token = NotificationCenter::defaultCenter().addObserver(
         ShopInfoCenter::kDownloadCompletionNotification, nullptr,
         [&](const platform::foundation::Notification& n) { announced.push_back(n.userInfo); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + platform_test::realTimeBound(20);
     auto runUntil = [&](const std::function<bool()>& done) {
         while (!done() && std::chrono::steady_clock::now() < deadline)
             if (platform::foundation::RunLoop::main().runDue() == 0)

@@ -10,6 +10,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/WebImageManager.h"
 #include "tests/support/PackServer.h"
+#include "tests/support/platform/RealTimeBound.h"
 #include "tests/support/platform/TempDir.h"
 #include "tests/support/platform/UiTestFixture.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -78,7 +79,7 @@ protected:
             strip->cellForItemAtIndexPath(platform::ui::IndexPath(0, row)));
     }
     static bool runMainUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto deadline = std::chrono::steady_clock::now() + platform_test::realTimeBound(15);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             if (platform::foundation::RunLoop::main().runDue() == 0) std::this_thread::yield();

@@ -3,6 +3,7 @@
 // videos and cancel.
 
 #include "PickerTestSupport.h"
+#include "tests/support/platform/RealTimeBound.h"
 
 #include "mediapicker/CollectionViewCell.h"
 
@@ -27,7 +28,7 @@ protected:
     }
     // Runs the main queue until `done` holds (a download runs on its own threads meanwhile).
     template <class F> bool runMainUntil(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + platform_test::realTimeBound(20);
         while (std::chrono::steady_clock::now() < end) {
             platform::foundation::RunLoop::main().runDue();
             if (done()) return true;

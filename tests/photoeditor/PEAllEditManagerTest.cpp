@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "tests/support/FilterReference.h"
+#include "tests/support/platform/RealTimeBound.h"
 
 #include <chrono>
 #include <functional>
@@ -423,7 +424,7 @@ TEST_F(PEAllEditManagerTest, TwentyManagersLeaveTheLiveTexturesAsTheyWere) {
     // may queue more disposals: drain both queues in turn until nothing more is released.
     // Work in flight on the pool may hand frames back later still; the bound only stops a
     // real leak from hanging the test.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + platform_test::realTimeBound(10);
     while (context.liveTextureCount() != before && std::chrono::steady_clock::now() < deadline) {
         platform::foundation::dispatch::settle();
         context.run([] {}); // the disposals queued on the GL thread have run

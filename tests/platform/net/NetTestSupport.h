@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/platform/RealTimeBound.h"
 #include "tests/support/platform/TempDir.h"
 
 #include "tests/support/LocalServer.h"
@@ -28,7 +29,7 @@ namespace net_test {
 // Runs due main-queue work until `done()` is true or 10 s of real time have passed (the
 // bound only stops a broken test from hanging; passing tests finish long before it).
 inline bool runMainUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + platform_test::realTimeBound(10);
     auto& loop = platform::foundation::RunLoop::main();
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
