@@ -100,8 +100,9 @@ GLTexture GLTexture::make(int width, int height, const void* pixels, GLenum type
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const auto format = static_cast<GLint>(parameters.format);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, parameters.format, type, pixels);
+    const auto internal =
+        static_cast<GLint>(parameters.internalFormat ? parameters.internalFormat : parameters.format);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, parameters.format, type, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return texture;
 }
@@ -125,6 +126,7 @@ GLTexture GLTexture::fromImage(const graphics::ImagePtr& image, int width, int h
     }
     GLTextureParameters rgbaParameters = parameters; // the bytes above are in RGBA order
     rgbaParameters.format = GL_RGBA;
+    rgbaParameters.internalFormat = 0;
     return make(width, height, rgba.data(), GL_UNSIGNED_BYTE, rgbaParameters);
 }
 

@@ -30,8 +30,9 @@ public:
                                const GLTextureParameters& parameters = {});
     // A texture of that size with undefined content (clear or draw it before reading).
     static GLTexture create(int width, int height, const GLTextureParameters& parameters = {});
-    // A texture of tightly packed `pixels` in `parameters.format`, each channel of `type`
-    // (GL_UNSIGNED_BYTE, or GL_FLOAT for an RGBA float texture), row 0 first.
+    // A texture of tightly packed `pixels` (nullptr: content undefined) in
+    // `parameters.format`, each channel of `type` (GL_UNSIGNED_BYTE, or GL_UNSIGNED_SHORT
+    // with internal format GL_RGBA16_EXT, say), row 0 first.
     static GLTexture fromPixels(int width, int height, const void* pixels, GLenum type,
                                 const GLTextureParameters& parameters = {});
 

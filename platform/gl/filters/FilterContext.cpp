@@ -39,6 +39,32 @@ std::string filterStagePrefix(std::size_t stage) {
     return prefix;
 }
 
+GLTextureParameters filterSixteenBitParameters() {
+    GLTextureParameters parameters;
+    parameters.format = GL_RGBA;
+    parameters.internalFormat = GL_RGBA16_EXT;
+    return parameters;
+}
+
+// Draws the full-frame quad; drawQuad counts it as a pass.
+bool filterDrawQuad(FilterProgram& program) {
+    static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const GLint position = program.positionAttribute();
+    const GLint coordinate = program.texCoordAttribute();
+    if (position < 0) return false;
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(static_cast<GLuint>(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+    if (coordinate >= 0) {
+        glVertexAttribPointer(static_cast<GLuint>(coordinate), 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+        glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    return true;
+}
+
 std::size_t filterTargetBytes(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
@@ -95,7 +121,20 @@ void FilterContext::ensureStarted() {
         if (GLRenderTarget::create(1, 1, parameters).isComplete()) m_frameFormat = GL_BGRA_EXT;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    m_linearFloat = has("GL_OES_texture_float") && has("GL_OES_texture_float_linear");
+    if (has("GL_EXT_texture_norm16")) {
+        GLTexture probe =
+            GLTexture::fromPixels(1, 1, nullptr, GL_UNSIGNED_SHORT, filterSixteenBitParameters());
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, probe.name(), 0);
+        m_sixteenBitTargets =
+            probe.isValid() && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
 }
 
 void FilterContext::run(const std::function<void()>& fn) {
@@ -416,6 +455,29 @@ FilterFrame FilterContext::resolve(FilterFrame frame) {
     return {output, frame.renderScale, {}, nullptr};
 }
 
+GLTexture FilterContext::sixteenBitCopy(const FilterFramebuffer& frame) {
+    if (!m_sixteenBitTargets) return {};
+    FilterProgram& copy = stagesProgram({});
+    if (!copy.isValid()) return {};
+    GLTexture texture = GLTexture::fromPixels(frame.width(), frame.height(), nullptr, GL_UNSIGNED_SHORT,
+                                              filterSixteenBitParameters());
+    if (!texture.isValid()) return {};
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
+    glViewport(0, 0, frame.width(), frame.height());
+    copy.use();
+    bindTexture(0, frame.texture(), true);
+    glUniform1i(copy.uniformLocation("sourceImage"), 0);
+    glUniform2f(copy.uniformLocation("sourceCoordinateScale"), 1.0f, 1.0f);
+    glUniform2f(copy.uniformLocation("sourceCoordinateOffset"), 0.0f, 0.0f);
+    filterDrawQuad(copy); // preparing a table, not a pass of a frame
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &target);
+    return texture;
+}
+
 void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -425,21 +487,7 @@ void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
 }
 
 void FilterContext::drawQuad(FilterProgram& program) {
-    static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    const GLint position = program.positionAttribute();
-    const GLint coordinate = program.texCoordAttribute();
-    if (position < 0) return;
-    glDisable(GL_BLEND);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(static_cast<GLuint>(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glEnableVertexAttribArray(static_cast<GLuint>(position));
-    if (coordinate >= 0) {
-        glVertexAttribPointer(static_cast<GLuint>(coordinate), 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-        glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
-    }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++filterPassesDrawn;
+    if (filterDrawQuad(program)) ++filterPassesDrawn;
 }
 
 std::shared_ptr<FilterFramebuffer> FilterContext::uploadImage(const graphics::ImagePtr& image) {
@@ -484,17 +532,6 @@ void filterEndReading(GLuint temporary) {
 }
 
 } // namespace
-
-std::vector<std::uint8_t> FilterContext::readRGBA(const FilterFramebuffer& frame) {
-    const int w = frame.width(), h = frame.height();
-    if (w <= 0 || h <= 0) return {};
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    const GLuint temporary = filterBindForReading(frame);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    filterEndReading(temporary);
-    return rgba;
-}
 
 graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {
     const int w = frame.width(), h = frame.height();

@@ -181,8 +181,13 @@ public:
     // and read it (then images go in and out as they are stored, without a channel swap),
     // GL_RGBA otherwise.
     GLenum frameFormat() const { return m_frameFormat; }
-    // Whether RGBA float textures can be made and filtered bilinearly.
-    bool hasLinearFloatTextures() const { return m_linearFloat; }
+    // Whether textures of 16 bits a channel can be drawn into and read bilinearly.
+    bool hasSixteenBitTargets() const { return m_sixteenBitTargets; }
+    // A copy of the frame's levels in a texture of its size with 16 bits a channel (level k
+    // is 257 k there, exactly), drawn on the GL thread. A driver filters such a texture in
+    // float, so its bilinear reads are not limited to 8-bit weights as an 8-bit texture's
+    // may be. Not counted as a pass. Invalid without hasSixteenBitTargets().
+    GLTexture sixteenBitCopy(const FilterFramebuffer& frame);
     // An upright image's pixels as a frame of straight colour in frameFormat(): an opaque
     // image's stored bytes are uploaded as they are.
     std::shared_ptr<FilterFramebuffer> uploadImage(const graphics::ImagePtr& image);
@@ -210,8 +215,6 @@ public:
     static void bindTexture(int unit, GLuint texture, bool nearest);
     // The frame's pixels as an image: upright, the frame's size, premultiplied.
     static graphics::ImagePtr readImage(const FilterFramebuffer& frame);
-    // The frame's texels as they are stored (straight colour), in RGBA order, top row first.
-    static std::vector<std::uint8_t> readRGBA(const FilterFramebuffer& frame);
 
     // Hands `frame` to `target` at `textureIndex` once the frames handed on before it are
     // done; the first caller runs them all before it returns. Frames thus go through a
@@ -240,7 +243,7 @@ private:
     bool m_started = false;
     bool m_available = false;
     GLenum m_frameFormat = GL_RGBA;
-    bool m_linearFloat = false;
+    bool m_sixteenBitTargets = false;
 
     struct PendingFrame {
         std::shared_ptr<FilterTarget> target;

@@ -7,7 +7,7 @@ namespace {
 const char* lookupShaderName() {
     auto& context = FilterContext::shared();
     bool floatTables = false;
-    context.run([&] { floatTables = context.isAvailable() && context.hasLinearFloatTextures(); });
+    context.run([&] { floatTables = context.isAvailable() && context.hasSixteenBitTargets(); });
     return floatTables ? "lookupFloat" : "lookup";
 }
 
@@ -22,12 +22,8 @@ LookupFilter::~LookupFilter() {
 FilterStage::Sampler LookupFilter::stageInputSampler(int index, const FilterFrame& input) {
     if (index != 1 || fragmentName() != "lookupFloat") return ShaderFilter::stageInputSampler(index, input);
     if (m_tableSource.lock() != input.framebuffer || !m_floatTable) {
-        const auto rgba = FilterContext::readRGBA(*input.framebuffer);
-        std::vector<float> levels(rgba.size());
-        for (std::size_t i = 0; i < rgba.size(); ++i)
-            levels[i] = static_cast<float>(rgba[i]) / 255.0f;
-        m_floatTable = FilterContext::shared().textureFrame(GLTexture::fromPixels(
-            input.framebuffer->width(), input.framebuffer->height(), levels.data(), GL_FLOAT));
+        auto& context = FilterContext::shared();
+        m_floatTable = context.textureFrame(context.sixteenBitCopy(*input.framebuffer));
         m_tableSource = input.framebuffer;
     }
     if (!m_floatTable) return ShaderFilter::stageInputSampler(index, input);

@@ -3,11 +3,11 @@
 // 64 x 64, see resources/shaders/filters/lookup.fsh). A table always applies at full
 // strength.
 //
-// Where the driver filters float textures bilinearly, the filter keeps a float copy of the
-// table (made again only when another table frame arrives) and reads each of the two tiles
-// with one bilinear read at full precision (lookupFloat.fsh); otherwise the shader reads the
-// four texels of each tile itself (lookup.fsh), since 8-bit bilinear filtering may keep
-// only 8 bits of its weights.
+// Where the driver draws into textures of 16 bits a channel, the filter keeps such a copy
+// of the table (exact, drawn again only when another table frame arrives) and reads each of
+// the two tiles with one bilinear read, filtered in float (lookupFloat.fsh); otherwise the shader reads the
+// four texels of each tile itself (lookup.fsh), since 8-bit bilinear filtering may keep only 8 bits of its
+// weights.
 
 #include "platform/gl/filters/TwoInputShaderFilter.h"
 

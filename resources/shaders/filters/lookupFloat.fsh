@@ -1,10 +1,11 @@
-// Lookup-table filter over a float copy of the table (see lookup.fsh for the layout).
+// Lookup-table filter over a 16-bit copy of the table (see lookup.fsh for the layout).
 // For a colour c: beta = c.b * 63; the tiles q1 = floor(beta) and q2 = q1 + 1 (at most 63)
 // sit at tile(q) = (q mod 8, floor(q / 8)); each is read bilinearly at
 //   pos(q) = tile(q) * 0.125 + 0.5 / 512 + (0.125 - 1 / 512) * (c.r, c.g)
 // and the two reads are mixed by beta - q1 (q2 weighs nothing when beta is whole, so this
-// equals reading ceil(beta)). The result keeps c's alpha. The table holds the exact levels
-// in float, so the texture unit's bilinear read is exact to float precision.
+// equals reading ceil(beta)). The result keeps c's alpha. The copy holds every level
+// exactly and the texture unit filters it in float, so a bilinear read is as precise as
+// reading the four texels here.
 precision highp float;
 precision highp sampler2D;
 varying vec2 texCoord;
