@@ -30,6 +30,19 @@ protected:
         return inputs[0].framebuffer == inputs[1].framebuffer && !inputs[0].isPending() &&
                !inputs[1].isPending();
     }
+    // The blurred copy of a large blur comes reduced: the mix reads it enlarged itself.
+    bool readsEnlargedInput(int index) const override { return index == 1; }
+    platform::gl::FilterStage::Sampler stageInputSampler(int index,
+                                                         const platform::gl::FilterFrame& input) override {
+        const platform::gl::FilterEnlargement* enlargement = input.enlargement.get();
+        writeUniform("secondCoordinateScale", {enlargement ? enlargement->scale[0] : 1.0f,
+                                               enlargement ? enlargement->scale[1] : 1.0f});
+        writeUniform("secondCoordinateOffset", {enlargement ? enlargement->offset[0] : 0.0f,
+                                                enlargement ? enlargement->offset[1] : 0.0f});
+        auto sampler = TwoInputShaderFilter::stageInputSampler(index, input);
+        sampler.linear = enlargement != nullptr;
+        return sampler;
+    }
     void willDraw(const platform::gl::FilterFrame& input) override {
         const auto size = imageSizeInPixels();
         writeUniform("imageSize", {static_cast<float>(size.width * input.renderScale),

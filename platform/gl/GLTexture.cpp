@@ -89,7 +89,7 @@ void GLTexture::setParameters(GLuint texture, const GLTextureParameters& p) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(p.wrapT));
 }
 
-GLTexture GLTexture::make(int width, int height, const std::uint8_t* rgba,
+GLTexture GLTexture::make(int width, int height, const void* pixels, GLenum type,
                           const GLTextureParameters& parameters) {
     auto group = preflight(width, height);
     if (!group) return {};
@@ -100,7 +100,9 @@ GLTexture GLTexture::make(int width, int height, const std::uint8_t* rgba,
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const auto internal =
+        static_cast<GLint>(parameters.internalFormat ? parameters.internalFormat : parameters.format);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, parameters.format, type, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return texture;
 }
@@ -122,11 +124,19 @@ GLTexture GLTexture::fromImage(const graphics::ImagePtr& image, int width, int h
         log::logf(log::Level::Error, "GLTexture: cannot upload an image at %d x %d", width, height);
         return {};
     }
-    return make(width, height, rgba.data(), parameters);
+    GLTextureParameters rgbaParameters = parameters; // the bytes above are in RGBA order
+    rgbaParameters.format = GL_RGBA;
+    rgbaParameters.internalFormat = 0;
+    return make(width, height, rgba.data(), GL_UNSIGNED_BYTE, rgbaParameters);
 }
 
 GLTexture GLTexture::create(int width, int height, const GLTextureParameters& parameters) {
-    return make(width, height, nullptr, parameters);
+    return make(width, height, nullptr, GL_UNSIGNED_BYTE, parameters);
+}
+
+GLTexture GLTexture::fromPixels(int width, int height, const void* pixels, GLenum type,
+                                const GLTextureParameters& parameters) {
+    return make(width, height, pixels, type, parameters);
 }
 
 void GLTexture::bindToUnit(int unit) const {

@@ -30,6 +30,11 @@ public:
                                const GLTextureParameters& parameters = {});
     // A texture of that size with undefined content (clear or draw it before reading).
     static GLTexture create(int width, int height, const GLTextureParameters& parameters = {});
+    // A texture of tightly packed `pixels` (nullptr: content undefined) in
+    // `parameters.format`, each channel of `type` (GL_UNSIGNED_BYTE, or GL_UNSIGNED_SHORT
+    // with internal format GL_RGBA16_EXT, say), row 0 first.
+    static GLTexture fromPixels(int width, int height, const void* pixels, GLenum type,
+                                const GLTextureParameters& parameters = {});
 
     // The RGBA bytes an upload hands GL (width x height x 4, tightly packed); empty for a
     // null image or a non-positive size.
@@ -50,7 +55,7 @@ public:
 private:
     GLTexture(gpu::GlName name, int width, int height)
         : m_name(std::move(name)), m_width(width), m_height(height) {}
-    static GLTexture make(int width, int height, const std::uint8_t* rgba,
+    static GLTexture make(int width, int height, const void* pixels, GLenum type,
                           const GLTextureParameters& parameters);
     gpu::GlName m_name;
     int m_width = 0;

@@ -23,6 +23,11 @@ struct GLTextureParameters {
     GLenum magFilter = GL_LINEAR;
     GLenum wrapS = GL_CLAMP_TO_EDGE;
     GLenum wrapT = GL_CLAMP_TO_EDGE;
+    // How texels are stored and handed over: GL_RGBA, or GL_BGRA_EXT (graphics::Image's own
+    // byte order, so uploads and read-backs of images need no channel swap).
+    GLenum format = GL_RGBA;
+    // The texture's sized internal format where it differs from `format` (0: the same).
+    GLenum internalFormat = 0;
 };
 
 } // namespace platform::gl

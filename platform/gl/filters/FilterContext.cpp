@@ -30,17 +30,53 @@ void main() {
 
 std::atomic<std::size_t> filterPassesDrawn{0};
 
+// "s<stage>_", the prefix of a stage's names in a program of several stages (built by
+// appending: GCC 12 misreads the chained operator+ as an overlapping copy).
+std::string filterStagePrefix(std::size_t stage) {
+    std::string prefix = "s";
+    prefix += std::to_string(stage);
+    prefix += '_';
+    return prefix;
+}
+
+GLTextureParameters filterSixteenBitParameters() {
+    GLTextureParameters parameters;
+    parameters.format = GL_RGBA;
+    parameters.internalFormat = GL_RGBA16_EXT;
+    return parameters;
+}
+
+// Draws the full-frame quad; drawQuad counts it as a pass.
+bool filterDrawQuad(FilterProgram& program) {
+    static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const GLint position = program.positionAttribute();
+    const GLint coordinate = program.texCoordAttribute();
+    if (position < 0) return false;
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(static_cast<GLuint>(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+    if (coordinate >= 0) {
+        glVertexAttribPointer(static_cast<GLuint>(coordinate), 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+        glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    return true;
+}
+
 std::size_t filterTargetBytes(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
 } // namespace
 
-FilterFramebuffer::FilterFramebuffer(GLRenderTarget target)
-    : m_target(std::move(target)), m_width(m_target.width()), m_height(m_target.height()) {}
+FilterFramebuffer::FilterFramebuffer(GLRenderTarget target, GLenum format)
+    : m_target(std::move(target)), m_width(m_target.width()), m_height(m_target.height()), m_format(format) {}
 
-FilterFramebuffer::FilterFramebuffer(GLTexture texture)
-    : m_texture(std::move(texture)), m_width(m_texture.width()), m_height(m_texture.height()) {}
+FilterFramebuffer::FilterFramebuffer(GLTexture texture, GLenum format)
+    : m_texture(std::move(texture)), m_width(m_texture.width()), m_height(m_texture.height()),
+      m_format(format) {}
 
 GLuint FilterFramebuffer::texture() const {
     return m_target.isValid() ? m_target.texture() : m_texture.name();
@@ -69,7 +105,36 @@ void FilterContext::ensureStarted() {
     std::string error;
     m_context = GLContext::create(GLRenderingAPI::OpenGLES2, nullptr, &error);
     m_available = m_context && GLContext::setCurrentContext(m_context);
-    if (!m_available) foundation::log::error("Filter engine: no GL context: " + error);
+    if (!m_available) {
+        foundation::log::error("Filter engine: no GL context: " + error);
+        return;
+    }
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const std::string names = extensions ? std::string(" ") + extensions + " " : std::string();
+    auto has = [&names](const char* name) {
+        return names.find(std::string(" ") + name + " ") != std::string::npos;
+    };
+    if (has("GL_EXT_texture_format_BGRA8888") && has("GL_EXT_read_format_bgra")) {
+        // Rendering into BGRA is not promised by every version of the extension: try it.
+        GLTextureParameters parameters;
+        parameters.format = GL_BGRA_EXT;
+        if (GLRenderTarget::create(1, 1, parameters).isComplete()) m_frameFormat = GL_BGRA_EXT;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (has("GL_EXT_texture_norm16")) {
+        GLTexture probe =
+            GLTexture::fromPixels(1, 1, nullptr, GL_UNSIGNED_SHORT, filterSixteenBitParameters());
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, probe.name(), 0);
+        m_sixteenBitTargets =
+            probe.isValid() && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
 }
 
 void FilterContext::run(const std::function<void()>& fn) {
@@ -110,10 +175,12 @@ std::shared_ptr<FilterFramebuffer> FilterContext::framebuffer(int width, int hei
         }
     }
     if (!target.isValid()) {
-        target = GLRenderTarget::create(width, height);
+        GLTextureParameters parameters;
+        parameters.format = m_frameFormat;
+        target = GLRenderTarget::create(width, height, parameters);
         if (!target.isValid()) return nullptr;
     }
-    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(target)),
+    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(target), m_frameFormat),
                                               [this](FilterFramebuffer* f) { recycle(f); });
 }
 
@@ -129,9 +196,9 @@ void FilterContext::enqueue(std::shared_ptr<FilterTarget> target, FilterFrame fr
     m_draining = false;
 }
 
-std::shared_ptr<FilterFramebuffer> FilterContext::textureFrame(GLTexture texture) {
+std::shared_ptr<FilterFramebuffer> FilterContext::textureFrame(GLTexture texture, GLenum format) {
     if (!texture.isValid()) return nullptr;
-    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(texture)),
+    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(texture), format),
                                               [this](FilterFramebuffer* f) {
                                                   std::unique_ptr<FilterFramebuffer> owned(f);
                                                   dispose(std::move(owned));
@@ -244,8 +311,7 @@ GLint FilterProgram::stageUniformLocation(std::size_t stage, const std::string& 
     auto& locations = m_stageLocations[stage];
     auto it = locations.find(name);
     if (it == locations.end())
-        it = locations.emplace(name, m_program.uniformLocation("s" + std::to_string(stage) + "_" + name))
-                 .first;
+        it = locations.emplace(name, m_program.uniformLocation(filterStagePrefix(stage) + name)).first;
     return it->second;
 }
 
@@ -325,9 +391,9 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     std::string source = "precision highp float;\nprecision highp sampler2D;\n"
                          "varying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
     std::string calls;
-    bool complete = !fragmentNames.empty();
+    bool complete = true;
     for (std::size_t i = 0; i < fragmentNames.size() && complete; ++i) {
-        const std::string prefix = "s" + std::to_string(i) + "_";
+        const std::string prefix = filterStagePrefix(i);
         const std::string declarations = filterStageDeclarations(shaderSource(fragmentNames[i]), prefix);
         if (declarations.empty()) {
             foundation::log::error("Filter engine: " + fragmentNames[i] + " has no per-pixel function");
@@ -343,7 +409,10 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     // a texel read and the arithmetic on it in half floats (a few hundredths of a level off,
     // a tenth or more after a lookup): every filter shader asks for high-precision samplers.
     // The input is 8-bit levels, snapped back to them all the same.
-    source += "void main() {\n    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) / 255.0;\n" +
+    source += "uniform vec2 sourceCoordinateScale;\nuniform vec2 sourceCoordinateOffset;\n"
+              "void main() {\n"
+              "    vec2 sourceCoordinate = texCoord * sourceCoordinateScale + sourceCoordinateOffset;\n"
+              "    vec4 c = floor(texture2D(sourceImage, sourceCoordinate) * 255.0 + 0.5) / 255.0;\n" +
               calls + "    gl_FragColor = c;\n}\n";
     slot = std::make_unique<FilterProgram>(
         complete ? GLProgram::fromSource(kFilterVertexSource, source, label) : GLProgram{});
@@ -357,26 +426,56 @@ FilterFrame FilterContext::resolve(FilterFrame frame) {
         names.push_back(stage->fragmentName);
     FilterProgram& stages = stagesProgram(names);
     if (!stages.isValid()) return {};
-    auto output = framebuffer(frame.framebuffer->width(), frame.framebuffer->height());
+    auto output = framebuffer(frame.width(), frame.height());
     if (!output) return {};
     output->bind();
     stages.use();
-    bindTexture(0, frame.framebuffer->texture(), true);
-    static const std::string kSourceSampler = "sourceImage";
+    const FilterEnlargement* enlargement = frame.enlargement.get();
+    // An enlarged frame is read bilinearly between its pixels; any other pixel for pixel.
+    bindTexture(0, frame.framebuffer->texture(), enlargement == nullptr);
+    static const std::string kSourceSampler = "sourceImage", kSourceScale = "sourceCoordinateScale",
+                             kSourceOffset = "sourceCoordinateOffset";
     glUniform1i(stages.uniformLocation(kSourceSampler), 0);
+    glUniform2f(stages.uniformLocation(kSourceScale), enlargement ? enlargement->scale[0] : 1.0f,
+                enlargement ? enlargement->scale[1] : 1.0f);
+    glUniform2f(stages.uniformLocation(kSourceOffset), enlargement ? enlargement->offset[0] : 0.0f,
+                enlargement ? enlargement->offset[1] : 0.0f);
     int unit = 1;
     for (std::size_t i = 0; i < frame.stages.size(); ++i) {
         for (const auto& [name, value] : frame.stages[i]->uniforms)
             value.upload(stages.stageUniformLocation(i, name));
         for (const auto& sampler : frame.stages[i]->samplers) {
-            bindTexture(unit, sampler.texture, true);
+            bindTexture(unit, sampler.texture, !sampler.linear);
             glUniform1i(stages.stageUniformLocation(i, sampler.name), unit);
             ++unit;
         }
     }
     drawQuad(stages);
     glActiveTexture(GL_TEXTURE0);
-    return {output, frame.renderScale, {}};
+    return {output, frame.renderScale, {}, nullptr};
+}
+
+GLTexture FilterContext::sixteenBitCopy(const FilterFramebuffer& frame) {
+    if (!m_sixteenBitTargets) return {};
+    FilterProgram& copy = stagesProgram({});
+    if (!copy.isValid()) return {};
+    GLTexture texture = GLTexture::fromPixels(frame.width(), frame.height(), nullptr, GL_UNSIGNED_SHORT,
+                                              filterSixteenBitParameters());
+    if (!texture.isValid()) return {};
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
+    glViewport(0, 0, frame.width(), frame.height());
+    copy.use();
+    bindTexture(0, frame.texture(), true);
+    glUniform1i(copy.uniformLocation("sourceImage"), 0);
+    glUniform2f(copy.uniformLocation("sourceCoordinateScale"), 1.0f, 1.0f);
+    glUniform2f(copy.uniformLocation("sourceCoordinateOffset"), 0.0f, 0.0f);
+    filterDrawQuad(copy); // preparing a table, not a pass of a frame
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &target);
+    return texture;
 }
 
 void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
@@ -388,41 +487,74 @@ void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
 }
 
 void FilterContext::drawQuad(FilterProgram& program) {
-    static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    static const GLfloat coordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    const GLint position = program.positionAttribute();
-    const GLint coordinate = program.texCoordAttribute();
-    if (position < 0) return;
-    glDisable(GL_BLEND);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(static_cast<GLuint>(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glEnableVertexAttribArray(static_cast<GLuint>(position));
-    if (coordinate >= 0) {
-        glVertexAttribPointer(static_cast<GLuint>(coordinate), 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-        glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
-    }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++filterPassesDrawn;
+    if (filterDrawQuad(program)) ++filterPassesDrawn;
 }
+
+std::shared_ptr<FilterFramebuffer> FilterContext::uploadImage(const graphics::ImagePtr& image) {
+    if (!m_available || !image) return nullptr;
+    const graphics::ImagePtr upright = graphics::ImageUtils::drawUpright(image);
+    if (!upright) return nullptr;
+    const int w = upright->pixelWidth(), h = upright->pixelHeight();
+    if (m_frameFormat != GL_BGRA_EXT)
+        return textureFrame(
+            GLTexture::fromImage(upright, w, h, GLAlphaFormat::Unpremultiplied, GLRowOrder::TopDown),
+            GL_RGBA);
+    GLTextureParameters parameters;
+    parameters.format = GL_BGRA_EXT;
+    // Premultiplied and straight colour are the same bytes where every pixel is opaque.
+    if (graphics::ImageUtils::isOpaque(*upright))
+        return textureFrame(GLTexture::fromPixels(w, h, upright->data(), GL_UNSIGNED_BYTE, parameters),
+                            GL_BGRA_EXT);
+    const auto straight = graphics::ImageUtils::unpremultipliedBGRA(*upright);
+    return textureFrame(GLTexture::fromPixels(w, h, straight.data(), GL_UNSIGNED_BYTE, parameters),
+                        GL_BGRA_EXT);
+}
+
+namespace {
+
+// Binds a framebuffer whose colour attachment is the frame's texture; returns the one it
+// made for a source texture (0 for a rendered frame), to be deleted after the read.
+GLuint filterBindForReading(const FilterFramebuffer& frame) {
+    if (frame.framebuffer()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer());
+        return 0;
+    }
+    GLuint temporary = 0;
+    glGenFramebuffers(1, &temporary);
+    glBindFramebuffer(GL_FRAMEBUFFER, temporary);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.texture(), 0);
+    return temporary;
+}
+
+void filterEndReading(GLuint temporary) {
+    if (temporary) glDeleteFramebuffers(1, &temporary);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
 
 graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {
     const int w = frame.width(), h = frame.height();
     if (w <= 0 || h <= 0) return nullptr;
-    GLuint temporary = 0;
-    if (frame.framebuffer()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer());
-    } else {
-        glGenFramebuffers(1, &temporary);
-        glBindFramebuffer(GL_FRAMEBUFFER, temporary);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.texture(), 0);
-    }
-    auto rgba = graphics::Image::allocatePixels(w, h);
+    const GLuint temporary = filterBindForReading(frame);
+    auto pixels = graphics::Image::allocatePixels(w, h);
+    const bool bgra = frame.format() == GL_BGRA_EXT;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
-    if (temporary) glDeleteFramebuffers(1, &temporary);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A read in the frame's own texel order is a plain copy.
+    glReadPixels(0, 0, w, h, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+    filterEndReading(temporary);
+    std::uint8_t* px = pixels.get();
+    if (bgra) {
+        // Straight BGRA, top row first: only pixels that are not opaque change.
+        auto image = graphics::Image::adopt(w, h, std::move(pixels));
+        if (!graphics::ImageUtils::isOpaque(*image))
+            graphics::ImageUtils::parallelRows(h, [px, w](int y0, int y1) {
+                graphics::ImageUtils::premultiplyInPlace(px + static_cast<std::size_t>(y0) * w * 4,
+                                                         static_cast<std::size_t>(y1 - y0) * w);
+            });
+        return image;
+    }
     // Straight RGBA, top row first, into premultiplied BGRA in place.
-    std::uint8_t* px = rgba.get();
     graphics::ImageUtils::parallelRows(h, [px, w](int y0, int y1) {
         for (std::size_t i = static_cast<std::size_t>(y0) * w * 4, end = static_cast<std::size_t>(y1) * w * 4;
              i < end; i += 4) {
@@ -439,7 +571,7 @@ graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {
             }
         }
     });
-    return graphics::Image::adopt(w, h, std::move(rgba));
+    return graphics::Image::adopt(w, h, std::move(pixels));
 }
 
 } // namespace platform::gl

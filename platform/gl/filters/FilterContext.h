@@ -42,16 +42,18 @@ class FilterTarget;
 
 // One frame's pixels on the GL thread: a texture, and the framebuffer that renders into it
 // when the frame was rendered (a source's texture has none). Row 0 of the texture is the
-// image's top row, so texture coordinate v grows downward like image coordinates.
+// image's top row, so texture coordinate v grows downward like image coordinates. Texels
+// are stored in `format` (GL_BGRA_EXT, the images' own byte order, where the driver has it).
 class FilterFramebuffer {
 public:
-    FilterFramebuffer(GLRenderTarget target);
-    FilterFramebuffer(GLTexture texture);
+    FilterFramebuffer(GLRenderTarget target, GLenum format);
+    FilterFramebuffer(GLTexture texture, GLenum format);
     FilterFramebuffer(const FilterFramebuffer&) = delete;
     FilterFramebuffer& operator=(const FilterFramebuffer&) = delete;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    GLenum format() const { return m_format; }
     GLuint texture() const;
     GLuint framebuffer() const { return m_target.framebuffer(); }
     // Binds the framebuffer and sets the viewport to the whole frame.
@@ -65,6 +67,7 @@ private:
     GLTexture m_texture;
     int m_width = 0;
     int m_height = 0;
+    GLenum m_format = GL_RGBA;
 };
 
 // A uniform value as a filter stores it.
@@ -85,21 +88,37 @@ struct FilterStage {
         std::string name;
         GLuint texture = 0;
         std::shared_ptr<const void> keepAlive;
+        bool linear = false; // bilinear reads (whole-pixel reads take nearest)
     };
     std::string fragmentName;
     std::vector<std::pair<std::string, FilterUniform>> uniforms;
     std::vector<Sampler> samplers;
 };
 
+// A frame held reduced: its framebuffer is a smaller copy that stands for `width` x
+// `height` pixels, each read bilinearly at texCoord * scale + offset (a large blur ends this
+// way, so its enlargement costs no pass of its own: it is read where the frame is used).
+struct FilterEnlargement {
+    int width = 0;
+    int height = 0;
+    float scale[2] = {1.0f, 1.0f};
+    float offset[2] = {0.0f, 0.0f};
+};
+
 // What flows from a source through the filters: the pixels, how many of them there are for
 // each pixel of the full photo (pixel-unit parameters are multiplied by it), and the
-// per-pixel stages still to run on them (see FilterContext::resolve).
+// per-pixel stages still to run on them (see FilterContext::resolve), or the enlargement
+// still to apply.
 struct FilterFrame {
     std::shared_ptr<FilterFramebuffer> framebuffer;
     double renderScale = 1.0;
     std::vector<std::shared_ptr<const FilterStage>> stages;
+    std::shared_ptr<const FilterEnlargement> enlargement;
     explicit operator bool() const { return static_cast<bool>(framebuffer); }
-    bool isPending() const { return !stages.empty(); }
+    bool isPending() const { return !stages.empty() || enlargement; }
+    // The size the frame stands for.
+    int width() const { return enlargement ? enlargement->width : framebuffer ? framebuffer->width() : 0; }
+    int height() const { return enlargement ? enlargement->height : framebuffer ? framebuffer->height() : 0; }
 };
 
 // A program shared by the filters that draw with it, with its uniform and attribute
@@ -155,19 +174,36 @@ public:
     // ---- for filters, on the GL thread
     // An RGBA8 frame of that size; it goes back to the cache when the last holder lets go.
     std::shared_ptr<FilterFramebuffer> framebuffer(int width, int height);
-    // Wraps an uploaded texture as a frame (deleted on the GL thread when let go).
-    std::shared_ptr<FilterFramebuffer> textureFrame(GLTexture texture);
+    // Wraps an uploaded texture of texels in `format` as a frame (deleted on the GL thread
+    // when let go).
+    std::shared_ptr<FilterFramebuffer> textureFrame(GLTexture texture, GLenum format = GL_RGBA);
+    // The texel format frames are made in: GL_BGRA_EXT where the driver can render, upload
+    // and read it (then images go in and out as they are stored, without a channel swap),
+    // GL_RGBA otherwise.
+    GLenum frameFormat() const { return m_frameFormat; }
+    // Whether textures of 16 bits a channel can be drawn into and read bilinearly.
+    bool hasSixteenBitTargets() const { return m_sixteenBitTargets; }
+    // A copy of the frame's levels in a texture of its size with 16 bits a channel (level k
+    // is 257 k there, exactly), drawn on the GL thread. A driver filters such a texture in
+    // float, so its bilinear reads are not limited to 8-bit weights as an 8-bit texture's
+    // may be. Not counted as a pass. Invalid without hasSixteenBitTargets().
+    GLTexture sixteenBitCopy(const FilterFramebuffer& frame);
+    // An upright image's pixels as a frame of straight colour in frameFormat(): an opaque
+    // image's stored bytes are uploaded as they are.
+    std::shared_ptr<FilterFramebuffer> uploadImage(const graphics::ImagePtr& image);
     // The process's program of the shared vertex stage and
     // resources/shaders/filters/<name>.fsh (invalid, and logged once, when the source is
     // missing or does not build). `defines` ("#define NAME value" lines) go before the
     // source; each distinct text is its own program, built once.
     FilterProgram& program(const std::string& fragmentName, const std::string& defines = {});
     // The process's program that runs the `filterPixel` functions of these shaders one
-    // after another on `sourceImage`: stage i's uniforms and samplers are named
-    // "s<i>_<name>".
+    // after another on `sourceImage` (read at texCoord * sourceCoordinateScale +
+    // sourceCoordinateOffset): stage i's uniforms and samplers are named "s<i>_<name>". No
+    // shaders: a copy (of an enlarged frame).
     FilterProgram& stagesProgram(const std::vector<std::string>& fragmentNames);
-    // The frame with its stages drawn (one pass into a new frame of its size); a frame
-    // without stages as it is; an empty frame when the pass cannot be drawn.
+    // The frame with its stages drawn and its enlargement applied (one pass into a new frame
+    // of its size); a frame without either as it is; an empty frame when the pass cannot be
+    // drawn.
     FilterFrame resolve(FilterFrame frame);
     // Draws the full-frame quad with `program` (already in use): attribute "position" in
     // -1..1 and "inputTexCoord" in 0..1, v downward.
@@ -206,6 +242,8 @@ private:
     std::shared_ptr<GLContext> m_context;
     bool m_started = false;
     bool m_available = false;
+    GLenum m_frameFormat = GL_RGBA;
+    bool m_sixteenBitTargets = false;
 
     struct PendingFrame {
         std::shared_ptr<FilterTarget> target;

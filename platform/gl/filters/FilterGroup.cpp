@@ -43,7 +43,7 @@ std::shared_ptr<FilterOutput> FilterGroup::terminalFilter() {
 
 void FilterGroup::newFrame(FilterFrame frame, int textureIndex) {
     if (!frame) return;
-    const int w = frame.framebuffer->width(), h = frame.framebuffer->height();
+    const int w = frame.width(), h = frame.height();
     if ((w != m_inputWidth || h != m_inputHeight) && w > 0 && h > 0) {
         m_inputWidth = w;
         m_inputHeight = h;

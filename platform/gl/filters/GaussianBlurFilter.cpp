@@ -94,16 +94,15 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     const FilterFramebuffer& source = *input.framebuffer;
     const int w = source.width(), h = source.height();
     const double sigma = std::min(m_radius.load() * input.renderScale, kBlurMaxSigma);
-    auto output = context.framebuffer(w, h);
-    if (!output) return {};
     const int f = reductionFactor(sigma);
     if (f == 1) {
+        auto output = context.framebuffer(w, h);
+        if (!output) return {};
         separable(source, *output, sigma);
-        return {output, input.renderScale, {}};
+        return {output, input.renderScale, {}, nullptr};
     }
     FilterProgram& reduce = reduceProgram(f / 2);
-    if (!m_enlarge) m_enlarge = &context.program("gaussianEnlarge");
-    if (!reduce.isValid() || !m_enlarge->isValid()) return {};
+    if (!reduce.isValid()) return {};
     const int margin = 1;
     const int rw = (w + f - 1) / f + 2 * margin, rh = (h + f - 1) / f + 2 * margin;
     auto reduced = context.framebuffer(rw, rh);
@@ -124,17 +123,15 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     separable(*reduced, *blurred, reducedSigma);
     reduced.reset();
 
-    output->bind();
-    m_enlarge->use();
-    FilterContext::bindTexture(0, blurred->texture(), false);
-    glUniform1i(m_enlarge->uniformLocation("sourceImage"), 0);
-    glUniform2f(m_enlarge->uniformLocation("coordinateScale"),
-                static_cast<float>(double(w) / (double(f) * rw)),
-                static_cast<float>(double(h) / (double(f) * rh)));
-    glUniform2f(m_enlarge->uniformLocation("coordinateOffset"), static_cast<float>(double(margin) / rw),
-                static_cast<float>(double(margin) / rh));
-    FilterContext::drawQuad(*m_enlarge);
-    return {output, input.renderScale, {}};
+    // The bilinear enlargement is left to whoever reads the frame (see FilterEnlargement).
+    auto enlargement = std::make_shared<FilterEnlargement>();
+    enlargement->width = w;
+    enlargement->height = h;
+    enlargement->scale[0] = static_cast<float>(double(w) / (double(f) * rw));
+    enlargement->scale[1] = static_cast<float>(double(h) / (double(f) * rh));
+    enlargement->offset[0] = static_cast<float>(double(margin) / rw);
+    enlargement->offset[1] = static_cast<float>(double(margin) / rh);
+    return {blurred, input.renderScale, {}, std::move(enlargement)};
 }
 
 } // namespace platform::gl

@@ -6,7 +6,9 @@
 // frame by a power of two f (keeping a reduced sigma of at least 4), blurs the reduced copy
 // at sqrt(sigma^2 - f^2/4) / f (the box reduction and the bilinear enlargement add
 // f^2/4 of variance) and enlarges it again, as the GPU module's blur does. The reduced copy
-// has a one-pixel margin holding the reduction of the edge-replicated frame.
+// has a one-pixel margin holding the reduction of the edge-replicated frame. The blurred
+// reduced copy is handed on as it is, with its enlargement (see FilterEnlargement) for the
+// next pass to read it through.
 
 #include "platform/gl/filters/ShaderFilter.h"
 
@@ -41,7 +43,6 @@ private:
     std::atomic<double> m_radius{0.0};
     FilterProgram* m_taps[33] = {};
     FilterProgram* m_reduce[17] = {};
-    FilterProgram* m_enlarge = nullptr;
 };
 
 } // namespace platform::gl

@@ -99,20 +99,24 @@ FilterFrame ShaderFilter::addStage(FilterFrame* inputs) {
     auto& context = FilterContext::shared();
     if (readsNeighbours()) inputs[0] = context.resolve(std::move(inputs[0]));
     for (int i = 1; i < m_inputCount; ++i)
-        inputs[i] = context.resolve(std::move(inputs[i]));
+        if (!(readsEnlargedInput(i) && inputs[i].stages.empty()))
+            inputs[i] = context.resolve(std::move(inputs[i]));
     for (int i = 0; i < m_inputCount; ++i)
         if (!inputs[i]) return {};
     willDraw(inputs[0]);
     auto stage = std::make_shared<FilterStage>();
     stage->fragmentName = m_fragmentName;
-    stage->uniforms.assign(m_uniforms.begin(), m_uniforms.end());
     for (int i = 1; i < m_inputCount; ++i)
-        stage->samplers.push_back(
-            {kShaderFilterSamplers[i], inputs[i].framebuffer->texture(), inputs[i].framebuffer});
+        stage->samplers.push_back(stageInputSampler(i, inputs[i]));
     addStageSamplers(*stage);
+    stage->uniforms.assign(m_uniforms.begin(), m_uniforms.end());
     FilterFrame output = std::move(inputs[0]);
     output.stages.push_back(std::move(stage));
     return output;
+}
+
+FilterStage::Sampler ShaderFilter::stageInputSampler(int index, const FilterFrame& input) {
+    return {kShaderFilterSamplers[index], input.framebuffer->texture(), input.framebuffer};
 }
 
 FilterFrame ShaderFilter::render(const FilterFrame* inputs) {
@@ -132,7 +136,7 @@ FilterFrame ShaderFilter::render(const FilterFrame* inputs) {
         value.upload(m_program->uniformLocation(name));
     FilterContext::drawQuad(*m_program);
     glActiveTexture(GL_TEXTURE0);
-    return {output, first.renderScale, {}};
+    return {output, first.renderScale, {}, nullptr};
 }
 
 } // namespace platform::gl

@@ -64,6 +64,15 @@ protected:
     virtual void willDraw(const FilterFrame& input) { (void)input; }
     // Textures of the filter's own a per-pixel stage reads (named by sampler uniform).
     virtual void addStageSamplers(FilterStage& stage) { (void)stage; }
+    // What a per-pixel stage reads for input `index` (1): by default the input's frame,
+    // whole pixels, as `secondImage`. It may write uniforms (writeUniform) for the stage.
+    virtual FilterStage::Sampler stageInputSampler(int index, const FilterFrame& input);
+    // Whether the stage reads input `index` (1) enlarged itself (see FilterEnlargement):
+    // then a reduced frame is handed to stageInputSampler as it is instead of drawn first.
+    virtual bool readsEnlargedInput(int index) const {
+        (void)index;
+        return false;
+    }
     // Draws the output for `inputs` (inputCount of them, without stages) with the program
     // in use. Multi-pass filters override it.
     virtual FilterFrame render(const FilterFrame* inputs);

@@ -46,8 +46,7 @@ std::shared_ptr<FilterFramebuffer> StillImageSource::frameForSize(int width, int
     graphics::ImagePtr pixels = graphics::ImageUtils::drawUpright(m_image);
     if (!full && pixels) pixels = graphics::ImageUtils::resize(pixels, width, height);
     if (!pixels) return nullptr;
-    slot = context.textureFrame(
-        GLTexture::fromImage(pixels, width, height, GLAlphaFormat::Unpremultiplied, GLRowOrder::TopDown));
+    slot = context.uploadImage(pixels);
     return slot;
 }
 
@@ -56,7 +55,7 @@ void StillImageSource::processImage() {
         if (!m_image || !FilterContext::shared().isAvailable()) return;
         auto frame = frameForSize(m_renderWidth, m_renderHeight);
         if (!frame) return;
-        deliver({frame, static_cast<double>(m_renderWidth) / m_width, {}});
+        deliver({frame, static_cast<double>(m_renderWidth) / m_width, {}, nullptr});
     });
 }
 

@@ -16,14 +16,12 @@ vec4 filterPixel(vec4 c) {
     if (luminance <= 0.0) {
         return vec4(0.0, 0.0, 0.0, c.a);
     }
-    float shadow = clamp(pow(luminance, 1.0 / (shadows + 1.0)) - 0.76 * pow(luminance, 2.0 / (shadows + 1.0)) -
-                             luminance,
-                         0.0, 1.0);
-    float inverse = max(1.0 - luminance, 0.0);
-    float highlight = clamp(1.0 - (pow(inverse, 1.0 / (2.0 - highlights)) -
-                                   0.8 * pow(inverse, 2.0 / (2.0 - highlights))) -
-                                luminance,
-                            -1.0, 0.0);
+    // x^(2/k) is the square of x^(1/k): two powers a pixel instead of four.
+    float shadowPower = pow(luminance, 1.0 / (shadows + 1.0));
+    float shadow = clamp(shadowPower - 0.76 * shadowPower * shadowPower - luminance, 0.0, 1.0);
+    float highlightPower = pow(max(1.0 - luminance, 0.0), 1.0 / (2.0 - highlights));
+    float highlight =
+        clamp(1.0 - (highlightPower - 0.8 * highlightPower * highlightPower) - luminance, -1.0, 0.0);
     return vec4((luminance + shadow + highlight) * c.rgb / luminance, c.a);
 }
 

@@ -1,6 +1,7 @@
 // The photo editor's selective focus: keeps a circle sharp and blurs the rest.
-// sourceImage is the sharp frame, secondImage its blurred copy; S = imageSize (pixels of
-// the frame drawn), (u, v) = texCoord:
+// sourceImage is the sharp frame, secondImage its blurred copy (a large blur's reduced copy,
+// read bilinearly at texCoord * secondCoordinateScale + secondCoordinateOffset; scale 1 and
+// offset 0 otherwise); S = imageSize (pixels of the frame drawn), (u, v) = texCoord:
 //   p = S (u, v); c = S * excludeCirclePoint; d = |c - p|
 //   R = S.x * excludeCircleRadius; B = S.x * excludeBlurSize
 //   d >= R: blurred; d <= B: sharp; between: f = 0.2 + 0.8 (d - B) / (R - B),
@@ -16,9 +17,11 @@ uniform vec2 excludeCirclePoint;
 uniform float excludeCircleRadius;
 uniform float excludeBlurSize;
 uniform vec2 imageSize;
+uniform vec2 secondCoordinateScale;
+uniform vec2 secondCoordinateOffset;
 
 vec4 filterPixel(vec4 sharp) {
-    vec4 blurred = texture2D(secondImage, texCoord);
+    vec4 blurred = texture2D(secondImage, texCoord * secondCoordinateScale + secondCoordinateOffset);
     vec2 p = imageSize * texCoord;
     vec2 c = imageSize * excludeCirclePoint;
     float d = distance(c, p);

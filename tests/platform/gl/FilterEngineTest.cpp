@@ -416,6 +416,44 @@ TEST_F(FilterEngineTest, CaptureIsUprightAndFiltersAtDefaultsHandTheFrameOn) {
     }
 }
 
+TEST_F(FilterEngineTest, TranslucentPixelsKeepTheirStraightColourThroughTheEngine) {
+    // Frames hold straight colour while images are premultiplied: the upload and the
+    // read-back convert only the pixels that are not opaque, opaque ones go through as
+    // stored. Every alpha level with distinct colours, one row fully opaque.
+    const int w = 64, h = 8;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            const unsigned a = y == 0 ? 255u : static_cast<unsigned>((x * 4 + y * 37) % 256);
+            const unsigned straight[3] = {(x * 13u + 40) % 256, (y * 31u + x * 3) % 256,
+                                          (255u - x * 4) % 256};
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>((straight[c] * a + 127) / 255);
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    const ImagePtr image = Image::create(w, h, px);
+    auto brighter = std::make_shared<BrightnessFilter>();
+    brighter->setBrightness(0.2f);
+    const auto expected = filterref::toImage(filterref::brightness(filterref::fromImage(image), 0.2f));
+    auto out = through(image, brighter);
+    ASSERT_TRUE(out);
+    int worst = 0;
+    for (std::size_t i = 0; i < px.size(); ++i)
+        worst = std::max(worst, std::abs(int(out->data()[i]) - int(expected->data()[i])));
+    EXPECT_LE(worst, 1);
+    // The source's own frame read back unchanged: the round trip is exact to a level.
+    auto source = StillImageSource::create(image);
+    source->useNextFrameForImageCapture();
+    source->processImage();
+    auto same = source->imageFromCurrentFramebuffer();
+    ASSERT_TRUE(same);
+    worst = 0;
+    for (std::size_t i = 0; i < px.size(); ++i)
+        worst = std::max(worst, std::abs(int(same->data()[i]) - int(px[i])));
+    EXPECT_LE(worst, 1);
+}
+
 TEST_F(FilterEngineTest, ReducedRenderSizeScalesPixelUnitParameters) {
     const ImagePtr photo = filterref::photoLike(128, 96);
     auto source = StillImageSource::create(photo);
