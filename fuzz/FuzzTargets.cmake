@@ -3,7 +3,7 @@
 set(TINTORA_FUZZ_TARGETS
     image_decode plist_xml plist_binary json_value keyed_archive geometry_strings deep_link
     realtime_snapshot store_open zip_unpack collage_templates tflite_model)
-set(TINTORA_FUZZ_LIBS_image_decode platform_graphics)
+set(TINTORA_FUZZ_LIBS_image_decode platform_graphics platform_foundation)
 set(TINTORA_FUZZ_LIBS_plist_xml platform_foundation)
 set(TINTORA_FUZZ_LIBS_plist_binary platform_foundation)
 set(TINTORA_FUZZ_LIBS_json_value platform_foundation)
