@@ -319,6 +319,18 @@ private:
         }
         return &m_consts.emplace(index, std::move(c)).first->second;
     }
+    // A constant that holds counts or axes (stored as integers or as floats): every value must be a
+    // whole number an int holds, so that NaN or 1e20 is refused rather than converted.
+    static std::vector<int> wholeNumbers(const TfliteConst& c, const char* what) {
+        std::vector<int> out;
+        out.reserve(c.values.size());
+        for (float v : c.values) {
+            if (!(v >= -65536.f && v <= 65536.f) || v != std::floor(v))
+                tfliteFail(std::string(what) + " holds a value that is not a whole number");
+            out.push_back(static_cast<int>(v));
+        }
+        return out;
+    }
     const TfliteConst& requireConstant(int index, const char* what) {
         const TfliteConst* c = constant(index);
         if (!c) tfliteFail(std::string(what) + " '" + tensor(index).name + "' is not a constant");
@@ -541,8 +553,7 @@ private:
         case kTfMean: {
             shape4(in[0]);
             if (in.size() != 2) tfliteFail("MEAN needs its axes");
-            const TfliteConst& axes = requireConstant(in[1], "MEAN axes");
-            std::vector<int> a(axes.values.begin(), axes.values.end());
+            std::vector<int> a = wholeNumbers(requireConstant(in[1], "MEAN axes"), "MEAN axes");
             std::sort(a.begin(), a.end());
             if (a != std::vector<int>{1, 2} || tensor(out).shape.size() != 4)
                 tfliteFail("MEAN over other axes than height and width");
@@ -580,13 +591,13 @@ private:
         case kTfResizeBilinear: {
             shape4(in[0]);
             if (in.size() != 2) tfliteFail("RESIZE_BILINEAR needs its size");
-            const TfliteConst& size = requireConstant(in[1], "RESIZE_BILINEAR size");
-            if (size.values.size() != 2 || size.values[0] < 1 || size.values[1] < 1 ||
-                size.values[0] > 16384 || size.values[1] > 16384)
+            const auto size =
+                wholeNumbers(requireConstant(in[1], "RESIZE_BILINEAR size"), "RESIZE_BILINEAR size");
+            if (size.size() != 2 || size[0] < 1 || size[1] < 1 || size[0] > 16384 || size[1] > 16384)
                 tfliteFail("RESIZE_BILINEAR has a bad size");
             p.set("interpolation", "bilinear");
-            p.set("height", static_cast<int>(size.values[0]));
-            p.set("width", static_cast<int>(size.values[1]));
+            p.set("height", size[0]);
+            p.set("width", size[1]);
             p.set("align_corners", m_r.scalar<std::uint8_t>(options, 2, 0) != 0);
             p.set("half_pixel_centers", m_r.scalar<std::uint8_t>(options, 3, 0) != 0);
             addLayer(p, "Resize", {in[0]}, out);

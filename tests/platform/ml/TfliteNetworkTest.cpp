@@ -371,6 +371,13 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
     ModelBuilder custom;
     const int in = custom.tensor({1, kH, kW, kC}), out = custom.tensor({1, kH, kW, kC});
     custom.op(32, {in}, out, nullptr, 0, "MaxPoolingWithArgmax2D", {1, 2, 3});
+    // Sizes and axes held as floats that no int can hold.
+    ModelBuilder nanResize;
+    const int rIn = nanResize.tensor({1, kH, kW, kC}), rOut = nanResize.tensor({1, kH * 2, kW * 2, kC});
+    nanResize.op(23, {rIn, nanResize.constant({2}, {NAN, NAN})}, rOut);
+    ModelBuilder hugeAxes;
+    const int mIn = hugeAxes.tensor({1, kH, kW, kC}), mOut = hugeAxes.tensor({1, 1, 1, kC});
+    hugeAxes.op(40, {mIn, hugeAxes.constant({2}, {1e20f, 2.f})}, mOut);
     struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -381,6 +388,10 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
         {"unsupported operator", tinyConvModel(25), "unsupported operator #25"},
         {"unsupported custom operator", custom.finish(in, out),
          "unsupported custom operator 'MaxPoolingWithArgmax2D'"},
+        {"resize to a NaN size", nanResize.finish(rIn, rOut),
+         "RESIZE_BILINEAR size holds a value that is not"},
+        {"mean over axis 1e20", hugeAxes.finish(mIn, mOut),
+         "MEAN axes holds a value that is not a whole number"},
         {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2),
          "out of bounds"},
     };
