@@ -17,6 +17,12 @@ namespace log = platform::foundation::log;
 
 namespace {
 
+// What one run of a loaded network may take. The person models need about 30 MB and 1.3 GFLOP
+// at their own input size; these leave room for larger models and refuse files whose shapes
+// alone would exhaust a phone.
+constexpr std::uint64_t kTfliteMaxRunFloats = std::uint64_t{1} << 28; // 1 GB of tensors
+constexpr std::int64_t kTfliteMaxRunFlops = std::int64_t{50} * 1000 * 1000 * 1000;
+
 struct TfliteLoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -690,6 +696,29 @@ std::shared_ptr<TfliteNetwork> TfliteNetwork::loadBytes(const std::vector<std::u
         impl->net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
         impl->net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
         impl->outputName = builder.outputName();
+        // The file's shapes decide what one run costs, and a file of a few hundred bytes can ask
+        // for gigabytes or hours: both are worked out from the shapes before a run allocates.
+        // (Counted here in 64 bits: OpenCV's own memory estimate overflows on such shapes.)
+        const cv::dnn::MatShape nchw{1, inputShape[3], inputShape[1], inputShape[2]};
+        std::vector<int> layerIds;
+        std::vector<std::vector<cv::dnn::MatShape>> layerInputs, layerOutputs;
+        impl->net.getLayersShapes(nchw, layerIds, layerInputs, layerOutputs);
+        std::uint64_t runFloats = 0;
+        for (const auto& outputs : layerOutputs)
+            for (const auto& shape : outputs) {
+                std::uint64_t n = 1;
+                for (int d : shape) {
+                    if (d < 0 || d > (1 << 20))
+                        throw TfliteLoadError("the network makes a tensor of a bad size");
+                    n *= static_cast<std::uint64_t>(d);
+                    if (n > kTfliteMaxRunFloats) break;
+                }
+                runFloats += std::min<std::uint64_t>(n, kTfliteMaxRunFloats + 1);
+            }
+        if (runFloats > kTfliteMaxRunFloats)
+            throw TfliteLoadError("the network needs too much memory to run");
+        if (impl->net.getFLOPS(nchw) > kTfliteMaxRunFlops)
+            throw TfliteLoadError("the network needs too much work to run");
         auto network = std::shared_ptr<TfliteNetwork>(new TfliteNetwork(std::move(impl)));
         network->m_inH = inputShape[1];
         network->m_inW = inputShape[2];
