@@ -119,6 +119,15 @@ const Seed kSeeds[] = {
          m.op(14, {big}, out);
          return out;
      }},
+    {"float-size-and-axes", // counts and axes may be stored as floats too
+     [](ModelBuilder& m, int in) {
+         const int size = m.constant({2}, {kSeedH * 2.f, kSeedW * 2.f});
+         const int big = m.tensor({1, kSeedH * 2, kSeedW * 2, kSeedC});
+         m.op(23, {in, size}, big);
+         const int axes = m.constant({2}, {2.f, 1.f}), out = m.tensor({1, 1, 1, kSeedC});
+         m.op(40, {big, axes}, out);
+         return out;
+     }},
 };
 
 } // namespace
