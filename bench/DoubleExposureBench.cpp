@@ -8,10 +8,12 @@
 //                           picture where they landed, the tinted picture at the size the
 //                           screen shows, the loupe, present) against a CPU loop of the same
 //                           work;
-//   dexp_open_close       — five open/close cycles of the canvas: resident and texture memory
-//                           left behind (counters; no timing goal). The screens' own figures
-//                           (memory above home, the mask editor over it) are in
-//                           EditorMemoryBench.
+//   dexp_open_close       — five open/close cycles of the canvas, each closed as its screen
+//                           closes (EffectEditorKit::releaseMemoryOfClosedScreen, the main
+//                           queue run): resident and texture memory left behind, read with
+//                           the allocator trimmed at the start and the end (counters; no
+//                           timing goal). The screens' own figures (memory above home, the
+//                           mask editor over it) are in EditorMemoryBench.
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them. The GPU runs
 // on llvmpipe, on the same cores as the CPU peers: the thread counts are printed as counters.
 
@@ -19,7 +21,9 @@
 #include "effects/DoubleExpoMetalCanvasView.h"
 #include "effects/MaskEditingMetalView.h"
 #include "effects/RenderingResources.h"
+#include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/EraseCanvasView.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
@@ -28,6 +32,8 @@
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #if __has_include(<opencv2/core.hpp>)
 #include <opencv2/core.hpp>
@@ -300,9 +306,16 @@ void MaskMoveCpu(benchmark::State& state) {
 }
 BENCHMARK(MaskMoveCpu)->Name("mask_move/peer-cpu")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Resident memory once queued work has run and the allocator has handed its free pages back.
+double settledResidentMegabytes() {
+    platform::foundation::dispatch::settle();
+    malloc_trim(0);
+    return residentMegabytes();
+}
+
 void DexpOpenClose(benchmark::State& state) {
     if (!RenderingResources::shared().device) return state.SkipWithError("no GPU");
-    const double startMb = residentMegabytes();
+    const double startMb = settledResidentMegabytes();
     const auto startTextures = platform::gpu::liveTextureStatistics().liveTextures;
     double peakMb = startMb;
     for (auto _ : state) {
@@ -315,10 +328,14 @@ void DexpOpenClose(benchmark::State& state) {
             // The cycle's own photo: the shared benchmark model would stay as if left behind.
             auto mask = maskCanvas(model->originalImage());
             peakMb = std::max(peakMb, residentMegabytes());
+            EffectEditorKit::releaseMemoryOfClosedScreen();
         }
     }
+    platform::foundation::dispatch::settle();
+    const double untrimmedEndMb = residentMegabytes();
     state.counters["open_mb_over_start"] = peakMb - startMb;
-    state.counters["end_mb_over_start"] = residentMegabytes() - startMb;
+    state.counters["end_mb_over_start"] = settledResidentMegabytes() - startMb;
+    state.counters["end_untrimmed_mb_over_start"] = untrimmedEndMb - startMb;
     state.counters["textures_left"] =
         static_cast<double>(platform::gpu::liveTextureStatistics().liveTextures - startTextures);
 }

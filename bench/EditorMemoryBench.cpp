@@ -7,7 +7,12 @@
 //                          "mask_editor_MB"     the shared mask editor over it, above the
 //                                               editor (mask-based editors only);
 //                          "after_5_MB"         resident memory above home after five
-//                                               open/close cycles;
+//                                               open/close cycles (queues settled, the
+//                                               allocator trimmed, at home as at the end);
+//                          "after_5_untrimmed_MB"  the same before the trim;
+//                          "after_5_code_MB"    the part of it that is file-backed pages: the
+//                                               code of libraries first used by the editor
+//                                               (the shader compiler, the SVG renderer);
 //                          "heap_after_5_MB"    bytes still allocated (malloc) above home after
 //                                               the cycles: what a leak would show, apart from
 //                                               pages the allocator keeps for reuse;
@@ -25,6 +30,7 @@
 #include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/PhotoPopViewController.h"
 #include "effects/editors/SplitColorVC.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
@@ -96,6 +102,46 @@ double memoryHeapMB() {
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
+// Resident pages by kind (/proc/self/smaps_rollup): anonymous (the heaps, the driver's and our
+// pictures) and file-backed (the code of the libraries in use, shared with other processes).
+struct MemoryKinds {
+    double anonymous = 0, fileBacked = 0;
+    static MemoryKinds now() {
+        MemoryKinds k;
+        double rss = 0;
+        if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                long kb = 0;
+                if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) rss = double(kb) / 1024.0;
+                if (std::sscanf(line, "Anonymous: %ld kB", &kb) == 1) k.anonymous = double(kb) / 1024.0;
+            }
+            std::fclose(f);
+        }
+        k.fileBacked = rss - k.anonymous;
+        return k;
+    }
+};
+
+// A reading taken as PhotoEditorBench's is: background work finished and its main-queue
+// replies run, then the allocator's free pages handed back (malloc_trim), so the figure is
+// what is held, not what the allocator kept for reuse or what a queue had not yet freed.
+// `untrimmedResident` is the same moment before the trim.
+struct MemoryReading {
+    double resident = 0, untrimmedResident = 0, heap = 0;
+    MemoryKinds kinds;
+    static MemoryReading now() {
+        platform::foundation::dispatch::settle();
+        MemoryReading r;
+        r.untrimmedResident = memoryResidentMB();
+        malloc_trim(0);
+        r.resident = memoryResidentMB();
+        r.heap = memoryHeapMB();
+        r.kinds = MemoryKinds::now();
+        return r;
+    }
+};
+
 void memoryGpuFinish() {
     auto& res = RenderingResources::shared();
     if (!res.commandQueue) return;
@@ -150,9 +196,11 @@ void memoryCycles(benchmark::State& state, const std::function<ui::ViewControlle
     (void)photo;
     (void)mask;
     memoryGpuFinish();
-    const double startRss = memoryResidentMB(), startHeap = memoryHeapMB();
+    const auto start = MemoryReading::now();
+    const double startRss = start.resident;
     const auto startTextures = platform::gpu::liveTextureStatistics().liveTextures;
     MemoryFigures most;
+    MemoryReading end = start;
     std::vector<std::weak_ptr<ui::ViewController>> screens;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 5; ++cycle) {
@@ -179,17 +227,24 @@ void memoryCycles(benchmark::State& state, const std::function<ui::ViewControlle
                 home.nav->popViewController(false);
             }
             home.advance(1.0);
+            end = MemoryReading::now();
             // Each cycle's end, for a reader looking for what stays.
             std::fprintf(
-                stderr, "cycle %d: resident %+.1f MB, heap %+.1f MB, textures %+lld\n", cycle + 1,
-                memoryResidentMB() - startRss, memoryHeapMB() - startHeap,
+                stderr,
+                "cycle %d: resident %+.1f MB (anonymous %+.1f, file-backed %+.1f; untrimmed %+.1f), "
+                "heap %+.1f MB, textures %+lld\n",
+                cycle + 1, end.resident - startRss, end.kinds.anonymous - start.kinds.anonymous,
+                end.kinds.fileBacked - start.kinds.fileBacked, end.untrimmedResident - startRss,
+                end.heap - start.heap,
                 static_cast<long long>(platform::gpu::liveTextureStatistics().liveTextures - startTextures));
         }
     }
     state.counters["open_MB"] = most.open;
     if (maskEditor) state.counters["mask_editor_MB"] = most.maskEditor;
-    state.counters["after_5_MB"] = memoryResidentMB() - startRss;
-    state.counters["heap_after_5_MB"] = memoryHeapMB() - startHeap;
+    state.counters["after_5_MB"] = end.resident - startRss;
+    state.counters["after_5_untrimmed_MB"] = end.untrimmedResident - startRss;
+    state.counters["after_5_code_MB"] = end.kinds.fileBacked - start.kinds.fileBacked;
+    state.counters["heap_after_5_MB"] = end.heap - start.heap;
     state.counters["textures_after_5"] =
         double(platform::gpu::liveTextureStatistics().liveTextures - startTextures);
     state.counters["screens_alive"] =

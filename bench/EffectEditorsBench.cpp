@@ -12,7 +12,10 @@
 //   pop/red, pop/blue      the pop pass vs cv::cvtColor to HSV and the same rule in parallel_for_;
 //   frame/...              one preview frame as the screens make it (render and present);
 //   memory/...             resident memory of an editor's model and canvas, and after five
-//                          open/close cycles (counters, MB).
+//                          open/close cycles, each closed as its screen closes
+//                          (EffectEditorKit::releaseMemoryOfClosedScreen, the main queue run),
+//                          read with the allocator trimmed at the start and the end (counters,
+//                          MB).
 // The OpenCV peers run with one thread ("peer-opencv-1t") and all threads ("peer-opencv").
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
@@ -22,6 +25,8 @@
 #include "effects/PhotoPopMetalCanvas.h"
 #include "effects/SplitColorCanvasView.h"
 #include "effects/SplitColorMetalCanvasView.h"
+#include "effects/editors/EffectEditorKit.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
@@ -31,6 +36,8 @@
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #if __has_include(<opencv2/core.hpp>)
 #include <opencv2/core.hpp>
@@ -481,22 +488,35 @@ void BM_FramePopSwatchTap(benchmark::State& state) {
 
 // ---- memory above the start, and five open/close cycles
 
+// Resident memory once queued work has run and the allocator has handed its free pages back.
+double settledResidentMB() {
+    gpuFinish();
+    platform::foundation::dispatch::settle();
+    malloc_trim(0);
+    return residentMB();
+}
+
 template <class Open> void memoryCase(benchmark::State& state, Open open) {
     if (noGpu(state)) return;
-    gpuFinish();
-    const double start = residentMB();
-    double peak = 0, afterCycles = 0;
+    const double start = settledResidentMB();
+    double peak = 0, afterCycles = 0, untrimmed = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 5; ++cycle) {
-            auto kept = open();
-            gpuFinish();
-            peak = std::max(peak, residentMB() - start);
+            {
+                auto kept = open();
+                gpuFinish();
+                peak = std::max(peak, residentMB() - start);
+            }
+            EffectEditorKit::releaseMemoryOfClosedScreen();
         }
         gpuFinish();
-        afterCycles = residentMB() - start;
+        platform::foundation::dispatch::settle();
+        untrimmed = residentMB() - start;
+        afterCycles = settledResidentMB() - start;
     }
     state.counters["above_start_MB"] = peak;
     state.counters["after_5_cycles_MB"] = afterCycles;
+    state.counters["after_5_cycles_untrimmed_MB"] = untrimmed;
 }
 
 void BM_MemoryBlur(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "effects/RenderingResources.h"
 
+#include "effects/BasicDrawer.h"
+#include "effects/ImageInverter.h"
 #include "effects/StandardQuad.h"
 #include "platform/foundation/Log.h"
 #include "platform/gpu/Buffer.h"
@@ -14,6 +16,7 @@
 #include "platform/gpu/TextureDescriptor.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace tintora {
 
@@ -99,6 +102,30 @@ std::shared_ptr<gpu::Texture> RenderingResources::makeTargetTexture(int width, i
     return device->newTexture(gpu::TextureDescriptor::texture2D(
         gpu::PixelFormat::BGRA8Unorm, width, height,
         gpu::TextureUsageShaderRead | gpu::TextureUsageShaderWrite | gpu::TextureUsageRenderTarget));
+}
+
+void RenderingResources::releaseDriverHeldTextures() const {
+    if (!device) return;
+    // The software driver records passes into a set of frames that it reuses lowest first, and
+    // a frame keeps the textures its passes used referenced until it is reused; frames past the
+    // first are reused only while the earlier ones are still being drawn, so after a busy
+    // editor (the mask editor's strokes) a later frame can hold a full-size picture for good.
+    // Small passes between two targets, each one its own frame, keep the driver busy enough to
+    // reuse them all (measured: a few tens of ms, once, as a screen closes).
+    constexpr int kDriverFrames = 64, kFrameSide = 64;
+    BasicDrawer drawer;
+    if (auto a = makeTargetTexture(kFrameSide, kFrameSide), b = makeTargetTexture(kFrameSide, kFrameSide);
+        a && b)
+        for (int i = 0; i < kDriverFrames; ++i)
+            drawer.draw(i % 2 ? a : b, i % 2 ? b : a, nullptr, {}, {}, nullptr, 1.0f);
+    // A last render pass: its target and its one sampled texture replace the last editor
+    // pass's (the other texture units are unbound with it).
+    auto from = makeTargetTexture(1, 1), into = makeTargetTexture(1, 1);
+    drawer.draw(from, into, nullptr, {}, {}, nullptr, 1.0f);
+    makeImage(into, true);
+    // A dispatch: the last kernel's textures and images (the blur's, the mask inversion's).
+    std::vector<std::uint8_t> pixel{0, 0, 0, 255};
+    ImageInverter().invert(platform::graphics::Image::create(1, 1, std::move(pixel)));
 }
 
 platform::graphics::ImagePtr RenderingResources::makeImage(const std::shared_ptr<gpu::Texture>& texture,

@@ -60,6 +60,13 @@ public:
                const std::shared_ptr<platform::gpu::CommandBuffer>& commandBuffer = nullptr) const;
     // A new render-target texture (BGRA8Unorm, usage 7); nothing for sizes below 1.
     std::shared_ptr<platform::gpu::Texture> makeTargetTexture(int width, int height) const;
+    // Lets the GPU driver free the storage of textures their owners have already let go. The
+    // driver keeps what the last render pass drew into and sampled, what the last compute
+    // dispatch read and wrote, and what the passes of each of its recorded frames used,
+    // referenced until something replaces it: a closed editor's full-size pictures would stay
+    // allocated. Small render passes, a 1 x 1 pass and a 1 x 1 dispatch replace them; returns
+    // when the GPU has finished.
+    void releaseDriverHeldTextures() const;
 
     RenderingResources(const RenderingResources&) = delete;
     RenderingResources& operator=(const RenderingResources&) = delete;

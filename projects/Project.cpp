@@ -305,6 +305,18 @@ Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
     return resized ? resized->withScale(scale) : nullptr;
 }
 
+namespace {
+// Encodes `image` (PNG, or JPEG at quality 1.0) into a writer's sink, so the file's bytes go
+// to the disk while the rest of the picture is still being compressed.
+std::function<std::string(const ProjectImageWriter::Sink&)>
+projectImageEncoder(const Project::ImagePtr& image, bool png) {
+    return [image, png](const ProjectImageWriter::Sink& sink) -> std::string {
+        if (!image) return "the image could not be encoded";
+        return png ? ImageCodec::encodePNG(image, {}, sink) : ImageCodec::encodeJPEG(image, 1.0, sink);
+    };
+}
+} // namespace
+
 void Project::saveImageInBackground(const ImagePtr& image, Size size, const std::string& path) {
     if (!image || path.empty()) return;
     // The ticket is taken now, so this request's place in the file's order is fixed here
@@ -313,20 +325,17 @@ void Project::saveImageInBackground(const ImagePtr& image, Size size, const std:
     // a main-thread write begun alongside them.
     auto ticket = ProjectImageWriter::shared().requestWrite(path);
     dispatch::global().async([image, size, path, ticket] {
-        auto data = ImageCodec::jpegData(resizedImage(image, size), 1.0);
-        if (data.empty()) {
-            log::error("Project Image Save: the image could not be encoded");
-            return;
-        }
         std::string error;
-        auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
+        std::size_t bytes = 0;
+        auto result = ProjectImageWriter::shared().writeEncoded(
+            path, ticket, projectImageEncoder(resizedImage(image, size), false), &error, &bytes);
         if (result == ProjectImageWriter::Result::Failed) {
             log::error("Project Image Save failed at " + path + ": " + error);
         } else if (result == ProjectImageWriter::Result::Written) {
             auto s = image->size();
             log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s", s.width,
-                                   s.height, static_cast<double>(data.size()) / 1000.0,
-                                   "saveImageInBackground", path.c_str()));
+                                   s.height, static_cast<double>(bytes) / 1000.0, "saveImageInBackground",
+                                   path.c_str()));
         }
     });
 }
@@ -371,14 +380,9 @@ bool Project::PendingImageWrite::finish() {
 namespace {
 bool projectEncodeAndWritePng(const Project::ImagePtr& image, Size size, const std::string& path,
                               ProjectImageWriter::Ticket ticket, bool png = true) {
-    auto resized = Project::resizedImage(image, size);
-    auto data = png ? ImageCodec::pngData(resized) : ImageCodec::jpegData(resized, 1.0);
-    if (data.empty()) {
-        log::error("saveImageInMain: the image could not be encoded");
-        return false;
-    }
     std::string error;
-    auto result = ProjectImageWriter::shared().write(path, ticket, data, &error);
+    auto result = ProjectImageWriter::shared().writeEncoded(
+        path, ticket, projectImageEncoder(Project::resizedImage(image, size), png), &error);
     if (result == ProjectImageWriter::Result::Failed) {
         log::error("saveImageInMain failed: " + error);
         return false;

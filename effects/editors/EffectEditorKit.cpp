@@ -1,6 +1,5 @@
 #include "effects/editors/EffectEditorKit.h"
 
-#include "effects/BasicDrawer.h"
 #include "effects/RenderingResources.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
@@ -92,14 +91,7 @@ gfx::ImagePtr EffectEditorKit::limitedPhoto(const gfx::ImagePtr& image, double m
 
 void EffectEditorKit::releaseMemoryOfClosedScreen() {
     platform::foundation::dispatch::main().async([] {
-        auto& res = RenderingResources::shared();
-        if (res.device) {
-            // The driver keeps the textures of the last pass (its target and what it sampled)
-            // referenced until another pass replaces them.
-            auto from = res.makeTargetTexture(1, 1), into = res.makeTargetTexture(1, 1);
-            BasicDrawer().draw(from, into, nullptr, {}, {}, nullptr, 1.0f);
-            res.makeImage(into, true);
-        }
+        RenderingResources::shared().releaseDriverHeldTextures();
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -52,15 +52,15 @@ public:
     // (smaller photos keep their size); nullptr for no photo.
     static platform::graphics::ImagePtr limitedPhoto(const platform::graphics::ImagePtr& image,
                                                      double maxSide);
-    // Presents the shared mask editor over `screen` for the photo and its mask; Done reaches
-    // `delegate`, the cross nothing. Nothing (nullptr) without a photo, a mask or the scene.
     // Called as an editor screen goes away: once the main queue has run (the screen's views
-    // and textures are gone by then), the GPU driver lets go of the last pictures it drew
-    // from and into (a 1 x 1 pass replaces them) and the allocator hands the freed pages of
-    // the screen's full-size pictures back to the system. Without this, every open/close
-    // left the process larger.
+    // and textures are gone by then), the GPU driver lets go of the last pictures its passes
+    // and kernels used (RenderingResources::releaseDriverHeldTextures) and the allocator hands
+    // the freed pages of the screen's full-size pictures back to the system. Without this,
+    // every open/close left the process larger.
     static void releaseMemoryOfClosedScreen();
 
+    // Presents the shared mask editor over `screen` for the photo and its mask; Done reaches
+    // `delegate`, the cross nothing. Nothing (nullptr) without a photo, a mask or the scene.
     static std::shared_ptr<MaskEditingVC>
     presentMaskEditor(const std::shared_ptr<platform::ui::ViewController>& screen,
                       const platform::graphics::ImagePtr& photo, const platform::graphics::ImagePtr& mask,

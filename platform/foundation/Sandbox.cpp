@@ -1,5 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/AtomicFileWriter.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -29,22 +31,6 @@ Sandbox::Path defaultRoot() {
     return base / ".local" / "share" / "NewTintora";
 }
 
-std::string errnoText(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 } // namespace
 
 void Sandbox::setRoot(const Path& root) {
@@ -120,48 +106,10 @@ bool Sandbox::writeFileAtomically(const Path& path, std::string_view bytes, std:
 }
 
 bool Sandbox::writeFileAtomically(const Path& path, const Data& bytes, std::string* error) {
-    auto failWith = [&](const std::string& message) {
-        if (error) *error = message;
-        return false;
-    };
-    if (path.filename().empty()) return failWith("no file name in " + path.string());
-    Path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return failWith("cannot create " + dir.string() + ": " + ec.message());
-
-    std::string templ = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0) return failWith(errnoText("cannot create a temp file in " + dir.string()));
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    std::string message = ok ? "" : errnoText("cannot write " + path.string());
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        message = errnoText("cannot flush " + path.string());
-    }
-    // Keep the permissions of a file we replace; new files get the usual 0644.
-    struct stat old {};
-    mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
-    if (ok) ::fchmod(fd, mode);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        message = errnoText("cannot close " + path.string());
-    }
-    if (ok && ::rename(templ.c_str(), path.c_str()) != 0) {
-        ok = false;
-        message = errnoText("cannot replace " + path.string());
-    }
-    if (!ok) {
-        ::unlink(templ.c_str());
-        return failWith(message);
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd); // makes the rename itself durable
-        ::close(dfd);
-    }
-    return true;
+    AtomicFileWriter file(path);
+    if (file.append(bytes.data(), bytes.size()) && file.commit()) return true;
+    if (error) *error = file.error();
+    return false;
 }
 
 std::optional<Data> Sandbox::readFile(const Path& path, std::string* error) {

@@ -207,9 +207,6 @@ struct GaussianBlur::Pipelines {
 
     // Compute kernels by (radius, horizontal, output); a name of 0 marks a kernel that failed.
     std::map<std::tuple<int, bool, KernelOutput>, GlName> kernels;
-    // Staging buffer for copying a kernel's result into BGRA storage (byte for byte).
-    GlName staging;
-    std::size_t stagingSize = 0;
 
     GLuint kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal, KernelOutput output) {
         auto key = std::make_tuple(radius, horizontal, output);
@@ -220,6 +217,14 @@ struct GaussianBlur::Pipelines {
         kernels.emplace(key, GlName(program, GlResources::deleteProgram));
         return program;
     }
+};
+
+// The buffer a kernel's result is copied through into BGRA storage (byte for byte). Each blur
+// has its own, freed with it: one shared by every blur would keep a full-size picture's worth
+// of driver memory for the rest of the process once any editor had blurred.
+struct GaussianBlur::Staging {
+    GlName buffer;
+    std::size_t size = 0;
 };
 
 std::vector<double> GaussianBlur::kernelWeights(double sigma) {
@@ -319,7 +324,8 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
     auto out = viaStaging ? scratch(4, width, height, PixelFormat::RGBA8Unorm, usage) : target;
     if (!middle || !out) return false;
     std::vector<float> weights(w.begin() + radius, w.end());
-    auto pipelines = m_pipelines;
+    if (viaStaging && !m_staging) m_staging = std::make_shared<Staging>();
+    auto staging = m_staging;
     cb->record([=] {
         auto pass = [&](GLuint program, const std::shared_ptr<Texture>& from,
                         const std::shared_ptr<Texture>& to, GLuint groupsX, GLuint groupsY) {
@@ -340,16 +346,16 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
         pass(vertical, middle, out, groups(width), runs(height, kRunDownColumns));
         if (out == target) return;
         const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-        if (!pipelines->staging) {
+        if (!staging->buffer) {
             GLuint name = 0;
             glGenBuffers(1, &name);
-            pipelines->staging = GlName(name, GlResources::deleteBuffer);
-            pipelines->stagingSize = 0;
+            staging->buffer = GlName(name, GlResources::deleteBuffer);
+            staging->size = 0;
         }
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, pipelines->staging.get());
-        if (pipelines->stagingSize < bytes) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, staging->buffer.get());
+        if (staging->size < bytes) {
             glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_COPY);
-            pipelines->stagingSize = bytes;
+            staging->size = bytes;
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, out->framebuffer());
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -357,7 +363,7 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pipelines->staging.get());
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, staging->buffer.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glBindTexture(GL_TEXTURE_2D, target->glName());

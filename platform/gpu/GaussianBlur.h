@@ -50,6 +50,7 @@ public:
 
 private:
     struct Pipelines;
+    struct Staging;
     std::shared_ptr<Texture> scratch(int slot, int width, int height, PixelFormat format,
                                      unsigned usage = TextureUsageShaderRead | TextureUsageRenderTarget);
     void pass(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<RenderPipelineState>& pipeline,
@@ -66,6 +67,7 @@ private:
     int m_factor = 1;
     double m_reducedSigma = 0;
     std::shared_ptr<Pipelines> m_pipelines;
+    std::shared_ptr<Staging> m_staging;
     // By slot and size.
     std::map<std::tuple<int, int, int>, std::shared_ptr<Texture>> m_scratch;
 };

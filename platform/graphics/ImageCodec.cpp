@@ -13,11 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace platform::graphics {
 
@@ -175,12 +178,15 @@ struct JpegEncodeJob {
     std::vector<JSAMPROW> rows;
 };
 
-bool encodeJpegInto(JpegEncodeJob& job, const Image& image, int quality) {
+// Encodes rows [y0, y0 + rows) of `image` as a picture of their own. With `restartInterval`
+// set, the file carries that restart interval (as the banded encoder's reference).
+bool encodeJpegInto(JpegEncodeJob& job, const Image& image, int quality, int y0, int rows,
+                    unsigned restartInterval = 0) {
     jpeg_compress_struct& cinfo = job.cinfo;
     if (setjmp(job.err.jump)) return false;
     jpeg_mem_dest(&cinfo, &job.buffer, &job.size);
     cinfo.image_width = static_cast<JDIMENSION>(image.pixelWidth());
-    cinfo.image_height = static_cast<JDIMENSION>(image.pixelHeight());
+    cinfo.image_height = static_cast<JDIMENSION>(rows);
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRA;
     jpeg_set_defaults(&cinfo);
@@ -191,16 +197,155 @@ bool encodeJpegInto(JpegEncodeJob& job, const Image& image, int quality) {
     cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
     cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
     cinfo.dct_method = JDCT_ISLOW; // accurate DCT: saved photos are worth the few percent
+    cinfo.restart_interval = restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
-    job.rows.resize(image.pixelHeight());
-    for (int y = 0; y < image.pixelHeight(); ++y)
-        job.rows[y] = const_cast<JSAMPROW>(image.data() + std::size_t(y) * image.stride());
+    job.rows.resize(static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y)
+        job.rows[y] = const_cast<JSAMPROW>(image.data() + std::size_t(y0 + y) * image.stride());
     while (cinfo.next_scanline < cinfo.image_height) {
         jpeg_write_scanlines(&cinfo, job.rows.data() + cinfo.next_scanline,
                              cinfo.image_height - cinfo.next_scanline);
     }
     jpeg_finish_compress(&cinfo);
     return true;
+}
+
+struct JpegEncodedBand {
+    std::vector<std::uint8_t> bytes; // a whole file of the band's rows
+    std::string error;
+};
+
+JpegEncodedBand encodeJpegBand(const Image& image, int quality, int y0, int rows,
+                               unsigned restartInterval = 0) {
+    auto job = std::make_unique<JpegEncodeJob>();
+    installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
+    jpeg_create_compress(&job->cinfo);
+    bool ok = encodeJpegInto(*job, image, quality, y0, rows, restartInterval);
+    jpeg_destroy_compress(&job->cinfo);
+    JpegEncodedBand band;
+    if (ok)
+        band.bytes.assign(job->buffer, job->buffer + job->size);
+    else
+        band.error = std::string("JPEG: ") + job->err.message;
+    std::free(job->buffer);
+    return band;
+}
+
+// Where a band's file keeps its frame height, its scan header and its first entropy-coded
+// byte; the file ends with EOI right after the entropy-coded data.
+struct JpegBandLayout {
+    std::size_t heightAt = 0, scanAt = 0, dataAt = 0;
+};
+
+std::optional<JpegBandLayout> jpegBandLayout(const std::vector<std::uint8_t>& d) {
+    const std::size_t n = d.size();
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8 || d[n - 2] != 0xFF || d[n - 1] != 0xD9) return std::nullopt;
+    JpegBandLayout layout;
+    std::size_t pos = 2;
+    while (pos + 4 <= n) {
+        if (d[pos] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = d[pos + 1];
+        const std::size_t len = (std::size_t(d[pos + 2]) << 8) | d[pos + 3];
+        if (len < 2 || pos + 2 + len > n - 2) return std::nullopt;
+        if (marker == 0xC0 || marker == 0xC1) layout.heightAt = pos + 5;
+        if (marker == 0xDA) {
+            if (layout.heightAt == 0) return std::nullopt;
+            layout.scanAt = pos;
+            layout.dataAt = pos + 2 + len;
+            return layout;
+        }
+        pos += 2 + len;
+    }
+    return std::nullopt;
+}
+
+// Rows per band of the banded JPEG encoder: whole MCU rows (16 pixel rows at 4:2:0), about
+// kJpegBandPixels each, and never more MCUs than a restart interval can count. Depends on the
+// width only, so the bytes never depend on the thread count.
+constexpr std::int64_t kJpegBandPixels = 128 * 1024;
+
+int jpegBandRows(int width) {
+    const int mcusPerRow = (width + 15) / 16;
+    const int byPixels =
+        static_cast<int>(std::max<std::int64_t>(1, kJpegBandPixels / (std::int64_t(width) * 16)));
+    return 16 * std::max(1, std::min(byPixels, 65535 / mcusPerRow));
+}
+
+// A picture taller than one band is encoded band by band on the pool, each band a picture of
+// its own with the standard tables, and the bands' entropy-coded data joined with restart
+// markers under one header that states the full height and the restart interval: exactly the
+// file the library writes with that restart interval, since a restart resets what a fresh
+// picture starts with (DC predictions, bit buffer) and bands end on whole MCU rows.
+// Bands go to the sink in file order as soon as they and all before them are done.
+std::string encodeJpegBanded(const Image& image, int quality, const ByteSink& sink) {
+    const int height = image.pixelHeight();
+    const int bandRows = jpegBandRows(image.pixelWidth());
+    const int bandCount = (height + bandRows - 1) / bandRows;
+    if (bandCount <= 1) {
+        auto band = encodeJpegBand(image, quality, 0, height);
+        if (!band.error.empty()) return band.error;
+        return sink(band.bytes.data(), band.bytes.size()) ? std::string()
+                                                          : "JPEG: the bytes could not be stored";
+    }
+    const unsigned interval = static_cast<unsigned>((image.pixelWidth() + 15) / 16 * (bandRows / 16));
+    std::vector<JpegEncodedBand> bands(static_cast<std::size_t>(bandCount));
+    std::vector<char> done(bands.size(), 0);
+    std::mutex emitMutex;
+    std::size_t nextToEmit = 0;
+    std::string error;
+    auto put = [&](const std::uint8_t* data, std::size_t size) {
+        if (error.empty() && size > 0 && !sink(data, size)) error = "JPEG: the bytes could not be stored";
+    };
+    auto emitBand = [&](std::size_t i) {
+        JpegEncodedBand& band = bands[i];
+        if (error.empty() && !band.error.empty()) error = band.error;
+        std::optional<JpegBandLayout> layout;
+        if (error.empty() && !(layout = jpegBandLayout(band.bytes)))
+            error = "JPEG: the encoder wrote an unexpected layout";
+        if (error.empty()) {
+            auto& bytes = band.bytes;
+            const std::uint8_t* data = bytes.data();
+            if (i == 0) {
+                // The header states the whole picture and its restart interval.
+                bytes[layout->heightAt] = static_cast<std::uint8_t>(height >> 8);
+                bytes[layout->heightAt + 1] = static_cast<std::uint8_t>(height & 0xFF);
+                const std::uint8_t dri[6] = {0xFF,
+                                             0xDD,
+                                             0x00,
+                                             0x04,
+                                             static_cast<std::uint8_t>(interval >> 8),
+                                             static_cast<std::uint8_t>(interval & 0xFF)};
+                put(data, layout->scanAt);
+                put(dri, sizeof dri);
+                put(data + layout->scanAt, bytes.size() - 2 - layout->scanAt);
+            } else {
+                const std::uint8_t rst[2] = {0xFF, static_cast<std::uint8_t>(0xD0 + ((i - 1) & 7))};
+                put(rst, sizeof rst);
+                put(data + layout->dataAt, bytes.size() - 2 - layout->dataAt);
+            }
+        }
+        std::vector<std::uint8_t>().swap(band.bytes);
+    };
+    ImageUtils::parallelRows(
+        bandCount,
+        [&](int first, int end) {
+            for (int b = first; b < end; ++b) {
+                auto band =
+                    encodeJpegBand(image, quality, b * bandRows, std::min(bandRows, height - b * bandRows));
+                std::lock_guard lock(emitMutex);
+                bands[static_cast<std::size_t>(b)] = std::move(band);
+                done[static_cast<std::size_t>(b)] = 1;
+                while (nextToEmit < bands.size() && done[nextToEmit])
+                    emitBand(nextToEmit++);
+            }
+        },
+        1);
+    std::lock_guard lock(emitMutex);
+    while (nextToEmit < bands.size())
+        emitBand(nextToEmit++);
+    const std::uint8_t eoi[2] = {0xFF, 0xD9};
+    put(eoi, sizeof eoi);
+    return error;
 }
 
 // ---------------------------------------------------------------- PNG
@@ -439,22 +584,39 @@ EncodeResult ImageCodec::encodePNG(const ImagePtr& image, const PngOptions& opti
                              ImageUtils::isOpaque(*up), options);
 }
 
+std::string ImageCodec::encodePNG(const ImagePtr& image, const PngOptions& options, const ByteSink& sink) {
+    if (!image) return "PNG: no image";
+    ImagePtr up = ImageUtils::drawUpright(image);
+    return PngStream::encode(up->data(), up->pixelWidth(), up->pixelHeight(), up->stride(),
+                             ImageUtils::isOpaque(*up), options, sink);
+}
+
+static int jpegQualityPercent(double quality) {
+    if (!(quality >= 0)) quality = 0; // NaN included
+    return std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+}
+
+std::string ImageCodec::encodeJPEG(const ImagePtr& image, double quality, const ByteSink& sink) {
+    if (!image) return "JPEG: no image";
+    ImagePtr up = ImageUtils::drawUpright(image);
+    return encodeJpegBanded(*up, jpegQualityPercent(quality), sink);
+}
+
 EncodeResult ImageCodec::encodeJPEG(const ImagePtr& image, double quality) {
     if (!image) return {{}, "JPEG: no image"};
     ImagePtr up = ImageUtils::drawUpright(image);
-    if (!(quality >= 0)) quality = 0; // NaN included
-    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
-    auto job = std::make_unique<JpegEncodeJob>();
-    installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
-    jpeg_create_compress(&job->cinfo);
-    bool ok = encodeJpegInto(*job, *up, q);
-    jpeg_destroy_compress(&job->cinfo);
     EncodeResult result;
-    if (ok)
-        result.bytes.assign(job->buffer, job->buffer + job->size);
-    else
-        result.error = std::string("JPEG: ") + job->err.message;
-    std::free(job->buffer);
+    auto& out = result.bytes;
+    // Room for the file at its worst up front: pages never touched cost nothing.
+    out.reserve(std::size_t(up->pixelWidth()) * std::size_t(up->pixelHeight()) * 3 + 64 * 1024);
+    result.error =
+        encodeJpegBanded(*up, jpegQualityPercent(quality), [&out](const std::uint8_t* d, std::size_t n) {
+            const std::size_t old = out.size();
+            out.resize(old + n);
+            std::memcpy(out.data() + old, d, n);
+            return true;
+        });
+    if (!result.error.empty()) out.clear();
     return result;
 }
 

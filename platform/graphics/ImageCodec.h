@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,10 @@ struct PngOptions {
     int filter = 1;
 };
 
+// Takes an encoder's bytes in file order, a piece at a time (never two calls at once, from
+// whichever thread has the next piece ready); false stops the encode with an error.
+using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
 class ImageCodec {
 public:
     // Images larger than this (in pixels) are refused rather than allocated.
@@ -66,8 +71,14 @@ public:
     // compressed in bands on the global pool; the bytes do not depend on the thread count.
     static EncodeResult encodePNG(const ImagePtr& image, const PngOptions& options = {});
     // `quality` 0…1 as the platform's compression quality; 4:2:0 chroma. Alpha is dropped
-    // (premultiplied pixels, i.e. composited over black).
+    // (premultiplied pixels, i.e. composited over black). A picture taller than one band
+    // (a few dozen rows, by its width) is encoded in bands on the global pool, joined with
+    // restart markers; the bytes do not depend on the thread count.
     static EncodeResult encodeJPEG(const ImagePtr& image, double quality);
+    // The same bytes handed to `sink` while the encode runs (so they can go to a file while
+    // the rest is still being compressed): the error, or empty.
+    static std::string encodePNG(const ImagePtr& image, const PngOptions& options, const ByteSink& sink);
+    static std::string encodeJPEG(const ImagePtr& image, double quality, const ByteSink& sink);
 
     // The platform's representations: empty on failure.
     static std::vector<std::uint8_t> pngData(const ImagePtr& image);

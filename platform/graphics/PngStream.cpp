@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -293,9 +294,9 @@ struct LibdeflateDecompressorDeleter {
 
 } // namespace
 
-EncodeResult PngStream::encode(const std::uint8_t* pixels, int width, int height, std::size_t stride,
-                               bool opaque, const PngOptions& options) {
-    if (!pixels || width <= 0 || height <= 0) return {{}, "PNG: empty image"};
+std::string PngStream::encode(const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                              bool opaque, const PngOptions& options, const ByteSink& sink) {
+    if (!pixels || width <= 0 || height <= 0) return "PNG: empty image";
     PngStreamJob job{};
     job.pixels = pixels;
     job.width = width;
@@ -310,48 +311,91 @@ EncodeResult PngStream::encode(const std::uint8_t* pixels, int width, int height
     job.rowsPerBand = static_cast<int>(std::max<std::size_t>(1, kBandBytes / perRow));
     job.bandCount = (height + job.rowsPerBand - 1) / job.rowsPerBand;
     job.bands.resize(static_cast<std::size_t>(job.bandCount));
+
+    // Bands go to the sink in file order as soon as they and all before them are done (under
+    // the lock, so the sink sees one piece at a time); the last waits for the stream's
+    // checksum, which needs every band.
+    std::mutex emitMutex;
+    std::vector<char> bandDone(job.bands.size(), 0);
+    std::size_t nextToEmit = 0;
+    bool sinkRefused = false, bandFailed = false;
+    auto emit = [&](const void* data, std::size_t size) {
+        if (!sinkRefused && !sink(static_cast<const std::uint8_t*>(data), size)) sinkRefused = true;
+    };
+    auto emitBand = [&](std::size_t i) {
+        PngStreamBand& band = job.bands[i];
+        if (band.failed) bandFailed = true;
+        if (!bandFailed) {
+            pngStreamPut32(band.chunk.data(), static_cast<std::uint32_t>(band.chunk.size() - 8));
+            std::uint8_t word[4];
+            pngStreamPut32(word, band.chunkCrc);
+            pngStreamAppend(band.chunk, word, 4);
+            emit(band.chunk.data(), band.chunk.size());
+        }
+        PngStreamBuffer().swap(band.chunk);
+    };
+    {
+        std::vector<std::uint8_t> head;
+        pngStreamAppend(head, kPngStreamSignature, 8);
+        std::uint8_t ihdr[13] = {};
+        pngStreamPut32(ihdr, static_cast<std::uint32_t>(width));
+        pngStreamPut32(ihdr + 4, static_cast<std::uint32_t>(height));
+        ihdr[8] = 8;              // bits per channel
+        ihdr[9] = opaque ? 2 : 6; // RGB or RGBA
+        pngStreamAppendChunk(head, "IHDR", ihdr, sizeof ihdr);
+        emit(head.data(), head.size());
+    }
     ImageUtils::parallelRows(
         job.bandCount,
-        [&job](int first, int end) {
-            for (int b = first; b < end; ++b)
+        [&](int first, int end) {
+            for (int b = first; b < end; ++b) {
                 job.runBand(b);
+                std::lock_guard lock(emitMutex);
+                bandDone[static_cast<std::size_t>(b)] = 1;
+                while (nextToEmit + 1 < job.bands.size() && bandDone[nextToEmit])
+                    emitBand(nextToEmit++);
+            }
         },
         1);
 
     uLong adler = 1;
-    std::size_t total = 8 + 25 + 12 + 16;
     for (const PngStreamBand& band : job.bands) {
-        if (band.failed) return {{}, "PNG: the compressor failed"};
+        if (band.failed) bandFailed = true;
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
-        total += band.chunk.size() + 4;
     }
+    if (bandFailed) return "PNG: the compressor failed";
+    std::lock_guard lock(emitMutex);
+    while (nextToEmit + 1 < job.bands.size())
+        emitBand(nextToEmit++);
+    // The stream's checksum closes the last band's chunk.
+    PngStreamBand& last = job.bands.back();
+    std::uint8_t tail[4];
+    pngStreamPut32(tail, static_cast<std::uint32_t>(adler));
+    pngStreamAppend(last.chunk, tail, 4);
+    last.chunkCrc = static_cast<std::uint32_t>(crc32(last.chunkCrc, tail, 4));
+    emitBand(job.bands.size() - 1);
+    std::vector<std::uint8_t> end;
+    pngStreamAppendChunk(end, "IEND", nullptr, 0);
+    emit(end.data(), end.size());
+    if (bandFailed) return "PNG: the compressor failed";
+    if (sinkRefused) return "PNG: the bytes could not be stored";
+    return {};
+}
+
+EncodeResult PngStream::encode(const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                               bool opaque, const PngOptions& options) {
     EncodeResult result;
-    std::vector<std::uint8_t>& out = result.bytes;
-    out.reserve(total);
-    pngStreamAppend(out, kPngStreamSignature, 8);
-    std::uint8_t ihdr[13] = {};
-    pngStreamPut32(ihdr, static_cast<std::uint32_t>(width));
-    pngStreamPut32(ihdr + 4, static_cast<std::uint32_t>(height));
-    ihdr[8] = 8;              // bits per channel
-    ihdr[9] = opaque ? 2 : 6; // RGB or RGBA
-    pngStreamAppendChunk(out, "IHDR", ihdr, sizeof ihdr);
-    for (std::size_t i = 0; i < job.bands.size(); ++i) {
-        PngStreamBand& band = job.bands[i];
-        std::uint32_t crc = band.chunkCrc;
-        if (i + 1 == job.bands.size()) {
-            // The stream's checksum closes the last band's chunk.
-            std::uint8_t tail[4];
-            pngStreamPut32(tail, static_cast<std::uint32_t>(adler));
-            pngStreamAppend(band.chunk, tail, 4);
-            crc = static_cast<std::uint32_t>(crc32(crc, tail, 4));
-        }
-        pngStreamPut32(band.chunk.data(), static_cast<std::uint32_t>(band.chunk.size() - 8));
-        out.insert(out.end(), band.chunk.begin(), band.chunk.end());
-        std::uint8_t word[4];
-        pngStreamPut32(word, crc);
-        pngStreamAppend(out, word, 4);
-    }
-    pngStreamAppendChunk(out, "IEND", nullptr, 0);
+    auto& out = result.bytes;
+    // Room for the file at its worst (stored blocks) up front: pages never touched cost nothing.
+    if (pixels && width > 0 && height > 0)
+        out.reserve((std::size_t(width) * (opaque ? 3 : 4) + 1) * std::size_t(height) * 1001 / 1000 +
+                    64 * 1024);
+    result.error =
+        encode(pixels, width, height, stride, opaque, options, [&out](const std::uint8_t* d, std::size_t n) {
+            pngStreamAppend(out, d, n);
+            return true;
+        });
+    if (!result.error.empty()) out.clear();
     return result;
 }
 

@@ -29,6 +29,9 @@ public:
     // and ignores alpha, otherwise the pixels are un-premultiplied while being written.
     static EncodeResult encode(const std::uint8_t* pixels, int width, int height, std::size_t stride,
                                bool opaque, const PngOptions& options);
+    // The same bytes handed to `sink` in file order as the bands finish; the error, or empty.
+    static std::string encode(const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                              bool opaque, const PngOptions& options, const ByteSink& sink);
 
     // The decoded image, or nullptr when this reader does not take the file (the caller then
     // uses the general reader). Never an image from a file that fails a check.

@@ -64,6 +64,31 @@ cv::Size storedSizeFor(cv::Size upright, const graphics::Image& image) {
     return image.isSideways() ? cv::Size(upright.height, upright.width) : upright;
 }
 
+// Where upright pixel (x, y) of an image `upright` in size is stored, for each orientation
+// (the inverse of `applyOrientation`).
+cv::Point storedPointOf(cv::Point p, cv::Size upright, Orientation orientation) {
+    const int w = upright.width, h = upright.height;
+    switch (orientation) {
+    case Orientation::Up:
+        return p;
+    case Orientation::Down:
+        return {w - 1 - p.x, h - 1 - p.y};
+    case Orientation::Left: // stored h x w, turned counter-clockwise
+        return {h - 1 - p.y, p.x};
+    case Orientation::Right:
+        return {p.y, w - 1 - p.x};
+    case Orientation::UpMirrored:
+        return {w - 1 - p.x, p.y};
+    case Orientation::DownMirrored:
+        return {p.x, h - 1 - p.y};
+    case Orientation::LeftMirrored:
+        return {p.y, p.x};
+    case Orientation::RightMirrored:
+        return {h - 1 - p.y, w - 1 - p.x};
+    }
+    return p;
+}
+
 } // namespace
 
 cv::Size ImageBridge::uprightSize(const graphics::Image& image) {
@@ -133,6 +158,32 @@ cv::Mat ImageBridge::uprightBgrStretched(const graphics::Image& image, cv::Size 
             cv::resize(stored, small, storedTarget, 0, 0, cv::INTER_LINEAR);
     }
     return applyOrientation(toBgr(small), image.orientation());
+}
+
+cv::Mat ImageBridge::uprightBgrRegion(const graphics::Image& image, cv::Rect region, cv::Size size) {
+    const cv::Size upright = uprightSize(image);
+    region &= cv::Rect(0, 0, upright.width, upright.height);
+    if (region.empty() || size.width <= 0 || size.height <= 0) return {};
+    const cv::Point a = storedPointOf(region.tl(), upright, image.orientation());
+    const cv::Point b = storedPointOf(region.br() - cv::Point(1, 1), upright, image.orientation());
+    const cv::Rect storedRegion(cv::Point(std::min(a.x, b.x), std::min(a.y, b.y)),
+                                cv::Point(std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1));
+    const cv::Mat part = storedView(image)(storedRegion);
+    const cv::Size storedTarget = storedSizeFor(size, image);
+    cv::Mat scaled;
+    if (storedTarget == part.size())
+        scaled = part;
+    else if (storedTarget.width <= part.cols && storedTarget.height <= part.rows)
+        shrink(part, scaled, storedTarget);
+    else
+        cv::resize(part, scaled, storedTarget, 0, 0, cv::INTER_LINEAR);
+    return applyOrientation(toBgr(scaled), image.orientation());
+}
+
+cv::Mat ImageBridge::uprightGrey(const graphics::Image& image) {
+    cv::Mat grey;
+    cv::cvtColor(storedView(image), grey, cv::COLOR_BGRA2GRAY);
+    return applyOrientation(grey, image.orientation());
 }
 
 cv::Mat ImageBridge::matView(const GreyMask& mask) {

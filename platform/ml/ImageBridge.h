@@ -23,6 +23,15 @@ public:
     // As above, but scaled to exactly `size` (aspect not kept), for fixed-size model inputs.
     static cv::Mat uprightBgrStretched(const graphics::Image& image, cv::Size size);
 
+    // The upright pixels inside `region` (upright pixel coordinates, clipped to the image) as 8-bit
+    // BGR scaled to `size`: only that part of the stored pixels is read, so a small part of a large
+    // photo costs what its copy costs. Empty when the region misses the image.
+    static cv::Mat uprightBgrRegion(const graphics::Image& image, cv::Rect region, cv::Size size);
+
+    // The whole upright image at its own size as 8-bit grey (luma of the stored colour, which for
+    // transparent pixels is the colour over black).
+    static cv::Mat uprightGrey(const graphics::Image& image);
+
     // Applies an orientation to a matrix in place of the stored-pixel layout.
     static cv::Mat applyOrientation(const cv::Mat& stored, graphics::Orientation orientation);
 

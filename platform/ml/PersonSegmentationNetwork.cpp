@@ -1,18 +1,16 @@
 #include "platform/ml/PersonSegmentationNetwork.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/ImageBridge.h"
 #include "platform/ml/TfliteNetwork.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc/edge_filter.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <future>
-#include <system_error>
 #include <utility>
 
 namespace platform::ml {
@@ -20,7 +18,7 @@ namespace platform::ml {
 namespace log = platform::foundation::log;
 
 namespace {
-// Guided filter radius (share of the working copy's longer side) and smoothing.
+// Guided filter radius (share of the photo's longer side) and smoothing.
 constexpr double kPersonRefineRadius = 0.008;
 constexpr double kPersonRefineEps = 1e-3;
 // Faces smaller than this share of the shorter side do not confirm a person.
@@ -33,7 +31,21 @@ constexpr double kPersonLargeFace = 2.0;
 // but the cascade needs resolution: the sample photos keep their answers from 320 down to 256 and
 // lose a face at 240. This keeps a margin on both sides.
 constexpr int kPersonFaceSide = 288;
+// The head is the largest disc inside the person whose top is within this share of its radius of
+// the person's top.
+constexpr double kPersonHeadTopSlack = 0.3;
+// Around the head the face is looked for in a square this many head radii wide, no smaller than
+// this many radii, on a copy where that smallest face is the cascade's smallest window.
+constexpr double kPersonHeadSearchSide = 3.2;
+constexpr double kPersonHeadMinFace = 0.8;
 } // namespace
+
+// The guided filter's averaged coefficients at the network's resolution, for the whole upright
+// photo: the person at any size is a·guide + b with a and b upscaled bilinearly.
+struct PersonFind::Refinement {
+    cv::Mat a; // CV_32F: the person (0–255) per grey level (0–255) of the guide
+    cv::Mat b; // CV_32F: the person (0–255) at grey 0
+};
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
 #ifdef TINTORA_MODEL_DIR
@@ -72,81 +84,212 @@ std::shared_ptr<PersonSegmentationNetwork> PersonSegmentationNetwork::load(const
 }
 
 namespace {
-// Whether `faces` finds a face where `person` (the probability at the working copy's size) is at
-// least ½, looking around `box` (the person's bounds on a map `boxToWork` times smaller than `work`).
-bool faceInPersonOf(const FaceDetector& faces, const cv::Mat& work, const cv::Mat& person,
-                    const cv::Rect& box, double boxToWork) {
+
+// The first three stages of a guided filter (the person probability `p` guided by the grey `guide`,
+// both at the network's resolution): the averaged linear coefficients.
+std::shared_ptr<PersonFind::Refinement> personRefinementOf(const cv::Mat& guideBgr, const cv::Mat& p) {
+    const int radius =
+        std::max(1, static_cast<int>(std::lround(kPersonRefineRadius * std::max(p.cols, p.rows))));
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    const auto mean = [&box](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat grey, guide;
+    cv::cvtColor(guideBgr, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(guide, CV_32F, 1.0 / 255.0);
+    const cv::Mat meanI = mean(guide), meanP = mean(p);
+    const cv::Mat varI = mean(guide.mul(guide)) - meanI.mul(meanI);
+    const cv::Mat covIP = mean(guide.mul(p)) - meanI.mul(meanP);
+    cv::Mat a = covIP / (varI + kPersonRefineEps);
+    cv::Mat b = meanP - a.mul(meanI);
+    auto refinement = std::make_shared<PersonFind::Refinement>();
+    // Applied to an 8-bit guide, giving the person in 0–255: a per grey level, b in 0–255.
+    refinement->a = mean(a);
+    refinement->b = mean(b) * 255.0;
+    return refinement;
+}
+
+// An output value rounded and clamped to a byte. Rounding first and clamping the integer keeps the
+// loops that call this free of branches, so the compiler vectorises them.
+inline std::uint8_t personMaskByte(float value) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+}
+
+// One output row: the coefficient rows above and below blended by `fy`, applied to the guide's row
+// (grey, or BGRA turned grey into `grey` when that is given). Plain arguments and unaliased pointers
+// let the compiler vectorise the loops.
+void personRefineRow(int w, float fy, float sign, float offset, const float* __restrict a0,
+                     const float* __restrict a1, const float* __restrict b0, const float* __restrict b1,
+                     const std::uint8_t* __restrict g, float* __restrict grey, std::uint8_t* __restrict out) {
+    if (grey) {
+        for (int x = 0; x < w; ++x)
+            grey[x] = 0.114f * g[4 * x] + 0.587f * g[4 * x + 1] + 0.299f * g[4 * x + 2];
+        for (int x = 0; x < w; ++x)
+            out[x] = personMaskByte(
+                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * grey[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
+    } else {
+        for (int x = 0; x < w; ++x)
+            out[x] = personMaskByte(
+                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * g[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
+    }
+}
+
+// The last stage at the output's size: a and b upscaled bilinearly (pixel centres aligned, as
+// cv::resize does) and applied to the guide, one band of rows at a time on the pool. The guide is the
+// upright photo at the output's size, grey (CV_8UC1) or stored colour (CV_8UC4, turned grey row by row
+// so that a large photo is read once).
+GreyMask applyPersonRefinement(const PersonFind::Refinement& r, const cv::Mat& guide, MaskPolarity polarity) {
+    const int w = guide.cols, h = guide.rows, ah = r.a.rows;
+    // The coefficients give the person in 0–255; subject dark is its complement.
+    const float sign = polarity == MaskPolarity::SubjectDark ? -1.f : 1.f;
+    const float offset = polarity == MaskPolarity::SubjectDark ? 255.f : 0.f;
+    // Each coefficient row at the output's width once; the rows are blended per output row.
+    cv::Mat a, b;
+    cv::resize(r.a, a, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
+    cv::resize(r.b, b, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+    const double sy = static_cast<double>(ah) / h;
+    const bool colour = guide.channels() == 4;
+    graphics::ImageUtils::parallelRows(h, [&](int begin, int end) {
+        std::vector<float> grey(colour ? w : 0);
+        for (int y = begin; y < end; ++y) {
+            const double src = std::max(0.0, (y + 0.5) * sy - 0.5);
+            const int y0 = std::min(static_cast<int>(src), ah - 1), y1 = std::min(y0 + 1, ah - 1);
+            const float fy = static_cast<float>(src - y0);
+            const float *a0 = a.ptr<float>(y0), *a1 = a.ptr<float>(y1);
+            const float *b0 = b.ptr<float>(y0), *b1 = b.ptr<float>(y1);
+            personRefineRow(w, fy, sign, offset, a0, a1, b0, b1, guide.ptr<std::uint8_t>(y),
+                            colour ? grey.data() : nullptr, pixels.data() + static_cast<std::size_t>(y) * w);
+        }
+    });
+    return GreyMask(w, h, std::move(pixels), polarity);
+}
+
+// The head of the person the network found (probability `person` at its resolution): the largest
+// disc inside the largest blob whose top is (nearly) the blob's top. x, y and the radius, in the
+// map's pixels; nothing when there is no blob.
+std::optional<cv::Vec3f> personHeadOf(const cv::Mat& person) {
+    cv::Mat binary;
+    // A frame of background, so that a person cut by the photo's edge ends there.
+    cv::copyMakeBorder(person >= 0.5f, binary, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        if (largest == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
+            largest = i;
+    if (largest == 0) return std::nullopt;
+    cv::Mat dist;
+    cv::distanceTransform(labels == largest, dist, cv::DIST_L2, cv::DIST_MASK_3);
+    const int top = stats.at<int>(largest, cv::CC_STAT_TOP);
+    std::optional<cv::Vec3f> head;
+    for (int y = top; y < dist.rows; ++y) {
+        const float* d = dist.ptr<float>(y);
+        for (int x = 0; x < dist.cols; ++x)
+            if (d[x] > 0 && (!head || d[x] > (*head)[2]) && y - d[x] <= top + kPersonHeadTopSlack * d[x])
+                head = cv::Vec3f(static_cast<float>(x - 1), static_cast<float>(y - 1), d[x]);
+    }
+    return head;
+}
+
+// Whether a face lies where `person` (at the network's resolution, covering the whole upright
+// photo) is at least ½.
+bool personFaceInPerson(const std::vector<FaceObservation>& faces, const cv::Mat& person, double faceToPerson,
+                        cv::Point2d offset) {
+    for (const auto& face : faces) {
+        const int cx =
+            std::clamp(static_cast<int>((face.bounds.midX() + offset.x) * faceToPerson), 0, person.cols - 1);
+        const int cy =
+            std::clamp(static_cast<int>((face.bounds.midY() + offset.y) * faceToPerson), 0, person.rows - 1);
+        if (person.at<float>(cy, cx) >= 0.5f) return true;
+    }
+    return false;
+}
+
+// A face around the person's head, looked for on a small copy of just that part of the photo.
+bool personFaceAtHead(const FaceDetector& faces, const graphics::Image& image, const cv::Mat& person) {
+    const auto head = personHeadOf(person);
+    if (!head) return false;
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    const double toPhoto = static_cast<double>(upright.width) / person.cols;
+    const double radius = (*head)[2] * toPhoto, side = kPersonHeadSearchSide * radius;
+    // A head too small to hold a face that counts (a speck of a find) is not searched.
+    if (2 * radius < kPersonMinFaceFraction * std::min(upright.width, upright.height)) return false;
+    const cv::Point2d centre(((*head)[0] + 0.5) * toPhoto, ((*head)[1] + 0.5) * toPhoto);
+    const cv::Rect region = cv::Rect(cv::Point(static_cast<int>(std::floor(centre.x - side / 2)),
+                                               static_cast<int>(std::floor(centre.y - side / 2))),
+                                     cv::Point(static_cast<int>(std::ceil(centre.x + side / 2)),
+                                               static_cast<int>(std::ceil(centre.y + side / 2)))) &
+                            cv::Rect(0, 0, upright.width, upright.height);
+    if (region.empty()) return false;
+    // The smallest face that counts becomes the cascade's smallest window.
+    const double toCopy = FaceDetector::kMinFacePixels / (kPersonHeadMinFace * radius);
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(region.width * toCopy))),
+                        std::max(1, static_cast<int>(std::lround(region.height * toCopy))));
+    const cv::Mat copy = ImageBridge::uprightBgrRegion(image, region, size);
+    if (copy.empty()) return false;
+    const double minFace =
+        static_cast<double>(FaceDetector::kMinFacePixels) / std::min(size.width, size.height);
+    const auto found = faces.detectFaces(copy, std::min(1.0, minFace));
+    const double copyToPerson = 1.0 / (toCopy * toPhoto);
+    return personFaceInPerson(found, person, copyToPerson, cv::Point2d(region.x * toCopy, region.y * toCopy));
+}
+
+// A face anywhere around the person, on a copy of the photo whose longer side is kPersonFaceSide.
+bool personFaceAnywhere(const FaceDetector& faces, const graphics::Image& image, const cv::Mat& person) {
+    const cv::Mat work = ImageBridge::uprightBgr(image, PersonSegmentationNetwork::kWorkingSide);
     const double faceScale =
         std::min(1.0, static_cast<double>(kPersonFaceSide) / std::max(work.cols, work.rows));
     cv::Mat small;
     cv::resize(work, small, cv::Size(), faceScale, faceScale, cv::INTER_AREA);
-    const double f = boxToWork * faceScale;
+    const cv::Rect box = cv::boundingRect(person >= 0.5f);
+    const double f = static_cast<double>(small.cols) / person.cols;
     const graphics::Rect around(
         (box.x - kPersonFaceMargin * box.width) * f, (box.y - kPersonFaceMargin * box.height) * f,
         (1 + 2 * kPersonFaceMargin) * box.width * f, (1 + 2 * kPersonFaceMargin) * box.height * f);
-    const auto inPerson = [&](const std::vector<FaceObservation>& faces) {
-        for (const auto& face : faces) {
-            const int cx = std::clamp(static_cast<int>(face.bounds.midX() / faceScale), 0, work.cols - 1);
-            const int cy = std::clamp(static_cast<int>(face.bounds.midY() / faceScale), 0, work.rows - 1);
-            if (person.at<float>(cy, cx) >= 0.5f) return true;
-        }
-        return false;
-    };
     // Most of the cascade's time goes on its smallest windows. A person who fills much of the photo
-    // has a large face, so large faces are looked for first; only when none is found does the
-    // full search run (the same search as ever, so its answer is unchanged).
+    // has a large face, so large faces are looked for first.
     const double smallest =
         std::max(kPersonMinFaceFraction,
                  static_cast<double>(FaceDetector::kMinFacePixels) / std::min(small.cols, small.rows));
-    if (inPerson(faces.detectFaces(small, kPersonLargeFace * smallest, around))) return true;
-    return inPerson(faces.detectFaces(small, kPersonMinFaceFraction, around));
+    if (personFaceInPerson(faces.detectFaces(small, kPersonLargeFace * smallest, around), person, 1.0 / f,
+                           {}))
+        return true;
+    return personFaceInPerson(faces.detectFaces(small, kPersonMinFaceFraction, around), person, 1.0 / f, {});
 }
+
+cv::Size personWorkingSize(const graphics::Image& image) {
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    const int longest = std::max(upright.width, upright.height);
+    if (longest <= PersonSegmentationNetwork::kWorkingSide) return upright;
+    const double f = static_cast<double>(PersonSegmentationNetwork::kWorkingSide) / longest;
+    return {std::max(1, static_cast<int>(std::lround(upright.width * f))),
+            std::max(1, static_cast<int>(std::lround(upright.height * f)))};
+}
+
 } // namespace
 
-std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Image& image,
-                                                            MaskPolarity polarity, int outputWidth,
-                                                            int outputHeight) const {
-    const cv::Size upright = ImageBridge::uprightSize(image);
-    if (outputWidth <= 0 || outputHeight <= 0) {
-        outputWidth = upright.width;
-        outputHeight = upright.height;
-    }
-    auto result = segmentAtWorkingSize(image, polarity);
-    if (result) result->mask = std::move(result->mask).resized(outputWidth, outputHeight);
-    return result;
-}
-
-std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const graphics::Image& image,
-                                                                         MaskPolarity polarity) const {
+std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image& image) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
     if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     try {
-        cv::Mat work = ImageBridge::uprightBgr(image, kWorkingSide);
-        // The guide's half of the edge refinement needs only the working copy: it runs beside the
-        // network. The future joins it on every way out of this function, exceptions included.
-        const int radius =
-            std::max(2, static_cast<int>(std::lround(kPersonRefineRadius * std::max(work.cols, work.rows))));
-        // A grey guide: a fifth of the colour guide's cost, and the outline follows luminance edges.
-        auto refiner = std::async(std::launch::async, [&work, radius] {
-            cv::Mat guide;
-            cv::cvtColor(work, guide, cv::COLOR_BGR2GRAY);
-            guide.convertTo(guide, CV_32F, 1.0 / 255.0);
-            return cv::ximgproc::createGuidedFilter(guide, radius, kPersonRefineEps);
-        });
         // The landscape model for photos at least as wide as it is; the square one otherwise.
         const TfliteNetwork& net =
-            static_cast<double>(work.cols) / work.rows >=
+            static_cast<double>(upright.width) / upright.height >=
                     static_cast<double>(m_landscape->inputWidth()) / m_landscape->inputHeight()
                 ? *m_landscape
                 : *m_square;
         const int inW = net.inputWidth(), inH = net.inputHeight();
         const double scale =
-            std::min(static_cast<double>(inW) / work.cols, static_cast<double>(inH) / work.rows);
-        const int fitW = std::clamp(static_cast<int>(std::lround(work.cols * scale)), 1, inW);
-        const int fitH = std::clamp(static_cast<int>(std::lround(work.rows * scale)), 1, inH);
+            std::min(static_cast<double>(inW) / upright.width, static_cast<double>(inH) / upright.height);
+        const int fitW = std::clamp(static_cast<int>(std::lround(upright.width * scale)), 1, inW);
+        const int fitH = std::clamp(static_cast<int>(std::lround(upright.height * scale)), 1, inH);
         const int left = (inW - fitW) / 2, top = (inH - fitH) / 2;
-        cv::Mat fitted, padded, rgb;
-        cv::resize(work, fitted, cv::Size(fitW, fitH), 0, 0, cv::INTER_AREA);
+        // Straight from the photo to the network's size: a large photo is read once.
+        const cv::Mat fitted = ImageBridge::uprightBgrStretched(image, cv::Size(fitW, fitH));
+        cv::Mat padded, rgb;
         cv::copyMakeBorder(fitted, padded, top, inH - fitH - top, left, inW - fitW - left,
                            cv::BORDER_REPLICATE);
         cv::cvtColor(padded, rgb, cv::COLOR_BGR2RGB);
@@ -161,33 +304,72 @@ std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const g
             log::warning("PersonSegmentationNetwork: the network gave no person map");
             return std::nullopt;
         }
-        cv::Mat prob(inH, inW, CV_32F, out.data());
-        cv::Mat person = prob(cv::Rect(left, top, fitW, fitH)).clone();
-        PersonMap result;
+        const cv::Mat person = cv::Mat(inH, inW, CV_32F, out.data())(cv::Rect(left, top, fitW, fitH)).clone();
+        PersonFind result;
         result.personFraction = static_cast<double>(cv::countNonZero(person >= 0.5f)) / person.total();
-
-        cv::Mat up, refined;
-        cv::resize(person, up, work.size(), 0, 0, cv::INTER_LINEAR);
-        refiner.get()->filter(up, refined);
-        cv::Mat grey;
-        refined.convertTo(grey, CV_8U, 255.0);
-        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(grey, grey);
-        result.mask = ImageBridge::toMask(grey, polarity);
-
-        // The face check, the costliest step, looks only where a face would count: around the
-        // person, and only when there is one.
+        result.refinement = personRefinementOf(fitted, person);
+        // The face check looks only where a face would count, and only when there is a person:
+        // first at the head, then around the whole person.
         if (m_faces && result.personFraction >= kMinPersonFraction)
-            result.faceInPerson = faceInPersonOf(*m_faces, work, up, cv::boundingRect(person >= 0.5f),
-                                                 static_cast<double>(work.cols) / fitW);
+            result.faceInPerson =
+                personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
         return result;
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
         return std::nullopt;
-    } catch (const std::system_error& e) {
-        // No thread for the refinement.
-        log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.what());
-        return std::nullopt;
     }
+}
+
+GreyMask PersonSegmentationNetwork::draw(const graphics::Image& image, const PersonFind& found,
+                                         MaskPolarity polarity, int width, int height) {
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (width <= 0 || height <= 0) {
+        width = upright.width;
+        height = upright.height;
+    }
+    if (!found.refinement || width <= 0 || height <= 0) return {};
+    try {
+        cv::Mat guide;
+        if (cv::Size(width, height) == upright && image.orientation() == graphics::Orientation::Up) {
+            guide =
+                cv::Mat(image.pixelHeight(), image.pixelWidth(), CV_8UC4,
+                        const_cast<std::uint8_t*>(image.data()), static_cast<std::size_t>(image.stride()));
+        } else if (cv::Size(width, height) == upright) {
+            guide = ImageBridge::uprightGrey(image);
+        } else {
+            cv::cvtColor(ImageBridge::uprightBgrStretched(image, cv::Size(width, height)), guide,
+                         cv::COLOR_BGR2GRAY);
+        }
+        return applyPersonRefinement(*found.refinement, guide, polarity);
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("PersonSegmentationNetwork: drawing the person failed: ") + e.err);
+        return {};
+    }
+}
+
+GreyMask PersonSegmentationNetwork::drawAtWorkingSize(const graphics::Image& image, const PersonFind& found,
+                                                      MaskPolarity polarity) {
+    const cv::Size size = personWorkingSize(image);
+    return draw(image, found, polarity, size.width, size.height);
+}
+
+std::optional<PersonMap> PersonSegmentationNetwork::segment(const graphics::Image& image,
+                                                            MaskPolarity polarity, int outputWidth,
+                                                            int outputHeight) const {
+    auto found = find(image);
+    if (!found) return std::nullopt;
+    PersonMap result;
+    result.mask = draw(image, *found, polarity, outputWidth, outputHeight);
+    if (result.mask.empty()) return std::nullopt;
+    result.personFraction = found->personFraction;
+    result.faceInPerson = found->faceInPerson;
+    return result;
+}
+
+std::optional<PersonMap> PersonSegmentationNetwork::segmentAtWorkingSize(const graphics::Image& image,
+                                                                         MaskPolarity polarity) const {
+    const cv::Size size = personWorkingSize(image);
+    return segment(image, polarity, size.width, size.height);
 }
 
 } // namespace platform::ml

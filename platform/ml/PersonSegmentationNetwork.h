@@ -2,11 +2,15 @@
 // The person-segmentation network: a square model and a landscape one (TensorFlow Lite files that the
 // build copies beside the app's other generated resources). A photo is scaled into the model's input
 // with its aspect kept (edges repeated into the padding); the landscape model takes photos wider than
-// it is. The person probability is cut out of the padding, upscaled bilinearly and fitted to the
-// photo's edges with a guided filter.
+// it is. The person probability is cut out of the padding and fitted to the photo's edges with a
+// guided filter whose coefficients are worked out at the network's resolution and applied, upscaled,
+// to the photo at the size asked for: the outline follows the photo's own edges at that size for the
+// price of one pass over it.
 //
 // The network calls any large foreground a person (a cat filling the frame comes out as confidently as
-// a portrait), so the map also says whether a detected face lies inside the person.
+// a portrait), so a find also says whether a detected face lies inside the person. The face is looked
+// for first where the person's head is (the topmost round part of the find), which is a small search;
+// only when none is there is the whole person searched.
 //
 // Thread-safe; runs of one model are serialised.
 
@@ -21,6 +25,14 @@ namespace platform::ml {
 
 class FaceDetector;
 class TfliteNetwork;
+
+// What the network found in one photo, before it is drawn at a size.
+struct PersonFind {
+    double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
+    bool faceInPerson = false;   // a detected face lies inside the person (looked for only when there is one)
+    struct Refinement;           // the edge-fitting coefficients at the network's resolution
+    std::shared_ptr<const Refinement> refinement;
+};
 
 struct PersonMap {
     GreyMask mask;               // the person, in the polarity asked for
@@ -43,12 +55,22 @@ public:
     static std::shared_ptr<PersonSegmentationNetwork> load(const std::string& dir = {},
                                                            std::string* error = nullptr);
 
+    // What the network finds in the photo. Nothing when the run fails (logged).
+    std::optional<PersonFind> find(const graphics::Image& image) const;
+    // The person `find` found in `image`, fitted to its edges at `width` × `height` (the upright
+    // photo's size when 0). Empty when `found` has no refinement.
+    static GreyMask draw(const graphics::Image& image, const PersonFind& found, MaskPolarity polarity,
+                         int width = 0, int height = 0);
+    // The same at the working size (the upright photo scaled to a longer side of `kWorkingSide`, or
+    // its own size when smaller), the size the subject segmentation grows a faceless find on.
+    static GreyMask drawAtWorkingSize(const graphics::Image& image, const PersonFind& found,
+                                      MaskPolarity polarity);
+
     // The person at `outputWidth` × `outputHeight` (the upright photo's size when 0). Nothing when the
     // run fails (logged).
     std::optional<PersonMap> segment(const graphics::Image& image, MaskPolarity polarity, int outputWidth = 0,
                                      int outputHeight = 0) const;
-    // The same at the size the outline is fitted on (the upright photo scaled to a longer side of
-    // `kWorkingSide`, or its own size when smaller); `segment` is this map resized.
+    // The same at the working size.
     std::optional<PersonMap> segmentAtWorkingSize(const graphics::Image& image, MaskPolarity polarity) const;
 
     static constexpr int kWorkingSide = 512;

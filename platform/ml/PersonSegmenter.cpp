@@ -1,7 +1,6 @@
 #include "platform/ml/PersonSegmenter.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ml/ImageBridge.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 
 #include <utility>
@@ -36,22 +35,22 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
         return std::nullopt;
     }
     PersonSegmentation result;
-    const cv::Size upright = ImageBridge::uprightSize(*image);
     GreyMask unconfirmed;
     if (m_network) {
-        auto person = m_network->segmentAtWorkingSize(*image, polarity);
+        const auto person = m_network->find(*image);
+        if (person) result.personFraction = person->personFraction;
         if (person && person->personFraction >= kMinPersonFraction && person->faceInPerson) {
-            result.mask = std::move(person->mask).resized(upright.width, upright.height);
-            result.fromNetwork = true;
-            result.personFraction = person->personFraction;
-            return result;
+            // Drawn straight at the photo's size, fitted to its edges there.
+            result.mask = PersonSegmentationNetwork::draw(*image, *person, polarity);
+            if (!result.mask.empty()) {
+                result.fromNetwork = true;
+                return result;
+            }
         }
-        if (person) {
-            result.personFraction = person->personFraction;
-            // Something person-shaped without a face (a person seen from behind, an animal): the
-            // subject segmentation starts from it.
-            if (person->personFraction >= kMinPersonFraction) unconfirmed = std::move(person->mask);
-        }
+        // Something person-shaped without a face (a person seen from behind, an animal): the
+        // subject segmentation starts from it.
+        if (person && person->personFraction >= kMinPersonFraction)
+            unconfirmed = PersonSegmentationNetwork::drawAtWorkingSize(*image, *person, polarity);
     }
     auto mask = unconfirmed.empty() ? m_segmenter->mask(image, polarity)
                                     : m_segmenter->mask(image, unconfirmed, polarity);

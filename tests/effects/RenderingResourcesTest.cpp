@@ -1,14 +1,37 @@
 #include "EffectsFixture.h"
 
+#include "effects/ImageInverter.h"
 #include "effects/StandardQuad.h"
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Library.h"
 
 #include <cmath>
 
+#include <malloc.h>
+
 namespace effectstest {
 
 using RenderingResourcesTest = EffectsFixture;
+
+// Bytes the allocator has handed out, in MB: the software GPU driver keeps texture storage there.
+double rrAllocatedMegabytes() {
+    const auto m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+TEST_F(RenderingResourcesTest, ReleaseLetsTheDriverFreeWhatTheLastKernelUsed) {
+    // The first release builds its own passes' pipelines: not counted.
+    res().releaseDriverHeldTextures();
+    const double before = rrAllocatedMegabytes();
+    {
+        // A mask inversion at a photo's size: the kernel's input and output (12 MB each) are
+        // gone with this scope, but the driver keeps them bound to its compute stage.
+        auto photo = Image::create(2048, 1536, solid(2048, 1536, 10, 20, 30, 255));
+        ASSERT_TRUE(ImageInverter().invert(photo));
+    }
+    res().releaseDriverHeldTextures();
+    EXPECT_LT(rrAllocatedMegabytes() - before, 4.0);
+}
 
 TEST_F(RenderingResourcesTest, TextureRoundTripIsExactAndUpright) {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{67, 41}}) {

@@ -3,6 +3,7 @@
 #include "projects/ArtworkDTO.h"
 #include "projects/PhotoEditorProject.h"
 #include "projects/ProjectDTO.h"
+#include "projects/ProjectImageWriter.h"
 #include "projects/TintoraProject.h"
 #include "projects/TuneDTO.h"
 
@@ -209,6 +210,46 @@ TEST_F(ProjectFilesTest, TheLatestRequestedWriteOfAFileIsTheOneOnDisk) {
     dispatch::settle();
     EXPECT_NEAR(redOf(project->projectImagePath()), 160, 3);
     // No temp files are left behind.
+    int files = 0;
+    for (auto& e : fs::directory_iterator(documents()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ProjectFilesTest, AWriteStreamedWhileANewerOneLandsOrWhoseEncodeFailsLeavesTheFileAlone) {
+    auto& writer = ProjectImageWriter::shared();
+    const std::string path = (documents() / "streamed.bin").string();
+    auto contents = [&] {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ImageCodec::readFile(path, bytes, error);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    auto encoding = [](std::string text, std::function<void()> midway = {}, std::string error = {}) {
+        return [=](const ProjectImageWriter::Sink& sink) {
+            auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+            sink(bytes, text.size() / 2);
+            if (midway) midway();
+            sink(bytes + text.size() / 2, text.size() - text.size() / 2);
+            return error;
+        };
+    };
+    const auto older = writer.requestWrite(path), newer = writer.requestWrite(path);
+    // The newer write lands while the older one is still half written: the older one must
+    // not replace it, and leaves no temporary file.
+    auto olderResult = writer.writeEncoded(path, older, encoding("older", [&] {
+                                               EXPECT_EQ(writer.writeEncoded(path, newer, encoding("newer")),
+                                                         ProjectImageWriter::Result::Written);
+                                           }));
+    EXPECT_EQ(olderResult, ProjectImageWriter::Result::Superseded);
+    EXPECT_EQ(contents(), "newer");
+
+    std::string error;
+    EXPECT_EQ(
+        writer.writeEncoded(path, writer.requestWrite(path), encoding("broken", {}, "no memory"), &error),
+        ProjectImageWriter::Result::Failed);
+    EXPECT_EQ(error, "no memory");
+    EXPECT_EQ(contents(), "newer");
     int files = 0;
     for (auto& e : fs::directory_iterator(documents()))
         files += e.is_regular_file();

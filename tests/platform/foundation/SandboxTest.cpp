@@ -1,5 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/AtomicFileWriter.h"
 #include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,31 @@ TEST_F(SandboxTest, AtomicWriteReplacesTheFileAndLeavesNoTempBehind) {
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // a replaced file keeps its permissions
+}
+
+TEST_F(SandboxTest, AFileWrittenInPiecesAppearsOnlyWhenCommitted) {
+    auto file = Sandbox::documents() / "pieces.bin";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("old")));
+    auto contents = [&] {
+        auto back = Sandbox::readFile(file);
+        return back ? std::string(back->begin(), back->end()) : std::string("<missing>");
+    };
+    const std::uint8_t first[] = {'n', 'e'}, second[] = {'w'};
+    {
+        AtomicFileWriter dropped(file);
+        ASSERT_TRUE(dropped.append(first, sizeof first));
+        EXPECT_EQ(contents(), "old");
+    }
+    EXPECT_EQ(contents(), "old");
+    EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"pieces.bin"});
+
+    AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.append(first, sizeof first));
+    ASSERT_TRUE(writer.append(second, sizeof second));
+    EXPECT_EQ(contents(), "old");
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    EXPECT_EQ(contents(), "new");
+    EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"pieces.bin"});
 }
 
 TEST_F(SandboxTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {

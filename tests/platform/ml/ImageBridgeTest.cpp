@@ -126,3 +126,24 @@ TEST(GreyMaskTest, ResizeHandsOverOrCopies) {
     EXPECT_EQ(wider.at(7, 1), 255);
     EXPECT_TRUE(std::move(wider).resized(0, 2).empty());
 }
+
+// A region read from the stored pixels is the same part of the upright image, in every orientation,
+// including a region that runs over the image's edge (clipped).
+TEST(ImageBridgeTest, RegionIsThatPartOfTheUprightImage) {
+    std::vector<std::uint8_t> px(7 * 5 * 4, 255);
+    for (int i = 0; i < 7 * 5; ++i)
+        px[i * 4] = static_cast<std::uint8_t>(i + 1);
+    const auto stored = Image::create(7, 5, std::move(px));
+    for (int exif = 1; exif <= 8; ++exif) {
+        SCOPED_TRACE("exif " + std::to_string(exif));
+        const auto image = stored->withOrientation(platform::graphics::orientationFromExif(exif));
+        const cv::Mat whole = ImageBridge::uprightBgr(*image);
+        for (const cv::Rect region : {cv::Rect(1, 2, 3, 2), cv::Rect(0, 0, 1, 1), cv::Rect(2, 1, 9, 9)}) {
+            const cv::Rect inside = region & cv::Rect(0, 0, whole.cols, whole.rows);
+            const cv::Mat part = ImageBridge::uprightBgrRegion(*image, region, inside.size());
+            ASSERT_EQ(part.size(), inside.size());
+            EXPECT_EQ(cv::norm(part, whole(inside), cv::NORM_INF), 0);
+        }
+        EXPECT_TRUE(ImageBridge::uprightBgrRegion(*image, cv::Rect(20, 20, 3, 3), cv::Size(3, 3)).empty());
+    }
+}

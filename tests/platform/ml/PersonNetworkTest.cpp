@@ -81,6 +81,50 @@ TEST(PersonNetworkTest, AstronautMatchesTracedOutline) {
     EXPECT_GE(intersectionOverUnion(subjectPixels(wideResult->mask), wideTraced), 0.85);
 }
 
+// The person is fitted to the photo's edges at the photo's own size and in its upright layout: a
+// large photo, and a photo stored on its side. Either polarity is the other's
+// complement.
+TEST(PersonNetworkTest, MaskFollowsThePhotoAtItsSizeAndOrientation) {
+    REQUIRE_PERSON_MODEL(network);
+    const cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/astronaut.png");
+    ASSERT_FALSE(bgr.empty());
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
+    cv::Mat large, sideways;
+    cv::resize(bgr, large, cv::Size(2048, 2048), 0, 0, cv::INTER_CUBIC);
+    cv::rotate(bgr, sideways, cv::ROTATE_90_COUNTERCLOCKWISE);
+    const struct {
+        const char* name;
+        platform::graphics::ImagePtr photo;
+        cv::Size upright;
+    } cases[] = {
+        {"2048x2048", mltest::fromBgr(large), cv::Size(2048, 2048)},
+        {"stored sideways",
+         mltest::fromBgr(sideways)->withOrientation(platform::graphics::Orientation::Right),
+         cv::Size(512, 512)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dark = segmenter.segment(c.photo, MaskPolarity::SubjectDark);
+        ASSERT_TRUE(dark);
+        EXPECT_TRUE(dark->fromNetwork);
+        ASSERT_EQ(cv::Size(dark->mask.width(), dark->mask.height()), c.upright);
+        cv::Mat traced;
+        cv::resize(tracedPerson("astronaut_person.polygon", cv::Size(512, 512)), traced, c.upright, 0, 0,
+                   cv::INTER_NEAREST);
+        EXPECT_GE(intersectionOverUnion(subjectPixels(dark->mask), traced), 0.90);
+        auto light = segmenter.segment(c.photo, MaskPolarity::SubjectLight);
+        ASSERT_TRUE(light);
+        const cv::Mat darkView(c.upright, CV_8U, const_cast<std::uint8_t*>(dark->mask.data()));
+        const cv::Mat lightView(c.upright, CV_8U, const_cast<std::uint8_t*>(light->mask.data()));
+        cv::Mat sum;
+        cv::add(darkView, lightView, sum, cv::noArray(), CV_16U);
+        double lo = 0, hi = 0;
+        cv::minMaxLoc(sum, &lo, &hi);
+        EXPECT_GE(lo, 254);
+        EXPECT_LE(hi, 256);
+    }
+}
+
 // No confirmed person: the subject segmentation decides, grown from whatever the network found when
 // that is at least 1 % of the photo (the cup, the cat), unseeded when the network found nothing.
 TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
