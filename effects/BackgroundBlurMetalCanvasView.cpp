@@ -108,7 +108,8 @@ bool BackgroundBlurMetalCanvasView::preparePreview(platform::ui::Size size) {
 
 void BackgroundBlurMetalCanvasView::drawPreview() {
     if (!canDraw()) return;
-    const platform::ui::Size full(finalViewTexture->width(), finalViewTexture->height());
+    const platform::ui::Size full{static_cast<double>(finalViewTexture->width()),
+                                  static_cast<double>(finalViewTexture->height())};
     const auto size = isInitialized ? onScreenPixelSize(full) : full;
     if (size == full || !preparePreview(size)) {
         draw();

@@ -82,8 +82,8 @@ bool DoubleExpoMetalCanvasView::preparePreview(ui::Size size) {
 
 void DoubleExpoMetalCanvasView::draw() {
     const bool ready = isInitialized && drawingLayer && canRender() && renderingResources.commandQueue;
-    const ui::Size full(canvasTexture ? canvasTexture->width() : 0,
-                        canvasTexture ? canvasTexture->height() : 0);
+    const ui::Size full{static_cast<double>(canvasTexture ? canvasTexture->width() : 0),
+                        static_cast<double>(canvasTexture ? canvasTexture->height() : 0)};
     const auto size = ready ? onScreenPixelSize(full) : full;
     const bool preview = ready && size != full && preparePreview(size);
     if (ready) setDrawableSize(preview ? size : full);

@@ -101,7 +101,8 @@ bool SplitColorMetalCanvasView::preparePreview(platform::ui::Size size) {
 
 void SplitColorMetalCanvasView::renderPreview(const SplitColorProjectModel& model) {
     if (!isReadyToDraw || !model.maskedImageModel || !renderingResources.commandQueue) return;
-    const platform::ui::Size full(finalViewTexture->width(), finalViewTexture->height());
+    const platform::ui::Size full{static_cast<double>(finalViewTexture->width()),
+                                  static_cast<double>(finalViewTexture->height())};
     const auto size = isInitialized && drawingLayer ? onScreenPixelSize(full) : full;
     if (size == full || !preparePreview(size)) {
         render(model);

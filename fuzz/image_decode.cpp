@@ -1,9 +1,12 @@
 // Photos from the library and images in projects: decoded by content (PNG, JPEG with its
-// EXIF orientation), whatever the file name says.
+// EXIF orientation), whatever the file name says; and the library's thumbnails, decoded from
+// the file straight to a reduced size.
 
 #include "fuzz/FuzzTarget.h"
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnailDecoder.h"
 #include "platform/graphics/ImageUtils.h"
 
 using platform::graphics::ImageCodec;
@@ -24,6 +27,18 @@ TINTORA_FUZZ_TARGET(image_decode) {
         (void)last;
         // Small ones are also turned upright, as the editor does with every photo it opens.
         if (img.byteCount() <= (1u << 20)) platform::graphics::ImageUtils::drawUpright(result.image);
+    }
+    auto file = fuzzing::scratchFolder() / "photo";
+    platform::foundation::Sandbox::writeFileAtomically(
+        file, std::string_view(reinterpret_cast<const char*>(data), size));
+    const int side = size ? data[size / 2] % 96 : 0; // 0: no reduction
+    auto thumb = platform::graphics::ImageThumbnailDecoder::decodeFile(file.string(), side, side);
+    fuzzing::require(thumb.image != nullptr || !thumb.error.empty(), "a failed thumbnail gives a reason");
+    if (thumb.image) {
+        const auto& img = *thumb.image;
+        fuzzing::require(img.pixelWidth() > 0 && img.pixelHeight() > 0, "a thumbnail has pixels");
+        volatile std::uint8_t last = img.pixelAt(img.pixelWidth() - 1, img.pixelHeight() - 1)[3];
+        (void)last;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include "platform/graphics/ImageUtils.h"
+#include "platform/graphics/PngChunkLimits.h"
 #include "platform/graphics/PngStream.h"
 
 #include <jerror.h>
@@ -387,10 +388,7 @@ bool decodePngInto(PngDecodeJob& job) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &job.io, pngReadFromMemory);
     png_set_user_limits(png, 32767, 32767);
-    // An ancillary chunk (text, colour profile, EXIF) is read whole into memory at the size
-    // its header claims: without a cap a 300-byte file can ask for gigabytes. Larger ones
-    // are skipped with a warning; the pixel data streams and is not affected.
-    png_set_chunk_malloc_max(png, ImageCodec::kMaxPngChunkBytes);
+    limitPngChunks(png);
 #if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
     // Every IDAT chunk's CRC already guards the compressed bytes; zlib's second checksum over
     // the inflated stream costs time and catches nothing more in a file that passed them.

@@ -8,6 +8,8 @@
 #include <libexif/exif-data.h>
 #include <png.h>
 
+#include "platform/graphics/PngChunkLimits.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -153,7 +155,7 @@ bool thumbDecodePngInto(ThumbPngJob& job, std::FILE* fp) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, fp);
     png_set_user_limits(png, 1u << 24, 1u << 24);
-    png_set_chunk_malloc_max(png, ImageCodec::kMaxPngChunkBytes);
+    limitPngChunks(png);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {

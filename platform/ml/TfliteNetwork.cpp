@@ -17,6 +17,12 @@ namespace log = platform::foundation::log;
 
 namespace {
 
+// What one run of a loaded network may take. The person models need about 30 MB and 1.3 GFLOP
+// at their own input size; these leave room for larger models and refuse files whose shapes
+// alone would exhaust a phone.
+constexpr std::uint64_t kTfliteMaxRunFloats = std::uint64_t{1} << 28; // 1 GB of tensors
+constexpr std::int64_t kTfliteMaxRunFlops = std::int64_t{50} * 1000 * 1000 * 1000;
+
 struct TfliteLoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -319,6 +325,18 @@ private:
         }
         return &m_consts.emplace(index, std::move(c)).first->second;
     }
+    // A constant that holds counts or axes (stored as integers or as floats): every value must be a
+    // whole number an int holds, so that NaN or 1e20 is refused rather than converted.
+    static std::vector<int> wholeNumbers(const TfliteConst& c, const char* what) {
+        std::vector<int> out;
+        out.reserve(c.values.size());
+        for (float v : c.values) {
+            if (!(v >= -65536.f && v <= 65536.f) || v != std::floor(v))
+                tfliteFail(std::string(what) + " holds a value that is not a whole number");
+            out.push_back(static_cast<int>(v));
+        }
+        return out;
+    }
     const TfliteConst& requireConstant(int index, const char* what) {
         const TfliteConst* c = constant(index);
         if (!c) tfliteFail(std::string(what) + " '" + tensor(index).name + "' is not a constant");
@@ -541,8 +559,7 @@ private:
         case kTfMean: {
             shape4(in[0]);
             if (in.size() != 2) tfliteFail("MEAN needs its axes");
-            const TfliteConst& axes = requireConstant(in[1], "MEAN axes");
-            std::vector<int> a(axes.values.begin(), axes.values.end());
+            std::vector<int> a = wholeNumbers(requireConstant(in[1], "MEAN axes"), "MEAN axes");
             std::sort(a.begin(), a.end());
             if (a != std::vector<int>{1, 2} || tensor(out).shape.size() != 4)
                 tfliteFail("MEAN over other axes than height and width");
@@ -580,13 +597,13 @@ private:
         case kTfResizeBilinear: {
             shape4(in[0]);
             if (in.size() != 2) tfliteFail("RESIZE_BILINEAR needs its size");
-            const TfliteConst& size = requireConstant(in[1], "RESIZE_BILINEAR size");
-            if (size.values.size() != 2 || size.values[0] < 1 || size.values[1] < 1 ||
-                size.values[0] > 16384 || size.values[1] > 16384)
+            const auto size =
+                wholeNumbers(requireConstant(in[1], "RESIZE_BILINEAR size"), "RESIZE_BILINEAR size");
+            if (size.size() != 2 || size[0] < 1 || size[1] < 1 || size[0] > 16384 || size[1] > 16384)
                 tfliteFail("RESIZE_BILINEAR has a bad size");
             p.set("interpolation", "bilinear");
-            p.set("height", static_cast<int>(size.values[0]));
-            p.set("width", static_cast<int>(size.values[1]));
+            p.set("height", size[0]);
+            p.set("width", size[1]);
             p.set("align_corners", m_r.scalar<std::uint8_t>(options, 2, 0) != 0);
             p.set("half_pixel_centers", m_r.scalar<std::uint8_t>(options, 3, 0) != 0);
             addLayer(p, "Resize", {in[0]}, out);
@@ -679,6 +696,29 @@ std::shared_ptr<TfliteNetwork> TfliteNetwork::loadBytes(const std::vector<std::u
         impl->net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
         impl->net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
         impl->outputName = builder.outputName();
+        // The file's shapes decide what one run costs, and a file of a few hundred bytes can ask
+        // for gigabytes or hours: both are worked out from the shapes before a run allocates.
+        // (Counted here in 64 bits: OpenCV's own memory estimate overflows on such shapes.)
+        const cv::dnn::MatShape nchw{1, inputShape[3], inputShape[1], inputShape[2]};
+        std::vector<int> layerIds;
+        std::vector<std::vector<cv::dnn::MatShape>> layerInputs, layerOutputs;
+        impl->net.getLayersShapes(nchw, layerIds, layerInputs, layerOutputs);
+        std::uint64_t runFloats = 0;
+        for (const auto& outputs : layerOutputs)
+            for (const auto& shape : outputs) {
+                std::uint64_t n = 1;
+                for (int d : shape) {
+                    if (d < 0 || d > (1 << 20))
+                        throw TfliteLoadError("the network makes a tensor of a bad size");
+                    n *= static_cast<std::uint64_t>(d);
+                    if (n > kTfliteMaxRunFloats) break;
+                }
+                runFloats += std::min<std::uint64_t>(n, kTfliteMaxRunFloats + 1);
+            }
+        if (runFloats > kTfliteMaxRunFloats)
+            throw TfliteLoadError("the network needs too much memory to run");
+        if (impl->net.getFLOPS(nchw) > kTfliteMaxRunFlops)
+            throw TfliteLoadError("the network needs too much work to run");
         auto network = std::shared_ptr<TfliteNetwork>(new TfliteNetwork(std::move(impl)));
         network->m_inH = inputShape[1];
         network->m_inW = inputShape[2];

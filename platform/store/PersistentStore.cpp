@@ -190,19 +190,25 @@ PersistentStore::Verdict PersistentStore::prepareFile(std::string& reason) {
         return SqliteDatabase::isDamageCode(code) ? Verdict::Damaged : Verdict::Failed;
     };
 
-    // Reading first, writing nothing until the file is known to be ours and sound.
+    // Reading first, writing nothing until the file is known to be ours and sound. These
+    // statements are fixed, so a plain error here means the file's schema could not be loaded.
+    auto readFailure = [&](const std::string& what) {
+        const int code = m_db.errorCode();
+        const Verdict verdict = failure(what);
+        return SqliteDatabase::isSchemaLoadCode(code) ? Verdict::Damaged : verdict;
+    };
     std::int64_t fileVersion = 0;
     {
         auto stmt = m_db.prepare("PRAGMA user_version");
         if (!stmt.isValid() || stmt.step() != SqliteStatement::Step::Row)
-            return failure("reading the version failed");
+            return readFailure("reading the version failed");
         fileVersion = stmt.columnInt64(0);
     }
     {
         auto stmt = m_db.prepare("PRAGMA quick_check");
-        if (!stmt.isValid()) return failure("the consistency check failed");
+        if (!stmt.isValid()) return readFailure("the consistency check failed");
         auto step = stmt.step();
-        if (step != SqliteStatement::Step::Row) return failure("the consistency check failed");
+        if (step != SqliteStatement::Step::Row) return readFailure("the consistency check failed");
         std::string result = stmt.columnText(0);
         if (result != "ok") {
             reason = "the file is damaged (" + result + ")";

@@ -86,6 +86,10 @@ bool SqliteDatabase::isDamageCode(int code) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
 }
 
+bool SqliteDatabase::isSchemaLoadCode(int code) {
+    return (code & 0xff) == SQLITE_ERROR;
+}
+
 void SqliteDatabase::close(bool checkpoint) {
     if (!m_db) return;
     if (!checkpoint) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

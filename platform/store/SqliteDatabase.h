@@ -42,6 +42,10 @@ public:
     // Whether a primary result code means the file is not a usable database (garbage,
     // truncated or otherwise damaged), as opposed to a passing I/O or locking problem.
     static bool isDamageCode(int code);
+    // Whether a primary result code, met while a file is only being read with fixed statements,
+    // means SQLite could not load the file's schema ("unsupported file format", a schema it
+    // cannot parse): the file's fault as much as a damaged page.
+    static bool isSchemaLoadCode(int code);
 
     // Closing normally checkpoints the write-ahead log into the main file. A file that is
     // about to be moved aside untouched is closed without that checkpoint.

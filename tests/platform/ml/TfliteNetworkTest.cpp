@@ -371,6 +371,24 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
     ModelBuilder custom;
     const int in = custom.tensor({1, kH, kW, kC}), out = custom.tensor({1, kH, kW, kC});
     custom.op(32, {in}, out, nullptr, 0, "MaxPoolingWithArgmax2D", {1, 2, 3});
+    // Sizes and axes held as floats that no int can hold.
+    ModelBuilder nanResize;
+    const int rIn = nanResize.tensor({1, kH, kW, kC}), rOut = nanResize.tensor({1, kH * 2, kW * 2, kC});
+    nanResize.op(23, {rIn, nanResize.constant({2}, {NAN, NAN})}, rOut);
+    ModelBuilder hugeAxes;
+    const int mIn = hugeAxes.tensor({1, kH, kW, kC}), mOut = hugeAxes.tensor({1, 1, 1, kC});
+    hugeAxes.op(40, {mIn, hugeAxes.constant({2}, {1e20f, 2.f})}, mOut);
+    // Files of a few kilobytes whose shapes alone ask for gigabytes of tensors or hours of work.
+    auto costlyConv = [](int side, int channels, int outChannels, int kernel) {
+        ModelBuilder m;
+        const int in = m.tensor({1, side, side, channels});
+        const int w =
+            m.constant({outChannels, kernel, kernel, channels},
+                       std::vector<float>(std::size_t(outChannels) * kernel * kernel * channels, 0.5f));
+        const int out = m.tensor({1, side, side, outChannels});
+        m.op(3, {in, w}, out, convOptions(0, 1, 0, false), 1);
+        return m.finish(in, out);
+    };
     struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -381,6 +399,12 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
         {"unsupported operator", tinyConvModel(25), "unsupported operator #25"},
         {"unsupported custom operator", custom.finish(in, out),
          "unsupported custom operator 'MaxPoolingWithArgmax2D'"},
+        {"resize to a NaN size", nanResize.finish(rIn, rOut),
+         "RESIZE_BILINEAR size holds a value that is not"},
+        {"mean over axis 1e20", hugeAxes.finish(mIn, mOut),
+         "MEAN axes holds a value that is not a whole number"},
+        {"4 GB of output from a 4096 x 4096 input", costlyConv(4096, 4, 64, 1), "needs too much memory"},
+        {"a 32 x 32 kernel over a 1024 x 1024 input", costlyConv(1024, 16, 16, 32), "needs too much work"},
         {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2),
          "out of bounds"},
     };

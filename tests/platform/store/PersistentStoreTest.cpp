@@ -167,6 +167,13 @@ TEST_F(StoreTest, UnusableFilesAreMovedAsideIntactAndAnEmptyStoreOpens) {
                  bytes[i] = 0xFF;
              writeFile(t.path, bytes);
          }},
+        {"schema format SQLite does not know", "damaged",
+         [&](StoreTest& t) {
+             writeRows(t, 1);
+             Data bytes = readFile(t.path);
+             bytes[47] = 9; // the header's schema format number (big-endian at 44), 1...4 known
+             writeFile(t.path, bytes);
+         }},
         {"newer version", "newer", [&](StoreTest& t) { writeRows(t, 7); }},
         {"changed kind", "incompatible",
          [](StoreTest& t) {
