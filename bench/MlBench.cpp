@@ -106,10 +106,10 @@ void BM_BareForward(benchmark::State& state) {
 BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The person mask at 2048 × 1536: the whole path (scale into the network, forward, the face check at
-// the person's head, the guided refinement applied at the photo's size), against the bare forward pass of the same network and against the
-// model-free subject heuristic, all in the same run. Skipped without the installed model. The CPU
-// column is the whole process's (every thread's) time: on a shared machine it shows the work done
-// even when the wall time mostly shows the wait for a core.
+// the person's head, the guided refinement applied at the photo's size), against the bare forward pass of the
+// same network and against the model-free subject heuristic, all in the same run. Skipped without the
+// installed model. The CPU column is the whole process's (every thread's) time: on a shared machine it shows
+// the work done even when the wall time mostly shows the wait for a core.
 ImagePtr personPhoto2048x1536() {
     cv::Mat bgr =
         cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/SamplePhotos/astronaut.png", cv::IMREAD_COLOR);

@@ -158,8 +158,6 @@ private:
                                                 const platform::graphics::ImagePtr& image);
     void setAllScrolling(bool enabled);
     void applyInsetChange(double oldBorder, double oldPadding);
-    // Whether the current gesture started a drag or a lift (scrolling is restored when not).
-    bool m_gestureStartedSomething = false;
 };
 
 } // namespace tintora

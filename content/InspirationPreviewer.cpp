@@ -101,7 +101,7 @@ void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::strin
     bar.origin.y = h;
     viewBottomBar->setFrame(bar);
     const Size target = getSizeForSelectedImg();
-    const Point centre(bounds().width() / 2, (h - kBarHeight) / 2);
+    const Point centre{bounds().width() / 2, (h - kBarHeight) / 2};
     View::animateWithDuration(
         kAnimationDuration, 0, 1.0, 0, AnimationOptionCurveEaseOut, [this, target, centre, h] {
             viewBlurBackground->setAlpha(1);

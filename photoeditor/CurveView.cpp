@@ -37,8 +37,8 @@ platform::gl::ToneCurve curveViewToneCurve(const std::vector<gfx::Point>& points
 
 void ControlPoint::setVectorPoint(gfx::Point p) {
     m_vector = p;
-    setCenter(ui::Point(p.x * layoutFrame.width() + layoutFrame.x() + CurveView::kInset,
-                        (1 - p.y) * layoutFrame.height() + layoutFrame.y() + CurveView::kInset));
+    setCenter(ui::Point{p.x * layoutFrame.width() + layoutFrame.x() + CurveView::kInset,
+                        (1 - p.y) * layoutFrame.height() + layoutFrame.y() + CurveView::kInset});
 }
 
 void ControlPoint::setPointColor(const gfx::Color& c, bool redraw) {

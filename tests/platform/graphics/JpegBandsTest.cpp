@@ -99,7 +99,8 @@ TEST(JpegBands, FileIsLibjpegsOwnWithTheSameRestartInterval) {
         ASSERT_TRUE(ours) << ours.error;
         const unsigned interval = statedRestartInterval(ours.bytes);
         EXPECT_EQ(interval != 0, c.banded);
-        EXPECT_EQ(ours.bytes, referenceJpeg(*image, static_cast<int>(std::lround(c.quality * 100)), interval));
+        EXPECT_EQ(ours.bytes,
+                  referenceJpeg(*image, static_cast<int>(std::lround(c.quality * 100)), interval));
         auto decoded = ImageCodec::decode(ours.bytes);
         ASSERT_TRUE(decoded) << decoded.error;
         EXPECT_EQ(decoded.image->pixelWidth(), c.w);
