@@ -454,18 +454,7 @@ struct DrawingContext::State {
         cairo_save(cr);
         int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
         if (sparse) {
-            double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-            for (const ShadowOutline::Segment& sg : outline.segments) {
-                bx0 = std::min({bx0, sg.x0 - sg.reach, sg.x1 - sg.reach});
-                by0 = std::min({by0, sg.y0 - sg.reach, sg.y1 - sg.reach});
-                bx1 = std::max({bx1, sg.x0 + sg.reach, sg.x1 + sg.reach});
-                by1 = std::max({by1, sg.y0 + sg.reach, sg.y1 + sg.reach});
-            }
-            const double margin = slack + alphaBlurReach(sigma) + 1;
-            clipToDeviceRect(std::floor(shadowClampCoordinate(bx0 - margin)),
-                             std::floor(shadowClampCoordinate(by0 - margin)),
-                             std::ceil(shadowClampCoordinate(bx1 + margin)),
-                             std::ceil(shadowClampCoordinate(by1 + margin)));
+            clipToOutline(outline, slack + alphaBlurReach(sigma) + 1);
             if (!deviceClipExtents(gx0, gy0, gx1, gy1)) { // the shadow falls outside the clip
                 cairo_restore(cr);
                 return;
@@ -511,6 +500,21 @@ struct DrawingContext::State {
         cairo_pattern_destroy(shape);
     }
 
+    // Narrows the clip to the device pixels within `margin` of what the outline's segments
+    // may paint.
+    void clipToOutline(const ShadowOutline& outline, double margin) {
+        double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+        for (const ShadowOutline::Segment& sg : outline.segments) {
+            bx0 = std::min({bx0, sg.x0 - sg.reach, sg.x1 - sg.reach});
+            by0 = std::min({by0, sg.y0 - sg.reach, sg.y1 - sg.reach});
+            bx1 = std::max({bx1, sg.x0 + sg.reach, sg.x1 + sg.reach});
+            by1 = std::max({by1, sg.y0 + sg.reach, sg.y1 + sg.reach});
+        }
+        clipToDeviceRect(
+            std::floor(shadowClampCoordinate(bx0 - margin)), std::floor(shadowClampCoordinate(by0 - margin)),
+            std::ceil(shadowClampCoordinate(bx1 + margin)), std::ceil(shadowClampCoordinate(by1 + margin)));
+    }
+
     // The coarse shadow: the shape drawn `f` times smaller (about the first pixel of its
     // device bounds grown by the blur's reach, within the clip's bounding box) into a scratch
     // group, blurred there, scaled up into a plane at device resolution and painted through
@@ -519,20 +523,10 @@ struct DrawingContext::State {
     bool paintCoarseShadow(const GState& shadowState, const std::function<void()>& op,
                            const ShadowOutline& outline, double sigma, int f, double slack) {
         const double lowSigma = coarseShadowSigma(sigma, f);
-        double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-        for (const ShadowOutline::Segment& sg : outline.segments) {
-            bx0 = std::min({bx0, sg.x0 - sg.reach, sg.x1 - sg.reach});
-            by0 = std::min({by0, sg.y0 - sg.reach, sg.y1 - sg.reach});
-            bx1 = std::max({bx1, sg.x0 + sg.reach, sg.x1 + sg.reach});
-            by1 = std::max({by1, sg.y0 + sg.reach, sg.y1 + sg.reach});
-        }
-        // The coarse blur's reach, the bilinear neighbour and the antialiasing, in pixels.
-        const double margin = f * (slack + alphaBlurReach(lowSigma) + 2);
         int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
         cairo_save(cr);
-        clipToDeviceRect(
-            std::floor(shadowClampCoordinate(bx0 - margin)), std::floor(shadowClampCoordinate(by0 - margin)),
-            std::ceil(shadowClampCoordinate(bx1 + margin)), std::ceil(shadowClampCoordinate(by1 + margin)));
+        // The coarse blur's reach, the bilinear neighbour and the antialiasing, in pixels.
+        clipToOutline(outline, f * (slack + alphaBlurReach(lowSigma) + 2));
         const bool inside = deviceClipExtents(gx0, gy0, gx1, gy1);
         cairo_restore(cr);
         if (!inside) return true; // the shadow falls outside the clip
