@@ -147,6 +147,11 @@ int GLProgram::attributeLocation(const std::string& name) const {
     return reportMissing(glGetAttribLocation(m_name.get(), name.c_str()), "attribute", name);
 }
 
+int GLProgram::optionalAttributeLocation(const std::string& name) const {
+    if (!isValid()) return -1;
+    return glGetAttribLocation(m_name.get(), name.c_str());
+}
+
 int GLProgram::uniformLocation(const std::string& name) const {
     if (!isValid()) return -1;
     return reportMissing(glGetUniformLocation(m_name.get(), name.c_str()), "uniform", name);

@@ -43,6 +43,9 @@ public:
     bool use() const;
     int attributeLocation(const std::string& name) const;
     int uniformLocation(const std::string& name) const;
+    // An attribute a program may leave out (a vertex stage's output its fragment stage never
+    // reads is dropped with its input): -1 then, without a log line.
+    int optionalAttributeLocation(const std::string& name) const;
 
     // Gives the name up: the caller deletes it with glDeleteProgram.
     unsigned release() { return m_name.release(); }

@@ -321,7 +321,9 @@ GLint FilterProgram::positionAttribute() {
 }
 
 GLint FilterProgram::texCoordAttribute() {
-    if (m_texCoordAttribute == -2) m_texCoordAttribute = m_program.attributeLocation("inputTexCoord");
+    // A shader that works from gl_FragCoord never reads the coordinate, so the linker drops
+    // it: not a mistake. A missing position is one (nothing can be drawn) and is logged.
+    if (m_texCoordAttribute == -2) m_texCoordAttribute = m_program.optionalAttributeLocation("inputTexCoord");
     return m_texCoordAttribute;
 }
 

@@ -3,6 +3,7 @@
 // capture), render scale and the view that shows frames.
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/filters/BrightnessFilter.h"
 #include "platform/gl/filters/ContrastFilter.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -64,6 +66,27 @@ ImagePtr gradeLookupImage() {
     filterref::quantize(identity);
     return filterref::toImage(identity);
 }
+
+// Collects the error lines logged while it lives (from any thread).
+class FilterErrorLog {
+public:
+    FilterErrorLog() {
+        platform::foundation::log::setSink(
+            [this](platform::foundation::log::Level level, const std::string& line) {
+                std::lock_guard lock(m_mutex);
+                if (level == platform::foundation::log::Level::Error) m_errors.push_back(line);
+            });
+    }
+    ~FilterErrorLog() { platform::foundation::log::setSink({}); }
+    std::vector<std::string> errors() {
+        std::lock_guard lock(m_mutex);
+        return m_errors;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_errors;
+};
 
 struct FilterCase {
     std::string name;
@@ -183,6 +206,9 @@ std::vector<FilterCase> filterCases() {
 TEST_F(FilterEngineTest, EveryFilterMatchesItsCpuReference) {
     const ImagePtr pattern = filterref::testPattern(64, 48);
     const auto input = filterref::fromImage(pattern);
+    // No filter logs an error on the way, the blur's reduction pass included (it works
+    // from gl_FragCoord and has no texture coordinate attribute).
+    FilterErrorLog log;
     for (const auto& c : filterCases()) {
         SCOPED_TRACE(c.name);
         auto filter = c.make();
@@ -194,6 +220,7 @@ TEST_F(FilterEngineTest, EveryFilterMatchesItsCpuReference) {
         auto diff = filterref::compare(out, filterref::toImage(c.reference(input)));
         EXPECT_LE(diff.maximum, c.tolerance);
     }
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
 }
 
 TEST_F(FilterEngineTest, LookupTableMatchesItsReferenceAndTheIdentityKeepsColours) {
