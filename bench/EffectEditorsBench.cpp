@@ -415,8 +415,8 @@ void BM_FrameBlurSliderMove(benchmark::State& state) {
     window->addSubview(container);
     window->layoutIfNeededRecursive();
     auto canvas = container->drawingCanvas;
-    // The first drag through these strengths builds the blur's kernels (once per process):
-    // timed separately.
+    // The first drag through these strengths builds the blur's kernels (kept while a blur
+    // canvas lives): timed separately.
     // A drag around the strength in hundredths given, a new strength every frame.
     const float low = std::max(0.0f, float(state.range(0)) / 100.0f - 0.05f), high = low + 0.1f;
     const auto t0 = std::chrono::steady_clock::now();
@@ -427,6 +427,9 @@ void BM_FrameBlurSliderMove(benchmark::State& state) {
     gpuFinish();
     state.counters["first_drag_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    // The compiled kernels that drag left in the blurs' shared cache (each one a compilation).
+    state.counters["kernels"] =
+        double(platform::gpu::GaussianBlur::cachedKernelCount(RenderingResources::shared().device));
     float v = low;
     for (auto _ : state) {
         v = v > high ? low : v + 0.01f;

@@ -19,6 +19,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -30,6 +31,25 @@ namespace {
 constexpr int kMaxTaps = 128;
 constexpr double kMinReducedSigma = 4.0;
 constexpr int kMaxFactor = 32;
+
+// Compiled kernels are kept per radius, and each one costs a compilation (tens of ms on the
+// software rasteriser, the first time a slider reaches it) and about half a megabyte of
+// driver memory for as long as it is kept. Two choices bound that:
+// - Radii are rounded up to a multiple of kKernelRadiusStep and the taps past the true
+//   radius get weight 0, which adds exact zeros: the picture is bit for bit the one of the
+//   exact radius. A slider then reaches 6 radii instead of 24 (fewer compilations on the
+//   first drag, less memory while it is open), for at most a third more arithmetic on the
+//   smallest radii of a bucket, whose frames are the cheap ones.
+// - The cache holds at most kKernelCacheLimit kernels (least recently used ones go first),
+//   more than a blur editor's whole slider range needs, so dragging never recompiles; and it
+//   is emptied when the last blur is destroyed, so a closed screen gives the memory back
+//   (reopening costs the first render's two compilations again).
+constexpr int kKernelRadiusStep = 4;
+constexpr std::size_t kDefaultKernelCacheLimit = 32;
+
+int bucketedKernelRadius(int radius) {
+    return (radius + kKernelRadiusStep - 1) / kKernelRadiusStep * kKernelRadiusStep;
+}
 
 const char* kQuadVertex = R"(
 // @vertex gaussianQuad
@@ -206,16 +226,47 @@ struct GaussianBlur::Pipelines {
     }
 
     // Compute kernels by (radius, horizontal, output); a name of 0 marks a kernel that failed.
-    std::map<std::tuple<int, bool, KernelOutput>, GlName> kernels;
+    // A command buffer that recorded a kernel holds it until its steps have run, so a kernel
+    // dropped from here in the meantime is deleted only after its last use.
+    using KernelKey = std::tuple<int, bool, KernelOutput>;
+    struct CachedKernel {
+        std::shared_ptr<GlName> program;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<KernelKey, CachedKernel> kernels;
+    std::uint64_t useClock = 0;
+    std::size_t kernelLimit = kDefaultKernelCacheLimit;
+    int liveBlurs = 0;
 
-    GLuint kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal, KernelOutput output) {
+    std::shared_ptr<GlName> kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal,
+                                   KernelOutput output) {
         auto key = std::make_tuple(radius, horizontal, output);
         auto it = kernels.find(key);
-        if (it != kernels.end()) return it->second.get();
-        GLuint program = 0;
-        if (d->makeCurrent()) program = compileKernel(kernelSource(radius, horizontal, output));
-        kernels.emplace(key, GlName(program, GlResources::deleteProgram));
+        if (it == kernels.end()) {
+            GLuint program = 0;
+            if (d->makeCurrent()) program = compileKernel(kernelSource(radius, horizontal, output));
+            it =
+                kernels
+                    .emplace(key, CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram)})
+                    .first;
+        }
+        it->second.lastUse = ++useClock;
+        auto program = it->second.program;
+        trimKernels(d, kernelLimit);
         return program;
+    }
+
+    // Drops the least recently used kernels until at most `limit` remain.
+    void trimKernels(const std::shared_ptr<Device>& d, std::size_t limit) {
+        if (kernels.size() <= limit) return;
+        // Programs are deleted in the context current on this thread: the device's.
+        if (!d || !d->makeCurrent()) return;
+        while (kernels.size() > limit) {
+            auto oldest = kernels.begin();
+            for (auto k = kernels.begin(); k != kernels.end(); ++k)
+                if (k->second.lastUse < oldest->second.lastUse) oldest = k;
+            kernels.erase(oldest);
+        }
     }
 };
 
@@ -253,12 +304,24 @@ void GaussianBlur::setSigma(float sigma) {
     }
 }
 
+namespace {
+// Guards making, counting and dropping the pipelines and kernels the blurs share.
+std::mutex& gaussianSharedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
+std::shared_ptr<GaussianBlur::Pipelines>& GaussianBlur::sharedPipelines() {
+    static std::shared_ptr<Pipelines> shared;
+    return shared;
+}
+
 GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma) : m_device(std::move(device)) {
     setSigma(sigma);
     if (!m_device) return;
-    static std::mutex mutex;
-    static std::shared_ptr<Pipelines> shared;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(gaussianSharedMutex());
+    auto& shared = sharedPipelines();
     if (!shared || shared->device.lock() != m_device) {
         shared = std::make_shared<Pipelines>();
         shared->device = m_device;
@@ -267,6 +330,27 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, float sigma) : m_devi
             m_device->newLibraryWithSource(std::string(kQuadVertex) + kShaders, &error, "GaussianBlur");
     }
     m_pipelines = shared;
+    ++m_pipelines->liveBlurs;
+}
+
+GaussianBlur::~GaussianBlur() {
+    if (!m_pipelines) return;
+    std::lock_guard lock(gaussianSharedMutex());
+    if (--m_pipelines->liveBlurs == 0) m_pipelines->trimKernels(m_device, 0);
+}
+
+std::size_t GaussianBlur::cachedKernelCount(const std::shared_ptr<Device>& device) {
+    std::lock_guard lock(gaussianSharedMutex());
+    const auto& shared = sharedPipelines();
+    return shared && device && shared->device.lock() == device ? shared->kernels.size() : 0;
+}
+
+void GaussianBlur::setKernelCacheLimit(const std::shared_ptr<Device>& device, std::size_t limit) {
+    GaussianBlur holder(device, 0); // makes the device's shared pipelines if none exist yet
+    std::lock_guard lock(gaussianSharedMutex());
+    if (!holder.m_pipelines) return;
+    holder.m_pipelines->kernelLimit = limit;
+    holder.m_pipelines->trimKernels(device, limit);
 }
 
 std::shared_ptr<Texture> GaussianBlur::scratch(int slot, int width, int height, PixelFormat format,
@@ -304,7 +388,7 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
         return false;
     const std::vector<double> w = kernelWeights(sigma);
     const int radius = static_cast<int>(w.size() / 2);
-    if (radius + 1 > kMaxTaps) return false;
+    if (bucketedKernelRadius(radius) + 1 > kMaxTaps) return false;
     // Full size: an 8-bit intermediate (rounding there moves the result by at most half a
     // level). Reduced sizes keep half floats: their rounding would be enlarged with the image.
     const bool half = m_factor > 1;
@@ -315,20 +399,24 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
     const KernelOutput lastOutput = viaStaging                           ? KernelOutput::Rgba8Swapped
                                     : format == PixelFormat::RGBA16Float ? KernelOutput::Rgba16F
                                                                          : KernelOutput::Rgba8;
-    const GLuint horizontal = m_pipelines->kernel(m_device, radius, true, middleOutput);
-    const GLuint vertical = m_pipelines->kernel(m_device, radius, false, lastOutput);
-    if (!horizontal || !vertical) return false;
+    const int kernelRadius = bucketedKernelRadius(radius);
+    const auto horizontal = m_pipelines->kernel(m_device, kernelRadius, true, middleOutput);
+    const auto vertical = m_pipelines->kernel(m_device, kernelRadius, false, lastOutput);
+    if (!horizontal || !*horizontal || !vertical || !*vertical) return false;
     const int width = source->width(), height = source->height();
     const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
     auto middle = scratch(1, width, height, half ? PixelFormat::RGBA16Float : PixelFormat::RGBA8Unorm, usage);
     auto out = viaStaging ? scratch(4, width, height, PixelFormat::RGBA8Unorm, usage) : target;
     if (!middle || !out) return false;
+    // The taps between the true radius and the kernel's weigh nothing.
     std::vector<float> weights(w.begin() + radius, w.end());
+    weights.resize(static_cast<std::size_t>(kernelRadius) + 1, 0.0f);
     if (viaStaging && !m_staging) m_staging = std::make_shared<Staging>();
     auto staging = m_staging;
     cb->record([=] {
-        auto pass = [&](GLuint program, const std::shared_ptr<Texture>& from,
+        auto pass = [&](const std::shared_ptr<GlName>& kernel, const std::shared_ptr<Texture>& from,
                         const std::shared_ptr<Texture>& to, GLuint groupsX, GLuint groupsY) {
+            const GLuint program = kernel->get();
             glUseProgram(program);
             glUniform1fv(glGetUniformLocation(program, "weights"), static_cast<GLsizei>(weights.size()),
                          weights.data());

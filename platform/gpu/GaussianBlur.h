@@ -14,6 +14,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -32,6 +33,10 @@ public:
     enum class EdgeMode { Clamp };
 
     GaussianBlur(std::shared_ptr<Device> device, float sigma);
+    // The last blur of a device to go empties the kernel cache its blurs shared.
+    ~GaussianBlur();
+    GaussianBlur(const GaussianBlur&) = delete;
+    GaussianBlur& operator=(const GaussianBlur&) = delete;
     float sigma() const { return m_sigma; }
     // Changes the strength; the scratch textures made so far stay for reuse (one set per
     // working size), so a run of new strengths allocates nothing once each size has been seen.
@@ -48,9 +53,16 @@ public:
     // Normalised weights of taps -radius..radius (radius = ceil(3 sigma)); {1} for sigma <= 0.
     static std::vector<double> kernelWeights(double sigma);
 
+    // The compiled kernels the blurs of `device` share right now (0 for another device).
+    static std::size_t cachedKernelCount(const std::shared_ptr<Device>& device);
+    // How many kernels that cache keeps at most (the least recently used go first); the
+    // default holds every kernel a blur slider reaches.
+    static void setKernelCacheLimit(const std::shared_ptr<Device>& device, std::size_t limit);
+
 private:
     struct Pipelines;
     struct Staging;
+    static std::shared_ptr<Pipelines>& sharedPipelines();
     std::shared_ptr<Texture> scratch(int slot, int width, int height, PixelFormat format,
                                      unsigned usage = TextureUsageShaderRead | TextureUsageRenderTarget);
     void pass(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<RenderPipelineState>& pipeline,

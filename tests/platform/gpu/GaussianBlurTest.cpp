@@ -1,6 +1,7 @@
 #include "GpuFixture.h"
 
 #include "platform/gpu/GaussianBlur.h"
+#include "platform/gpu/GlName.h"
 #include "platform/gpu/TextureStatistics.h"
 
 #include <algorithm>
@@ -153,6 +154,67 @@ TEST_F(GaussianBlurTest, SigmaZeroCopiesAndMisfitsAreRefused) {
     cb->commit();
     EXPECT_EQ(bytes(dst), before);
     EXPECT_EQ(log.errors.size(), 1u);
+}
+
+} // namespace gputest
+
+namespace gputest {
+
+// The compiled kernels every blur shares: strengths whose taps round up to the same kernel
+// share it, and once the last blur goes its kernels go too (the GL objects deleted).
+TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
+    const int w = 48, h = 32;
+    auto src = texture(w, h, scene(w, h), TextureUsageShaderRead);
+    auto dst = target(w, h);
+    auto run = [&](GaussianBlur& filter, float sigma) {
+        filter.setSigma(sigma);
+        auto cb = queue->commandBuffer();
+        filter.encode(cb, src, dst);
+        cb->commit();
+    };
+    // The device's shared programs (made with its first blur) are not part of the cache.
+    GaussianBlur(device, 0);
+    const auto names = GlName::liveCount();
+    {
+        auto first = std::make_unique<GaussianBlur>(device, 1.0f);
+        GaussianBlur second(device, 1.0f);
+        run(*first, 1.0f); // taps ±3
+        const auto one = GaussianBlur::cachedKernelCount(device);
+        EXPECT_GT(one, 0u);
+        run(second, 1.2f); // taps ±4: the same kernels, from another blur
+        EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
+        run(second, 2.0f); // taps ±6
+        EXPECT_GT(GaussianBlur::cachedKernelCount(device), one);
+        first.reset();
+        EXPECT_GT(GaussianBlur::cachedKernelCount(device), one) << "a blur is still alive";
+    }
+    EXPECT_EQ(GaussianBlur::cachedKernelCount(device), 0u);
+    EXPECT_EQ(GlName::liveCount(), names);
+}
+
+// A bounded cache drops its least recently used kernels; one dropped while a command buffer
+// that uses it is still uncommitted runs all the same, and a dropped one is rebuilt.
+TEST_F(GaussianBlurTest, TheKernelCacheStaysWithinItsLimit) {
+    const int w = 48, h = 32;
+    const auto pixels = scene(w, h);
+    auto src = texture(w, h, pixels, TextureUsageShaderRead);
+    GaussianBlur::setKernelCacheLimit(device, 2);
+    GaussianBlur filter(device, 1.0f);
+    auto pendingTarget = target(w, h);
+    auto pending = queue->commandBuffer();
+    filter.encode(pending, src, pendingTarget);
+    for (float sigma : {2.0f, 3.5f, 5.0f, 2.0f}) {
+        SCOPED_TRACE(sigma);
+        filter.setSigma(sigma);
+        auto dst = target(w, h);
+        auto cb = queue->commandBuffer();
+        filter.encode(cb, src, dst);
+        cb->commit();
+        EXPECT_LE(GaussianBlur::cachedKernelCount(device), 2u);
+        EXPECT_EQ(bytes(dst), blur(pixels, w, h, sigma));
+    }
+    pending->commit();
+    EXPECT_EQ(bytes(pendingTarget), blur(pixels, w, h, 1.0f));
 }
 
 } // namespace gputest
