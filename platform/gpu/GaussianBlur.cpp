@@ -32,18 +32,21 @@ constexpr int kMaxTaps = 128;
 constexpr double kMinReducedSigma = 4.0;
 constexpr int kMaxFactor = 32;
 
-// Compiled kernels are kept per radius, and each one costs a compilation (tens of ms on the
-// software rasteriser, the first time a slider reaches it) and about half a megabyte of
-// driver memory for as long as it is kept. Two choices bound that:
+// Compiled kernels are kept per radius. Each one costs a compilation (and the driver's code
+// generation at its first dispatch) the first time a slider reaches it, and driver memory for
+// as long as it is kept: one drag over a blur slider's whole range used to leave about 25 MB
+// of them for the rest of the process. Two choices bound that:
 // - Radii are rounded up to a multiple of kKernelRadiusStep and the taps past the true
 //   radius get weight 0, which adds exact zeros: the picture is bit for bit the one of the
-//   exact radius. A slider then reaches 6 radii instead of 24 (fewer compilations on the
-//   first drag, less memory while it is open), for at most a third more arithmetic on the
-//   smallest radii of a bucket, whose frames are the cheap ones.
-// - The cache holds at most kKernelCacheLimit kernels (least recently used ones go first),
-//   more than a blur editor's whole slider range needs, so dragging never recompiles; and it
+//   exact radius. A slider's range then needs 6 radii instead of 24 (fewer compilations on
+//   a first drag, less memory while a blur lives), for a few more taps per pixel on the
+//   radii just above a multiple (9 runs as 12); the widest a slider reaches, 24, runs as it
+//   is.
+// - The cache holds at most kDefaultKernelCacheLimit kernels (the least recently used go
+//   first), more than a blur slider's whole range needs, so a drag never recompiles; and it
 //   is emptied when the last blur is destroyed, so a closed screen gives the memory back
-//   (reopening costs the first render's two compilations again).
+//   (reopening costs its first render's compilations again). Bounding it by bytes is not
+//   possible: the driver does not tell what a program holds.
 constexpr int kKernelRadiusStep = 4;
 constexpr std::size_t kDefaultKernelCacheLimit = 32;
 
