@@ -38,17 +38,18 @@ constexpr int kMaxFactor = 32;
 // of them for the rest of the process. Two choices bound that:
 // - Radii are rounded up to a multiple of kKernelRadiusStep and the taps past the true
 //   radius get weight 0, which adds exact zeros: the picture is bit for bit the one of the
-//   exact radius. A slider's range then needs 6 radii instead of 24 (fewer compilations on
-//   a first drag, less memory while a blur lives), for a few more taps per pixel on the
-//   radii just above a multiple (9 runs as 12); the widest a slider reaches, 24, runs as it
-//   is.
+//   exact radius. A slider's range then needs 12 radii instead of 24 (half the compilations
+//   on a first drag, less memory while a blur lives) for at most one more tap on each side
+//   on odd radii (9 runs as 10); even radii, the widest (24) included, run as they are. A
+//   step of 4 would halve them again, for up to a third more taps on some radii.
 // - The cache holds at most kDefaultKernelCacheLimit kernels (the least recently used go
-//   first), more than a blur slider's whole range needs, so a drag never recompiles; and it
-//   is emptied when the last blur is destroyed, so a closed screen gives the memory back
-//   (reopening costs its first render's compilations again). Bounding it by bytes is not
-//   possible: the driver does not tell what a program holds.
-constexpr int kKernelRadiusStep = 4;
-constexpr std::size_t kDefaultKernelCacheLimit = 32;
+//   first), more than a blur slider's whole range needs (at most 38 for the editor's
+//   targets), so a drag never recompiles; and it is emptied when the last blur is destroyed,
+//   so a closed screen gives the memory back (reopening costs its first render's compilations
+//   again). Bounding it by bytes is not possible: the driver does not tell what a program
+//   holds.
+constexpr int kKernelRadiusStep = 2;
+constexpr std::size_t kDefaultKernelCacheLimit = 64;
 
 int bucketedKernelRadius(int radius) {
     return (radius + kKernelRadiusStep - 1) / kKernelRadiusStep * kKernelRadiusStep;
