@@ -156,10 +156,6 @@ TEST_F(GaussianBlurTest, SigmaZeroCopiesAndMisfitsAreRefused) {
     EXPECT_EQ(log.errors.size(), 1u);
 }
 
-} // namespace gputest
-
-namespace gputest {
-
 // The compiled kernels every blur shares: strengths whose taps round up to the same kernel
 // share it, and once the last blur goes its kernels go too (the GL objects deleted).
 TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
