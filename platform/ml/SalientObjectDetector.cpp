@@ -294,15 +294,19 @@ cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius,
     for (int k = 0; k < 6; ++k)
         var[k] = mean(I[pairs[k][0]].mul(I[pairs[k][1]])) - mI[pairs[k][0]].mul(mI[pairs[k][1]]);
     cv::Mat a[3], b(src.size(), CV_32F);
-    for (auto& m : a) m.create(src.size(), CV_32F);
+    for (auto& m : a)
+        m.create(src.size(), CV_32F);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const float* v[6];
-            for (int k = 0; k < 6; ++k) v[k] = var[k].ptr<float>(y);
-            const float *c0 = covIp[0].ptr<float>(y), *c1 = covIp[1].ptr<float>(y), *c2 = covIp[2].ptr<float>(y);
+            for (int k = 0; k < 6; ++k)
+                v[k] = var[k].ptr<float>(y);
+            const float *c0 = covIp[0].ptr<float>(y), *c1 = covIp[1].ptr<float>(y),
+                        *c2 = covIp[2].ptr<float>(y);
             const float *m0 = mI[0].ptr<float>(y), *m1 = mI[1].ptr<float>(y), *m2 = mI[2].ptr<float>(y);
             const float* pm = mp.ptr<float>(y);
-            float *a0 = a[0].ptr<float>(y), *a1 = a[1].ptr<float>(y), *a2 = a[2].ptr<float>(y), *bb = b.ptr<float>(y);
+            float *a0 = a[0].ptr<float>(y), *a1 = a[1].ptr<float>(y), *a2 = a[2].ptr<float>(y),
+                  *bb = b.ptr<float>(y);
             for (int x = 0; x < src.cols; ++x) {
                 const double s00 = v[0][x] + eps, s01 = v[1][x], s02 = v[2][x], s11 = v[3][x] + eps,
                              s12 = v[4][x], s22 = v[5][x] + eps;
@@ -321,7 +325,8 @@ cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius,
         }
     });
     cv::Mat q = mean(b);
-    for (int c = 0; c < 3; ++c) q += mean(a[c]).mul(I[c]);
+    for (int c = 0; c < 3; ++c)
+        q += mean(a[c]).mul(I[c]);
     cv::Mat out;
     q.convertTo(out, CV_8U);
     return out;
