@@ -27,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -123,6 +124,7 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
         }
         const std::string cycle = soakCycleScript();
         double first = 0, tenth = 0, last = 0;
+        std::vector<double> times;
         long rssTenth = 0;
         std::size_t glAtTenth = 0;
         int fdsAtTenth = 0;
@@ -134,6 +136,7 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
                 state.SkipWithError(("cycle " + std::to_string(i) + ": " + result.message).c_str());
                 return;
             }
+            times.push_back(seconds);
             if (i == 1) first = seconds;
             if (i == 10) {
                 tenth = seconds;
@@ -169,6 +172,18 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
         const long rssFinal = soakStatusKiB("VmRSS"), rssPeak = soakStatusKiB("VmHWM");
         const std::size_t glFinal = platform::gpu::GlName::liveCount();
         const int fdsFinal = soakOpenDescriptors();
+        // One cycle's time swings with whatever else the machine does; the medians of ten
+        // cycles early on (after the first, which warms caches up) and of the last ten say
+        // whether cycles get slower.
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+        };
+        const double early =
+            median({times.begin() + 1, times.begin() + std::min<std::size_t>(11, times.size())});
+        const double late = median({times.end() - std::min<std::size_t>(10, times.size()), times.end()});
+        state.counters["cycles2to11_median_s"] = early;
+        state.counters["last10_median_s"] = late;
         state.counters["cycle1_s"] = first;
         state.counters["cycle10_s"] = tenth;
         state.counters["cycleN_s"] = last;
@@ -182,10 +197,10 @@ void BM_SoakSelectiveColourCycles(benchmark::State& state) {
         std::printf(
             "soak: %d cycles; cycle 1 %.2f s, cycle 10 %.2f s, cycle %d %.2f s; resident after cycle 10 "
             "%.1f MiB, after cycle %d %.1f MiB (%+.1f %%), peak %.1f MiB; live GL names %zu -> %zu; "
-            "open descriptors %d -> %d\n",
+            "open descriptors %d -> %d; median cycle 2-11 %.3f s, last 10 %.3f s (%+.1f %%)\n",
             cycles, first, tenth, cycles, last, rssTenth / 1024.0, cycles, rssFinal / 1024.0,
             rssTenth > 0 ? 100.0 * (rssFinal - rssTenth) / rssTenth : 0.0, rssPeak / 1024.0, glAtTenth,
-            glFinal, fdsAtTenth, fdsFinal);
+            glFinal, fdsAtTenth, fdsFinal, early, late, early > 0 ? 100.0 * (late - early) / early : 0.0);
         host.shutdown();
         fs::remove_all(root);
     }
