@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -18,6 +19,16 @@ namespace platform::ml {
 namespace log = platform::foundation::log;
 
 namespace {
+using PersonClock = std::chrono::steady_clock;
+
+// Milliseconds since `start`, and `start` moved to now.
+double personLap(PersonClock::time_point& start) {
+    const auto now = PersonClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+}
+
 // Guided filter radius (share of the photo's longer side) and smoothing.
 constexpr double kPersonRefineRadius = 0.008;
 constexpr double kPersonRefineEps = 1e-3;
@@ -43,8 +54,9 @@ constexpr double kPersonHeadMinFace = 0.8;
 // The guided filter's averaged coefficients at the network's resolution, for the whole upright
 // photo: the person at any size is a·guide + b with a and b upscaled bilinearly.
 struct PersonFind::Refinement {
-    cv::Mat a; // CV_32F: the person (0–255) per grey level (0–255) of the guide
-    cv::Mat b; // CV_32F: the person (0–255) at grey 0
+    cv::Mat a;      // CV_32F: the person (0–255) per grey level (0–255) of the guide
+    cv::Mat b;      // CV_32F: the person (0–255) at grey 0
+    cv::Mat person; // CV_32F: the network's probability, cut out of the padding
 };
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
@@ -272,9 +284,17 @@ cv::Size personWorkingSize(const graphics::Image& image) {
 } // namespace
 
 std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image& image) const {
+    auto found = locate(image);
+    if (found) found->faceInPerson = confirmFace(image, *found);
+    return found;
+}
+
+std::optional<PersonFind> PersonSegmentationNetwork::locate(const graphics::Image& image,
+                                                            PersonStageTimes* times) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
     if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     try {
+        auto clock = PersonClock::now();
         // The landscape model for photos at least as wide as it is; the square one otherwise.
         const TfliteNetwork& net =
             static_cast<double>(upright.width) / upright.height >=
@@ -297,6 +317,7 @@ std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image&
         const std::uint8_t* src = rgb.ptr<std::uint8_t>();
         for (std::size_t i = 0; i < input.size(); ++i)
             input[i] = src[i] / 255.f;
+        if (times) times->scale += personLap(clock);
 
         std::vector<int> shape;
         std::vector<float> out = net.run(input, &shape);
@@ -304,19 +325,31 @@ std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image&
             log::warning("PersonSegmentationNetwork: the network gave no person map");
             return std::nullopt;
         }
+        if (times) times->forward += personLap(clock);
         const cv::Mat person = cv::Mat(inH, inW, CV_32F, out.data())(cv::Rect(left, top, fitW, fitH)).clone();
         PersonFind result;
         result.personFraction = static_cast<double>(cv::countNonZero(person >= 0.5f)) / person.total();
-        result.refinement = personRefinementOf(fitted, person);
-        // The face check looks only where a face would count, and only when there is a person:
-        // first at the head, then around the whole person.
-        if (m_faces && result.personFraction >= kMinPersonFraction)
-            result.faceInPerson =
-                personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
+        auto refinement = personRefinementOf(fitted, person);
+        refinement->person = person;
+        result.refinement = std::move(refinement);
+        if (times) times->coefficients += personLap(clock);
         return result;
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
         return std::nullopt;
+    }
+}
+
+bool PersonSegmentationNetwork::confirmFace(const graphics::Image& image, const PersonFind& located) const {
+    // The face check looks only where a face would count, and only when there is a person: first at
+    // the head, then around the whole person.
+    if (!m_faces || !located.refinement || located.personFraction < kMinPersonFraction) return false;
+    const cv::Mat& person = located.refinement->person;
+    try {
+        return personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("PersonSegmentationNetwork: the face check failed: ") + e.err);
+        return false;
     }
 }
 

@@ -34,6 +34,16 @@ struct PersonFind {
     std::shared_ptr<const Refinement> refinement;
 };
 
+// Wall time of each stage of one person mask in milliseconds, for profiling. Stages that run at
+// the same time each count their own time.
+struct PersonStageTimes {
+    double scale = 0;        // the photo into the network's input
+    double forward = 0;      // the network
+    double coefficients = 0; // the person's share and the edge-fitting coefficients
+    double face = 0;         // the face check
+    double draw = 0;         // the person fitted to the photo's edges at the output's size
+};
+
 struct PersonMap {
     GreyMask mask;               // the person, in the polarity asked for
     double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
@@ -55,8 +65,14 @@ public:
     static std::shared_ptr<PersonSegmentationNetwork> load(const std::string& dir = {},
                                                            std::string* error = nullptr);
 
-    // What the network finds in the photo. Nothing when the run fails (logged).
+    // What the network finds in the photo, the face check included. Nothing when the run fails
+    // (logged).
     std::optional<PersonFind> find(const graphics::Image& image) const;
+    // The same without the face check (`faceInPerson` stays false), so that the check can run
+    // beside the drawing.
+    std::optional<PersonFind> locate(const graphics::Image& image, PersonStageTimes* times = nullptr) const;
+    // Whether a detected face lies inside the person `located` found in `image`.
+    bool confirmFace(const graphics::Image& image, const PersonFind& located) const;
     // The person `find` found in `image`, fitted to its edges at `width` × `height` (the upright
     // photo's size when 0). Empty when `found` has no refinement.
     static GreyMask draw(const graphics::Image& image, const PersonFind& found, MaskPolarity polarity,

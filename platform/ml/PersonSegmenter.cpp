@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 
+#include <chrono>
 #include <utility>
 
 namespace platform::ml {
@@ -29,7 +30,8 @@ std::shared_ptr<const PersonSegmentationNetwork> PersonSegmenter::sharedNetwork(
 }
 
 std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::ImagePtr& image,
-                                                           MaskPolarity polarity) const {
+                                                           MaskPolarity polarity,
+                                                           PersonStageTimes* times) const {
     if (!image || image->byteCount() == 0) {
         log::info("Missing required images");
         return std::nullopt;
@@ -37,11 +39,24 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
     PersonSegmentation result;
     GreyMask unconfirmed;
     if (m_network) {
-        const auto person = m_network->find(*image);
+        auto person = m_network->locate(*image, times);
         if (person) result.personFraction = person->personFraction;
+        if (person && person->personFraction >= kMinPersonFraction) {
+            auto clock = std::chrono::steady_clock::now();
+            person->faceInPerson = m_network->confirmFace(*image, *person);
+            if (times)
+                times->face +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clock)
+                        .count();
+        }
         if (person && person->personFraction >= kMinPersonFraction && person->faceInPerson) {
             // Drawn straight at the photo's size, fitted to its edges there.
+            auto clock = std::chrono::steady_clock::now();
             result.mask = PersonSegmentationNetwork::draw(*image, *person, polarity);
+            if (times)
+                times->draw +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clock)
+                        .count();
             if (!result.mask.empty()) {
                 result.fromNetwork = true;
                 return result;

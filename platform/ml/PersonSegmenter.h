@@ -46,8 +46,9 @@ public:
     // "Missing required images") for an image without pixels; nothing when segmentation fails.
     std::optional<GreyMask> personSegmentationMask(const graphics::ImagePtr& image,
                                                    MaskPolarity polarity) const;
-    // The same, saying which back end made it.
-    std::optional<PersonSegmentation> segment(const graphics::ImagePtr& image, MaskPolarity polarity) const;
+    // The same, saying which back end made it; with `times`, the network's stages are timed there.
+    std::optional<PersonSegmentation> segment(const graphics::ImagePtr& image, MaskPolarity polarity,
+                                              PersonStageTimes* times = nullptr) const;
 
 private:
     const SubjectSegmenter* m_segmenter;
