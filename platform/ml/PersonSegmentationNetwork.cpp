@@ -6,6 +6,7 @@
 #include "platform/ml/ImageBridge.h"
 #include "platform/ml/TfliteNetwork.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -123,57 +124,130 @@ std::shared_ptr<PersonFind::Refinement> personRefinementOf(const cv::Mat& guideB
     return refinement;
 }
 
-// An output value rounded and clamped to a byte. Rounding first and clamping the integer keeps the
-// loops that call this free of branches, so the compiler vectorises them.
-inline std::uint8_t personMaskByte(float value) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+// Where each output column takes its coefficients from: cv::resize's bilinear positions (pixel
+// centres aligned), with the coefficient columns on either side and the weight of the right one.
+struct PersonColumnTaps {
+    std::vector<int> left, right;
+    std::vector<float> weight;
+};
+
+PersonColumnTaps personColumnTapsOf(int width, int coefficientWidth) {
+    PersonColumnTaps taps;
+    taps.left.resize(width);
+    taps.right.resize(width);
+    taps.weight.resize(width);
+    const double sx = static_cast<double>(coefficientWidth) / width;
+    for (int x = 0; x < width; ++x) {
+        const double src = std::max(0.0, (x + 0.5) * sx - 0.5);
+        const int x0 = std::min(static_cast<int>(src), coefficientWidth - 1);
+        taps.left[x] = x0;
+        taps.right[x] = std::min(x0 + 1, coefficientWidth - 1);
+        taps.weight[x] = static_cast<float>(src - x0);
+    }
+    return taps;
 }
 
-// One output row: the coefficient rows above and below blended by `fy`, applied to the guide's row
-// (grey, or BGRA turned grey into `grey` when that is given). Plain arguments and unaliased pointers
-// let the compiler vectorise the loops.
-void personRefineRow(int w, float fy, float sign, float offset, const float* __restrict a0,
-                     const float* __restrict a1, const float* __restrict b0, const float* __restrict b1,
-                     const std::uint8_t* __restrict g, float* __restrict grey, std::uint8_t* __restrict out) {
-    if (grey) {
-        for (int x = 0; x < w; ++x)
-            grey[x] = 0.114f * g[4 * x] + 0.587f * g[4 * x + 1] + 0.299f * g[4 * x + 2];
-        for (int x = 0; x < w; ++x)
-            out[x] = personMaskByte(
-                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * grey[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
-    } else {
-        for (int x = 0; x < w; ++x)
-            out[x] = personMaskByte(
-                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * g[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
+// One coefficient row at the output's width, times `sign` plus `offset` (the polarity folded in).
+void personWidenRow(const float* __restrict src, const PersonColumnTaps& taps, float sign, float offset,
+                    float* __restrict dst) {
+    const int* __restrict left = taps.left.data();
+    const int* __restrict right = taps.right.data();
+    const float* __restrict weight = taps.weight.data();
+    const int w = static_cast<int>(taps.left.size());
+    for (int x = 0; x < w; ++x) {
+        const float l = src[left[x]];
+        dst[x] = sign * (l + (src[right[x]] - l) * weight[x]) + offset;
+    }
+}
+
+// One output row: the widened coefficient rows above (0) and below (1) blended by `fy`, applied to
+// the guide's row, BGRA (turned grey with integer luma weights) or grey. Written with OpenCV's
+// portable vector types so that it runs vectorised whatever the optimisation level; the packing
+// saturates, which is the clamp to a byte.
+void personRefineRow(int w, float fy, const float* __restrict a0, const float* __restrict a1,
+                     const float* __restrict b0, const float* __restrict b1, const std::uint8_t* __restrict g,
+                     bool colour, std::uint8_t* __restrict out) {
+    const float gy = 1.f - fy;
+    int x = 0;
+#if CV_SIMD128
+    const cv::v_float32x4 vfy = cv::v_setall_f32(fy), vgy = cv::v_setall_f32(gy);
+    const cv::v_uint16x8 kB = cv::v_setall_u16(29), kG = cv::v_setall_u16(150), kR = cv::v_setall_u16(77),
+                         kHalf = cv::v_setall_u16(128);
+    for (; x + 16 <= w; x += 16) {
+        cv::v_uint16x8 lo, hi;
+        if (colour) {
+            cv::v_uint8x16 b, gr, r, a;
+            cv::v_load_deinterleave(g + 4 * x, b, gr, r, a);
+            cv::v_uint16x8 bl, bh, gl, gh, rl, rh;
+            cv::v_expand(b, bl, bh);
+            cv::v_expand(gr, gl, gh);
+            cv::v_expand(r, rl, rh);
+            lo = (bl * kB + gl * kG + rl * kR + kHalf) >> 8;
+            hi = (bh * kB + gh * kG + rh * kR + kHalf) >> 8;
+        } else {
+            cv::v_expand(cv::v_load(g + x), lo, hi);
+        }
+        cv::v_uint32x4 q[4];
+        cv::v_expand(lo, q[0], q[1]);
+        cv::v_expand(hi, q[2], q[3]);
+        cv::v_int32x4 v[4];
+        for (int k = 0; k < 4; ++k) {
+            const int o = x + 4 * k;
+            const cv::v_float32x4 a = cv::v_load(a0 + o) * vgy + cv::v_load(a1 + o) * vfy;
+            const cv::v_float32x4 b = cv::v_load(b0 + o) * vgy + cv::v_load(b1 + o) * vfy;
+            v[k] = cv::v_round(cv::v_fma(a, cv::v_cvt_f32(cv::v_reinterpret_as_s32(q[k])), b));
+        }
+        cv::v_store(out + x, cv::v_pack_u(cv::v_pack(v[0], v[1]), cv::v_pack(v[2], v[3])));
+    }
+#endif
+    for (; x < w; ++x) {
+        const int grey = colour ? (29 * g[4 * x] + 150 * g[4 * x + 1] + 77 * g[4 * x + 2] + 128) >> 8 : g[x];
+        const float value = (a0[x] * gy + a1[x] * fy) * static_cast<float>(grey) + b0[x] * gy + b1[x] * fy;
+        out[x] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(value)), 0, 255));
     }
 }
 
 // The last stage at the output's size: a and b upscaled bilinearly (pixel centres aligned, as
-// cv::resize does) and applied to the guide, one band of rows at a time on the pool. The guide is the
-// upright photo at the output's size, grey (CV_8UC1) or stored colour (CV_8UC4, turned grey row by row
-// so that a large photo is read once).
+// cv::resize does) and applied to the guide, one band of rows at a time on the pool. Each band widens
+// only the coefficient rows it needs, as it reaches them, so no full-size coefficient planes are made.
+// The guide is the upright photo at the output's size, grey (CV_8UC1) or stored colour (CV_8UC4,
+// turned grey as it is read, so that a large photo is read once).
 GreyMask applyPersonRefinement(const PersonFind::Refinement& r, const cv::Mat& guide, MaskPolarity polarity) {
     const int w = guide.cols, h = guide.rows, ah = r.a.rows;
     // The coefficients give the person in 0–255; subject dark is its complement.
     const float sign = polarity == MaskPolarity::SubjectDark ? -1.f : 1.f;
     const float offset = polarity == MaskPolarity::SubjectDark ? 255.f : 0.f;
-    // Each coefficient row at the output's width once; the rows are blended per output row.
-    cv::Mat a, b;
-    cv::resize(r.a, a, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
-    cv::resize(r.b, b, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
+    const PersonColumnTaps taps = personColumnTapsOf(w, r.a.cols);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
     const double sy = static_cast<double>(ah) / h;
     const bool colour = guide.channels() == 4;
     graphics::ImageUtils::parallelRows(h, [&](int begin, int end) {
-        std::vector<float> grey(colour ? w : 0);
+        // Two widened rows of a and b, each remembering which coefficient row it holds.
+        std::vector<float> rows(static_cast<std::size_t>(4) * w);
+        float* a[2] = {rows.data(), rows.data() + w};
+        float* b[2] = {rows.data() + 2 * w, rows.data() + 3 * w};
+        int held[2] = {-1, -1};
+        const auto widen = [&](int slot, int row) {
+            if (held[slot] == row) return;
+            // Moving down a coefficient row: the lower row becomes the upper one.
+            if (slot == 0 && held[1] == row) {
+                std::swap(a[0], a[1]);
+                std::swap(b[0], b[1]);
+                std::swap(held[0], held[1]);
+                return;
+            }
+            personWidenRow(r.a.ptr<float>(row), taps, sign, 0.f, a[slot]);
+            personWidenRow(r.b.ptr<float>(row), taps, sign, offset, b[slot]);
+            held[slot] = row;
+        };
         for (int y = begin; y < end; ++y) {
             const double src = std::max(0.0, (y + 0.5) * sy - 0.5);
             const int y0 = std::min(static_cast<int>(src), ah - 1), y1 = std::min(y0 + 1, ah - 1);
-            const float fy = static_cast<float>(src - y0);
-            const float *a0 = a.ptr<float>(y0), *a1 = a.ptr<float>(y1);
-            const float *b0 = b.ptr<float>(y0), *b1 = b.ptr<float>(y1);
-            personRefineRow(w, fy, sign, offset, a0, a1, b0, b1, guide.ptr<std::uint8_t>(y),
-                            colour ? grey.data() : nullptr, pixels.data() + static_cast<std::size_t>(y) * w);
+            widen(0, y0);
+            widen(1, y1);
+            personRefineRow(w, static_cast<float>(src - y0), a[0], a[1], b[0], b[1],
+                            guide.ptr<std::uint8_t>(y), colour,
+                            pixels.data() + static_cast<std::size_t>(y) * w);
         }
     });
     return GreyMask(w, h, std::move(pixels), polarity);

@@ -125,6 +125,54 @@ TEST(PersonNetworkTest, MaskFollowsThePhotoAtItsSizeAndOrientation) {
     }
 }
 
+// At any size the person is the edge-fitting coefficients, upscaled bilinearly, applied to the guide's
+// grey. On a flat guide that is the bilinear upscale of the drawing at the coefficients' own size
+// (where neither is clamped to a byte): the upscale must hold at sizes that are no multiple of
+// anything and on both guide paths (the stored colour read as it is, and a photo stored on its side,
+// turned grey first).
+TEST(PersonNetworkTest, DrawingAtAnySizeIsTheUpscaledCoefficientsOnTheGuide) {
+    REQUIRE_PERSON_MODEL(network);
+    auto photo = mltest::samplePhoto("astronaut.png");
+    ASSERT_TRUE(photo);
+    const auto found = network->find(*photo);
+    ASSERT_TRUE(found);
+    // A square photo fills the square network's input.
+    const int side = network->squareNetwork().inputWidth();
+    const cv::Size size(1001, 777);
+    for (const std::uint8_t level : {std::uint8_t(70), std::uint8_t(200)}) {
+        SCOPED_TRACE(int(level));
+        const GreyMask small = PersonSegmentationNetwork::draw(
+            *mltest::solid(side, side, level, level, level), *found, MaskPolarity::SubjectLight);
+        ASSERT_EQ(small.width(), side);
+        const cv::Mat smallView(side, side, CV_8U, const_cast<std::uint8_t*>(small.data()));
+        cv::Mat expected, unclamped;
+        cv::resize(smallView, expected, size, 0, 0, cv::INTER_LINEAR);
+        // Pixels whose coefficients and their neighbours' give a value inside the byte's range.
+        cv::erode((smallView > 0) & (smallView < 255), unclamped, cv::Mat::ones(3, 3, CV_8U));
+        cv::resize(unclamped, unclamped, size, 0, 0, cv::INTER_NEAREST);
+        ASSERT_GT(cv::countNonZero(unclamped), 5000);
+        const struct {
+            const char* name;
+            platform::graphics::ImagePtr guide;
+        } guides[] = {
+            {"stored upright", mltest::solid(size.width, size.height, level, level, level)},
+            {"stored sideways", mltest::solid(size.height, size.width, level, level, level)
+                                    ->withOrientation(platform::graphics::Orientation::Right)},
+        };
+        for (const auto& g : guides) {
+            SCOPED_TRACE(g.name);
+            const GreyMask drawn =
+                PersonSegmentationNetwork::draw(*g.guide, *found, MaskPolarity::SubjectLight);
+            ASSERT_EQ(cv::Size(drawn.width(), drawn.height()), size);
+            cv::Mat difference;
+            cv::absdiff(cv::Mat(size, CV_8U, const_cast<std::uint8_t*>(drawn.data())), expected, difference);
+            double worst = 0;
+            cv::minMaxLoc(difference, nullptr, &worst, nullptr, nullptr, unclamped);
+            EXPECT_LE(worst, 1);
+        }
+    }
+}
+
 // No confirmed person: the subject segmentation decides, grown from whatever the network found when
 // that is at least 1 % of the photo (the cup, the cat), unseeded when the network found nothing.
 TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
