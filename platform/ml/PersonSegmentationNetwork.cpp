@@ -46,10 +46,14 @@ constexpr int kPersonFaceSide = 288;
 // The head is the largest disc inside the person whose top is within this share of its radius of
 // the person's top.
 constexpr double kPersonHeadTopSlack = 0.3;
-// Around the head the face is looked for in a square this many head radii wide, no smaller than
-// this many radii, on a copy where that smallest face is the cascade's smallest window.
+// Around the head the face is looked for in a square this many head radii wide, on a copy scaled so
+// that a face of the second many radii would be the cascade's smallest window.
 constexpr double kPersonHeadSearchSide = 3.2;
 constexpr double kPersonHeadMinFace = 0.8;
+// A face fills most of the head's width (about 1.75 radii on the sample portraits), so windows
+// smaller than this many radii are not tried: they would be most of the cascade's work. The copy
+// keeps the finer resolution, which the cascade needs to find the face at all.
+constexpr double kPersonHeadSmallestFace = 1.2;
 } // namespace
 
 // The guided filter's averaged coefficients at the network's resolution, for the whole upright
@@ -316,8 +320,9 @@ bool personFaceAtHead(const FaceDetector& faces, const graphics::Image& image, c
                         std::max(1, static_cast<int>(std::lround(region.height * toCopy))));
     const cv::Mat copy = ImageBridge::uprightBgrRegion(image, region, size);
     if (copy.empty()) return false;
-    const double minFace =
-        static_cast<double>(FaceDetector::kMinFacePixels) / std::min(size.width, size.height);
+    const double minFace = std::max(static_cast<double>(FaceDetector::kMinFacePixels),
+                                    kPersonHeadSmallestFace * radius * toCopy) /
+                           std::min(size.width, size.height);
     const auto found = faces.detectFaces(copy, std::min(1.0, minFace));
     const double copyToPerson = 1.0 / (toCopy * toPhoto);
     return personFaceInPerson(found, person, copyToPerson, cv::Point2d(region.x * toCopy, region.y * toCopy));
