@@ -191,17 +191,19 @@ void personRefineRow(int w, float fy, const float* __restrict a0, const float* _
         } else {
             cv::v_expand(cv::v_load(g + x), lo, hi);
         }
-        cv::v_uint32x4 q[4];
-        cv::v_expand(lo, q[0], q[1]);
-        cv::v_expand(hi, q[2], q[3]);
-        cv::v_int32x4 v[4];
-        for (int k = 0; k < 4; ++k) {
-            const int o = x + 4 * k;
+        cv::v_uint32x4 q0, q1, q2, q3;
+        cv::v_expand(lo, q0, q1);
+        cv::v_expand(hi, q2, q3);
+        // Four pixels at `o`, written out rather than looped so that the vectors stay in registers at
+        // every optimisation level.
+        const auto four = [&](int o, const cv::v_uint32x4& q) {
             const cv::v_float32x4 a = cv::v_load(a0 + o) * vgy + cv::v_load(a1 + o) * vfy;
             const cv::v_float32x4 b = cv::v_load(b0 + o) * vgy + cv::v_load(b1 + o) * vfy;
-            v[k] = cv::v_round(cv::v_fma(a, cv::v_cvt_f32(cv::v_reinterpret_as_s32(q[k])), b));
-        }
-        cv::v_store(out + x, cv::v_pack_u(cv::v_pack(v[0], v[1]), cv::v_pack(v[2], v[3])));
+            return cv::v_round(cv::v_fma(a, cv::v_cvt_f32(cv::v_reinterpret_as_s32(q)), b));
+        };
+        const cv::v_int16x8 first = cv::v_pack(four(x, q0), four(x + 4, q1));
+        const cv::v_int16x8 second = cv::v_pack(four(x + 8, q2), four(x + 12, q3));
+        cv::v_store(out + x, cv::v_pack_u(first, second));
     }
 #endif
     for (; x < w; ++x) {
