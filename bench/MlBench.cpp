@@ -2,7 +2,6 @@
 // network path against a bare forward pass of the same network, which shows the runner's own
 // cost (conversion, input scaling, map scaling back to the photo).
 
-#include "platform/graphics/ImageUtils.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
@@ -132,7 +131,6 @@ void BM_PersonMaskOurs(benchmark::State& state) {
     PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
     FaceDetector::shared();
     PersonStageTimes times;
-    if (getenv("ONE")) { cv::setNumThreads(1); platform::graphics::ImageUtils::setMaxThreads(1); }
     for (auto _ : state)
         benchmark::DoNotOptimize(segmenter.segment(photo, MaskPolarity::SubjectDark, &times));
     state.counters["threads"] = cv::getNumThreads();

@@ -59,9 +59,12 @@ constexpr double kPersonHeadSmallestFace = 1.2;
 // The guided filter's averaged coefficients at the network's resolution, for the whole upright
 // photo: the person at any size is a·guide + b with a and b upscaled bilinearly.
 struct PersonFind::Refinement {
-    cv::Mat a;      // CV_32F: the person (0–255) per grey level (0–255) of the guide
-    cv::Mat b;      // CV_32F: the person (0–255) at grey 0
-    cv::Mat person; // CV_32F: the network's probability, cut out of the padding
+    cv::Mat a; // CV_32F: the person (0–255) per grey level (0–255) of the guide
+    cv::Mat b; // CV_32F: the person (0–255) at grey 0
+};
+
+struct PersonFind::Probability {
+    cv::Mat person; // CV_32F, covering the whole upright photo
 };
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
@@ -370,8 +373,9 @@ std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image&
     return found;
 }
 
-std::optional<PersonFind> PersonSegmentationNetwork::locate(const graphics::Image& image,
-                                                            PersonStageTimes* times) const {
+std::optional<PersonFind>
+PersonSegmentationNetwork::locate(const graphics::Image& image, PersonStageTimes* times,
+                                  const std::function<void(const PersonFind&)>& located) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
     if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     try {
@@ -410,9 +414,9 @@ std::optional<PersonFind> PersonSegmentationNetwork::locate(const graphics::Imag
         const cv::Mat person = cv::Mat(inH, inW, CV_32F, out.data())(cv::Rect(left, top, fitW, fitH)).clone();
         PersonFind result;
         result.personFraction = static_cast<double>(cv::countNonZero(person >= 0.5f)) / person.total();
-        auto refinement = personRefinementOf(fitted, person);
-        refinement->person = person;
-        result.refinement = std::move(refinement);
+        result.probability = std::make_shared<const PersonFind::Probability>(PersonFind::Probability{person});
+        if (located) located(result);
+        result.refinement = personRefinementOf(fitted, person);
         if (times) times->coefficients += personLap(clock);
         return result;
     } catch (const cv::Exception& e) {
@@ -421,11 +425,11 @@ std::optional<PersonFind> PersonSegmentationNetwork::locate(const graphics::Imag
     }
 }
 
-bool PersonSegmentationNetwork::confirmFace(const graphics::Image& image, const PersonFind& located) const {
+bool PersonSegmentationNetwork::confirmFace(const graphics::Image& image, const PersonFind& found) const {
     // The face check looks only where a face would count, and only when there is a person: first at
     // the head, then around the whole person.
-    if (!m_faces || !located.refinement || located.personFraction < kMinPersonFraction) return false;
-    const cv::Mat& person = located.refinement->person;
+    if (!m_faces || !found.probability || found.personFraction < kMinPersonFraction) return false;
+    const cv::Mat& person = found.probability->person;
     try {
         return personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
     } catch (const cv::Exception& e) {

@@ -17,6 +17,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,9 @@ class TfliteNetwork;
 struct PersonFind {
     double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
     bool faceInPerson = false;   // a detected face lies inside the person (looked for only when there is one)
-    struct Refinement;           // the edge-fitting coefficients at the network's resolution
+    struct Probability;          // the network's person probability, cut out of its input's padding
+    std::shared_ptr<const Probability> probability;
+    struct Refinement; // the edge-fitting coefficients at the network's resolution
     std::shared_ptr<const Refinement> refinement;
 };
 
@@ -69,10 +72,12 @@ public:
     // (logged).
     std::optional<PersonFind> find(const graphics::Image& image) const;
     // The same without the face check (`faceInPerson` stays false), so that the check can run
-    // beside the drawing.
-    std::optional<PersonFind> locate(const graphics::Image& image, PersonStageTimes* times = nullptr) const;
-    // Whether a detected face lies inside the person `located` found in `image`.
-    bool confirmFace(const graphics::Image& image, const PersonFind& located) const;
+    // beside the rest. `located`, when given, is called as soon as the person's share and probability
+    // are known, before the edge-fitting coefficients are worked out.
+    std::optional<PersonFind> locate(const graphics::Image& image, PersonStageTimes* times = nullptr,
+                                     const std::function<void(const PersonFind&)>& located = {}) const;
+    // Whether a detected face lies inside the person `found` (its probability is enough) in `image`.
+    bool confirmFace(const graphics::Image& image, const PersonFind& found) const;
     // The person `find` found in `image`, fitted to its edges at `width` × `height` (the upright
     // photo's size when 0). Empty when `found` has no refinement.
     static GreyMask draw(const graphics::Image& image, const PersonFind& found, MaskPolarity polarity,

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <future>
 #include <utility>
 
@@ -56,14 +57,15 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
     PersonSegmentation result;
     GreyMask unconfirmed;
     if (m_network) {
-        auto person = m_network->locate(*image, times);
-        if (person) result.personFraction = person->personFraction;
-        if (person && person->personFraction >= kMinPersonFraction) {
-            // The face check and the drawing at the photo's size (fitted to its edges there) do not
-            // depend on each other: the check runs on the pool while this thread draws, and the
-            // drawing is dropped when no face confirms the person.
-            auto check = std::make_shared<PersonFaceCheck>();
-            const auto runCheck = [check, network = m_network, image, found = *person] {
+        // The face check needs only the person's probability, the drawing at the photo's size (fitted to
+        // its edges there) the edge-fitting coefficients as well: the check runs on the pool from the
+        // moment the probability is known while this thread works out the coefficients and draws,
+        // and the drawing is dropped when no face confirms the person.
+        auto check = std::make_shared<PersonFaceCheck>();
+        std::function<void()> runCheck;
+        auto person = m_network->locate(*image, times, [&](const PersonFind& found) {
+            if (found.personFraction < kMinPersonFraction) return;
+            runCheck = [check, network = m_network, image, found] {
                 // Whoever comes first runs it: a pool too busy to start it leaves it to the caller,
                 // who never waits for work that has not started.
                 if (check->claimed.exchange(true)) return;
@@ -77,20 +79,27 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
                 check->milliseconds = personMillisecondsSince(start);
                 check->answer.set_value(face);
             };
-            auto answer = check->answer.get_future();
             foundation::dispatch::global().async(runCheck);
-            const auto start = std::chrono::steady_clock::now();
-            GreyMask drawn = PersonSegmentationNetwork::draw(*image, *person, polarity);
-            if (times) times->draw += personMillisecondsSince(start);
+        });
+        // A check that was started is always finished, whatever became of the person since.
+        if (runCheck) {
+            GreyMask drawn;
+            if (person) {
+                const auto start = std::chrono::steady_clock::now();
+                drawn = PersonSegmentationNetwork::draw(*image, *person, polarity);
+                if (times) times->draw += personMillisecondsSince(start);
+            }
             runCheck();
-            person->faceInPerson = answer.get();
+            const bool face = check->answer.get_future().get();
             if (times) times->face += check->milliseconds;
-            if (person->faceInPerson && !drawn.empty()) {
+            if (person && face && !drawn.empty()) {
+                result.personFraction = person->personFraction;
                 result.mask = std::move(drawn);
                 result.fromNetwork = true;
                 return result;
             }
         }
+        if (person) result.personFraction = person->personFraction;
         // Something person-shaped without a face (a person seen from behind, an animal): the
         // subject segmentation starts from it.
         if (person && person->personFraction >= kMinPersonFraction)
