@@ -105,29 +105,47 @@ std::shared_ptr<PersonSegmentationNetwork> PersonSegmentationNetwork::load(const
 
 namespace {
 
-// The first three stages of a guided filter (the person probability `p` guided by the grey `guide`,
-// both at the network's resolution): the averaged linear coefficients.
+// The first three stages of a guided filter (the person probability `p` guided by the grey of
+// `guideBgr`, both at the network's resolution): the averaged linear coefficients.
 std::shared_ptr<PersonFind::Refinement> personRefinementOf(const cv::Mat& guideBgr, const cv::Mat& p) {
     const int radius =
         std::max(1, static_cast<int>(std::lround(kPersonRefineRadius * std::max(p.cols, p.rows))));
     const cv::Size box(2 * radius + 1, 2 * radius + 1);
-    const auto mean = [&box](const cv::Mat& m) {
-        cv::Mat out;
-        cv::boxFilter(m, out, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-        return out;
-    };
-    cv::Mat grey, guide;
+    // The four averages a guided filter needs (I, p, I·I, I·p) in one 4-channel pass, then a and b
+    // together in a 2-channel one: two box filters instead of six, and no full-plane temporaries.
+    cv::Mat grey;
     cv::cvtColor(guideBgr, grey, cv::COLOR_BGR2GRAY);
-    grey.convertTo(guide, CV_32F, 1.0 / 255.0);
-    const cv::Mat meanI = mean(guide), meanP = mean(p);
-    const cv::Mat varI = mean(guide.mul(guide)) - meanI.mul(meanI);
-    const cv::Mat covIP = mean(guide.mul(p)) - meanI.mul(meanP);
-    cv::Mat a = covIP / (varI + kPersonRefineEps);
-    cv::Mat b = meanP - a.mul(meanI);
+    cv::Mat stats(p.size(), CV_32FC4);
+    for (int y = 0; y < p.rows; ++y) {
+        const std::uint8_t* g = grey.ptr<std::uint8_t>(y);
+        const float* q = p.ptr<float>(y);
+        cv::Vec4f* out = stats.ptr<cv::Vec4f>(y);
+        for (int x = 0; x < p.cols; ++x) {
+            const float i = g[x] * (1.f / 255.f);
+            out[x] = cv::Vec4f(i, q[x], i * i, i * q[x]);
+        }
+    }
+    cv::Mat means;
+    cv::boxFilter(stats, means, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+    cv::Mat coefficients(p.size(), CV_32FC2);
+    for (int y = 0; y < p.rows; ++y) {
+        const cv::Vec4f* m = means.ptr<cv::Vec4f>(y);
+        cv::Vec2f* out = coefficients.ptr<cv::Vec2f>(y);
+        for (int x = 0; x < p.cols; ++x) {
+            const float meanI = m[x][0], meanP = m[x][1];
+            const float varI = m[x][2] - meanI * meanI, covIP = m[x][3] - meanI * meanP;
+            const float a = covIP / (varI + static_cast<float>(kPersonRefineEps));
+            // Applied to an 8-bit guide, giving the person in 0–255: a per grey level, b in 0–255.
+            out[x] = cv::Vec2f(a, (meanP - a * meanI) * 255.f);
+        }
+    }
+    cv::Mat averaged;
+    cv::boxFilter(coefficients, averaged, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
     auto refinement = std::make_shared<PersonFind::Refinement>();
-    // Applied to an 8-bit guide, giving the person in 0–255: a per grey level, b in 0–255.
-    refinement->a = mean(a);
-    refinement->b = mean(b) * 255.0;
+    cv::Mat planes[2];
+    cv::split(averaged, planes);
+    refinement->a = planes[0];
+    refinement->b = planes[1];
     return refinement;
 }
 
