@@ -1,3 +1,4 @@
+#include "platform/foundation/Dispatch.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/TfliteNetwork.h"
@@ -5,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace platform::ml;
 
@@ -123,6 +128,42 @@ TEST(PersonNetworkTest, MaskFollowsThePhotoAtItsSizeAndOrientation) {
         EXPECT_GE(lo, 254);
         EXPECT_LE(hi, 256);
     }
+}
+
+// The face check is handed to the pool while the person is drawn. With every pool thread held by
+// other work the caller must run the check itself rather than wait for a pool that never gets to it.
+TEST(PersonNetworkTest, ConfirmsThePersonWhileThePoolIsBusy) {
+    REQUIRE_PERSON_MODEL(network);
+    auto photo = mltest::samplePhoto("astronaut.png");
+    ASSERT_TRUE(photo);
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
+    namespace dispatch = platform::foundation::dispatch;
+    // The default pool has a thread per core, two at least.
+    const int poolThreads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    bool released = false;
+    for (int i = 0; i < poolThreads; ++i)
+        dispatch::global().async([&] {
+            std::unique_lock lock(mutex);
+            ++holding;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding == poolThreads; });
+    }
+    auto result = segmenter.segment(photo, MaskPolarity::SubjectDark);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    dispatch::waitForBackgroundWork();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->fromNetwork);
 }
 
 // At any size the person is the edge-fitting coefficients, upscaled bilinearly, applied to the guide's
