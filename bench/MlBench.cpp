@@ -130,9 +130,17 @@ void BM_PersonMaskOurs(benchmark::State& state) {
     }
     PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
     FaceDetector::shared();
+    PersonStageTimes times;
     for (auto _ : state)
-        benchmark::DoNotOptimize(segmenter.segment(photo, MaskPolarity::SubjectDark));
+        benchmark::DoNotOptimize(segmenter.segment(photo, MaskPolarity::SubjectDark, &times));
     state.counters["threads"] = cv::getNumThreads();
+    // The stages' wall times per mask (ms). Stages that overlap each count in full.
+    const auto perMask = [](double ms) { return benchmark::Counter(ms, benchmark::Counter::kAvgIterations); };
+    state.counters["scale_ms"] = perMask(times.scale);
+    state.counters["forward_ms"] = perMask(times.forward);
+    state.counters["coeff_ms"] = perMask(times.coefficients);
+    state.counters["face_ms"] = perMask(times.face);
+    state.counters["draw_ms"] = perMask(times.draw);
 }
 BENCHMARK(BM_PersonMaskOurs)
     ->Name("person_mask_2048x1536/ours")

@@ -6,9 +6,11 @@
 #include "platform/ml/ImageBridge.h"
 #include "platform/ml/TfliteNetwork.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -18,6 +20,16 @@ namespace platform::ml {
 namespace log = platform::foundation::log;
 
 namespace {
+using PersonClock = std::chrono::steady_clock;
+
+// Milliseconds since `start`, and `start` moved to now.
+double personLap(PersonClock::time_point& start) {
+    const auto now = PersonClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+}
+
 // Guided filter radius (share of the photo's longer side) and smoothing.
 constexpr double kPersonRefineRadius = 0.008;
 constexpr double kPersonRefineEps = 1e-3;
@@ -34,10 +46,14 @@ constexpr int kPersonFaceSide = 288;
 // The head is the largest disc inside the person whose top is within this share of its radius of
 // the person's top.
 constexpr double kPersonHeadTopSlack = 0.3;
-// Around the head the face is looked for in a square this many head radii wide, no smaller than
-// this many radii, on a copy where that smallest face is the cascade's smallest window.
+// Around the head the face is looked for in a square this many head radii wide, on a copy scaled so
+// that a face of the second many radii would be the cascade's smallest window.
 constexpr double kPersonHeadSearchSide = 3.2;
 constexpr double kPersonHeadMinFace = 0.8;
+// A face fills most of the head's width (about 1.75 radii on the sample portraits), so windows
+// smaller than this many radii are not tried: they would be most of the cascade's work. The copy
+// keeps the finer resolution, which the cascade needs to find the face at all.
+constexpr double kPersonHeadSmallestFace = 1.2;
 } // namespace
 
 // The guided filter's averaged coefficients at the network's resolution, for the whole upright
@@ -45,6 +61,10 @@ constexpr double kPersonHeadMinFace = 0.8;
 struct PersonFind::Refinement {
     cv::Mat a; // CV_32F: the person (0–255) per grey level (0–255) of the guide
     cv::Mat b; // CV_32F: the person (0–255) at grey 0
+};
+
+struct PersonFind::Probability {
+    cv::Mat person; // CV_32F, covering the whole upright photo
 };
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
@@ -85,83 +105,176 @@ std::shared_ptr<PersonSegmentationNetwork> PersonSegmentationNetwork::load(const
 
 namespace {
 
-// The first three stages of a guided filter (the person probability `p` guided by the grey `guide`,
-// both at the network's resolution): the averaged linear coefficients.
+// The first three stages of a guided filter (the person probability `p` guided by the grey of
+// `guideBgr`, both at the network's resolution): the averaged linear coefficients.
 std::shared_ptr<PersonFind::Refinement> personRefinementOf(const cv::Mat& guideBgr, const cv::Mat& p) {
     const int radius =
         std::max(1, static_cast<int>(std::lround(kPersonRefineRadius * std::max(p.cols, p.rows))));
     const cv::Size box(2 * radius + 1, 2 * radius + 1);
-    const auto mean = [&box](const cv::Mat& m) {
-        cv::Mat out;
-        cv::boxFilter(m, out, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-        return out;
-    };
-    cv::Mat grey, guide;
+    // The four averages a guided filter needs (I, p, I·I, I·p) in one 4-channel pass, then a and b
+    // together in a 2-channel one: two box filters instead of six, and no full-plane temporaries.
+    cv::Mat grey;
     cv::cvtColor(guideBgr, grey, cv::COLOR_BGR2GRAY);
-    grey.convertTo(guide, CV_32F, 1.0 / 255.0);
-    const cv::Mat meanI = mean(guide), meanP = mean(p);
-    const cv::Mat varI = mean(guide.mul(guide)) - meanI.mul(meanI);
-    const cv::Mat covIP = mean(guide.mul(p)) - meanI.mul(meanP);
-    cv::Mat a = covIP / (varI + kPersonRefineEps);
-    cv::Mat b = meanP - a.mul(meanI);
+    cv::Mat stats(p.size(), CV_32FC4);
+    for (int y = 0; y < p.rows; ++y) {
+        const std::uint8_t* g = grey.ptr<std::uint8_t>(y);
+        const float* q = p.ptr<float>(y);
+        cv::Vec4f* out = stats.ptr<cv::Vec4f>(y);
+        for (int x = 0; x < p.cols; ++x) {
+            const float i = g[x] * (1.f / 255.f);
+            out[x] = cv::Vec4f(i, q[x], i * i, i * q[x]);
+        }
+    }
+    cv::Mat means;
+    cv::boxFilter(stats, means, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+    cv::Mat coefficients(p.size(), CV_32FC2);
+    for (int y = 0; y < p.rows; ++y) {
+        const cv::Vec4f* m = means.ptr<cv::Vec4f>(y);
+        cv::Vec2f* out = coefficients.ptr<cv::Vec2f>(y);
+        for (int x = 0; x < p.cols; ++x) {
+            const float meanI = m[x][0], meanP = m[x][1];
+            const float varI = m[x][2] - meanI * meanI, covIP = m[x][3] - meanI * meanP;
+            const float a = covIP / (varI + static_cast<float>(kPersonRefineEps));
+            // Applied to an 8-bit guide, giving the person in 0–255: a per grey level, b in 0–255.
+            out[x] = cv::Vec2f(a, (meanP - a * meanI) * 255.f);
+        }
+    }
+    cv::Mat averaged;
+    cv::boxFilter(coefficients, averaged, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
     auto refinement = std::make_shared<PersonFind::Refinement>();
-    // Applied to an 8-bit guide, giving the person in 0–255: a per grey level, b in 0–255.
-    refinement->a = mean(a);
-    refinement->b = mean(b) * 255.0;
+    cv::Mat planes[2];
+    cv::split(averaged, planes);
+    refinement->a = planes[0];
+    refinement->b = planes[1];
     return refinement;
 }
 
-// An output value rounded and clamped to a byte. Rounding first and clamping the integer keeps the
-// loops that call this free of branches, so the compiler vectorises them.
-inline std::uint8_t personMaskByte(float value) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+// Where each output column takes its coefficients from: cv::resize's bilinear positions (pixel
+// centres aligned), with the coefficient columns on either side and the weight of the right one.
+struct PersonColumnTaps {
+    std::vector<int> left, right;
+    std::vector<float> weight;
+};
+
+PersonColumnTaps personColumnTapsOf(int width, int coefficientWidth) {
+    PersonColumnTaps taps;
+    taps.left.resize(width);
+    taps.right.resize(width);
+    taps.weight.resize(width);
+    const double sx = static_cast<double>(coefficientWidth) / width;
+    for (int x = 0; x < width; ++x) {
+        const double src = std::max(0.0, (x + 0.5) * sx - 0.5);
+        const int x0 = std::min(static_cast<int>(src), coefficientWidth - 1);
+        taps.left[x] = x0;
+        taps.right[x] = std::min(x0 + 1, coefficientWidth - 1);
+        taps.weight[x] = static_cast<float>(src - x0);
+    }
+    return taps;
 }
 
-// One output row: the coefficient rows above and below blended by `fy`, applied to the guide's row
-// (grey, or BGRA turned grey into `grey` when that is given). Plain arguments and unaliased pointers
-// let the compiler vectorise the loops.
-void personRefineRow(int w, float fy, float sign, float offset, const float* __restrict a0,
-                     const float* __restrict a1, const float* __restrict b0, const float* __restrict b1,
-                     const std::uint8_t* __restrict g, float* __restrict grey, std::uint8_t* __restrict out) {
-    if (grey) {
-        for (int x = 0; x < w; ++x)
-            grey[x] = 0.114f * g[4 * x] + 0.587f * g[4 * x + 1] + 0.299f * g[4 * x + 2];
-        for (int x = 0; x < w; ++x)
-            out[x] = personMaskByte(
-                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * grey[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
-    } else {
-        for (int x = 0; x < w; ++x)
-            out[x] = personMaskByte(
-                sign * ((a0[x] + (a1[x] - a0[x]) * fy) * g[x] + b0[x] + (b1[x] - b0[x]) * fy) + offset);
+// One coefficient row at the output's width, times `sign` plus `offset` (the polarity folded in).
+void personWidenRow(const float* __restrict src, const PersonColumnTaps& taps, float sign, float offset,
+                    float* __restrict dst) {
+    const int* __restrict left = taps.left.data();
+    const int* __restrict right = taps.right.data();
+    const float* __restrict weight = taps.weight.data();
+    const int w = static_cast<int>(taps.left.size());
+    for (int x = 0; x < w; ++x) {
+        const float l = src[left[x]];
+        dst[x] = sign * (l + (src[right[x]] - l) * weight[x]) + offset;
+    }
+}
+
+// One output row: the widened coefficient rows above (0) and below (1) blended by `fy`, applied to
+// the guide's row, BGRA (turned grey with integer luma weights) or grey. Written with OpenCV's
+// portable vector types so that it runs vectorised whatever the optimisation level; the packing
+// saturates, which is the clamp to a byte.
+void personRefineRow(int w, float fy, const float* __restrict a0, const float* __restrict a1,
+                     const float* __restrict b0, const float* __restrict b1, const std::uint8_t* __restrict g,
+                     bool colour, std::uint8_t* __restrict out) {
+    const float gy = 1.f - fy;
+    int x = 0;
+#if CV_SIMD128
+    const cv::v_float32x4 vfy = cv::v_setall_f32(fy), vgy = cv::v_setall_f32(gy);
+    const cv::v_uint16x8 kB = cv::v_setall_u16(29), kG = cv::v_setall_u16(150), kR = cv::v_setall_u16(77),
+                         kHalf = cv::v_setall_u16(128);
+    for (; x + 16 <= w; x += 16) {
+        cv::v_uint16x8 lo, hi;
+        if (colour) {
+            cv::v_uint8x16 b, gr, r, a;
+            cv::v_load_deinterleave(g + 4 * x, b, gr, r, a);
+            cv::v_uint16x8 bl, bh, gl, gh, rl, rh;
+            cv::v_expand(b, bl, bh);
+            cv::v_expand(gr, gl, gh);
+            cv::v_expand(r, rl, rh);
+            lo = (bl * kB + gl * kG + rl * kR + kHalf) >> 8;
+            hi = (bh * kB + gh * kG + rh * kR + kHalf) >> 8;
+        } else {
+            cv::v_expand(cv::v_load(g + x), lo, hi);
+        }
+        cv::v_uint32x4 q0, q1, q2, q3;
+        cv::v_expand(lo, q0, q1);
+        cv::v_expand(hi, q2, q3);
+        // Four pixels at `o`, written out rather than looped so that the vectors stay in registers at
+        // every optimisation level.
+        const auto four = [&](int o, const cv::v_uint32x4& q) {
+            const cv::v_float32x4 a = cv::v_load(a0 + o) * vgy + cv::v_load(a1 + o) * vfy;
+            const cv::v_float32x4 b = cv::v_load(b0 + o) * vgy + cv::v_load(b1 + o) * vfy;
+            return cv::v_round(cv::v_fma(a, cv::v_cvt_f32(cv::v_reinterpret_as_s32(q)), b));
+        };
+        const cv::v_int16x8 first = cv::v_pack(four(x, q0), four(x + 4, q1));
+        const cv::v_int16x8 second = cv::v_pack(four(x + 8, q2), four(x + 12, q3));
+        cv::v_store(out + x, cv::v_pack_u(first, second));
+    }
+#endif
+    for (; x < w; ++x) {
+        const int grey = colour ? (29 * g[4 * x] + 150 * g[4 * x + 1] + 77 * g[4 * x + 2] + 128) >> 8 : g[x];
+        const float value = (a0[x] * gy + a1[x] * fy) * static_cast<float>(grey) + b0[x] * gy + b1[x] * fy;
+        out[x] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(value)), 0, 255));
     }
 }
 
 // The last stage at the output's size: a and b upscaled bilinearly (pixel centres aligned, as
-// cv::resize does) and applied to the guide, one band of rows at a time on the pool. The guide is the
-// upright photo at the output's size, grey (CV_8UC1) or stored colour (CV_8UC4, turned grey row by row
-// so that a large photo is read once).
+// cv::resize does) and applied to the guide, one band of rows at a time on the pool. Each band widens
+// only the coefficient rows it needs, as it reaches them, so no full-size coefficient planes are made.
+// The guide is the upright photo at the output's size, grey (CV_8UC1) or stored colour (CV_8UC4,
+// turned grey as it is read, so that a large photo is read once).
 GreyMask applyPersonRefinement(const PersonFind::Refinement& r, const cv::Mat& guide, MaskPolarity polarity) {
     const int w = guide.cols, h = guide.rows, ah = r.a.rows;
     // The coefficients give the person in 0–255; subject dark is its complement.
     const float sign = polarity == MaskPolarity::SubjectDark ? -1.f : 1.f;
     const float offset = polarity == MaskPolarity::SubjectDark ? 255.f : 0.f;
-    // Each coefficient row at the output's width once; the rows are blended per output row.
-    cv::Mat a, b;
-    cv::resize(r.a, a, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
-    cv::resize(r.b, b, cv::Size(w, ah), 0, 0, cv::INTER_LINEAR);
+    const PersonColumnTaps taps = personColumnTapsOf(w, r.a.cols);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
     const double sy = static_cast<double>(ah) / h;
     const bool colour = guide.channels() == 4;
     graphics::ImageUtils::parallelRows(h, [&](int begin, int end) {
-        std::vector<float> grey(colour ? w : 0);
+        // Two widened rows of a and b, each remembering which coefficient row it holds.
+        std::vector<float> rows(static_cast<std::size_t>(4) * w);
+        float* a[2] = {rows.data(), rows.data() + w};
+        float* b[2] = {rows.data() + 2 * w, rows.data() + 3 * w};
+        int held[2] = {-1, -1};
+        const auto widen = [&](int slot, int row) {
+            if (held[slot] == row) return;
+            // Moving down a coefficient row: the lower row becomes the upper one.
+            if (slot == 0 && held[1] == row) {
+                std::swap(a[0], a[1]);
+                std::swap(b[0], b[1]);
+                std::swap(held[0], held[1]);
+                return;
+            }
+            personWidenRow(r.a.ptr<float>(row), taps, sign, 0.f, a[slot]);
+            personWidenRow(r.b.ptr<float>(row), taps, sign, offset, b[slot]);
+            held[slot] = row;
+        };
         for (int y = begin; y < end; ++y) {
             const double src = std::max(0.0, (y + 0.5) * sy - 0.5);
             const int y0 = std::min(static_cast<int>(src), ah - 1), y1 = std::min(y0 + 1, ah - 1);
-            const float fy = static_cast<float>(src - y0);
-            const float *a0 = a.ptr<float>(y0), *a1 = a.ptr<float>(y1);
-            const float *b0 = b.ptr<float>(y0), *b1 = b.ptr<float>(y1);
-            personRefineRow(w, fy, sign, offset, a0, a1, b0, b1, guide.ptr<std::uint8_t>(y),
-                            colour ? grey.data() : nullptr, pixels.data() + static_cast<std::size_t>(y) * w);
+            widen(0, y0);
+            widen(1, y1);
+            personRefineRow(w, static_cast<float>(src - y0), a[0], a[1], b[0], b[1],
+                            guide.ptr<std::uint8_t>(y), colour,
+                            pixels.data() + static_cast<std::size_t>(y) * w);
         }
     });
     return GreyMask(w, h, std::move(pixels), polarity);
@@ -230,8 +343,9 @@ bool personFaceAtHead(const FaceDetector& faces, const graphics::Image& image, c
                         std::max(1, static_cast<int>(std::lround(region.height * toCopy))));
     const cv::Mat copy = ImageBridge::uprightBgrRegion(image, region, size);
     if (copy.empty()) return false;
-    const double minFace =
-        static_cast<double>(FaceDetector::kMinFacePixels) / std::min(size.width, size.height);
+    const double minFace = std::max(static_cast<double>(FaceDetector::kMinFacePixels),
+                                    kPersonHeadSmallestFace * radius * toCopy) /
+                           std::min(size.width, size.height);
     const auto found = faces.detectFaces(copy, std::min(1.0, minFace));
     const double copyToPerson = 1.0 / (toCopy * toPhoto);
     return personFaceInPerson(found, person, copyToPerson, cv::Point2d(region.x * toCopy, region.y * toCopy));
@@ -272,9 +386,18 @@ cv::Size personWorkingSize(const graphics::Image& image) {
 } // namespace
 
 std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image& image) const {
+    auto found = locate(image);
+    if (found) found->faceInPerson = confirmFace(image, *found);
+    return found;
+}
+
+std::optional<PersonFind>
+PersonSegmentationNetwork::locate(const graphics::Image& image, PersonStageTimes* times,
+                                  const std::function<void(const PersonFind&)>& located) const {
     const cv::Size upright = ImageBridge::uprightSize(image);
     if (upright.width <= 0 || upright.height <= 0) return std::nullopt;
     try {
+        auto clock = PersonClock::now();
         // The landscape model for photos at least as wide as it is; the square one otherwise.
         const TfliteNetwork& net =
             static_cast<double>(upright.width) / upright.height >=
@@ -297,6 +420,7 @@ std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image&
         const std::uint8_t* src = rgb.ptr<std::uint8_t>();
         for (std::size_t i = 0; i < input.size(); ++i)
             input[i] = src[i] / 255.f;
+        if (times) times->scale += personLap(clock);
 
         std::vector<int> shape;
         std::vector<float> out = net.run(input, &shape);
@@ -304,19 +428,31 @@ std::optional<PersonFind> PersonSegmentationNetwork::find(const graphics::Image&
             log::warning("PersonSegmentationNetwork: the network gave no person map");
             return std::nullopt;
         }
+        if (times) times->forward += personLap(clock);
         const cv::Mat person = cv::Mat(inH, inW, CV_32F, out.data())(cv::Rect(left, top, fitW, fitH)).clone();
         PersonFind result;
         result.personFraction = static_cast<double>(cv::countNonZero(person >= 0.5f)) / person.total();
+        result.probability = std::make_shared<const PersonFind::Probability>(PersonFind::Probability{person});
+        if (located) located(result);
         result.refinement = personRefinementOf(fitted, person);
-        // The face check looks only where a face would count, and only when there is a person:
-        // first at the head, then around the whole person.
-        if (m_faces && result.personFraction >= kMinPersonFraction)
-            result.faceInPerson =
-                personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
+        if (times) times->coefficients += personLap(clock);
         return result;
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: segmentation failed: ") + e.err);
         return std::nullopt;
+    }
+}
+
+bool PersonSegmentationNetwork::confirmFace(const graphics::Image& image, const PersonFind& found) const {
+    // The face check looks only where a face would count, and only when there is a person: first at
+    // the head, then around the whole person.
+    if (!m_faces || !found.probability || found.personFraction < kMinPersonFraction) return false;
+    const cv::Mat& person = found.probability->person;
+    try {
+        return personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("PersonSegmentationNetwork: the face check failed: ") + e.err);
+        return false;
     }
 }
 

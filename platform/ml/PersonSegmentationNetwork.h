@@ -17,6 +17,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +31,20 @@ class TfliteNetwork;
 struct PersonFind {
     double personFraction = 0.0; // share of the photo the network calls person (probability ≥ ½)
     bool faceInPerson = false;   // a detected face lies inside the person (looked for only when there is one)
-    struct Refinement;           // the edge-fitting coefficients at the network's resolution
+    struct Probability;          // the network's person probability, cut out of its input's padding
+    std::shared_ptr<const Probability> probability;
+    struct Refinement; // the edge-fitting coefficients at the network's resolution
     std::shared_ptr<const Refinement> refinement;
+};
+
+// Wall time of each stage of one person mask in milliseconds, for profiling. Stages that run at
+// the same time each count their own time.
+struct PersonStageTimes {
+    double scale = 0;        // the photo into the network's input
+    double forward = 0;      // the network
+    double coefficients = 0; // the person's share and the edge-fitting coefficients
+    double face = 0;         // the face check
+    double draw = 0;         // the person fitted to the photo's edges at the output's size
 };
 
 struct PersonMap {
@@ -55,8 +68,16 @@ public:
     static std::shared_ptr<PersonSegmentationNetwork> load(const std::string& dir = {},
                                                            std::string* error = nullptr);
 
-    // What the network finds in the photo. Nothing when the run fails (logged).
+    // What the network finds in the photo, the face check included. Nothing when the run fails
+    // (logged).
     std::optional<PersonFind> find(const graphics::Image& image) const;
+    // The same without the face check (`faceInPerson` stays false), so that the check can run
+    // beside the rest. `located`, when given, is called as soon as the person's share and probability
+    // are known, before the edge-fitting coefficients are worked out.
+    std::optional<PersonFind> locate(const graphics::Image& image, PersonStageTimes* times = nullptr,
+                                     const std::function<void(const PersonFind&)>& located = {}) const;
+    // Whether a detected face lies inside the person `found` (its probability is enough) in `image`.
+    bool confirmFace(const graphics::Image& image, const PersonFind& found) const;
     // The person `find` found in `image`, fitted to its edges at `width` × `height` (the upright
     // photo's size when 0). Empty when `found` has no refinement.
     static GreyMask draw(const graphics::Image& image, const PersonFind& found, MaskPolarity polarity,

@@ -1,13 +1,32 @@
 #include "platform/ml/PersonSegmenter.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <future>
 #include <utility>
 
 namespace platform::ml {
 
 namespace log = platform::foundation::log;
+
+namespace {
+// The face check handed to the pool: who runs it, and its answer.
+struct PersonFaceCheck {
+    std::atomic<bool> claimed{false};
+    std::promise<bool> answer;
+    double milliseconds = 0; // written before the answer is set
+};
+
+double personMillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
 
 PersonSegmenter::PersonSegmenter() : PersonSegmenter(SubjectSegmenter::shared(), sharedNetwork()) {}
 
@@ -29,7 +48,8 @@ std::shared_ptr<const PersonSegmentationNetwork> PersonSegmenter::sharedNetwork(
 }
 
 std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::ImagePtr& image,
-                                                           MaskPolarity polarity) const {
+                                                           MaskPolarity polarity,
+                                                           PersonStageTimes* times) const {
     if (!image || image->byteCount() == 0) {
         log::info("Missing required images");
         return std::nullopt;
@@ -37,16 +57,49 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
     PersonSegmentation result;
     GreyMask unconfirmed;
     if (m_network) {
-        const auto person = m_network->find(*image);
-        if (person) result.personFraction = person->personFraction;
-        if (person && person->personFraction >= kMinPersonFraction && person->faceInPerson) {
-            // Drawn straight at the photo's size, fitted to its edges there.
-            result.mask = PersonSegmentationNetwork::draw(*image, *person, polarity);
-            if (!result.mask.empty()) {
+        // The face check needs only the person's probability, the drawing at the photo's size (fitted to
+        // its edges there) the edge-fitting coefficients as well: the check runs on the pool from the
+        // moment the probability is known while this thread works out the coefficients and draws,
+        // and the drawing is dropped when no face confirms the person.
+        auto check = std::make_shared<PersonFaceCheck>();
+        std::function<void()> runCheck;
+        auto person = m_network->locate(*image, times, [&](const PersonFind& found) {
+            if (found.personFraction < kMinPersonFraction) return;
+            runCheck = [check, network = m_network, image, found] {
+                // Whoever comes first runs it: a pool too busy to start it leaves it to the caller,
+                // who never waits for work that has not started.
+                if (check->claimed.exchange(true)) return;
+                const auto start = std::chrono::steady_clock::now();
+                bool face = false;
+                try {
+                    face = network->confirmFace(*image, found);
+                } catch (const std::exception& e) {
+                    log::warning(std::string("PersonSegmenter: the face check failed: ") + e.what());
+                }
+                check->milliseconds = personMillisecondsSince(start);
+                check->answer.set_value(face);
+            };
+            foundation::dispatch::global().async(runCheck);
+        });
+        // A check that was started is always finished, whatever became of the person since.
+        if (runCheck) {
+            GreyMask drawn;
+            if (person) {
+                const auto start = std::chrono::steady_clock::now();
+                drawn = PersonSegmentationNetwork::draw(*image, *person, polarity);
+                if (times) times->draw += personMillisecondsSince(start);
+            }
+            runCheck();
+            const bool face = check->answer.get_future().get();
+            if (times) times->face += check->milliseconds;
+            if (person && face && !drawn.empty()) {
+                result.personFraction = person->personFraction;
+                result.mask = std::move(drawn);
                 result.fromNetwork = true;
                 return result;
             }
         }
+        if (person) result.personFraction = person->personFraction;
         // Something person-shaped without a face (a person seen from behind, an animal): the
         // subject segmentation starts from it.
         if (person && person->personFraction >= kMinPersonFraction)

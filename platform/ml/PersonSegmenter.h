@@ -6,7 +6,9 @@
 // frame, and those are better served by the subject segmentation. What the network found without a
 // face is handed to the subject segmentation as sure subject to grow from.
 //
-// Synchronous and thread-safe.
+// Synchronous and thread-safe. While the person is drawn, the face check runs on the global pool;
+// when no pool thread has started it by then, the caller runs it itself, so a call from a pool task
+// never waits on the pool.
 
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"
@@ -46,8 +48,9 @@ public:
     // "Missing required images") for an image without pixels; nothing when segmentation fails.
     std::optional<GreyMask> personSegmentationMask(const graphics::ImagePtr& image,
                                                    MaskPolarity polarity) const;
-    // The same, saying which back end made it.
-    std::optional<PersonSegmentation> segment(const graphics::ImagePtr& image, MaskPolarity polarity) const;
+    // The same, saying which back end made it; with `times`, the network's stages are timed there.
+    std::optional<PersonSegmentation> segment(const graphics::ImagePtr& image, MaskPolarity polarity,
+                                              PersonStageTimes* times = nullptr) const;
 
 private:
     const SubjectSegmenter* m_segmenter;

@@ -1,3 +1,4 @@
+#include "platform/foundation/Dispatch.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/TfliteNetwork.h"
@@ -5,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace platform::ml;
 
@@ -122,6 +127,90 @@ TEST(PersonNetworkTest, MaskFollowsThePhotoAtItsSizeAndOrientation) {
         cv::minMaxLoc(sum, &lo, &hi);
         EXPECT_GE(lo, 254);
         EXPECT_LE(hi, 256);
+    }
+}
+
+// The face check is handed to the pool while the person is drawn. With every pool thread held by
+// other work the caller must run the check itself rather than wait for a pool that never gets to it.
+TEST(PersonNetworkTest, ConfirmsThePersonWhileThePoolIsBusy) {
+    REQUIRE_PERSON_MODEL(network);
+    auto photo = mltest::samplePhoto("astronaut.png");
+    ASSERT_TRUE(photo);
+    PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
+    namespace dispatch = platform::foundation::dispatch;
+    // The default pool has a thread per core, two at least.
+    const int poolThreads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    bool released = false;
+    for (int i = 0; i < poolThreads; ++i)
+        dispatch::global().async([&] {
+            std::unique_lock lock(mutex);
+            ++holding;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding == poolThreads; });
+    }
+    auto result = segmenter.segment(photo, MaskPolarity::SubjectDark);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    dispatch::waitForBackgroundWork();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->fromNetwork);
+}
+
+// At any size the person is the edge-fitting coefficients, upscaled bilinearly, applied to the guide's
+// grey. On a flat guide that is the bilinear upscale of the drawing at the coefficients' own size
+// (where neither is clamped to a byte): the upscale must hold at sizes that are no multiple of
+// anything and on both guide paths (the stored colour read as it is, and a photo stored on its side,
+// turned grey first).
+TEST(PersonNetworkTest, DrawingAtAnySizeIsTheUpscaledCoefficientsOnTheGuide) {
+    REQUIRE_PERSON_MODEL(network);
+    auto photo = mltest::samplePhoto("astronaut.png");
+    ASSERT_TRUE(photo);
+    const auto found = network->find(*photo);
+    ASSERT_TRUE(found);
+    // A square photo fills the square network's input.
+    const int side = network->squareNetwork().inputWidth();
+    const cv::Size size(1001, 777);
+    for (const std::uint8_t level : {std::uint8_t(70), std::uint8_t(200)}) {
+        SCOPED_TRACE(int(level));
+        const GreyMask small = PersonSegmentationNetwork::draw(
+            *mltest::solid(side, side, level, level, level), *found, MaskPolarity::SubjectLight);
+        ASSERT_EQ(small.width(), side);
+        const cv::Mat smallView(side, side, CV_8U, const_cast<std::uint8_t*>(small.data()));
+        cv::Mat expected, unclamped;
+        cv::resize(smallView, expected, size, 0, 0, cv::INTER_LINEAR);
+        // Pixels whose coefficients and their neighbours' give a value inside the byte's range.
+        cv::erode((smallView > 0) & (smallView < 255), unclamped, cv::Mat::ones(3, 3, CV_8U));
+        cv::resize(unclamped, unclamped, size, 0, 0, cv::INTER_NEAREST);
+        ASSERT_GT(cv::countNonZero(unclamped), 5000);
+        const struct {
+            const char* name;
+            platform::graphics::ImagePtr guide;
+        } guides[] = {
+            {"stored upright", mltest::solid(size.width, size.height, level, level, level)},
+            {"stored sideways", mltest::solid(size.height, size.width, level, level, level)
+                                    ->withOrientation(platform::graphics::Orientation::Right)},
+        };
+        for (const auto& g : guides) {
+            SCOPED_TRACE(g.name);
+            const GreyMask drawn =
+                PersonSegmentationNetwork::draw(*g.guide, *found, MaskPolarity::SubjectLight);
+            ASSERT_EQ(cv::Size(drawn.width(), drawn.height()), size);
+            cv::Mat difference;
+            cv::absdiff(cv::Mat(size, CV_8U, const_cast<std::uint8_t*>(drawn.data())), expected, difference);
+            double worst = 0;
+            cv::minMaxLoc(difference, nullptr, &worst, nullptr, nullptr, unclamped);
+            EXPECT_LE(worst, 1);
+        }
     }
 }
 
