@@ -6,8 +6,17 @@
 // previous content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
 // behind. A replaced file keeps its permissions; a new one gets 0644.
 //
+// Writers that commit into one folder at about the same time share its flush: a commit waits
+// for one flush of the folder begun after its own rename, and one flush serves every rename
+// made before it began. A replaced file's old content is not freed inside the rename (on a
+// journalling file system freeing a large file there waits on the journal) when the caller
+// asks for it (ReleaseOld::OnPool): it is given a second name first (".<name>.XXXXXX", the
+// temporary files' form, so a sweep of left-over temporaries finds it after a crash) and
+// that name is removed on the global pool once the new file is in place.
+//
 // One thread at a time.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,10 +33,17 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     bool append(const std::uint8_t* data, std::size_t size);
+    enum class ReleaseOld { InRename, OnPool };
     // True when the destination now holds every appended byte, durably.
-    bool commit();
+    bool commit(ReleaseOld releaseOld = ReleaseOld::InRename);
     // Drops the temporary file; the destination is untouched.
     void abandon();
+
+    // When commit() finished each step (for breakdowns of where a save's time goes).
+    struct CommitTimes {
+        std::chrono::steady_clock::time_point flushed, renamed, folderFlushed;
+    };
+    const CommitTimes& commitTimes() const { return m_times; }
 
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }
@@ -40,6 +56,7 @@ private:
     int m_fd = -1;
     std::size_t m_size = 0;
     std::string m_error;
+    CommitTimes m_times;
 };
 
 } // namespace platform::foundation
