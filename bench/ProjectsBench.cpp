@@ -316,7 +316,7 @@ void SaveTapBytesOnly(benchmark::State& state) {
             foundation::dispatch::global().async([&folder, &name, &bytes] {
                 foundation::AtomicFileWriter file(folder / name);
                 file.append(bytes.data(), bytes.size());
-                file.commit(foundation::AtomicFileWriter::ReleaseOld::OnPool);
+                file.commit();
             });
         foundation::dispatch::waitForBackgroundWork();
     }

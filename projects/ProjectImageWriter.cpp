@@ -79,8 +79,7 @@ ProjectImageWriter::commitWrite(const std::string& path, Ticket ticket,
     if (!fillError.empty()) return fail(fillError);
     std::lock_guard lock(e->mutex);
     if (ticket <= e->landed) return Result::Superseded; // the temporary file goes with `file`
-    // The old file's blocks are freed on the pool, not inside the rename the save waits for.
-    if (!file.commit(platform::foundation::AtomicFileWriter::ReleaseOld::OnPool)) {
+    if (!file.commit()) {
         forget(path);
         return fail(file.error());
     }

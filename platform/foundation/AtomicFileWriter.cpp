@@ -1,7 +1,5 @@
 #include "platform/foundation/AtomicFileWriter.h"
 
-#include "platform/foundation/Dispatch.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 
 namespace platform::foundation {
 
@@ -70,22 +67,6 @@ void flushFolderShared(const std::string& dir) {
     }
 }
 
-// A second name for `path` beside it, in the temporaries' form; empty when it has none (no
-// file there yet, or no link could be made).
-std::string linkAside(const fs::path& path) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 rng{std::random_device{}()};
-    const std::string stem = (path.parent_path() / ("." + path.filename().string() + ".")).string();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string aside = stem;
-        for (int i = 0; i < 6; ++i)
-            aside += alphabet[rng() % (sizeof alphabet - 1)];
-        if (::link(path.c_str(), aside.c_str()) == 0) return aside;
-        if (errno != EEXIST) return {};
-    }
-    return {};
-}
-
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
@@ -140,7 +121,7 @@ bool AtomicFileWriter::append(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool AtomicFileWriter::commit(ReleaseOld releaseOld) {
+bool AtomicFileWriter::commit() {
     if (m_fd < 0) return false;
     if (::fsync(m_fd) != 0) return fail("cannot flush " + m_path.string());
     m_times.flushed = std::chrono::steady_clock::now();
@@ -150,22 +131,13 @@ bool AtomicFileWriter::commit(ReleaseOld releaseOld) {
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) return fail("cannot close " + m_path.string());
-    const std::string aside = releaseOld == ReleaseOld::OnPool ? linkAside(m_path) : std::string();
-    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-        const int renameError = errno;
-        if (!aside.empty()) ::unlink(aside.c_str());
-        errno = renameError;
-        return fail("cannot replace " + m_path.string());
-    }
+    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return fail("cannot replace " + m_path.string());
     m_temp.clear();
     m_times.renamed = std::chrono::steady_clock::now();
     fs::path dir = m_path.parent_path();
     if (dir.empty()) dir = ".";
     flushFolderShared(dir.string()); // makes the rename itself durable
     m_times.folderFlushed = std::chrono::steady_clock::now();
-    // The old content goes once the new file is in place, off the writer's path.
-    if (!aside.empty())
-        dispatch::global(dispatch::Priority::Background).async([aside] { ::unlink(aside.c_str()); });
     return true;
 }
 

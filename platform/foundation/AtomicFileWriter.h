@@ -8,11 +8,7 @@
 //
 // Writers that commit into one folder at about the same time share its flush: a commit waits
 // for one flush of the folder begun after its own rename, and one flush serves every rename
-// made before it began. A replaced file's old content is not freed inside the rename (on a
-// journalling file system freeing a large file there waits on the journal) when the caller
-// asks for it (ReleaseOld::OnPool): it is given a second name first (".<name>.XXXXXX", the
-// temporary files' form, so a sweep of left-over temporaries finds it after a crash) and
-// that name is removed on the global pool once the new file is in place.
+// made before it began.
 //
 // One thread at a time.
 
@@ -33,9 +29,8 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     bool append(const std::uint8_t* data, std::size_t size);
-    enum class ReleaseOld { InRename, OnPool };
     // True when the destination now holds every appended byte, durably.
-    bool commit(ReleaseOld releaseOld = ReleaseOld::InRename);
+    bool commit();
     // Drops the temporary file; the destination is untouched.
     void abandon();
 

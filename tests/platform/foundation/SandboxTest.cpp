@@ -1,16 +1,13 @@
 #include "platform/foundation/Sandbox.h"
 
 #include "platform/foundation/AtomicFileWriter.h"
-#include "platform/foundation/Dispatch.h"
 #include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace platform::foundation;
 namespace fs = std::filesystem;
@@ -127,56 +124,19 @@ TEST_F(SandboxTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {
     EXPECT_FALSE(Sandbox::readFile(folder / "adir", &error));
 }
 
-// A replaced file's old content is freed on the pool: a reader that had it open still reads it
-// whole, and once the pool is idle nothing but the new file is left in the folder.
-TEST_F(SandboxTest, AReplacedFileIsFreedOffTheWritersPathAndLeavesNothingBehind) {
-    auto folder = Sandbox::documents();
-    auto file = folder / "photo.png";
-    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("old content")));
-    int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-
-    AtomicFileWriter writer(file);
-    const std::string next = "new content";
-    ASSERT_TRUE(writer.append(reinterpret_cast<const std::uint8_t*>(next.data()), next.size()));
-    ASSERT_TRUE(writer.commit(AtomicFileWriter::ReleaseOld::OnPool)) << writer.error();
-    auto back = Sandbox::readFile(file);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(std::string(back->begin(), back->end()), next);
-    char old[32] = {};
-    EXPECT_EQ(::pread(reader, old, sizeof old, 0), 11);
-    EXPECT_EQ(std::string(old), "old content");
-
-    dispatch::waitForBackgroundWork();
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"photo.png"});
-    struct stat st {};
-    ASSERT_EQ(::fstat(reader, &st), 0);
-    EXPECT_EQ(st.st_nlink, 0u) << "the old content has no name left";
-    ::close(reader);
-
-    // A rename that fails leaves neither the second name nor the temporary file.
-    fs::create_directories(folder / "taken" / "inside");
-    AtomicFileWriter refused(folder / "taken");
-    ASSERT_TRUE(refused.append(reinterpret_cast<const std::uint8_t*>(next.data()), next.size()));
-    EXPECT_FALSE(refused.commit(AtomicFileWriter::ReleaseOld::OnPool));
-    dispatch::waitForBackgroundWork();
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"photo.png", "taken"}));
-}
-
 // Writers committing into one folder at once share its flushes; every one of them lands.
 TEST_F(SandboxTest, WritersCommittingIntoOneFolderAtOnceAllLand) {
     auto folder = Sandbox::documents();
     constexpr int kWriters = 8;
     std::vector<std::thread> threads;
-    std::vector<bool> committed(kWriters);
+    std::vector<char> committed(kWriters);    // one element per thread (not packed bits)
     for (int round = 0; round < 2; ++round) { // the second round replaces every file
         for (int i = 0; i < kWriters; ++i)
             threads.emplace_back([&, i, round] {
                 AtomicFileWriter writer(folder / ("f" + std::to_string(i)));
                 const std::string text = std::to_string(round * 100 + i);
                 writer.append(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-                committed[static_cast<std::size_t>(i)] = writer.commit(
-                    round ? AtomicFileWriter::ReleaseOld::OnPool : AtomicFileWriter::ReleaseOld::InRename);
+                committed[static_cast<std::size_t>(i)] = writer.commit();
             });
         for (auto& t : threads)
             t.join();
@@ -188,6 +148,5 @@ TEST_F(SandboxTest, WritersCommittingIntoOneFolderAtOnceAllLand) {
             EXPECT_EQ(std::string(back->begin(), back->end()), std::to_string(round * 100 + i));
         }
     }
-    dispatch::waitForBackgroundWork();
     EXPECT_EQ(namesIn(folder).size(), static_cast<std::size_t>(kWriters));
 }
