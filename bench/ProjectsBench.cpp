@@ -5,11 +5,13 @@
 #include "projects/CoreDataModels.h"
 #include "projects/ProjectManager.h"
 #include "projects/SaveRouter.h"
+#include "projects/SaveTrace.h"
 #include "projects/TintoraProject.h"
 #include "projects/UserPreference.h"
 #include "routing/RoutingInfo.h"
 #include "vrnkit/VRKeyedContext.h"
 
+#include "platform/foundation/AtomicFileWriter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -25,8 +27,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -123,25 +132,102 @@ BENCHMARK(BM_SaveSelectiveColourProject)->Unit(benchmark::kMillisecond)->Iterati
 // The selective-colour editor's save from the tap to the files on disk, at 2048×1536, as
 // the editor hands on its result: the edited image's PNG write starts on the pool, the save
 // router asks for the thumbnail and the project image (JPEG, quality 1.0, background
-// writer) beside it, and the time runs until the last file is renamed into place. Its peers
-// are the save's single encodes alone, on the same image and thread budget: the save should
-// cost about the largest of them, not their sum.
+// writer) beside it, and the time runs until the last file is renamed into place and, for a
+// new project, its row is in the store. Its peers are the save's single encodes alone, on
+// the same image and thread budget: the save should cost about the largest of them, not
+// their sum. Three kinds of save:
+//   project_save_selective_colour          a re-save of a stored project whose picture
+//                                          changed since its last save (every file written)
+//   project_first_save_selective_colour    the first save of a new project: its original is
+//                                          on disk already (written when the project
+//                                          started, not timed); the save writes the three
+//                                          files and stores the project's row
+//   project_save_unchanged_selective_colour  a re-save with the picture of the last save
+//                                          (leaving the editor without an edit)
 const platform::graphics::ImagePtr& savePhoto() {
     static auto image = photo(2048, 1536);
     return image;
 }
+// Another edit of the same photo: every pixel differs from savePhoto's.
+const platform::graphics::ImagePtr& savePhotoEdited() {
+    static auto image = [] {
+        auto base = savePhoto();
+        std::vector<std::uint8_t> px(base->data(), base->data() + base->byteCount());
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            auto grey = static_cast<std::uint8_t>((px[i] + px[i + 1] + px[i + 2]) / 3);
+            px[i] = px[i + 1] = grey; // a "selective colour" edit: blue kept, the rest grey
+        }
+        return platform::graphics::Image::create(base->pixelWidth(), base->pixelHeight(), std::move(px));
+    }();
+    return image;
+}
 
-void SaveTapOurs(benchmark::State& state) {
-    Sandbox sandbox;
+// A picture no save has written yet: savePhotoEdited with its first pixels marked by `n`
+// (otherwise a save would find the same picture already on disk and skip or copy it).
+platform::graphics::ImagePtr freshEdit(std::uint32_t n) {
+    const auto& base = savePhotoEdited();
+    std::vector<std::uint8_t> px(base->data(), base->data() + base->byteCount());
+    std::memcpy(px.data(), &n, sizeof n);
+    return platform::graphics::Image::create(base->pixelWidth(), base->pixelHeight(), std::move(px));
+}
+
+// The tap: what the editor's save button runs, then every queued step until all is on disk.
+void saveTap(const std::shared_ptr<TintoraProject>& project, const platform::graphics::ImagePtr& image) {
+    auto router = std::make_shared<SaveRouter>();
+    auto info = RoutingInfo::withMedia(image);
+    project->storeEditedImageAlongside(image, [&] { router->routingViewController(nullptr, info); });
+    foundation::dispatch::settle();
+}
+
+std::shared_ptr<TintoraProject> activeTintoraProject() {
     auto project = std::dynamic_pointer_cast<TintoraProject>(
         ProjectManager::shared().createProjectForType(ProjectTypeTintora));
     ProjectManager::shared().setActiveProject(project);
-    const auto& image = savePhoto();
-    auto router = std::make_shared<SaveRouter>();
-    auto info = RoutingInfo::withMedia(image);
+    return project;
+}
+
+// A stored project (original, files and row on disk), ready for re-saves.
+std::shared_ptr<TintoraProject> storedTintoraProject() {
+    auto project = activeTintoraProject();
+    project->setOriginalImage(savePhoto());
+    foundation::dispatch::settle();
+    saveTap(project, savePhoto());
+    return project;
+}
+
+void SaveTapOurs(benchmark::State& state) {
+    Sandbox sandbox;
+    auto project = storedTintoraProject();
+    std::uint32_t n = 0;
     for (auto _ : state) {
-        project->storeEditedImageAlongside(image, [&] { router->routingViewController(nullptr, info); });
+        state.PauseTiming();
+        auto image = freshEdit(++n);
+        state.ResumeTiming();
+        saveTap(project, image);
+    }
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+void SaveTapUnchangedOurs(benchmark::State& state) {
+    Sandbox sandbox;
+    auto project = storedTintoraProject();
+    for (auto _ : state)
+        saveTap(project, savePhoto());
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+void FirstSaveTapOurs(benchmark::State& state) {
+    Sandbox sandbox;
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = activeTintoraProject();
+        project->setOriginalImage(savePhoto());
         foundation::dispatch::settle();
+        auto image = freshEdit(++n);
+        state.ResumeTiming();
+        saveTap(project, image);
+        if (!project->isRecordStored()) state.SkipWithError("the new project's row was not stored");
     }
     state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
 }
@@ -152,8 +238,11 @@ void SaveTapSerial(benchmark::State& state) {
     Sandbox sandbox;
     auto project = std::dynamic_pointer_cast<TintoraProject>(
         ProjectManager::shared().createProjectForType(ProjectTypeTintora));
-    const auto& image = savePhoto();
+    std::uint32_t n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto image = freshEdit(++n);
+        state.ResumeTiming();
         project->setEditedImage(image);
         project->setEditedImage(nullptr);
         project->setThumbImage(image);
@@ -178,31 +267,139 @@ void SaveTapOneJpegEncode(benchmark::State& state) {
     state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
 }
 
-BENCHMARK(SaveTapOurs)
-    ->Name("project_save_selective_colour/2048x1536/threads-all/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(SaveTapSerial)
-    ->Name("project_save_selective_colour/2048x1536/threads-all/peer-files-one-by-one")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(SaveTapOnePngEncode)
-    ->Name("project_save_selective_colour/2048x1536/threads-all/peer-one-png-encode")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(SaveTapOneJpegEncode)
-    ->Name("project_save_selective_colour/2048x1536/threads-all/peer-one-jpeg-encode")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// The save's three encodes (edited PNG, project JPEG, quarter-size thumbnail JPEG) started
+// together on the pool as the save starts them, into memory: the save without its disk.
+void SaveTapEncodesTogether(benchmark::State& state) {
+    const auto& image = savePhoto();
+    for (auto _ : state) {
+        std::atomic<int> left{3};
+        std::mutex mutex;
+        std::condition_variable cv;
+        auto done = [&] {
+            std::lock_guard lock(mutex);
+            if (--left == 0) cv.notify_all();
+        };
+        auto& pool = foundation::dispatch::global();
+        pool.async([&] {
+            benchmark::DoNotOptimize(platform::graphics::ImageCodec::pngData(image).data());
+            done();
+        });
+        pool.async([&] {
+            benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(image, 1.0).data());
+            done();
+        });
+        pool.async([&] {
+            auto thumb = Project::resizedImage(image, {image->size().width / 4, image->size().height / 4});
+            benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(thumb, 1.0).data());
+            done();
+        });
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return left == 0; });
+    }
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
 
+// The save's bytes alone, already encoded: the three files written side by side on the pool,
+// each flushed, renamed into place and its folder flushed, as the save writes them. The
+// disk's share of a save: no save that writes these files durably can take less.
+void SaveTapBytesOnly(benchmark::State& state) {
+    Sandbox sandbox;
+    const auto& image = savePhoto();
+    auto thumb = Project::resizedImage(image, {image->size().width / 4, image->size().height / 4});
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"edited.png", platform::graphics::ImageCodec::pngData(image)},
+        {"project.png", platform::graphics::ImageCodec::jpegData(image, 1.0)},
+        {"thumb.png", platform::graphics::ImageCodec::jpegData(thumb, 1.0)}};
+    const fs::path folder = foundation::Sandbox::documents();
+    for (auto _ : state) {
+        for (const auto& [name, bytes] : files)
+            foundation::dispatch::global().async([&folder, &name, &bytes] {
+                foundation::AtomicFileWriter file(folder / name);
+                file.append(bytes.data(), bytes.size());
+                file.commit();
+            });
+        foundation::dispatch::waitForBackgroundWork();
+    }
+    state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
+}
+
+void registerSaveTapCase(const std::string& name, void (*ours)(benchmark::State&), bool withSerial) {
+    auto add = [](const std::string& full, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(full.c_str(), fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    const std::string prefix = name + "/2048x1536/threads-all/";
+    add(prefix + "ours", ours);
+    if (withSerial) {
+        add(prefix + "peer-files-one-by-one", SaveTapSerial);
+        add(prefix + "peer-encodes-together-no-disk", SaveTapEncodesTogether);
+        add(prefix + "peer-bytes-written-no-encode", SaveTapBytesOnly);
+    }
+    add(prefix + "peer-one-png-encode", SaveTapOnePngEncode);
+    add(prefix + "peer-one-jpeg-encode", SaveTapOneJpegEncode);
+}
+
+const bool g_saveTapCasesRegistered = [] {
+    registerSaveTapCase("project_save_selective_colour", SaveTapOurs, true);
+    registerSaveTapCase("project_first_save_selective_colour", FirstSaveTapOurs, false);
+    registerSaveTapCase("project_save_unchanged_selective_colour", SaveTapUnchangedOurs, false);
+    return true;
+}();
+
+// --save-breakdown: each kind of save run a few times with the save trace on, printing when
+// each step of each file ended (ms after the tap; the median over the runs).
+void printSaveBreakdown() {
+    struct Kind {
+        const char* name;
+        bool firstSave;
+        bool changed;
+    };
+    for (const Kind& kind : {Kind{"re-save, picture changed", false, true}, Kind{"first save", true, true},
+                             Kind{"re-save, picture unchanged", false, false}}) {
+        Sandbox sandbox;
+        std::map<std::string, std::map<std::string, std::vector<double>>> steps; // subject → step → ms
+        std::vector<double> totals;
+        auto project = kind.firstSave ? nullptr : storedTintoraProject();
+        for (std::uint32_t run = 0; run < 7; ++run) {
+            if (kind.firstSave) {
+                project = activeTintoraProject();
+                project->setOriginalImage(savePhoto());
+                foundation::dispatch::settle();
+            }
+            const auto image = kind.changed ? freshEdit(run + 1) : savePhoto();
+            std::mutex mutex;
+            const auto tap = Clock::now();
+            save_trace::setObserver([&](const std::string& subject, const char* step, Clock::time_point at) {
+                std::lock_guard lock(mutex);
+                auto name = fs::path(subject).filename().string();
+                if (auto cut = name.find('_'); cut != std::string::npos) name = name.substr(cut + 1);
+                steps[name][step].push_back(ms(at - tap));
+            });
+            saveTap(project, image);
+            totals.push_back(ms(Clock::now() - tap));
+            save_trace::setObserver({});
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        std::printf("== %s: %.2f ms from the tap to all on disk (median of %zu)\n", kind.name, median(totals),
+                    totals.size());
+        for (const auto& entry : fs::directory_iterator(foundation::Sandbox::documents()))
+            if (project && entry.path().filename().string().rfind(project->guid(), 0) == 0)
+                std::printf("  %-40s %8.1f KB\n", entry.path().filename().string().substr(37).c_str(),
+                            static_cast<double>(entry.file_size()) / 1000.0);
+        for (const auto& [subject, bySteps] : steps) {
+            std::printf("  %-14s", subject.c_str());
+            for (const auto& [step, times] : bySteps)
+                std::printf("  %s %.2f (x%zu)", step.c_str(), median(times), times.size());
+            std::printf("\n");
+        }
+    }
+}
 // Reopening: a new launch lists the project and decodes its original and edited images.
 void BM_ReloadSelectiveColourProject(benchmark::State& state) {
     Sandbox sandbox;
@@ -274,4 +471,14 @@ BENCHMARK(BM_OpenStoreAndReadPreference)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--save-breakdown") == 0) {
+        printSaveBreakdown();
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

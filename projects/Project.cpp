@@ -5,6 +5,7 @@
 #include "projects/CurveTuneDTO.h"
 #include "projects/LensBlurDTO.h"
 #include "projects/ProjectImageWriter.h"
+#include "projects/SaveTrace.h"
 #include "projects/StyleInfoDTO.h"
 #include "projects/TuneDTO.h"
 #include "projects/VignetteDTO.h"
@@ -72,7 +73,10 @@ unsigned long Project::projectType() const {
 bool Project::save() {
     if (!finishOwnImageWrites()) log::error("Project save: an image file of the project was not written");
     releaseRecordIfWhole();
-    return vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
+    save_trace::mark("store", "commit start");
+    bool saved = vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
+    save_trace::mark("store", "commit end");
+    return saved;
 }
 
 bool Project::isRecordStored() const {
@@ -96,7 +100,10 @@ bool Project::releaseRecordIfWhole() {
 }
 
 void Project::storeRecordIfWhole() {
-    if (releaseRecordIfWhole()) vrnkit::VRKeyedContext::sharedInstance().saveContext(getContext());
+    if (!releaseRecordIfWhole()) return;
+    save_trace::mark("store", "commit start");
+    vrnkit::VRKeyedContext::sharedInstance().saveContext(getContext());
+    save_trace::mark("store", "commit end");
 }
 
 bool Project::finishOwnImageWrites() {
@@ -306,14 +313,19 @@ Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
 }
 
 namespace {
-// Encodes `image` (PNG, or JPEG at quality 1.0) into a writer's sink, so the file's bytes go
-// to the disk while the rest of the picture is still being compressed.
-std::function<std::string(const ProjectImageWriter::Sink&)>
-projectImageEncoder(const Project::ImagePtr& image, bool png) {
-    return [image, png](const ProjectImageWriter::Sink& sink) -> std::string {
-        if (!image) return "the image could not be encoded";
-        return png ? ImageCodec::encodePNG(image, {}, sink) : ImageCodec::encodeJPEG(image, 1.0, sink);
+// Writes `image` (PNG, or JPEG at quality 1.0), redrawn at `size` first when it is not zero,
+// to `path`: its bytes go to the disk while the rest of the picture is still being
+// compressed; nothing is redrawn, encoded or written when the file already holds it.
+ProjectImageWriter::Result projectWriteImage(const Project::ImagePtr& image, Size size,
+                                             const std::string& path, ProjectImageWriter::Ticket ticket,
+                                             bool png, std::string* error, std::size_t* bytes = nullptr) {
+    ProjectImageWriter::Source source{image, size, platform::ui::Screen::main().scale(), png};
+    auto encode = [image, size, png](const ProjectImageWriter::Sink& sink) -> std::string {
+        auto drawn = Project::resizedImage(image, size);
+        if (!drawn) return "the image could not be encoded";
+        return png ? ImageCodec::encodePNG(drawn, {}, sink) : ImageCodec::encodeJPEG(drawn, 1.0, sink);
     };
+    return ProjectImageWriter::shared().writeImage(path, ticket, source, encode, error, bytes);
 }
 } // namespace
 
@@ -327,8 +339,7 @@ void Project::saveImageInBackground(const ImagePtr& image, Size size, const std:
     dispatch::global().async([image, size, path, ticket] {
         std::string error;
         std::size_t bytes = 0;
-        auto result = ProjectImageWriter::shared().writeEncoded(
-            path, ticket, projectImageEncoder(resizedImage(image, size), false), &error, &bytes);
+        auto result = projectWriteImage(image, size, path, ticket, false, &error, &bytes);
         if (result == ProjectImageWriter::Result::Failed) {
             log::error("Project Image Save failed at " + path + ": " + error);
         } else if (result == ProjectImageWriter::Result::Written) {
@@ -381,8 +392,7 @@ namespace {
 bool projectEncodeAndWritePng(const Project::ImagePtr& image, Size size, const std::string& path,
                               ProjectImageWriter::Ticket ticket, bool png = true) {
     std::string error;
-    auto result = ProjectImageWriter::shared().writeEncoded(
-        path, ticket, projectImageEncoder(Project::resizedImage(image, size), png), &error);
+    auto result = projectWriteImage(image, size, path, ticket, png, &error);
     if (result == ProjectImageWriter::Result::Failed) {
         log::error("saveImageInMain failed: " + error);
         return false;

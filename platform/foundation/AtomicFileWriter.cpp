@@ -5,11 +5,69 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace platform::foundation {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// One folder's flushes: `started` counts flushes begun, `finished` the last one done.
+struct FolderFlushState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::uint64_t started = 0;
+    std::uint64_t finished = 0;
+    bool running = false;
+};
+
+std::shared_ptr<FolderFlushState> atomicWriterFolderState(const std::string& dir) {
+    // Kept for the whole process: a pool thread may still commit while statics are destroyed.
+    static auto* mapMutex = new std::mutex;
+    static auto* states = new std::map<std::string, std::shared_ptr<FolderFlushState>>;
+    std::lock_guard lock(*mapMutex);
+    auto& state = (*states)[dir];
+    if (!state) state = std::make_shared<FolderFlushState>();
+    return state;
+}
+
+void fsyncFolder(const std::string& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// Returns once a flush of `dir` that began after this call has finished (a group commit:
+// callers that arrive while a flush runs are all served by the next one).
+void flushFolderShared(const std::string& dir) {
+    auto state = atomicWriterFolderState(dir);
+    std::unique_lock lock(state->mutex);
+    // A flush begun from now on covers this caller's rename.
+    const std::uint64_t needed = state->started + 1;
+    while (state->finished < needed) {
+        if (state->running) {
+            state->cv.wait(lock);
+            continue;
+        }
+        state->running = true;
+        const std::uint64_t flush = ++state->started;
+        lock.unlock();
+        fsyncFolder(dir);
+        lock.lock();
+        state->running = false;
+        state->finished = flush;
+        state->cv.notify_all();
+    }
+}
+
+} // namespace
 
 AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
     if (m_path.filename().empty()) {
@@ -66,6 +124,7 @@ bool AtomicFileWriter::append(const std::uint8_t* data, std::size_t size) {
 bool AtomicFileWriter::commit() {
     if (m_fd < 0) return false;
     if (::fsync(m_fd) != 0) return fail("cannot flush " + m_path.string());
+    m_times.flushed = std::chrono::steady_clock::now();
     struct stat old {};
     mode_t mode = (::stat(m_path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
     ::fchmod(m_fd, mode);
@@ -74,13 +133,11 @@ bool AtomicFileWriter::commit() {
     if (::close(fd) != 0) return fail("cannot close " + m_path.string());
     if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return fail("cannot replace " + m_path.string());
     m_temp.clear();
+    m_times.renamed = std::chrono::steady_clock::now();
     fs::path dir = m_path.parent_path();
     if (dir.empty()) dir = ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd); // makes the rename itself durable
-        ::close(dfd);
-    }
+    flushFolderShared(dir.string()); // makes the rename itself durable
+    m_times.folderFlushed = std::chrono::steady_clock::now();
     return true;
 }
 

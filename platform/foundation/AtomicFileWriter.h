@@ -6,8 +6,13 @@
 // previous content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
 // behind. A replaced file keeps its permissions; a new one gets 0644.
 //
+// Writers that commit into one folder at about the same time share its flush: a commit waits
+// for one flush of the folder begun after its own rename, and one flush serves every rename
+// made before it began.
+//
 // One thread at a time.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +34,12 @@ public:
     // Drops the temporary file; the destination is untouched.
     void abandon();
 
+    // When commit() finished each step (for breakdowns of where a save's time goes).
+    struct CommitTimes {
+        std::chrono::steady_clock::time_point flushed, renamed, folderFlushed;
+    };
+    const CommitTimes& commitTimes() const { return m_times; }
+
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }
     std::size_t size() const { return m_size; }
@@ -40,6 +51,7 @@ private:
     int m_fd = -1;
     std::size_t m_size = 0;
     std::string m_error;
+    CommitTimes m_times;
 };
 
 } // namespace platform::foundation

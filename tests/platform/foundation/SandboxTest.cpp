@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace platform::foundation;
 namespace fs = std::filesystem;
@@ -121,4 +122,31 @@ TEST_F(SandboxTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {
     EXPECT_TRUE(fs::is_empty(folder / "adir"));
     EXPECT_FALSE(Sandbox::readFile(folder / "missing", &error));
     EXPECT_FALSE(Sandbox::readFile(folder / "adir", &error));
+}
+
+// Writers committing into one folder at once share its flushes; every one of them lands.
+TEST_F(SandboxTest, WritersCommittingIntoOneFolderAtOnceAllLand) {
+    auto folder = Sandbox::documents();
+    constexpr int kWriters = 8;
+    std::vector<std::thread> threads;
+    std::vector<char> committed(kWriters);    // one element per thread (not packed bits)
+    for (int round = 0; round < 2; ++round) { // the second round replaces every file
+        for (int i = 0; i < kWriters; ++i)
+            threads.emplace_back([&, i, round] {
+                AtomicFileWriter writer(folder / ("f" + std::to_string(i)));
+                const std::string text = std::to_string(round * 100 + i);
+                writer.append(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+                committed[static_cast<std::size_t>(i)] = writer.commit();
+            });
+        for (auto& t : threads)
+            t.join();
+        threads.clear();
+        for (int i = 0; i < kWriters; ++i) {
+            EXPECT_TRUE(committed[static_cast<std::size_t>(i)]) << i;
+            auto back = Sandbox::readFile(folder / ("f" + std::to_string(i)));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(std::string(back->begin(), back->end()), std::to_string(round * 100 + i));
+        }
+    }
+    EXPECT_EQ(namesIn(folder).size(), static_cast<std::size_t>(kWriters));
 }
