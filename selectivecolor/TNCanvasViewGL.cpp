@@ -120,8 +120,11 @@ void TNCanvasViewGL::initOpenGLThings() {
     currentTexture0 = OwnedTextureBuffer::renderTarget(textureSize);
     currentTexture1 = OwnedTextureBuffer::renderTarget(textureSize);
     brushDrawnTexture = OwnedTextureBuffer::renderTarget(textureSize);
+    // Undo slots are made when a state is first stored in them (undoSlotFrameBuffer): a new
+    // texture is zero-filled by the driver, and eleven photo-sized ones made up front cost
+    // most of the editor's opening time and memory for strokes that may never be made.
     for (auto& slot : undoTextureBuffers)
-        slot = OwnedTextureBuffer::renderTarget(textureSize);
+        slot.reset();
     undoTextureBufferIndices.clear();
     redoTextureBufferIndices.clear();
     glViewport(0, 0, static_cast<GLsizei>(bounds().size.width), static_cast<GLsizei>(bounds().size.height));
@@ -166,7 +169,7 @@ void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const Im
         renderingTexture(originalTexture.textureId(), currentTexture0.frameBufferId(), 1, false);
     }
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId(), undoTextureBuffers[0].frameBufferId(), false);
+    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
     renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
@@ -186,7 +189,7 @@ void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
     renderBlendedOutput();
     needSwapCurrentTexture = true;
     swapCurrentTexture();
-    renderingTexture(currentTexture0.textureId(), undoTextureBuffers[0].frameBufferId(), false);
+    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
 }
@@ -450,9 +453,25 @@ void TNCanvasViewGL::swapCurrentTexture() {
     m_strokeRect = {};
 }
 
+std::uint32_t TNCanvasViewGL::undoSlotFrameBuffer(std::size_t slot) {
+    OwnedTextureBuffer& target = undoTextureBuffers[slot];
+    if (!target.hasFrameBuffer()) {
+        // Framebuffers belong to one context, and making a target binds it: the passes
+        // around this call rely on what is bound now.
+        makeCurrent();
+        GLint framebuffer = 0, texture = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        target = OwnedTextureBuffer::renderTarget(textureSize);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    }
+    return target.frameBufferId();
+}
+
 void TNCanvasViewGL::storeCurrentTextureToUndoBufferAndClearRedoBuffer(bool clearRedo) {
     const auto next = static_cast<std::size_t>(iUndoBufferIndex % kUndoSlotCount);
-    renderingTexture(currentTexture0.textureId(), undoTextureBuffers[next].frameBufferId(), false);
+    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(next), false);
     undoTextureBufferIndices.push_back(next);
     iUndoBufferIndex = (next + 1) % kUndoSlotCount;
     while (undoTextureBufferIndices.size() > kUndoSlotCount)

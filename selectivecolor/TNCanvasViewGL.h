@@ -142,6 +142,8 @@ private:
         void unite(const TexelRect& o);
     };
     TexelRect fullRect() const;
+    // The framebuffer of an undo slot, its render target made on first use.
+    std::uint32_t undoSlotFrameBuffer(std::size_t slot);
     // The blend pass only recomputes where `currentTexture1` can differ from the committed
     // state plus the stroke: the texels the stroke's stamps touched, and those where
     // `currentTexture1` still differs from `currentTexture0` (after a commit, an undo, ...).

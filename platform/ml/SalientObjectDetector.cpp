@@ -4,7 +4,6 @@
 #include "platform/ml/ImageBridge.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc/edge_filter.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -267,6 +266,72 @@ cv::Mat coarseSubject(const cv::Mat& small, const std::vector<cv::Rect>& faces, 
     return plain;
 }
 
+// Edge-preserving smoothing of a one-channel 8-bit `src` guided by the 8-bit BGR `guide`
+// (the colour guided filter: per window, `src` as a linear function of the guide's three
+// channels). `eps` is in 8-bit units squared. The result is 8-bit. Written here rather than
+// taken from OpenCV's extra modules: that library pulls in a hundred more shared libraries
+// (image formats the app never reads through it), and loading them slowed every launch.
+cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius, double eps) {
+    const cv::Size window(2 * radius + 1, 2 * radius + 1);
+    auto mean = [&](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat I[3], p;
+    {
+        cv::Mat g32;
+        guide.convertTo(g32, CV_32F);
+        cv::split(g32, I);
+        src.convertTo(p, CV_32F);
+    }
+    cv::Mat mI[3], mp = mean(p), covIp[3], var[6];
+    for (int c = 0; c < 3; ++c) {
+        mI[c] = mean(I[c]);
+        covIp[c] = mean(I[c].mul(p)) - mI[c].mul(mp);
+    }
+    const int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+    for (int k = 0; k < 6; ++k)
+        var[k] = mean(I[pairs[k][0]].mul(I[pairs[k][1]])) - mI[pairs[k][0]].mul(mI[pairs[k][1]]);
+    cv::Mat a[3], b(src.size(), CV_32F);
+    for (auto& m : a)
+        m.create(src.size(), CV_32F);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float* v[6];
+            for (int k = 0; k < 6; ++k)
+                v[k] = var[k].ptr<float>(y);
+            const float *c0 = covIp[0].ptr<float>(y), *c1 = covIp[1].ptr<float>(y),
+                        *c2 = covIp[2].ptr<float>(y);
+            const float *m0 = mI[0].ptr<float>(y), *m1 = mI[1].ptr<float>(y), *m2 = mI[2].ptr<float>(y);
+            const float* pm = mp.ptr<float>(y);
+            float *a0 = a[0].ptr<float>(y), *a1 = a[1].ptr<float>(y), *a2 = a[2].ptr<float>(y),
+                  *bb = b.ptr<float>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                const double s00 = v[0][x] + eps, s01 = v[1][x], s02 = v[2][x], s11 = v[3][x] + eps,
+                             s12 = v[4][x], s22 = v[5][x] + eps;
+                // The inverse of the symmetric covariance through its cofactors.
+                const double i00 = s11 * s22 - s12 * s12, i01 = s02 * s12 - s01 * s22,
+                             i02 = s01 * s12 - s02 * s11, i11 = s00 * s22 - s02 * s02,
+                             i12 = s01 * s02 - s00 * s12, i22 = s00 * s11 - s01 * s01;
+                const double det = s00 * i00 + s01 * i01 + s02 * i02;
+                const double x0 = c0[x], x1 = c1[x], x2 = c2[x];
+                const double r0 = (i00 * x0 + i01 * x1 + i02 * x2) / det;
+                const double r1 = (i01 * x0 + i11 * x1 + i12 * x2) / det;
+                const double r2 = (i02 * x0 + i12 * x1 + i22 * x2) / det;
+                a0[x] = float(r0), a1[x] = float(r1), a2[x] = float(r2);
+                bb[x] = float(pm[x] - r0 * m0[x] - r1 * m1[x] - r2 * m2[x]);
+            }
+        }
+    });
+    cv::Mat q = mean(b);
+    for (int c = 0; c < 3; ++c)
+        q += mean(a[c]).mul(I[c]);
+    cv::Mat out;
+    q.convertTo(out, CV_8U);
+    return out;
+}
+
 // Brings a coarse subject to the working copy's size with its outline following the photo's
 // edges: an edge-preserving (guided) filter of the upscaled mask, guided by the photo, then a
 // steeper ramp so that the edge stays soft but narrow.
@@ -275,8 +340,7 @@ cv::Mat refineSubject(const cv::Mat& work, const cv::Mat& coarse) {
     cv::resize(coarse, up, work.size(), 0, 0, cv::INTER_LINEAR);
     const int radius =
         std::max(2, static_cast<int>(std::lround(kRefineRadius * std::max(work.cols, work.rows))));
-    cv::Mat refined;
-    cv::ximgproc::guidedFilter(work, up, refined, radius, kRefineEps);
+    cv::Mat refined = colourGuidedFilter(work, up, radius, kRefineEps);
     refined.convertTo(refined, CV_8U, kRefineSteepness, 127.5 * (1.0 - kRefineSteepness));
     return refined;
 }
