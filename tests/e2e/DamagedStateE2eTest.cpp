@@ -15,11 +15,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,15 +76,26 @@ protected:
         return guids;
     }
 
-    // Every project row has its original photo and its thumbnail as readable images.
+    // Every project row has its original photo and its thumbnail as readable images. A file
+    // already read whole is read again only once it has changed (another inode, size or
+    // time), so checking after every one of many cycles does not decode every project again.
     void expectProjectsWhole(const std::string& when) {
         for (const auto& guid : projectGuids())
             for (const char* kind : {"_original.png", "_thumb.png"}) {
                 auto file = documents() / (guid + kind);
-                EXPECT_TRUE(platform::graphics::ImageCodec::decodeFile(file.string()))
-                    << when << ": project " << guid << " has no readable " << kind;
+                struct stat st {};
+                const bool present = ::stat(file.c_str(), &st) == 0;
+                const std::string seen =
+                    present ? std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+                                  std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
+                            : std::string();
+                if (present && m_readable[file.string()] == seen) continue;
+                const bool readable = present && platform::graphics::ImageCodec::decodeFile(file.string());
+                EXPECT_TRUE(readable) << when << ": project " << guid << " has no readable " << kind;
+                m_readable[file.string()] = readable ? seen : std::string();
             }
     }
+    std::map<std::string, std::string> m_readable;
 
     // The files next to `file` whose names start with "<name>.<label>-".
     static std::vector<fs::path> keptAside(const fs::path& file, const std::string& label) {
