@@ -6,6 +6,8 @@
 #include "platform/gl/filters/FilterTarget.h"
 #include "platform/graphics/ImageUtils.h"
 
+#include <EGL/egl.h>
+
 #include <atomic>
 #include <fstream>
 #include <regex>
@@ -17,6 +19,10 @@ namespace {
 
 // Finished frames kept for reuse, at most this many bytes of them.
 constexpr std::size_t kFilterCacheBytes = 64u << 20;
+// Textures of uploaded images kept for the next upload of that size: the photo being edited
+// and one more (a full-size photo's texture is tens of megabytes; allocating and faulting in
+// a new one costs more than copying the pixels).
+constexpr std::size_t kFilterSourceTexturesKept = 2;
 
 const char* kFilterVertexSource = R"(
 attribute vec4 position;
@@ -67,6 +73,28 @@ bool filterDrawQuad(FilterProgram& program) {
 
 std::size_t filterTargetBytes(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// Whether every pixel of `image` is opaque, the rows scanned on all threads (a full-size
+// photo is tens of megabytes).
+bool filterImageIsOpaque(const graphics::Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const std::uint8_t* base = image.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    std::atomic<bool> opaque{true};
+    graphics::ImageUtils::parallelRows(
+        h,
+        [&](int y0, int y1) {
+            std::uint8_t all = 0xFF;
+            for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
+                const std::uint8_t* row = base + static_cast<std::size_t>(y) * rowBytes;
+                for (std::size_t i = 3; i < rowBytes; i += 4)
+                    all &= row[i];
+                if (all != 0xFF) opaque.store(false, std::memory_order_relaxed);
+            }
+        },
+        64);
+    return opaque.load();
 }
 
 } // namespace
@@ -120,6 +148,14 @@ void FilterContext::ensureStarted() {
         parameters.format = GL_BGRA_EXT;
         if (GLRenderTarget::create(1, 1, parameters).isComplete()) m_frameFormat = GL_BGRA_EXT;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (has("GL_OES_texture_3D")) {
+        auto image = reinterpret_cast<PFNGLTEXIMAGE3DOESPROC>(eglGetProcAddress("glTexImage3DOES"));
+        auto subImage = reinterpret_cast<PFNGLTEXSUBIMAGE3DOESPROC>(eglGetProcAddress("glTexSubImage3DOES"));
+        if (image && subImage) {
+            m_texImage3D = image;
+            m_texSubImage3D = subImage;
+        }
     }
     if (has("GL_EXT_texture_norm16")) {
         GLTexture probe =
@@ -254,6 +290,7 @@ void FilterContext::purgeFramebufferCache() {
         std::lock_guard lock(m_cacheMutex);
         gone.swap(m_cache);
         m_cachedBytes = 0;
+        m_sourceTextures.clear();
     });
 }
 
@@ -369,10 +406,11 @@ std::string filterStageDeclarations(const std::string& source, const std::string
     std::string body, line;
     std::vector<std::string> names;
     // File-scope declarations start their line; function bodies are indented.
-    static const std::regex declared(R"(^(?:uniform\s+\w+|const\s+\w+|\w+)\s+(\w+)\s*[\[;=(])");
+    static const std::regex declared(
+        R"(^(?:uniform\s+(?:(?:lowp|mediump|highp)\s+)?\w+|const\s+\w+|\w+)\s+(\w+)\s*[\[;=(])");
     while (std::getline(lines, line)) {
-        if (line.rfind("precision ", 0) == 0 || line == "varying vec2 texCoord;" ||
-            line == "uniform sampler2D sourceImage;")
+        if (line.rfind("precision ", 0) == 0 || line.rfind("#extension ", 0) == 0 ||
+            line == "varying vec2 texCoord;" || line == "uniform sampler2D sourceImage;")
             continue;
         std::smatch match;
         if (std::regex_search(line, match, declared)) names.push_back(match[1]);
@@ -386,12 +424,20 @@ std::string filterStageDeclarations(const std::string& source, const std::string
 
 } // namespace
 
-FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& fragmentNames) {
-    auto& slot = m_stagePrograms[fragmentNames];
+FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& fragmentNames, bool enlarged) {
+    auto& slot = m_stagePrograms[{fragmentNames, enlarged}];
     if (slot) return *slot;
     std::string label = "stages";
-    std::string source = "precision highp float;\nprecision highp sampler2D;\n"
-                         "varying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
+    // A stage's extension directives go before everything else.
+    std::string source;
+    for (const auto& name : fragmentNames) {
+        std::istringstream lines(shaderSource(name));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("#extension ", 0) == 0 && source.find(line) == std::string::npos)
+                source += line + "\n";
+    }
+    source += "precision highp float;\nprecision highp sampler2D;\n"
+              "varying vec2 texCoord;\nuniform sampler2D sourceImage;\n";
     std::string calls;
     bool complete = true;
     for (std::size_t i = 0; i < fragmentNames.size() && complete; ++i) {
@@ -411,14 +457,29 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     // a texel read and the arithmetic on it in half floats (a few hundredths of a level off,
     // a tenth or more after a lookup): every filter shader asks for high-precision samplers.
     // The input is 8-bit levels, snapped back to them all the same.
-    source += "uniform vec2 sourceCoordinateScale;\nuniform vec2 sourceCoordinateOffset;\n"
-              "void main() {\n"
-              "    vec2 sourceCoordinate = texCoord * sourceCoordinateScale + sourceCoordinateOffset;\n"
-              "    vec4 c = floor(texture2D(sourceImage, sourceCoordinate) * 255.0 + 0.5) / 255.0;\n" +
-              calls + "    gl_FragColor = c;\n}\n";
+    if (enlarged)
+        source += "uniform vec2 sourceCoordinateScale;\nuniform vec2 sourceCoordinateOffset;\n"
+                  "void main() {\n"
+                  "    vec2 sourceCoordinate = texCoord * sourceCoordinateScale + sourceCoordinateOffset;\n"
+                  "    vec4 c = floor(texture2D(sourceImage, sourceCoordinate) * 255.0 + 0.5) / 255.0;\n";
+    else
+        source += "void main() {\n"
+                  "    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) / 255.0;\n";
+    source += calls + "    gl_FragColor = c;\n}\n";
     slot = std::make_unique<FilterProgram>(
         complete ? GLProgram::fromSource(kFilterVertexSource, source, label) : GLProgram{});
     return *slot;
+}
+
+bool FilterContext::stageShaderIsValid(const std::string& fragmentName) {
+    auto known = m_validStages.find(fragmentName);
+    if (known != m_validStages.end()) return known->second;
+    const std::pair<std::vector<std::string>, bool> key{{fragmentName}, false};
+    const bool drawnWith = m_stagePrograms.count(key) != 0;
+    const bool valid = stagesProgram(key.first).isValid();
+    if (!drawnWith) m_stagePrograms.erase(key);
+    m_validStages[fragmentName] = valid;
+    return valid;
 }
 
 FilterFrame FilterContext::resolve(FilterFrame frame) {
@@ -426,28 +487,28 @@ FilterFrame FilterContext::resolve(FilterFrame frame) {
     std::vector<std::string> names;
     for (const auto& stage : frame.stages)
         names.push_back(stage->fragmentName);
-    FilterProgram& stages = stagesProgram(names);
+    const FilterEnlargement* enlargement = frame.enlargement.get();
+    FilterProgram& stages = stagesProgram(names, enlargement != nullptr);
     if (!stages.isValid()) return {};
     auto output = framebuffer(frame.width(), frame.height());
     if (!output) return {};
     output->bind();
     stages.use();
-    const FilterEnlargement* enlargement = frame.enlargement.get();
     // An enlarged frame is read bilinearly between its pixels; any other pixel for pixel.
     bindTexture(0, frame.framebuffer->texture(), enlargement == nullptr);
     static const std::string kSourceSampler = "sourceImage", kSourceScale = "sourceCoordinateScale",
                              kSourceOffset = "sourceCoordinateOffset";
     glUniform1i(stages.uniformLocation(kSourceSampler), 0);
-    glUniform2f(stages.uniformLocation(kSourceScale), enlargement ? enlargement->scale[0] : 1.0f,
-                enlargement ? enlargement->scale[1] : 1.0f);
-    glUniform2f(stages.uniformLocation(kSourceOffset), enlargement ? enlargement->offset[0] : 0.0f,
-                enlargement ? enlargement->offset[1] : 0.0f);
+    if (enlargement) {
+        glUniform2f(stages.uniformLocation(kSourceScale), enlargement->scale[0], enlargement->scale[1]);
+        glUniform2f(stages.uniformLocation(kSourceOffset), enlargement->offset[0], enlargement->offset[1]);
+    }
     int unit = 1;
     for (std::size_t i = 0; i < frame.stages.size(); ++i) {
         for (const auto& [name, value] : frame.stages[i]->uniforms)
             value.upload(stages.stageUniformLocation(i, name));
         for (const auto& sampler : frame.stages[i]->samplers) {
-            bindTexture(unit, sampler.texture, !sampler.linear);
+            bindTexture(unit, sampler.texture, !sampler.linear, sampler.target);
             glUniform1i(stages.stageUniformLocation(i, sampler.name), unit);
             ++unit;
         }
@@ -472,20 +533,18 @@ GLTexture FilterContext::sixteenBitCopy(const FilterFramebuffer& frame) {
     copy.use();
     bindTexture(0, frame.texture(), true);
     glUniform1i(copy.uniformLocation("sourceImage"), 0);
-    glUniform2f(copy.uniformLocation("sourceCoordinateScale"), 1.0f, 1.0f);
-    glUniform2f(copy.uniformLocation("sourceCoordinateOffset"), 0.0f, 0.0f);
     filterDrawQuad(copy); // preparing a table, not a pass of a frame
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &target);
     return texture;
 }
 
-void FilterContext::bindTexture(int unit, GLuint texture, bool nearest) {
+void FilterContext::bindTexture(int unit, GLuint texture, bool nearest, GLenum target) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(target, texture);
     const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
 }
 
 void FilterContext::drawQuad(FilterProgram& program) {
@@ -501,15 +560,44 @@ std::shared_ptr<FilterFramebuffer> FilterContext::uploadImage(const graphics::Im
         return textureFrame(
             GLTexture::fromImage(upright, w, h, GLAlphaFormat::Unpremultiplied, GLRowOrder::TopDown),
             GL_RGBA);
-    GLTextureParameters parameters;
-    parameters.format = GL_BGRA_EXT;
     // Premultiplied and straight colour are the same bytes where every pixel is opaque.
-    if (graphics::ImageUtils::isOpaque(*upright))
-        return textureFrame(GLTexture::fromPixels(w, h, upright->data(), GL_UNSIGNED_BYTE, parameters),
-                            GL_BGRA_EXT);
-    const auto straight = graphics::ImageUtils::unpremultipliedBGRA(*upright);
-    return textureFrame(GLTexture::fromPixels(w, h, straight.data(), GL_UNSIGNED_BYTE, parameters),
-                        GL_BGRA_EXT);
+    std::vector<std::uint8_t> straight;
+    if (!filterImageIsOpaque(*upright)) straight = graphics::ImageUtils::unpremultipliedBGRA(*upright);
+    const void* pixels = straight.empty() ? static_cast<const void*>(upright->data()) : straight.data();
+    GLTexture texture;
+    for (auto it = m_sourceTextures.rbegin(); it != m_sourceTextures.rend(); ++it)
+        if (it->width() == w && it->height() == h) {
+            texture = std::move(*it);
+            m_sourceTextures.erase(std::next(it).base());
+            break;
+        }
+    if (texture.isValid()) {
+        glBindTexture(GL_TEXTURE_2D, texture.name());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        GLTextureParameters parameters;
+        parameters.format = GL_BGRA_EXT;
+        texture = GLTexture::fromPixels(w, h, pixels, GL_UNSIGNED_BYTE, parameters);
+        if (!texture.isValid()) return nullptr;
+    }
+    return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(texture), GL_BGRA_EXT),
+                                              [this](FilterFramebuffer* f) { recycleSource(f); });
+}
+
+void FilterContext::recycleSource(FilterFramebuffer* frame) {
+    std::unique_ptr<FilterFramebuffer> owned(frame);
+    if (!isCurrentThread()) {
+        post([held = std::shared_ptr<FilterFramebuffer>(owned.release(), [this](FilterFramebuffer* f) {
+                  recycleSource(f);
+              })]() mutable { held.reset(); });
+        return;
+    }
+    GLTexture texture = owned->takeTexture();
+    owned.reset();
+    if (!texture.isValid()) return;
+    m_sourceTextures.push_back(std::move(texture));
+    if (m_sourceTextures.size() > kFilterSourceTexturesKept) m_sourceTextures.pop_front();
 }
 
 namespace {
@@ -549,7 +637,7 @@ graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {
     if (bgra) {
         // Straight BGRA, top row first: only pixels that are not opaque change.
         auto image = graphics::Image::adopt(w, h, std::move(pixels));
-        if (!graphics::ImageUtils::isOpaque(*image))
+        if (!filterImageIsOpaque(*image))
             graphics::ImageUtils::parallelRows(h, [px, w](int y0, int y1) {
                 graphics::ImageUtils::premultiplyInPlace(px + static_cast<std::size_t>(y0) * w * 4,
                                                          static_cast<std::size_t>(y1 - y0) * w);

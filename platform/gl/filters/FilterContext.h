@@ -59,8 +59,9 @@ public:
     // Binds the framebuffer and sets the viewport to the whole frame.
     void bind() const;
 
-    // For the cache.
+    // For the caches.
     GLRenderTarget takeTarget() { return std::move(m_target); }
+    GLTexture takeTexture() { return std::move(m_texture); }
 
 private:
     GLRenderTarget m_target;
@@ -88,7 +89,8 @@ struct FilterStage {
         std::string name;
         GLuint texture = 0;
         std::shared_ptr<const void> keepAlive;
-        bool linear = false; // bilinear reads (whole-pixel reads take nearest)
+        bool linear = false;           // bilinear reads (whole-pixel reads take nearest)
+        GLenum target = GL_TEXTURE_2D; // or GL_TEXTURE_3D_OES
     };
     std::string fragmentName;
     std::vector<std::pair<std::string, FilterUniform>> uniforms;
@@ -183,13 +185,21 @@ public:
     GLenum frameFormat() const { return m_frameFormat; }
     // Whether textures of 16 bits a channel can be drawn into and read bilinearly.
     bool hasSixteenBitTargets() const { return m_sixteenBitTargets; }
+    // Whether shaders may read 3D textures (GL_OES_texture_3D) and the calls that make them
+    // were found.
+    bool hasThreeDimensionalTextures() const { return m_texImage3D != nullptr; }
+    // glTexImage3DOES and glTexSubImage3DOES (null without hasThreeDimensionalTextures()).
+    PFNGLTEXIMAGE3DOESPROC texImage3D() const { return m_texImage3D; }
+    PFNGLTEXSUBIMAGE3DOESPROC texSubImage3D() const { return m_texSubImage3D; }
     // A copy of the frame's levels in a texture of its size with 16 bits a channel (level k
     // is 257 k there, exactly), drawn on the GL thread. A driver filters such a texture in
     // float, so its bilinear reads are not limited to 8-bit weights as an 8-bit texture's
     // may be. Not counted as a pass. Invalid without hasSixteenBitTargets().
     GLTexture sixteenBitCopy(const FilterFramebuffer& frame);
     // An upright image's pixels as a frame of straight colour in frameFormat(): an opaque
-    // image's stored bytes are uploaded as they are.
+    // image's stored bytes are uploaded as they are, into the texture of a source frame let
+    // go before where one of that size is kept (a new photo of the same size allocates
+    // nothing).
     std::shared_ptr<FilterFramebuffer> uploadImage(const graphics::ImagePtr& image);
     // The process's program of the shared vertex stage and
     // resources/shaders/filters/<name>.fsh (invalid, and logged once, when the source is
@@ -197,10 +207,16 @@ public:
     // source; each distinct text is its own program, built once.
     FilterProgram& program(const std::string& fragmentName, const std::string& defines = {});
     // The process's program that runs the `filterPixel` functions of these shaders one
-    // after another on `sourceImage` (read at texCoord * sourceCoordinateScale +
-    // sourceCoordinateOffset): stage i's uniforms and samplers are named "s<i>_<name>". No
-    // shaders: a copy (of an enlarged frame).
-    FilterProgram& stagesProgram(const std::vector<std::string>& fragmentNames);
+    // after another on `sourceImage`: stage i's uniforms and samplers are named
+    // "s<i>_<name>". No shaders: a copy. The source is read at texCoord, or for an
+    // `enlarged` frame at texCoord * sourceCoordinateScale + sourceCoordinateOffset (a
+    // software driver reads a texture at the interpolated coordinate itself faster than at
+    // one computed from it).
+    FilterProgram& stagesProgram(const std::vector<std::string>& fragmentNames, bool enlarged = false);
+    // Whether `fragmentName` builds as a stage (a program of it alone is built once, and let
+    // go again unless a frame drew with it: a per-pixel filter draws within the programs
+    // of several stages, and a software driver keeps memory for every program alive).
+    bool stageShaderIsValid(const std::string& fragmentName);
     // The frame with its stages drawn and its enlargement applied (one pass into a new frame
     // of its size); a frame without either as it is; an empty frame when the pass cannot be
     // drawn.
@@ -212,7 +228,7 @@ public:
     // Reads of whole pixels take nearest: a texture unit's bilinear filtering may keep only
     // 8 bits of its weights and truncate its result, so a read meant for a pixel centre that
     // lands a hair off it mixes in a neighbour and can lose a level.
-    static void bindTexture(int unit, GLuint texture, bool nearest);
+    static void bindTexture(int unit, GLuint texture, bool nearest, GLenum target = GL_TEXTURE_2D);
     // The frame's pixels as an image: upright, the frame's size, premultiplied.
     static graphics::ImagePtr readImage(const FilterFramebuffer& frame);
 
@@ -226,7 +242,7 @@ public:
     static std::size_t passesDrawn();
     std::size_t programCount();
 
-    // Deletes the cached render targets now (those in use stay).
+    // Deletes the cached render targets and source textures now (those in use stay).
     void purgeFramebufferCache();
     std::size_t cachedFramebufferCount();
     // The GL textures alive in the engine's context (cached and in use).
@@ -236,6 +252,7 @@ private:
     FilterContext();
     void ensureStarted();
     void recycle(FilterFramebuffer* frame);
+    void recycleSource(FilterFramebuffer* frame);
     void trimCacheLocked(std::vector<GLRenderTarget>& evicted);
 
     std::shared_ptr<foundation::dispatch::Queue> m_queue;
@@ -244,6 +261,8 @@ private:
     bool m_available = false;
     GLenum m_frameFormat = GL_RGBA;
     bool m_sixteenBitTargets = false;
+    PFNGLTEXIMAGE3DOESPROC m_texImage3D = nullptr;
+    PFNGLTEXSUBIMAGE3DOESPROC m_texSubImage3D = nullptr;
 
     struct PendingFrame {
         std::shared_ptr<FilterTarget> target;
@@ -258,11 +277,14 @@ private:
     // GL thread only; never emptied (see above).
     std::map<std::string, std::unique_ptr<FilterProgram>> m_programs;
     std::map<std::string, std::string> m_sources; // shader texts by name, GL thread only
-    std::map<std::vector<std::string>, std::unique_ptr<FilterProgram>> m_stagePrograms;
+    std::map<std::pair<std::vector<std::string>, bool>, std::unique_ptr<FilterProgram>> m_stagePrograms;
+    std::map<std::string, bool> m_validStages;
 
     std::mutex m_cacheMutex;
     std::multimap<std::pair<int, int>, GLRenderTarget> m_cache;
     std::size_t m_cachedBytes = 0;
+    // Textures of uploaded images let go, newest last (GL thread only).
+    std::deque<GLTexture> m_sourceTextures;
 };
 
 } // namespace platform::gl

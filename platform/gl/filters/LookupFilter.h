@@ -3,11 +3,13 @@
 // 64 x 64, see resources/shaders/filters/lookup.fsh). A table always applies at full
 // strength.
 //
-// Where the driver draws into textures of 16 bits a channel, the filter keeps such a copy
-// of the table (exact, drawn again only when another table frame arrives) and reads each of
-// the two tiles with one bilinear read, filtered in float (lookupFloat.fsh); otherwise the shader reads the
-// four texels of each tile itself (lookup.fsh), since 8-bit bilinear filtering may keep only 8 bits of its
-// weights.
+// The table's entries are read with float weights, never the 8-bit weights a texture unit
+// may use for an 8-bit texture (they lose a level on a tenth of the colours). Where the driver
+// has 3D textures of 16 bits a channel, the filter keeps the table as such a cube (exact, made
+// again only when another table frame arrives) and reads it with one trilinear read
+// (lookupCube.fsh); where it has 16-bit textures only, it keeps a 16-bit copy of the table and
+// reads each of the two tiles with one bilinear read (lookupFloat.fsh); otherwise the shader
+// reads the four texels of each tile itself (lookup.fsh).
 
 #include "platform/gl/filters/TwoInputShaderFilter.h"
 
@@ -28,6 +30,7 @@ private:
     // GL thread only.
     std::weak_ptr<FilterFramebuffer> m_tableSource;
     std::shared_ptr<FilterFramebuffer> m_floatTable;
+    std::shared_ptr<const void> m_cube; // the table as a 3D texture (see LookupFilter.cpp)
 };
 
 } // namespace platform::gl

@@ -23,7 +23,9 @@ bool ShaderFilter::ensureProgram() {
     if (m_program) return m_program->isValid();
     auto& context = FilterContext::shared();
     if (!context.isAvailable()) return false;
-    m_program = isPerPixel() ? &context.stagesProgram({m_fragmentName}) : &context.program(m_fragmentName);
+    // A per-pixel filter draws within the programs of its pass (see FilterContext).
+    if (isPerPixel()) return context.stageShaderIsValid(m_fragmentName);
+    m_program = &context.program(m_fragmentName);
     return m_program->isValid();
 }
 

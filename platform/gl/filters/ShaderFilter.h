@@ -80,6 +80,7 @@ protected:
     void writeUniform(const std::string& name, const std::vector<float>& values);
 
     bool ensureProgram();
+    // The filter's own program (not for a per-pixel filter, which draws within its pass's).
     FilterProgram& program() const { return *m_program; }
 
 private:
@@ -88,7 +89,7 @@ private:
 
     std::string m_fragmentName;
     int m_inputCount;
-    FilterProgram* m_program = nullptr; // the context's, kept for the process
+    FilterProgram* m_program = nullptr; // the context's, kept for the process; none when per-pixel
     std::map<std::string, FilterUniform> m_uniforms;
     FilterFrame m_inputs[2];
     bool m_received[2] = {false, false};

@@ -268,6 +268,35 @@ TEST_F(FilterEngineTest, LookupTableMatchesItsReferenceAndTheIdentityKeepsColour
     }
 }
 
+// A photo of the size of one let go goes into that photo's texture, and a new table frame
+// replaces the table the filter kept: each result shows the new pixels, and no texture is
+// left behind.
+TEST_F(FilterEngineTest, NewPhotosAndTablesReplaceTheOnesLetGo) {
+    auto& context = FilterContext::shared();
+    context.purgeFramebufferCache();
+    const int texturesBefore = context.liveTextureCount();
+    const ImagePtr pattern = filterref::testPattern(64, 48);
+    const ImagePtr other = filterref::photoLike(64, 48);
+    auto lookup = std::make_shared<LookupFilter>();
+    const std::vector<ImagePtr> tables{gradeLookupImage(), filterref::identityLookupImage()};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const ImagePtr& photo = round % 2 ? other : pattern;
+        const ImagePtr& table = tables[static_cast<std::size_t>(round / 2)];
+        auto tableSource = StillImageSource::create(table);
+        tableSource->addTarget(lookup, 1);
+        tableSource->processImage();
+        auto out = through(photo, lookup);
+        tableSource->removeAllTargets();
+        auto expected =
+            filterref::toImage(filterref::lookup(filterref::fromImage(photo), filterref::fromImage(table)));
+        EXPECT_LE(filterref::compare(out, expected).maximum, 1);
+    }
+    lookup.reset();
+    context.purgeFramebufferCache();
+    EXPECT_EQ(context.liveTextureCount(), texturesBefore);
+}
+
 // Per-pixel filters in a row run as one pass, rounded to levels once at its end; a filter
 // reading neighbours starts a pass (on the frame drawn so far) but may head one.
 TEST_F(FilterEngineTest, ConsecutivePerPixelFiltersShareOnePass) {
