@@ -88,8 +88,12 @@ protected:
         auto context = std::make_shared<TransitionContext>(
             container, from, to, true, [this](bool done) { completions.push_back(done); });
         animator.animateTransition(*context);
+        // Kept until the test ends, as the navigation controller keeps a transition's context
+        // until it completes: the animation's completion still uses it.
+        contexts.push_back(context);
         return context;
     }
+    std::vector<std::shared_ptr<TransitionContext>> contexts;
     std::shared_ptr<ImageView> flyingImage() const {
         for (const auto& v : container->subviews())
             if (v->accessibilityIdentifier == "transitionImageView")

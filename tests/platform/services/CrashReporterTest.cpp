@@ -29,7 +29,9 @@ int crashInChild(const std::filesystem::path& reports, void (*crash)()) {
     return status;
 }
 
-void segfault() {
+// The store through a null pointer is the point: the undefined-behaviour checker, when on,
+// must let it reach the signal.
+__attribute__((no_sanitize("undefined"))) void segfault() {
     volatile int* p = nullptr;
     *p = 1;
 }
