@@ -5,8 +5,13 @@
 namespace platform::foundation {
 
 void Timer::invalidate() {
+    // The callback goes with the timer's last chance to fire: an owner that keeps the handle
+    // while the callback keeps the owner (a common shape) is no cycle once the timer is done.
+    // It is destroyed outside the lock, since its captures may invalidate timers themselves.
+    std::function<void()> dropped;
     std::lock_guard lock(m_mutex);
     m_valid = false;
+    dropped.swap(m_fn);
 }
 
 bool Timer::isValid() const {
@@ -107,13 +112,19 @@ void RunLoop::fire(Item& item) {
         return;
     }
     auto& timer = *item.timer;
-    if (!timer.isValid()) return;
     bool repeats = timer.m_interval > 0;
-    if (!repeats) {
+    std::function<void()> fn; // the callback may invalidate or drop the timer
+    {
         std::lock_guard lock(timer.m_mutex);
-        timer.m_valid = false;
+        if (!timer.m_valid) return;
+        if (repeats) {
+            fn = timer.m_fn;
+        } else {
+            // A one-shot timer is done once it fires: its callback is not kept (see invalidate).
+            timer.m_valid = false;
+            fn.swap(timer.m_fn);
+        }
     }
-    auto fn = timer.m_fn; // the callback may invalidate or drop the timer
     if (fn) fn();
     if (repeats && timer.isValid()) {
         double next = item.time + timer.m_interval;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,34 @@ TEST_F(VirtualLoop, AnInvalidatedOneShotNeverFires) {
     t->invalidate();
     loop.advance(2);
     EXPECT_FALSE(fired);
+}
+
+// An owner that keeps its timer's handle while the timer's callback keeps the owner is freed
+// once the timer is done: fired (one-shot), invalidated before firing, or invalidated from
+// inside its own repeating callback.
+TEST_F(VirtualLoop, ADoneTimerNoLongerKeepsWhatItsCallbackHolds) {
+    struct Owner {
+        std::shared_ptr<Timer> timer;
+        int fired = 0;
+    };
+    enum class End { Fires, InvalidatedFirst, InvalidatedInside };
+    for (End end : {End::Fires, End::InvalidatedFirst, End::InvalidatedInside}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        auto owner = std::make_shared<Owner>();
+        std::weak_ptr<Owner> weak = owner;
+        const double repeat = end == End::InvalidatedInside ? 1.0 : 0.0;
+        owner->timer = loop.schedule(
+            1.0,
+            [owner, end] {
+                ++owner->fired;
+                if (end == End::InvalidatedInside && owner->fired == 2) owner->timer->invalidate();
+            },
+            repeat);
+        if (end == End::InvalidatedFirst) owner->timer->invalidate();
+        owner.reset();
+        loop.advance(5);
+        EXPECT_TRUE(weak.expired());
+    }
 }
 
 // A host sleeping in its own event wait must hear of work posted from other threads; work
