@@ -11,7 +11,7 @@
 
 namespace {
 
-double residentMegabytes() {
+[[maybe_unused]] double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
@@ -19,7 +19,7 @@ double residentMegabytes() {
 }
 
 // Writes every page of a block and frees it; the compiler may not drop the pair.
-void touchAndFree(void* block, std::size_t size) {
+[[maybe_unused]] void touchAndFree(void* block, std::size_t size) {
     ASSERT_NE(block, nullptr);
     std::memset(block, 1, size);
     asm volatile("" : : "r"(block) : "memory");
