@@ -22,21 +22,6 @@ std::vector<float> seedValues(std::size_t n) {
     return v;
 }
 
-tinytflite::FbNodePtr seedConvOptions(std::int8_t padding, int stride, std::int8_t activation,
-                                      bool depthwise) {
-    auto o = tinytflite::table();
-    tinytflite::scalar<std::int8_t>(o, 0, padding);
-    tinytflite::scalar<std::int32_t>(o, 1, stride);
-    tinytflite::scalar<std::int32_t>(o, 2, stride);
-    if (depthwise) {
-        tinytflite::scalar<std::int32_t>(o, 3, 1);
-        tinytflite::scalar<std::int8_t>(o, 4, activation);
-    } else {
-        tinytflite::scalar<std::int8_t>(o, 3, activation);
-    }
-    return o;
-}
-
 struct Seed {
     const char* name;
     std::function<int(ModelBuilder&, int)> build; // operators after the input; the output tensor
@@ -48,7 +33,7 @@ const Seed kSeeds[] = {
          const int w = m.constant({3, 3, 3, kSeedC}, seedValues(3 * 3 * 3 * kSeedC));
          const int b = m.constant({3}, {0.1f, 0.f, -0.1f});
          const int out = m.tensor({1, kSeedH / 2, kSeedW / 2, 3});
-         m.op(3, {in, w, b}, out, seedConvOptions(0, 2, 3, false), 1);
+         m.op(3, {in, w, b}, out, tinytflite::convOptions(0, 2, 3, false), 1);
          return out;
      }},
     {"half-weights-depthwise",
@@ -61,7 +46,7 @@ const Seed kSeeds[] = {
          const int half = m.tensor({1, 3, 3, kSeedC}, 1, raw), w = m.tensor({1, 3, 3, kSeedC});
          m.op(6, {half}, w);
          const int b = m.constant({kSeedC}, {0.f, 0.f}), out = m.tensor({1, kSeedH, kSeedW, kSeedC});
-         m.op(4, {in, w, b}, out, seedConvOptions(0, 1, 1, true), 2);
+         m.op(4, {in, w, b}, out, tinytflite::convOptions(0, 1, 1, true), 2);
          return out;
      }},
     {"transposed-conv",

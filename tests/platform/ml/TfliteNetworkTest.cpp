@@ -146,20 +146,6 @@ struct OperatorCase {
     std::function<RefImage(const RefImage&)> reference;
 };
 
-tinytflite::FbNodePtr convOptions(std::int8_t padding, int stride, std::int8_t activation, bool depthwise) {
-    auto o = tinytflite::table();
-    tinytflite::scalar<std::int8_t>(o, 0, padding);
-    tinytflite::scalar<std::int32_t>(o, 1, stride);
-    tinytflite::scalar<std::int32_t>(o, 2, stride);
-    if (depthwise) {
-        tinytflite::scalar<std::int32_t>(o, 3, 1);
-        tinytflite::scalar<std::int8_t>(o, 4, activation);
-    } else {
-        tinytflite::scalar<std::int8_t>(o, 3, activation);
-    }
-    return o;
-}
-
 std::vector<OperatorCase> operatorCases() {
     static const auto w3 = randomValues(6 * 3 * 3 * kC, 11), b6 = randomValues(6, 12);
     static const auto dw = randomValues(3 * 3 * kC * 2, 13), db = randomValues(kC * 2, 14);
@@ -170,7 +156,7 @@ std::vector<OperatorCase> operatorCases() {
          [](ModelBuilder& m, int in) {
              const int w = m.constant({6, 3, 3, kC}, w3), b = m.constant({6}, b6);
              const int out = m.tensor({1, kH / 2, kW / 2, 6});
-             m.op(3, {in, w, b}, out, convOptions(0, 2, 1, false), 1);
+             m.op(3, {in, w, b}, out, tinytflite::convOptions(0, 2, 1, false), 1);
              return out;
          },
          [](const RefImage& in) {
@@ -189,7 +175,7 @@ std::vector<OperatorCase> operatorCases() {
              const int w = m.tensor({6, 3, 3, kC});
              m.op(6, {half}, w);
              const int b = m.constant({6}, b6), out = m.tensor({1, kH - 2, kW - 2, 6});
-             m.op(3, {in, w, b}, out, convOptions(1, 1, 0, false), 1);
+             m.op(3, {in, w, b}, out, tinytflite::convOptions(1, 1, 0, false), 1);
              return out;
          },
          [](const RefImage& in) {
@@ -202,7 +188,7 @@ std::vector<OperatorCase> operatorCases() {
          [](ModelBuilder& m, int in) {
              const int w = m.constant({1, 3, 3, kC * 2}, dw), b = m.constant({kC * 2}, db);
              const int out = m.tensor({1, kH / 2, kW / 2, kC * 2});
-             auto o = convOptions(0, 2, 0, true);
+             auto o = tinytflite::convOptions(0, 2, 0, true);
              tinytflite::scalar<std::int32_t>(o, 3, 2);
              m.op(4, {in, w, b}, out, o, 2);
              return out;
@@ -358,7 +344,7 @@ std::vector<std::uint8_t> tinyConvModel(int builtin = 3) {
     const int in = m.tensor({1, kH, kW, kC});
     const int w = m.constant({2, 1, 1, kC}, randomValues(2 * kC, 3)), b = m.constant({2}, {0.f, 0.f});
     const int out = m.tensor({1, kH, kW, 2});
-    m.op(builtin, {in, w, b}, out, convOptions(0, 1, 0, false), 1);
+    m.op(builtin, {in, w, b}, out, tinytflite::convOptions(0, 1, 0, false), 1);
     return m.finish(in, out);
 }
 
@@ -386,7 +372,7 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
             m.constant({outChannels, kernel, kernel, channels},
                        std::vector<float>(std::size_t(outChannels) * kernel * kernel * channels, 0.5f));
         const int out = m.tensor({1, side, side, outChannels});
-        m.op(3, {in, w}, out, convOptions(0, 1, 0, false), 1);
+        m.op(3, {in, w}, out, tinytflite::convOptions(0, 1, 0, false), 1);
         return m.finish(in, out);
     };
     struct {

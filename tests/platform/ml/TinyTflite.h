@@ -211,4 +211,19 @@ private:
     std::vector<std::pair<int, std::string>> m_codeKeys;
 };
 
+// The options table of a (depthwise) convolution: padding, both strides, the fused activation.
+inline FbNodePtr convOptions(std::int8_t padding, int stride, std::int8_t activation, bool depthwise) {
+    auto o = table();
+    scalar<std::int8_t>(o, 0, padding);
+    scalar<std::int32_t>(o, 1, stride);
+    scalar<std::int32_t>(o, 2, stride);
+    if (depthwise) {
+        scalar<std::int32_t>(o, 3, 1);
+        scalar<std::int8_t>(o, 4, activation);
+    } else {
+        scalar<std::int8_t>(o, 3, activation);
+    }
+    return o;
+}
+
 } // namespace tinytflite
