@@ -204,6 +204,13 @@ GLuint compileKernel(const std::string& source) {
     return program;
 }
 
+// Guards making, counting and dropping the pipelines and kernels the blurs share: a blur may
+// be destroyed (emptying the cache) on another thread than the one rendering with another.
+std::mutex& gaussianSharedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 } // namespace
 
 struct GaussianBlur::Pipelines {
@@ -244,6 +251,7 @@ struct GaussianBlur::Pipelines {
 
     std::shared_ptr<GlName> kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal,
                                    KernelOutput output) {
+        std::lock_guard lock(gaussianSharedMutex());
         auto key = std::make_tuple(radius, horizontal, output);
         auto it = kernels.find(key);
         if (it == kernels.end()) {
@@ -307,14 +315,6 @@ void GaussianBlur::setSigma(float sigma) {
         m_reducedSigma = std::sqrt(std::max(0.0, double(m_sigma) * m_sigma - f * f / 4.0)) / f;
     }
 }
-
-namespace {
-// Guards making, counting and dropping the pipelines and kernels the blurs share.
-std::mutex& gaussianSharedMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-} // namespace
 
 std::shared_ptr<GaussianBlur::Pipelines>& GaussianBlur::sharedPipelines() {
     static std::shared_ptr<Pipelines> shared;
