@@ -13,7 +13,8 @@ using platform::graphics::Color;
 
 void MainShapeView::initialize() {
     intShapeType = -1;
-    dataCtrl = COLDataController::shared();
+    auto dataCtrl = COLDataController::shared();
+    m_document = dataCtrl;
     colShapeTemp = dataCtrl->getCollageShapeTemplates();
     initializeCells();
     userInteractionEnabled = true;
@@ -36,10 +37,13 @@ void MainShapeView::initialize() {
 }
 
 std::int32_t MainShapeView::photoCount() const {
-    return static_cast<std::int32_t>(dataCtrl->getSelectedLayoutType());
+    auto dataCtrl = document();
+    return dataCtrl ? static_cast<std::int32_t>(dataCtrl->getSelectedLayoutType()) : 0;
 }
 
 void MainShapeView::initializeCells() {
+    auto dataCtrl = document();
+    if (!dataCtrl) return;
     arrAllCells.clear();
     viewCellSel.reset();
     sizeCanvasView = dataCtrl->getCanvasViewFrame().size;
@@ -93,6 +97,8 @@ MainShapeView::paddingTriple(std::int64_t shapeIndex, std::int64_t cellIndex,
 }
 
 void MainShapeView::addCellsForShapeIndex(std::int32_t k, bool) {
+    auto dataCtrl = document();
+    if (!dataCtrl) return;
     sizeCanvasView = dataCtrl->getCanvasViewFrame().size;
     for (auto& v : std::vector<ViewPtr>(subviews()))
         v->removeFromSuperview();
@@ -182,6 +188,8 @@ void MainShapeView::updateCellWithBorderPaddingAndResetContent(bool reset) {
 }
 
 void MainShapeView::updateImageForCell(std::int32_t k) {
+    auto dataCtrl = document();
+    if (!dataCtrl) return;
     auto give = [&](std::int32_t j) {
         if (j < 0 || j >= kCellCount) return;
         auto media = dataCtrl->getMediaPropertyByIndex(j);
@@ -224,7 +232,8 @@ platform::graphics::ImagePtr MainShapeView::getCellImageAtIndex(std::int64_t i) 
 }
 
 bool MainShapeView::isImagePropertyExistByTag(std::int32_t tag) const {
-    return dataCtrl->getMediaPropertyByIndex(tag) != nullptr;
+    auto dataCtrl = document();
+    return dataCtrl && dataCtrl->getMediaPropertyByIndex(tag) != nullptr;
 }
 
 std::shared_ptr<ShapeCellView> MainShapeView::getShapeViewWithViewId(std::int64_t id) const {
@@ -260,6 +269,8 @@ std::shared_ptr<ShapeCellView> MainShapeView::cellAtPoint(Point p) {
 }
 
 void MainShapeView::handleTap(Point p) {
+    auto dataCtrl = document();
+    if (!dataCtrl) return;
     auto hit = cellAtPoint(p);
     if (!hit || !isImagePropertyExistByTag(hit->tag)) return;
     if (viewCellSel == hit) {
@@ -300,6 +311,8 @@ void MainShapeView::prepareDragCopy(const BezierPath& outline) {
 }
 
 void MainShapeView::handleLongPress(LongPressGestureRecognizer& g) {
+    auto dataCtrl = document();
+    if (!dataCtrl) return;
     if (dataCtrl->boolIsImageReplaceScreenActive) return;
     Point p = g.locationInView(this);
     switch (g.state()) {
@@ -339,7 +352,8 @@ void MainShapeView::handleLongPress(LongPressGestureRecognizer& g) {
 
 void MainShapeView::swapImageSourceViewDestView(const std::shared_ptr<ShapeCellView>& a,
                                                 const std::shared_ptr<ShapeCellView>& b) {
-    if (!a || !b || a == b) return;
+    auto dataCtrl = document();
+    if (!dataCtrl || !a || !b || a == b) return;
     dataCtrl->swapMediaPropertyFirstIndex(b->tag, a->tag);
     updateImageForCell(a->tag);
     updateImageForCell(b->tag);

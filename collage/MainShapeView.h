@@ -37,7 +37,10 @@ public:
     std::vector<std::shared_ptr<ShapeCellView>> arrAllCells;
     std::shared_ptr<platform::ui::TapGestureRecognizer> tapGesture;
     std::shared_ptr<platform::ui::LongPressGestureRecognizer> lpGesture;
-    std::shared_ptr<COLDataController> dataCtrl;
+    // The document owns this canvas: the canvas only points back at it, so a dropped document
+    // frees its canvases with it.
+    std::weak_ptr<COLDataController> m_document;
+    std::shared_ptr<COLDataController> document() const { return m_document.lock(); }
     std::shared_ptr<CollageShapeTemplate> colShapeTemp;
     std::int32_t intShapeType = -1;
     platform::ui::Size sizeCanvasView;

@@ -65,7 +65,8 @@ bool ResizeableGrideView::isEdgeDraggable(std::int64_t position, std::int64_t ed
 }
 
 void ResizeableGrideView::detectPan(PanGestureRecognizer* g) {
-    if (dataController->boolIsImageReplaceScreenActive) return;
+    auto dataController = document();
+    if (!dataController || dataController->boolIsImageReplaceScreenActive) return;
     PanGestureRecognizer* rec = g ? g : panGesture.get();
     auto dragEnd = [&] {
         boolIsPanActive = false;

@@ -19,7 +19,8 @@ constexpr double kDropDuration = 0.25;
 } // namespace
 
 void ResizeableGrideView::handleLongPress(LongPressGestureRecognizer* g) {
-    if (dataController->boolIsImageReplaceScreenActive) return;
+    auto dataController = document();
+    if (!dataController || dataController->boolIsImageReplaceScreenActive) return;
     if (!g) {
         updateCellAfterLongPressEndWithTouchPoint(lpGesture->locationInView(this));
         return;

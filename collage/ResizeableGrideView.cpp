@@ -12,7 +12,7 @@ using namespace platform::ui;
 namespace flog = platform::foundation::log;
 
 void ResizeableGrideView::initialize() {
-    dataController = COLDataController::shared();
+    m_document = COLDataController::shared();
     mArrAllCells.clear();
     mArrCellToProcess.clear();
     mArrCellsToIncrease.clear();
@@ -88,6 +88,8 @@ std::shared_ptr<COLResizeableView> ResizeableGrideView::makeCell(std::size_t ind
 }
 
 void ResizeableGrideView::addCells() {
+    auto dataController = document();
+    if (!dataController) return;
     auto layout = dataController->getCollageLayoutTemplates()->getSelectedLayoutInfo();
     if (!layout) return;
     std::int64_t n = dataController->getSelectedLayoutType();
@@ -105,6 +107,8 @@ void ResizeableGrideView::addCells() {
 }
 
 void ResizeableGrideView::UpdateCellFrame() {
+    auto dataController = document();
+    if (!dataController) return;
     auto layout = dataController->getCollageLayoutTemplates()->getSelectedLayoutInfo();
     if (!layout) return;
     std::int64_t n = dataController->getSelectedLayoutType();
@@ -156,6 +160,8 @@ void ResizeableGrideView::updateCellPosition() {
 }
 
 void ResizeableGrideView::updateImageForCell(std::int64_t k) {
+    auto dataController = document();
+    if (!dataController) return;
     auto show = [&](std::int64_t i) {
         if (i < 0 || i >= getNumberOfCells()) return;
         auto media = dataController->getMediaPropertyByIndex(static_cast<std::int32_t>(i));
@@ -219,6 +225,8 @@ void ResizeableGrideView::setCornerRadious(double v) {
 }
 
 std::shared_ptr<LayoutInfo> ResizeableGrideView::getCurrentLayoutInfo() {
+    auto dataController = document();
+    if (!dataController) return nullptr;
     auto info = std::make_shared<LayoutInfo>();
     std::int64_t n = dataController->getSelectedLayoutType();
     // The cells were laid out in this canvas's own (rounded) size: the percentages are of
@@ -259,6 +267,8 @@ void applySavedCellState(Cell& imgView, ScrollView& scroll, const Info& info, in
 } // namespace
 
 void ResizeableGrideView::UpdateCellScrollViews() {
+    auto dataController = document();
+    if (!dataController) return;
     auto layout = dataController->getCollageLayoutTemplates()->getSelectedLayoutInfo();
     if (!layout || !layout->getScrollInfoSaved()) return;
     std::int64_t n = dataController->getSelectedLayoutType();
@@ -277,6 +287,8 @@ void ResizeableGrideView::detectTapGesture(TapGestureRecognizer& g) {
 }
 
 void ResizeableGrideView::updateSelectedCellFortouchPoint(Point p) {
+    auto dataController = document();
+    if (!dataController) return;
     if (cellseleced && cellseleced->frame().contains(p)) {
         if (dataController->boolIsImageReplaceScreenActive) return;
         Rect f = cellseleced->frame();

@@ -82,7 +82,10 @@ public:
     bool boolIsCellResizedByPan = false;
     double flPadding = 0;
     double flBorder = 0;
-    std::shared_ptr<COLDataController> dataController;
+    // The document owns this canvas: the canvas only points back at it, so a dropped document
+    // frees its canvases with it.
+    std::weak_ptr<COLDataController> m_document;
+    std::shared_ptr<COLDataController> document() const { return m_document.lock(); }
 
     void initialize();
     void initializeStaticVariable();

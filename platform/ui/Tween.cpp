@@ -12,22 +12,13 @@ Tween::Tween(double duration, Step step, Done done, Curve curve)
 
 std::shared_ptr<Tween> Tween::run(double duration, Step step, Done done, Curve curve) {
     auto t = std::make_shared<Tween>(duration, std::move(step), std::move(done), curve);
-    t->m_self = t;
     t->m_start = RunLoop::main().now();
     if (duration <= 0) {
-        std::weak_ptr<Tween> weak = t;
-        RunLoop::main().post([weak] {
-            if (auto s = weak.lock()) s->end(true);
-        });
+        RunLoop::main().post([t] { t->end(true); });
         return t;
     }
-    std::weak_ptr<Tween> weak = t;
     t->m_timer = RunLoop::main().schedule(
-        kFrameInterval,
-        [weak] {
-            if (auto s = weak.lock()) s->tick();
-        },
-        kFrameInterval);
+        kFrameInterval, [t] { t->tick(); }, kFrameInterval);
     return t;
 }
 
@@ -59,8 +50,8 @@ void Tween::tick() {
 void Tween::cancel() {
     if (!m_running) return;
     m_running = false;
-    if (m_timer) m_timer->invalidate();
-    auto keep = std::move(m_self);
+    auto keep = shared_from_this(); // invalidating drops the timer's hold on this tween
+    if (auto timer = m_timer.lock()) timer->invalidate();
     if (m_done) m_done(false);
 }
 
@@ -71,8 +62,8 @@ void Tween::finishNow() {
 void Tween::end(bool finished) {
     if (!m_running) return;
     m_running = false;
-    if (m_timer) m_timer->invalidate();
-    auto keep = std::move(m_self);
+    auto keep = shared_from_this(); // invalidating drops the timer's hold on this tween
+    if (auto timer = m_timer.lock()) timer->invalidate();
     if (finished && m_step) m_step(1.0);
     if (m_done) m_done(finished);
 }

@@ -39,8 +39,10 @@ private:
     Done m_done;
     Curve m_curve;
     bool m_running = true;
-    std::shared_ptr<foundation::Timer> m_timer;
-    std::shared_ptr<Tween> m_self; // keeps the tween alive while it runs
+    // The run loop owns a running tween through its frame timer's callback, so a loop that
+    // drops its pending work (or a finished timer) frees the tween with everything its
+    // callbacks hold; the tween only points back at the timer.
+    std::weak_ptr<foundation::Timer> m_timer;
 };
 
 } // namespace platform::ui

@@ -106,6 +106,26 @@ TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
     EXPECT_EQ(doc->getOutputViewRatioIndex(), 0);
 }
 
+// The canvases point back at their document without owning it: once the document and the
+// container let go, the document and both canvases are freed (no cycle keeps them).
+TEST_F(DocumentTest, ADroppedDocumentFreesItsCanvases) {
+    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    std::weak_ptr<COLDataController> doc = COLDataController::shared();
+    doc.lock()->getCollageLayoutTemplates()->setSelectedLayoutInfo(
+        gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
+    attachContainer({300, 300});
+    std::weak_ptr<View> grid = doc.lock()->viewResizeAbleGrid, shapes = doc.lock()->viewMainShape;
+    ASSERT_FALSE(grid.expired());
+    ASSERT_FALSE(shapes.expired());
+    container->removeFromSuperview();
+    container.reset();
+    resetCollageState();
+    RunLoop::main().reset();
+    EXPECT_TRUE(doc.expired());
+    EXPECT_TRUE(grid.expired());
+    EXPECT_TRUE(shapes.expired());
+}
+
 TEST_F(DocumentTest, SwitchingKindsShowsOneCanvasAndClearsTheOrientationFlags) {
     addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
     auto doc = COLDataController::shared();

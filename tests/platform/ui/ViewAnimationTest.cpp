@@ -1,6 +1,7 @@
 #include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/ui/AnimationTransaction.h"
+#include "platform/ui/Tween.h"
 
 #include <cmath>
 
@@ -34,6 +35,46 @@ TEST_F(ViewAnimationTest, ModelChangesAtOncePresentationFollowsTheClock) {
     EXPECT_EQ(done, std::vector<bool>{true});
     EXPECT_EQ(v->presentation().alpha, 1);
     EXPECT_FALSE(v->hasRunningAnimations());
+}
+
+// A running tween lives as long as the run loop holds its frame timer: it runs unowned to
+// its end, and then (or when the loop drops its pending work) it is freed together with
+// whatever its callbacks hold.
+TEST_F(ViewAnimationTest, TweensLiveWhileTheLoopRunsThemAndNoLonger) {
+    struct Case {
+        const char* name;
+        double duration;
+        std::function<void(Tween&)> stop; // empty: the tween runs to its end
+        std::vector<bool> done;
+    };
+    const std::vector<Case> cases{
+        {"runs to its end", 0.5, {}, {true}},
+        {"finishes at once", 0, {}, {true}},
+        {"cancelled", 0.5, [](Tween& t) { t.cancel(); }, {false}},
+        {"dropped with the loop's work", 0.5, [](Tween&) { RunLoop::main().reset(); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<int>(0);
+        std::vector<bool> done;
+        double last = -1;
+        std::weak_ptr<Tween> tween = Tween::run(
+            c.duration, [held, &last](double t) { last = t; }, [held, &done](bool f) { done.push_back(f); });
+        std::weak_ptr<int> heldByCallbacks = held;
+        held.reset();
+        advance(0.1);
+        if (c.duration > 0) {
+            ASSERT_FALSE(tween.expired()) << "a tween nobody holds still runs";
+        }
+        if (c.stop) c.stop(*tween.lock());
+        advance(1);
+        EXPECT_EQ(done, c.done);
+        if (c.done == std::vector<bool>{true}) {
+            EXPECT_EQ(last, 1.0);
+        }
+        EXPECT_TRUE(tween.expired());
+        EXPECT_TRUE(heldByCallbacks.expired());
+    }
 }
 
 TEST_F(ViewAnimationTest, CurvesDelayAndSpring) {
