@@ -65,7 +65,9 @@ struct CollageResumeLoad {
     void finish() {
         if (finished) return;
         finished = true;
-        if (onFinished) onFinished();
+        auto done = std::move(onFinished);
+        onFinished = nullptr;
+        if (done) done();
     }
 };
 
@@ -156,7 +158,12 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
     auto self = std::static_pointer_cast<CollageRouter>(shared_from_this());
     const long replace = RoutingInfo::replaceNumberOr(info, 0);
     std::weak_ptr<ui::ViewController> weakPresenting = presenting;
-    load->onFinished = [self, load, project, hud, weakPresenting, replace] {
+    // The load calls this itself, so it holds the load weakly: the photo requests and the
+    // timeout own the load, and the load's own callback is no cycle.
+    std::weak_ptr<CollageResumeLoad> weakLoad = load;
+    load->onFinished = [self, weakLoad, project, hud, weakPresenting, replace] {
+        auto load = weakLoad.lock();
+        if (!load) return;
         auto doc = COLDataController::shared();
         doc->removeAllMediaProperty();
         const ImagePtr placeholder = ImageEffects::vrn_imageWithName(kMissingImageName, fnd::Bundle::main());

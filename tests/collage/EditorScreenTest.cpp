@@ -8,6 +8,7 @@
 #include "collage/LayoutCollectionView.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
+#include "platform/ui/ProgressHUD.h"
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
@@ -733,6 +734,9 @@ TEST_F(CollageResume, AllPhotosPresentPushesAtOnceWithTheirOrientation) {
     auto info = RoutingInfo::create();
     info->setValue(0LL, RoutingInfo::kReplaceNumber);
     std::make_shared<CollageRouter>()->routingViewController(home, info);
+    // The progress shown while the photos load is let go once they are in.
+    std::weak_ptr<platform::ui::ProgressHUD> hud = platform::ui::ProgressHUD::HUDForView(home->view().get());
+    EXPECT_FALSE(hud.expired());
     for (int i = 0; i < 20; ++i) {
         platform::foundation::dispatch::settle();
         advance(0.1);
@@ -740,6 +744,7 @@ TEST_F(CollageResume, AllPhotosPresentPushesAtOnceWithTheirOrientation) {
     ASSERT_TRUE(resumedEditor());
     EXPECT_EQ(resumedEditor()->collageProject(), project);
     EXPECT_FALSE(home->presentedViewController());
+    EXPECT_TRUE(hud.expired());
     auto doc = COLDataController::shared();
     ASSERT_EQ(doc->getMediaPropertyCount(), 3);
     EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
