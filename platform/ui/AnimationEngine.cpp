@@ -473,6 +473,18 @@ void AnimationEngine::reset() {
         ids.push_back(id);
     for (int id : ids)
         finishGroup(id, false);
+    // Completions may have started new animations: those are dropped without running, and
+    // their views take touches again (their tracks go with m_tracks below, so a group kept
+    // here would point at views it can no longer hear are destroyed).
+    auto started = std::move(m_groups);
+    m_groups.clear();
+    for (auto& [id, g] : started) {
+        if (g->endTimer) g->endTimer->invalidate();
+        for (View* v : g->blocking)
+            if (v->m_blockingAnimations > 0) v->m_blockingAnimations--;
+    }
+    for (auto& [id, g] : started)
+        AnimationTransaction::release(g->ticket);
     std::vector<View*> views;
     for (auto& [v, _] : m_layer)
         views.push_back(const_cast<View*>(v));

@@ -77,6 +77,26 @@ TEST_F(ViewAnimationTest, TweensLiveWhileTheLoopRunsThemAndNoLonger) {
     }
 }
 
+// Dropping every animation also drops the ones their completions start: the view takes
+// touches again and may go away without the engine touching it later.
+TEST_F(ViewAnimationTest, ResetAlsoDropsAnimationsStartedByCompletions) {
+    auto v = View::create(Rect(0, 0, 100, 100));
+    int chained = 0;
+    View::animateWithDuration(
+        1.0, [&] { v->setAlpha(0.5); },
+        [&](bool) {
+            ++chained;
+            View::animateWithDuration(1.0, [&] { v->setAlpha(1); });
+        });
+    AnimationEngine::shared().reset();
+    EXPECT_EQ(chained, 1);
+    EXPECT_FALSE(AnimationEngine::shared().isAnimating(v.get()));
+    EXPECT_EQ(v->hitTest({50, 50}, nullptr), v) << "no animation left blocks its touches";
+    v.reset();
+    AnimationEngine::shared().reset();
+    advance(2);
+}
+
 TEST_F(ViewAnimationTest, CurvesDelayAndSpring) {
     auto v = View::create(Rect(0, 0, 10, 10));
     View::animateWithDuration(1.0, 0.5, AnimationOptionCurveEaseIn, [&] { v->setCenter({105, 5}); });
