@@ -17,7 +17,9 @@ using namespace platform::foundation;
 
 struct RemoteConfig::PendingFetch {
     FetchCompletion completion;
-    std::shared_ptr<Timer> timeout;
+    // The timeout's callback owns the fetch until it fires or is stopped; the fetch only
+    // points back at it, so a run loop that drops its work frees both.
+    std::weak_ptr<Timer> timeout;
     bool finished = false; // main thread only
 };
 
@@ -192,7 +194,7 @@ void RemoteConfig::fetchWithExpiration(double expiration, FetchCompletion comple
 void RemoteConfig::finishFetch(const std::shared_ptr<PendingFetch>& pending, RemoteConfigFetchResult result) {
     if (pending->finished) return; // a late or second answer after the timeout
     pending->finished = true;
-    if (pending->timeout) pending->timeout->invalidate();
+    if (auto timer = pending->timeout.lock()) timer->invalidate();
 
     std::optional<ServiceError> error;
     RemoteConfigFetchStatus status;

@@ -151,6 +151,20 @@ TEST_F(RemoteConfigTest, AFetchThatNeverAnswersFailsOnlyAtTheTimeout) {
     EXPECT_EQ(answer.error->code, RemoteConfig::kErrorTimedOut);
 }
 
+// A fetch waiting for its timeout is owned by the run loop alone: a loop that drops its
+// pending work (as at shutdown) frees the fetch and what its completion holds.
+TEST_F(RemoteConfigTest, AWaitingFetchGoesWithTheRunLoopsWork) {
+    auto client = makeClient();
+    client->setFetcher(RemoteConfig::neverAnswering());
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> heldByCompletion = held;
+    client->fetchWithExpiration(0, [held](RemoteConfigFetchStatus, std::optional<ServiceError>) {});
+    held.reset();
+    EXPECT_FALSE(heldByCompletion.expired()) << "the fetch waits for its timeout";
+    RunLoop::main().reset();
+    EXPECT_TRUE(heldByCompletion.expired());
+}
+
 TEST_F(RemoteConfigTest, AnAnswerAfterTheTimeoutIsIgnoredAndTheCompletionRunsOnce) {
     auto client = makeClient();
     auto settings = client->configSettings();
