@@ -171,6 +171,34 @@ TEST_F(ControllerTest, CustomAnimatorRunsOnTheClockAndMayCancel) {
     EXPECT_FALSE(a->view()->superview());
 }
 
+// A screen that was popped or dismissed with an animation is freed, views and all, once
+// its caller lets go: nothing in the transitions keeps it.
+TEST_F(ControllerTest, APoppedOrDismissedScreenIsFreedWithItsViews) {
+    auto a = screen("A");
+    auto nav = showNav(a);
+    std::weak_ptr<ViewController> pushed, presented;
+    std::weak_ptr<View> pushedView, presentedView;
+    {
+        auto b = screen("B");
+        nav->pushViewController(b, true);
+        RunLoop::main().advance(NavigationController::kTransitionDuration + 0.05);
+        pushed = b;
+        pushedView = b->view();
+        nav->popViewController(true);
+        auto m = screen("M");
+        a->presentViewController(m, true);
+        RunLoop::main().advance(ViewController::kModalTransitionDuration + 0.05);
+        presented = m;
+        presentedView = m->view();
+        m->dismissViewController(true);
+    }
+    RunLoop::main().advance(1);
+    EXPECT_TRUE(pushed.expired());
+    EXPECT_TRUE(pushedView.expired());
+    EXPECT_TRUE(presented.expired());
+    EXPECT_TRUE(presentedView.expired());
+}
+
 TEST_F(ControllerTest, ModalPresentationAndDismissal) {
     auto a = screen("A"), m = screen("M");
     auto nav = showNav(a);
