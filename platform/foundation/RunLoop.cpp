@@ -252,9 +252,17 @@ double RunLoop::timeUntilNextEventLocked() const {
 }
 
 void RunLoop::reset() {
-    std::lock_guard lock(m_mutex);
-    m_items = {};
-    m_stop = false;
+    // The dropped work is destroyed outside the lock: what its callbacks own may post or
+    // schedule work as it goes (that work is dropped too).
+    for (int round = 0; round < 8; ++round) {
+        std::priority_queue<Item, std::vector<Item>, Later> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = false;
+            if (m_items.empty()) return;
+            dropped.swap(m_items);
+        }
+    }
 }
 
 } // namespace platform::foundation
