@@ -332,8 +332,7 @@ void TNCanvasViewGL::renderBlendedOutput() {
     region.unite(m_strokeRect);
     glEnable(GL_SCISSOR_TEST);
     glScissor(region.x0, region.y0, std::max(0, region.x1 - region.x0), std::max(0, region.y1 - region.y0));
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The full-area pass below writes every pixel of the region with blending off: no clear.
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, originalTexture.textureId());
     glUniform1i(sm.blendUniform_originalTexture, 3);
@@ -421,8 +420,12 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
         m_screenTexture = 0; // the screen may no longer match either working texture
     if (mode == 0 && !toScreen && !presentBuffer && blitBetweenCanvasTextures(texture, frameBuffer)) return;
     if (toScreen) glViewport(0, 0, glLayer()->storageWidth(), glLayer()->storageHeight());
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The pass writes every pixel of the viewport with blending off, so clearing first would
+    // only add a full-size write; a viewport smaller than the target still gets the clear.
+    if (!viewportCoversTarget(frameBuffer)) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -437,6 +440,30 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
         glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
         _context->presentRenderbuffer();
     }
+}
+
+bool TNCanvasViewGL::viewportCoversTarget(std::uint32_t frameBuffer) const {
+    int width = 0, height = 0;
+    if (frameBuffer == _frameBuffer.get()) {
+        width = glLayer()->storageWidth();
+        height = glLayer()->storageHeight();
+    } else {
+        auto sized = [&](const OwnedTextureBuffer& owned) {
+            if (owned.hasFrameBuffer() && owned.frameBufferId() == frameBuffer) {
+                width = owned.info().width;
+                height = owned.info().height;
+            }
+        };
+        for (const OwnedTextureBuffer* owned : {&currentTexture0, &currentTexture1, &brushDrawnTexture})
+            sized(*owned);
+        for (const auto& slot : undoTextureBuffers)
+            sized(slot);
+    }
+    if (width <= 0 || height <= 0) return false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return viewport[0] <= 0 && viewport[1] <= 0 && viewport[0] + viewport[2] >= width &&
+           viewport[1] + viewport[3] >= height;
 }
 
 void TNCanvasViewGL::fixMaskTexture(std::uint32_t texture, std::uint32_t frameBuffer) {
