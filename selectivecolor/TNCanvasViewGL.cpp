@@ -364,8 +364,12 @@ void TNCanvasViewGL::renderBlendedOutput() {
         const int y1 = std::min(glLayer()->storageHeight(), static_cast<int>(std::ceil(region.y1 * sy)) + 2);
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-        renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), true);
+        renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), false);
         glDisable(GL_SCISSOR_TEST);
+        // Only that box of the screen changed: only it is read back for the view.
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
+        _context->presentRenderbuffer(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     } else {
         renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), true);
     }

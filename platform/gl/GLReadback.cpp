@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -80,6 +81,42 @@ graphics::ImagePtr GLReadback::readBoundFramebuffer(int width, int height, doubl
         std::memcpy(lower, spare.data(), rowBytes);
     }
     return graphics::Image::adopt(width, height, std::move(pixels), scale);
+}
+
+graphics::ImagePtr GLReadback::readBoundFramebufferChanges(const graphics::ImagePtr& previous, int x, int y,
+                                                           int width, int height, GLAlphaFormat stored) {
+    if (!previous) return nullptr;
+    const int fullWidth = previous->pixelWidth(), fullHeight = previous->pixelHeight();
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(fullWidth, x + std::max(0, width)),
+              y1 = std::min(fullHeight, y + std::max(0, height));
+    auto pixels = graphics::Image::allocatePixels(fullWidth, fullHeight);
+    if (!pixels) return nullptr;
+    std::memcpy(pixels.get(), previous->data(), previous->byteCount());
+    if (x1 > x0 && y1 > y0) {
+        const int w = x1 - x0, h = y1 - y0;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        GLint alignment = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+            foundation::log::logf(foundation::log::Level::Error,
+                                  "Reading the framebuffer failed: GL error 0x%x", error);
+            return nullptr;
+        }
+        // GL row y0 + r is the picture's row fullHeight - 1 - (y0 + r).
+        const std::size_t rowBytes = static_cast<std::size_t>(fullWidth) * 4;
+        for (int r = 0; r < h; ++r)
+            readbackConvertRow(rgba.data() + static_cast<std::size_t>(r) * w * 4,
+                               pixels.get() + static_cast<std::size_t>(fullHeight - 1 - (y0 + r)) * rowBytes +
+                                   static_cast<std::size_t>(x0) * 4,
+                               w, stored);
+    }
+    return graphics::Image::adopt(fullWidth, fullHeight, std::move(pixels), previous->scale());
 }
 
 graphics::ImagePtr GLReadback::readFramebuffer(GLuint framebuffer, int width, int height, double scale,
