@@ -8,9 +8,7 @@
 
 #include <EGL/egl.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -77,23 +75,26 @@ std::size_t filterTargetBytes(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
-// Whether every pixel of `count` BGRA (or RGBA) pixels has alpha 255: the pixels ANDed as
-// words, which a compiler turns into a few vector instructions per cache line.
-bool filterPixelsAreOpaque(const std::uint8_t* pixels, std::size_t count) {
-    std::uint32_t all = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t word;
-        std::memcpy(&word, pixels + i * 4, 4);
-        all &= word;
-    }
-    return (all >> 24) == 0xFFu;
-}
-
-// Rows moved at a time between an image and a full-size texture: a band small enough to
-// stay in a core's cache, so checking its alpha costs no second trip to memory.
-int filterBandRows(int width) {
-    constexpr std::size_t kBandBytes = 256u << 10;
-    return std::max(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(std::max(width, 1)) * 4)));
+// Whether every pixel of `image` is opaque, the rows scanned on all threads (a full-size
+// photo is tens of megabytes).
+bool filterImageIsOpaque(const graphics::Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const std::uint8_t* base = image.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    std::atomic<bool> opaque{true};
+    graphics::ImageUtils::parallelRows(
+        h,
+        [&](int y0, int y1) {
+            std::uint8_t all = 0xFF;
+            for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
+                const std::uint8_t* row = base + static_cast<std::size_t>(y) * rowBytes;
+                for (std::size_t i = 3; i < rowBytes; i += 4)
+                    all &= row[i];
+                if (all != 0xFF) opaque.store(false, std::memory_order_relaxed);
+            }
+        },
+        64);
+    return opaque.load();
 }
 
 } // namespace
@@ -561,6 +562,10 @@ std::shared_ptr<FilterFramebuffer> FilterContext::uploadImage(const graphics::Im
         return textureFrame(
             GLTexture::fromImage(upright, w, h, GLAlphaFormat::Unpremultiplied, GLRowOrder::TopDown),
             GL_RGBA);
+    // Premultiplied and straight colour are the same bytes where every pixel is opaque.
+    std::vector<std::uint8_t> straight;
+    if (!filterImageIsOpaque(*upright)) straight = graphics::ImageUtils::unpremultipliedBGRA(*upright);
+    const void* pixels = straight.empty() ? static_cast<const void*>(upright->data()) : straight.data();
     GLTexture texture;
     for (auto it = m_sourceTextures.rbegin(); it != m_sourceTextures.rend(); ++it)
         if (it->width() == w && it->height() == h) {
@@ -568,31 +573,15 @@ std::shared_ptr<FilterFramebuffer> FilterContext::uploadImage(const graphics::Im
             m_sourceTextures.erase(std::next(it).base());
             break;
         }
-    if (!texture.isValid()) {
+    if (texture.isValid()) {
+        glBindTexture(GL_TEXTURE_2D, texture.name());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+    } else {
         GLTextureParameters parameters;
         parameters.format = GL_BGRA_EXT;
-        texture = GLTexture::fromPixels(w, h, nullptr, GL_UNSIGNED_BYTE, parameters);
+        texture = GLTexture::fromPixels(w, h, pixels, GL_UNSIGNED_BYTE, parameters);
         if (!texture.isValid()) return nullptr;
-    }
-    glBindTexture(GL_TEXTURE_2D, texture.name());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // Premultiplied and straight colour are the same bytes where every pixel is opaque: the
-    // stored bytes go up a band at a time, each band's alpha checked just before it is copied
-    // (while it is in cache). A pixel that is not opaque sends the whole image up again as
-    // straight colour.
-    const std::uint8_t* bytes = upright->data();
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    const int band = filterBandRows(w);
-    bool opaque = true;
-    for (int y = 0; y < h && opaque; y += band) {
-        const int rows = std::min(band, h - y);
-        const std::uint8_t* first = bytes + static_cast<std::size_t>(y) * rowBytes;
-        opaque = filterPixelsAreOpaque(first, static_cast<std::size_t>(rows) * w);
-        if (opaque) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE, first);
-    }
-    if (!opaque) {
-        const std::vector<std::uint8_t> straight = graphics::ImageUtils::unpremultipliedBGRA(*upright);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, straight.data());
     }
     return std::shared_ptr<FilterFramebuffer>(new FilterFramebuffer(std::move(texture), GL_BGRA_EXT),
                                               [this](FilterFramebuffer* f) { recycleSource(f); });
@@ -643,22 +632,14 @@ graphics::ImagePtr FilterContext::readImage(const FilterFramebuffer& frame) {
     auto pixels = graphics::Image::allocatePixels(w, h);
     const bool bgra = frame.format() == GL_BGRA_EXT;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    std::uint8_t* px = pixels.get();
-    // A read in the frame's own texel order is a plain copy. It goes a band at a time, each
-    // band's alpha checked while the band is in cache.
-    const int band = filterBandRows(w);
-    bool opaque = true;
-    for (int y = 0; y < h; y += band) {
-        const int rows = std::min(band, h - y);
-        std::uint8_t* first = px + static_cast<std::size_t>(y) * w * 4;
-        glReadPixels(0, y, w, rows, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, first);
-        if (opaque) opaque = filterPixelsAreOpaque(first, static_cast<std::size_t>(rows) * w);
-    }
+    // A read in the frame's own texel order is a plain copy.
+    glReadPixels(0, 0, w, h, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
     filterEndReading(temporary);
+    std::uint8_t* px = pixels.get();
     if (bgra) {
         // Straight BGRA, top row first: only pixels that are not opaque change.
         auto image = graphics::Image::adopt(w, h, std::move(pixels));
-        if (!opaque)
+        if (!filterImageIsOpaque(*image))
             graphics::ImageUtils::parallelRows(h, [px, w](int y0, int y1) {
                 graphics::ImageUtils::premultiplyInPlace(px + static_cast<std::size_t>(y0) * w * 4,
                                                          static_cast<std::size_t>(y1 - y0) * w);

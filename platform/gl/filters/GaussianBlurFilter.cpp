@@ -12,8 +12,6 @@ namespace {
 constexpr double kBlurMinReducedSigma = 4.0;
 constexpr int kBlurMaxFactor = 32;
 constexpr int kBlurMaxTaps = 32;
-// The factor of the first of two reduction steps (see render).
-constexpr int kBlurFirstStep = 4;
 // Beyond this the largest reduction no longer keeps the reduced kernel within the taps.
 constexpr double kBlurMaxSigma = 255.0;
 
@@ -50,22 +48,6 @@ FilterProgram& GaussianBlurFilter::reduceProgram(int halfFactor) {
         slot = &FilterContext::shared().program("gaussianReduce",
                                                 "#define HALF_FACTOR " + std::to_string(halfFactor) + "\n");
     return *slot;
-}
-
-bool GaussianBlurFilter::reducePass(const FilterFramebuffer& source, const FilterFramebuffer& target,
-                                    int factor, int margin) {
-    FilterProgram& reduce = reduceProgram(factor / 2);
-    if (!reduce.isValid()) return false;
-    target.bind();
-    reduce.use();
-    FilterContext::bindTexture(0, source.texture(), false);
-    glUniform1i(reduce.uniformLocation("sourceImage"), 0);
-    glUniform1f(reduce.uniformLocation("factor"), static_cast<float>(factor));
-    glUniform1f(reduce.uniformLocation("margin"), static_cast<float>(margin));
-    glUniform2f(reduce.uniformLocation("sourceTexel"), 1.0f / static_cast<float>(source.width()),
-                1.0f / static_cast<float>(source.height()));
-    FilterContext::drawQuad(reduce);
-    return true;
 }
 
 void GaussianBlurFilter::tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target,
@@ -119,25 +101,23 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
         separable(source, *output, sigma);
         return {output, input.renderScale, {}, nullptr};
     }
+    FilterProgram& reduce = reduceProgram(f / 2);
+    if (!reduce.isValid()) return {};
     const int margin = 1;
     const int rw = (w + f - 1) / f + 2 * margin, rh = (h + f - 1) / f + 2 * margin;
     auto reduced = context.framebuffer(rw, rh);
     auto blurred = context.framebuffer(rw, rh);
     if (!reduced || !blurred) return {};
-    // A large factor reduces in two steps, first by kBlurFirstStep at (nearly) full
-    // parallelism, then by the rest: a software driver shares a pass out by 64 x 64 tiles,
-    // and a one-step reduction to a few tiles would read the whole frame on a few threads.
-    // Each step is the mean of whole blocks, so the two give the same means (the first
-    // step's levels rounded once); the intermediate covers the margin too.
-    if (f > kBlurFirstStep) {
-        const int rest = f / kBlurFirstStep;
-        auto intermediate = context.framebuffer(rw * rest, rh * rest);
-        if (!intermediate) return {};
-        if (!reducePass(source, *intermediate, kBlurFirstStep, margin * rest)) return {};
-        if (!reducePass(*intermediate, *reduced, rest, 0)) return {};
-    } else if (!reducePass(source, *reduced, f, margin)) {
-        return {};
-    }
+
+    reduced->bind();
+    reduce.use();
+    FilterContext::bindTexture(0, source.texture(), false);
+    glUniform1i(reduce.uniformLocation("sourceImage"), 0);
+    glUniform1f(reduce.uniformLocation("factor"), static_cast<float>(f));
+    glUniform1f(reduce.uniformLocation("margin"), static_cast<float>(margin));
+    glUniform2f(reduce.uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
+                1.0f / static_cast<float>(h));
+    FilterContext::drawQuad(reduce);
 
     const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - f * f / 4.0)) / f;
     separable(*reduced, *blurred, reducedSigma);

@@ -39,9 +39,6 @@ private:
     // reduction by half its factor, each with loops of fixed length.
     FilterProgram& tapProgram(int count);
     FilterProgram& reduceProgram(int halfFactor);
-    // Draws into `target` the box reduction of `source` by `factor` (even), with `margin`
-    // target pixels of the edge-replicated source around it; false when it cannot draw.
-    bool reducePass(const FilterFramebuffer& source, const FilterFramebuffer& target, int factor, int margin);
 
     std::atomic<double> m_radius{0.0};
     FilterProgram* m_taps[33] = {};

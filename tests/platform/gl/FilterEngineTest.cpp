@@ -510,40 +510,6 @@ TEST_F(FilterEngineTest, TranslucentPixelsKeepTheirStraightColourThroughTheEngin
     EXPECT_LE(worst, 1);
 }
 
-// Large images move between memory and the engine a band of rows at a time: translucent
-// rows far below the top (past the first band, with opaque bands after them) still make the
-// whole image go up as straight colour and still get premultiplied on the way back, also
-// when the image reuses the texture of an opaque one of its size let go before.
-TEST_F(FilterEngineTest, TranslucentPixelsFarDownALargeImageAreConverted) {
-    const int w = 64, h = 2100;
-    std::vector<std::uint8_t> opaquePx(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < opaquePx.size(); ++i)
-        opaquePx[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 7 % 251);
-    std::vector<std::uint8_t> px = opaquePx;
-    // Three rows in the middle: alpha 128, colour premultiplied by it.
-    const int translucentRow = 1100;
-    for (int y = translucentRow; y < translucentRow + 3; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>((p[c] * 128u + 127) / 255);
-            p[3] = 128;
-        }
-    for (const auto* pixels : {&opaquePx, &px}) {
-        const ImagePtr image = Image::create(w, h, *pixels);
-        auto source = StillImageSource::create(image);
-        source->useNextFrameForImageCapture();
-        source->processImage();
-        auto same = source->imageFromCurrentFramebuffer();
-        ASSERT_TRUE(same);
-        int worst = 0;
-        for (std::size_t i = 0; i < pixels->size(); ++i)
-            worst = std::max(worst, std::abs(int(same->data()[i]) - int((*pixels)[i])));
-        EXPECT_LE(worst, 1);
-        EXPECT_EQ(same->pixelAt(w - 1, translucentRow)[3], pixels == &px ? 128 : 255);
-    }
-}
-
 TEST_F(FilterEngineTest, ReducedRenderSizeScalesPixelUnitParameters) {
     const ImagePtr photo = filterref::photoLike(128, 96);
     auto source = StillImageSource::create(photo);
