@@ -1,8 +1,11 @@
 #pragma once
 // A file written in pieces that appears whole or not at all: the bytes go to a temporary file
-// beside the destination as they come (each piece's write-back to the disk started at once, so
-// the disk works while the caller still produces the rest), and commit() flushes it, renames
-// it over the destination and flushes the folder. Until commit() the destination keeps its
+// beside the destination as they come, and commit() flushes it, renames it over the
+// destination and flushes the folder. Write-back is left to commit's flush, which hands the
+// file system the whole file at once: writing it back piece by piece as it came (to overlap
+// the disk with the producer) left it in several extents, and freeing a fragmented file when
+// the next save replaced it (with its discards) cost the rename several times what the early
+// write-back saved the flush. Until commit() the destination keeps its
 // previous content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
 // behind. A replaced file keeps its permissions; a new one gets 0644.
 //
