@@ -21,8 +21,9 @@ typedef float CompositorPixel __attribute__((vector_size(16)));
 typedef int CompositorInts __attribute__((vector_size(16)));
 
 // The row loops below are plain float loops the compiler widens; on processors that have
-// them they run on the wider vector units (picked once at load time).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// them they run on the wider vector units (picked once at load time). Not under
+// ThreadSanitizer: the picker runs while the program loads, before the sanitizer is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define COMPOSITOR_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define COMPOSITOR_ROW_CLONES
