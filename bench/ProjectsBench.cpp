@@ -26,6 +26,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -369,6 +370,63 @@ const bool g_saveTapCasesRegistered = [] {
     registerSaveTapCase("project_save_selective_colour", SaveTapOurs, true);
     registerSaveTapCase("project_first_save_selective_colour", FirstSaveTapOurs, false);
     registerSaveTapCase("project_save_unchanged_selective_colour", SaveTapUnchangedOurs, false);
+    return true;
+}();
+
+// Replacing one file durably as the save does (the edited PNG's bytes handed on in bands of
+// 256 KB, flushed, renamed over the previous file, folder flushed), against the same with each
+// band's write-back started as it comes. Per-band write-back leaves the file in several extents,
+// which the next replace pays for when it frees the file.
+constexpr std::size_t kReplaceBand = 256 * 1024;
+
+void AtomicReplaceOurs(benchmark::State& state) {
+    Sandbox sandbox;
+    const auto bytes = encodedSaveFiles().front().second;
+    const fs::path path = foundation::Sandbox::documents() / "replaced.png";
+    for (auto _ : state) {
+        foundation::AtomicFileWriter file(path);
+        for (std::size_t at = 0; at < bytes.size(); at += kReplaceBand)
+            file.append(bytes.data() + at, std::min(kReplaceBand, bytes.size() - at));
+        if (!file.commit()) state.SkipWithError(file.error().c_str());
+    }
+    state.counters["threads"] = 1;
+}
+
+void AtomicReplaceWrittenBackPerBand(benchmark::State& state) {
+    Sandbox sandbox;
+    const auto bytes = encodedSaveFiles().front().second;
+    const fs::path folder = foundation::Sandbox::documents();
+    const std::string path = (folder / "replaced.png").string();
+    for (auto _ : state) {
+        std::string temp = (folder / ".replaced.png.XXXXXX").string();
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        bool ok = fd >= 0;
+        for (std::size_t at = 0; ok && at < bytes.size(); at += kReplaceBand) {
+            const std::size_t n = std::min(kReplaceBand, bytes.size() - at);
+            ok = ::write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n);
+            ::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0) ::close(dir);
+        if (!ok) state.SkipWithError("the file could not be replaced");
+    }
+    state.counters["threads"] = 1;
+}
+
+const bool g_atomicReplaceCasesRegistered = [] {
+    using Case = std::pair<const char*, void (*)(benchmark::State&)>;
+    for (const Case& c : {Case{"ours", AtomicReplaceOurs},
+                          Case{"peer-written-back-per-band", AtomicReplaceWrittenBackPerBand}})
+        benchmark::RegisterBenchmark((std::string("atomic_file_replace/edited-png/") + c.first).c_str(),
+                                     c.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     return true;
 }();
 
