@@ -1,5 +1,6 @@
 #include "selectivecolor/TNEditingViewController.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tintora {
 
@@ -50,6 +54,11 @@ TNEditingViewController::~TNEditingViewController() {
     colorImage.reset();
     originalColorImage.reset();
     restoreImage.reset();
+#if defined(__GLIBC__)
+    // The closed editor's photo-sized buffers are free now but their pages stay with the
+    // process until the allocator hands them back.
+    platform::foundation::dispatch::main().async([] { malloc_trim(0); });
+#endif
 }
 
 std::shared_ptr<TNEditingViewController> TNEditingViewController::self() {
