@@ -1,14 +1,16 @@
 #include "platform/gl/filters/ExposureFilter.h"
 
+#include <cmath>
+
 namespace platform::gl {
 
 ExposureFilter::ExposureFilter() : ShaderFilter("exposure") {
-    setFloatUniform("exposure", m_value);
+    setExposure(m_value);
 }
 
 void ExposureFilter::setExposure(float value) {
     m_value = value;
-    setFloatUniform("exposure", value);
+    setFloatUniform("exposureFactor", std::exp2(value));
 }
 
 bool ExposureFilter::passesThrough(const FilterFrame&) const {

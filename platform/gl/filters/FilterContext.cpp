@@ -456,15 +456,17 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     // Samplers default to low precision in a fragment shader, and a driver may then compute
     // a texel read and the arithmetic on it in half floats (a few hundredths of a level off,
     // a tenth or more after a lookup): every filter shader asks for high-precision samplers.
-    // The input is 8-bit levels, snapped back to them all the same.
+    // The input is 8-bit levels, snapped back to them all the same (by the reciprocal: a
+    // software driver divides every channel of every pixel where it is asked to divide).
     if (enlarged)
-        source += "uniform vec2 sourceCoordinateScale;\nuniform vec2 sourceCoordinateOffset;\n"
-                  "void main() {\n"
-                  "    vec2 sourceCoordinate = texCoord * sourceCoordinateScale + sourceCoordinateOffset;\n"
-                  "    vec4 c = floor(texture2D(sourceImage, sourceCoordinate) * 255.0 + 0.5) / 255.0;\n";
+        source +=
+            "uniform vec2 sourceCoordinateScale;\nuniform vec2 sourceCoordinateOffset;\n"
+            "void main() {\n"
+            "    vec2 sourceCoordinate = texCoord * sourceCoordinateScale + sourceCoordinateOffset;\n"
+            "    vec4 c = floor(texture2D(sourceImage, sourceCoordinate) * 255.0 + 0.5) * (1.0 / 255.0);\n";
     else
         source += "void main() {\n"
-                  "    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) / 255.0;\n";
+                  "    vec4 c = floor(texture2D(sourceImage, texCoord) * 255.0 + 0.5) * (1.0 / 255.0);\n";
     source += calls + "    gl_FragColor = c;\n}\n";
     slot = std::make_unique<FilterProgram>(
         complete ? GLProgram::fromSource(kFilterVertexSource, source, label) : GLProgram{});

@@ -3,18 +3,18 @@
 namespace platform::gl {
 
 HighlightShadowFilter::HighlightShadowFilter() : ShaderFilter("highlightShadow") {
-    setFloatUniform("shadows", 0.0f);
-    setFloatUniform("highlights", 1.0f);
+    setShadows(m_shadows);
+    setHighlights(m_highlights);
 }
 
 void HighlightShadowFilter::setShadows(float value) {
     m_shadows = value;
-    setFloatUniform("shadows", value);
+    setFloatUniform("shadowExponent", 1.0f / (value + 1.0f));
 }
 
 void HighlightShadowFilter::setHighlights(float value) {
     m_highlights = value;
-    setFloatUniform("highlights", value);
+    setFloatUniform("highlightExponent", 1.0f / (2.0f - value));
 }
 
 bool HighlightShadowFilter::passesThrough(const FilterFrame&) const {

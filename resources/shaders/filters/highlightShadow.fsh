@@ -3,13 +3,14 @@
 //   hi = clamp(1 - ((1-L)^(1/(2-H)) - 0.8 (1-L)^(2/(2-H))) - L, -1, 0)
 //   rgb' = (L + sh + hi) * rgb / L
 // Alpha kept. L = 0 (black) stays black instead of dividing by zero. S = 0 and H = 1 change
-// nothing.
+// nothing. The exponents 1/(S+1) and 1/(2-H) are the uniforms `shadowExponent` and
+// `highlightExponent`, worked out once per change instead of once per pixel.
 precision highp float;
 precision highp sampler2D;
 varying vec2 texCoord;
 uniform sampler2D sourceImage;
-uniform float shadows;
-uniform float highlights;
+uniform float shadowExponent;
+uniform float highlightExponent;
 
 vec4 filterPixel(vec4 c) {
     float luminance = dot(c.rgb, vec3(0.3));
@@ -17,9 +18,9 @@ vec4 filterPixel(vec4 c) {
         return vec4(0.0, 0.0, 0.0, c.a);
     }
     // x^(2/k) is the square of x^(1/k): two powers a pixel instead of four.
-    float shadowPower = pow(luminance, 1.0 / (shadows + 1.0));
+    float shadowPower = pow(luminance, shadowExponent);
     float shadow = clamp(shadowPower - 0.76 * shadowPower * shadowPower - luminance, 0.0, 1.0);
-    float highlightPower = pow(max(1.0 - luminance, 0.0), 1.0 / (2.0 - highlights));
+    float highlightPower = pow(max(1.0 - luminance, 0.0), highlightExponent);
     float highlight =
         clamp(1.0 - (highlightPower - 0.8 * highlightPower * highlightPower) - luminance, -1.0, 0.0);
     return vec4((luminance + shadow + highlight) * c.rgb / luminance, c.a);
