@@ -105,9 +105,6 @@ TextureBufferInfo ShaderManager::textureFromUIImage(const platform::graphics::Im
     const int width = std::isfinite(size.width) ? static_cast<int>(size.width) : 0;
     const int height = std::isfinite(size.height) ? static_cast<int>(size.height) : 0;
     if (!image || width <= 0 || height <= 0) return {};
-    const auto rgba = GLTexture::rgbaPixels(image, width, height, platform::gl::GLAlphaFormat::Premultiplied,
-                                            platform::gl::GLRowOrder::BottomUp);
-    if (rgba.empty()) return {};
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -115,8 +112,11 @@ TextureBufferInfo ShaderManager::textureFromUIImage(const platform::graphics::Im
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (!GLTexture::uploadImage(image, width, height, platform::gl::GLAlphaFormat::Premultiplied,
+                                platform::gl::GLRowOrder::BottomUp)) {
+        glDeleteTextures(1, &texture);
+        return {};
+    }
     return {texture, TextureBufferInfo::kNoFrameBuffer, width, height};
 }
 

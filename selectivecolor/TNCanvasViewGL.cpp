@@ -332,8 +332,7 @@ void TNCanvasViewGL::renderBlendedOutput() {
     region.unite(m_strokeRect);
     glEnable(GL_SCISSOR_TEST);
     glScissor(region.x0, region.y0, std::max(0, region.x1 - region.x0), std::max(0, region.y1 - region.y0));
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The full-area pass below writes every pixel of the region with blending off: no clear.
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, originalTexture.textureId());
     glUniform1i(sm.blendUniform_originalTexture, 3);
@@ -365,8 +364,12 @@ void TNCanvasViewGL::renderBlendedOutput() {
         const int y1 = std::min(glLayer()->storageHeight(), static_cast<int>(std::ceil(region.y1 * sy)) + 2);
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-        renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), true);
+        renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), false);
         glDisable(GL_SCISSOR_TEST);
+        // Only that box of the screen changed: only it is read back for the view.
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
+        _context->presentRenderbuffer(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     } else {
         renderingTexture(currentTexture1.textureId(), _frameBuffer.get(), true);
     }
@@ -421,8 +424,12 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
         m_screenTexture = 0; // the screen may no longer match either working texture
     if (mode == 0 && !toScreen && !presentBuffer && blitBetweenCanvasTextures(texture, frameBuffer)) return;
     if (toScreen) glViewport(0, 0, glLayer()->storageWidth(), glLayer()->storageHeight());
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The pass writes every pixel of the viewport with blending off, so clearing first would
+    // only add a full-size write; a viewport smaller than the target still gets the clear.
+    if (!viewportCoversTarget(frameBuffer)) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -437,6 +444,30 @@ void TNCanvasViewGL::renderingTexture(std::uint32_t texture, std::uint32_t frame
         glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
         _context->presentRenderbuffer();
     }
+}
+
+bool TNCanvasViewGL::viewportCoversTarget(std::uint32_t frameBuffer) const {
+    int width = 0, height = 0;
+    if (frameBuffer == _frameBuffer.get()) {
+        width = glLayer()->storageWidth();
+        height = glLayer()->storageHeight();
+    } else {
+        auto sized = [&](const OwnedTextureBuffer& owned) {
+            if (owned.hasFrameBuffer() && owned.frameBufferId() == frameBuffer) {
+                width = owned.info().width;
+                height = owned.info().height;
+            }
+        };
+        for (const OwnedTextureBuffer* owned : {&currentTexture0, &currentTexture1, &brushDrawnTexture})
+            sized(*owned);
+        for (const auto& slot : undoTextureBuffers)
+            sized(slot);
+    }
+    if (width <= 0 || height <= 0) return false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return viewport[0] <= 0 && viewport[1] <= 0 && viewport[0] + viewport[2] >= width &&
+           viewport[1] + viewport[3] >= height;
 }
 
 void TNCanvasViewGL::fixMaskTexture(std::uint32_t texture, std::uint32_t frameBuffer) {

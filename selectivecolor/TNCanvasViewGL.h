@@ -153,6 +153,9 @@ private:
 
     void makeCurrent() const;
     bool blitBetweenCanvasTextures(std::uint32_t texture, std::uint32_t frameBuffer);
+    // Whether the current viewport spans the whole of the canvas's target `frameBuffer`
+    // (false for a framebuffer the canvas does not know).
+    bool viewportCoversTarget(std::uint32_t frameBuffer) const;
     void clearFrameBuffer(std::uint32_t frameBuffer);
     void deleteOpenglTexturesAndBuffers();
     platform::graphics::Point glPoint(platform::graphics::Point viewPoint) const;

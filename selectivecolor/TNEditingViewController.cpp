@@ -233,10 +233,8 @@ ImagePtr TNEditingViewController::scaleAndRotateImage(const ImagePtr& image) {
     if (!image) return nullptr;
     auto upright = ImageUtils::drawUpright(image);
     if (!upright) return nullptr;
-    // One point per pixel: the canvas works in points = texels.
-    auto out = platform::graphics::Image::create(upright->pixelWidth(), upright->pixelHeight(),
-                                                 upright->pixels(), 1.0);
-    return out ? out : upright;
+    // One point per pixel: the canvas works in points = texels. The same pixels, not a copy.
+    return upright->scale() == 1.0 ? upright : upright->withScale(1.0);
 }
 
 // ---------------------------------------------------------------- appearance

@@ -157,6 +157,15 @@ bool GLContext::renderbufferStorageFromLayer(const std::shared_ptr<GLLayer>& lay
 }
 
 bool GLContext::presentRenderbuffer() {
+    return present(nullptr);
+}
+
+bool GLContext::presentRenderbuffer(int x, int y, int width, int height) {
+    const int changed[4] = {x, y, width, height};
+    return present(changed);
+}
+
+bool GLContext::present(const int* changed) {
     if (!isCurrent()) {
         log::error("presentRenderbuffer: the context is not current");
         return false;
@@ -187,7 +196,14 @@ bool GLContext::presentRenderbuffer() {
     graphics::ImagePtr image;
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
-        image = GLReadback::readBoundFramebuffer(width, height, layer->contentsScale());
+        const auto previous = layer->lastPresentedImage();
+        const bool retained = layer->drawableProperties().retainedBacking;
+        if (changed && retained && previous && previous->pixelWidth() == width &&
+            previous->pixelHeight() == height && previous->scale() == layer->contentsScale())
+            image = GLReadback::readBoundFramebufferChanges(previous, changed[0], changed[1], changed[2],
+                                                            changed[3]);
+        else
+            image = GLReadback::readBoundFramebuffer(width, height, layer->contentsScale());
         if (image && !layer->drawableProperties().retainedBacking) clearToTransparent();
     } else {
         log::logf(log::Level::Error, "presentRenderbuffer: incomplete framebuffer 0x%x", status);

@@ -62,6 +62,11 @@ public:
     // binding and clear state are left as they were. False (logged) when the bound
     // renderbuffer holds no layer's storage.
     bool presentRenderbuffer();
+    // The same, for a caller that knows that only the renderbuffer pixels in the rectangle
+    // (x, y, width, height; GL's bottom-left origin) changed since the last present: only they
+    // are read back, the rest of the picture comes from the last presented image. A full
+    // read when there is no such image of this size or the backing is not retained.
+    bool presentRenderbuffer(int x, int y, int width, int height);
 
     // The deletion scope of objects that belong to this context alone (framebuffers: contexts
     // do not share them). It does not keep the context alive; once the context is gone its
@@ -72,6 +77,7 @@ public:
     const std::shared_ptr<gpu::EglContext>& eglContext() const { return m_egl; }
 
 private:
+    bool present(const int* changed);
     GLContext() = default;
     GLRenderingAPI m_api = GLRenderingAPI::OpenGLES2;
     std::shared_ptr<GLShareGroup> m_sharegroup;

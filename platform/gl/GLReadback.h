@@ -17,6 +17,12 @@ public:
     // which is premultiplied on the way. nullptr for a non-positive size or a GL error.
     static graphics::ImagePtr readBoundFramebuffer(int width, int height, double scale = 1.0,
                                                    GLAlphaFormat stored = GLAlphaFormat::Premultiplied);
+    // `previous` (a picture of the whole bound framebuffer, as read before) with the pixels of
+    // the rectangle x, y, width x height (GL's bottom-left origin, clipped to the picture)
+    // read anew: the other pixels are copied, not read. nullptr for no picture or a GL error.
+    static graphics::ImagePtr
+    readBoundFramebufferChanges(const graphics::ImagePtr& previous, int x, int y, int width, int height,
+                                GLAlphaFormat stored = GLAlphaFormat::Premultiplied);
     // The same for `framebuffer`; the previous framebuffer binding is restored afterwards.
     static graphics::ImagePtr readFramebuffer(GLuint framebuffer, int width, int height, double scale = 1.0,
                                               GLAlphaFormat stored = GLAlphaFormat::Premultiplied);

@@ -4,6 +4,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/DrawingContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::gl {
@@ -47,18 +48,21 @@ std::shared_ptr<GLShareGroup> preflight(int width, int height) {
 
 } // namespace
 
-std::vector<std::uint8_t> GLTexture::rgbaPixels(const graphics::ImagePtr& image, int width, int height,
-                                                GLAlphaFormat alpha, GLRowOrder rows) {
-    if (!image || width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 28))
-        return {};
-    auto upright = uprightAtSize(image, width, height);
-    if (!upright) return {};
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+namespace {
+
+bool uploadSizeFits(const graphics::ImagePtr& image, int width, int height) {
+    return image && width > 0 && height > 0 && static_cast<long long>(width) * height <= (1LL << 28);
+}
+
+// Rows [y0, y1) of what an upload hands GL, into `out` (row y0 first, tightly packed).
+void convertUploadRows(const graphics::Image& upright, int y0, int y1, std::uint8_t* out, GLAlphaFormat alpha,
+                       GLRowOrder rows) {
+    const int width = upright.pixelWidth(), height = upright.pixelHeight();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const int srcRow = rows == GLRowOrder::BottomUp ? height - 1 - y : y;
-        const std::uint8_t* src = upright->data() + static_cast<std::size_t>(srcRow) * rowBytes;
-        std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * rowBytes;
+        const std::uint8_t* src = upright.data() + static_cast<std::size_t>(srcRow) * rowBytes;
+        std::uint8_t* dst = out + static_cast<std::size_t>(y - y0) * rowBytes;
         for (int x = 0; x < width; ++x, src += 4, dst += 4) {
             std::uint8_t b = src[0], g = src[1], r = src[2];
             const std::uint8_t a = src[3];
@@ -78,7 +82,47 @@ std::vector<std::uint8_t> GLTexture::rgbaPixels(const graphics::ImagePtr& image,
             dst[3] = a;
         }
     }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> GLTexture::rgbaPixels(const graphics::ImagePtr& image, int width, int height,
+                                                GLAlphaFormat alpha, GLRowOrder rows) {
+    if (!uploadSizeFits(image, width, height)) return {};
+    auto upright = uprightAtSize(image, width, height);
+    if (!upright) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+    convertUploadRows(*upright, 0, height, out.data(), alpha, rows);
     return out;
+}
+
+bool GLTexture::uploadImage(const graphics::ImagePtr& image, int width, int height, GLAlphaFormat alpha,
+                            GLRowOrder rows) {
+    if (!uploadSizeFits(image, width, height)) return false;
+    auto upright = uprightAtSize(image, width, height);
+    if (!upright) return false;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    // A band of about a quarter of a megabyte stays in the cache between converting it and
+    // handing it over.
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, (256u << 10) / rowBytes));
+    if (bandRows >= height) {
+        std::vector<std::uint8_t> all(rowBytes * static_cast<std::size_t>(height));
+        convertUploadRows(*upright, 0, height, all.data(), alpha, rows);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));
+        for (int y0 = 0; y0 < height; y0 += bandRows) {
+            const int y1 = std::min(height, y0 + bandRows);
+            convertUploadRows(*upright, y0, y1, band.data(), alpha, rows);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    return true;
 }
 
 void GLTexture::setParameters(GLuint texture, const GLTextureParameters& p) {
@@ -118,16 +162,18 @@ GLTexture GLTexture::fromImage(const graphics::ImagePtr& image, int width, int h
         width = sideways ? image->pixelHeight() : image->pixelWidth();
         height = sideways ? image->pixelWidth() : image->pixelHeight();
     }
-    if (!preflight(width, height)) return {};
-    auto rgba = rgbaPixels(image, width, height, alpha, rows);
-    if (rgba.empty()) {
+    auto group = preflight(width, height);
+    if (!group) return {};
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    GLTexture texture(gpu::GlName(name, deleteTexture, std::move(group)), width, height);
+    setParameters(name, parameters);
+    // Made with its pixels (the upload defines the storage): never an empty texture first.
+    if (!uploadImage(image, width, height, alpha, rows)) {
         log::logf(log::Level::Error, "GLTexture: cannot upload an image at %d x %d", width, height);
         return {};
     }
-    GLTextureParameters rgbaParameters = parameters; // the bytes above are in RGBA order
-    rgbaParameters.format = GL_RGBA;
-    rgbaParameters.internalFormat = 0;
-    return make(width, height, rgba.data(), GL_UNSIGNED_BYTE, rgbaParameters);
+    return texture;
 }
 
 GLTexture GLTexture::create(int width, int height, const GLTextureParameters& parameters) {

@@ -40,6 +40,12 @@ public:
     // null image or a non-positive size.
     static std::vector<std::uint8_t> rgbaPixels(const graphics::ImagePtr& image, int width, int height,
                                                 GLAlphaFormat alpha, GLRowOrder rows);
+    // Gives the texture bound to GL_TEXTURE_2D on the active unit the bytes `rgbaPixels`
+    // would give, as level 0 of internal format GL_RGBA, converted and handed over a band of
+    // rows at a time, so no picture-sized copy is made. False (nothing uploaded) where
+    // `rgbaPixels` would give nothing.
+    static bool uploadImage(const graphics::ImagePtr& image, int width, int height, GLAlphaFormat alpha,
+                            GLRowOrder rows);
     // Binds `texture` to GL_TEXTURE_2D on the active unit and sets its filters and wrapping.
     static void setParameters(GLuint texture, const GLTextureParameters& parameters);
 

@@ -5,6 +5,7 @@
 
 #include "tests/e2e/E2eSupport.h"
 
+#include "platform/graphics/ImageThumbnailDecoder.h"
 #include "platform/store/SqliteDatabase.h"
 #include "platform/store/SqliteStatement.h"
 
@@ -22,6 +23,7 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,7 +92,10 @@ protected:
                                   std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
                             : std::string();
                 if (present && m_readable[file.string()] == seen) continue;
-                const bool readable = present && platform::graphics::ImageCodec::decodeFile(file.string());
+                // Decoded reduced: every byte of the file is still read and checked (a
+                // damaged file is an error, never a partial picture), at a fraction of the work.
+                const bool readable =
+                    present && platform::graphics::ImageThumbnailDecoder::decodeFile(file.string(), 1, 1);
                 EXPECT_TRUE(readable) << when << ": project " << guid << " has no readable " << kind;
                 m_readable[file.string()] = readable ? seen : std::string();
             }
@@ -385,11 +390,14 @@ void DamagedStateE2eTest::killDuringSaves() {
         const int killAt = cycle == 0
                                ? std::numeric_limits<int>::max()
                                : std::uniform_int_distribution<int>(1, std::max(1, eventsPerCycle))(rng);
+        // The app's exit wakes the wait as a file-system event does (a pidfd becomes readable
+        // when its process ends), so a finished cycle is seen at once rather than at a timeout.
+        const int exitWatch = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         int seen = 0, status = 0;
         bool exited = false;
         while (!exited) {
-            pollfd p{watch, POLLIN, 0};
-            if (poll(&p, 1, 200) > 0) {
+            pollfd p[2] = {{watch, POLLIN, 0}, {exitWatch, POLLIN, 0}};
+            if (poll(p, exitWatch >= 0 ? 2 : 1, 200) > 0 && (p[0].revents & POLLIN)) {
                 alignas(inotify_event) char buffer[16 * 1024];
                 for (ssize_t n = read(watch, buffer, sizeof buffer); n > 0;
                      n = read(watch, buffer, sizeof buffer))
@@ -409,6 +417,7 @@ void DamagedStateE2eTest::killDuringSaves() {
             }
         }
         close(watch);
+        if (exitWatch >= 0) close(exitWatch);
         if (cycle == 0) eventsPerCycle = seen;
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

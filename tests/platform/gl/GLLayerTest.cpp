@@ -73,6 +73,37 @@ TEST_F(GLLayerTest, RetainedBackingKeepsPixelsAcrossPresents) {
         << "a presented image never changes";
 }
 
+// A present told which box changed reads only that box: the picture is the same as a full
+// read whatever the box (inside, on an edge, partly outside, empty), and pixels outside it
+// come from the last picture. The first present, with no picture yet, reads everything.
+TEST_F(GLLayerTest, PresentingAChangedBoxGivesTheFullPictureReadingOnlyTheBox) {
+    auto layer = layerOf(6, 5, true);
+    ASSERT_TRUE(attach(layer));
+    clearRect(0, 0, 6, 5, 1, 0, 0, 1);
+    ASSERT_TRUE(context->presentRenderbuffer(2, 2, 1, 1));
+    EXPECT_EQ(layer->lastPresentedImage()->pixels(), solidImage(6, 5, 0, 0, 255, 255)->pixels());
+
+    struct Box {
+        int x, y, w, h;
+    };
+    float shade = 0.1f;
+    for (const Box& box : {Box{1, 1, 2, 3}, Box{0, 4, 6, 1}, Box{4, -2, 5, 4}, Box{3, 3, 0, 2}}) {
+        SCOPED_TRACE(std::to_string(box.x) + "," + std::to_string(box.y));
+        clearRect(box.x, box.y, box.w, box.h, 0, shade, 1, 1);
+        shade += 0.2f;
+        ASSERT_TRUE(context->presentRenderbuffer(box.x, box.y, box.w, box.h));
+        auto partial = layer->lastPresentedImage();
+        ASSERT_TRUE(context->presentRenderbuffer());
+        EXPECT_EQ(partial->pixels(), layer->lastPresentedImage()->pixels());
+        EXPECT_EQ(partial->scale(), layer->lastPresentedImage()->scale());
+    }
+    // A change outside the box the caller names is not read.
+    const auto before = layer->lastPresentedImage()->pixels();
+    clearRect(0, 0, 1, 1, 0, 0, 0, 1);
+    ASSERT_TRUE(context->presentRenderbuffer(5, 4, 1, 1));
+    EXPECT_EQ(layer->lastPresentedImage()->pixels(), before);
+}
+
 TEST_F(GLLayerTest, WithoutRetainedBackingEachPresentStartsFromTransparent) {
     auto layer = layerOf(2, 2, false);
     ASSERT_TRUE(attach(layer));

@@ -9,21 +9,25 @@ namespace {
 
 class GLTextureTest : public GLFixture {};
 
+// 64 x 1100 is uploaded in bands of rows (more than one band, the last one short).
 TEST_F(GLTextureTest, PremultipliedUploadDrawReadbackIsExact) {
     GLProgram copy = GLProgram::fromResource("gltest_texture", testShaders());
     ASSERT_TRUE(copy.isValid());
-    auto image = patternImage(5, 3, true);
-    GLTexture texture = GLTexture::fromImage(image);
-    ASSERT_TRUE(texture.isValid());
-    EXPECT_EQ(texture.width(), 5);
-    EXPECT_EQ(texture.height(), 3);
-    GLRenderTarget target = GLRenderTarget::create(5, 3);
-    ASSERT_TRUE(target.isComplete());
-    target.bind();
-    drawTexture(copy, texture.name());
-    auto back = target.readImage();
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->pixels(), image->pixels());
+    for (auto [w, h] : {std::pair{5, 3}, std::pair{64, 1100}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto image = patternImage(w, h, true);
+        GLTexture texture = GLTexture::fromImage(image);
+        ASSERT_TRUE(texture.isValid());
+        EXPECT_EQ(texture.width(), w);
+        EXPECT_EQ(texture.height(), h);
+        GLRenderTarget target = GLRenderTarget::create(w, h);
+        ASSERT_TRUE(target.isComplete());
+        target.bind();
+        drawTexture(copy, texture.name());
+        auto back = target.readImage();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pixels(), image->pixels());
+    }
 }
 
 TEST_F(GLTextureTest, StraightUploadPremultipliedByShaderIsWithinRounding) {
@@ -137,6 +141,35 @@ TEST_F(GLTextureTest, RenderTargetStaysBoundAndReleasesItsNames) {
     EXPECT_TRUE(glIsFramebuffer(names.framebuffer));
     glDeleteFramebuffers(1, &names.framebuffer);
     glDeleteTextures(1, &names.texture);
+}
+
+// Read back in place: the bottom GL row is the image's last row whatever the height (a
+// middle row that stays put, or none), every pixel converted once.
+TEST_F(GLTextureTest, ReadbackPutsTheBottomRowLastForOddAndEvenHeights) {
+    for (auto [w, h] : {std::pair{3, 1}, std::pair{3, 2}, std::pair{2, 5}, std::pair{4, 6}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        GLRenderTarget target = GLRenderTarget::create(w, h);
+        ASSERT_TRUE(target.isComplete());
+        target.bind();
+        glClearColor(0, 0, 1, 1); // blue everywhere
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, w, 1); // red along the bottom row
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        auto image = GLReadback::readBoundFramebuffer(w, h, 2.0);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->scale(), 2.0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = image->pixelAt(x, y);
+                const bool red = y == h - 1;
+                EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                          (std::vector<int>{red ? 0 : 255, 0, red ? 255 : 0, 255}))
+                    << "pixel " << x << "," << y;
+            }
+    }
 }
 
 TEST(GLReadbackTest, FlipsRowsSwapsChannelsAndPremultipliesStraightColour) {
