@@ -19,12 +19,15 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageDigest.h"
 #include "platform/graphics/ImageUtils.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -98,6 +102,14 @@ struct Sandbox {
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of the whole process so far (every thread), in ms: on a shared machine a save's
+// CPU cost is steadier than its wall time.
+double processCpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // One save of the selective-colour editor: the edited image, thumbnail and project image
@@ -269,57 +281,69 @@ void SaveTapOneJpegEncode(benchmark::State& state) {
 
 // The save's three encodes (edited PNG, project JPEG, quarter-size thumbnail JPEG) started
 // together on the pool as the save starts them, into memory: the save without its disk.
+void encodeSaveFilesTogether(const platform::graphics::ImagePtr& image) {
+    std::atomic<int> left{3};
+    std::mutex mutex;
+    std::condition_variable cv;
+    auto done = [&] {
+        std::lock_guard lock(mutex);
+        if (--left == 0) cv.notify_all();
+    };
+    auto& pool = foundation::dispatch::global();
+    pool.async([&] {
+        benchmark::DoNotOptimize(platform::graphics::ImageCodec::pngData(image).data());
+        done();
+    });
+    pool.async([&] {
+        benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(image, 1.0).data());
+        done();
+    });
+    pool.async([&] {
+        auto thumb = Project::resizedImage(image, {image->size().width / 4, image->size().height / 4});
+        benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(thumb, 1.0).data());
+        done();
+    });
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return left == 0; });
+}
+
 void SaveTapEncodesTogether(benchmark::State& state) {
     const auto& image = savePhoto();
-    for (auto _ : state) {
-        std::atomic<int> left{3};
-        std::mutex mutex;
-        std::condition_variable cv;
-        auto done = [&] {
-            std::lock_guard lock(mutex);
-            if (--left == 0) cv.notify_all();
-        };
-        auto& pool = foundation::dispatch::global();
-        pool.async([&] {
-            benchmark::DoNotOptimize(platform::graphics::ImageCodec::pngData(image).data());
-            done();
-        });
-        pool.async([&] {
-            benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(image, 1.0).data());
-            done();
-        });
-        pool.async([&] {
-            auto thumb = Project::resizedImage(image, {image->size().width / 4, image->size().height / 4});
-            benchmark::DoNotOptimize(platform::graphics::ImageCodec::jpegData(thumb, 1.0).data());
-            done();
-        });
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return left == 0; });
-    }
+    for (auto _ : state)
+        encodeSaveFilesTogether(image);
     state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
 }
 
-// The save's bytes alone, already encoded: the three files written side by side on the pool,
-// each flushed, renamed into place and its folder flushed, as the save writes them. The
-// disk's share of a save: no save that writes these files durably can take less.
-void SaveTapBytesOnly(benchmark::State& state) {
-    Sandbox sandbox;
+// The save's files, already encoded.
+using SaveFileBytes = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+SaveFileBytes encodedSaveFiles() {
     const auto& image = savePhoto();
     auto thumb = Project::resizedImage(image, {image->size().width / 4, image->size().height / 4});
-    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-        {"edited.png", platform::graphics::ImageCodec::pngData(image)},
-        {"project.png", platform::graphics::ImageCodec::jpegData(image, 1.0)},
-        {"thumb.png", platform::graphics::ImageCodec::jpegData(thumb, 1.0)}};
+    return {{"edited.png", platform::graphics::ImageCodec::pngData(image)},
+            {"project.png", platform::graphics::ImageCodec::jpegData(image, 1.0)},
+            {"thumb.png", platform::graphics::ImageCodec::jpegData(thumb, 1.0)}};
+}
+
+// The files written side by side on the pool, each flushed, renamed into place and its
+// folder flushed, as the save writes them.
+void writeSaveFiles(const fs::path& folder, const SaveFileBytes& files) {
+    for (const auto& [name, bytes] : files)
+        foundation::dispatch::global().async([&folder, &name, &bytes] {
+            foundation::AtomicFileWriter file(folder / name);
+            file.append(bytes.data(), bytes.size());
+            file.commit();
+        });
+    foundation::dispatch::waitForBackgroundWork();
+}
+
+// The save's bytes alone: the disk's share of a save: no save that writes these files
+// durably can take less.
+void SaveTapBytesOnly(benchmark::State& state) {
+    Sandbox sandbox;
+    const auto files = encodedSaveFiles();
     const fs::path folder = foundation::Sandbox::documents();
-    for (auto _ : state) {
-        for (const auto& [name, bytes] : files)
-            foundation::dispatch::global().async([&folder, &name, &bytes] {
-                foundation::AtomicFileWriter file(folder / name);
-                file.append(bytes.data(), bytes.size());
-                file.commit();
-            });
-        foundation::dispatch::waitForBackgroundWork();
-    }
+    for (auto _ : state)
+        writeSaveFiles(folder, files);
     state.counters["threads"] = platform::graphics::ImageUtils::maxThreads();
 }
 
@@ -349,6 +373,81 @@ const bool g_saveTapCasesRegistered = [] {
     return true;
 }();
 
+// Replacing one file durably as the save does (the edited PNG's bytes handed on in bands of
+// 256 KB, flushed, renamed over the previous file, folder flushed), against the same with each
+// band's write-back started as it comes. Per-band write-back leaves the file in several extents,
+// which the next replace pays for when it frees the file.
+constexpr std::size_t kReplaceBand = 256 * 1024;
+
+void AtomicReplaceOurs(benchmark::State& state) {
+    Sandbox sandbox;
+    const auto bytes = encodedSaveFiles().front().second;
+    const fs::path path = foundation::Sandbox::documents() / "replaced.png";
+    for (auto _ : state) {
+        foundation::AtomicFileWriter file(path);
+        for (std::size_t at = 0; at < bytes.size(); at += kReplaceBand)
+            file.append(bytes.data() + at, std::min(kReplaceBand, bytes.size() - at));
+        if (!file.commit()) state.SkipWithError(file.error().c_str());
+    }
+    state.counters["threads"] = 1;
+}
+
+void AtomicReplaceWrittenBackPerBand(benchmark::State& state) {
+    Sandbox sandbox;
+    const auto bytes = encodedSaveFiles().front().second;
+    const fs::path folder = foundation::Sandbox::documents();
+    const std::string path = (folder / "replaced.png").string();
+    for (auto _ : state) {
+        std::string temp = (folder / ".replaced.png.XXXXXX").string();
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        bool ok = fd >= 0;
+        for (std::size_t at = 0; ok && at < bytes.size(); at += kReplaceBand) {
+            const std::size_t n = std::min(kReplaceBand, bytes.size() - at);
+            ok = ::write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n);
+            ::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0) ::close(dir);
+        if (!ok) state.SkipWithError("the file could not be replaced");
+    }
+    state.counters["threads"] = 1;
+}
+
+const bool g_atomicReplaceCasesRegistered = [] {
+    using Case = std::pair<const char*, void (*)(benchmark::State&)>;
+    for (const Case& c : {Case{"ours", AtomicReplaceOurs},
+                          Case{"peer-written-back-per-band", AtomicReplaceWrittenBackPerBand}})
+        benchmark::RegisterBenchmark((std::string("atomic_file_replace/edited-png/") + c.first).c_str(),
+                                     c.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    return true;
+}();
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The wall and CPU time of `work` (medians of seven runs).
+void printPeerCost(const char* name, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < 7; ++run) {
+        const double cpuBefore = processCpuMs();
+        const auto start = Clock::now();
+        work();
+        wall.push_back(ms(Clock::now() - start));
+        cpu.push_back(processCpuMs() - cpuBefore);
+    }
+    std::printf("  %-34s %7.2f ms, %6.1f ms of CPU\n", name, medianOf(wall), medianOf(cpu));
+}
+
 // --save-breakdown: each kind of save run a few times with the save trace on, printing when
 // each step of each file ended (ms after the tap; the median over the runs).
 void printSaveBreakdown() {
@@ -361,7 +460,7 @@ void printSaveBreakdown() {
                              Kind{"re-save, picture unchanged", false, false}}) {
         Sandbox sandbox;
         std::map<std::string, std::map<std::string, std::vector<double>>> steps; // subject → step → ms
-        std::vector<double> totals;
+        std::vector<double> totals, cpu;
         auto project = kind.firstSave ? nullptr : storedTintoraProject();
         for (std::uint32_t run = 0; run < 7; ++run) {
             if (kind.firstSave) {
@@ -371,6 +470,7 @@ void printSaveBreakdown() {
             }
             const auto image = kind.changed ? freshEdit(run + 1) : savePhoto();
             std::mutex mutex;
+            const double cpuAtTap = processCpuMs();
             const auto tap = Clock::now();
             save_trace::setObserver([&](const std::string& subject, const char* step, Clock::time_point at) {
                 std::lock_guard lock(mutex);
@@ -380,14 +480,11 @@ void printSaveBreakdown() {
             });
             saveTap(project, image);
             totals.push_back(ms(Clock::now() - tap));
+            cpu.push_back(processCpuMs() - cpuAtTap);
             save_trace::setObserver({});
         }
-        auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v.empty() ? 0.0 : v[v.size() / 2];
-        };
-        std::printf("== %s: %.2f ms from the tap to all on disk (median of %zu)\n", kind.name, median(totals),
-                    totals.size());
+        std::printf("== %s: %.2f ms from the tap to all on disk, %.1f ms of CPU (medians of %zu)\n",
+                    kind.name, medianOf(totals), medianOf(cpu), totals.size());
         for (const auto& entry : fs::directory_iterator(foundation::Sandbox::documents()))
             if (project && entry.path().filename().string().rfind(project->guid(), 0) == 0)
                 std::printf("  %-40s %8.1f KB\n", entry.path().filename().string().substr(37).c_str(),
@@ -395,9 +492,47 @@ void printSaveBreakdown() {
         for (const auto& [subject, bySteps] : steps) {
             std::printf("  %-14s", subject.c_str());
             for (const auto& [step, times] : bySteps)
-                std::printf("  %s %.2f (x%zu)", step.c_str(), median(times), times.size());
+                std::printf("  %s %.2f (x%zu)", step.c_str(), medianOf(times), times.size());
             std::printf("\n");
         }
+    }
+    std::printf("== the save's parts alone (threads %d)\n", platform::graphics::ImageUtils::maxThreads());
+    const auto& image = savePhoto();
+    printPeerCost("one PNG encode (edited)", [&] { platform::graphics::ImageCodec::pngData(image); });
+    printPeerCost("one JPEG encode (project)", [&] { platform::graphics::ImageCodec::jpegData(image, 1.0); });
+    printPeerCost("picture digest", [&] { platform::graphics::ImageDigest::of(image); });
+    printPeerCost("three encodes together, no disk", [&] { encodeSaveFilesTogether(image); });
+    Sandbox sandbox;
+    const auto files = encodedSaveFiles();
+    const fs::path folder = foundation::Sandbox::documents();
+    printPeerCost("three files written durably", [&] { writeSaveFiles(folder, files); });
+    // Where the bytes' time goes, per file: the copy into the page cache, the flush to the
+    // disk, the rename over the previous file (which frees it) and the folder's flush.
+    std::map<std::string, std::map<std::string, std::vector<double>>> parts;
+    std::mutex partsMutex;
+    for (int run = 0; run < 7; ++run) {
+        for (const auto& [name, bytes] : files)
+            foundation::dispatch::global().async([&, name = name, bytes = &bytes] {
+                const auto start = Clock::now();
+                foundation::AtomicFileWriter file(folder / name);
+                file.append(bytes->data(), bytes->size());
+                const auto written = Clock::now();
+                file.commit();
+                const auto& t = file.commitTimes();
+                std::lock_guard lock(partsMutex);
+                auto& p = parts[name];
+                p["1 write"].push_back(ms(written - start));
+                p["2 flush"].push_back(ms(t.flushed - written));
+                p["3 rename"].push_back(ms(t.renamed - t.flushed));
+                p["4 folder flush"].push_back(ms(t.folderFlushed - t.renamed));
+            });
+        foundation::dispatch::waitForBackgroundWork();
+    }
+    for (const auto& [name, byPart] : parts) {
+        std::printf("  %-14s", name.c_str());
+        for (const auto& [part, times] : byPart)
+            std::printf("  %s %.2f", part.c_str() + 2, medianOf(times));
+        std::printf("\n");
     }
 }
 // Reopening: a new launch lists the project and decodes its original and edited images.

@@ -42,8 +42,8 @@ public:
                  std::string* error = nullptr);
     // Takes an encoder's bytes in order; false refuses the rest.
     using Sink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
-    // The same, the bytes written as `encode` hands them on (so the disk works while the
-    // encode still runs) to a temporary file that replaces the file only if this write is
+    // The same, the bytes written as `encode` hands them on (no copy of the whole file is
+    // held in memory) to a temporary file that replaces the file only if this write is
     // still the newest once they are all there. `encode` returns its error, or empty. Skips
     // the encode altogether when a newer write has already landed.
     Result writeEncoded(const std::string& path, Ticket ticket,

@@ -102,7 +102,6 @@ bool AtomicFileWriter::fail(const std::string& what) {
 
 bool AtomicFileWriter::append(const std::uint8_t* data, std::size_t size) {
     if (m_fd < 0) return false;
-    const std::size_t start = m_size;
     while (size > 0) {
         ssize_t n = ::write(m_fd, data, size);
         if (n < 0) {
@@ -113,11 +112,6 @@ bool AtomicFileWriter::append(const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
         m_size += static_cast<std::size_t>(n);
     }
-    // Start this piece on its way to the disk now; commit's flush then waits only for the rest.
-    // A hint only: where the call is not supported the flush does all the work.
-    if (m_size > start)
-        ::sync_file_range(m_fd, static_cast<off_t>(start), static_cast<off_t>(m_size - start),
-                          SYNC_FILE_RANGE_WRITE);
     return true;
 }
 

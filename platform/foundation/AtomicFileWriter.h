@@ -1,9 +1,13 @@
 #pragma once
 // A file written in pieces that appears whole or not at all: the bytes go to a temporary file
-// beside the destination as they come (each piece's write-back to the disk started at once, so
-// the disk works while the caller still produces the rest), and commit() flushes it, renames
-// it over the destination and flushes the folder. Until commit() the destination keeps its
-// previous content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
+// beside the destination as they come, and commit() flushes it, renames it over the
+// destination and flushes the folder. Write-back is left to commit's flush, which hands the
+// file system the whole file at once: writing it back piece by piece as it came (to overlap
+// the disk with the producer) left it in several extents, and freeing a fragmented file when
+// the next write replaced it (with its discards) cost the rename more than the early
+// write-back saved the flush, whose cost is mostly the journal commit (a small file's flush
+// takes about as long as a large one's). Until commit() the destination keeps its previous
+// content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
 // behind. A replaced file keeps its permissions; a new one gets 0644.
 //
 // Writers that commit into one folder at about the same time share its flush: a commit waits
