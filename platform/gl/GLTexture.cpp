@@ -133,14 +133,20 @@ void GLTexture::setParameters(GLuint texture, const GLTextureParameters& p) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(p.wrapT));
 }
 
-GLTexture GLTexture::make(int width, int height, const void* pixels, GLenum type,
-                          const GLTextureParameters& parameters) {
+GLTexture GLTexture::named(int width, int height, const GLTextureParameters& parameters) {
     auto group = preflight(width, height);
     if (!group) return {};
     GLuint name = 0;
     glGenTextures(1, &name);
     GLTexture texture(gpu::GlName(name, deleteTexture, std::move(group)), width, height);
     setParameters(name, parameters);
+    return texture;
+}
+
+GLTexture GLTexture::make(int width, int height, const void* pixels, GLenum type,
+                          const GLTextureParameters& parameters) {
+    GLTexture texture = named(width, height, parameters);
+    if (!texture.name()) return {};
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -162,12 +168,8 @@ GLTexture GLTexture::fromImage(const graphics::ImagePtr& image, int width, int h
         width = sideways ? image->pixelHeight() : image->pixelWidth();
         height = sideways ? image->pixelWidth() : image->pixelHeight();
     }
-    auto group = preflight(width, height);
-    if (!group) return {};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    GLTexture texture(gpu::GlName(name, deleteTexture, std::move(group)), width, height);
-    setParameters(name, parameters);
+    GLTexture texture = named(width, height, parameters);
+    if (!texture.name()) return {};
     // Made with its pixels (the upload defines the storage): never an empty texture first.
     if (!uploadImage(image, width, height, alpha, rows)) {
         log::logf(log::Level::Error, "GLTexture: cannot upload an image at %d x %d", width, height);

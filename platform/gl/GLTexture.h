@@ -63,6 +63,8 @@ private:
         : m_name(std::move(name)), m_width(width), m_height(height) {}
     static GLTexture make(int width, int height, const void* pixels, GLenum type,
                           const GLTextureParameters& parameters);
+    // A new name with its parameters set and no storage yet; empty when the size cannot be made.
+    static GLTexture named(int width, int height, const GLTextureParameters& parameters);
     gpu::GlName m_name;
     int m_width = 0;
     int m_height = 0;
