@@ -241,15 +241,19 @@ std::shared_ptr<FilterFramebuffer> FilterContext::textureFrame(GLTexture texture
                                               });
 }
 
+bool FilterContext::releaseOnGlThread(std::unique_ptr<FilterFramebuffer>& owned,
+                                      void (FilterContext::*release)(FilterFramebuffer*)) {
+    if (isCurrentThread()) return false;
+    // Moved into the task, so the last reference always drops on the GL thread.
+    post([held = std::shared_ptr<FilterFramebuffer>(owned.release(), [this, release](FilterFramebuffer* f) {
+              (this->*release)(f);
+          })]() mutable { held.reset(); });
+    return true;
+}
+
 void FilterContext::recycle(FilterFramebuffer* frame) {
     std::unique_ptr<FilterFramebuffer> owned(frame);
-    if (!isCurrentThread()) {
-        // Moved into the task, so the last reference always drops on the GL thread.
-        post([held = std::shared_ptr<FilterFramebuffer>(owned.release(), [this](FilterFramebuffer* f) {
-                  recycle(f);
-              })]() mutable { held.reset(); });
-        return;
-    }
+    if (releaseOnGlThread(owned, &FilterContext::recycle)) return;
     GLRenderTarget target = owned->takeTarget();
     owned.reset();
     if (!target.isValid()) return;
@@ -589,12 +593,7 @@ std::shared_ptr<FilterFramebuffer> FilterContext::uploadImage(const graphics::Im
 
 void FilterContext::recycleSource(FilterFramebuffer* frame) {
     std::unique_ptr<FilterFramebuffer> owned(frame);
-    if (!isCurrentThread()) {
-        post([held = std::shared_ptr<FilterFramebuffer>(owned.release(), [this](FilterFramebuffer* f) {
-                  recycleSource(f);
-              })]() mutable { held.reset(); });
-        return;
-    }
+    if (releaseOnGlThread(owned, &FilterContext::recycleSource)) return;
     GLTexture texture = owned->takeTexture();
     owned.reset();
     if (!texture.isValid()) return;

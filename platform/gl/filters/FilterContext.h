@@ -253,6 +253,9 @@ private:
     void ensureStarted();
     void recycle(FilterFramebuffer* frame);
     void recycleSource(FilterFramebuffer* frame);
+    // Off the GL thread, hands `owned` to it to be released there by `release`; true when it did.
+    bool releaseOnGlThread(std::unique_ptr<FilterFramebuffer>& owned,
+                           void (FilterContext::*release)(FilterFramebuffer*));
     void trimCacheLocked(std::vector<GLRenderTarget>& evicted);
 
     std::shared_ptr<foundation::dispatch::Queue> m_queue;
