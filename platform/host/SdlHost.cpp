@@ -15,6 +15,14 @@
 #include <map>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+#endif
+
 namespace platform::host {
 
 using foundation::RunLoop;
@@ -32,6 +40,26 @@ constexpr double kMaxSleep = 1.0 / 60;
 // Finger ids: the mouse uses 1 (and 2 for the mirrored finger); touch-device fingers
 // count up from here.
 constexpr int kFirstDeviceFinger = 100;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The window's GL driver keeps a little state for the process's life and is unloaded when the
+// window's display closes. The leak checker names a block's owner by the library its caller
+// lives in, so after the unload that state shows as a nameless leak no suppression can match.
+// Sanitized builds keep the driver loaded, so its state stays reachable and its own.
+void keepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& name : drivers)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 } // namespace
 
 struct SdlHost::Sdl {
@@ -110,6 +138,9 @@ bool SdlHost::open(std::string* error) {
     m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED);
     if (!m_sdl->renderer) m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_sdl->renderer) return fail("cannot draw into the window");
+#if defined(__SANITIZE_ADDRESS__)
+    keepGlDriverLoaded();
+#endif
     SDL_StartTextInput();
     RunLoop::main().useRealClock();
     m_sdl->wakeEvent = SDL_RegisterEvents(1);

@@ -26,7 +26,9 @@ std::atomic<bool> g_started{false};
 std::mutex g_mutex;
 std::filesystem::path g_directory;
 std::string g_dsn;
-std::vector<char> g_altStack;
+// The signal stack stays registered for the rest of the process, exit handlers included, so it
+// is never freed: a crash after static destructors have run still needs it.
+char* g_altStack = nullptr;
 
 void writeText(int fd, const char* text) {
     std::size_t left = std::strlen(text);
@@ -129,11 +131,12 @@ void CrashReporter::start(CrashReporterOptions options) {
     void* warmup[2];
     ::backtrace(warmup, 2);
 
-    if (g_altStack.empty()) {
-        g_altStack.resize(std::max<std::size_t>(SIGSTKSZ, 64 * 1024));
+    if (!g_altStack) {
+        const std::size_t size = std::max<std::size_t>(SIGSTKSZ, 64 * 1024);
+        g_altStack = new char[size];
         stack_t stack{};
-        stack.ss_sp = g_altStack.data();
-        stack.ss_size = g_altStack.size();
+        stack.ss_sp = g_altStack;
+        stack.ss_size = size;
         ::sigaltstack(&stack, nullptr);
     }
     struct sigaction action {};

@@ -5,6 +5,8 @@
 
 #include "mediapicker/PhotoManager.h"
 
+#include <mutex>
+
 using namespace mediapicker;
 using namespace picker_test;
 
@@ -12,16 +14,33 @@ namespace {
 
 class RecordingManagerDelegate : public PhotoManagerDelegate {
 public:
-    std::vector<std::string> calls;
-    void userAuthorized(bool a) override { calls.push_back(a ? "authorized" : "unauthorized"); }
-    void showEmptyMediaWarning() override { calls.push_back("showEmpty"); }
-    void photoLibraryChanged(const ph::Change&) override { calls.push_back("libraryChanged"); }
-    void hideEmptyMediaWarning() override { calls.push_back("hideEmpty"); }
-    void firstTimeAuthorization() override { calls.push_back("firstTime"); }
-    void reloadPhotoCollection(const ph::Change&) override { calls.push_back("reloadCollection"); }
-    void userAccessFirstTime() override { calls.push_back("accessFirstTime"); }
-    void willStartFetchingAssets() override { calls.push_back("willStartFetching"); }
-    void didEndStartFetchingAssets() override { calls.push_back("didEndFetching"); }
+    // The answer to the access prompt is first noticed on the answering thread, so calls are
+    // recorded under a lock and read as a copy.
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(mutex);
+        return recorded;
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        recorded.clear();
+    }
+    void userAuthorized(bool a) override { record(a ? "authorized" : "unauthorized"); }
+    void showEmptyMediaWarning() override { record("showEmpty"); }
+    void photoLibraryChanged(const ph::Change&) override { record("libraryChanged"); }
+    void hideEmptyMediaWarning() override { record("hideEmpty"); }
+    void firstTimeAuthorization() override { record("firstTime"); }
+    void reloadPhotoCollection(const ph::Change&) override { record("reloadCollection"); }
+    void userAccessFirstTime() override { record("accessFirstTime"); }
+    void willStartFetchingAssets() override { record("willStartFetching"); }
+    void didEndStartFetchingAssets() override { record("didEndFetching"); }
+
+private:
+    void record(std::string call) {
+        std::lock_guard lock(mutex);
+        recorded.push_back(std::move(call));
+    }
+    mutable std::mutex mutex;
+    std::vector<std::string> recorded;
 };
 
 constexpr double kOld = kBase;
@@ -82,7 +101,7 @@ TEST_F(PhotoManagerTest, LimitedAccessListsOnlyTheChosenAssets) {
     auto m = PhotoManager::photoManagerWithType(1, d);
     ASSERT_EQ(names(*m), std::vector<std::string>{"Recents"});
     EXPECT_EQ(m->albumList[0]->getMediaCount(), 1);
-    EXPECT_EQ(d->calls.front(), "authorized");
+    EXPECT_EQ(d->calls().front(), "authorized");
 }
 
 TEST_F(PhotoManagerTest, FirstLaunchAsksThenBuilds) {
@@ -92,7 +111,7 @@ TEST_F(PhotoManagerTest, FirstLaunchAsksThenBuilds) {
     // The answer's first notice comes on the answering thread, whenever that runs.
     auto withoutAnswerNotice = [&] {
         std::vector<std::string> out;
-        for (const auto& c : d->calls)
+        for (const auto& c : d->calls())
             if (c != "willStartFetching") out.push_back(c);
         return out;
     };
@@ -103,7 +122,8 @@ TEST_F(PhotoManagerTest, FirstLaunchAsksThenBuilds) {
     EXPECT_EQ(withoutAnswerNotice(),
               (std::vector<std::string>{"firstTime", "unauthorized", "didEndFetching", "showEmpty",
                                         "didEndFetching", "hideEmpty", "accessFirstTime"}));
-    EXPECT_EQ(std::count(d->calls.begin(), d->calls.end(), "willStartFetching"), 1);
+    const auto all = d->calls();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "willStartFetching"), 1);
     EXPECT_EQ(m->getAlbumCount(), 1);
 }
 
@@ -141,16 +161,16 @@ TEST_F(PhotoManagerTest, LibraryChangesUpdateTheAlbumList) {
     auto d = std::make_shared<RecordingManagerDelegate>();
     auto m = PhotoManager::photoManagerWithType(1, d);
     ASSERT_EQ(names(*m), (std::vector<std::string>{"Recents", "Trips"}));
-    d->calls.clear();
+    d->clear();
     photo("Trips/t3.jpg", kOld + 3);
     library().checkForChanges();
     settle();
-    EXPECT_EQ(d->calls, (std::vector<std::string>{"hideEmpty", "reloadCollection"}));
-    d->calls.clear();
+    EXPECT_EQ(d->calls(), (std::vector<std::string>{"hideEmpty", "reloadCollection"}));
+    d->clear();
     for (const char* f : {"Trips/t1.jpg", "Trips/t2.jpg", "Trips/t3.jpg"})
         fs::remove(lib / f);
     library().checkForChanges();
     settle();
     EXPECT_EQ(names(*m), std::vector<std::string>{"Recents"});
-    EXPECT_EQ(d->calls, (std::vector<std::string>{"libraryChanged", "hideEmpty", "reloadCollection"}));
+    EXPECT_EQ(d->calls(), (std::vector<std::string>{"libraryChanged", "hideEmpty", "reloadCollection"}));
 }
