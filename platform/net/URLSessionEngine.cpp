@@ -38,6 +38,11 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The network library, and the TLS library under it, are set up as this library loads: on the
+// main thread, before any other thread runs, as their set-up requires. The per-thread state that
+// set-up makes is then the main thread's, which their exit handler tears down.
+[[maybe_unused]] const bool g_curlReadyAtLoad = (initialiseCurlOnce(), true);
+
 std::string lowerHeaderName(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
