@@ -33,6 +33,24 @@ void readbackConvertRow(const std::uint8_t* src, std::uint8_t* dst, int width, G
     }
 }
 
+// Reads the bound framebuffer's rectangle as tightly packed bottom-up RGBA into `out`; the pack
+// alignment is left as it was. False (logged) on a GL error.
+bool readRGBA(int x, int y, int width, int height, void* out) {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        foundation::log::logf(foundation::log::Level::Error, "Reading the framebuffer failed: GL error 0x%x",
+                              error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 graphics::ImagePtr GLReadback::imageFromRGBA(const std::uint8_t* rgba, int width, int height, double scale,
@@ -54,18 +72,7 @@ graphics::ImagePtr GLReadback::readBoundFramebuffer(int width, int height, doubl
     // second picture-sized buffer, and nothing cleared that the read overwrites.
     auto pixels = graphics::Image::allocatePixels(width, height);
     if (!pixels) return nullptr;
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
-        foundation::log::logf(foundation::log::Level::Error, "Reading the framebuffer failed: GL error 0x%x",
-                              error);
-        return nullptr;
-    }
+    if (!readRGBA(0, 0, width, height, pixels.get())) return nullptr;
     // Rows y and height-1-y trade places, each converted on the way; a middle row stays put.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> spare(rowBytes);
@@ -96,18 +103,7 @@ graphics::ImagePtr GLReadback::readBoundFramebufferChanges(const graphics::Image
     if (x1 > x0 && y1 > y0) {
         const int w = x1 - x0, h = y1 - y0;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-        }
-        GLint alignment = 4;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-        if (GLenum error = glGetError(); error != GL_NO_ERROR) {
-            foundation::log::logf(foundation::log::Level::Error,
-                                  "Reading the framebuffer failed: GL error 0x%x", error);
-            return nullptr;
-        }
+        if (!readRGBA(x0, y0, w, h, rgba.data())) return nullptr;
         // GL row y0 + r is the picture's row fullHeight - 1 - (y0 + r).
         const std::size_t rowBytes = static_cast<std::size_t>(fullWidth) * 4;
         for (int r = 0; r < h; ++r)
