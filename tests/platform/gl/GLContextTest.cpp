@@ -72,11 +72,7 @@ TEST_F(GLContextTest, ContextsOfOneShareGroupSeeTheSameTexture) {
     EXPECT_TRUE(glIsTexture(texture.name()));
     GLProgram copy = GLProgram::fromResource("gltest_texture", testShaders());
     ASSERT_TRUE(copy.isValid());
-    GLRenderTarget target = GLRenderTarget::create(3, 2);
-    ASSERT_TRUE(target.isComplete());
-    target.bind();
-    drawTexture(copy, texture.name());
-    auto back = target.readImage();
+    auto back = drawnCopy(copy, texture.name(), 3, 2);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels(), image->pixels());
 }

@@ -98,6 +98,17 @@ protected:
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
+    // `texture` drawn by `program` into a new width x height target and read back; nullptr
+    // when the target cannot be made.
+    static ImagePtr drawnCopy(const GLProgram& program, GLuint texture, int width, int height,
+                              bool premultiply = false) {
+        GLRenderTarget target = GLRenderTarget::create(width, height);
+        if (!target.isComplete()) return nullptr;
+        target.bind();
+        drawTexture(program, texture, premultiply);
+        return target.readImage();
+    }
+
     // BGRA bytes of one pixel, for readable failure messages.
     static std::vector<int> bgra(const ImagePtr& image, int x, int y) {
         const std::uint8_t* p = image->pixelAt(x, y);

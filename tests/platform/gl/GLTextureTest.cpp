@@ -20,11 +20,7 @@ TEST_F(GLTextureTest, PremultipliedUploadDrawReadbackIsExact) {
         ASSERT_TRUE(texture.isValid());
         EXPECT_EQ(texture.width(), w);
         EXPECT_EQ(texture.height(), h);
-        GLRenderTarget target = GLRenderTarget::create(w, h);
-        ASSERT_TRUE(target.isComplete());
-        target.bind();
-        drawTexture(copy, texture.name());
-        auto back = target.readImage();
+        auto back = drawnCopy(copy, texture.name(), w, h);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->pixels(), image->pixels());
     }
@@ -36,10 +32,7 @@ TEST_F(GLTextureTest, StraightUploadPremultipliedByShaderIsWithinRounding) {
     auto image = patternImage(6, 4, true);
     GLTexture texture = GLTexture::fromImage(image, 0, 0, GLAlphaFormat::Unpremultiplied);
     ASSERT_TRUE(texture.isValid());
-    GLRenderTarget target = GLRenderTarget::create(6, 4);
-    target.bind();
-    drawTexture(copy, texture.name(), true);
-    auto back = target.readImage();
+    auto back = drawnCopy(copy, texture.name(), 6, 4, true);
     ASSERT_TRUE(back);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
