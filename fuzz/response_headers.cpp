@@ -19,10 +19,12 @@ void responseHeadersInspect(const HTTPResponse& response) {
     for (const auto& [name, value] : response.headers) {
         fuzzing::require(!name.empty(), "a header has a name");
         fuzzing::require(name.find(':') == std::string::npos, "a header name holds no colon");
+        // HTTP's optional white space is spaces and tabs (line ends are the reader's); any
+        // other control byte is the server's and stays.
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         for (const std::string* text : {&name, &value})
             if (!text->empty())
-                fuzzing::require(!std::isspace(static_cast<unsigned char>(text->front())) &&
-                                     !std::isspace(static_cast<unsigned char>(text->back())),
+                fuzzing::require(!blank(text->front()) && !blank(text->back()),
                                  "header names and values are trimmed");
     }
     fuzzing::require(response.expectedContentLength() >= -1, "a length is -1 or a size");
