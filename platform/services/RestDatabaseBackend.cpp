@@ -24,11 +24,11 @@ bool RestDatabaseBackend::isAcceptableServerURL(const std::string& text, std::st
     const char* problem = nullptr;
     if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
         problem = "the database server address is not an http(s) URL";
-    else if (url->query() || url->fragment())
-        problem = "the database server address may not hold a query or fragment";
     else if (url->scheme() == "http" && !url->hasLoopbackHost())
         problem = "the database server must be reached over https (plain http only on a loopback address "
                   "such as 127.0.0.1)";
+    else if (url->query() || url->fragment())
+        problem = "the database server address may not hold a query or fragment";
     if (problem && error) *error = problem;
     return problem == nullptr;
 }
