@@ -10,20 +10,12 @@
 #include "platform/ui/Device.h"
 #include "routing/RoutingInfo.h"
 #include "tests/app/RouterTestSupport.h"
+#include "tests/support/RecordingRouter.h"
 
 namespace tintora::routertest {
 namespace {
 
 namespace svc = platform::services;
-
-// Counts what reaches the step after the crop screen.
-class CropNextStep : public RouterProtocol {
-public:
-    void routingViewController(const ui::ViewControllerPtr&, const vrnkit::VRObjectPtr& info) override {
-        images.push_back(RoutingInfo::mediaImageOf(info));
-    }
-    std::vector<gfx::ImagePtr> images;
-};
 
 int countViews(const ui::ViewPtr& root, const std::string& className) {
     int n = root->className() == className ? 1 : 0;
@@ -35,7 +27,7 @@ int countViews(const ui::ViewPtr& root, const std::string& className) {
 class CropStep : public RouterFixture {
 protected:
     std::shared_ptr<svc::RemoteConfig> config = svc::RemoteConfig::create();
-    std::shared_ptr<CropNextStep> next = std::make_shared<CropNextStep>();
+    std::shared_ptr<testing::RecordingRouter> next = std::make_shared<testing::RecordingRouter>();
     gfx::ImagePtr photo = solidImage(800, 600, true);
 
     void SetUp() override {
