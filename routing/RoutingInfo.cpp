@@ -28,10 +28,12 @@ void RoutingInfo::setType(NewProjectType type) {
 }
 
 void RoutingInfo::setMediaImage(const ImagePtr& image) {
+    m_mediaItemImage = nullptr;
     setValue(vrnkit::Value::fromObject<const Image>(image), RoutingKey::kMedia);
 }
 
 void RoutingInfo::setMediaVideo(const VideoAssetPtr& video) {
+    m_mediaItemImage = nullptr;
     setValue(vrnkit::Value::fromObject(video), RoutingKey::kMedia);
 }
 
@@ -60,6 +62,9 @@ ImagePtr RoutingInfo::mediaImageOf(const vrnkit::VRObjectPtr& info) {
     if (auto img = v.object<const Image>()) return img;
     // Accept a mutable-typed pointer too, so a caller's spelling of the type does not matter.
     if (auto img = v.object<Image>()) return img;
+    if (auto routing = std::dynamic_pointer_cast<const RoutingInfo>(info);
+        routing && routing->m_mediaItemImage)
+        return routing->m_mediaItemImage(v);
     return nullptr;
 }
 

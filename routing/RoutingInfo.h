@@ -10,6 +10,7 @@
 #include "vrnkit/VRObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ public:
     void setType(NewProjectType type);
     void setMediaImage(const platform::graphics::ImagePtr& image);
     void setMediaVideo(const VideoAssetPtr& video);
+    // A picked item of the media-picker library, kept under "media" as the item itself;
+    // mediaImageOf reads it as the item's photo (`getMediaImage()`).
+    template <class Item> void setMediaItem(const std::shared_ptr<Item>& item) {
+        setValue(vrnkit::Value::fromObject(item), RoutingKey::kMedia);
+        m_mediaItemImage = [item](const vrnkit::Value& stored) -> platform::graphics::ImagePtr {
+            // A later keyed write over "media" is not this item any more.
+            if (!item || stored.object<Item>() != item) return nullptr;
+            return item->getMediaImage();
+        };
+    }
     void setReplaceNumber(long count);
     void setIndex(std::int64_t index);
 
@@ -43,7 +54,8 @@ public:
     static std::optional<std::string> typeOf(const vrnkit::VRObjectPtr& info);
     // True when the record has "media" at all, whatever it holds.
     static bool hasMedia(const vrnkit::VRObjectPtr& info);
-    // "media" when it holds an image; null otherwise (absent, a video, a string...).
+    // "media" when it holds an image, or the photo of a library item set with setMediaItem;
+    // null otherwise (absent, a video, a string...).
     static platform::graphics::ImagePtr mediaImageOf(const vrnkit::VRObjectPtr& info);
     // "media" when it holds a video; null otherwise.
     static VideoAssetPtr mediaVideoOf(const vrnkit::VRObjectPtr& info);
@@ -55,6 +67,9 @@ public:
     static long numericReplaceNumberOr(const vrnkit::VRObjectPtr& info, long fallback);
     // "index" when present (its integer reading, as the collage router takes it).
     static std::optional<std::int64_t> indexOf(const vrnkit::VRObjectPtr& info);
+
+private:
+    std::function<platform::graphics::ImagePtr(const vrnkit::Value&)> m_mediaItemImage;
 };
 
 } // namespace tintora

@@ -4,6 +4,7 @@
 #include "app/CropRouter.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
+#include "mediapicker/Media.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/RemoteConfig.h"
@@ -16,6 +17,7 @@ namespace tintora::routertest {
 namespace {
 
 namespace svc = platform::services;
+using platform::foundation::Value;
 
 int countViews(const ui::ViewPtr& root, const std::string& className) {
     int n = root->className() == className ? 1 : 0;
@@ -138,6 +140,29 @@ TEST_F(CropStep, SkipHandsOnTheVeryPhotoAndNoPhotoDoesNothing) {
     empty->btnDonePressed();
     empty->btnSkipPressed();
     EXPECT_EQ(next->images.size(), 2u);
+}
+
+TEST_F(CropStep, APickedLibraryItemIsCroppedAsItsPhoto) {
+    auto item = mediapicker::Media::initMediaWithPHAssetImage(nullptr, photo);
+    auto info = RoutingInfo::create();
+    info->setMediaItem(item);
+    std::make_shared<CropRouter>(next)->routingViewController(home, info);
+    h.advance(1);
+    auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->media(), item->getMediaImage());
+    nav->popViewController(false);
+    h.advance(1);
+
+    // Whatever is written over "media" later is read for what it is, not as the item.
+    info->setValue(Value("not a photo"), RoutingKey::kMedia);
+    std::make_shared<CropRouter>(next)->routingViewController(home, info);
+    h.advance(1);
+    EXPECT_EQ(nav->topViewController(), home);
+    auto alert = alertOn(home);
+    ASSERT_TRUE(alert);
+    alert->dismissViewController(false);
+    h.advance(1);
 }
 
 TEST_F(CropStep, ComingBackToTheScreenKeepsOneToolAndTheCrop) {
