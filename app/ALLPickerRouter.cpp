@@ -22,7 +22,8 @@ void ALLPickerRouter::routingViewController(const ui::ViewControllerPtr& present
     pickerPresenter->presentPickerOn(presenting);
 
     strProjectType = RoutingInfo::typeOf(info);
-    if (strProjectType) EventTracker::tagEvent("PICKER_SCREEN", fnd::Dictionary{{"TYPE", *strProjectType}});
+    if (strProjectType)
+        EventTracker::tagEvent("PICKER_SCREEN", fnd::Dictionary{{RoutingKey::kType, *strProjectType}});
 }
 
 void ALLPickerRouter::didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) {
@@ -31,8 +32,9 @@ void ALLPickerRouter::didFinishPickingWithMedia(const std::vector<PickerMediaPtr
     if (auto image = media.front()->getImage())
         info->setMediaImage(image);
     else if (auto video = media.front()->getVideo())
-        info->setValue(fnd::Value::fromObject(video), RoutingInfo::kMedia);
-    if (strProjectType) EventTracker::tagEvent("PHOTO_SELECTED", fnd::Dictionary{{"TYPE", *strProjectType}});
+        info->setMediaVideo(video);
+    if (strProjectType)
+        EventTracker::tagEvent("PHOTO_SELECTED", fnd::Dictionary{{RoutingKey::kType, *strProjectType}});
     removeArtworkViewController();
     if (nextRouter) nextRouter->routingViewController(presentingViewController.lock(), info);
 }

@@ -13,7 +13,6 @@
 #include "app/ColorSplitRouter.h"
 #include "app/CropRouter.h"
 #include "app/DoubleExposureRouter.h"
-#include "app/NewProjectType.h"
 #include "app/PhotoEditRouter.h"
 #include "app/PhotoPopRouter.h"
 #include "app/TintoraRouter.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "routing/AppStoryboard.h"
+#include "routing/NewProjectType.h"
 #include "routing/RoutingInfo.h"
 #include "serverprocessing/ColorizationRouter.h"
 
@@ -39,8 +39,8 @@ constexpr const char* kSettingsScene = "SettingsViewController";
 constexpr const char* kAiArtStoryboard = "AiArt";
 constexpr const char* kAiArtScene = "AiArtVC";
 
-void tagNewProject(const char* type) {
-    EventTracker::tagEvent(kNewProjectEvent, {{RoutingInfo::kType, type}});
+void tagNewProject(NewProjectType type) {
+    EventTracker::tagEvent(kNewProjectEvent, {{RoutingKey::kType, newProjectTypeName(type)}});
 }
 
 // A scene of another storyboard, or nothing (logged) while that screen is not part of the app.
@@ -59,61 +59,59 @@ std::shared_ptr<ALLPickerRouter> AllProjectViewController::pickerRouter() {
     return m_pickerRouter;
 }
 
-void AllProjectViewController::routeThroughPicker(const char* type, RouterProtocolPtr next) {
+void AllProjectViewController::routeThroughPicker(NewProjectType type, RouterProtocolPtr next) {
     auto picker = pickerRouter();
     picker->setNextRouter(std::move(next));
-    auto info = RoutingInfo::create();
-    info->setValue(type, RoutingInfo::kType);
-    picker->routingViewController(shared_from_this(), info);
+    picker->routingViewController(shared_from_this(), RoutingInfo::withType(type));
 }
 
 void AllProjectViewController::openTintora() {
-    tagNewProject(NewProjectType::kTintora);
-    routeThroughPicker(NewProjectType::kTintora,
+    tagNewProject(NewProjectType::Tintora);
+    routeThroughPicker(NewProjectType::Tintora,
                        std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
 }
 
 void AllProjectViewController::openCollage() {
-    tagNewProject(NewProjectType::kCollage);
+    tagNewProject(NewProjectType::Collage);
     auto router = std::make_shared<COLPickerRouter>(std::make_shared<CollageRouter>());
     router->routingViewController(shared_from_this(), nullptr);
 }
 
 void AllProjectViewController::openPhotoEdit() {
-    tagNewProject(NewProjectType::kEdit);
+    tagNewProject(NewProjectType::Edit);
     presentPickerForPhotoEditor();
 }
 
 void AllProjectViewController::presentPickerForPhotoEditor() {
-    routeThroughPicker(NewProjectType::kEdit,
+    routeThroughPicker(NewProjectType::Edit,
                        std::make_shared<CropRouter>(std::make_shared<PhotoEditRouter>()));
 }
 
 void AllProjectViewController::openDoubleExpo() {
-    tagNewProject(NewProjectType::kDoubleExposure);
-    routeThroughPicker(NewProjectType::kDoubleExposure,
+    tagNewProject(NewProjectType::DoubleExposure);
+    routeThroughPicker(NewProjectType::DoubleExposure,
                        std::make_shared<CropRouter>(std::make_shared<DoubleExposureRouter>()));
 }
 
 void AllProjectViewController::openSplitColor() {
-    tagNewProject(NewProjectType::kColorSplit);
-    routeThroughPicker(NewProjectType::kColorSplit, std::make_shared<ColorSplitRouter>());
+    tagNewProject(NewProjectType::ColorSplit);
+    routeThroughPicker(NewProjectType::ColorSplit, std::make_shared<ColorSplitRouter>());
 }
 
 void AllProjectViewController::openPhotoPop() {
-    tagNewProject(NewProjectType::kPhotoPop);
-    routeThroughPicker(NewProjectType::kPhotoPop, std::make_shared<PhotoPopRouter>());
+    tagNewProject(NewProjectType::PhotoPop);
+    routeThroughPicker(NewProjectType::PhotoPop, std::make_shared<PhotoPopRouter>());
 }
 
 void AllProjectViewController::openBackgroundBlur() {
-    tagNewProject(NewProjectType::kBackgroundBlur);
-    routeThroughPicker(NewProjectType::kBackgroundBlur,
+    tagNewProject(NewProjectType::BackgroundBlur);
+    routeThroughPicker(NewProjectType::BackgroundBlur,
                        std::make_shared<CropRouter>(std::make_shared<BackgroundBlurRouter>()));
 }
 
 void AllProjectViewController::openColorization() {
-    tagNewProject(NewProjectType::kColorization);
-    routeThroughPicker(NewProjectType::kColorization, std::make_shared<ColorizationRouter>());
+    tagNewProject(NewProjectType::Colorization);
+    routeThroughPicker(NewProjectType::Colorization, std::make_shared<ColorizationRouter>());
 }
 
 void AllProjectViewController::openAIArt() {

@@ -163,11 +163,9 @@ void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
 
 void AllProjectViewController::initNotifications() {
     auto& center = NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(kNotificationAddChild, nullptr,
-                                             [this](const Notification& n) { addChildVCToParentVC(n); }));
-    m_observers.push_back(
-        center.addObserver(kNotificationRemovedChild, nullptr,
-                           [this](const Notification& n) { removedChildVCFromParentVC(n); }));
+    m_observers.push_back(ChildScreenNotice::observeAdded(
+        [this](const ChildScreenNotice& notice) { addChildVCToParentVC(notice); }));
+    m_observers.push_back(ChildScreenNotice::observeRemoved([this] { removedChildVCFromParentVC(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialDidDismiss, nullptr,
                                              [this](const Notification&) { updateStatusBar(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialWillPresent, nullptr,
@@ -316,13 +314,12 @@ void AllProjectViewController::updateStatusBar() {
     setNeedsStatusBarAppearanceUpdate();
 }
 
-void AllProjectViewController::addChildVCToParentVC(const Notification& notification) {
-    auto it = notification.userInfo.find(kChildViewControllerKey);
-    vcPresentedAsChild = it == notification.userInfo.end() ? nullptr : it->second.object<ViewController>();
+void AllProjectViewController::addChildVCToParentVC(const ChildScreenNotice& notice) {
+    vcPresentedAsChild = notice.child;
     updateStatusBar();
 }
 
-void AllProjectViewController::removedChildVCFromParentVC(const Notification&) {
+void AllProjectViewController::removedChildVCFromParentVC() {
     vcPresentedAsChild = nullptr;
     updateStatusBar();
 }

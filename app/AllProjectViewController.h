@@ -9,6 +9,7 @@
 // inspirations, status bar), +Detail.cpp (the detail screen and the zoom transition
 // hooks), +Tools.cpp (the tool openers, the menu and the AI-art screen).
 
+#include "app/ChildScreenNotice.h"
 #include "app/LandingCV.h"
 #include "app/LandingCVDelegate.h"
 #include "content/CVInspirationDelegate.h"
@@ -21,6 +22,7 @@
 #include "projects/ProjectStateChangeListener.h"
 #include "projects/ProjectsHomeScreen.h"
 #include "projects/SelectedProjectVCProtocol.h"
+#include "routing/NewProjectType.h"
 #include "routing/RouterProtocol.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
@@ -47,13 +49,10 @@ public:
     static constexpr const char* kStoryboardName = "AllProjectsVC";
     static constexpr const char* kSceneIdentifier = "NewAllProjectViewController";
 
-    static constexpr const char* kNotificationAddChild = "kNotificationForAddChildVCToParentVC";
-    static constexpr const char* kNotificationRemovedChild = "kNotificationForRemovedChildVCFromParentVC";
     static constexpr const char* kNotificationInterstitialDidDismiss =
         "ADMOB_INTERSTITIAL_DID_DISMISS_NOTIFICATION";
     static constexpr const char* kNotificationInterstitialWillPresent =
         "ADMOB_INTERSTITIAL_WILL_PRESENT_NOTIFICATION";
-    static constexpr const char* kChildViewControllerKey = "childViewController";
 
     static constexpr double kBannerCornerRadius = 16;
     // The detail screen's corner radius per height of the selected thumbnail (2/15).
@@ -154,8 +153,8 @@ public:
         return vcPresentedAsChild;
     }
     void updateStatusBar();
-    void addChildVCToParentVC(const platform::foundation::Notification& notification);
-    void removedChildVCFromParentVC(const platform::foundation::Notification& notification);
+    void addChildVCToParentVC(const ChildScreenNotice& notice);
+    void removedChildVCFromParentVC();
 
     // ---- set-up steps (each runs once for the screen, which lives for the whole run)
     void initNotifications();
@@ -171,7 +170,7 @@ public:
 private:
     void buildViews();
     std::vector<ProjectCVCellModelPtr> cellModelsFromRegistry() const;
-    void routeThroughPicker(const char* type, RouterProtocolPtr next);
+    void routeThroughPicker(NewProjectType type, RouterProtocolPtr next);
     template <class T> std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }

@@ -11,8 +11,8 @@
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "projects/ProjectType.h"
 #include "routing/EditorRouters.h"
+#include "routing/ProjectType.h"
 #include "selectivecolor/SelectiveColorScenes.h"
 
 namespace tintora {

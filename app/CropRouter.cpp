@@ -1,6 +1,5 @@
 #include "app/CropRouter.h"
 
-#include "mediapicker/Media.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
@@ -20,14 +19,7 @@ void CropRouter::routingViewController(const ui::ViewControllerPtr& presenting,
         showMemoryAlert(presenting);
         return;
     }
-    platform::graphics::ImagePtr image;
-    if (info) {
-        auto media = info->valueForKey(RoutingInfo::kMedia);
-        if (auto item = media.object<mediapicker::Media>())
-            image = item->getMediaImage();
-        else
-            image = RoutingInfo::mediaImageOf(info);
-    }
+    auto image = RoutingInfo::mediaImageOf(info);
     if (!image) {
         // Nothing to crop (no photo, or a video): say so rather than open an empty screen.
         platform::foundation::log::warning("CropRouter: no photo to crop");

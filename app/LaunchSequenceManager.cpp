@@ -107,7 +107,7 @@ void LaunchSequenceManager::presentAnimatedLaunchScreen(bool show) {
     }
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.post(kNotificationForLaunchScreenDismissed);
-    center.post(kNotificationForRemovedChildVCFromParentVC);
+    ChildScreenNotice::postRemoved();
     requestIDFA();
 }
 

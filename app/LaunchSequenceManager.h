@@ -9,6 +9,7 @@
 // never loads) is covered by a watchdog that starts the same sequence, so the overlay
 // cannot stay up and the ads are preloaded in any case.
 
+#include "app/ChildScreenNotice.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ViewController.h"
 #include "ui/ViewControllerProtocol.h"
@@ -28,7 +29,7 @@ public:
     static constexpr const char* kNotificationForLaunchScreenDismissed =
         "kNotificationForLaunchScreenDismissed";
     static constexpr const char* kNotificationForRemovedChildVCFromParentVC =
-        "kNotificationForRemovedChildVCFromParentVC";
+        ChildScreenNotice::kRemovedNotification;
     static constexpr const char* kAlreadyCompletedMessage = "ActionAfterRemoteConfigFetch Already Completed";
     // Seconds after the first video's end at which the sequence ends without an answer.
     static constexpr double kRemoteConfigFallback = 12.0;

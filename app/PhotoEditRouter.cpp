@@ -1,10 +1,11 @@
 #include "app/PhotoEditRouter.h"
 
-#include "app/NewProjectType.h"
 #include "engagement/EventTracker.h"
+#include "photoeditor/PhotoEditViewController.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectStateChangeListener.h"
 #include "routing/AppStoryboard.h"
+#include "routing/NewProjectType.h"
 #include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 
@@ -19,7 +20,7 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
         showMemoryAlert(presenting);
         return;
     }
-    bool hasMedia = info && info->hasValueForKey(RoutingInfo::kMedia);
+    bool hasMedia = RoutingInfo::hasMedia(info);
     if (hasMedia) {
         auto image = RoutingInfo::mediaImageOf(info);
         if (!image) {
@@ -28,7 +29,7 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
             return;
         }
         auto& manager = ProjectManager::shared();
-        auto project = manager.createProjectForType(2);
+        auto project = manager.createProjectForType(ProjectTypePhotoEditor);
         if (!project) {
             // No project to edit: the editor would open on nothing.
             if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
@@ -37,11 +38,16 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
         project->setOriginalImage(image);
         if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
     }
-    EventTracker::tagEvent("PROJECT_STARTED", fnd::Dictionary{{"NEW", hasMedia ? "YES" : "NO"},
-                                                              {"TYPE", NewProjectType::kEdit}});
+    EventTracker::tagEvent("PROJECT_STARTED",
+                           fnd::Dictionary{{"NEW", hasMedia ? "YES" : "NO"},
+                                           {RoutingKey::kType, newProjectTypeName(NewProjectType::Edit)}});
     auto editor = sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad);
     if (!editor) return;
-    AppStoryboard::storyboard().pushToLast(editor, RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber));
+    const long replace = RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber);
+    if (auto photoEditor = std::dynamic_pointer_cast<PhotoEditViewController>(editor))
+        photoEditor->setLaunch(
+            ProjectManager::shared().editorLaunch(RoutingInfo::mediaImageOf(info), replace));
+    AppStoryboard::storyboard().pushToLast(editor, replace);
 }
 
 } // namespace tintora

@@ -1,7 +1,6 @@
 #include "app/TintoraRouter.h"
 
 #include "app/MaskGeneratorProvider.h"
-#include "app/NewProjectType.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -9,6 +8,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectStateChangeListener.h"
 #include "routing/AppStoryboard.h"
+#include "routing/NewProjectType.h"
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "ui/StandardAlerts.h"
@@ -31,9 +31,10 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         showMemoryAlert(presenting);
         return;
     }
-    if (!(info && info->hasValueForKey(RoutingInfo::kMedia))) {
-        EventTracker::tagEvent("PROJECT_STARTED",
-                               fnd::Dictionary{{"NEW", "NO"}, {"TYPE", NewProjectType::kTintora}});
+    if (!RoutingInfo::hasMedia(info)) {
+        EventTracker::tagEvent(
+            "PROJECT_STARTED",
+            fnd::Dictionary{{"NEW", "NO"}, {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
         pushEditor(nullptr, info);
         return;
     }
@@ -62,7 +63,7 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
                     return;
                 }
                 auto& manager = ProjectManager::shared();
-                auto project = manager.createProjectForType(0);
+                auto project = manager.createProjectForType(ProjectTypeTintora);
                 if (!project) {
                     // No project to edit: the editor would open on nothing.
                     hud->hideAnimated(true);
@@ -72,8 +73,10 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
                 project->setOriginalImage(image);
                 if (auto listener = manager.projectStateChangeListener())
                     listener->projectCreatedWithImage(image);
-                EventTracker::tagEvent("PROJECT_STARTED",
-                                       fnd::Dictionary{{"NEW", "YES"}, {"TYPE", NewProjectType::kTintora}});
+                EventTracker::tagEvent(
+                    "PROJECT_STARTED",
+                    fnd::Dictionary{{"NEW", "YES"},
+                                    {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
                 hud->hideAnimated(false);
                 pushEditor(mask, info);
             });
@@ -88,8 +91,10 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
         fnd::log::error("TintoraRouter: the selective-colour editor scene is missing");
         return;
     }
+    const long replace = RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber);
+    editor->setLaunch(ProjectManager::shared().editorLaunch(RoutingInfo::mediaImageOf(info), replace));
     editor->setSegmentationMask(mask);
-    AppStoryboard::storyboard().pushToLast(editor, RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber));
+    AppStoryboard::storyboard().pushToLast(editor, replace);
 }
 
 } // namespace tintora

@@ -163,6 +163,7 @@ struct CollageBenchEditor {
         delegate->window = window;
         ui::Application::shared().setDelegate(delegate);
         editor = ui::make<COLEditingViewController>();
+        editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
         nav->pushViewController(editor, false);
         platform::foundation::RunLoop::main().advance(0.5);
 

@@ -70,11 +70,12 @@ struct ToolsBenchEditor {
     std::shared_ptr<PhotoEditViewController> editor;
     ToolsBenchEditor() {
         static auto photo = filterref::photoLike(2048, 2048);
-        auto project =
-            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().createProjectForType(2));
+        auto project = std::dynamic_pointer_cast<PhotoEditorProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
         project->setOriginalImage(photo);
         window = platform::ui::Window::create();
         editor = platform::ui::make<PhotoEditViewController>();
+        editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
         window->setRootViewController(editor);
         window->makeKeyAndVisible();
         toolsBenchSettle(1.0);

@@ -75,11 +75,12 @@ struct OpenEditor {
     std::shared_ptr<PhotoEditViewController> editor;
     std::shared_ptr<PhotoEditorProject> project;
     explicit OpenEditor(const ImagePtr& photo) {
-        project =
-            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().createProjectForType(2));
+        project = std::dynamic_pointer_cast<PhotoEditorProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
         project->setOriginalImage(photo);
         window = platform::ui::Window::create();
         editor = platform::ui::make<PhotoEditViewController>();
+        editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
         window->setRootViewController(editor);
         window->makeKeyAndVisible();
         settle(1.0);

@@ -581,7 +581,7 @@ void BM_List200Projects(benchmark::State& state) {
     Sandbox sandbox;
     for (int i = 0; i < 200; ++i) {
         foundation::WallClock::setFixedDate({1000.0 + i});
-        ProjectManager::shared().createProjectForType(static_cast<unsigned long>(i % 3));
+        ProjectManager::shared().createProjectForType(static_cast<ProjectType>(i % 3));
     }
     foundation::WallClock::setNowFunction({});
     sandbox.use();

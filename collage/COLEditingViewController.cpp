@@ -80,7 +80,7 @@ std::shared_ptr<COLEditingViewController> COLEditingViewController::selfPtr() {
 }
 
 std::shared_ptr<CollageProject> COLEditingViewController::activeCollageProject() const {
-    return std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().activeProject());
+    return std::dynamic_pointer_cast<CollageProject>(m_launch.project);
 }
 
 void COLEditingViewController::buildScene() {

@@ -17,6 +17,7 @@
 #include "engagement/BannerAdManagerDelegate.h"
 #include "mediapicker/VRNMediaPickerController.h"
 #include "projects/ProjectBackgroundSaveDelegate.h"
+#include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
@@ -73,6 +74,9 @@ public:
     // The resumed project (nil for a new collage).
     std::shared_ptr<CollageProject> collageProject() const { return m_collageProject.lock(); }
     void setCollageProject(const std::shared_ptr<CollageProject>& p) { m_collageProject = p; }
+    // The project to edit, handed by the router that opens the editor.
+    void setLaunch(EditorLaunch launch) { m_launch = std::move(launch); }
+    const EditorLaunch& launch() const { return m_launch; }
 
     // Routers the screen hands the image to (replaceable in tests).
     std::function<RouterProtocolPtr()> makeSaveRouter;
@@ -155,6 +159,7 @@ public:
                         const std::shared_ptr<platform::ui::ViewController>& presenting) override;
 
 private:
+    EditorLaunch m_launch;
     std::shared_ptr<COLEditingViewController> selfPtr();
     void buildScene();
     void initLayoutView();

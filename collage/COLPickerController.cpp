@@ -78,7 +78,8 @@ void COLPickerController::viewDidLoad() {
         std::static_pointer_cast<COLPickerController>(shared_from_this()));
     colLayTemp = dataController->getCollageLayoutTemplates();
     showAppIcon(dataController->getMediaPropertyCount() == 0, false);
-    EventTracker::tagEvent("PICKER_SCREEN", fnd::Dictionary{{"TYPE", "COLLAGE"}});
+    EventTracker::tagEvent("PICKER_SCREEN",
+                           fnd::Dictionary{{RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
 }
 
 void COLPickerController::viewWillAppear(bool animated) {
@@ -150,7 +151,8 @@ void COLPickerController::updateViewsOnImageSelectionDeselection(bool willAnimat
 
 void COLPickerController::addImageWithDegradedImage(const platform::graphics::ImagePtr& image,
                                                     const std::string& identifier) {
-    EventTracker::tagEvent("PHOTO_SELECTED", fnd::Dictionary{{"TYPE", "COLLAGE"}});
+    EventTracker::tagEvent("PHOTO_SELECTED",
+                           fnd::Dictionary{{RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
     dataController->addImagePropertyWithURL(identifier, image);
     updateViewsOnImageSelectionDeselection(true);
 }
@@ -206,7 +208,7 @@ void COLPickerController::startProjectForIndex(std::int64_t position) {
     if (pickerController) pickerController->clearSelections();
     if (!m_router) return;
     auto info = RoutingInfo::create();
-    info->setValue(static_cast<long long>(position), RoutingInfo::kIndex);
+    info->setIndex(position);
     auto cell = std::dynamic_pointer_cast<LayoutCollectionViewCell>(
         colLayouts->cellForItemAtIndexPath(ui::IndexPath(0, static_cast<int>(position))));
     if (cell && cell->viewLayout)

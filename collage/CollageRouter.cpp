@@ -92,7 +92,7 @@ void CollageRouter::routingViewController(const ui::ViewControllerPtr& presentin
         showMemoryAlert(presenting);
         return;
     }
-    if (info && info->hasValueForKey(RoutingInfo::kIndex))
+    if (RoutingInfo::indexOf(info))
         startNewProject(presenting, info);
     else
         resumeProject(presenting, info);
@@ -108,7 +108,7 @@ CollageRouter::navigationControllerAnimationControllerForOperation(ui::Navigatio
 
 void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
                                     const vrnkit::VRObjectPtr& info) {
-    const auto position = static_cast<std::int64_t>(info->valueForKey(RoutingInfo::kIndex).toInt());
+    const auto position = RoutingInfo::indexOf(info).value_or(0);
     auto& manager = ProjectManager::shared();
     auto project = manager.createProjectForType(ProjectTypeCollage);
     if (!project) {
@@ -125,21 +125,26 @@ void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
     doc->setSelectedLayoutNo(number);
     collageSelectGridLayout(doc, number);
     if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(thumb);
-    EventTracker::tagEvent("PROJECT_STARTED", fnd::Dictionary{{"NEW", "YES"}, {"TYPE", "COLLAGE"}});
+    EventTracker::tagEvent(
+        "PROJECT_STARTED",
+        fnd::Dictionary{{"NEW", "YES"}, {RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
     const long replace = RoutingInfo::replaceNumberOr(info, 1);
     auto editor = collageEditorScene();
     if (!editor) {
         fnd::log::error("CollageRouter: the collage editor scene is missing");
         return;
     }
+    editor->setLaunch(EditorLaunch{project, thumb, ProjectTypeCollage, replace});
     if (auto* nav = presenting->navigationController())
         nav->delegate = std::static_pointer_cast<CollageRouter>(shared_from_this());
     AppStoryboard::storyboard(COLEditingViewController::kStoryboardName).pushToLast(editor, replace);
 }
 
 void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
-    EventTracker::tagEvent("PROJECT_STARTED", fnd::Dictionary{{"NEW", "NO"}, {"TYPE", "COLLAGE"}});
-    auto project = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().activeProject());
+    EventTracker::tagEvent(
+        "PROJECT_STARTED",
+        fnd::Dictionary{{"NEW", "NO"}, {RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
+    auto project = ProjectManager::shared().activeProjectAs<CollageProject>();
     if (!project) {
         StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
@@ -203,6 +208,7 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
             collageSelectGridLayout(doc, number);
             auto editor = collageEditorScene();
             if (!editor) return;
+            editor->setLaunch(EditorLaunch{project, nullptr, ProjectTypeCollage, replace});
             editor->setCollageProject(project);
             if (auto presenting = weakPresenting.lock())
                 if (auto* nav = presenting->navigationController()) nav->delegate = self;

@@ -49,9 +49,8 @@ void LayoutManager::resetForTesting() {
 
 LayoutManager::LayoutManager() {
     g_layoutManagerCreated = true;
-    m_downloadObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-        kContentDownloadCompletionNotification, nullptr,
-        [this](const platform::foundation::Notification& n) { updateWithDownloadedLayouts(n); });
+    m_downloadObserver = ContentPackInstalled::observe(
+        [this](const ContentPackInstalled& pack) { updateWithDownloadedLayouts(pack); });
 }
 
 LayoutManager::~LayoutManager() = default;
@@ -67,10 +66,9 @@ fs::path LayoutManager::packRoot() {
     return fs::path(folder.path());
 }
 
-void LayoutManager::updateWithDownloadedLayouts(const platform::foundation::Notification& n) {
-    auto it = n.userInfo.find("layoutFolder");
-    if (it == n.userInfo.end()) return; // fonts, filters, artworks
-    std::string folder = it->second.toString();
+void LayoutManager::updateWithDownloadedLayouts(const ContentPackInstalled& pack) {
+    if (!pack.layoutFolder) return; // fonts, filters, artworks
+    std::string folder = *pack.layoutFolder;
     // The shape store and the preference record belong to the main thread.
     if (platform::foundation::RunLoop::main().isMainThread()) {
         mergePackFolder(folder);

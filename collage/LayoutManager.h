@@ -11,7 +11,7 @@
 // checks (otherwise it alone is skipped, with the reason logged). The merge always runs
 // on the main thread, whatever thread posts the notification.
 
-#include "content/ContentDownloadNotifications.h"
+#include "content/ContentPackInstalled.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 
@@ -29,8 +29,6 @@ public:
 
 class LayoutManager {
 public:
-    static constexpr const char* kContentDownloadCompletionNotification =
-        vrnContentDownloadCompletionNotification;
     // At most this many entries in a pack folder.
     static constexpr std::size_t kMaxPackEntries = 256;
 
@@ -43,7 +41,7 @@ public:
     std::weak_ptr<LayoutManagerDelegate> delegate;
     void setDelegate(const std::shared_ptr<LayoutManagerDelegate>& d) { delegate = d; }
 
-    void updateWithDownloadedLayouts(const platform::foundation::Notification& notification);
+    void updateWithDownloadedLayouts(const ContentPackInstalled& pack);
     // Merges the pack in that folder now (main thread). False when the pack was refused
     // whole (unsafe name, symbolic link, oversized list).
     bool mergePackFolder(const std::string& folder);

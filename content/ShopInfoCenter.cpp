@@ -1,5 +1,6 @@
 #include "content/ShopInfoCenter.h"
 
+#include "content/ContentPackInstalled.h"
 #include "content/SPShopItem.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -375,10 +376,8 @@ void ShopInfoCenter::downloadSucceed(const vrnkit::HttpWebRequestPtr& request, c
     std::error_code ec;
     fs::remove(saveUrl, ec);
     // Observers update screens and the preference record: they hear it on the main thread.
-    dispatch::main().async([userInfo] {
-        platform::foundation::NotificationCenter::defaultCenter().post(kDownloadCompletionNotification,
-                                                                       nullptr, userInfo);
-    });
+    dispatch::main().async(
+        [userInfo] { ContentPackInstalled::post(ContentPackInstalled::fromUserInfo(userInfo)); });
 }
 
 void ShopInfoCenter::printLog(const std::string& folderPath) const {

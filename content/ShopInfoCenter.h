@@ -35,7 +35,6 @@ public:
     static constexpr const char* kErrorInfoNotFound = "Info Not Found!";
     static constexpr const char* kQueueIdentifier = "NewTintora-Content-Queue";
     static constexpr const char* kSavePathMapKey = "SavePathMapKey";
-    static constexpr const char* kDownloadCompletionNotification = "vrnContentDownloadCompletionNotification";
     static constexpr const char* kStorageAlertTitle = "Not enough storage";
     static constexpr const char* kStorageAlertMessage = "You can manage your storage in settings.";
 

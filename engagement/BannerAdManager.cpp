@@ -48,13 +48,9 @@ BannerAdManager::initWithViewController(const std::shared_ptr<ui::ViewController
     manager->m_bannerID = bannerID;
     manager->m_reachability = platform::net::Reachability::reachabilityForInternetConnection();
     std::weak_ptr<BannerAdManager> weak = manager;
-    manager->m_reachabilityToken = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-        platform::net::kNetworkReachabilityChangedNotification, manager->m_reachability.get(),
-        [weak](const platform::foundation::Notification& note) {
-            auto self = weak.lock();
-            if (!self) return;
-            auto it = note.userInfo.find("reachable");
-            self->connectivityChanged(it != note.userInfo.end() && it->second.toBool());
+    manager->m_reachabilityToken =
+        manager->m_reachability->observeChanges([weak](const platform::net::ReachabilityChange& change) {
+            if (auto self = weak.lock()) self->connectivityChanged(change.reachable);
         });
     return manager;
 }

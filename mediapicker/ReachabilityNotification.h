@@ -9,7 +9,8 @@
 
 namespace mediapicker {
 
-inline constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
+inline constexpr const char* kReachabilityChangedNotification =
+    platform::net::kNetworkReachabilityChangedNotification;
 
 class ReachabilityNotification {
 public:

@@ -36,7 +36,7 @@ std::shared_ptr<PhotoEditViewController> PhotoEditViewController::selfPtr() {
 }
 
 std::shared_ptr<PhotoEditorProject> PhotoEditViewController::activeProject() const {
-    return std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().activeProject());
+    return std::dynamic_pointer_cast<PhotoEditorProject>(m_launch.project);
 }
 
 ImagePtr PhotoEditViewController::imgOriginal() const {

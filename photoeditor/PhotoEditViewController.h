@@ -18,6 +18,7 @@
 #include "photoeditor/VRZoomableImageView.h"
 #include "photoeditor/VignetteManager.h"
 #include "projects/ProjectBackgroundSaveDelegate.h"
+#include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "text/StyleCViewDelegateImpl.h"
 #include "text/StyleController.h"
@@ -105,7 +106,10 @@ public:
     std::function<RouterProtocolPtr()> makeSaveRouter;
     std::function<RouterProtocolPtr()> makeBackRouter;
 
+    // The project being edited: the one the opening router handed over.
     std::shared_ptr<PhotoEditorProject> activeProject() const;
+    void setLaunch(EditorLaunch launch) { m_launch = std::move(launch); }
+    const EditorLaunch& launch() const { return m_launch; }
     platform::graphics::ImagePtr imgOriginal() const;
 
     // ---- geometry
@@ -184,6 +188,7 @@ public:
     platform::graphics::ImagePtr renderFinalPicture(bool showOnCanvas);
 
 private:
+    EditorLaunch m_launch;
     void loadPreviousState();
     void addFeatureToolBar();
     void selectFilterPanel();

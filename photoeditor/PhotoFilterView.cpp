@@ -90,8 +90,7 @@ void PhotoFilterView::resetThumbImage() {
     if (imgThumbnail) imgThumbnail = imgThumbnail->withScale(scale);
     VRNFilterManager::sharedInstance().setOriginalImage(imgThumbnail);
     intCategory = 0;
-    if (auto project =
-            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().activeProject()))
+    if (auto project = ProjectManager::shared().activeProjectAs<PhotoEditorProject>())
         if (auto filter = project->filter) {
             selectedFilter = filter->filterIndex;
             selectedCategoryOfFilter = filter->categoryIndex;

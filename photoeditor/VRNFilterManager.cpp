@@ -45,9 +45,8 @@ bool VRNFilterManager::isCreated() {
 VRNFilterManager::VRNFilterManager() {
     g_filterManagerCreated = true;
     loadAllFilters();
-    m_downloadObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-        kContentDownloadCompletionNotification, nullptr,
-        [this](const platform::foundation::Notification& n) { downloadComplete(n); });
+    m_downloadObserver =
+        ContentPackInstalled::observe([this](const ContentPackInstalled& pack) { downloadComplete(pack); });
 }
 
 void VRNFilterManager::loadAllFilters() {
@@ -206,12 +205,10 @@ platform::graphics::ImagePtr VRNFilterManager::imgOriginal() const {
     return m_imgOriginal;
 }
 
-void VRNFilterManager::downloadComplete(const platform::foundation::Notification& notification) {
-    const std::string group = notification.userInfo.count("filterGroupName")
-                                  ? notification.userInfo.at("filterGroupName").toString()
-                                  : std::string();
-    const bool hasTitle = notification.userInfo.count("title") > 0;
-    const std::string title = hasTitle ? notification.userInfo.at("title").toString() : std::string();
+void VRNFilterManager::downloadComplete(const ContentPackInstalled& pack) {
+    const std::string group = pack.filterGroupName.value_or(std::string());
+    const bool hasTitle = pack.title.has_value();
+    const std::string title = pack.title.value_or(std::string());
     platform::foundation::dispatch::main().async([this, group, hasTitle, title] {
         if (group.empty()) return;
         platform::foundation::Dictionary entry{{"filterGroupName", Value(group)}};

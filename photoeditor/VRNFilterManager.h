@@ -12,6 +12,7 @@
 // Main thread, except `getThumbnailForFilterIndex`, which several threads may run at once;
 // the table of recorded images is guarded by one lock.
 
+#include "content/ContentPackInstalled.h"
 #include "photoeditor/VRNFilterCategory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gl/filters/StillImageSource.h"
@@ -33,8 +34,6 @@ public:
 
 class VRNFilterManager {
 public:
-    static constexpr const char* kContentDownloadCompletionNotification =
-        "vrnContentDownloadCompletionNotification";
     static constexpr int kLookupImageSide = 512;
 
     static VRNFilterManager& sharedInstance();
@@ -68,7 +67,7 @@ public:
                                    const platform::graphics::ImagePtr& image);
     void setOriginalImage(const platform::graphics::ImagePtr& image);
     platform::graphics::ImagePtr imgOriginal() const;
-    void downloadComplete(const platform::foundation::Notification& notification);
+    void downloadComplete(const ContentPackInstalled& pack);
     void reloadCategories();
     std::shared_ptr<VRNFilterManagerDelegate> filterManger() const { return m_delegate.lock(); }
     void setFilterManger(const std::shared_ptr<VRNFilterManagerDelegate>& delegate) { m_delegate = delegate; }

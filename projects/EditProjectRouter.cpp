@@ -35,7 +35,8 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
         if (auto* nav = from->navigationController())
             nav->delegate = std::static_pointer_cast<EditProjectRouter>(shared_from_this());
     platform::foundation::Dictionary attributes;
-    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+        attributes[RoutingKey::kType] = *kind;
     EventTracker::tagEvent("SAVED_PROJECT_CLICKED", attributes);
 
     auto project = ProjectManager::shared().activeProject();
@@ -122,7 +123,7 @@ void EditProjectRouter::routeToEditor(const ViewControllerPtr& from, const Route
     if (!next) return;
     // No "media": the editor's router reopens the active project, replacing no screen.
     auto info = RoutingInfo::create();
-    info->setValue(platform::foundation::Value(0L), RoutingInfo::kReplaceNumber);
+    info->setReplaceNumber(0);
     next->routingViewController(from, info);
 }
 

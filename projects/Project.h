@@ -15,7 +15,7 @@
 // Main thread only (apart from the encodes and file writes).
 
 #include "projects/ProjectDTO.h"
-#include "projects/ProjectType.h"
+#include "routing/ProjectType.h"
 #include "vrnkit/VRObject.h"
 
 #include "platform/graphics/Geometry.h"

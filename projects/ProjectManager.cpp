@@ -5,6 +5,7 @@
 #include "projects/CoreDataModels.h"
 #include "projects/PhotoEditorProject.h"
 #include "projects/TintoraProject.h"
+#include "routing/NewProjectType.h"
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/Log.h"
@@ -174,7 +175,7 @@ ProjectPtr ProjectManager::projectAtIndex(std::int64_t index) {
     return (*m_projects)[static_cast<std::size_t>(index)];
 }
 
-ProjectPtr ProjectManager::createProjectForType(unsigned long type) {
+ProjectPtr ProjectManager::createProjectForType(ProjectType type) {
     loadIfNeeded();
     auto project = makeProject(type, nullptr);
     if (!project->dto) {
@@ -218,16 +219,18 @@ std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
 
 std::optional<std::string> ProjectManager::projectTypeByValue(const ProjectPtr& project) {
     if (!project) return std::nullopt;
-    switch (project->projectType()) {
-    case ProjectTypePhotoEditor:
-        return "EDIT";
-    case ProjectTypeTintora:
-        return "TINTORA";
-    case ProjectTypeCollage:
-        return "COLLAGE";
-    default:
-        return std::nullopt;
-    }
+    if (auto tool = newProjectTypeForProject(static_cast<ProjectType>(project->projectType())))
+        return std::string(newProjectTypeName(*tool));
+    return std::nullopt;
+}
+
+EditorLaunch ProjectManager::editorLaunch(platform::graphics::ImagePtr image, long replaceNumber) const {
+    EditorLaunch launch;
+    launch.project = activeProject();
+    if (launch.project) launch.type = static_cast<ProjectType>(launch.project->projectType());
+    launch.image = std::move(image);
+    launch.replaceNumber = replaceNumber;
+    return launch;
 }
 
 void ProjectManager::releaseAllMemory() {

@@ -13,9 +13,11 @@
 #include "projects/Project.h"
 #include "projects/ProjectBackgroundSaveDelegate.h"
 #include "projects/ProjectStateChangeListener.h"
-#include "projects/ProjectType.h"
+#include "routing/EditorLaunch.h"
+#include "routing/ProjectType.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +31,9 @@ namespace tintora {
 class ProjectManager {
 public:
     static constexpr const char* kDidEnterBackgroundNotification =
-        "UIApplicationDidEnterBackgroundNotification";
+        platform::ui::Application::DidEnterBackgroundNotification;
     static constexpr const char* kMemoryWarningNotification =
-        "UIApplicationDidReceiveMemoryWarningNotification";
+        platform::ui::Application::DidReceiveMemoryWarningNotification;
 
     static ProjectManager& shared();
     static Project::ContextPtr getContext();
@@ -41,8 +43,8 @@ public:
     const std::vector<ProjectPtr>& allProjets();
     // Nothing when the index, taken as unsigned, is not below the count.
     ProjectPtr projectAtIndex(std::int64_t index);
-    ProjectPtr createProjectForType(unsigned long type);
-    ProjectPtr createNewProject(const void* ignored, unsigned long type) {
+    ProjectPtr createProjectForType(ProjectType type);
+    ProjectPtr createNewProject(const void* ignored, ProjectType type) {
         (void)ignored;
         return createProjectForType(type);
     }
@@ -51,6 +53,13 @@ public:
     bool removeProjectAtIndex(std::int64_t index);
 
     ProjectPtr activeProject() const { return m_activeProject.lock(); }
+    // The active project when it is of kind T (a screen that works on one kind reads it so).
+    template <class T> std::shared_ptr<T> activeProjectAs() const {
+        return std::dynamic_pointer_cast<T>(activeProject());
+    }
+    // What an editor opened on the active project is handed: the project, its kind (none:
+    // the selective-colour kind, as a missing project reads), `image` and `replaceNumber`.
+    EditorLaunch editorLaunch(platform::graphics::ImagePtr image, long replaceNumber) const;
     void editProject(const ProjectPtr& project) { m_activeProject = project; }
     void setActiveProject(const ProjectPtr& project) { m_activeProject = project; }
     bool saveActiveProject();

@@ -46,7 +46,8 @@ std::shared_ptr<ProjectsHomeScreen> SaveRouter::homeScreenOf(const ViewControlle
 namespace {
 platform::foundation::Dictionary typeAttributes() {
     platform::foundation::Dictionary attributes;
-    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+        attributes[RoutingKey::kType] = *kind;
     return attributes;
 }
 

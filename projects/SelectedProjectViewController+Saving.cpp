@@ -5,10 +5,10 @@
 #include "engagement/EventTracker.h"
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
-#include "projects/ProjectType.h"
 #include "projects/ShareImageFile.h"
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
+#include "routing/ProjectType.h"
 #include "routing/VRNAccessChecker.h"
 
 #include "platform/foundation/Dispatch.h"

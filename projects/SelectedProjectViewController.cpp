@@ -5,6 +5,7 @@
 #include "projects/ProjectManager.h"
 #include "routing/AppStoryboard.h"
 #include "routing/DeviceDetector.h"
+#include "routing/RoutingKeys.h"
 #include "ui/ImageEffects.h"
 
 #include "platform/foundation/Bundle.h"
@@ -135,7 +136,7 @@ std::shared_ptr<Button> makeDetailButton(const std::string& identifier, const st
 
 foundation::Dictionary SelectedProjectViewController::withType(foundation::Dictionary attributes,
                                                                const std::optional<std::string>& type) {
-    if (type) attributes["TYPE"] = *type;
+    if (type) attributes[RoutingKey::kType] = *type;
     return attributes;
 }
 

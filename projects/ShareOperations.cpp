@@ -1,6 +1,7 @@
 #include "projects/ShareOperations.h"
 
 #include "projects/ProjectManager.h"
+#include "routing/RoutingKeys.h"
 
 #include "engagement/EventTracker.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -41,7 +42,8 @@ void tagShared(const char* network) {
     platform::foundation::Dictionary attributes{{"NETWORK", std::string(network)}};
     // Only a project has a kind to report; an in-memory editor's image has none.
     if (ProjectManager::shared().activeProject())
-        if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
+        if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+            attributes[RoutingKey::kType] = *kind;
     EventTracker::tagEvent("PHOTO_SHARED", attributes);
 }
 } // namespace

@@ -2,12 +2,13 @@
 
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
-#include "projects/ProjectType.h"
 #include "projects/ShareOperations.h"
 #include "projects/TintoraProject.h"
 
 #include "engagement/EventTracker.h"
 #include "routing/AppStoryboard.h"
+#include "routing/ProjectType.h"
+#include "routing/RoutingKeys.h"
 #include "routing/VRNAccessChecker.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -154,7 +155,7 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
                     // Without an active project the image came from an in-memory editor: no
                     // project kind to report.
                     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
-                        attributes["TYPE"] = *kind;
+                        attributes[RoutingKey::kType] = *kind;
                     EventTracker::tagEvent("PHOTO_SAVED", attributes);
                 }
                 finishRequest(true);
@@ -164,7 +165,8 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
 
 void TintoraShareManager::requestToSaveImageFor(TNShareType type) {
     platform::foundation::Dictionary attributes{{"PLACEMENT", std::string("SHARE_MENU")}};
-    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+        attributes[RoutingKey::kType] = *kind;
     EventTracker::tagEvent("SAVE_CLICKED", attributes);
     m_strEventPlacement = "SHARE_MENU";
     emptyActiveProjectImageCache();

@@ -43,7 +43,8 @@ void VRNPromotionSaveRouter::routeBack(const ViewControllerPtr& from, std::funct
     auto parent = vcParent();
     auto home = homeScreenOf(parent);
     platform::foundation::Dictionary attributes{{"PLACE", std::string("EDIT")}};
-    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue()) attributes["TYPE"] = *kind;
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+        attributes[RoutingKey::kType] = *kind;
     EventTracker::tagEvent("BACK_TO_HOME", attributes);
     if (home) {
         if (auto detail = home->projectDetailScreen()) {

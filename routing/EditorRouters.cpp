@@ -10,7 +10,7 @@ namespace tintora {
 namespace {
 struct EditorRouterTable {
     std::mutex mutex;
-    std::map<int, EditorRouters::Maker> makers;
+    std::map<ProjectType, EditorRouters::Maker> makers;
 };
 
 EditorRouterTable& editorRouterTable() {
@@ -19,7 +19,7 @@ EditorRouterTable& editorRouterTable() {
 }
 } // namespace
 
-void EditorRouters::setMaker(int projectType, Maker maker) {
+void EditorRouters::setMaker(ProjectType projectType, Maker maker) {
     auto& table = editorRouterTable();
     std::lock_guard lock(table.mutex);
     if (maker)
@@ -28,7 +28,7 @@ void EditorRouters::setMaker(int projectType, Maker maker) {
         table.makers.erase(projectType);
 }
 
-RouterProtocolPtr EditorRouters::make(int projectType) {
+RouterProtocolPtr EditorRouters::make(ProjectType projectType) {
     Maker maker;
     {
         auto& table = editorRouterTable();
@@ -38,7 +38,7 @@ RouterProtocolPtr EditorRouters::make(int projectType) {
     }
     if (!maker) {
         platform::foundation::log::error("EditorRouters: no editor router for project type " +
-                                         std::to_string(projectType));
+                                         std::to_string(static_cast<unsigned long>(projectType)));
         return nullptr;
     }
     return maker();

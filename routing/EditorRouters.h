@@ -3,6 +3,7 @@
 // maker per project kind at start-up; reopening a project asks here, so the project code
 // needs none of the editors' screens.
 
+#include "routing/ProjectType.h"
 #include "routing/RouterProtocol.h"
 
 #include <functional>
@@ -13,9 +14,9 @@ class EditorRouters {
 public:
     using Maker = std::function<RouterProtocolPtr()>;
     // `projectType` is the project's stored kind; a null maker removes the entry.
-    static void setMaker(int projectType, Maker maker);
+    static void setMaker(ProjectType projectType, Maker maker);
     // A new router for the kind, or null (logged) when none is registered.
-    static RouterProtocolPtr make(int projectType);
+    static RouterProtocolPtr make(ProjectType projectType);
 };
 
 } // namespace tintora

@@ -66,7 +66,7 @@ void TNEditingViewController::updateProjectPropertiesWithEditedImage(const Image
     // The edited file's encode starts first and the router's thumbnail and project-image
     // encodes join it on the pool, so the save costs about its largest encode; the edited
     // file is on disk when this returns, as when it was written before the router ran.
-    if (auto project = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().activeProject()))
+    if (auto project = std::dynamic_pointer_cast<TintoraProject>(m_launch.project))
         project->storeEditedImageAlongside(image, handOn);
     else
         handOn();
@@ -76,7 +76,7 @@ void TNEditingViewController::beforeBackgroundSave() {
     if (!canvasView || !originalColorImage) return;
     auto image = canvasView->captureImageFromCurrentCanvas();
     if (!image) return;
-    auto project = ProjectManager::shared().activeProject();
+    auto project = m_launch.project;
     if (!project) return;
     if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
         tintora->saveEditedImageOnMain(image);

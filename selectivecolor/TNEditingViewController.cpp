@@ -74,7 +74,7 @@ bool TNEditingViewController::isPad() const {
 void TNEditingViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     // 1. The project's images; the project's in-memory copies are dropped (its files stay).
-    auto project = ProjectManager::shared().activeProject();
+    auto project = m_launch.project;
     if (project) {
         colorImage = project->originalImage();
         if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project)) {

@@ -19,6 +19,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
 #include "projects/ProjectBackgroundSaveDelegate.h"
+#include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "selectivecolor/TNCanvasViewGL.h"
 #include "selectivecolor/TNRecolorPanel.h"
@@ -52,6 +53,9 @@ public:
 
     // The automatic subject mask to import when the view loads; none when a project is reopened.
     void setSegmentationMask(const platform::graphics::ImagePtr& mask) { segmentationMask = mask; }
+    // The project to edit, handed by the router that opens the editor (before its view loads).
+    void setLaunch(EditorLaunch launch) { m_launch = std::move(launch); }
+    const EditorLaunch& launch() const { return m_launch; }
     platform::graphics::ImagePtr segmentationMask;
 
     // ---- images
@@ -226,6 +230,7 @@ public:
     double canvasLayerScale() const;
 
 private:
+    EditorLaunch m_launch;
     std::shared_ptr<TNEditingViewController> self();
     void buildScene();
     bool isPad() const;

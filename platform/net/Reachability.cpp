@@ -14,6 +14,9 @@ namespace platform::net {
 using namespace platform::foundation;
 
 namespace {
+
+// The one key of a change notification's user info.
+constexpr const char* kReachableKey = "reachable";
 std::mutex g_defaultMutex;
 Reachability::Probe g_defaultProbe;
 
@@ -122,7 +125,16 @@ void Reachability::apply(bool reachable) {
         m_reachable = reachable;
     }
     NotificationCenter::defaultCenter().post(kNetworkReachabilityChangedNotification, this,
-                                             Dictionary{{"reachable", Value(reachable)}});
+                                             Dictionary{{kReachableKey, Value(reachable)}});
+}
+
+foundation::ObserverToken
+Reachability::observeChanges(std::function<void(const ReachabilityChange&)> handler) const {
+    return NotificationCenter::defaultCenter().addObserver(
+        kNetworkReachabilityChangedNotification, this, [handler = std::move(handler)](const Notification& n) {
+            auto it = n.userInfo.find(kReachableKey);
+            handler(ReachabilityChange{it != n.userInfo.end() && it->second.toBool()});
+        });
 }
 
 void Reachability::startNotifier(double interval) {

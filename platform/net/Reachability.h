@@ -5,6 +5,8 @@
 // When the answer changes, "kNetworkReachabilityChangedNotification" is posted on the
 // main queue with this object as sender and {"reachable": bool} as user info.
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,11 @@ namespace platform::net {
 inline constexpr const char* kNetworkReachabilityChangedNotification =
     "kNetworkReachabilityChangedNotification";
 
+// What a change notification carries.
+struct ReachabilityChange {
+    bool reachable = false;
+};
+
 class Reachability : public std::enable_shared_from_this<Reachability> {
 public:
     using Probe = std::function<bool(const std::string& host)>;
@@ -33,6 +40,11 @@ public:
 
     const std::string& hostName() const { return m_host; }
     void setProbe(Probe probe);
+
+    // Calls `handler` (on the main queue) each time this object's answer changes, while the
+    // token lives.
+    [[nodiscard]] foundation::ObserverToken
+    observeChanges(std::function<void(const ReachabilityChange&)> handler) const;
 
     // The last answer; false until a probe has answered.
     bool isReachable() const;

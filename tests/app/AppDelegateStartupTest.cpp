@@ -128,7 +128,8 @@ TEST(AppDelegateStartup, FetchCompletedIsPostedAfterThePreloadStepsWhenTheCatalo
         h.database().setFailing(offline);
         int posted = 0;
         auto token = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-            "fetchCompleted", nullptr, [&](const platform::foundation::Notification& n) {
+            AppDelegate::kFetchCompletedNotification, nullptr,
+            [&](const platform::foundation::Notification& n) {
                 EXPECT_TRUE(n.userInfo.empty());
                 ++posted;
             });

@@ -4,26 +4,20 @@
 #include "app/CropRouter.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
+#include "mediapicker/Media.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/ui/Device.h"
 #include "routing/RoutingInfo.h"
 #include "tests/app/RouterTestSupport.h"
+#include "tests/support/RecordingRouter.h"
 
 namespace tintora::routertest {
 namespace {
 
 namespace svc = platform::services;
-
-// Counts what reaches the step after the crop screen.
-class CropNextStep : public RouterProtocol {
-public:
-    void routingViewController(const ui::ViewControllerPtr&, const vrnkit::VRObjectPtr& info) override {
-        images.push_back(RoutingInfo::mediaImageOf(info));
-    }
-    std::vector<gfx::ImagePtr> images;
-};
+using platform::foundation::Value;
 
 int countViews(const ui::ViewPtr& root, const std::string& className) {
     int n = root->className() == className ? 1 : 0;
@@ -35,7 +29,7 @@ int countViews(const ui::ViewPtr& root, const std::string& className) {
 class CropStep : public RouterFixture {
 protected:
     std::shared_ptr<svc::RemoteConfig> config = svc::RemoteConfig::create();
-    std::shared_ptr<CropNextStep> next = std::make_shared<CropNextStep>();
+    std::shared_ptr<testing::RecordingRouter> next = std::make_shared<testing::RecordingRouter>();
     gfx::ImagePtr photo = solidImage(800, 600, true);
 
     void SetUp() override {
@@ -146,6 +140,29 @@ TEST_F(CropStep, SkipHandsOnTheVeryPhotoAndNoPhotoDoesNothing) {
     empty->btnDonePressed();
     empty->btnSkipPressed();
     EXPECT_EQ(next->images.size(), 2u);
+}
+
+TEST_F(CropStep, APickedLibraryItemIsCroppedAsItsPhoto) {
+    auto item = mediapicker::Media::initMediaWithPHAssetImage(nullptr, photo);
+    auto info = RoutingInfo::create();
+    info->setMediaItem(item);
+    std::make_shared<CropRouter>(next)->routingViewController(home, info);
+    h.advance(1);
+    auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->media(), item->getMediaImage());
+    nav->popViewController(false);
+    h.advance(1);
+
+    // Whatever is written over "media" later is read for what it is, not as the item.
+    info->setValue(Value("not a photo"), RoutingKey::kMedia);
+    std::make_shared<CropRouter>(next)->routingViewController(home, info);
+    h.advance(1);
+    EXPECT_EQ(nav->topViewController(), home);
+    auto alert = alertOn(home);
+    ASSERT_TRUE(alert);
+    alert->dismissViewController(false);
+    h.advance(1);
 }
 
 TEST_F(CropStep, ComingBackToTheScreenKeepsOneToolAndTheCrop) {

@@ -60,8 +60,8 @@ protected:
     // project image (and its thumbnail), saved before launch.
     std::shared_ptr<TintoraProject> saveProject(AppHarness& h) {
         platform::foundation::WallClock::setFixedDate(platform::foundation::Date{m_date += 60});
-        auto project =
-            std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().createProjectForType(0));
+        auto project = std::dynamic_pointer_cast<TintoraProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypeTintora));
         EXPECT_TRUE(project);
         if (!project) return nullptr;
         project->setOriginalImage(damagedCaseImage(64, 48, 220, 20, 20));

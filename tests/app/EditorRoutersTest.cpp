@@ -22,7 +22,8 @@ using platform::foundation::Value;
 
 RoutingInfoPtr mediaInfo(const gfx::ImagePtr& image, std::optional<Value> replace = std::nullopt) {
     auto info = RoutingInfo::withMedia(image);
-    if (replace) info->setValue(*replace, RoutingInfo::kReplaceNumber);
+    // Written by key: the readers must cope with what any keyed writer may have put there.
+    if (replace) info->setValue(*replace, RoutingKey::kReplaceNumber);
     return info;
 }
 
@@ -170,7 +171,7 @@ TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
     ASSERT_TRUE(face);
     auto noMedia = RoutingInfo::create();
     auto textMedia = RoutingInfo::create();
-    textMedia->setValue(Value("not a photo"), RoutingInfo::kMedia);
+    textMedia->setValue(Value("not a photo"), RoutingKey::kMedia);
     struct Case {
         const char* name;
         RouterPtr router;
@@ -200,7 +201,7 @@ TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
 TEST_F(EditorRouters, StartAndReopenEvents) {
     auto photo = solidImage(300, 200);
     auto reopen = RoutingInfo::create();
-    reopen->setValue(Value(0), RoutingInfo::kReplaceNumber);
+    reopen->setReplaceNumber(0);
 
     std::make_shared<PhotoEditRouter>()->routingViewController(home, mediaInfo(photo, Value(0)));
     h.advance(2);
@@ -211,7 +212,7 @@ TEST_F(EditorRouters, StartAndReopenEvents) {
     EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u); // reopening creates nothing
 
     // Reopening a selective-colour project: no mask, a plain push over what is there.
-    auto project = ProjectManager::shared().createProjectForType(0);
+    auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
     ASSERT_TRUE(project);
     project->setOriginalImage(photo);
     std::make_shared<TintoraRouter>()->routingViewController(nav->topViewController(), reopen);
@@ -229,7 +230,7 @@ TEST_F(EditorRouters, StartAndReopenEvents) {
         {"YES", "EDIT"}, {"NO", "EDIT"}, {"NO", "TINTORA"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(started[i].attributes.at("NEW").toString(), expected[i].first) << i;
-        EXPECT_EQ(started[i].attributes.at("TYPE").toString(), expected[i].second) << i;
+        EXPECT_EQ(started[i].attributes.at(RoutingKey::kType).toString(), expected[i].second) << i;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
 #include "projects/SelectedProjectViewController.h"
+#include "routing/RoutingKeys.h"
 #include "tests/support/AppHarness.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ class HomeScreenTest : public ::testing::Test {
 protected:
     void TearDown() override { WallClock::setNowFunction({}); }
     // Projects made before launch, oldest first; returns their thumbnail paths.
-    static std::vector<std::string> makeProjects(const std::vector<unsigned long>& kinds) {
+    static std::vector<std::string> makeProjects(const std::vector<ProjectType>& kinds) {
         std::vector<std::string> paths;
         double t = 1'700'000'000;
         for (auto kind : kinds) {
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(HomeScreenTest, GalleryFillsNewestFirstFromTheStore) {
     AppHarness h;
-    auto paths = makeProjects({0, 2, 0});
+    auto paths = makeProjects({ProjectTypeTintora, ProjectTypePhotoEditor, ProjectTypeTintora});
     h.launch();
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
@@ -116,7 +117,7 @@ TEST_F(HomeScreenTest, FirstProjectShowsThePanelWithItAtTheFront) {
     ASSERT_NE(home, nullptr);
     EXPECT_FALSE(listsMyProjects(*home));
 
-    ASSERT_NE(ProjectManager::shared().createProjectForType(0), nullptr);
+    ASSERT_NE(ProjectManager::shared().createProjectForType(ProjectTypeTintora), nullptr);
     auto picked = solid(64, 48, 120);
     home->projectCreatedWithImage(picked);
     h.settle();
@@ -133,7 +134,7 @@ TEST_F(HomeScreenTest, FirstProjectShowsThePanelWithItAtTheFront) {
 // new project's picked photo stays there larger than a cell shows it.
 TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
     AppHarness h;
-    auto saved = ProjectManager::shared().createProjectForType(0);
+    auto saved = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
     ASSERT_NE(saved, nullptr);
     ASSERT_TRUE(saved->saveThumbImageOnMain(solid(2400, 2400, 70)));
     h.launch();
@@ -147,7 +148,7 @@ TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->pixelWidth(), side);
 
-    ASSERT_NE(ProjectManager::shared().createProjectForType(0), nullptr);
+    ASSERT_NE(ProjectManager::shared().createProjectForType(ProjectTypeTintora), nullptr);
     home->projectCreatedWithImage(solid(2048, 1536, 120));
     h.settle();
     ASSERT_EQ(strip->arrDataSource.size(), 2u);
@@ -159,13 +160,13 @@ TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
 
 TEST_F(HomeScreenTest, SelectedRectFollowsTheNewFirstCellHalfASecondLater) {
     AppHarness h;
-    makeProjects({0});
+    makeProjects({ProjectTypeTintora});
     h.launch();
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
     home->landingCV->scrollToItemAtIndexPath(IndexPath(0, 4), CollectionViewScrollPosition::Top, false);
     home->landingCV->layoutIfNeeded();
-    ProjectManager::shared().createProjectForType(2);
+    ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor);
     const Rect sentinel(1, 2, 3, 4);
     home->rectSelectedImg = sentinel;
     home->projectCreatedWithImage(solid(10, 10, 9));
@@ -178,7 +179,7 @@ TEST_F(HomeScreenTest, SelectedRectFollowsTheNewFirstCellHalfASecondLater) {
 
 TEST_F(HomeScreenTest, DeleteRemovesExactlyOneProjectAndARegistryDeletionRemovesNoOther) {
     AppHarness h;
-    makeProjects({0, 0, 2});
+    makeProjects({ProjectTypeTintora, ProjectTypeTintora, ProjectTypePhotoEditor});
     h.launch();
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
@@ -215,7 +216,7 @@ TEST_F(HomeScreenTest, ClosingWithoutADetailScreenOpensNoEmptyOne) {
 
 TEST_F(HomeScreenTest, ADetailScreenClosedWithoutAnimationIsReattachedByTheNextSave) {
     AppHarness h;
-    makeProjects({0});
+    makeProjects({ProjectTypeTintora});
     h.launch();
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
@@ -283,12 +284,9 @@ TEST_F(HomeScreenTest, AChildScreenAnnouncedByNotificationDecidesTheStatusBar) {
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
     auto child = ViewController::create();
-    auto& center = platform::foundation::NotificationCenter::defaultCenter();
-    center.post(AllProjectViewController::kNotificationAddChild, nullptr,
-                {{AllProjectViewController::kChildViewControllerKey,
-                  platform::foundation::Value::fromObject(child)}});
+    ChildScreenNotice::postAdded(child);
     EXPECT_EQ(home->childViewControllerForStatusBarHidden(), child);
-    center.post(AllProjectViewController::kNotificationRemovedChild);
+    ChildScreenNotice::postRemoved();
     EXPECT_EQ(home->childViewControllerForStatusBarHidden(), nullptr);
 }
 
@@ -317,7 +315,7 @@ TEST_F(HomeScreenTest, EveryToolOpenerSendsItsTypeOnce) {
         h.settle();
         auto events = h.eventsNamed("NEW_PROJECT_CLICKED");
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].attributes.at("TYPE").toString(), c.type);
+        EXPECT_EQ(events[0].attributes.at(RoutingKey::kType).toString(), c.type);
     }
 }
 
@@ -338,7 +336,7 @@ TEST_F(HomeScreenTest, ToolsShareOnePickerStepWhoseNextStepEachOpenerReplaces) {
     if (!presented) presented = h.window().rootViewController()->presentedViewController();
     ASSERT_NE(presented, nullptr);
     EXPECT_EQ(h.eventsNamed("PICKER_SCREEN").size(), 1u);
-    EXPECT_EQ(h.eventsNamed("PICKER_SCREEN")[0].attributes.at("TYPE").toString(), "TINTORA");
+    EXPECT_EQ(h.eventsNamed("PICKER_SCREEN")[0].attributes.at(RoutingKey::kType).toString(), "TINTORA");
 
     presented->dismissViewController(false);
     h.advance(1);
@@ -404,7 +402,7 @@ namespace {
 // The gallery sits below the first screen: a finger drag up the landing list brings it in.
 TEST_F(HomeScreenTest, DragUpScrollsTheLandingListToTheGallery) {
     AppHarness h;
-    makeProjects({0});
+    makeProjects({ProjectTypeTintora});
     h.launch();
     h.advance(15);
     auto home = homeOf(h);

@@ -9,6 +9,7 @@
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
+#include "tests/support/RecordingRouter.h"
 
 namespace tintora::routertest {
 namespace {
@@ -38,9 +39,8 @@ protected:
         picker = std::make_shared<ALLPickerRouter>();
     }
 
-    void startPick(const std::optional<std::string>& type) {
-        auto info = RoutingInfo::create();
-        if (type) info->setValue(Value(*type), RoutingInfo::kType);
+    void startPick(std::optional<NewProjectType> type) {
+        auto info = type ? RoutingInfo::withType(*type) : RoutingInfo::create();
         picker->routingViewController(home, info);
         h.advance(1);
     }
@@ -62,31 +62,17 @@ protected:
     }
 };
 
-// Records what reaches the step after the picker.
-class RecordingStep : public RouterProtocol {
-public:
-    void routingViewController(const ui::ViewControllerPtr& presenting,
-                               const vrnkit::VRObjectPtr& info) override {
-        from = presenting;
-        image = RoutingInfo::mediaImageOf(info);
-        ++calls;
-    }
-    ui::ViewControllerPtr from;
-    gfx::ImagePtr image;
-    int calls = 0;
-};
-
 TEST_F(RouterChain, PickCropSkipOpensTheSelectiveColourEditorOnANewProject) {
     picker->setNextRouter(std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
-    startPick("TINTORA");
+    startPick(NewProjectType::Tintora);
     auto opened = h.eventsNamed("PICKER_SCREEN");
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].attributes.at("TYPE").toString(), "TINTORA");
+    EXPECT_EQ(opened[0].attributes.at(RoutingKey::kType).toString(), "TINTORA");
 
     pick("portrait.jpg");
     auto selected = h.eventsNamed("PHOTO_SELECTED");
     ASSERT_EQ(selected.size(), 1u);
-    EXPECT_EQ(selected[0].attributes.at("TYPE").toString(), "TINTORA");
+    EXPECT_EQ(selected[0].attributes.at(RoutingKey::kType).toString(), "TINTORA");
     EXPECT_FALSE(presentedOver(home));
     auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
     ASSERT_TRUE(crop);
@@ -113,11 +99,11 @@ TEST_F(RouterChain, PickCropSkipOpensTheSelectiveColourEditorOnANewProject) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].attributes.size(), 2u);
     EXPECT_EQ(started[0].attributes.at("NEW").toString(), "YES");
-    EXPECT_EQ(started[0].attributes.at("TYPE").toString(), "TINTORA");
+    EXPECT_EQ(started[0].attributes.at(RoutingKey::kType).toString(), "TINTORA");
 }
 
 TEST_F(RouterChain, PickedPhotosArriveUprightAtTheFixedSize) {
-    auto step = std::make_shared<RecordingStep>();
+    auto step = std::make_shared<testing::RecordingRouter>();
     picker->setNextRouter(step);
     struct Case {
         const char* file;
@@ -140,7 +126,7 @@ TEST_F(RouterChain, PickedPhotosArriveUprightAtTheFixedSize) {
             auto q = step->image->pixelAt(10, 10);
             EXPECT_LT(q[2], 100);
         }
-        EXPECT_EQ(step->from, home);
+        EXPECT_EQ(step->presenting, home);
     }
     // A chain started without a type routes but sends no picker events.
     EXPECT_TRUE(h.eventsNamed("PICKER_SCREEN").empty());
@@ -148,9 +134,9 @@ TEST_F(RouterChain, PickedPhotosArriveUprightAtTheFixedSize) {
 }
 
 TEST_F(RouterChain, CancelEndsTheChainQuietly) {
-    auto step = std::make_shared<RecordingStep>();
+    auto step = std::make_shared<testing::RecordingRouter>();
     picker->setNextRouter(step);
-    startPick("EDIT");
+    startPick(NewProjectType::Edit);
     auto screen = picker->pickerPresenter->picker();
     ASSERT_TRUE(screen);
     screen->cancelPressed();
@@ -161,7 +147,7 @@ TEST_F(RouterChain, CancelEndsTheChainQuietly) {
     EXPECT_EQ(h.eventsNamed("PICKER_SCREEN").size(), 1u);
     EXPECT_TRUE(h.eventsNamed("PHOTO_SELECTED").empty());
     // The next tap starts a new pick.
-    startPick("EDIT");
+    startPick(NewProjectType::Edit);
     EXPECT_TRUE(std::dynamic_pointer_cast<platform::photos::PhotoPickerViewController>(presentedOver(home)));
 }
 
@@ -204,9 +190,9 @@ TEST_F(RouterChain, PickedPhotosOfEveryShapeOpenAndOnlyUnusableOnesGetTheirOwnMe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        auto step = std::make_shared<RecordingStep>();
+        auto step = std::make_shared<testing::RecordingRouter>();
         picker->setNextRouter(step);
-        startPick("TINTORA");
+        startPick(NewProjectType::Tintora);
         pick(c.file);
         auto alert = alertOn(home);
         EXPECT_EQ(step->calls, c.width ? 1 : 0);
@@ -235,7 +221,7 @@ TEST_F(RouterChain, PickedPhotosOfEveryShapeOpenAndOnlyUnusableOnesGetTheirOwnMe
 }
 
 TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {
-    auto step = std::make_shared<RecordingStep>();
+    auto step = std::make_shared<testing::RecordingRouter>();
     picker->setNextRouter(step);
     nav->setViewControllers(
         {nav->viewControllers()[0], ui::make<NamedScreen>("VRNArtWorkViewController"), home});
@@ -243,7 +229,7 @@ TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {
     std::vector<std::string> lines;
     platform::foundation::log::setSink(
         [&](platform::foundation::log::Level, const std::string& l) { lines.push_back(l); });
-    startPick("TYPE_PHOTO_POP");
+    startPick(NewProjectType::PhotoPop);
     pick("small.jpg");
     platform::foundation::log::setSink({});
     EXPECT_EQ(step->calls, 1);
@@ -252,7 +238,7 @@ TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {
 }
 
 TEST_F(RouterChain, CollageStartScreenHoldsTheCollageRouter) {
-    auto next = std::make_shared<RecordingStep>();
+    auto next = std::make_shared<testing::RecordingRouter>();
     std::make_shared<COLPickerRouter>(next)->routingViewController(home, nullptr);
     h.advance(1);
     auto start = std::dynamic_pointer_cast<COLPickerController>(nav->topViewController());

@@ -12,6 +12,7 @@
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
+#include "tests/support/RecordingRouter.h"
 #include "ui/ImageEffects.h"
 
 #include "platform/graphics/ImageCodec.h"
@@ -48,22 +49,12 @@ public:
     }
 };
 
-// A router that only remembers what it was handed; it calls the completion only when told.
-class RecordingRouter : public RouterProtocol {
-public:
-    int calls = 0;
-    bool completes = false;
-    ImagePtr media;
-    void routingViewController(const ViewControllerPtr&, const vrnkit::VRObjectPtr& info) override {
-        ++calls;
-        media = RoutingInfo::mediaImageOf(info);
-    }
-    void routingViewControllerAnimated(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info, bool,
-                                       std::function<void()> done) override {
-        routingViewController(from, info);
-        if (completes && done) done();
-    }
-};
+// A recording router that calls the completion only when told, so the editor waits on it.
+std::shared_ptr<tintora::testing::RecordingRouter> heldRouter() {
+    auto router = std::make_shared<tintora::testing::RecordingRouter>();
+    router->completes = false;
+    return router;
+}
 
 int countEvents(const std::string& name, const std::string& key = {}, const std::string& value = {}) {
     int n = 0;
@@ -117,6 +108,7 @@ protected:
         store->setSelectedLayoutInfo(store->getLayoutInfoForLayoutType(doc->getSelectedLayoutType(),
                                                                        static_cast<std::int32_t>(number)));
         auto editor = make<COLEditingViewController>();
+        editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
         nav->pushViewController(editor, false);
         advance(0.5);
         return editor;
@@ -236,7 +228,7 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
 TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImageWasNotHandedOn) {
     threePhotos();
     auto editor = openNewEditor();
-    auto router = std::make_shared<RecordingRouter>();
+    auto router = heldRouter();
     editor->makeSaveRouter = [router] { return router; };
     auto values = std::make_shared<COLViewBorderValue>();
     values->border = 50;
@@ -250,13 +242,13 @@ TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImage
 
     editor->btnSavePressed();
     ASSERT_EQ(router->calls, 1);
-    ASSERT_TRUE(router->media);
-    EXPECT_EQ(router->media->pixelWidth(), 2048);
-    EXPECT_EQ(router->media->pixelHeight(), 2048);
+    ASSERT_TRUE(router->image);
+    EXPECT_EQ(router->image->pixelWidth(), 2048);
+    EXPECT_EQ(router->image->pixelHeight(), 2048);
     // The border band is the swatch; no selection outline anywhere near it.
     const auto swatch = values->color;
     auto px = [&](int x, int y) {
-        const auto* p = router->media->data() + (static_cast<std::size_t>(y) * 2048 + x) * 4;
+        const auto* p = router->image->data() + (static_cast<std::size_t>(y) * 2048 + x) * 4;
         return std::array<int, 3>{p[2], p[1], p[0]};
     };
     for (auto [x, y] : {std::pair{3, 3}, std::pair{2044, 3}, std::pair{3, 2044}, std::pair{1024, 10}}) {
@@ -441,6 +433,7 @@ TEST_F(CollageScreens, ResumedPaletteIndexOutsideThePaletteBecomesWhite) {
     project->setBorderColorIndex(999);
     project->setBorderWidth(10);
     auto editor = make<COLEditingViewController>();
+    editor->setLaunch(EditorLaunch{project, nullptr, ProjectTypeCollage, 0});
     editor->setCollageProject(project);
     nav->pushViewController(editor, false);
     advance(0.5);
@@ -479,7 +472,7 @@ TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
     start->updateImagWithFullResImage(solidPhoto(64, 64, 3, 3, 3), "p2");
     EXPECT_EQ(doc->getMediaPropertyCount(), 2);
     EXPECT_EQ(doc->getSelectedLayoutType(), 2);
-    EXPECT_EQ(countEvents("PHOTO_SELECTED", "TYPE", "COLLAGE"), 2);
+    EXPECT_EQ(countEvents("PHOTO_SELECTED", RoutingKey::kType, "COLLAGE"), 2);
     start->removeImageForIdentifier("p1");
     ASSERT_EQ(doc->getMediaPropertyCount(), 1);
     EXPECT_EQ(doc->getMediaPropertyByIndex(0)->url, "p2");
@@ -528,7 +521,7 @@ TEST_F(CollageScreens, StartScreenLayoutTapStartsTheProjectWhateverTheNewProject
         client->setDefaults({{"admob_fullscreen_project_started", c.ad == Ad::PlacementOff ? 0 : 1}});
 
         auto start = make<COLPickerController>();
-        auto router = std::make_shared<RecordingRouter>();
+        auto router = heldRouter();
         start->setRouter(router);
         nav->pushViewController(start, false);
         advance(0.5);
@@ -653,7 +646,7 @@ TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneSc
     nav->pushViewController(start, false);
     advance(0.2);
     auto info = RoutingInfo::create();
-    info->setValue(3LL, RoutingInfo::kIndex);
+    info->setIndex(3);
     auto snapshot = solidPhoto(10, 10, 1, 2, 3);
     info->setMediaImage(snapshot);
     auto router = std::make_shared<CollageRouter>();
@@ -674,7 +667,7 @@ TEST_F(CollageScreens, NewProjectWithoutStorageShowsTheAlertAndMakesNoProject) {
     threePhotos();
     platform::foundation::Sandbox::setFreeSpaceOverride(1024);
     auto info = RoutingInfo::create();
-    info->setValue(0LL, RoutingInfo::kIndex);
+    info->setIndex(0);
     std::make_shared<CollageRouter>()->routingViewController(home, info);
     advance(0.5);
     EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
@@ -732,7 +725,7 @@ TEST_F(CollageResume, AllPhotosPresentPushesAtOnceWithTheirOrientation) {
     auto project = savedProject();
     ASSERT_EQ(ph::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({ids["a.jpg"]}).count(), 1u);
     auto info = RoutingInfo::create();
-    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    info->setReplaceNumber(0);
     std::make_shared<CollageRouter>()->routingViewController(home, info);
     // The progress shown while the photos load is let go once they are in.
     std::weak_ptr<platform::ui::ProgressHUD> hud = platform::ui::ProgressHUD::HUDForView(home->view().get());
@@ -757,7 +750,7 @@ TEST_F(CollageResume, AMissingPhotoShowsOneAlertAndThePlaceholderThenPushesOnce)
     fs::remove(lib / "b.jpg");
     ph::PhotoLibrary::shared().checkForChanges();
     auto info = RoutingInfo::create();
-    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    info->setReplaceNumber(0);
     std::make_shared<CollageRouter>()->routingViewController(home, info);
     for (int i = 0; i < 20; ++i) {
         platform::foundation::dispatch::settle();
@@ -834,7 +827,7 @@ TEST_F(CollageResume, APhotoThatNeverArrivesCountsAsMissingAfterTheTimeout) {
     project->setTempType(CollageTemplateTypeGrid);
     ProjectManager::shared().setActiveProject(project);
     auto info = RoutingInfo::create();
-    info->setValue(0LL, RoutingInfo::kReplaceNumber);
+    info->setReplaceNumber(0);
     std::make_shared<CollageRouter>()->routingViewController(home, info);
     downloader->waitUntilEntered();
 

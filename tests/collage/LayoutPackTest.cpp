@@ -48,9 +48,9 @@ protected:
         fs::create_directories(packDir(pack));
         ASSERT_TRUE(platform::foundation::PropertyList::writeFile(packDir(pack) / file, root, format));
     }
-    static void post(Dictionary info) {
-        platform::foundation::NotificationCenter::defaultCenter().post(
-            LayoutManager::kContentDownloadCompletionNotification, nullptr, std::move(info));
+    static void post(ContentPackInstalled pack, std::optional<std::string> title = std::nullopt) {
+        pack.title = std::move(title);
+        ContentPackInstalled::post(pack);
     }
     static bool hasShape(const std::string& identity) {
         return store()->getIndexForShapeIdentity(identity) >= 0;
@@ -64,14 +64,14 @@ TEST_F(LayoutPackTest, EveryListOfAPackMergesAtOnceAndAgainAfterARestart) {
     writeList("hearts", "a.plist", packShapes(2));
     writeList("hearts", "b.plist", packShapes(3), platform::foundation::PropertyList::Format::Binary);
     std::ofstream(packDir("hearts") / "preview.png") << "not a list";
-    post({{"layoutFolder", "hearts"}, {"title", "Hearts"}});
+    post(ContentPackInstalled::layoutPack("hearts"), "Hearts");
     EXPECT_TRUE(hasShape("Creativelayout/hearts/a.plist/shape-1"));
     EXPECT_TRUE(hasShape("Creativelayout/hearts/b.plist/shape-1"));
     EXPECT_EQ(store()->getShapeCount(), baseline + 2);
     EXPECT_EQ(records(), 2u);
     EXPECT_EQ(delegate->onMain, (std::vector<bool>{true}));
     // The same pack again records nothing twice.
-    post({{"layoutFolder", "hearts"}});
+    post(ContentPackInstalled::layoutPack("hearts"));
     EXPECT_EQ(records(), 2u);
 
     restart();
@@ -93,7 +93,7 @@ TEST_F(LayoutPackTest, AnInvalidListIsSkippedWhileTheRestOfItsPackMerges) {
               Dictionary{{"collage-shape-templates", Dictionary{{"shape-1", tenCells}}}});
     writeList("mixed", "array.plist", Array{1, 2});
     std::ofstream(packDir("mixed") / "broken.plist") << "<plist><dict><key>";
-    post({{"layoutFolder", "mixed"}});
+    post(ContentPackInstalled::layoutPack("mixed"));
     EXPECT_TRUE(hasShape("Creativelayout/mixed/good.plist/shape-1"));
     EXPECT_EQ(store()->getShapeCount(), baseline + 1);
     EXPECT_EQ(records(), 1u);
@@ -111,21 +111,21 @@ TEST_F(LayoutPackTest, UnsafePacksAndOtherContentChangeNothing) {
     const std::vector<std::string> folders = {"linked",  "huge", "alias", "../Creativelayout/target", "a/b",
                                               ".hidden", "a\\b", "",      std::string("tar\0get", 7)};
     for (const auto& f : folders)
-        post({{"layoutFolder", f}});
-    post({{"packName", "Fonts"}, {"title", "Fonts"}});
-    post({{"filterGroupName", "Warm"}, {"title", "Warm"}});
+        post(ContentPackInstalled::layoutPack(f));
+    post(ContentPackInstalled::fontPack("Fonts"), "Fonts");
+    post(ContentPackInstalled::filterPack("Warm"), "Warm");
     EXPECT_EQ(store()->getShapeCount(), baseline);
     EXPECT_EQ(records(), 0u);
     EXPECT_TRUE(delegate->onMain.empty());
     // A folder that does not exist merges nothing but still tells the delegate.
-    post({{"layoutFolder", "missing"}});
+    post(ContentPackInstalled::layoutPack("missing"));
     EXPECT_EQ(store()->getShapeCount(), baseline);
     EXPECT_EQ(delegate->onMain.size(), 1u);
 }
 
 TEST_F(LayoutPackTest, APostFromAnotherThreadMergesOnTheMainThread) {
     writeList("late", "a.plist", packShapes(4));
-    std::thread poster([] { post({{"layoutFolder", "late"}}); });
+    std::thread poster([] { post(ContentPackInstalled::layoutPack("late")); });
     poster.join();
     EXPECT_EQ(store()->getShapeCount(), baseline); // not yet: it waits for the main queue
     platform::foundation::dispatch::settle();

@@ -1,3 +1,4 @@
+#include "content/ContentPackInstalled.h"
 #include "content/SPShopItem.h"
 #include "photoeditor/VRNFilterManager.h"
 #include "platform/foundation/Json.h"
@@ -34,16 +35,16 @@ protected:
         fs::create_directories(filters);
         std::ofstream(filters / "sentinel.txt") << "keep";
         std::ofstream(root() / "outside.txt") << "keep";
-        observer = NotificationCenter::defaultCenter().addObserver(
-            ShopInfoCenter::kDownloadCompletionNotification, nullptr,
-            [this](const platform::foundation::Notification& n) { announced.push_back(n.userInfo); });
+        observer = ContentPackInstalled::observe(
+            [this](const ContentPackInstalled& pack) { announced.push_back(pack); });
     }
     // The download of `url` as the queue hands it over: the centre records the item, then
     // receives the archive.
     std::shared_ptr<SPShopProgress> deliver(const std::string& url, const fs::path& archive) {
         trustTestServerHostOnly();
         auto request = vrnkit::HttpWebRequest::initWithBaseUrl(url);
-        request->setPayLoad(vrnkit::VRObject::initWithInfo(Dictionary{{"filterGroupName", "Autumn"}}));
+        request->setPayLoad(
+            vrnkit::VRObject::initWithInfo(ContentPackInstalled::filterPack("Autumn").userInfo()));
         // What downloadContentFrom records, without a transfer.
         recordFolder(url);
         auto& center = ShopInfoCenter::shared();
@@ -67,7 +68,7 @@ protected:
     }
 
     fs::path filters;
-    std::vector<Dictionary> announced;
+    std::vector<ContentPackInstalled> announced;
     platform::foundation::ObserverToken observer;
 };
 
@@ -169,18 +170,18 @@ TEST_F(PackDownloadTest, PacksDownloadFromTheServerUnpackAndAreAnnounced) {
     struct Pack {
         const char* file;
         const char* kind;
-        const char* key;
-        const char* folder;
+        ContentPackInstalled item;
         const char* sample;
     };
-    const Pack packs[] = {{"Autumn.zip", "Filters", "filterGroupName", "Autumn", "Autumn/Autumn.plist"},
-                          {"Grid.zip", "Creativelayout", "layoutFolder", "Grid", "Grid/layouts.json"},
-                          {"Sans.zip", "Fonts", "packName", "Sans", "Sans/DejaVuSans.ttf"}};
+    const Pack packs[] = {
+        {"Autumn.zip", "Filters", ContentPackInstalled::filterPack("Autumn"), "Autumn/Autumn.plist"},
+        {"Grid.zip", "Creativelayout", ContentPackInstalled::layoutPack("Grid"), "Grid/layouts.json"},
+        {"Sans.zip", "Fonts", ContentPackInstalled::fontPack("Sans"), "Sans/DejaVuSans.ttf"}};
     for (const auto& p : packs) {
         const std::string url = server.url(std::string("/contents/") + p.file);
         const auto target = platform::foundation::Sandbox::documents() / p.kind;
-        auto listener = center.downloadContentFrom(
-            url, target.string(), vrnkit::VRObject::initWithInfo(Dictionary{{p.key, std::string(p.folder)}}));
+        auto listener = center.downloadContentFrom(url, target.string(),
+                                                   vrnkit::VRObject::initWithInfo(p.item.userInfo()));
         ASSERT_TRUE(listener) << p.file;
         ASSERT_TRUE(runMainUntil([&] { return center.progressListenerFor(url) == nullptr; })) << p.file;
         dispatch::settle();
@@ -189,8 +190,9 @@ TEST_F(PackDownloadTest, PacksDownloadFromTheServerUnpackAndAreAnnounced) {
         EXPECT_TRUE(fs::is_regular_file(target / p.sample)) << p.file;
     }
     ASSERT_EQ(announced.size(), 3u);
-    EXPECT_EQ(announced[0].at("filterGroupName").toString(), "Autumn");
-    EXPECT_EQ(announced[1].at("layoutFolder").toString(), "Grid");
+    EXPECT_EQ(announced[0].filterGroupName, "Autumn");
+    EXPECT_EQ(announced[1].layoutFolder, "Grid");
+    EXPECT_EQ(announced[2].packName, "Sans");
     EXPECT_TRUE(center.savePathMap().empty());
 }
 
@@ -238,10 +240,9 @@ TEST(ContentResumeChild, Run) {
                       std::getenv("TINTORA_CONTENT_CA"));
     ShopInfoCenter::shared().reset();
     VRNFilterManager::sharedInstance(); // listens for finished packs from now on
-    std::vector<Dictionary> announced;
-    auto token = NotificationCenter::defaultCenter().addObserver(
-        ShopInfoCenter::kDownloadCompletionNotification, nullptr,
-        [&](const platform::foundation::Notification& n) { announced.push_back(n.userInfo); });
+    std::vector<ContentPackInstalled> announced;
+    auto token =
+        ContentPackInstalled::observe([&](const ContentPackInstalled& pack) { announced.push_back(pack); });
     const auto deadline = std::chrono::steady_clock::now() + platform_test::realTimeBound(20);
     auto runUntil = [&](const std::function<bool()>& done) {
         while (!done() && std::chrono::steady_clock::now() < deadline)
@@ -252,7 +253,7 @@ TEST(ContentResumeChild, Run) {
     if (std::string(phase) == "queue") {
         auto listener = ShopInfoCenter::shared().downloadContentFrom(
             url, (platform::foundation::Sandbox::documents() / "Filters").string(),
-            vrnkit::VRObject::initWithInfo(Dictionary{{"filterGroupName", "Autumn"}}));
+            vrnkit::VRObject::initWithInfo(ContentPackInstalled::filterPack("Autumn").userInfo()));
         ASSERT_TRUE(listener);
         runUntil([] { return false; }); // killed by the parent long before this ends
         return;
@@ -264,7 +265,7 @@ TEST(ContentResumeChild, Run) {
         return preference ? preference->downloadedFilterGroups().size() : size_t(0);
     };
     ASSERT_TRUE(runUntil([&] { return !announced.empty() && recorded() > 0; }));
-    std::ofstream(sandbox / "result.txt") << announced[0].at("filterGroupName").toString() << "\n"
+    std::ofstream(sandbox / "result.txt") << announced[0].filterGroupName.value_or("") << "\n"
                                           << recorded() << "\n";
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/AppHarness.h"
 #include "tests/support/FilterReference.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/RecordingRouter.h"
 #include "tests/support/TestCertificates.h"
 #include "vrnkit/VRNInternetConnection.h"
 
@@ -40,23 +41,6 @@ namespace {
 using platform::graphics::ImagePtr;
 using platform::ui::Point;
 using platform::ui::Rect;
-
-class RecordingPhotoEditRouter : public RouterProtocol {
-public:
-    void routingViewController(const platform::ui::ViewControllerPtr&,
-                               const vrnkit::VRObjectPtr& info) override {
-        image = RoutingInfo::mediaImageOf(info);
-        ++calls;
-    }
-    void routingViewControllerAnimated(const platform::ui::ViewControllerPtr& from,
-                                       const vrnkit::VRObjectPtr& info, bool,
-                                       std::function<void()> done) override {
-        routingViewController(from, info);
-        if (done) done();
-    }
-    ImagePtr image;
-    int calls = 0;
-};
 
 ImagePtr photoEditLook(int category, int filter) {
     char name[16];
@@ -129,8 +113,8 @@ protected:
 
     // A new photo-edit project with `photo`, or the given stored one, on screen.
     void openEditor(const ImagePtr& photo) {
-        project =
-            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().createProjectForType(2));
+        project = std::dynamic_pointer_cast<PhotoEditorProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
         ASSERT_TRUE(project);
         project->setOriginalImage(photo);
         showEditor();
@@ -138,6 +122,7 @@ protected:
     void showEditor() {
         harness->settle();
         editor = platform::ui::make<PhotoEditViewController>();
+        editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
         editor->makeSaveRouter = [this] { return saveRouter; };
         editor->makeBackRouter = [this] { return backRouter; };
         harness->window().setRootViewController(editor);
@@ -190,8 +175,10 @@ protected:
     std::map<std::string, std::pair<int, std::vector<std::uint8_t>>> overrides;
     std::shared_ptr<PhotoEditorProject> project;
     std::shared_ptr<PhotoEditViewController> editor;
-    std::shared_ptr<RecordingPhotoEditRouter> saveRouter = std::make_shared<RecordingPhotoEditRouter>();
-    std::shared_ptr<RecordingPhotoEditRouter> backRouter = std::make_shared<RecordingPhotoEditRouter>();
+    std::shared_ptr<tintora::testing::RecordingRouter> saveRouter =
+        std::make_shared<tintora::testing::RecordingRouter>();
+    std::shared_ptr<tintora::testing::RecordingRouter> backRouter =
+        std::make_shared<tintora::testing::RecordingRouter>();
 };
 
 TEST_F(PhotoEditScreenTest, TapsOnAStickerStayWithItAndAPinchOnThePhotoResizesIt) {

@@ -50,8 +50,8 @@ protected:
     }
 
     void openEditor(const ImagePtr& photo) {
-        project =
-            std::dynamic_pointer_cast<PhotoEditorProject>(ProjectManager::shared().createProjectForType(2));
+        project = std::dynamic_pointer_cast<PhotoEditorProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
         ASSERT_TRUE(project);
         project->setOriginalImage(photo);
         showEditor();
@@ -59,6 +59,7 @@ protected:
     void showEditor() {
         harness->settle();
         editor = ui::make<PhotoEditViewController>();
+        editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
         harness->window().setRootViewController(editor);
         harness->window().makeKeyAndVisible();
         harness->advance(1.0);

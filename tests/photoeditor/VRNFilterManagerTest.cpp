@@ -141,21 +141,18 @@ TEST_F(VRNFilterManagerTest, PackDownloadRecordsTheGroupOnceAndFontPacksChangeNo
     m.setFilterManger(delegate);
     auto preference = UserPreference::defaultPreference();
     const auto before = preference->downloadedFilterGroups().size();
-    auto post = [](platform::foundation::Dictionary info) {
-        std::thread([info] {
-            platform::foundation::NotificationCenter::defaultCenter().post(
-                VRNFilterManager::kContentDownloadCompletionNotification, nullptr, info);
-        }).join();
+    auto post = [](ContentPackInstalled pack, std::string title) {
+        pack.title = std::move(title);
+        std::thread([pack] { ContentPackInstalled::post(pack); }).join();
     };
-    post({{"packName", Value("Quicksand")}, {"title", Value("Fonts")}});
+    post(ContentPackInstalled::fontPack("Quicksand"), "Fonts");
     harness->settle();
     EXPECT_EQ(preference->downloadedFilterGroups().size(), before);
     EXPECT_EQ(delegate->updates, 0);
 
-    const platform::foundation::Dictionary pack{{"filterGroupName", Value("RetroPack")},
-                                                {"title", Value("Retro")}};
-    post(pack);
-    post(pack);
+    const auto pack = ContentPackInstalled::filterPack("RetroPack");
+    post(pack, "Retro");
+    post(pack, "Retro");
     harness->settle();
     auto groups = preference->downloadedFilterGroups();
     ASSERT_EQ(groups.size(), before + 1);

@@ -46,8 +46,8 @@ protected:
     // A selective-colour project with its four image files, saved through the registry.
     ProjectPtr saveProject(std::uint8_t shade) {
         setDate(m_date += 60);
-        auto project =
-            std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().createProjectForType(0));
+        auto project = std::dynamic_pointer_cast<TintoraProject>(
+            ProjectManager::shared().createProjectForType(ProjectTypeTintora));
         EXPECT_TRUE(project);
         if (!project) return nullptr;
         auto image = solidImage(24, 16, shade, 90, 200);

@@ -40,7 +40,7 @@ TEST_F(ProjectManagerTest, ListsNewestFirstWithEachKindAndSurvivesARelaunch) {
     setDate(3000);
     auto newest = storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor));
     setDate(4000);
-    auto odd = storedWithFiles(manager.createProjectForType(7));
+    auto odd = storedWithFiles(manager.createProjectForType(static_cast<ProjectType>(7)));
 
     EXPECT_EQ(manager.projectAtIndex(0), odd);
     EXPECT_EQ(manager.activeProject(), odd);
@@ -88,9 +88,12 @@ TEST_F(ProjectManagerTest, AnalyticsNameOfTheActiveKind) {
     auto& manager = ProjectManager::shared();
     EXPECT_EQ(manager.getActiveProjectTypeByValue(), std::nullopt); // no project: no kind to report
     struct Case {
-        unsigned long type;
+        ProjectType type;
         std::optional<std::string> name;
-    } cases[] = {{0, "TINTORA"}, {1, "COLLAGE"}, {2, "EDIT"}, {5, std::nullopt}};
+    } cases[] = {{ProjectTypeTintora, "TINTORA"},
+                 {ProjectTypeCollage, "COLLAGE"},
+                 {ProjectTypePhotoEditor, "EDIT"},
+                 {static_cast<ProjectType>(5), std::nullopt}};
     for (auto& c : cases) {
         auto p = manager.createProjectForType(c.type);
         EXPECT_EQ(manager.getActiveProjectTypeByValue(), c.name) << c.type;

@@ -3,11 +3,11 @@
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/EditProjectRouter.h"
 #include "projects/ProjectManager.h"
-#include "projects/ProjectType.h"
 #include "projects/SaveRouter.h"
 #include "projects/TintoraProject.h"
 #include "projects/VRNPromotionSaveRouter.h"
 #include "projects/VRNPromotionalVC.h"
+#include "routing/ProjectType.h"
 
 #include "app/AllProjectViewController.h"
 #include "routing/RoutingInfo.h"
@@ -45,7 +45,7 @@ protected:
         editor.reset();
         SaveFixture::TearDown();
     }
-    ProjectPtr activeProject(unsigned long kind) {
+    ProjectPtr activeProject(ProjectType kind) {
         auto project = ProjectManager::shared().createProjectForType(kind);
         ProjectManager::shared().editProject(project);
         return project;
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(SaveRoutersTest, BackStoresTheThumbnailAndTheProjectImageByKindAndReturnsHome) {
     struct Case {
-        unsigned long kind;
+        ProjectType kind;
         const char* type;
         bool writesProjectFile;
     };
@@ -100,7 +100,7 @@ TEST_F(SaveRoutersTest, BackStoresTheThumbnailAndTheProjectImageByKindAndReturns
         auto back = events("BACK_TO_HOME");
         ASSERT_EQ(back.size(), 1u);
         EXPECT_EQ(attribute(back[0], "PLACE"), "EDIT");
-        EXPECT_EQ(attribute(back[0], "TYPE"), c.type);
+        EXPECT_EQ(attribute(back[0], RoutingKey::kType), c.type);
         harness->advance(2);
         EXPECT_EQ(nav->topViewController(), home);
     }
@@ -115,7 +115,7 @@ TEST_F(SaveRoutersTest, SaveModeTagsTheTopBarAndPopsWithTheInvertedSlide) {
     auto clicked = events("SAVE_CLICKED");
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(attribute(clicked[0], "PLACEMENT"), "TOP_BAR");
-    EXPECT_EQ(attribute(clicked[0], "TYPE"), "EDIT");
+    EXPECT_EQ(attribute(clicked[0], RoutingKey::kType), "EDIT");
     EXPECT_EQ(nav->delegate.lock(), router);
     harness->advance(2);
     EXPECT_EQ(nav->topViewController(), home);
@@ -223,7 +223,7 @@ TEST_F(SaveRoutersTest, TheSheetsHomeButtonClosesItThenPopsTheEditorWithoutTheZo
     auto back = events("BACK_TO_HOME");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(attribute(back[0], "PLACE"), "EDIT");
-    EXPECT_EQ(attribute(back[0], "TYPE"), "TINTORA");
+    EXPECT_EQ(attribute(back[0], RoutingKey::kType), "TINTORA");
     EXPECT_TRUE(home->boolDisableTranxAnimation);
     harness->advance(2);
     EXPECT_EQ(sheetOnEditor(), nullptr);
@@ -232,7 +232,7 @@ TEST_F(SaveRoutersTest, TheSheetsHomeButtonClosesItThenPopsTheEditorWithoutTheZo
 
 TEST_F(SaveRoutersTest, ReopeningOpensEachKindInItsEditorReplacingNothing) {
     struct Case {
-        unsigned long kind;
+        ProjectType kind;
         const char* type;
         const char* editorClass;
         bool zoom;
@@ -253,7 +253,7 @@ TEST_F(SaveRoutersTest, ReopeningOpensEachKindInItsEditorReplacingNothing) {
         harness->advance(3);
         auto clicked = events("SAVED_PROJECT_CLICKED");
         ASSERT_EQ(clicked.size(), 1u);
-        EXPECT_EQ(attribute(clicked[0], "TYPE"), c.type);
+        EXPECT_EQ(attribute(clicked[0], RoutingKey::kType), c.type);
         EXPECT_EQ(router->allPrjctsNavAnimator != nullptr, c.zoom);
         // "replaceNumber" 0: the home screen stays under the editor.
         ASSERT_EQ(nav->viewControllers().size(), 2u);

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
+#include "routing/RoutingKeys.h"
 
 #include <fstream>
 
@@ -291,7 +292,7 @@ TEST_F(SelectedProjectViewControllerTest, DeleteAsksFirstAndRemovesOnlyOnceEvenW
     EXPECT_EQ(host->calls, (std::vector<std::string>{"getTransitioningImageRect", "actionForDeleteProject"}));
     auto deleted = event("PROJECT_DELETED");
     ASSERT_TRUE(deleted);
-    EXPECT_EQ(deleted->attributes.at("TYPE"), foundation::Value("EDIT"));
+    EXPECT_EQ(deleted->attributes.at(RoutingKey::kType), foundation::Value("EDIT"));
     EXPECT_EQ(detail->view()->superview(), nullptr);
 }
 
@@ -362,7 +363,7 @@ TEST_F(SelectedProjectViewControllerTest, SaveWithAccessPutsTheImageIntoTheAlbum
 
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"SAVE_CLICKED", "PHOTO_SAVED"}));
     EXPECT_EQ(event("PHOTO_SAVED")->attributes.at("PLACEMENT"), foundation::Value("SHARE_MENU"));
-    EXPECT_EQ(event("PHOTO_SAVED")->attributes.at("TYPE"), foundation::Value("EDIT"));
+    EXPECT_EQ(event("PHOTO_SAVED")->attributes.at(RoutingKey::kType), foundation::Value("EDIT"));
 }
 
 TEST_F(SelectedProjectViewControllerTest, SaveWithoutASavableImageFailsAndGivesTheScreenBack) {
@@ -428,7 +429,7 @@ TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOnA
     auto typeOf = [this](const char* name) -> std::optional<std::string> {
         auto e = event(name);
         if (!e) return "<no event>";
-        auto it = e->attributes.find("TYPE");
+        auto it = e->attributes.find(RoutingKey::kType);
         if (it == e->attributes.end()) return std::nullopt;
         const std::string* text = it->second.asString();
         return text ? *text : std::string("<not text>");

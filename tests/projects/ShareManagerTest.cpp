@@ -1,9 +1,10 @@
 #include "SaveFixture.h"
 
 #include "projects/ProjectManager.h"
-#include "projects/ProjectType.h"
 #include "projects/SharePresenter.h"
 #include "projects/TintoraProject.h"
+#include "routing/ProjectType.h"
+#include "routing/RoutingKeys.h"
 
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/ImageView.h"
@@ -152,7 +153,7 @@ TEST_F(ShareManagerTest, RefusedAccessOrStorageShowsTheAlertAndSavesNothing) {
 
 TEST_F(ShareManagerTest, AProjectSavesTheImageOfItsKindAndTheSaveButtonTagsTheEvent) {
     struct Case {
-        unsigned long kind;
+        ProjectType kind;
         const char* type;
     };
     for (const Case c : {Case{ProjectTypeTintora, "TINTORA"}, Case{ProjectTypePhotoEditor, "EDIT"},
@@ -176,11 +177,11 @@ TEST_F(ShareManagerTest, AProjectSavesTheImageOfItsKindAndTheSaveButtonTagsTheEv
         auto clicked = events("SAVE_CLICKED");
         ASSERT_EQ(clicked.size(), 1u);
         EXPECT_EQ(attribute(clicked[0], "PLACEMENT"), "SHARE_MENU");
-        EXPECT_EQ(attribute(clicked[0], "TYPE"), c.type);
+        EXPECT_EQ(attribute(clicked[0], RoutingKey::kType), c.type);
         auto saved = events("PHOTO_SAVED");
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(attribute(saved[0], "PLACEMENT"), "SHARE_MENU");
-        EXPECT_EQ(attribute(saved[0], "TYPE"), c.type);
+        EXPECT_EQ(attribute(saved[0], RoutingKey::kType), c.type);
         ProjectManager::shared().setActiveProject(nullptr);
     }
 }

@@ -9,11 +9,12 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "projects/ProjectManager.h"
-#include "projects/ProjectType.h"
 #include "projects/TintoraProject.h"
+#include "routing/ProjectType.h"
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/RecordingRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,6 @@ using platform::graphics::Image;
 using platform::graphics::ImagePtr;
 using platform::graphics::Point;
 using tintora::TNEditingViewController;
-
-// Records what a router was handed.
-class RecordingRouter : public tintora::RouterProtocol {
-public:
-    void routingViewController(const platform::ui::ViewControllerPtr& from,
-                               const vrnkit::VRObjectPtr& info) override {
-        presenting = from;
-        image = tintora::RoutingInfo::mediaImageOf(info);
-        ++calls;
-    }
-    platform::ui::ViewControllerPtr presenting;
-    ImagePtr image;
-    int calls = 0;
-};
 
 inline bool isGrey(const std::uint8_t* bgra, int tolerance = 3) {
     return std::max({bgra[0], bgra[1], bgra[2]}) - std::min({bgra[0], bgra[1], bgra[2]}) <= tolerance;
@@ -110,6 +97,7 @@ protected:
         project->setOriginalImage(photo());
         harness->settle();
         editor = platform::ui::make<TNEditingViewController>();
+        editor->setLaunch(tintora::ProjectManager::shared().editorLaunch(photo(), 0));
         editor->setSegmentationMask(mask);
         editor->makeSaveRouter = [this] { return saveRouter; };
         editor->makeBackRouter = [this] { return backRouter; };
@@ -149,8 +137,10 @@ protected:
     std::unique_ptr<tintora::testing::AppHarness> harness;
     std::shared_ptr<tintora::Project> project;
     std::shared_ptr<TNEditingViewController> editor;
-    std::shared_ptr<RecordingRouter> saveRouter = std::make_shared<RecordingRouter>();
-    std::shared_ptr<RecordingRouter> backRouter = std::make_shared<RecordingRouter>();
+    std::shared_ptr<tintora::testing::RecordingRouter> saveRouter =
+        std::make_shared<tintora::testing::RecordingRouter>();
+    std::shared_ptr<tintora::testing::RecordingRouter> backRouter =
+        std::make_shared<tintora::testing::RecordingRouter>();
 };
 
 } // namespace sctest

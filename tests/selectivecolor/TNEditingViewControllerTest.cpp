@@ -53,6 +53,7 @@ TEST_F(TNEditingViewControllerTest, ReopenedProjectResumesFromItsEditedImage) {
     project->setOriginalImage(photo());
     harness->settle();
     editor = platform::ui::make<TNEditingViewController>();
+    editor->setLaunch(tintora::ProjectManager::shared().editorLaunch(nullptr, 0));
     editor->makeSaveRouter = [this] { return saveRouter; };
     harness->window().setRootViewController(editor);
     harness->advance(2.0);
@@ -249,14 +250,21 @@ TEST_F(TNEditingViewControllerTest, SaveHandsTheRenderedImageToTheSaveRouter) {
     EXPECT_EQ(editor->compareImageView->alpha(), 1);
 }
 
-TEST_F(TNEditingViewControllerTest, BackgroundSaveWritesTheCurrentCanvas) {
+TEST_F(TNEditingViewControllerTest, BackgroundSaveWritesTheCurrentCanvasIntoTheEditorsProject) {
     openEditor(subjectMask());
     EXPECT_EQ(tintora::ProjectManager::shared().backgroundSaveDelegate(), editor);
+    // The editor works on the project it was opened with, whatever becomes active later.
+    auto other = std::dynamic_pointer_cast<tintora::TintoraProject>(
+        tintora::ProjectManager::shared().createProjectForType(tintora::ProjectTypeTintora));
+    ASSERT_TRUE(other);
+    ASSERT_EQ(tintora::ProjectManager::shared().activeProject(), other);
     editor->beforeBackgroundSave();
     auto tintora = std::dynamic_pointer_cast<tintora::TintoraProject>(project);
     EXPECT_TRUE(std::filesystem::exists(tintora->editedImagePath()));
     EXPECT_TRUE(std::filesystem::exists(tintora->projectImagePath()));
     EXPECT_TRUE(std::filesystem::exists(tintora->thumbImagePath()));
+    EXPECT_FALSE(std::filesystem::exists(other->editedImagePath()));
+    EXPECT_FALSE(std::filesystem::exists(other->thumbImagePath()));
 }
 
 TEST_F(TNEditingViewControllerTest, OpacityButtonsAndModes) {
