@@ -389,9 +389,9 @@ TEST_F(SelectedProjectViewControllerTest, WriteErrorIsAFailureWhateverItsCode) {
         bool saved;
     };
     // An error coded -1 is the case a write that failed could be taken for a success by.
-    for (const Case& c :
-         {Case{"code -1", SaveError{-1, "not saved"}, false}, Case{"code 3", SaveError{3, "no space"}, false},
-          Case{"no error", std::nullopt, true}}) {
+    for (const Case& c : {Case{"code -1", SaveError{"PhotosErrorDomain", -1, "not saved"}, false},
+                          Case{"code 3", SaveError{"PhotosErrorDomain", 3, "no space"}, false},
+                          Case{"no error", std::nullopt, true}}) {
         SCOPED_TRACE(c.name);
         AnalyticsSink::shared().clear();
         open(solidImage(40, 30, 1, 2, 3));
