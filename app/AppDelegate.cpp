@@ -181,8 +181,7 @@ void AppDelegate::requestAppOpenAd() {
         if (request != self->m_adRequest) return;
         self->m_loadingAd = false;
         if (error || !ad) {
-            log::info("Failed to load app open ad: " +
-                      (error ? error->localizedDescription : std::string("no ad")));
+            log::info("Failed to load app open ad: " + (error ? error->message : std::string("no ad")));
             return;
         }
         self->appOpenAd = std::move(ad);

@@ -42,9 +42,7 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
             fnd::dispatch::main().async([weakSelf, hud, image, info, presenting, mask, error] {
                 hud->hideAnimated(true);
                 if (error) {
-                    StandardAlerts::showErrorAlertWithError(
-                        *presenting, platform::services::ServiceError{"MaskGeneratorError", errorCode(*error),
-                                                                      errorDescription(*error)});
+                    StandardAlerts::showErrorAlertWithError(*presenting, toError(*error));
                     return;
                 }
                 auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock());

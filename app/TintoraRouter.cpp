@@ -19,12 +19,6 @@ namespace ui = platform::ui;
 namespace fnd = platform::foundation;
 using platform::graphics::ImagePtr;
 
-namespace {
-platform::services::ServiceError serviceError(MaskGeneratorError e) {
-    return {"MaskGeneratorError", errorCode(e), errorDescription(e)};
-}
-} // namespace
-
 void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presenting,
                                           const vrnkit::VRObjectPtr& info) {
     if (!checkAvailability()) {
@@ -58,7 +52,7 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
                     hud->hideAnimated(true);
                     // A completion with neither mask nor error is reported like an error.
                     std::optional<platform::services::ServiceError> e;
-                    if (error) e = serviceError(*error);
+                    if (error) e = toError(*error);
                     StandardAlerts::showErrorAlertWithError(*presenting, e);
                     return;
                 }

@@ -97,7 +97,7 @@ void BannerAdManager::bannerViewDidReceiveAd(svc::BannerView& banner) {
 void BannerAdManager::bannerViewDidFailToReceiveAdWithError(svc::BannerView& banner,
                                                             const svc::ServiceError& error) {
     if (&banner != m_adBanner.get()) return;
-    platform::foundation::log::info("Banner failed to load: " + error.localizedDescription);
+    platform::foundation::log::info("Banner failed to load: " + error.message);
     m_pending = true;
     if (m_reachability) m_reachability->startNotifier();
 }

@@ -30,7 +30,7 @@ void FullScreenAd::loadAd() {
                          [this](std::shared_ptr<InterstitialAd> ad, std::optional<ServiceError> error) {
                              if (error) {
                                  platform::foundation::log::info("Full-screen ad failed to load: " +
-                                                                 error->localizedDescription);
+                                                                 error->message);
                                  return;
                              }
                              interstitialAd = std::move(ad);

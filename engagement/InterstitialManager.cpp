@@ -71,7 +71,7 @@ void InterstitialManager::loadSlot(std::size_t slot) {
                                   m_slotLoading[slot] = false;
                                   if (error) {
                                       platform::foundation::log::info("Interstitial failed to load: " +
-                                                                      error->localizedDescription);
+                                                                      error->message);
                                       return;
                                   }
                                   m_slots[slot] = std::move(ad);

@@ -38,7 +38,7 @@ void RemoteConfigManager::refreshConfig(std::function<void(bool)> completion) {
                 remoteConfig->activate();
             } else {
                 log::info("Config not fetched");
-                log::info("Error " + (error ? error->localizedDescription : std::string("(none)")));
+                log::info("Error " + (error ? error->message : std::string("(none)")));
             }
             if (completion) completion(ok);
             tagEvent();

@@ -48,7 +48,7 @@ void SearchAdsEvents::trackSearchAdAttributes() {
             if (error) {
                 if (boolLoging)
                     log::logf(log::Level::Info, "%s at %d : %s", "trackSearchAdAttributes", __LINE__,
-                              error->debugDescription().c_str());
+                              error->description().c_str());
                 return;
             }
             log::debug("SearchAds Attribution : " + platform::foundation::describe(Value(details)));

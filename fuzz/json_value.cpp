@@ -2,9 +2,10 @@
 
 #include "fuzz/FuzzTarget.h"
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonNodes.h"
 
 using platform::foundation::Json;
+using platform::foundation::JsonNodes;
 
 TINTORA_FUZZ_TARGET(json_value) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -15,7 +16,8 @@ TINTORA_FUZZ_TARGET(json_value) {
     // Serialised and read again, the value survives; the tagged form too.
     auto again = Json::parse(Json::serialize(*value), &error);
     fuzzing::require(again.has_value(), "serialised JSON reads back");
-    auto tagged = Json::fromJson(Json::toJson(*value, Json::Form::Tagged), Json::Form::Tagged, &error);
+    auto tagged =
+        JsonNodes::fromJson(JsonNodes::toJson(*value, Json::Form::Tagged), Json::Form::Tagged, &error);
     fuzzing::require(tagged.has_value(), "the tagged form reads back");
     return 0;
 }

@@ -14,7 +14,7 @@ void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::Im
                                                     Completion completion) {
     if (!image) {
         if (completion)
-            completion(SaveError{static_cast<int>(PhotosErrorCode::InvalidInput), "No image to save"});
+            completion(PhotosError::photos(PhotosErrorCode::InvalidInput, "No image to save").error());
         return;
     }
     PhotoLibrary::shared().performChanges(
@@ -32,9 +32,10 @@ void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::Im
                 return;
             }
             // A refusal without an error is still a refusal.
-            SaveError failure{error ? static_cast<int>(error->code)
-                                    : static_cast<int>(PhotosErrorCode::WriteFailed),
-                              error ? error->message : "The photo library did not save the image"};
+            SaveError failure = error ? error->error()
+                                      : PhotosError::photos(PhotosErrorCode::WriteFailed,
+                                                            "The photo library did not save the image")
+                                            .error();
             if (completion) completion(failure);
         });
 }

@@ -4,6 +4,7 @@
 // no error on success and the library's error otherwise; it runs on the library's change queue.
 // The writer need not outlive the request.
 
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 
 #include <functional>
@@ -16,10 +17,8 @@ class PhotoLibraryManager {
 public:
     static constexpr const char* kAlbumName = "Tintora";
 
-    struct SaveError {
-        int code = 0;
-        std::string message;
-    };
+    // The library's error (its domain, code and message), or ours when there was nothing to save.
+    using SaveError = platform::foundation::Error;
     using Completion = std::function<void(std::optional<SaveError> error)>;
 
     PhotoLibraryManager() { initialize(); }

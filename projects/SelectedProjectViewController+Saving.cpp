@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/photos/PhotosTypes.h"
 #include "platform/services/screens/ShareSheet.h"
 #include "platform/ui/Application.h"
 
@@ -118,7 +119,8 @@ void SelectedProjectViewController::writeStep() {
     };
     // A library that never answers must not keep the app deaf to touches.
     foundation::dispatch::main().after(kWriteTimeout, [report] {
-        report(SaveError{kNoAnswerCode, "no answer from the photo library"});
+        report(SaveError{platform::photos::kPhotosErrorDomain, kNoAnswerCode,
+                         "no answer from the photo library"});
     });
     PhotoLibraryManager writer;
     writer.saveContentToPhotoLibrary(image, [report](std::optional<SaveError> error) {

@@ -16,4 +16,8 @@ int errorCode(MaskGeneratorError error) {
     return static_cast<int>(error);
 }
 
+platform::foundation::Error toError(MaskGeneratorError error) {
+    return {"MaskGeneratorError", errorCode(error), errorDescription(error)};
+}
+
 } // namespace tintora

@@ -28,14 +28,14 @@ std::shared_ptr<AlertController> StandardAlerts::showDiscardEditsAlert(ViewContr
 }
 
 std::string StandardAlerts::errorMessageFor(const std::optional<platform::services::ServiceError>& error) {
-    if (error && error->localizedDescription == kNoFaceDescription) return kFaceHint;
+    if (error && error->message == kNoFaceDescription) return kFaceHint;
     return kUnprocessableImage;
 }
 
 std::shared_ptr<AlertController>
 StandardAlerts::showErrorAlertWithError(ViewController& vc,
                                         const std::optional<platform::services::ServiceError>& error) {
-    std::string title = error ? error->localizedDescription : std::string("Something went wrong");
+    std::string title = error ? error->message : std::string("Something went wrong");
     auto alert = darkAlert(title, errorMessageFor(error));
     alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
     vc.presentViewController(alert, true);

@@ -165,9 +165,7 @@ void BackgroundBlurEditingVC::didFinishPickingWithMedia(const std::vector<Picker
                 self->m_hud.reset();
                 self->view()->userInteractionEnabled = true;
                 if (error) {
-                    StandardAlerts::showErrorAlertWithError(
-                        *self, platform::services::ServiceError{"MaskGeneratorError", errorCode(*error),
-                                                                errorDescription(*error)});
+                    StandardAlerts::showErrorAlertWithError(*self, toError(*error));
                     return;
                 }
                 self->replacePhoto(photo, mask);

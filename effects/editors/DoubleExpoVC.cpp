@@ -316,9 +316,7 @@ void DoubleExpoVC::replaceOriginalImage(const ImagePtr& picked) {
                     // An error, or a request that ended without a mask: the photo stays.
                     self->setTouches(true);
                     std::optional<platform::services::ServiceError> shown;
-                    if (error)
-                        shown = platform::services::ServiceError{"MaskGeneratorError", errorCode(*error),
-                                                                 errorDescription(*error)};
+                    if (error) shown = toError(*error);
                     StandardAlerts::showErrorAlertWithError(*self, shown);
                     return;
                 }

@@ -278,9 +278,7 @@ void MaskEditingVC::finishAutoMask(const platform::graphics::ImagePtr& newMask, 
                                    const std::optional<MaskGeneratorError>& error) {
     if (m_hud) m_hud->hideAnimated(true);
     if (failed && error) {
-        StandardAlerts::showErrorAlertWithError(
-            *this, platform::services::ServiceError{"MaskGeneratorError", errorCode(*error),
-                                                    errorDescription(*error)});
+        StandardAlerts::showErrorAlertWithError(*this, toError(*error));
         return;
     }
     if (!newMask) return;

@@ -292,9 +292,7 @@ void SplitColorVC::replacePhoto(const platform::graphics::ImagePtr& photo) {
                 self->m_hud.reset();
                 if (error) {
                     self->view()->userInteractionEnabled = true;
-                    StandardAlerts::showErrorAlertWithError(
-                        *self, platform::services::ServiceError{"MaskGeneratorError", errorCode(*error),
-                                                                errorDescription(*error)});
+                    StandardAlerts::showErrorAlertWithError(*self, toError(*error));
                     return;
                 }
                 auto model = mask ? SplitColorProjectModel::create(photo, mask) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// JSON documents as Values, and the one converter between Values and JSON nodes, in two
-// forms. Integers stay integers and reals stay reals in both.
+// JSON documents as Values. The converter between Values and JSON nodes (JsonNodes.h, for
+// the few sources that work on nodes themselves) has two forms; integers stay integers and
+// reals stay reals in both.
 //  - Plain (JSON files, services): JSON has no data or date, so Data is written as a
 //    base64 string and Date as seconds since 1970 (a real), and non-finite reals as null;
 //    those kinds do not come back.
@@ -10,8 +11,6 @@
 //      with "$"). Reading refuses any other object whose first key starts with "$".
 
 #include "platform/foundation/Value.h"
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -31,14 +30,8 @@ public:
     // invalid UTF-8 is replaced.
     static std::string serialize(const Value& value, int indent = -1);
 
+    // The two forms of the converter between Values and JSON nodes (JsonNodes.h).
     enum class Form { Plain, Tagged };
-
-    // `Value::Object` members cannot be written and become null.
-    static nlohmann::json toJson(const Value& value, Form form = Form::Plain);
-    // nullopt with a message when the node nests deeper than `maxDepth`, or (Tagged) holds
-    // a malformed or unknown tagged object.
-    static std::optional<Value> fromJson(const nlohmann::json& json, Form form = Form::Plain,
-                                         std::string* error = nullptr, int maxDepth = kMaxDepth);
 };
 
 } // namespace platform::foundation

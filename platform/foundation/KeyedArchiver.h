@@ -12,8 +12,6 @@
 #include "platform/foundation/Coding.h"
 #include "platform/foundation/Value.h"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,11 +49,16 @@ public:
         encodeObjects(key, std::vector<std::shared_ptr<Coding>>(objects.begin(), objects.end()));
     }
 
+    KeyedArchiver(const KeyedArchiver&) = delete;
+    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+    ~KeyedArchiver();
+
 private:
-    KeyedArchiver() = default;
-    static Data documentData(nlohmann::json root);
-    static nlohmann::json nodeFromObject(const Coding& object);
-    nlohmann::json m_fields = nlohmann::json::object();
+    // The fields written so far; their JSON form stays inside the archiver's own source so
+    // that the many classes that archive themselves never compile the JSON library.
+    struct Fields;
+    KeyedArchiver();
+    std::unique_ptr<Fields> m_fields;
 };
 
 } // namespace platform::foundation

@@ -1,6 +1,6 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonNodes.h"
 #include "platform/foundation/KeyedArchiver.h"
 
 #include <limits>
@@ -39,7 +39,7 @@ std::string kindOf(const json& node) {
 
 // A value node of an archive, read `depth` levels below the root.
 std::optional<Value> archivedValue(const json& node, std::string* error, int depth = 0) {
-    return Json::fromJson(node, Json::Form::Tagged, error, KeyedUnarchiver::kMaxDepth - depth);
+    return JsonNodes::fromJson(node, Json::Form::Tagged, error, KeyedUnarchiver::kMaxDepth - depth);
 }
 
 bool acceptInteger(const json& n) {
@@ -61,7 +61,40 @@ bool acceptDate(const json& n) {
     return n.is_object() && n.size() == 1 && n.contains("$date");
 }
 
+// `node` when it is of the kind `accept` takes; otherwise the decode fails and null.
+const json* checkedNode(KeyedUnarchiver& coder, const json* node, const std::string& key, const char* kind,
+                        bool (*accept)(const json&)) {
+    if (!node) return nullptr;
+    if (!accept(*node)) {
+        coder.fail("key \"" + key + "\" holds " + kindOf(*node) + ", expected " + kind);
+        return nullptr;
+    }
+    return node;
+}
+
 } // namespace
+
+// The handle round-trips a node's address; nothing reads through it as a Node.
+struct KeyedNodeAccess {
+    static const json* nodeJson(const KeyedUnarchiver::Node* node) {
+        return reinterpret_cast<const json*>(node);
+    }
+    static const KeyedUnarchiver::Node* nodeHandle(const json* node) {
+        return reinterpret_cast<const KeyedUnarchiver::Node*>(node);
+    }
+};
+
+namespace {
+const json* nodeJson(const auto* node) {
+    return KeyedNodeAccess::nodeJson(node);
+}
+auto nodeHandle(const json* node) {
+    return KeyedNodeAccess::nodeHandle(node);
+}
+} // namespace
+
+KeyedUnarchiver::KeyedUnarchiver(const Node* fields, std::shared_ptr<State> state, int depth)
+    : m_fields(fields), m_state(state ? std::move(state) : std::make_shared<State>()), m_depth(depth) {}
 
 void KeyedUnarchiver::registerClass(const std::string& className, Factory factory) {
     std::lock_guard lock(registryMutex());
@@ -73,7 +106,7 @@ bool KeyedUnarchiver::isClassRegistered(const std::string& className) {
     return registry().count(className) != 0;
 }
 
-std::optional<json> KeyedUnarchiver::parseDocument(const Data& data, std::string* error) {
+static std::optional<json> parseKeyedDocument(const Data& data, std::string* error) {
     json doc = json::parse(data.begin(), data.end(), nullptr, false);
     auto failWith = [&](const std::string& message) -> std::optional<json> {
         if (error) *error = message;
@@ -92,9 +125,39 @@ std::optional<json> KeyedUnarchiver::parseDocument(const Data& data, std::string
 }
 
 std::optional<Value> KeyedUnarchiver::unarchivedValue(const Data& data, std::string* error) {
-    auto root = parseDocument(data, error);
+    auto root = parseKeyedDocument(data, error);
     if (!root) return std::nullopt;
     return archivedValue(*root, error);
+}
+
+std::shared_ptr<Coding> KeyedUnarchiver::unarchivedRootObject(const Data& data, Accepts accepts,
+                                                              std::string* error) {
+    auto root = parseKeyedDocument(data, error);
+    if (!root) return nullptr;
+    KeyedUnarchiver top(nullptr, nullptr, 0);
+    auto obj = top.objectFromNode(nodeHandle(&*root), 0);
+    bool accepted = obj && accepts(*obj);
+    if (obj && !accepted)
+        top.fail("the root object is of class " + obj->className() + ", not the expected one");
+    if (!obj && !top.failed()) top.fail("the root is not an object");
+    if (top.failed()) {
+        if (error) *error = top.error();
+        return nullptr;
+    }
+    return obj;
+}
+
+std::optional<std::vector<std::shared_ptr<Coding>>>
+KeyedUnarchiver::unarchivedRootObjects(const Data& data, Accepts accepts, std::string* error) {
+    auto root = parseKeyedDocument(data, error);
+    if (!root) return std::nullopt;
+    KeyedUnarchiver top(nullptr, nullptr, 0);
+    auto list = top.objectsFromNode(nodeHandle(&*root), 0, accepts);
+    if (top.failed()) {
+        if (error) *error = top.error();
+        return std::nullopt;
+    }
+    return list;
 }
 
 void KeyedUnarchiver::fail(const std::string& message) {
@@ -103,29 +166,19 @@ void KeyedUnarchiver::fail(const std::string& message) {
     m_state->error = message;
 }
 
-const json* KeyedUnarchiver::field(const std::string& key) const {
-    if (!m_fields || !m_fields->is_object()) return nullptr;
-    auto it = m_fields->find(key);
-    return it == m_fields->end() ? nullptr : &*it;
+const KeyedUnarchiver::Node* KeyedUnarchiver::field(const std::string& key) const {
+    const json* fields = nodeJson(m_fields);
+    if (!fields || !fields->is_object()) return nullptr;
+    auto it = fields->find(key);
+    return it == fields->end() ? nullptr : nodeHandle(&*it);
 }
 
 bool KeyedUnarchiver::containsValueForKey(const std::string& key) const {
     return field(key) != nullptr;
 }
 
-const json* KeyedUnarchiver::typedField(const std::string& key, const char* kind,
-                                        bool (*accept)(const json&)) {
-    const json* node = field(key);
-    if (!node) return nullptr;
-    if (!accept(*node)) {
-        fail("key \"" + key + "\" holds " + kindOf(*node) + ", expected " + kind);
-        return nullptr;
-    }
-    return node;
-}
-
 std::int64_t KeyedUnarchiver::decodeIntForKey(const std::string& key) {
-    auto node = typedField(key, "an integer", acceptInteger);
+    auto node = checkedNode(*this, nodeJson(field(key)), key, "an integer", acceptInteger);
     if (!node) return 0;
     if (node->is_number_unsigned()) {
         auto u = node->get<std::uint64_t>();
@@ -137,7 +190,7 @@ std::int64_t KeyedUnarchiver::decodeIntForKey(const std::string& key) {
 }
 
 double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) {
-    auto node = typedField(key, "a number", acceptNumber);
+    auto node = checkedNode(*this, nodeJson(field(key)), key, "a number", acceptNumber);
     if (!node) return 0;
     if (node->is_number()) return node->get<double>();
     auto v = archivedValue(*node, nullptr);
@@ -145,21 +198,21 @@ double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) {
 }
 
 bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) {
-    auto node = typedField(key, "a boolean", acceptBool);
+    auto node = checkedNode(*this, nodeJson(field(key)), key, "a boolean", acceptBool);
     return node ? node->get<bool>() : false;
 }
 
 std::string KeyedUnarchiver::decodeStringForKey(const std::string& key) {
-    const json* node = field(key);
+    const json* node = nodeJson(field(key));
     if (node && node->is_null()) return {};
-    node = typedField(key, "a string", acceptString);
+    node = checkedNode(*this, node, key, "a string", acceptString);
     return node ? node->get<std::string>() : std::string();
 }
 
 Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
-    const json* node = field(key);
+    const json* node = nodeJson(field(key));
     if (node && node->is_null()) return {};
-    node = typedField(key, "data", acceptData);
+    node = checkedNode(*this, node, key, "data", acceptData);
     if (!node) return {};
     std::string message;
     auto v = archivedValue(*node, &message);
@@ -171,7 +224,7 @@ Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
 }
 
 Date KeyedUnarchiver::decodeDateForKey(const std::string& key) {
-    auto node = typedField(key, "a date", acceptDate);
+    auto node = checkedNode(*this, nodeJson(field(key)), key, "a date", acceptDate);
     if (!node) return {};
     auto v = archivedValue(*node, nullptr);
     if (!v || !v->isDate()) {
@@ -182,7 +235,7 @@ Date KeyedUnarchiver::decodeDateForKey(const std::string& key) {
 }
 
 Value KeyedUnarchiver::decodeValueForKey(const std::string& key) {
-    const json* node = field(key);
+    const json* node = nodeJson(field(key));
     if (!node) return {};
     std::string message;
     auto v = archivedValue(*node, &message, m_depth + 1);
@@ -193,7 +246,55 @@ Value KeyedUnarchiver::decodeValueForKey(const std::string& key) {
     return *v;
 }
 
-std::shared_ptr<Coding> KeyedUnarchiver::objectFromNode(const json& node, int depth) {
+std::shared_ptr<Coding> KeyedUnarchiver::decodeCodingForKey(const std::string& key, Accepts accepts) {
+    const json* node = nodeJson(field(key));
+    if (!node || node->is_null()) return nullptr;
+    auto obj = objectFromNode(nodeHandle(node), m_depth + 1);
+    if (!obj) {
+        if (!failed()) fail("key \"" + key + "\" does not hold an object");
+        return nullptr;
+    }
+    if (!accepts(*obj)) {
+        fail("key \"" + key + "\" holds class " + obj->className() + ", not the expected one");
+        return nullptr;
+    }
+    return obj;
+}
+
+std::vector<std::shared_ptr<Coding>> KeyedUnarchiver::decodeCodingsForKey(const std::string& key,
+                                                                          Accepts accepts) {
+    const json* node = nodeJson(field(key));
+    if (!node || node->is_null()) return {};
+    return objectsFromNode(nodeHandle(node), m_depth + 1, accepts);
+}
+
+std::vector<std::shared_ptr<Coding>> KeyedUnarchiver::objectsFromNode(const Node* handle, int depth,
+                                                                      Accepts accepts) {
+    const json& node = *nodeJson(handle);
+    std::vector<std::shared_ptr<Coding>> out;
+    if (!node.is_array()) {
+        fail("expected an array of objects");
+        return out;
+    }
+    for (const auto& element : node) {
+        if (element.is_null()) {
+            fail("an array of objects holds null");
+            return {};
+        }
+        auto obj = objectFromNode(nodeHandle(&element), depth + 1);
+        if (failed()) return {};
+        if (!obj || !accepts(*obj)) {
+            fail("an array element is of class " + (obj ? obj->className() : std::string("?")) +
+                 ", not the expected one");
+            return {};
+        }
+        out.push_back(std::move(obj));
+    }
+    return out;
+}
+
+std::shared_ptr<Coding> KeyedUnarchiver::objectFromNode(const Node* handle, int depth) {
+    const json& node = *nodeJson(handle);
     if (depth > kMaxDepth) {
         fail("the archive is nested too deeply");
         return nullptr;
@@ -223,7 +324,7 @@ std::shared_ptr<Coding> KeyedUnarchiver::objectFromNode(const json& node, int de
         fail("class " + tag.get<std::string>() + " could not be created");
         return nullptr;
     }
-    KeyedUnarchiver inner(&*fieldsIt, m_state, depth);
+    KeyedUnarchiver inner(nodeHandle(&*fieldsIt), m_state, depth);
     object->initWithCoder(inner);
     return failed() ? nullptr : object;
 }

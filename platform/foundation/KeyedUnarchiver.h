@@ -9,8 +9,6 @@
 #include "platform/foundation/Coding.h"
 #include "platform/foundation/Value.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,34 +34,16 @@ public:
     // The root object, which must be a T (or a subclass). nullptr on any failure.
     template <class T>
     static std::shared_ptr<T> unarchivedObject(const Data& data, std::string* error = nullptr) {
-        auto root = parseDocument(data, error);
-        if (!root) return nullptr;
-        KeyedUnarchiver top(nullptr);
-        auto obj = top.objectFromNode(*root, 0);
-        auto typed = std::dynamic_pointer_cast<T>(obj);
-        if (obj && !typed)
-            top.fail("the root object is of class " + obj->className() + ", not the expected one");
-        if (!obj && !top.failed()) top.fail("the root is not an object");
-        if (top.failed()) {
-            if (error) *error = top.error();
-            return nullptr;
-        }
-        return typed;
+        return std::dynamic_pointer_cast<T>(unarchivedRootObject(data, isA<T>, error));
     }
 
     // The root array of objects, each of which must be a T. nullopt on any failure.
     template <class T>
     static std::optional<std::vector<std::shared_ptr<T>>> unarchivedObjects(const Data& data,
                                                                             std::string* error = nullptr) {
-        auto root = parseDocument(data, error);
-        if (!root) return std::nullopt;
-        KeyedUnarchiver top(nullptr);
-        auto list = top.objectsFromNode<T>(*root, 0);
-        if (top.failed()) {
-            if (error) *error = top.error();
-            return std::nullopt;
-        }
-        return list;
+        auto list = unarchivedRootObjects(data, isA<T>, error);
+        if (!list) return std::nullopt;
+        return cast<T>(*list);
     }
 
     bool containsValueForKey(const std::string& key) const;
@@ -80,21 +60,10 @@ public:
     // The object stored under `key` when it is a T; null when absent or null; a failure
     // when it is an object of another class.
     template <class T> std::shared_ptr<T> decodeObjectForKey(const std::string& key) {
-        const nlohmann::json* node = field(key);
-        if (!node || node->is_null()) return nullptr;
-        auto obj = objectFromNode(*node, m_depth + 1);
-        if (!obj) {
-            if (!failed()) fail("key \"" + key + "\" does not hold an object");
-            return nullptr;
-        }
-        auto typed = std::dynamic_pointer_cast<T>(obj);
-        if (!typed) fail("key \"" + key + "\" holds class " + obj->className() + ", not the expected one");
-        return typed;
+        return std::dynamic_pointer_cast<T>(decodeCodingForKey(key, isA<T>));
     }
     template <class T> std::vector<std::shared_ptr<T>> decodeObjectsForKey(const std::string& key) {
-        const nlohmann::json* node = field(key);
-        if (!node || node->is_null()) return {};
-        return objectsFromNode<T>(*node, m_depth + 1);
+        return cast<T>(decodeCodingsForKey(key, isA<T>));
     }
 
     // Marks the decode as failed (first message wins); objects call it for their own checks.
@@ -103,44 +72,40 @@ public:
     const std::string& error() const { return m_state->error; }
 
 private:
+    // An opaque handle on a node of the parsed archive (never dereferenced as a Node): its JSON
+    // form is known only to the unarchiver's own source, so the many classes that read
+    // themselves from archives never compile the JSON library.
+    class Node;
+    friend struct KeyedNodeAccess;
     struct State {
         bool failed = false;
         std::string error;
     };
-    explicit KeyedUnarchiver(const nlohmann::json* fields, std::shared_ptr<State> state = nullptr,
-                             int depth = 0)
-        : m_fields(fields), m_state(state ? std::move(state) : std::make_shared<State>()), m_depth(depth) {}
-    static std::optional<nlohmann::json> parseDocument(const Data& data, std::string* error);
-    const nlohmann::json* field(const std::string& key) const;
-    const nlohmann::json* typedField(const std::string& key, const char* kind,
-                                     bool (*accept)(const nlohmann::json&));
-    std::shared_ptr<Coding> objectFromNode(const nlohmann::json& node, int depth);
+    using Accepts = bool (*)(const Coding&);
+    template <class T> static bool isA(const Coding& object) {
+        return dynamic_cast<const T*>(&object) != nullptr;
+    }
     template <class T>
-    std::vector<std::shared_ptr<T>> objectsFromNode(const nlohmann::json& node, int depth) {
+    static std::vector<std::shared_ptr<T>> cast(const std::vector<std::shared_ptr<Coding>>& list) {
         std::vector<std::shared_ptr<T>> out;
-        if (!node.is_array()) {
-            fail("expected an array of objects");
-            return out;
-        }
-        for (const auto& element : node) {
-            if (element.is_null()) {
-                fail("an array of objects holds null");
-                return {};
-            }
-            auto obj = objectFromNode(element, depth + 1);
-            if (failed()) return {};
-            auto typed = std::dynamic_pointer_cast<T>(obj);
-            if (!typed) {
-                fail("an array element is of class " + (obj ? obj->className() : std::string("?")) +
-                     ", not the expected one");
-                return {};
-            }
-            out.push_back(std::move(typed));
-        }
+        out.reserve(list.size());
+        for (const auto& object : list)
+            out.push_back(std::dynamic_pointer_cast<T>(object));
         return out;
     }
 
-    const nlohmann::json* m_fields;
+    KeyedUnarchiver(const Node* fields, std::shared_ptr<State> state, int depth);
+    static std::shared_ptr<Coding> unarchivedRootObject(const Data& data, Accepts accepts,
+                                                        std::string* error);
+    static std::optional<std::vector<std::shared_ptr<Coding>>>
+    unarchivedRootObjects(const Data& data, Accepts accepts, std::string* error);
+    std::shared_ptr<Coding> decodeCodingForKey(const std::string& key, Accepts accepts);
+    std::vector<std::shared_ptr<Coding>> decodeCodingsForKey(const std::string& key, Accepts accepts);
+    std::shared_ptr<Coding> objectFromNode(const Node* node, int depth);
+    std::vector<std::shared_ptr<Coding>> objectsFromNode(const Node* node, int depth, Accepts accepts);
+    const Node* field(const std::string& key) const;
+
+    const Node* m_fields;
     std::shared_ptr<State> m_state;
     int m_depth;
 };

@@ -9,6 +9,11 @@
 // for good. In the main arena, freed memory is returned (malloc_trim, or the top's own
 // threshold). Small blocks still come from each thread's own cache without a lock; the
 // large ones that now share one lock are few per frame.
+//
+// The C library names itself (__GLIBC__) only in its own headers, so one comes first: without
+// it the policy depends on which file happens to precede this one in a jumbo batch.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 

@@ -160,8 +160,7 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         // dump never creates folders, as a screenshot does not.
         if (auto missing = ScriptCommand::missingOutputFolder(c.text); !missing.empty())
             return fail(c, ExitFailure, "could not write " + c.text + ": the folder does not exist");
-        auto json = ViewInspector::dumpTree(*window);
-        std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        std::string text = ViewInspector::dumpTree(*window);
         std::string error;
         if (!foundation::Sandbox::writeFileAtomically(c.text, text, &error))
             return fail(c, ExitFailure, "could not write " + c.text + ": " + error);

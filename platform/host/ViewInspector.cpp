@@ -1,5 +1,7 @@
 #include "platform/host/ViewInspector.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 
 namespace platform::host {
@@ -82,9 +84,9 @@ nlohmann::ordered_json dumpView(const ui::View& view) {
 
 } // namespace
 
-nlohmann::ordered_json ViewInspector::dumpTree(ui::Window& window) {
+std::string ViewInspector::dumpTree(ui::Window& window) {
     window.layoutIfNeededRecursive();
-    return dumpView(window);
+    return dumpView(window).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 } // namespace platform::host

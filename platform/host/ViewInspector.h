@@ -10,8 +10,6 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -35,9 +33,9 @@ public:
     // The texts of every visible view (for "not found" messages).
     static std::vector<std::string> visibleTexts(ui::Window& window);
 
-    // The window's tree: class, frame in window coordinates, text, accessibility
-    // identifier and label, hidden, alpha, visible, children.
-    static nlohmann::ordered_json dumpTree(ui::Window& window);
+    // The window's tree as indented JSON text ending in a newline: class, frame in window
+    // coordinates, text, accessibility identifier and label, hidden, alpha, visible, children.
+    static std::string dumpTree(ui::Window& window);
 };
 
 } // namespace platform::host

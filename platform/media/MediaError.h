@@ -2,6 +2,8 @@
 // The error value of the media layer: a code the caller can branch on and a message meant
 // for a developer log. Messages never contain file paths or other user data.
 
+#include "platform/foundation/Error.h"
+
 #include <string>
 
 namespace platform::media {
@@ -20,6 +22,9 @@ struct MediaError {
 
     Code code = Code::Unreadable;
     std::string message;
+
+    // The app's error value: this domain, the code's number and the message.
+    foundation::Error error() const { return {domain, static_cast<int>(code), message}; }
 
     bool operator==(const MediaError&) const = default;
 };

@@ -2,6 +2,8 @@
 // Why a transfer ended without a usable answer. An HTTP status outside 2xx is not a
 // NetError: the response carries it and the caller decides.
 
+#include "platform/foundation/Error.h"
+
 #include <string>
 
 namespace platform::net {
@@ -26,6 +28,8 @@ struct NetError {
         Unknown,
     };
 
+    static constexpr const char* domain = "NTNetErrorDomain";
+
     Code code = Code::Unknown;
     std::string message;   // technical detail; never holds secrets
     int transportCode = 0; // the transport library's own code, 0 when the error is ours
@@ -33,6 +37,9 @@ struct NetError {
     // A short English sentence naming the failure, followed by the detail when there is one.
     std::string description() const;
     static const char* codeName(Code code);
+
+    // The app's error value: this domain, the code's number, and the description.
+    foundation::Error error() const { return {domain, static_cast<int>(code), description()}; }
 };
 
 } // namespace platform::net

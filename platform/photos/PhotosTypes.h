@@ -3,6 +3,7 @@
 // collection kinds are the ones apps store and compare (image = 1, video = 2, smart album
 // = 2, ...), so they keep those values.
 
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
@@ -88,6 +89,9 @@ struct PhotosError {
     static PhotosError cloud(PhotosErrorCode code, std::string message) {
         return {kCloudErrorDomain, code, std::move(message)};
     }
+
+    // The app's error value: the same domain, the code's number and the message.
+    foundation::Error error() const { return {domain, static_cast<int>(code), message}; }
 };
 
 } // namespace platform::photos

@@ -212,7 +212,7 @@ void RemoteConfig::finishFetch(const std::shared_ptr<PendingFetch>& pending, Rem
                                  timedOut ? "The fetch timed out." : "The fetch failed: " + result.error};
         }
     }
-    if (!result.ok) log::warning("RemoteConfig: " + error->localizedDescription);
+    if (!result.ok) log::warning("RemoteConfig: " + error->message);
     if (pending->completion) pending->completion(status, error);
 }
 

@@ -1,20 +1,12 @@
 #pragma once
-// The error a service hands to a completion: a domain naming the service, a code that
-// callers may switch on, and a readable description that never carries user data or
-// secrets.
+// The error a service hands to a completion: the app's one error value. The domain names the
+// service, the code is one callers may switch on, and the message is a readable description
+// that never carries user data or secrets.
 
-#include <string>
+#include "platform/foundation/Error.h"
 
 namespace platform::services {
 
-struct ServiceError {
-    std::string domain;
-    int code = 0;
-    std::string localizedDescription;
-
-    std::string debugDescription() const {
-        return domain + " (" + std::to_string(code) + "): " + localizedDescription;
-    }
-};
+using ServiceError = foundation::Error;
 
 } // namespace platform::services

@@ -21,6 +21,7 @@
 #include "projects/SelectedProjectViewController.h"
 #include "routing/RoutingKeys.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,8 @@ using platform::foundation::WallClock;
 using platform::graphics::ImagePtr;
 using testing::AppHarness;
 
-ImagePtr solid(int w, int h, std::uint8_t value) {
-    std::vector<std::uint8_t> px(std::size_t(w) * h * 4, value);
-    for (std::size_t i = 3; i < px.size(); i += 4)
-        px[i] = 255;
-    return platform::graphics::Image::create(w, h, std::move(px));
-}
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 std::shared_ptr<AllProjectViewController> homeOf(AppHarness& h) {
     auto nav = std::dynamic_pointer_cast<NavigationController>(h.window().rootViewController());
@@ -85,7 +82,8 @@ protected:
             auto p = ProjectManager::shared().createProjectForType(kind);
             EXPECT_NE(p, nullptr);
             if (!p) continue;
-            EXPECT_TRUE(p->saveThumbImageOnMain(solid(40, 40, std::uint8_t(50 + 10 * paths.size()))));
+            EXPECT_TRUE(p->saveThumbImageOnMain(
+                solidImage(40, 40, Rgba::grey(std::uint8_t(50 + 10 * paths.size())))));
             paths.push_back(p->thumbImagePath());
         }
         return paths;
@@ -118,7 +116,7 @@ TEST_F(HomeScreenTest, FirstProjectShowsThePanelWithItAtTheFront) {
     EXPECT_FALSE(listsMyProjects(*home));
 
     ASSERT_NE(ProjectManager::shared().createProjectForType(ProjectTypeTintora), nullptr);
-    auto picked = solid(64, 48, 120);
+    auto picked = solidImage(64, 48, Rgba::grey(120));
     home->projectCreatedWithImage(picked);
     h.settle();
     auto strip = home->projectCV();
@@ -136,7 +134,7 @@ TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
     AppHarness h;
     auto saved = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
     ASSERT_NE(saved, nullptr);
-    ASSERT_TRUE(saved->saveThumbImageOnMain(solid(2400, 2400, 70)));
+    ASSERT_TRUE(saved->saveThumbImageOnMain(solidImage(2400, 2400, Rgba::grey(70))));
     h.launch();
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
@@ -149,7 +147,7 @@ TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
     EXPECT_EQ(thumb->pixelWidth(), side);
 
     ASSERT_NE(ProjectManager::shared().createProjectForType(ProjectTypeTintora), nullptr);
-    home->projectCreatedWithImage(solid(2048, 1536, 120));
+    home->projectCreatedWithImage(solidImage(2048, 1536, Rgba::grey(120)));
     h.settle();
     ASSERT_EQ(strip->arrDataSource.size(), 2u);
     auto backup = strip->arrDataSource[0]->cellBackupImage;
@@ -169,7 +167,7 @@ TEST_F(HomeScreenTest, SelectedRectFollowsTheNewFirstCellHalfASecondLater) {
     ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor);
     const Rect sentinel(1, 2, 3, 4);
     home->rectSelectedImg = sentinel;
-    home->projectCreatedWithImage(solid(10, 10, 9));
+    home->projectCreatedWithImage(solidImage(10, 10, Rgba::grey(9)));
     h.advance(0.4);
     EXPECT_EQ(home->rectSelectedImg, sentinel);
     h.advance(0.2);
@@ -221,7 +219,7 @@ TEST_F(HomeScreenTest, ADetailScreenClosedWithoutAnimationIsReattachedByTheNextS
     auto home = homeOf(h);
     ASSERT_NE(home, nullptr);
     home->rectSelectedImg = Rect(24, 300, 120, 120);
-    home->presentProjectSelectionView(true, solid(80, 60, 30));
+    home->presentProjectSelectionView(true, solidImage(80, 60, Rgba::grey(30)));
     h.advance(1);
     auto detail = home->selectedProjectVC;
     ASSERT_NE(detail, nullptr);
@@ -233,7 +231,7 @@ TEST_F(HomeScreenTest, ADetailScreenClosedWithoutAnimationIsReattachedByTheNextS
     EXPECT_EQ(detail->view()->superview(), nullptr);
     EXPECT_EQ(home->selectedProjectVC, detail);
 
-    auto second = solid(50, 70, 99);
+    auto second = solidImage(50, 70, Rgba::grey(99));
     home->presentProjectSelectionView(true, second);
     h.advance(1);
     EXPECT_EQ(home->selectedProjectVC, detail);

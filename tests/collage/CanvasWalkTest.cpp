@@ -47,9 +47,10 @@ TEST_F(CanvasWalkTest, TheScriptedWalkSwapsDragsZoomsAndShowsThePhotosInTheirCel
                               Color::fromBytes(30, 30, 230), Color::fromBytes(240, 220, 20)};
     std::vector<ImagePtr> photos;
     for (const auto& c : colours)
-        photos.push_back(solidPhoto(40, 30, static_cast<std::uint8_t>(c.red * 255 + 0.5),
-                                    static_cast<std::uint8_t>(c.green * 255 + 0.5),
-                                    static_cast<std::uint8_t>(c.blue * 255 + 0.5)));
+        photos.push_back(solidImage(40, 30,
+                                    {static_cast<std::uint8_t>(c.red * 255 + 0.5),
+                                     static_cast<std::uint8_t>(c.green * 255 + 0.5),
+                                     static_cast<std::uint8_t>(c.blue * 255 + 0.5)}));
     addPhotos(photos);
     COLDataController::shared()->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 50), Rect(50, 0, 50, 50), Rect(0, 50, 50, 50), Rect(50, 50, 50, 50)}));

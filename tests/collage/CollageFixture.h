@@ -26,6 +26,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,8 @@ using platform::foundation::Value;
 using platform::graphics::Color;
 using platform::graphics::ImagePtr;
 
-// A solid photo of the given pixel size.
-inline ImagePtr solidPhoto(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = b;
-        px[i + 1] = g;
-        px[i + 2] = r;
-        px[i + 3] = 255;
-    }
-    return platform::graphics::Image::create(w, h, std::move(px));
-}
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 inline void expectRect(const Rect& got, const Rect& want, double tol = 0.01) {
     EXPECT_NEAR(got.x(), want.x(), tol) << "x";

@@ -94,7 +94,7 @@ TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
 }
 
 TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
-    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
@@ -109,7 +109,7 @@ TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
 // The canvases point back at their document without owning it: once the document and the
 // container let go, the document and both canvases are freed (no cycle keeps them).
 TEST_F(DocumentTest, ADroppedDocumentFreesItsCanvases) {
-    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     std::weak_ptr<COLDataController> doc = COLDataController::shared();
     doc.lock()->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
@@ -127,7 +127,7 @@ TEST_F(DocumentTest, ADroppedDocumentFreesItsCanvases) {
 }
 
 TEST_F(DocumentTest, SwitchingKindsShowsOneCanvasAndClearsTheOrientationFlags) {
-    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
@@ -154,7 +154,7 @@ TEST_F(DocumentTest, SwitchingKindsShowsOneCanvasAndClearsTheOrientationFlags) {
 }
 
 TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
-    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
@@ -174,7 +174,7 @@ TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
 }
 
 TEST_F(DocumentTest, ASavedShapeFindsItsShapeByIdentityEvenWhenNumbersMoved) {
-    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     auto doc = COLDataController::shared();
     auto store = doc->getCollageShapeTemplates();
     ASSERT_GE(doc->getNumberOfShapeLayout(), 2);
@@ -198,7 +198,7 @@ TEST_F(DocumentTest, ASavedShapeFindsItsShapeByIdentityEvenWhenNumbersMoved) {
 }
 
 TEST_F(DocumentTest, AShapePreviewDrawsEachCellWithItsPhotoOrThePlaceholder) {
-    addPhotos({solidPhoto(10, 10, 255, 0, 0)});
+    addPhotos({solidImage(10, 10, {255, 0, 0})});
     auto doc = COLDataController::shared();
     doc->setSelectedLayoutType(2);
     auto preview = doc->getShapeViewForShapeNo(1, 2, false);

@@ -94,8 +94,8 @@ protected:
     }
     // Three solid photos in the media list: red, green, blue.
     static void threePhotos() {
-        addPhotos(
-            {solidPhoto(64, 64, 255, 0, 0), solidPhoto(64, 64, 0, 255, 0), solidPhoto(64, 64, 0, 0, 255)});
+        addPhotos({solidImage(64, 64, {255, 0, 0}), solidImage(64, 64, {0, 255, 0}),
+                   solidImage(64, 64, {0, 0, 255})});
     }
     // A new collage of the media list with the grid layout `number` on screen.
     std::shared_ptr<COLEditingViewController> openNewEditor(std::int64_t number = 0) {
@@ -463,13 +463,13 @@ TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
     nav->pushViewController(start, false);
     advance(0.5);
     auto doc = COLDataController::shared();
-    start->addImageWithDegradedImage(solidPhoto(8, 8, 1, 1, 1), "p1");
-    auto full = solidPhoto(64, 64, 2, 2, 2);
+    start->addImageWithDegradedImage(solidImage(8, 8, {1, 1, 1}), "p1");
+    auto full = solidImage(64, 64, {2, 2, 2});
     start->updateImagWithFullResImage(full, "p1");
     ASSERT_EQ(doc->getMediaPropertyCount(), 1);
     EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imgImage, full);
     // A full image whose degraded one never came adds the photo.
-    start->updateImagWithFullResImage(solidPhoto(64, 64, 3, 3, 3), "p2");
+    start->updateImagWithFullResImage(solidImage(64, 64, {3, 3, 3}), "p2");
     EXPECT_EQ(doc->getMediaPropertyCount(), 2);
     EXPECT_EQ(doc->getSelectedLayoutType(), 2);
     EXPECT_EQ(countEvents("PHOTO_SELECTED", RoutingKey::kType, "COLLAGE"), 2);
@@ -647,7 +647,7 @@ TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneSc
     advance(0.2);
     auto info = RoutingInfo::create();
     info->setIndex(3);
-    auto snapshot = solidPhoto(10, 10, 1, 2, 3);
+    auto snapshot = solidImage(10, 10, {1, 2, 3});
     info->setMediaImage(snapshot);
     auto router = std::make_shared<CollageRouter>();
     router->routingViewController(start, info);
@@ -686,7 +686,7 @@ protected:
         for (auto [name, shade] :
              {std::pair{"a.jpg", 40}, std::pair{"b.jpg", 120}, std::pair{"c.jpg", 200}}) {
             auto bytes = platform::graphics::ImageCodec::jpegData(
-                solidPhoto(80, 60, std::uint8_t(shade), 10, 10), 0.9);
+                solidImage(80, 60, {std::uint8_t(shade), 10, 10}), 0.9);
             std::ofstream(lib / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }

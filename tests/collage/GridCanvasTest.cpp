@@ -14,7 +14,7 @@ class GridCanvasTest : public CollageTest {
 protected:
     std::shared_ptr<ResizeableGrideView> twoColumns() {
         return gridCanvas(kTwoColumns,
-                          {solidPhoto(400, 300, 220, 20, 20), solidPhoto(300, 400, 20, 20, 220)});
+                          {solidImage(400, 300, {220, 20, 20}), solidImage(300, 400, {20, 20, 220})});
     }
     // A fresh document and canvas (for tables that need one each).
     std::shared_ptr<ResizeableGrideView> freshTwoColumns() {
@@ -50,12 +50,12 @@ TEST_F(GridCanvasTest, CellsAreInsetByBorderAndHalfThePaddingAndKnowWhichSidesAr
     EXPECT_EQ(grid->MIN_CELL_HEIHGT, 45);
     // Aspect fill of a 4000 × 3000 photo in a 141 × 288 cell, centred.
     auto cell = grid->mArrAllCells[0];
-    cell->setImage(solidPhoto(400, 300, 1, 2, 3)->withScale(0.1));
+    cell->setImage(solidImage(400, 300, {1, 2, 3})->withScale(0.1));
     expectRect(cell->imgView->frame(), Rect(-121.5, 0, 384, 288));
     EXPECT_EQ(cell->viewScroll->contentSize(), (Size{384, 288}));
     EXPECT_EQ(cell->viewScroll->contentInset(), (EdgeInsets{0, 121.5, 0, -121.5}));
     cell->resizeFrameToRect(Rect(6, 6, 141, 141));
-    cell->setImage(solidPhoto(300, 400, 1, 2, 3)->withScale(0.1));
+    cell->setImage(solidImage(300, 400, {1, 2, 3})->withScale(0.1));
     expectRect(cell->imgView->frame(), Rect(0, -23.5, 141, 188));
 }
 
@@ -160,8 +160,8 @@ TEST_F(GridCanvasTest, AReleasedLineSnapsOntoTheNeighbouringRowsLineWhenClose) {
     for (const auto& c : cases) {
         if (container) container->removeFromSuperview();
         resetCollageState();
-        auto grid = gridCanvas(kTwoByTwo, {solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2),
-                                           solidPhoto(10, 10, 3, 3, 3), solidPhoto(10, 10, 4, 4, 4)});
+        auto grid = gridCanvas(kTwoByTwo, {solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2}),
+                                           solidImage(10, 10, {3, 3, 3}), solidImage(10, 10, {4, 4, 4})});
         expectRect(cellFrame(grid, 3), Rect(153, 153, 141, 141));
         grid->selectCell(1);
         grid->boolIsCellResizedByPan = false;
@@ -177,8 +177,8 @@ TEST_F(GridCanvasTest, AReleasedLineSnapsOntoTheNeighbouringRowsLineWhenClose) {
     // With nothing selected the whole column line moves: nothing to snap to.
     if (container) container->removeFromSuperview();
     resetCollageState();
-    auto grid = gridCanvas(kTwoByTwo, {solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2),
-                                       solidPhoto(10, 10, 3, 3, 3), solidPhoto(10, 10, 4, 4, 4)});
+    auto grid = gridCanvas(kTwoByTwo, {solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2}),
+                                       solidImage(10, 10, {3, 3, 3}), solidImage(10, 10, {4, 4, 4})});
     grid->updateCellTouchedPartInPanningStartForTouchPoint({160, 60});
     EXPECT_EQ(grid->mArrCellToProcess.size(), 2u);
     grid->changeCellsFrameForPanningTranslation({8, 0}, {168, 60});
@@ -300,7 +300,7 @@ TEST_F(GridCanvasTest, PinchingStopsAtFourTimesAndSpringsBackToCover) {
 }
 
 TEST_F(GridCanvasTest, TheCaptureIsInPercentOfTheCanvasItselfNotItsContainer) {
-    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(gridLayout(kTwoColumns));
     attachContainer({374.6, 375.8});

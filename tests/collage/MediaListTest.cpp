@@ -18,7 +18,7 @@ protected:
 
 TEST_F(MediaListTest, TheDocumentAndTheListAreSharedAndKeepTheirPhotos) {
     auto doc = COLDataController::shared();
-    doc->addImagePropertyWithURL("a", solidPhoto(4, 3, 1, 2, 3));
+    doc->addImagePropertyWithURL("a", solidImage(4, 3, {1, 2, 3}));
     EXPECT_EQ(COLDataController::shared(), doc);
     EXPECT_EQ(COLCoreData::shared(), doc->data);
     EXPECT_EQ(COLDataController::shared()->getMediaPropertyCount(), 1);
@@ -28,7 +28,7 @@ TEST_F(MediaListTest, TheDocumentAndTheListAreSharedAndKeepTheirPhotos) {
 
 TEST_F(MediaListTest, APhotoPickedTwiceIsRemovedTwiceAndSwapsStayInsideTheList) {
     for (const char* u : {"a", "b", "a", "c"})
-        list->addImagePropertyWithURL(u, solidPhoto(2, 2, 0, 0, 0));
+        list->addImagePropertyWithURL(u, solidImage(2, 2, {0, 0, 0}));
     list->removeImagePropertyWithURL("a");
     EXPECT_EQ(urls(), (std::vector<std::string>{"b", "c"}));
     list->addImagePropertyWithURL("d", nullptr);
@@ -51,15 +51,15 @@ TEST_F(MediaListTest, APhotoPickedTwiceIsRemovedTwiceAndSwapsStayInsideTheList) 
 }
 
 TEST_F(MediaListTest, ReplacingAPhotoKeepsItsPlaceViewNumberAndCategoryAndResetsTheRest) {
-    list->addImagePropertyWithURL("a", solidPhoto(2, 2, 0, 0, 0));
-    list->addImagePropertyWithURL("b", solidPhoto(2, 2, 0, 0, 0));
+    list->addImagePropertyWithURL("a", solidImage(2, 2, {0, 0, 0}));
+    list->addImagePropertyWithURL("b", solidImage(2, 2, {0, 0, 0}));
     auto item = list->getMediaPropertyByIndex(1);
     item->iViewID = 4;
     item->intCategory = 2;
     item->intFilter = 9;
     item->flHue = 0.5f;
     item->flContrast = 3;
-    auto photo = solidPhoto(6, 4, 9, 9, 9)->withOrientation(platform::graphics::Orientation::Right);
+    auto photo = solidImage(6, 4, {9, 9, 9})->withOrientation(platform::graphics::Orientation::Right);
     list->replaceImagePropertyWithUrl("new", photo, 1);
     auto same = list->getMediaPropertyByIndex(1);
     EXPECT_EQ(same, item);

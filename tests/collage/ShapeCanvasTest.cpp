@@ -91,7 +91,7 @@ TEST_F(ShapeCanvasTest, BorderAndPaddingValuesFollowTheirRounding) {
 
     auto canvas = shapeCanvas(
         Array{rectangleCell(0, 0, 50, 100), rectangleCell(50, 0, 100, 100, "ShapeCellAlignmentBottomRight")},
-        {solidPhoto(40, 30, 1, 1, 1), solidPhoto(30, 40, 2, 2, 2)}, {375, 375});
+        {solidImage(40, 30, {1, 1, 1}), solidImage(30, 40, {2, 2, 2})}, {375, 375});
     canvas->setCreativeLayoutBorder(28.5, false);
     // Outlines for width 369 at offset 2.625.
     expectRect(canvas->arrAllCells[0]->pathOrg->bounds(), Rect(2.625, 2.625, 184.5, 369));
@@ -109,7 +109,7 @@ TEST_F(ShapeCanvasTest, BorderAndPaddingValuesFollowTheirRounding) {
 
 TEST_F(ShapeCanvasTest, TapsSelectInsideOutlinesAndTheSelectionOutlineWidensInReplaceMode) {
     auto canvas = shapeCanvas(Array{circleCell(0, 0, 50, 50), circleCell(50, 50, 50, 50)},
-                              {solidPhoto(40, 30, 1, 1, 1), solidPhoto(30, 40, 2, 2, 2)});
+                              {solidImage(40, 30, {1, 1, 1}), solidImage(30, 40, {2, 2, 2})});
     auto doc = COLDataController::shared();
     EXPECT_FALSE(canvas->arrAllCells[0]->pointInside({5, 5}, nullptr)); // the corner outside the circle
     EXPECT_TRUE(canvas->arrAllCells[0]->pointInside({75, 75}, nullptr));
@@ -136,7 +136,7 @@ TEST_F(ShapeCanvasTest, TapsSelectInsideOutlinesAndTheSelectionOutlineWidensInRe
 
 TEST_F(ShapeCanvasTest, DraggingAPhotoOntoAnotherCellSwapsTheTwoPhotos) {
     auto canvas = shapeCanvas(Array{rectangleCell(0, 0, 50, 100), rectangleCell(50, 0, 100, 100)},
-                              {solidPhoto(40, 30, 255, 0, 0), solidPhoto(30, 40, 0, 0, 255)});
+                              {solidImage(40, 30, {255, 0, 0}), solidImage(30, 40, {0, 0, 255})});
     auto first = canvas->arrAllCells[0]->getCellImage();
     auto swaps = [&] { return std::count(editor->calls.begin(), editor->calls.end(), "swap 0 1"); };
     drag({70, 150}, {70, 150}, 1, 0.8); // released on its own cell
@@ -156,7 +156,7 @@ TEST_F(ShapeCanvasTest, DraggingAPhotoOntoAnotherCellSwapsTheTwoPhotos) {
 
 TEST_F(ShapeCanvasTest, AShapeWithMoreCellsThanPhotosLeavesTheCanvasEmpty) {
     auto canvas = shapeCanvas(Array{rectangleCell(0, 0, 50, 100), rectangleCell(50, 0, 100, 100)},
-                              {solidPhoto(40, 30, 1, 1, 1), solidPhoto(30, 40, 2, 2, 2)});
+                              {solidImage(40, 30, {1, 1, 1}), solidImage(30, 40, {2, 2, 2})});
     EXPECT_EQ(canvas->getShapeType(), shapeIndex);
     auto doc = COLDataController::shared();
     auto store = doc->getCollageShapeTemplates();
@@ -180,7 +180,7 @@ TEST_F(ShapeCanvasTest, PhotosCoverTheirBoxAndAPhotoWithoutAreaIsLeftAlone) {
         cell->setPath(BezierPath::rect(Rect(0, 0, c.box.width, c.box.height)));
         cell->resizePathWithXScale(1, 1, 4, true);
         cell->setCellImage(
-            solidPhoto(static_cast<int>(c.image.width / 10), static_cast<int>(c.image.height / 10), 1, 1, 1)
+            solidImage(static_cast<int>(c.image.width / 10), static_cast<int>(c.image.height / 10), {1, 1, 1})
                 ->withScale(0.1));
         cell->resetContents();
         EXPECT_EQ(cell->viewImg->frame().size, c.fitted);
@@ -197,7 +197,7 @@ TEST_F(ShapeCanvasTest, PhotosCoverTheirBoxAndAPhotoWithoutAreaIsLeftAlone) {
 
 TEST_F(ShapeCanvasTest, ACapturedShapeStateCarriesItsShapeAndComesBack) {
     auto canvas = shapeCanvas(Array{rectangleCell(0, 0, 50, 100), rectangleCell(50, 0, 100, 100)},
-                              {solidPhoto(40, 30, 1, 1, 1), solidPhoto(30, 40, 2, 2, 2)});
+                              {solidImage(40, 30, {1, 1, 1}), solidImage(30, 40, {2, 2, 2})});
     auto cell = canvas->arrAllCells[0];
     cell->viewImg->setTransform(platform::graphics::AffineTransform::scale(2, 2));
     cell->updateScrollViewContentSizeAndInset();
@@ -215,7 +215,7 @@ TEST_F(ShapeCanvasTest, ACapturedShapeStateCarriesItsShapeAndComesBack) {
 
 TEST_F(ShapeCanvasTest, SnapshotsShowThePhotosInTheCellsAndTheBackgroundElsewhere) {
     // Grid: border 50 on two solid photos.
-    addPhotos({solidPhoto(40, 30, 255, 0, 0), solidPhoto(30, 40, 0, 0, 255)});
+    addPhotos({solidImage(40, 30, {255, 0, 0}), solidImage(30, 40, {0, 0, 255})});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));

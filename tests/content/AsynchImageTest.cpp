@@ -61,7 +61,7 @@ TEST_F(AsynchImageTest, WebLinksAnswerEveryCallerAndCacheAcrossLaunches) {
     const fs::path served = root() / "served";
     fs::create_directories(served / "thumbs");
     std::ofstream(served / "thumbs" / "photo one.JPG", std::ios::binary)
-        << content_test::bytesOf(ImageCodec::jpegData(content_test::solidImage(40, 30, 250, 10, 10), 0.9));
+        << content_test::bytesOf(ImageCodec::jpegData(content_test::solidImage(40, 30, {250, 10, 10}), 0.9));
     trustTestServer();
     std::string link;
     {
@@ -105,7 +105,7 @@ TEST_F(AsynchImageTest, TheImageLibraryKeepsDownloadsOnDiskForALaunchWithoutTheS
     const fs::path served = root() / "served";
     fs::create_directories(served);
     std::ofstream(served / "green.png", std::ios::binary)
-        << content_test::bytesOf(ImageCodec::pngData(content_test::solidImage(24, 16, 10, 240, 10)));
+        << content_test::bytesOf(ImageCodec::pngData(content_test::solidImage(24, 16, {10, 240, 10})));
     trustTestServer();
     auto& manager = platform::net::WebImageManager::shared();
     auto load = [&manager](const std::string& url) {
@@ -138,7 +138,7 @@ TEST_F(AsynchImageTest, TheImageLibraryKeepsDownloadsOnDiskForALaunchWithoutTheS
 TEST_F(AsynchImageTest, DiskCachedPicturesDoNotWaitForDownloadSlots) {
     const fs::path served = root() / "served";
     fs::create_directories(served);
-    const auto png = ImageCodec::pngData(content_test::solidImage(8, 8, 200, 30, 30));
+    const auto png = ImageCodec::pngData(content_test::solidImage(8, 8, {200, 30, 30}));
     const int slots = platform::net::WebImageManager::kDefaultMaxConcurrentDownloads;
     for (int i = 0; i < slots; ++i)
         std::ofstream(served / ("slow" + std::to_string(i) + ".png"), std::ios::binary)
@@ -169,7 +169,7 @@ TEST_F(AsynchImageTest, DiskCachedPicturesDoNotWaitForDownloadSlots) {
 TEST_F(AsynchImageTest, LoadersFromRemoteRecordsNeverReadLocalFiles) {
     const fs::path file = root() / "secret.png";
     std::ofstream(file, std::ios::binary)
-        << content_test::bytesOf(ImageCodec::pngData(content_test::solidImage(4, 4, 1, 2, 3)));
+        << content_test::bytesOf(ImageCodec::pngData(content_test::solidImage(4, 4, {1, 2, 3})));
     auto remote = vrnkit::VRObject::initWithInfo<AsynchImage>({{"imageLink", file.string()}});
     bool answered = false;
     ImagePtr got;

@@ -16,6 +16,7 @@
 #include "tests/support/PackServer.h"
 #include "tests/support/ZipFixtures.h"
 #include "tests/support/platform/RealTimeBound.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,17 @@ namespace content_test {
 
 namespace fs = std::filesystem;
 
-// A w x h image of one colour, or of noise (which does not compress).
-inline platform::graphics::ImagePtr solidImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                               bool noise = false) {
+using platform_test::Rgba;
+using platform_test::solidImage;
+
+// A w x h image of noise (which does not compress).
+inline platform::graphics::ImagePtr noiseImage(int w, int h) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = noise ? static_cast<std::uint8_t>(rng()) : b;
-        px[i + 1] = noise ? static_cast<std::uint8_t>(rng()) : g;
-        px[i + 2] = noise ? static_cast<std::uint8_t>(rng()) : r;
+        px[i] = static_cast<std::uint8_t>(rng());
+        px[i + 1] = static_cast<std::uint8_t>(rng());
+        px[i + 2] = static_cast<std::uint8_t>(rng());
         px[i + 3] = 255;
     }
     return platform::graphics::Image::create(w, h, std::move(px));
@@ -54,8 +57,8 @@ inline std::string bytesOf(const std::vector<std::uint8_t>& v) {
 inline void writePacks(const fs::path& folder) {
     using platform::graphics::ImageCodec;
     fs::create_directories(folder);
-    auto lut = bytesOf(ImageCodec::pngData(solidImage(256, 256, 0, 0, 0, true)));
-    auto lut2 = bytesOf(ImageCodec::pngData(solidImage(64, 64, 200, 120, 40)));
+    auto lut = bytesOf(ImageCodec::pngData(noiseImage(256, 256)));
+    auto lut2 = bytesOf(ImageCodec::pngData(solidImage(64, 64, {200, 120, 40})));
     zip_fixture::write(
         folder / "Autumn.zip",
         {zip_fixture::folder("Autumn/"),

@@ -13,6 +13,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/AlertController.h"
 #include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/TestImages.h"
 #include "tests/support/platform/UiTestFixture.h"
 
 #include <httplib.h>
@@ -41,16 +42,8 @@ using mediapicker::VRNMediaPickerController;
 // A date (seconds since 1970) long before "recently added".
 inline constexpr double kBase = 1.5e9;
 
-inline gfx::ImagePtr solidImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = b;
-        px[i + 1] = g;
-        px[i + 2] = r;
-        px[i + 3] = 255;
-    }
-    return gfx::Image::create(w, h, std::move(px));
-}
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 inline void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
@@ -240,14 +233,15 @@ protected:
 
     // A JPEG photo at `rel` (from the library root), dated `date` seconds since 1970.
     fs::path photo(const std::string& rel, double date, int w = 64, int h = 48, std::uint8_t shade = 120) {
-        auto bytes = gfx::ImageCodec::jpegData(solidImage(w, h, shade, 80, 200 - shade / 2), 0.9);
+        auto bytes = gfx::ImageCodec::jpegData(
+            solidImage(w, h, {shade, 80, static_cast<std::uint8_t>(200 - shade / 2)}), 0.9);
         writeBytes(lib / rel, bytes);
         setFileTime(lib / rel, date);
         return lib / rel;
     }
     // A cloud-only photo: only its sidecar is in the library; `server` holds the bytes.
     void cloudPhoto(const std::string& rel, CloudServer& server, double date, int w = 320, int h = 240) {
-        auto bytes = gfx::ImageCodec::jpegData(solidImage(w, h, 30, 160, 90), 0.95);
+        auto bytes = gfx::ImageCodec::jpegData(solidImage(w, h, {30, 160, 90}), 0.95);
         const std::string name = fs::path(rel).filename().string();
         server.put(name, std::string(bytes.begin(), bytes.end()));
         std::ostringstream sidecar;

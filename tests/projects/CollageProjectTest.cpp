@@ -22,7 +22,7 @@ TEST_F(CollageProjectTest, ANeverSavedCollageReadsAsEmpty) {
     // Its thumbnail written, the record is stored with nothing of the editor's in it.
     ProjectManager::shared()
         .createProjectForType(ProjectTypeCollage)
-        ->saveThumbImageOnMain(solidImage(8, 8, 1, 1, 1));
+        ->saveThumbImageOnMain(solidImage(8, 8, {1, 1, 1}));
     auto p = reopen();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getTempType(), 0);
@@ -51,7 +51,7 @@ TEST_F(CollageProjectTest, TheEditorsStateRoundTripsThroughTheStore) {
     photo->flSaturation = 1.25f;
     photo->iViewID = 7;
     photo->boolGetBlurImage = true;
-    photo->imgImage = solidImage(4, 4, 1, 1, 1); // never archived
+    photo->imgImage = solidImage(4, 4, {1, 1, 1}); // never archived
 
     p->setLayoutNo(3);
     p->setTempType(CollageTemplateTypeShape);
@@ -63,7 +63,7 @@ TEST_F(CollageProjectTest, TheEditorsStateRoundTripsThroughTheStore) {
     p->setBorderBackgroundColor(Color(0.2, 0.4, 0.6, 1));
     p->setArrMediaProperty({photo, std::make_shared<COLImageProperty>()});
     p->setBorderColorIndex(5);
-    ASSERT_TRUE(p->saveThumbImageOnMain(solidImage(8, 8, 1, 1, 1)));
+    ASSERT_TRUE(p->saveThumbImageOnMain(solidImage(8, 8, {1, 1, 1})));
     ASSERT_TRUE(p->save());
 
     auto r = reopen();

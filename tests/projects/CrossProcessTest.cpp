@@ -71,14 +71,14 @@ void writeAllKinds() {
     platform::foundation::WallClock::setFixedDate({1000});
     auto tintora =
         std::dynamic_pointer_cast<TintoraProject>(manager.createProjectForType(ProjectTypeTintora));
-    tintora->setOriginalImage(solidImage(40, 30, 0, 0, 120));
-    tintora->setEditedImage(solidImage(40, 30, 0, 120, 0));
-    tintora->saveThumbImageOnMain(solidImage(40, 30, 0, 120, 0));
+    tintora->setOriginalImage(solidImage(40, 30, {120, 0, 0}));
+    tintora->setEditedImage(solidImage(40, 30, {0, 120, 0}));
+    tintora->saveThumbImageOnMain(solidImage(40, 30, {0, 120, 0}));
 
     platform::foundation::WallClock::setFixedDate({2000});
     auto collage =
         std::dynamic_pointer_cast<CollageProject>(manager.createProjectForType(ProjectTypeCollage));
-    collage->setThumbImage(solidImage(40, 40, 50, 50, 50));
+    collage->setThumbImage(solidImage(40, 40, {50, 50, 50}));
     collage->setLayoutNo(4);
     collage->setBorderWidth(2.7);
     collage->setBorderBackgroundColor(Color(0.25, 0.5, 0.75, 1));
@@ -89,14 +89,14 @@ void writeAllKinds() {
     platform::foundation::WallClock::setFixedDate({3000});
     auto edit =
         std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
-    edit->setOriginalImage(solidImage(40, 30, 10, 20, 30));
-    edit->saveThumbImageOnMain(solidImage(40, 30, 10, 20, 30));
+    edit->setOriginalImage(solidImage(40, 30, {30, 20, 10}));
+    edit->saveThumbImageOnMain(solidImage(40, 30, {30, 20, 10}));
     edit->filter->filterIndex = 6;
     edit->filter->categoryIndex = 2;
     edit->getTune(TuneKindContrast)->value = 1.3f;
     for (int i = 0; i < 2; ++i) {
         auto sticker = std::make_shared<ArtworkModel>();
-        sticker->imgArtwork = solidImage(5, 5, 0, 0, 255);
+        sticker->imgArtwork = solidImage(5, 5, {255, 0, 0});
         sticker->flOpacity = 0.1 * (i + 1);
         edit->addArtwork(sticker);
     }
@@ -178,8 +178,8 @@ void verifyEmpty(const fs::path& documents) {
 void crashInTheMiddleOfASave() {
     auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(
         ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
-    edit->setOriginalImage(solidImage(8, 8, 1, 2, 3));
-    edit->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
+    edit->setOriginalImage(solidImage(8, 8, {3, 2, 1}));
+    edit->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
     edit->setPadding(1.5);
     edit->getTune(TuneKindHue)->value = 90;
     edit->save();
@@ -194,7 +194,7 @@ void crashInTheMiddleOfASave() {
     // first row.
     ProjectManager::shared()
         .createProjectForType(ProjectTypeCollage)
-        ->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
+        ->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
     ADD_FAILURE() << "the save should not have returned";
 }
 

@@ -50,7 +50,7 @@ protected:
             ProjectManager::shared().createProjectForType(ProjectTypeTintora));
         EXPECT_TRUE(project);
         if (!project) return nullptr;
-        auto image = solidImage(24, 16, shade, 90, 200);
+        auto image = solidImage(24, 16, {200, 90, shade});
         project->setOriginalImage(image);
         EXPECT_TRUE(project->setEditedImage(image));
         EXPECT_TRUE(project->saveProjectImageOnMain(image));
@@ -151,7 +151,7 @@ TEST_F(DamagedProjectFilesTest, AGuidThatIsNoCanonicalUuidNeverBecomesAPath) {
     // Opening, saving over and deleting what is listed touches nothing outside.
     auto project = std::dynamic_pointer_cast<TintoraProject>(listed[0]);
     ASSERT_TRUE(project && project->originalImage() && project->editedImage());
-    EXPECT_TRUE(project->setEditedImage(solidImage(8, 8, 1, 2, 3)));
+    EXPECT_TRUE(project->setEditedImage(solidImage(8, 8, {3, 2, 1})));
     ASSERT_TRUE(ProjectManager::shared().removeProjectAtIndex(0));
     foundation::dispatch::settle();
     EXPECT_EQ(snapshotFiles(m_root / "elsewhere"), outside);

@@ -25,8 +25,8 @@ protected:
     std::shared_ptr<PhotoEditorProject> create() {
         auto project = std::dynamic_pointer_cast<PhotoEditorProject>(
             ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
-        project->setOriginalImage(solidImage(8, 8, 1, 2, 3));
-        project->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
+        project->setOriginalImage(solidImage(8, 8, {3, 2, 1}));
+        project->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
         project->save();
         return project;
     }
@@ -117,7 +117,7 @@ TEST_F(PhotoEditorProjectTest, SavingCurvesTwiceKeepsOnlyTheSecondList) {
 TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageAndRemovalIsDurableAtOnce) {
     auto project = create();
     auto withContainer = std::make_shared<ArtworkModel>();
-    withContainer->imgArtwork = solidImage(6, 6, 0, 200, 0);
+    withContainer->imgArtwork = solidImage(6, 6, {0, 200, 0});
     withContainer->flOpacity = 0.7;
     withContainer->isColorable = true;
     withContainer->colorSelectedIndex = 4;
@@ -173,7 +173,7 @@ TEST_F(PhotoEditorProjectTest, NothingIsAddedWithoutFreeSpace) {
     const auto filesBefore = std::distance(fs::directory_iterator(documents()), fs::directory_iterator());
     platform::foundation::Sandbox::setFreeSpaceOverride(100ull << 20);
     auto sticker = std::make_shared<ArtworkModel>();
-    sticker->imgArtwork = solidImage(4, 4, 1, 1, 1);
+    sticker->imgArtwork = solidImage(4, 4, {1, 1, 1});
     project->addArtwork(sticker);
     project->addStyle(std::make_shared<StyleInfoModel>());
     dispatch::settle();

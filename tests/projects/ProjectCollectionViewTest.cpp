@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "projects/MyProjectsNib.h"
 #include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/TestImages.h"
 #include "tests/support/platform/UiTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,8 @@ namespace {
 using namespace platform::ui;
 using platform::foundation::RunLoop;
 using platform::graphics::ImagePtr;
-
-ImagePtr solid(int w, int h, std::uint8_t value) {
-    std::vector<std::uint8_t> px(std::size_t(w) * h * 4, value);
-    for (std::size_t i = 3; i < px.size(); i += 4)
-        px[i] = 255;
-    return platform::graphics::Image::create(w, h, std::move(px));
-}
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 struct RecordingDelegate : ProjectCollectionViewDelegate {
     std::vector<bool> emptyReports;
@@ -70,7 +66,7 @@ protected:
     void fill(std::size_t n) {
         std::vector<ProjectCVCellModelPtr> models;
         for (std::size_t i = 0; i < n; ++i)
-            models.push_back(model(i % 3, solid(20, 20, std::uint8_t(10 * i + 1))));
+            models.push_back(model(i % 3, solidImage(20, 20, Rgba::grey(std::uint8_t(10 * i + 1)))));
         strip->setArrDataSource(models);
         strip->reloadData();
         strip->layoutIfNeeded();
@@ -157,7 +153,7 @@ TEST_F(ProjectStripTest, InsertShowsThePlaceholderUntilTheCellIsRefreshed) {
     EXPECT_EQ(strip->arrDataSource[0], fresh);
     EXPECT_EQ(cell(0)->imgViewThumbneil->image(), ProjectCollectionView::placeholderImage());
 
-    auto thumb = solid(30, 30, 200);
+    auto thumb = solidImage(30, 30, Rgba::grey(200));
     strip->reloadAtIndex(0, thumb);
     EXPECT_EQ(fresh->cellThumbImage, thumb);
     EXPECT_EQ(cell(0)->imgViewThumbneil->image(), thumb);
@@ -175,7 +171,7 @@ TEST_F(ProjectStripTest, RefreshedCellKeepsThePictureAtCellSize) {
     for (const Case c : {Case{2048, 1536, side * 4 / 3, side}, Case{1200, 2400, side, side * 2}}) {
         SCOPED_TRACE(c.width);
         fill(1);
-        auto photo = solid(c.width, c.height, 90);
+        auto photo = solidImage(c.width, c.height, Rgba::grey(90));
         strip->reloadAtIndex(0, photo);
         auto kept = strip->arrDataSource[0]->cellThumbImage;
         ASSERT_NE(kept, nullptr);
@@ -260,7 +256,7 @@ TEST(AsynchImageTest, ReadsAFileInTheBackgroundAndKeepsTheImage) {
     RunLoop::main().reset();
     RunLoop::main().useVirtualClock(0);
     platform_test::TempDir folder("asynch");
-    auto bytes = platform::graphics::ImageCodec::pngData(solid(8, 6, 90));
+    auto bytes = platform::graphics::ImageCodec::pngData(solidImage(8, 6, Rgba::grey(90)));
     const auto path = folder.write(
         "thumb.png", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     auto loader = AsynchImage::initWithLink(path.string());
@@ -275,7 +271,7 @@ TEST(AsynchImageTest, ReadsAFileInTheBackgroundAndKeepsTheImage) {
     EXPECT_EQ(got->pixelWidth(), 8);
 
     // A given image answers at once, before fetch returns.
-    auto given = solid(2, 2, 1);
+    auto given = solidImage(2, 2, Rgba::grey(1));
     loader->updateContent(given);
     ImagePtr now;
     loader->fetch([&](const ImagePtr& img) { now = img; });
@@ -284,7 +280,7 @@ TEST(AsynchImageTest, ReadsAFileInTheBackgroundAndKeepsTheImage) {
     // An unreadable link completes with nothing.
     auto missing = AsynchImage::initWithLink("/nonexistent/thumb.png");
     bool answered = false;
-    ImagePtr missingImage = solid(1, 1, 1);
+    ImagePtr missingImage = solidImage(1, 1, Rgba::grey(1));
     missing->fetch([&](const ImagePtr& img) {
         answered = true;
         missingImage = img;

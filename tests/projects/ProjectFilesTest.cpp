@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndReadableByContent) {
     auto project = ProjectManager::shared().createProjectForType(ProjectTypeTintora);
-    auto image = solidImage(64, 48, 0, 0, 200);
+    auto image = solidImage(64, 48, {200, 0, 0});
     project->setOriginalImage(image);
     dispatch::settle();
     EXPECT_EQ(formatOf(documents() / (project->guid() + "_original.png")), ImageFormat::JPEG);
@@ -66,7 +66,7 @@ TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndRead
 // no project or a whole one.
 TEST_F(ProjectFilesTest, ANewProjectIsStoredOnlyOnceItsPhotoAndThumbnailAreOnDisk) {
     auto& manager = ProjectManager::shared();
-    auto image = solidImage(64, 48, 0, 0, 200);
+    auto image = solidImage(64, 48, {200, 0, 0});
     auto waiting = manager.createProjectForType(ProjectTypeTintora);
     waiting->setOriginalImage(image);
     // Another project saved meanwhile, and the store itself: the new record stays out.
@@ -99,7 +99,7 @@ TEST_F(ProjectFilesTest, ANewProjectIsStoredOnlyOnceItsPhotoAndThumbnailAreOnDis
 // thumbnail is written on the main thread (the save before going to the background) is.
 TEST_F(ProjectFilesTest, AProjectWithoutItsThumbnailIsNotListedAfterARelaunch) {
     auto& manager = ProjectManager::shared();
-    auto image = solidImage(32, 24, 0, 0, 90);
+    auto image = solidImage(32, 24, {90, 0, 0});
     auto left = manager.createProjectForType(ProjectTypeTintora);
     left->setOriginalImage(image);
     auto kept = manager.createProjectForType(ProjectTypeTintora);
@@ -120,7 +120,7 @@ TEST_F(ProjectFilesTest, AProjectWithoutItsThumbnailIsNotListedAfterARelaunch) {
 // that was not read as it was found (kept aside, or made new) leaves every file alone.
 TEST_F(ProjectFilesTest, FilesNoStoredRowOwnsAreRemovedAtTheNextLaunchAndNothingElse) {
     auto& manager = ProjectManager::shared();
-    auto image = solidImage(8, 8, 1, 2, 3);
+    auto image = solidImage(8, 8, {3, 2, 1});
     auto kept = storedWithFiles(manager.createProjectForType(ProjectTypeTintora));
     auto edit = storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor));
     auto sticker = std::make_shared<ArtworkModel>();
@@ -186,7 +186,7 @@ TEST_F(ProjectFilesTest, FilesNoStoredRowOwnsAreRemovedAtTheNextLaunchAndNothing
 
 TEST_F(ProjectFilesTest, SettingNothingWritesNothingAndKeepsTheStoredOriginal) {
     auto project = ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor);
-    project->setOriginalImage(solidImage(8, 8, 0, 0, 90));
+    project->setOriginalImage(solidImage(8, 8, {90, 0, 0}));
     dispatch::settle();
     project->setOriginalImage(nullptr);
     dispatch::settle();
@@ -199,14 +199,14 @@ TEST_F(ProjectFilesTest, TheLatestRequestedWriteOfAFileIsTheOneOnDisk) {
     // Background writes queued in order, then a main-thread write while they are pending:
     // the main-thread write is the newest and must stay.
     for (int i = 1; i <= 6; ++i)
-        project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 10)));
-    ASSERT_TRUE(project->saveProjectImageOnMain(solidImage(32, 32, 0, 0, 250)));
+        project->setProjectImage(solidImage(32, 32, {static_cast<std::uint8_t>(i * 10), 0, 0}));
+    ASSERT_TRUE(project->saveProjectImageOnMain(solidImage(32, 32, {250, 0, 0})));
     dispatch::settle();
     EXPECT_EQ(redOf(project->projectImagePath()), 250);
 
     // Only background writes: the last one wins, whatever order the pool runs them in.
     for (int i = 1; i <= 8; ++i)
-        project->setProjectImage(solidImage(32, 32, 0, 0, static_cast<std::uint8_t>(i * 20)));
+        project->setProjectImage(solidImage(32, 32, {static_cast<std::uint8_t>(i * 20), 0, 0}));
     dispatch::settle();
     EXPECT_NEAR(redOf(project->projectImagePath()), 160, 3);
     // No temp files are left behind.
@@ -260,16 +260,16 @@ TEST_F(ProjectFilesTest, RemovalDeletesRowsAndFilesDurablyAndPendingWritesCannot
     auto& manager = ProjectManager::shared();
     auto project =
         std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
-    project->setOriginalImage(solidImage(16, 16, 1, 2, 3));
-    project->saveThumbImageOnMain(solidImage(16, 16, 1, 2, 3));
+    project->setOriginalImage(solidImage(16, 16, {3, 2, 1}));
+    project->saveThumbImageOnMain(solidImage(16, 16, {3, 2, 1}));
     auto sticker = std::make_shared<ArtworkModel>();
-    sticker->imgArtwork = solidImage(8, 8, 9, 9, 9);
+    sticker->imgArtwork = solidImage(8, 8, {9, 9, 9});
     project->addArtwork(sticker);
     dispatch::settle();
     ASSERT_TRUE(fs::exists(documents() / (sticker->guid + ".png")));
     std::string g = project->guid();
 
-    project->setProjectImage(solidImage(16, 16, 4, 5, 6)); // still pending at removal
+    project->setProjectImage(solidImage(16, 16, {6, 5, 4})); // still pending at removal
     EXPECT_TRUE(manager.removeProjectAtIndex(0));
     dispatch::settle();
     EXPECT_TRUE(fs::is_empty(documents()));
@@ -285,7 +285,7 @@ TEST_F(ProjectFilesTest, RemovalDeletesRowsAndFilesDurablyAndPendingWritesCannot
 TEST_F(ProjectFilesTest, RemovingASelectiveColourProjectDeletesItsFourFiles) {
     auto project = std::dynamic_pointer_cast<TintoraProject>(
         ProjectManager::shared().createProjectForType(ProjectTypeTintora));
-    auto image = solidImage(8, 8, 1, 1, 1);
+    auto image = solidImage(8, 8, {1, 1, 1});
     project->setOriginalImage(image);
     project->saveThumbImageOnMain(image);
     project->saveProjectImageOnMain(image);
@@ -320,8 +320,8 @@ TEST_F(ProjectFilesTest, AnUnreadableImageFileReadsAsNothing) {
 namespace {
 
 TEST_F(ProjectFilesTest, ASharedImageGetsItsOwnPrivateFileThatGoesAwayAfterTheHandOff) {
-    auto first = ShareImageFile::create(solidImage(8, 8, 1, 2, 3));
-    auto second = ShareImageFile::create(solidImage(8, 8, 4, 5, 6));
+    auto first = ShareImageFile::create(solidImage(8, 8, {3, 2, 1}));
+    auto second = ShareImageFile::create(solidImage(8, 8, {6, 5, 4}));
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->path(), second->path());
     EXPECT_FALSE(fs::exists(documents() / "image.png"));

@@ -26,7 +26,7 @@ struct RecordingEditor : ProjectBackgroundSaveDelegate {
         journal->push_back("beforeBackgroundSave");
         // The editor writes its state and its picture; the registry must save it afterwards.
         project->setCanvasFrame({1, 2, 3, 4});
-        project->saveThumbImageOnMain(solidImage(8, 8, 1, 2, 3));
+        project->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
     }
 };
 
@@ -115,7 +115,7 @@ TEST_F(ProjectManagerTest, EnteringTheBackgroundAsksTheEditorThenSavesTheProject
     std::vector<std::string> journal;
     auto editor = std::make_shared<RecordingEditor>(&journal);
     auto project = manager.createProjectForType(ProjectTypeTintora);
-    project->setOriginalImage(solidImage(8, 8, 1, 2, 3)); // still being written
+    project->setOriginalImage(solidImage(8, 8, {3, 2, 1})); // still being written
     editor->project = project;
     manager.setBackgroundSaveDelegate(editor);
 
@@ -158,7 +158,7 @@ TEST_F(ProjectManagerTest, AFailedStoreSaveIsReportedAsAFailure) {
 TEST_F(ProjectManagerTest, MemoryWarningDropsCachesThatReloadFromTheFiles) {
     auto& manager = ProjectManager::shared();
     auto project = manager.createProjectForType(ProjectTypeTintora);
-    auto full = solidImage(64, 48, 10, 20, 30);
+    auto full = solidImage(64, 48, {30, 20, 10});
     project->setThumbImage(full);
     EXPECT_EQ(project->thumbImage(), full); // the cache keeps the full image
     platform::foundation::dispatch::settle();

@@ -16,6 +16,7 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -36,22 +37,13 @@ inline void useSandbox(const fs::path& root) {
     UserPreference::resetDefaultPreference();
 }
 
-// A solid image of the given pixel size.
-inline platform::graphics::ImagePtr solidImage(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = b;
-        px[i + 1] = g;
-        px[i + 2] = r;
-        px[i + 3] = 255;
-    }
-    return platform::graphics::Image::create(w, h, std::move(px));
-}
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 // A new project as the app leaves it after its first save: photo and thumbnail on disk,
 // so its record is stored.
 inline ProjectPtr storedWithFiles(ProjectPtr project) {
-    auto image = solidImage(8, 8, 1, 2, 3);
+    auto image = solidImage(8, 8, {3, 2, 1});
     project->setOriginalImage(image);
     project->saveThumbImageOnMain(image);
     project->save();

@@ -174,7 +174,7 @@ TEST_F(SelectedProjectViewControllerTest, OpeningZoomsFromTheThumbnailToTheLayou
         SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.iw) + "x" + std::to_string(c.ih));
         useDevice(*DeviceProfile::named(c.device));
         const bool pad = std::string(c.device) == "pad";
-        open(solidImage(c.iw, c.ih, 10, 20, 30), 0,
+        open(solidImage(c.iw, c.ih, {30, 20, 10}), 0,
              pad ? SelectedProjectViewController::kNibNamePad : SelectedProjectViewController::kNibName);
 
         // At the start the image sits on the thumbnail with its corner radius.
@@ -220,7 +220,7 @@ TEST_F(SelectedProjectViewControllerTest, ClosePathsZoomBackAndTellTheHostAsEach
         SCOPED_TRACE(std::string(c.how) + (c.sharePlace ? " from the save route" : ""));
         AnalyticsSink::shared().clear();
         useDevice(DeviceProfile::phone());
-        open(solidImage(40, 30, 1, 2, 3));
+        open(solidImage(40, 30, {3, 2, 1}));
         if (c.sharePlace) detail->setStrPlace(std::string("SHARE"));
         advance(0.6);
 
@@ -258,8 +258,8 @@ TEST_F(SelectedProjectViewControllerTest, ClosePathsZoomBackAndTellTheHostAsEach
 }
 
 TEST_F(SelectedProjectViewControllerTest, DeleteAsksFirstAndRemovesOnlyOnceEvenWhenPressedAgainWhileClosing) {
-    makeProject(solidImage(40, 30, 1, 2, 3));
-    open(solidImage(40, 30, 1, 2, 3));
+    makeProject(solidImage(40, 30, {3, 2, 1}));
+    open(solidImage(40, 30, {3, 2, 1}));
     advance(0.6);
 
     detail->btnTouchDown(detail->btnSPDelete.get());
@@ -297,7 +297,7 @@ TEST_F(SelectedProjectViewControllerTest, DeleteAsksFirstAndRemovesOnlyOnceEvenW
 }
 
 TEST_F(SelectedProjectViewControllerTest, EditReopensTheProjectOnceUntilTheScreenOpensAgain) {
-    open(solidImage(40, 30, 1, 2, 3), 4);
+    open(solidImage(40, 30, {3, 2, 1}), 4);
     advance(0.6);
     detail->btnSPActionPressed(detail->btnSPEdit.get());
     detail->btnSPActionPressed(detail->btnSPEdit.get());
@@ -308,9 +308,9 @@ TEST_F(SelectedProjectViewControllerTest, EditReopensTheProjectOnceUntilTheScree
 }
 
 TEST_F(SelectedProjectViewControllerTest, SaveWithAccessDeniedShowsTheSettingsAlertAndSavesNothing) {
-    makeProject(solidImage(40, 30, 1, 2, 3));
+    makeProject(solidImage(40, 30, {3, 2, 1}));
     PhotoLibrary::shared().setAuthorizationStatus(AuthorizationStatus::Denied);
-    open(solidImage(40, 30, 1, 2, 3));
+    open(solidImage(40, 30, {3, 2, 1}));
     advance(0.6);
 
     detail->btnSPActionPressed(detail->btnSPSave.get());
@@ -329,7 +329,7 @@ TEST_F(SelectedProjectViewControllerTest, SaveWithAccessDeniedShowsTheSettingsAl
 }
 
 TEST_F(SelectedProjectViewControllerTest, SaveWithAccessPutsTheImageIntoTheAlbumAndShowsTheResult) {
-    auto image = solidImage(64, 48, 200, 100, 50);
+    auto image = solidImage(64, 48, {50, 100, 200});
     makeProject(image);
     open(image);
     advance(0.6);
@@ -367,7 +367,7 @@ TEST_F(SelectedProjectViewControllerTest, SaveWithAccessPutsTheImageIntoTheAlbum
 }
 
 TEST_F(SelectedProjectViewControllerTest, SaveWithoutASavableImageFailsAndGivesTheScreenBack) {
-    open(solidImage(40, 30, 1, 2, 3), 7); // no project at that index
+    open(solidImage(40, 30, {3, 2, 1}), 7); // no project at that index
     advance(0.6);
     detail->actionSaveProjectFor(detail->btnSPSave);
     advance(0.01);
@@ -390,12 +390,12 @@ TEST_F(SelectedProjectViewControllerTest, WriteErrorIsAFailureWhateverItsCode) {
         bool saved;
     };
     // An error coded -1 is the case a write that failed could be taken for a success by.
-    for (const Case& c :
-         {Case{"code -1", SaveError{-1, "not saved"}, false}, Case{"code 3", SaveError{3, "no space"}, false},
-          Case{"no error", std::nullopt, true}}) {
+    for (const Case& c : {Case{"code -1", SaveError{"PhotosErrorDomain", -1, "not saved"}, false},
+                          Case{"code 3", SaveError{"PhotosErrorDomain", 3, "no space"}, false},
+                          Case{"no error", std::nullopt, true}}) {
         SCOPED_TRACE(c.name);
         AnalyticsSink::shared().clear();
-        open(solidImage(40, 30, 1, 2, 3));
+        open(solidImage(40, 30, {3, 2, 1}));
         advance(0.6);
         detail->imageDidFinishSavingWithError(c.error);
         advance(0.6);
@@ -445,7 +445,7 @@ TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOnA
         EXPECT_EQ(typeOf("SAVE_CLICKED"), c.shareManager);
 
         AnalyticsSink::shared().clear();
-        open(solidImage(40, 30, 1, 2, 3), c.shown);
+        open(solidImage(40, 30, {3, 2, 1}), c.shown);
         advance(0.6);
         detail->btnSPActionPressed(detail->btnSPSave.get());
         EXPECT_EQ(typeOf("SAVE_CLICKED"), c.detailScreen);
@@ -456,7 +456,7 @@ TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOnA
 }
 
 TEST_F(SelectedProjectViewControllerTest, ShareBeforeAnySaveSavesFirstThenOpensTheShareSheet) {
-    auto image = solidImage(64, 48, 200, 100, 50);
+    auto image = solidImage(64, 48, {50, 100, 200});
     makeProject(image);
     open(image);
     advance(0.6);

@@ -8,6 +8,8 @@
 #include "platform/ui/Application.h"
 #include "selectivecolor/FaceDetection.h"
 #include "selectivecolor/MLModelcommunicator.h"
+#include "tests/support/platform/TestImages.h"
+#include "ui/StandardAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,7 @@ using platform::graphics::ImagePtr;
 namespace dispatch = platform::foundation::dispatch;
 
 ImagePtr grey(int w, int h, std::uint8_t v) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, v);
-    for (std::size_t i = 3; i < px.size(); i += 4)
-        px[i] = 255;
-    return Image::create(w, h, std::move(px));
+    return platform_test::solidImage(w, h, platform_test::Rgba::grey(v));
 }
 
 // A grey mask with `dark` pixels of value `darkValue` and the rest 200.
@@ -73,11 +72,31 @@ protected:
     std::shared_ptr<MaskGenerator> generator;
 };
 
-TEST_F(MaskGeneratorTest, ErrorsHaveTheirCodesAndTexts) {
-    EXPECT_EQ(errorCode(MaskGeneratorError::unsupportedImage), 0);
-    EXPECT_EQ(errorCode(MaskGeneratorError::noFace), 1);
-    EXPECT_EQ(errorDescription(MaskGeneratorError::unsupportedImage), "Unsupoorted Image");
-    EXPECT_EQ(errorDescription(MaskGeneratorError::noFace), "No Face Detected");
+// What a failed request shows the user: the delivered error as the app's error value, and the
+// hint the error alert gives for it.
+TEST_F(MaskGeneratorTest, FailuresReachTheUserWithTheirCodeTextAndHint) {
+    struct Case {
+        const char* name;
+        ImagePtr photo;
+        bool requireFace;
+        int code;
+        const char* text;
+        const char* hint;
+    } cases[] = {
+        {"no pixels", nullptr, false, 0, "Unsupoorted Image", "This image can't be processed."},
+        {"no face", grey(64, 64, 90), true, 1, "No Face Detected", "Please select an image with Face"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o;
+        generator->generateMaskWith(c.photo, c.requireFace, record(o), true);
+        dispatch::settle();
+        ASSERT_EQ(o.calls, 1);
+        ASSERT_TRUE(o.error);
+        const auto shown = toError(*o.error);
+        EXPECT_EQ(shown, (platform::foundation::Error{"MaskGeneratorError", c.code, c.text}));
+        EXPECT_EQ(StandardAlerts::errorMessageFor(shown), c.hint);
+    }
 }
 
 TEST_F(MaskGeneratorTest, DarkPixelRuleAndNinetyPercentThreshold) {

@@ -1,5 +1,7 @@
 #include "tests/support/platform/UiTestFixture.h"
 
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "ui/HighlightableUIVIew.h"
 #include "ui/TouchIgnorableView.h"
 #include "ui/UIHighlightableCVCell.h"
@@ -61,7 +63,15 @@ TEST_F(HighlightTest, LiftDuringThePressCutsItShortAndStillTaps) {
     advance(0.11);
     EXPECT_EQ(recorder->tapTimes.size(), 1u);
     EXPECT_NEAR(shownScale(*tile), 1.0, 1e-9);
-    EXPECT_FALSE(tile->isAnimationLocked);
+
+    // The cut-short press leaves nothing behind: the next touch shrinks the tile and taps again.
+    window->injectTouch(1, TouchPhase::Began, {150, 150});
+    advance(0.15);
+    EXPECT_NEAR(shownScale(*tile), 0.95, 1e-9);
+    window->injectTouch(1, TouchPhase::Ended, {150, 150});
+    advance(0.15);
+    EXPECT_EQ(recorder->tapTimes.size(), 2u);
+    EXPECT_NEAR(shownScale(*tile), 1.0, 1e-9);
 }
 
 TEST_F(HighlightTest, MovingOrCancelledTouchesNeverTap) {
@@ -89,17 +99,51 @@ TEST_F(HighlightTest, DeadDelegateIsNotCalled) {
     EXPECT_NEAR(shownScale(*tile), 1.0, 1e-9);
 }
 
-TEST_F(WidgetTest, HighlightableCellShrinksWhilePressed) {
-    auto cell = make<UIHighlightableCVCell>(Rect(0, 0, 80, 80));
-    window->addSubview(cell);
-    window->injectTouch(1, TouchPhase::Began, {40, 40});
+// The cell only adds the press look: taps still select through the collection view, a finger
+// that slides does not, and every touch ends with the cell back at full size.
+TEST_F(WidgetTest, HighlightableCellShrinksWhilePressedAndLeavesSelectionToItsCollection) {
+    struct OneCell : CollectionViewDataSource, CollectionViewDelegateFlowLayout {
+        std::vector<int> selected;
+        int collectionViewNumberOfItemsInSection(CollectionView*, int) override { return 1; }
+        std::shared_ptr<CollectionViewCell>
+        collectionViewCellForItemAtIndexPath(CollectionView* cv, const IndexPath& ip) override {
+            return cv->dequeueReusableCell("cell", ip);
+        }
+        void collectionViewDidSelectItemAtIndexPath(CollectionView*, const IndexPath& ip) override {
+            selected.push_back(ip.item);
+        }
+    };
+    auto layout = CollectionViewFlowLayout::create();
+    layout->itemSize = {80, 80};
+    auto collection = CollectionView::create(Rect(0, 0, 375, 200), layout);
+    collection->registerCellClass<UIHighlightableCVCell>("cell");
+    auto source = std::make_shared<OneCell>();
+    collection->setDataSource(source);
+    collection->setDelegate(source);
+    window->addSubview(collection);
+    window->layoutIfNeededRecursive();
+    auto cell = std::dynamic_pointer_cast<UIHighlightableCVCell>(collection->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    const Point centre = cell->convertPointTo(cell->bounds().center(), nullptr);
+
+    window->injectTouch(1, TouchPhase::Began, centre);
     advance(0.2);
     EXPECT_NEAR(shownScale(*cell), 0.95, 1e-9);
-    EXPECT_TRUE(cell->shouldTriggerDelegate);
-    window->injectTouch(1, TouchPhase::Ended, {40, 40});
-    EXPECT_FALSE(cell->shouldTriggerDelegate);
+    window->injectTouch(1, TouchPhase::Ended, centre);
     advance(0.2);
     EXPECT_NEAR(shownScale(*cell), 1.0, 1e-9);
+    EXPECT_EQ(source->selected, std::vector<int>{0});
+
+    collection->deselectItemAtIndexPath({0, 0}, false);
+    window->injectTouch(1, TouchPhase::Began, centre);
+    advance(0.05);
+    window->injectTouch(1, TouchPhase::Moved, {centre.x + 30, centre.y});
+    advance(0.1);
+    EXPECT_NEAR(shownScale(*cell), 0.95, 1e-9) << "a sliding finger keeps the cell pressed";
+    window->injectTouch(1, TouchPhase::Cancelled, {centre.x + 30, centre.y});
+    advance(0.2);
+    EXPECT_NEAR(shownScale(*cell), 1.0, 1e-9);
+    EXPECT_EQ(source->selected, std::vector<int>{0}) << "no selection from a cancelled touch";
 }
 
 TEST_F(WidgetTest, TouchIgnorableViewPassesTouchesExceptOnUsableChildren) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonNodes.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/XmlPropertyListReader.h"
@@ -163,10 +164,10 @@ TEST(Json, PlainAndTaggedFormsOfTheOneConverter) {
         {Value(Array{1, "x", true, Value()}), R"([1,"x",true,null])", R"([1,"x",true,null])"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Json::toJson(c.value).dump(), c.plain);
-        auto tagged = Json::toJson(c.value, Json::Form::Tagged);
+        EXPECT_EQ(JsonNodes::toJson(c.value).dump(), c.plain);
+        auto tagged = JsonNodes::toJson(c.value, Json::Form::Tagged);
         EXPECT_EQ(tagged.dump(), c.tagged);
-        auto back = Json::fromJson(tagged, Json::Form::Tagged);
+        auto back = JsonNodes::fromJson(tagged, Json::Form::Tagged);
         ASSERT_TRUE(back) << c.tagged;
         if (c.value.isReal() && std::isnan(c.value.toDouble()))
             EXPECT_TRUE(back->isReal() && std::isnan(back->toDouble()));
@@ -174,19 +175,19 @@ TEST(Json, PlainAndTaggedFormsOfTheOneConverter) {
             EXPECT_EQ(*back, c.value) << c.tagged;
     }
     // Read plainly, a tag is only a dictionary.
-    auto plain = Json::fromJson(nlohmann::json::parse(R"({"$data":"AQID"})"));
+    auto plain = JsonNodes::fromJson(nlohmann::json::parse(R"({"$data":"AQID"})"));
     ASSERT_TRUE(plain && plain->isDictionary());
 
     for (const char* bad : {R"({"$data":"!!"})", R"({"$date":"yesterday"})", R"({"$what":1})",
                             R"({"$class":"X","$fields":{}})"}) {
         std::string error;
-        EXPECT_FALSE(Json::fromJson(nlohmann::json::parse(bad), Json::Form::Tagged, &error)) << bad;
+        EXPECT_FALSE(JsonNodes::fromJson(nlohmann::json::parse(bad), Json::Form::Tagged, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
     std::string error;
-    EXPECT_FALSE(Json::fromJson(nlohmann::json::parse("[[[1]]]"), Json::Form::Plain, &error, 2));
+    EXPECT_FALSE(JsonNodes::fromJson(nlohmann::json::parse("[[[1]]]"), Json::Form::Plain, &error, 2));
     EXPECT_NE(error.find("deeply"), std::string::npos);
-    EXPECT_TRUE(Json::fromJson(nlohmann::json::parse("[[[1]]]"), Json::Form::Plain, nullptr, 3));
+    EXPECT_TRUE(JsonNodes::fromJson(nlohmann::json::parse("[[[1]]]"), Json::Form::Plain, nullptr, 3));
 }
 
 TEST(UUIDTest, FormIsCanonicalUpperCaseVersion4AndParsesBack) {

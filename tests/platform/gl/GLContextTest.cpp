@@ -115,7 +115,7 @@ TEST_F(GLContextTest, ARenderTargetsFramebufferIsDeletedInTheContextThatMadeIt) 
 }
 
 TEST_F(GLContextTest, ObjectsAreDeletedInTheirOwnShareGroupWhateverIsCurrent) {
-    GLTexture texture = GLTexture::fromImage(solidImage(2, 2, 1, 2, 3, 255));
+    GLTexture texture = GLTexture::fromImage(solidImage(2, 2, {3, 2, 1, 255}));
     ASSERT_TRUE(texture.isValid());
     const GLuint name = texture.name();
     auto stranger = GLContext::create();

@@ -10,6 +10,7 @@
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/gl/GLTexture.h"
 #include "platform/graphics/Image.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace gltest {
 using namespace platform::gl;
 using platform::graphics::Image;
 using platform::graphics::ImagePtr;
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 class GLFixture : public ::testing::Test {
 protected:
@@ -64,16 +67,6 @@ protected:
                 p[2] = static_cast<std::uint8_t>((90 + 17 * i) % 256 * a / 255);
                 p[3] = a;
             }
-        return Image::create(w, h, std::move(px));
-    }
-    static ImagePtr solidImage(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-        for (std::size_t i = 0; i < px.size(); i += 4) {
-            px[i] = b;
-            px[i + 1] = g;
-            px[i + 2] = r;
-            px[i + 3] = a;
-        }
         return Image::create(w, h, std::move(px));
     }
 

@@ -57,7 +57,7 @@ TEST_F(GLLayerTest, RetainedBackingKeepsPixelsAcrossPresents) {
     ASSERT_EQ(layer->presentedCount(), 1);
     auto first = layer->lastPresentedImage();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->pixels(), solidImage(4, 3, 0, 0, 255, 255)->pixels());
+    EXPECT_EQ(first->pixels(), solidImage(4, 3, {255, 0, 0, 255})->pixels());
 
     // Draw only GL's bottom row (the image's last row); the rest must still be red.
     clearRect(0, 0, 4, 1, 0, 1, 0, 1);
@@ -69,7 +69,7 @@ TEST_F(GLLayerTest, RetainedBackingKeepsPixelsAcrossPresents) {
         EXPECT_EQ(bgra(second, x, 1), (std::vector<int>{0, 0, 255, 255}));
         EXPECT_EQ(bgra(second, x, 2), (std::vector<int>{0, 255, 0, 255}));
     }
-    EXPECT_EQ(first->pixels(), solidImage(4, 3, 0, 0, 255, 255)->pixels())
+    EXPECT_EQ(first->pixels(), solidImage(4, 3, {255, 0, 0, 255})->pixels())
         << "a presented image never changes";
 }
 
@@ -81,7 +81,7 @@ TEST_F(GLLayerTest, PresentingAChangedBoxGivesTheFullPictureReadingOnlyTheBox) {
     ASSERT_TRUE(attach(layer));
     clearRect(0, 0, 6, 5, 1, 0, 0, 1);
     ASSERT_TRUE(context->presentRenderbuffer(2, 2, 1, 1));
-    EXPECT_EQ(layer->lastPresentedImage()->pixels(), solidImage(6, 5, 0, 0, 255, 255)->pixels());
+    EXPECT_EQ(layer->lastPresentedImage()->pixels(), solidImage(6, 5, {255, 0, 0, 255})->pixels());
 
     struct Box {
         int x, y, w, h;
@@ -109,7 +109,7 @@ TEST_F(GLLayerTest, WithoutRetainedBackingEachPresentStartsFromTransparent) {
     ASSERT_TRUE(attach(layer));
     clearRect(0, 0, 2, 2, 0, 0, 1, 1);
     ASSERT_TRUE(context->presentRenderbuffer());
-    EXPECT_EQ(layer->lastPresentedImage()->pixels(), solidImage(2, 2, 255, 0, 0, 255)->pixels());
+    EXPECT_EQ(layer->lastPresentedImage()->pixels(), solidImage(2, 2, {0, 0, 255, 255})->pixels());
     ASSERT_TRUE(context->presentRenderbuffer());
     EXPECT_EQ(layer->lastPresentedImage()->pixels(), std::vector<std::uint8_t>(16, 0));
 }

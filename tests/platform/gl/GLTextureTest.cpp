@@ -70,7 +70,7 @@ TEST_F(GLTextureTest, UploadBytesFollowRowOrderAlphaFormatAndOrientation) {
 }
 
 TEST_F(GLTextureTest, StretchedUploadFillsTheWholeTexture) {
-    auto image = solidImage(2, 2, 10, 20, 30, 255);
+    auto image = solidImage(2, 2, {30, 20, 10, 255});
     auto bytes = GLTexture::rgbaPixels(image, 5, 3, GLAlphaFormat::Premultiplied, GLRowOrder::BottomUp);
     ASSERT_EQ(bytes.size(), 5u * 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 4)
@@ -80,7 +80,7 @@ TEST_F(GLTextureTest, StretchedUploadFillsTheWholeTexture) {
 }
 
 TEST_F(GLTextureTest, BadInputGivesAnInvalidTextureAndALogLine) {
-    auto image = solidImage(2, 2, 1, 2, 3, 255);
+    auto image = solidImage(2, 2, {3, 2, 1, 255});
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     struct Case {

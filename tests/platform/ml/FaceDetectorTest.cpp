@@ -26,7 +26,7 @@ TEST(FaceDetectorTest, FindsTheAstronautsFaceAndNoneInTheCup) {
     auto coffee = mltest::samplePhoto("coffee.png");
     ASSERT_TRUE(coffee);
     EXPECT_FALSE(detector.hasFace(*coffee));
-    EXPECT_FALSE(detector.hasFace(*mltest::solid(100, 100, 128, 128, 128)));
+    EXPECT_FALSE(detector.hasFace(*mltest::solidImage(100, 100, {128, 128, 128})));
 }
 
 TEST(FaceDetectorTest, FaceRectanglesAreInDisplayedCoordinates) {

@@ -69,7 +69,7 @@ TEST(ImageBridgeTest, EveryOrientationPutsEachStoredPixelWhereItIsDisplayed) {
 
 TEST(ImageBridgeTest, DownscalesBeforeRotatingAndUnpremultiplies) {
     // 400×100 stored, displayed on its side: 100×400 upright; longest side limited to 40.
-    auto image = mltest::solid(400, 100, 64, 32, 16, 128)->withOrientation(Orientation::Right);
+    auto image = mltest::solidImage(400, 100, {16, 32, 64, 128})->withOrientation(Orientation::Right);
     cv::Mat bgr = ImageBridge::uprightBgr(*image, 40);
     ASSERT_EQ(bgr.size(), cv::Size(10, 40));
     cv::Vec3b px = bgr.at<cv::Vec3b>(5, 5);

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Image.h"
 #include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -28,15 +29,7 @@ inline ImagePtr samplePhoto(const std::string& name) {
     return fromBgr(bgr);
 }
 
-inline ImagePtr solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a = 255) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = b;
-        px[i + 1] = g;
-        px[i + 2] = r;
-        px[i + 3] = a;
-    }
-    return Image::create(w, h, std::move(px));
-}
+using platform_test::Rgba;
+using platform_test::solidImage;
 
 } // namespace mltest

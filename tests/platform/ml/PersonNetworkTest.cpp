@@ -183,7 +183,7 @@ TEST(PersonNetworkTest, DrawingAtAnySizeIsTheUpscaledCoefficientsOnTheGuide) {
     for (const std::uint8_t level : {std::uint8_t(70), std::uint8_t(200)}) {
         SCOPED_TRACE(int(level));
         const GreyMask small = PersonSegmentationNetwork::draw(
-            *mltest::solid(side, side, level, level, level), *found, MaskPolarity::SubjectLight);
+            *mltest::solidImage(side, side, {level, level, level}), *found, MaskPolarity::SubjectLight);
         ASSERT_EQ(small.width(), side);
         const cv::Mat smallView(side, side, CV_8U, const_cast<std::uint8_t*>(small.data()));
         cv::Mat expected, unclamped;
@@ -196,8 +196,8 @@ TEST(PersonNetworkTest, DrawingAtAnySizeIsTheUpscaledCoefficientsOnTheGuide) {
             const char* name;
             platform::graphics::ImagePtr guide;
         } guides[] = {
-            {"stored upright", mltest::solid(size.width, size.height, level, level, level)},
-            {"stored sideways", mltest::solid(size.height, size.width, level, level, level)
+            {"stored upright", mltest::solidImage(size.width, size.height, {level, level, level})},
+            {"stored sideways", mltest::solidImage(size.height, size.width, {level, level, level})
                                     ->withOrientation(platform::graphics::Orientation::Right)},
         };
         for (const auto& g : guides) {

@@ -68,10 +68,10 @@ TEST(SalientObjectDetectorTest, FeaturelessPhotosHaveNoSubject) {
         platform::graphics::ImagePtr image;
     };
     const Case cases[] = {
-        {"uniform", mltest::solid(300, 200, 120, 130, 140)},
+        {"uniform", mltest::solidImage(300, 200, {140, 130, 120})},
         {"transparent", platform::graphics::Image::blank(64, 64)},
-        {"one pixel", mltest::solid(1, 1, 0, 0, 255)},
-        {"thin strip", mltest::solid(500, 2, 10, 200, 30)},
+        {"one pixel", mltest::solidImage(1, 1, {255, 0, 0})},
+        {"thin strip", mltest::solidImage(500, 2, {30, 200, 10})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,7 +37,7 @@ TEST(SegmentationModelTest, RunsAGeneratedNetworkAtPhotoSizeInBothPolarities) {
     ASSERT_TRUE(model) << error;
     EXPECT_EQ(model->path(), (dir / "tiny.onnx").string());
 
-    auto photo = mltest::solid(64, 48, /*b*/ 50, /*g*/ 100, /*r*/ 200);
+    auto photo = mltest::solidImage(64, 48, {/*r*/ 200, /*g*/ 100, /*b*/ 50});
     auto light = model->predict(*photo, MaskPolarity::SubjectLight);
     ASSERT_TRUE(light);
     EXPECT_EQ(light->width(), 64);
@@ -91,7 +91,7 @@ TEST(SegmentationModelTest, OutputShapesAndRanges) {
          reduced},
     };
     platform_test::TempDir dir("tintora-ml");
-    auto photo = mltest::solid(30, 20, 50, 100, 200);
+    auto photo = mltest::solidImage(30, 20, {200, 100, 50});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.write("m.onnx", tinyonnx::model(c.node, kInput, c.output)).string();
@@ -161,7 +161,7 @@ TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
         SubjectSegmenter segmenter(options);
         EXPECT_FALSE(segmenter.hasModel());
         // The segmenter still answers, through the fallback.
-        auto mask = segmenter.mask(mltest::solid(20, 20, 9, 9, 9), MaskPolarity::SubjectDark);
+        auto mask = segmenter.mask(mltest::solidImage(20, 20, {9, 9, 9}), MaskPolarity::SubjectDark);
         ASSERT_TRUE(mask);
         EXPECT_EQ(mask->at(10, 10), 255);
     }
@@ -175,7 +175,7 @@ TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModel) {
     options.resourcesDir = dir.path().string();
     SubjectSegmenter segmenter(options);
     ASSERT_TRUE(segmenter.hasModel());
-    auto mask = segmenter.mask(mltest::solid(16, 16, 50, 100, 200), MaskPolarity::SubjectLight);
+    auto mask = segmenter.mask(mltest::solidImage(16, 16, {200, 100, 50}), MaskPolarity::SubjectLight);
     ASSERT_TRUE(mask);
     EXPECT_NEAR(mask->at(8, 8), expectedSigmoid(200), 1);
     EXPECT_FALSE(segmenter.mask(nullptr, MaskPolarity::SubjectLight));

@@ -11,6 +11,7 @@
 #include <functional>
 
 using namespace store_test;
+using platform::foundation::Dictionary;
 
 namespace {
 
@@ -243,6 +244,51 @@ TEST_F(StoreTest, AddingEntitiesAndAttributesMigratesAnOlderFile) {
     auto context = openWith(model);
     EXPECT_EQ(context->fetchByGuid("ProjectDTO", "P")->value("name"), Value("renamed"));
     EXPECT_EQ(context->fetchByGuid("BaseObject", "V")->value("vignetteValue"), Value(0.5));
+}
+
+// The app's model has always had version 1: a release that adds a field keeps that number,
+// so the file must be brought up to the grown model by what the model holds, not by its version.
+TEST_F(StoreTest, AModelThatGrowsAtTheSameVersionUpdatesTheFileAndKeepsItsRows) {
+    const Dictionary collage{{"guid", "C"},
+                             {"projectType", 3},
+                             {"creationDate", Date{1'700'000'000.5}},
+                             {"strCanvasFrame", "{{0, 0}, {375, 375}}"},
+                             {"flPadding", 4.5},
+                             {"layoutNo", 7},
+                             {"borderWidth", 2.25},
+                             {"layoutInfo", Data{1, 2, 3}}};
+    const Dictionary tune{{"guid", "T"}, {"projectGuid", "C"}, {"tuneID", 4}, {"value", 0.75}};
+    {
+        auto context = open(1);
+        context->insertNewObject("CollageDTO", collage);
+        context->insertNewObject("TuneDTO", tune);
+        ASSERT_TRUE(context->save());
+    }
+    auto expectOldRows = [&](ManagedObjectContext& context) {
+        for (const auto& [entity, values] : {std::pair{"CollageDTO", collage}, std::pair{"TuneDTO", tune}}) {
+            auto row = context.fetchByGuid(entity, values.at("guid").toString());
+            ASSERT_TRUE(row) << entity;
+            for (const auto& [key, value] : values)
+                EXPECT_EQ(row->value(key), value) << entity << "." << key;
+        }
+    };
+    auto grown = makeModel(1, true);
+    {
+        auto context = openWith(grown);
+        ASSERT_TRUE(context);
+        EXPECT_TRUE(context->store().movedAsidePath().empty()) << "the file is updated, not set aside";
+        expectOldRows(*context);
+        ASSERT_TRUE(context->fetchByGuid("CollageDTO", "C")->setValue("name", "beach"));
+        context->insertNewObject("VignetteDTO", {{"guid", "V"}, {"vignetteValue", 0.5}});
+        ASSERT_TRUE(context->save());
+    }
+    auto context = openWith(grown);
+    ASSERT_TRUE(context);
+    expectOldRows(*context);
+    EXPECT_EQ(context->fetchByGuid("CollageDTO", "C")->value("name"), Value("beach"));
+    auto vignette = context->fetchByGuid("VignetteDTO", "V");
+    ASSERT_TRUE(vignette);
+    EXPECT_EQ(vignette->value("vignetteValue"), Value(0.5));
 }
 
 TEST_F(StoreTest, InvalidModelsAreRefusedWithAReason) {

@@ -1,0 +1,34 @@
+#pragma once
+// Images that tests build in code. Colours are named red, green, blue, alpha, whatever order
+// the pixels are stored in, so no test spells the byte order of an image.
+
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform_test {
+
+// One pixel's components as an image stores them (premultiplied by alpha).
+struct Rgba {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 255;
+
+    static constexpr Rgba grey(std::uint8_t level) { return {level, level, level, 255}; }
+};
+
+// A w x h image of one colour, scale 1, upright.
+inline platform::graphics::ImagePtr solidImage(int w, int h, Rgba colour) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = colour.b;
+        px[i + 1] = colour.g;
+        px[i + 2] = colour.r;
+        px[i + 3] = colour.a;
+    }
+    return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+} // namespace platform_test
