@@ -425,10 +425,15 @@ void COLEditingViewController::btnFlipPressed() {
 
 void COLEditingViewController::updateAfterLayoutDownload() {
     const auto number = m_dataController->getSelectedLayoutNo();
-    if (m_dataController->getSelTemplateType() == CollageTemplateTypeShape)
+    // New shapes move the strip's positions: the current layout is highlighted where it
+    // now stands.
+    if (m_dataController->getSelTemplateType() == CollageTemplateTypeShape) {
         selectedTemplateShapeNo(number);
-    else
+        layoutCollection->setSelectedCellIndexPath(m_dataController->getShapeIndexPathForItemNo(number));
+    } else {
         selectedTemplateLayoutNo(number);
+        layoutCollection->setSelectedCellIndexPath(m_dataController->getLayoutIndexPathForItemNo(number));
+    }
     layoutCollection->reloadData();
 }
 
