@@ -143,6 +143,8 @@ void COLDataController::setCanvasView(const ViewPtr& container) {
     container->addSubview(viewResizeAbleGrid);
     viewResizeAbleGrid->addCells();
     rcOrgFrame = container->frame();
+    // A new canvas starts out showing the kind the document holds.
+    m_shownTemplateType = tempTypeSel;
     if (!viewMainShape) {
         viewMainShape =
             MainShapeView::create(Rect(0, 0, container->frame().width(), container->frame().height()));
@@ -177,7 +179,10 @@ void COLDataController::updateShapeCellsWithLayoutInfo(const std::shared_ptr<Cre
 }
 
 void COLDataController::toggleResizableAndShapeView(std::int32_t t) {
-    tempPrevious = tempTypeSel;
+    // The kind before the toggle is the kind the canvas showed: the strip sets the new kind
+    // on the document before it applies the layout.
+    tempPrevious = m_shownTemplateType;
+    m_shownTemplateType = t;
     if (pruneCanvases()) {
         if (viewResizeAbleGrid) viewResizeAbleGrid->setHidden(t == CollageTemplateTypeShape);
         if (viewMainShape) viewMainShape->setHidden(t == CollageTemplateTypeGrid);

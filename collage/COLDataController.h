@@ -173,6 +173,7 @@ private:
     std::weak_ptr<COLEditingViewControllerInterface> colEdiViewController;
     std::weak_ptr<platform::ui::View> m_viewCanvas;
     bool m_hasContainer = false;
+    std::int32_t m_shownTemplateType = CollageTemplateTypeGrid;
 };
 
 } // namespace tintora

@@ -1,5 +1,6 @@
 #include "CollageFixture.h"
 
+#include "collage/COLEditingViewController.h"
 #include "collage/DrawingHelperView.h"
 
 namespace collagetest {
@@ -126,31 +127,60 @@ TEST_F(DocumentTest, ADroppedDocumentFreesItsCanvases) {
     EXPECT_TRUE(shapes.expired());
 }
 
-TEST_F(DocumentTest, SwitchingKindsShowsOneCanvasAndClearsTheOrientationFlags) {
+TEST_F(DocumentTest, SwitchingKindsShowsOneCanvas) {
     addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
     attachContainer({300, 300});
-    auto flags = [&] {
-        for (auto& p : doc->getAllImageProperty())
-            p->boolOrientationModified = true;
-    };
-    flags();
-    doc->toggleResizableAndShapeView(CollageTemplateTypeGrid);
-    doc->templateUpdated(CollageTemplateTypeGrid);
-    advance(0.6);
-    flags();
     doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
     doc->templateUpdated(CollageTemplateTypeShape);
     EXPECT_TRUE(doc->viewResizeAbleGrid->isHidden());
     EXPECT_FALSE(doc->viewMainShape->isHidden());
-    for (auto& p : doc->getAllImageProperty())
-        EXPECT_FALSE(p->boolOrientationModified);
-    flags();
-    doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
-    doc->templateUpdated(CollageTemplateTypeShape); // the same kind again: the shape canvas uses the flags
-    EXPECT_FALSE(doc->getAllImageProperty()[0]->boolOrientationModified);
+    doc->toggleResizableAndShapeView(CollageTemplateTypeGrid);
+    doc->templateUpdated(CollageTemplateTypeGrid);
+    EXPECT_FALSE(doc->viewResizeAbleGrid->isHidden());
+    EXPECT_TRUE(doc->viewMainShape->isHidden());
+}
+
+// Choosing layouts in the editor's strip: a change of kind clears every photo's
+// orientation flag, another layout of the same kind keeps them. The canvases clear the
+// flag of each photo they re-fit on their own, so the rule is watched with them let go.
+TEST_F(DocumentTest, TheStripClearsTheOrientationFlagsOnlyWhenTheKindChanges) {
+    addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2), solidPhoto(10, 10, 3, 3, 3)});
+    auto doc = COLDataController::shared();
+    ASSERT_GE(doc->getNumberOfNormalLayout(), 2);
+    ASSERT_GE(doc->getNumberOfShapeLayout(), 2);
+    doc->setSelTemplateType(CollageTemplateTypeGrid);
+    doc->setSelectedLayoutNo(0);
+    auto store = doc->getCollageLayoutTemplates();
+    store->setSelectedLayoutInfo(store->getLayoutInfoForLayoutType(3, 0));
+    auto screen = make<COLEditingViewController>();
+    window->setRootViewController(screen);
+    advance(0.5);
+    doc->releaseCanvases();
+    const struct {
+        const char* step;
+        std::int32_t kind;
+        std::int64_t number;
+        bool cleared;
+    } steps[] = {{"grid to grid", CollageTemplateTypeGrid, 1, false},
+                 {"grid to shape", CollageTemplateTypeShape, 0, true},
+                 {"shape to shape", CollageTemplateTypeShape, 1, false},
+                 {"shape to grid", CollageTemplateTypeGrid, 0, true}};
+    for (const auto& st : steps) {
+        for (auto& p : doc->getAllImageProperty())
+            p->boolOrientationModified = true;
+        const auto position = st.kind == CollageTemplateTypeShape
+                                  ? doc->getShapeIndexPathForItemNo(st.number)
+                                  : doc->getLayoutIndexPathForItemNo(st.number);
+        screen->selectedLayoutIndex(position.item);
+        advance(0.6);
+        EXPECT_EQ(doc->getSelTemplateType(), st.kind) << st.step;
+        EXPECT_EQ(doc->getSelectedLayoutNo(), st.number) << st.step;
+        for (auto& p : doc->getAllImageProperty())
+            EXPECT_EQ(p->boolOrientationModified, !st.cleared) << st.step;
+    }
 }
 
 TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
