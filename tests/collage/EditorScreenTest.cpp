@@ -9,6 +9,7 @@
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "platform/ui/ProgressHUD.h"
+#include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
@@ -25,6 +26,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
+
+#include "tests/support/FileSnapshot.h"
 
 #include <condition_variable>
 #include <fstream>
@@ -643,6 +646,33 @@ TEST_F(CollageStrip, CellsGrowInOnlyAfterTheStripScrolled) {
     EXPECT_DOUBLE_EQ(shownScale(*layoutCell), 1);
 }
 
+// Shapes that arrive in a pack move the strip's positions: the layout on the canvas stays
+// the highlighted one.
+TEST_F(CollageScreens, ALayoutPackRefreshHighlightsTheCurrentLayoutWhereItNowStands) {
+    threePhotos();
+    auto doc = COLDataController::shared();
+    const auto last = doc->getNumberOfNormalLayout() - 1;
+    auto editor = openNewEditor(last);
+    const auto before = doc->getLayoutIndexPathForItemNo(last);
+    ASSERT_EQ(editor->layoutCollection->selectedCellIndexPath(), before);
+    Array cells;
+    for (int c = 0; c < 3; ++c)
+        cells.push_back(Dictionary{
+            {"cellinfo",
+             Array{Dictionary{
+                 {"arcinfo", Array{Dictionary{{"x", c * 30}, {"y", 0}, {"width", 30}, {"height", 90}}}}}}}});
+    Dictionary shapes;
+    for (int k = 1; k <= 4; ++k)
+        shapes["shape-" + std::to_string(k)] = cells;
+    doc->updateLayoutsAfterDownload(Dictionary{{"collage-shape-templates", shapes}}, "pack/three");
+    const auto after = doc->getLayoutIndexPathForItemNo(last);
+    ASSERT_NE(after.item, before.item);
+    editor->updateAfterLayoutDownload();
+    EXPECT_EQ(doc->getSelTemplateType(), CollageTemplateTypeGrid);
+    EXPECT_EQ(doc->getSelectedLayoutNo(), last);
+    EXPECT_EQ(editor->layoutCollection->selectedCellIndexPath(), after);
+}
+
 // ---- router
 
 TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneScreen) {
@@ -668,6 +698,92 @@ TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneSc
     EXPECT_EQ(countEvents("PROJECT_STARTED", "NEW", "YES"), 1);
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_TRUE(std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController()));
+}
+
+// The editor slides in from the right on a push and leaves to the right on a pop.
+TEST_F(CollageScreens, TheRoutersAnimatorPresentsExactlyForAPush) {
+    const struct {
+        NavigationOperation op;
+        bool presenting;
+    } cases[] = {{NavigationOperation::Push, true},
+                 {NavigationOperation::Pop, false},
+                 {NavigationOperation::None, false}};
+    auto router = std::make_shared<CollageRouter>();
+    for (const auto& c : cases) {
+        auto animator = std::dynamic_pointer_cast<AllProjectsTransitioningAnimator>(
+            router->navigationControllerAnimationControllerForOperation(nav.get(), c.op, home, home));
+        ASSERT_TRUE(animator);
+        EXPECT_EQ(animator->isViewControllerPresenting, c.presenting) << static_cast<int>(c.op);
+    }
+}
+
+// What a process killed at this moment leaves: the sandbox's files as they are on disk.
+void copyAsKilled(const fs::path& sandbox, const fs::path& copy) {
+    platform::foundation::dispatch::settle();
+    fs::copy(sandbox, copy, fs::copy_options::recursive);
+}
+
+// A new run of the app on that copy: the projects it lists, and the files left in
+// Documents once it has started.
+std::map<std::string, tintora::testing::FileFingerprint> relaunchOn(const fs::path& copy) {
+    platform::foundation::Sandbox::setRoot(copy);
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
+    UserPreference::resetDefaultPreference();
+    (void)ProjectManager::shared().allProjets();
+    return tintora::testing::snapshotFiles(copy / "Documents");
+}
+
+// A new collage becomes a listed project together with its picture: killed after the
+// layout was chosen, the next run shows no project and keeps none of its files; killed
+// after going back, the next run lists it with the picture and the photo list it stored.
+TEST_F(CollageScreens, ANewCollageIsListedOnlyWithItsPicture) {
+    threePhotos();
+    auto start = make<ViewController>();
+    nav->pushViewController(start, false);
+    advance(0.2);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kIndex);
+    info->setMediaImage(solidPhoto(40, 40, 9, 9, 9));
+    std::make_shared<CollageRouter>()->routingViewController(start, info);
+    advance(1);
+    auto editor = std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    const std::string guid = ProjectManager::shared().activeProject()->guid();
+    const fs::path sandbox = platform::foundation::Sandbox::root();
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    ASSERT_TRUE(fs::exists(sandbox / "Documents" / (guid + "_thumb.png"))) << "the preview was written";
+    copyAsKilled(sandbox, m_root / "killed-after-layout");
+
+    auto router = std::make_shared<RecordingRouter>();
+    editor->makeBackRouter = [router] { return router; };
+    editor->backPressedAction();
+    advance(0.5);
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    ASSERT_EQ(router->calls, 1);
+    const auto saved = tintora::testing::snapshotFiles(sandbox / "Documents");
+    const std::string picture = guid + "_project.png";
+    ASSERT_TRUE(saved.count(picture));
+    copyAsKilled(sandbox, m_root / "killed-after-back");
+
+    auto files = relaunchOn(m_root / "killed-after-layout");
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    EXPECT_TRUE(files.empty()) << files.begin()->first;
+
+    files = relaunchOn(m_root / "killed-after-back");
+    const auto listed = ProjectManager::shared().allProjets();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]->guid(), guid);
+    EXPECT_EQ(files, saved);
+    EXPECT_GT(files[picture].size, 0u);
+    auto collage = std::dynamic_pointer_cast<CollageProject>(listed[0]);
+    ASSERT_TRUE(collage);
+    EXPECT_EQ(collage->getArrMediaProperty().size(), 3u);
+    auto image = collage->projectImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::max(image->pixelWidth(), image->pixelHeight()), 2048);
 }
 
 TEST_F(CollageScreens, NewProjectWithoutStorageShowsTheAlertAndMakesNoProject) {
