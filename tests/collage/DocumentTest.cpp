@@ -79,8 +79,8 @@ TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
                Rect(104.67 + 1.57, 3.14, 52.32 - 3 * 1.57, 157 - 4 * 1.57), 0.01);
     expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 2, 1), Rect(10, 10, 30, 20));
     expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 1, 2), Rect(5, 20, 15, 40));
-    EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({374.6, 375.8}), Rect(0, 0, 376, 376));
-    EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({300.5, 200.4}), Rect(0, 0, 301, 200));
+    EXPECT_EQ(COLCanvasController::gridCanvasFrameForContainer({374.6, 375.8}), Rect(0, 0, 376, 376));
+    EXPECT_EQ(COLCanvasController::gridCanvasFrameForContainer({300.5, 200.4}), Rect(0, 0, 301, 200));
     struct Ratio {
         int index;
         Size container, canvas;
@@ -91,7 +91,7 @@ TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
                             {13, {375, 500}, {281, 500}},
                             {99, {320, 320}, {320, 320}}};
     for (const auto& r : ratios)
-        EXPECT_EQ(COLDataController::canvasSizeForRatio(r.index, r.container), r.canvas) << r.index;
+        EXPECT_EQ(COLCanvasController::canvasSizeForRatio(r.index, r.container), r.canvas) << r.index;
 }
 
 TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
@@ -107,22 +107,26 @@ TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
     EXPECT_EQ(doc->getOutputViewRatioIndex(), 0);
 }
 
-// The canvases point back at their document without owning it: once the document and the
-// container let go, the document and both canvases are freed (no cycle keeps them).
+// The canvases and their controller point back at the document without owning it: once
+// the document, the controller and the container let go, all of them are freed (no cycle
+// keeps them).
 TEST_F(DocumentTest, ADroppedDocumentFreesItsCanvases) {
     addPhotos({solidPhoto(10, 10, 1, 1, 1), solidPhoto(10, 10, 2, 2, 2)});
     std::weak_ptr<COLDataController> doc = COLDataController::shared();
     doc.lock()->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
     attachContainer({300, 300});
-    std::weak_ptr<View> grid = doc.lock()->viewResizeAbleGrid, shapes = doc.lock()->viewMainShape;
+    std::weak_ptr<View> grid = canvas->viewResizeAbleGrid, shapes = canvas->viewMainShape;
     ASSERT_FALSE(grid.expired());
     ASSERT_FALSE(shapes.expired());
+    std::weak_ptr<COLCanvasController> controller = canvas;
     container->removeFromSuperview();
     container.reset();
+    canvas.reset();
     resetCollageState();
     RunLoop::main().reset();
     EXPECT_TRUE(doc.expired());
+    EXPECT_TRUE(controller.expired());
     EXPECT_TRUE(grid.expired());
     EXPECT_TRUE(shapes.expired());
 }
@@ -135,12 +139,12 @@ TEST_F(DocumentTest, SwitchingKindsShowsOneCanvas) {
     attachContainer({300, 300});
     doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
     doc->templateUpdated(CollageTemplateTypeShape);
-    EXPECT_TRUE(doc->viewResizeAbleGrid->isHidden());
-    EXPECT_FALSE(doc->viewMainShape->isHidden());
+    EXPECT_TRUE(canvas->viewResizeAbleGrid->isHidden());
+    EXPECT_FALSE(canvas->viewMainShape->isHidden());
     doc->toggleResizableAndShapeView(CollageTemplateTypeGrid);
     doc->templateUpdated(CollageTemplateTypeGrid);
-    EXPECT_FALSE(doc->viewResizeAbleGrid->isHidden());
-    EXPECT_TRUE(doc->viewMainShape->isHidden());
+    EXPECT_FALSE(canvas->viewResizeAbleGrid->isHidden());
+    EXPECT_TRUE(canvas->viewMainShape->isHidden());
 }
 
 // Choosing layouts in the editor's strip: a change of kind clears every photo's
@@ -158,7 +162,7 @@ TEST_F(DocumentTest, TheStripClearsTheOrientationFlagsOnlyWhenTheKindChanges) {
     auto screen = make<COLEditingViewController>();
     window->setRootViewController(screen);
     advance(0.5);
-    doc->releaseCanvases();
+    doc->setCanvas(nullptr);
     const struct {
         const char* step;
         std::int32_t kind;
@@ -189,12 +193,12 @@ TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
     attachContainer({300, 300});
-    std::weak_ptr<ResizeableGrideView> grid = doc->viewResizeAbleGrid;
-    std::weak_ptr<MainShapeView> shape = doc->viewMainShape;
+    std::weak_ptr<ResizeableGrideView> grid = canvas->viewResizeAbleGrid;
+    std::weak_ptr<MainShapeView> shape = canvas->viewMainShape;
     container->removeFromSuperview();
     container.reset();
     doc->updateCellsImage(0); // no container: nothing happens
-    EXPECT_EQ(doc->viewResizeAbleGrid, nullptr);
+    EXPECT_EQ(canvas->viewResizeAbleGrid, nullptr);
     EXPECT_TRUE(grid.expired());
     EXPECT_TRUE(shape.expired());
     EXPECT_EQ(doc->getCanvasViewFrame(), Rect(0, 0, 300, 300));

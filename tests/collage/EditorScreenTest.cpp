@@ -219,8 +219,9 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
     EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
     // The canvas re-fitted the turned photo in its cell, which clears the flag.
     EXPECT_FALSE(doc->getMediaPropertyByIndex(0)->boolOrientationModified);
-    ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
-    EXPECT_EQ(doc->viewResizeAbleGrid->mArrAllCells[0]->imgView->image(),
+    ASSERT_TRUE(editor->canvasController()->viewResizeAbleGrid &&
+                editor->canvasController()->viewResizeAbleGrid->getNumberOfCells() == 3);
+    EXPECT_EQ(editor->canvasController()->viewResizeAbleGrid->mArrAllCells[0]->imgView->image(),
               doc->getMediaPropertyByIndex(0)->imgImageMod);
     for (int i = 0; i < 3; ++i)
         editor->btnRotatePressed();
@@ -234,6 +235,44 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
     // Opening the border panel deselects and dims the photo operations.
     editor->btnBorderPressed();
     EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+}
+
+// The border settings have one owner, the document: a change made there shows in the
+// panel and on the canvas, and saving stores what the document holds.
+TEST_F(CollageScreens, BorderSettingsLiveInTheDocumentThatThePanelCanvasAndSavingRead) {
+    threePhotos();
+    auto editor = openNewEditor();
+    auto doc = COLDataController::shared();
+    EXPECT_EQ(editor->viewBorder->borderValues(), doc->borderValues());
+    const auto& palette = editor->viewBorder->colColorPicker->arrCellColor;
+    ASSERT_GE(palette.size(), 4u);
+    auto grid = editor->canvasController()->viewResizeAbleGrid;
+    ASSERT_TRUE(grid);
+    const double paddingBefore = grid->flPadding;
+
+    doc->changeLayoutPaddingForSliderValue(80, true);
+    doc->changeLayoutCornerRadiousForSliderValue(12);
+    doc->changeBackgroundColor(palette[3], 3);
+    EXPECT_EQ(editor->viewBorder->borderValues()->padding, 80);
+    EXPECT_GT(grid->flPadding, paddingBefore);
+    EXPECT_EQ(editor->viewMainLayoutContainer->backgroundColor(), palette[3]);
+
+    // The panel's slider reaches the document too.
+    editor->btnBorderPressed();
+    editor->viewBorder->btnBorderPressed();
+    editor->viewBorder->slider->setValue(60);
+    editor->viewBorder->slideValueChanged();
+    EXPECT_EQ(doc->borderValues()->border, 60);
+
+    editor->saveActiveCollageProjectDTO();
+    auto project = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().activeProject());
+    ASSERT_TRUE(project);
+    EXPECT_FLOAT_EQ(float(project->getBorderWidth()), 60);
+    EXPECT_FLOAT_EQ(float(project->getBorderPadding()), 80);
+    EXPECT_FLOAT_EQ(float(project->getBorderCornerRadius()), 12);
+    EXPECT_EQ(project->getBorderColorIndex(), 3);
+    ASSERT_TRUE(project->getBackgroundColor());
+    EXPECT_EQ(*project->getBackgroundColor(), palette[3]);
 }
 
 TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImageWasNotHandedOn) {
@@ -298,7 +337,7 @@ TEST_F(CollageScreens, TheSaveRenderKeepsThePhotosDetail) {
     ASSERT_TRUE(image);
     ASSERT_EQ(image->pixelWidth(), 2048);
     EXPECT_DOUBLE_EQ(image->scale(), 1.0);
-    auto grid = COLDataController::shared()->viewResizeAbleGrid;
+    auto grid = editor->canvasController()->viewResizeAbleGrid;
     ASSERT_TRUE(grid && grid->getNumberOfCells() == 3);
     // Along a row through the middle of cell 0, each rendered pixel against the stripe the
     // photo has there (where the image view puts it): only the pixels on a stripe's edge
@@ -371,7 +410,8 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
         addPhotos({texturedPhoto(1600, 1200, 1), texturedPhoto(300, 260, 2), texturedPhoto(500, 900, 3)});
         auto editor = openNewEditor();
         auto doc = COLDataController::shared();
-        ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
+        ASSERT_TRUE(editor->canvasController()->viewResizeAbleGrid &&
+                    editor->canvasController()->viewResizeAbleGrid->getNumberOfCells() == 3);
         if (c.setup == Setup::RoundedBorderAndPadding) {
             auto values = std::make_shared<COLViewBorderValue>();
             values->border = 63;
@@ -392,7 +432,7 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
             turn(2, &COLEditingViewController::btnRotatePressed);
             doc->resizeAbleGridViewDeselectCell();
         } else if (c.setup == Setup::ZoomedAndPanned) {
-            auto& cell = doc->viewResizeAbleGrid->mArrAllCells[0];
+            auto& cell = editor->canvasController()->viewResizeAbleGrid->mArrAllCells[0];
             cell->imgView->setTransform(cell->imgView->transform().scaled(1.7, 1.7));
             cell->updateScrollViewContentSizeAndInset();
             cell->viewScroll->setContentOffset({23.25, 11.5});
@@ -407,9 +447,9 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
             editor->viewBorder->setBorderValues(values);
             advance(1);
             if (c.setup == Setup::ShapeSelected) {
-                auto& cell = doc->viewMainShape->arrAllCells[0];
+                auto& cell = editor->canvasController()->viewMainShape->arrAllCells[0];
                 const auto box = cell->getCurrentPath().bounds();
-                doc->viewMainShape->handleTap({box.midX(), box.midY()});
+                editor->canvasController()->viewMainShape->handleTap({box.midX(), box.midY()});
                 ASSERT_TRUE(cell->isSelectionShown());
             }
         }
@@ -462,7 +502,7 @@ TEST_F(CollageScreens, TheDocumentLetsGoOfAGoneEditorsCanvases) {
     }
     advance(0.5);
     auto doc = COLDataController::shared();
-    EXPECT_FALSE(doc->viewCanvas());
+    EXPECT_FALSE(doc->canvas());
     doc->updateCellsImage(0); // a late image for a gone canvas does nothing
 }
 
