@@ -265,6 +265,10 @@ void COLEditingViewController::initLayoutView() {
     m_dataController->setBorderValues(COLViewBorderValue{});
     viewBorder->setBorderValues(m_dataController->borderValues());
     m_dataController->setCanvasViewRatioIndex(0);
+    applySelectedLayout();
+}
+
+void COLEditingViewController::applySelectedLayout() {
     const auto number = m_dataController->getSelectedLayoutNo();
     if (m_dataController->getSelTemplateType() == CollageTemplateTypeShape) {
         selectedTemplateShapeNo(number);
@@ -423,16 +427,9 @@ void COLEditingViewController::btnFlipPressed() {
 }
 
 void COLEditingViewController::updateAfterLayoutDownload() {
-    const auto number = m_dataController->getSelectedLayoutNo();
     // New shapes move the strip's positions: the current layout is highlighted where it
     // now stands.
-    if (m_dataController->getSelTemplateType() == CollageTemplateTypeShape) {
-        selectedTemplateShapeNo(number);
-        layoutCollection->setSelectedCellIndexPath(m_dataController->getShapeIndexPathForItemNo(number));
-    } else {
-        selectedTemplateLayoutNo(number);
-        layoutCollection->setSelectedCellIndexPath(m_dataController->getLayoutIndexPathForItemNo(number));
-    }
+    applySelectedLayout();
     layoutCollection->reloadData();
 }
 

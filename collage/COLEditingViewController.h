@@ -163,6 +163,8 @@ private:
     std::shared_ptr<COLEditingViewController> selfPtr();
     void buildScene();
     void initLayoutView();
+    // Applies the document's layout kind and number and highlights it in the strip.
+    void applySelectedLayout();
     void
     applyOrientation(platform::graphics::ImagePtr (VRNImageRotator::*op)(const platform::graphics::ImagePtr&)
                          const);

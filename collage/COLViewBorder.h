@@ -1,8 +1,9 @@
 #pragma once
 // The collage editor's border panel: two tabs, Adjust (Border, Padding and Corner radius
 // sharing one slider that runs 0-100) and Colors (a strip of background swatches). The
-// panel keeps the current settings in one COLViewBorderValue and reports every change to
-// its delegate; the editor sets which value buttons apply to the current layout.
+// panel shows the COLViewBorderValue it is handed (the editor hands it the collage
+// document's own) and reports every change to its delegate, which passes it on to the
+// document; the editor sets which value buttons apply to the current layout.
 
 #include "collage/COLViewBorderValue.h"
 #include "platform/graphics/Color.h"
