@@ -53,6 +53,8 @@ inline platform::graphics::ImagePtr solidImage(int w, int h, std::uint8_t b, std
 inline ProjectPtr storedWithFiles(ProjectPtr project) {
     auto image = solidImage(8, 8, 1, 2, 3);
     project->setOriginalImage(image);
+    // A collage is stored with its picture.
+    if (project->projectType() == ProjectTypeCollage) project->saveProjectImageOnMain(image);
     project->saveThumbImageOnMain(image);
     project->save();
     return project;
