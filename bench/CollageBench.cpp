@@ -3,6 +3,7 @@
 // on a 3 × 3 grid with the photos re-fitted and the changed area redrawn; a full redraw
 // of a nine-cell masked shape canvas; and the document's set-up with five recorded packs.
 
+#include "collage/COLCanvasController.h"
 #include "collage/COLDataController.h"
 #include "collage/CollageTemplateValidator.h"
 #include "collage/MainShapeView.h"
@@ -137,6 +138,7 @@ platform::graphics::ImagePtr photo(int w, int h, int seed) {
 struct CanvasScreen {
     WindowPtr window;
     ViewPtr container;
+    std::shared_ptr<COLCanvasController> canvas;
 };
 
 CanvasScreen canvasScreen(int photos) {
@@ -158,14 +160,15 @@ CanvasScreen canvasScreen(int photos) {
     s.container->setBackgroundColor(Color::white());
     s.window->addSubview(s.container);
     s.window->makeKeyAndVisible();
-    doc->setCanvasView(s.container);
+    s.canvas = COLCanvasController::create(doc);
+    s.canvas->setCanvasView(s.container);
     s.window->renderDirty();
     return s;
 }
 
 void BM_GridEdgeDragStep(benchmark::State& state) {
     CanvasScreen s = canvasScreen(9);
-    auto grid = COLDataController::shared()->viewResizeAbleGrid;
+    auto grid = s.canvas->viewResizeAbleGrid;
     grid->updateCellTouchedPartInPanningStartForTouchPoint({130, 60});
     if (grid->mArrCellToProcess.empty()) state.SkipWithError("no line grabbed");
     double step = 3;

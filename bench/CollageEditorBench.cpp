@@ -172,7 +172,7 @@ struct CollageBenchEditor {
             grid->addFrameInfo(ui::Rect(100.0 / 3 * (i % 3), 100.0 / 3 * (i / 3), 100.0 / 3, 100.0 / 3));
         doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(grid);
         // The canvas is built again for the 3 × 3 grid in the editor's own container.
-        doc->setCanvasView(editor->viewMainLayoutContainer);
+        editor->canvasController()->setCanvasView(editor->viewMainLayoutContainer);
         auto values = std::make_shared<COLViewBorderValue>();
         values->border = 30;
         values->padding = 20;
@@ -181,12 +181,15 @@ struct CollageBenchEditor {
         background = values->color;
         editor->viewBorder->setBorderValues(values);
         platform::foundation::RunLoop::main().advance(0.5);
-        const bool ok =
-            doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == kCollageCells;
+        const bool ok = editor->canvasController()->viewResizeAbleGrid &&
+                        editor->canvasController()->viewResizeAbleGrid->getNumberOfCells() == kCollageCells;
         if (!ok)
             std::fprintf(stderr, "collage bench: %d photos, grid canvas %s with %d cells, editor view %s\n",
-                         int(doc->getMediaPropertyCount()), doc->viewResizeAbleGrid ? "present" : "absent",
-                         doc->viewResizeAbleGrid ? int(doc->viewResizeAbleGrid->getNumberOfCells()) : 0,
+                         int(doc->getMediaPropertyCount()),
+                         editor->canvasController()->viewResizeAbleGrid ? "present" : "absent",
+                         editor->canvasController()->viewResizeAbleGrid
+                             ? int(editor->canvasController()->viewResizeAbleGrid->getNumberOfCells())
+                             : 0,
                          editor->isViewLoaded() ? "loaded" : "not loaded");
         return ok;
     }
@@ -198,7 +201,8 @@ struct CollageBenchEditor {
         const double k = outputSide / container->bounds().width();
         auto doc = COLDataController::shared();
         for (int i = 0; i < kCollageCells; ++i) {
-            auto& cell = doc->viewResizeAbleGrid->mArrAllCells[static_cast<std::size_t>(i)];
+            auto& cell =
+                editor->canvasController()->viewResizeAbleGrid->mArrAllCells[static_cast<std::size_t>(i)];
             auto* clip = cell->imgView->superview();
             const auto c = clip->convertRectTo(clip->bounds(), container.get());
             const auto shown = cell->imgView->convertRectTo(cell->imgView->bounds(), container.get());

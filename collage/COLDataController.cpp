@@ -1,9 +1,7 @@
 #include "collage/COLDataController.h"
 
 #include "collage/CollageTemplateValidator.h"
-#include "collage/MainShapeView.h"
 #include "collage/ParseCollageTemplates.h"
-#include "collage/ResizeableGrideView.h"
 #include "projects/UserPreference.h"
 
 #include "platform/foundation/Log.h"
@@ -20,10 +18,6 @@ using platform::foundation::Value;
 namespace {
 std::recursive_mutex g_documentLock;
 std::shared_ptr<COLDataController> g_document;
-
-double roundHalfAway(double v) {
-    return static_cast<double>(std::round(static_cast<float>(v)));
-}
 } // namespace
 
 const std::array<std::pair<std::int32_t, std::int32_t>, 15> COLDataController::CollageOutputRatios = {
@@ -109,100 +103,62 @@ std::int32_t COLDataController::orederOFMediaPropertForUrl(const std::string& ur
     return -1;
 }
 
+// ---- border settings
+
+void COLDataController::setBorderValues(const COLViewBorderValue& values) {
+    if (&values != m_borderValues.get()) *m_borderValues = values;
+    auto c = canvas();
+    if (!c) return;
+    c->borderChanged(m_borderValues->border, false);
+    c->paddingChanged(m_borderValues->padding, false);
+    c->cornerRadiusChanged(m_borderValues->cornerRadius);
+    c->backgroundColorChanged(m_borderValues->color);
+}
+
+void COLDataController::changeBackgroundColor(const platform::graphics::Color& color, std::int64_t index) {
+    m_borderValues->color = color;
+    m_borderValues->colorIndex = index;
+    if (auto c = canvas()) c->backgroundColorChanged(color);
+}
+
 // ---- canvas
 
-bool COLDataController::pruneCanvases() {
-    if (m_hasContainer && m_viewCanvas.expired()) releaseCanvases();
-    return m_hasContainer;
-}
-
-void COLDataController::releaseCanvases() {
-    if (viewResizeAbleGrid) viewResizeAbleGrid->removeFromSuperview();
-    if (viewMainShape) viewMainShape->removeFromSuperview();
-    viewResizeAbleGrid.reset();
-    viewMainShape.reset();
-    m_viewCanvas.reset();
-    m_hasContainer = false;
-}
-
-Rect COLDataController::gridCanvasFrameForContainer(Size size) {
-    double w = roundHalfAway(size.width), h = roundHalfAway(size.height);
-    if (std::fabs(w - h) < 2) w = h;
-    return Rect(0, 0, w, h);
-}
-
-void COLDataController::setCanvasView(const ViewPtr& container) {
-    if (!container) return;
-    pruneCanvases();
-    m_viewCanvas = container;
-    m_hasContainer = true;
-    if (viewResizeAbleGrid) viewResizeAbleGrid->removeFromSuperview();
-    viewResizeAbleGrid =
-        ResizeableGrideView::initWithFrame(gridCanvasFrameForContainer(container->frame().size));
-    viewResizeAbleGrid->accessibilityIdentifier = "viewResizeAbleGrid";
-    container->addSubview(viewResizeAbleGrid);
-    viewResizeAbleGrid->addCells();
-    rcOrgFrame = container->frame();
-    if (!viewMainShape) {
-        viewMainShape =
-            MainShapeView::create(Rect(0, 0, container->frame().width(), container->frame().height()));
-        viewMainShape->accessibilityIdentifier = "viewMainShape";
-        viewMainShape->initialize();
-    }
-    viewMainShape->setHidden(true);
-    container->addSubview(viewMainShape);
+void COLDataController::setCanvas(const std::shared_ptr<COLDocumentCanvas>& c) {
+    m_canvas = c;
+    m_shownTemplateType = tempTypeSel;
 }
 
 Rect COLDataController::getCanvasViewFrame() const {
-    if (auto c = m_viewCanvas.lock()) return c->frame();
+    Rect frame;
+    if (auto c = canvas(); c && c->canvasFrame(&frame)) return frame;
     return Rect(0, 0, 300, 300);
 }
 
 void COLDataController::updateResizeAbleGridView() {
-    if (!pruneCanvases() || !viewResizeAbleGrid) return;
-    viewResizeAbleGrid->setFrame(gridCanvasFrameForContainer(getCanvasViewFrame().size));
-    viewResizeAbleGrid->UpdateCellFrame();
+    if (auto c = canvas()) c->gridResized();
 }
 
 void COLDataController::updateOnlyResizableGridView() {
-    if (pruneCanvases() && viewResizeAbleGrid) viewResizeAbleGrid->UpdateCellFrame();
+    if (auto c = canvas()) c->gridCellsPlaced();
 }
 
 void COLDataController::updateOnlyResizableGridViewCells() {
-    if (pruneCanvases() && viewResizeAbleGrid) viewResizeAbleGrid->UpdateCellScrollViews();
+    if (auto c = canvas()) c->gridCellStatesRestored();
 }
 
 void COLDataController::updateShapeCellsWithLayoutInfo(const std::shared_ptr<CreativeLayoutInfo>& info) {
-    if (pruneCanvases() && viewMainShape) viewMainShape->updateCellScrollViewsFromLayoutInfo(info);
+    if (auto c = canvas()) c->shapeCellStatesRestored(info);
 }
 
 void COLDataController::toggleResizableAndShapeView(std::int32_t t) {
-    tempPrevious = tempTypeSel;
-    if (pruneCanvases()) {
-        if (viewResizeAbleGrid) viewResizeAbleGrid->setHidden(t == CollageTemplateTypeShape);
-        if (viewMainShape) viewMainShape->setHidden(t == CollageTemplateTypeGrid);
-    }
+    tempPrevious = m_shownTemplateType;
+    m_shownTemplateType = t;
     tempTypeSel = t;
+    if (auto c = canvas()) c->templateToggled(t);
 }
 
 void COLDataController::templateUpdated(std::int32_t t) {
-    if (pruneCanvases()) {
-        if (t == CollageTemplateTypeShape) {
-            if (viewMainShape) viewMainShape->updateImageForCell(-1);
-        } else if (t == CollageTemplateTypeGrid && viewResizeAbleGrid) {
-            viewResizeAbleGrid->updateImageForCell(-1);
-            std::weak_ptr<ResizeableGrideView> grid = viewResizeAbleGrid;
-            std::weak_ptr<COLDataController> weakDoc = weak_from_this();
-            View::animateWithDuration(
-                0.5,
-                [weakDoc] {
-                    if (auto doc = weakDoc.lock()) doc->updateResizeAbleGridView();
-                },
-                [grid](bool) {
-                    if (auto g = grid.lock()) g->updateCellPosition();
-                });
-        }
-    }
+    if (auto c = canvas()) c->templateUpdated(t);
     if (t != tempPrevious)
         for (auto& item : data->mediaProperties())
             item->boolOrientationModified = false;
@@ -213,79 +169,30 @@ std::int64_t COLDataController::getIndexOfShapeForSelectedLayout() const {
 }
 
 void COLDataController::addShapeViewCellsForIndex(std::int64_t index) {
-    if (pruneCanvases() && viewMainShape)
-        viewMainShape->addCellsForShapeIndex(static_cast<std::int32_t>(index), true);
-}
-
-Size COLDataController::canvasSizeForRatio(std::int32_t k, Size container) {
-    if (k < 0 || k >= static_cast<std::int32_t>(CollageOutputRatios.size())) k = 0;
-    auto [a, b] = CollageOutputRatios[static_cast<std::size_t>(k)];
-    double W = container.width, H = container.height, M = std::max(W, H);
-    double w, h;
-    if (a == b) {
-        w = h = W;
-    } else if (a > b) {
-        w = M;
-        h = static_cast<float>(M * b / a);
-    } else {
-        w = static_cast<float>(M * a / b);
-        h = M;
-    }
-    return {roundHalfAway(w), roundHalfAway(h)};
+    if (auto c = canvas()) c->shapeCellsBuilt(index);
 }
 
 void COLDataController::setCanvasViewRatioIndex(std::int32_t k) {
-    auto ed = editor();
-    ViewPtr shadow = ed ? ed->viewMainLayoutContainerShadow() : nullptr;
-    if (shadow) pointCenter = shadow->center();
-    Size s = canvasSizeForRatio(k, rcOrgFrame.size);
-    if (tempTypeSel == CollageTemplateTypeShape) {
-        if (shadow) {
-            shadow->setFrame(Rect(0, 0, s.width, s.height));
-            shadow->setCenter(pointCenter);
-        }
-        if (pruneCanvases() && viewMainShape) viewMainShape->updateFrame(Rect(0, 0, s.width, s.height));
-    } else {
-        Point centre = pointCenter;
-        std::weak_ptr<ResizeableGrideView> grid = viewResizeAbleGrid;
-        std::weak_ptr<COLDataController> weakDoc = weak_from_this();
-        View::animateWithDuration(
-            0.25,
-            [weakDoc, shadow, s, centre] {
-                if (shadow) {
-                    shadow->setFrame(Rect(0, 0, s.width, s.height));
-                    shadow->setCenter(centre);
-                }
-                if (auto doc = weakDoc.lock()) doc->updateResizeAbleGridView();
-            },
-            [grid](bool) {
-                auto g = grid.lock();
-                if (!g) return;
-                g->updateCellPosition();
-                if (auto parent = g->superview()) parent->sendSubviewToBack(g);
-            });
-    }
+    if (auto c = canvas()) c->ratioChanged(k, tempTypeSel);
     iOutputRatioIndex = k;
 }
 
 std::shared_ptr<LayoutInfo> COLDataController::getCurrentLayoutInfo() const {
-    return viewResizeAbleGrid ? viewResizeAbleGrid->getCurrentLayoutInfo() : nullptr;
+    auto c = canvas();
+    return c ? c->currentLayoutInfo() : nullptr;
 }
 
 std::shared_ptr<CreativeLayoutInfo> COLDataController::getCurrentCreativeLayoutInfo() const {
-    return viewMainShape ? viewMainShape->getCurrentCreativeLayoutInfo() : nullptr;
+    auto c = canvas();
+    return c ? c->currentCreativeLayoutInfo() : nullptr;
 }
 
 void COLDataController::disableCollageScrollAndBorderEdge() {
-    if (!pruneCanvases()) return;
-    if (viewResizeAbleGrid) viewResizeAbleGrid->disableCollageScrollAndBorderEdge();
-    if (viewMainShape) viewMainShape->disableCollageScroll();
+    if (auto c = canvas()) c->scrollingEnabled(false);
 }
 
 void COLDataController::enableCollageScrollAndBorderEdge() {
-    if (!pruneCanvases()) return;
-    if (viewResizeAbleGrid) viewResizeAbleGrid->enableCollageScrollAndBorderEdge();
-    if (viewMainShape) viewMainShape->enableCollageScroll();
+    if (auto c = canvas()) c->scrollingEnabled(true);
 }
 
 platform::graphics::ImagePtr COLDataController::getImageSnapShootOfView(const ViewPtr& v, bool forSave,
@@ -310,35 +217,25 @@ COLDataController::shapeNumberForCreativeLayoutInfo(const std::shared_ptr<Creati
 // ---- editing relays
 
 void COLDataController::changeLayoutBorderForSliderValue(double v, bool byUser) {
-    if (!pruneCanvases()) return;
-    if (tempTypeSel == CollageTemplateTypeShape) {
-        if (viewMainShape) viewMainShape->setCreativeLayoutBorder(v, byUser);
-    } else if (viewResizeAbleGrid) {
-        viewResizeAbleGrid->setBorder(v);
-    }
+    m_borderValues->border = v;
+    if (auto c = canvas()) c->borderChanged(v, byUser);
 }
 
 void COLDataController::changeLayoutPaddingForSliderValue(double v, bool byUser) {
-    if (!pruneCanvases()) return;
-    if (tempTypeSel == CollageTemplateTypeShape) {
-        if (viewMainShape) viewMainShape->setCreativeLayoutPadding(v, byUser);
-    } else if (viewResizeAbleGrid) {
-        viewResizeAbleGrid->setPadding(v);
-    }
+    m_borderValues->padding = v;
+    if (auto c = canvas()) c->paddingChanged(v, byUser);
 }
 
 void COLDataController::changeLayoutCornerRadiousForSliderValue(double v) {
-    if (pruneCanvases() && viewResizeAbleGrid) viewResizeAbleGrid->setCornerRadious(v);
+    m_borderValues->cornerRadius = v;
+    if (auto c = canvas()) c->cornerRadiusChanged(v);
 }
 
 void COLDataController::updateCellsImage(std::int32_t index) {
-    if (!pruneCanvases()) return;
+    auto c = canvas();
+    if (!c) return;
     if (index == -1) index = data->getSelectedMediaPropertyIndex();
-    if (tempTypeSel == CollageTemplateTypeShape) {
-        if (viewMainShape) viewMainShape->updateImageForCell(index);
-    } else if (viewResizeAbleGrid) {
-        viewResizeAbleGrid->updateImageForCell(index);
-    }
+    c->cellImageChanged(index, tempTypeSel);
 }
 
 void COLDataController::resizeAbleGridViewCellSelected(View* cell) {
@@ -357,10 +254,7 @@ void COLDataController::resizeAbleGridViewSelectedCellChanged(View* cell) {
 }
 
 void COLDataController::resizeAbleGridViewDeselectCell() {
-    if (pruneCanvases()) {
-        if (viewResizeAbleGrid) viewResizeAbleGrid->deselectCell();
-        if (viewMainShape) viewMainShape->deselectCell();
-    }
+    if (auto c = canvas()) c->selectionCleared();
     data->setSelectedMediaPropertyIndex(-1);
     if (auto ed = editor()) ed->resizeAbleGridViewIsSelected(false);
 }

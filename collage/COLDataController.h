@@ -1,18 +1,23 @@
 #pragma once
 // The collage document: the one object every collage screen, canvas and cell talks to.
-// It holds the media list, the two template stores, the selected layout (photo count,
-// template kind, layout number), the output ratio and the two canvases (grid and shape),
-// owns the rules of the layout list and its previews (COLDataController+LayoutList.cpp),
-// relays selection and swaps from the canvases to the editor screen and forwards the
-// border panel's settings to the canvas in use.
+// It holds the collage's state: the media list, the two template stores, the selected
+// layout (photo count, template kind, layout number), the output ratio and the border
+// settings (border, padding, corner radius, background colour). It owns the rules of the
+// layout list and its previews (COLDataController+LayoutList.cpp) and relays selection and
+// swaps from the canvases to the editor screen.
+//
+// The document has no views: the canvas that shows it (the editor's COLCanvasController)
+// observes it, and each change of the collage's state reaches that canvas from here. The
+// border panel shows the document's own border value, and saving reads the document
+// alone.
 //
 // One shared instance per process (`shared()`); main thread only, except that a resume
-// fills the media list from a background queue while no collage screen is shown. The
-// canvases belong to the editor's canvas container: when the container goes, the
-// document lets them go too, and canvas updates without a container do nothing.
+// fills the media list from a background queue while no collage screen is shown.
 
 #include "collage/COLCoreData.h"
+#include "collage/COLDocumentCanvas.h"
 #include "collage/COLEditingViewControllerInterface.h"
+#include "collage/COLViewBorderValue.h"
 #include "collage/CollageLayoutTemplates.h"
 #include "collage/CollageShapeTemplate.h"
 #include "collage/model/CollageTemplateType.h"
@@ -31,9 +36,6 @@
 
 namespace tintora {
 
-class ResizeableGrideView;
-class MainShapeView;
-
 class COLDataController : public std::enable_shared_from_this<COLDataController> {
 public:
     static std::shared_ptr<COLDataController> shared();
@@ -45,12 +47,8 @@ public:
     static constexpr const char* kLayoutPackFolder = "Creativelayout";
 
     std::shared_ptr<COLCoreData> data;
-    std::shared_ptr<ResizeableGrideView> viewResizeAbleGrid;
-    std::shared_ptr<MainShapeView> viewMainShape;
     std::shared_ptr<CollageLayoutTemplates> colTemp;
     std::shared_ptr<CollageShapeTemplate> colShapeTemp;
-    platform::ui::Rect rcOrgFrame;
-    platform::ui::Point pointCenter;
     std::int64_t laytouTypeSel = 0;
     std::int32_t iOutputRatioIndex = 0;
     std::int32_t tempTypeSel = CollageTemplateTypeGrid;
@@ -105,18 +103,24 @@ public:
     }
     std::int32_t orederOFMediaPropertForUrl(const std::string& url) const;
 
+    // ---- border settings (slider units), kept in one value that the border panel shows
+    COLViewBorderValuePtr borderValues() const { return m_borderValues; }
+    // Takes every setting of `values` (the document keeps its own value object) and shows
+    // them on the canvas.
+    void setBorderValues(const COLViewBorderValue& values);
+    // Sets the background colour and its palette index.
+    void changeBackgroundColor(const platform::graphics::Color& color, std::int64_t colorIndex);
+
     // ---- canvas
     void setViewController(const std::shared_ptr<COLEditingViewControllerInterface>& editor) {
         colEdiViewController = editor;
     }
     std::shared_ptr<COLEditingViewControllerInterface> editor() const { return colEdiViewController.lock(); }
-    void setCanvasView(const platform::ui::ViewPtr& container);
-    platform::ui::ViewPtr viewCanvas() const { return m_viewCanvas.lock(); }
-    // Drops the canvases and the container (the editor is going away).
-    void releaseCanvases();
+    // The canvas that shows the document from now on (held weakly; nullptr: none). A new
+    // canvas starts out showing the template kind the document holds.
+    void setCanvas(const std::shared_ptr<COLDocumentCanvas>& canvas);
+    std::shared_ptr<COLDocumentCanvas> canvas() const { return m_canvas.lock(); }
     platform::ui::Rect getCanvasViewFrame() const;
-    // The grid canvas's frame for a container of that size.
-    static platform::ui::Rect gridCanvasFrameForContainer(platform::ui::Size size);
     void updateResizeAbleGridView();
     void updateOnlyResizableGridView();
     void updateOnlyResizableGridViewCells();
@@ -126,8 +130,6 @@ public:
     std::int64_t getIndexOfShapeForSelectedLayout() const;
     void addShapeViewCellsForIndex(std::int64_t index);
     void setCanvasViewRatioIndex(std::int32_t index);
-    // The canvas size for a ratio on a container of that size (rounded to whole points).
-    static platform::ui::Size canvasSizeForRatio(std::int32_t index, platform::ui::Size container);
     std::shared_ptr<LayoutInfo> getCurrentLayoutInfo() const;
     std::shared_ptr<CreativeLayoutInfo> getCurrentCreativeLayoutInfo() const;
     void disableCollageScrollAndBorderEdge();
@@ -169,10 +171,12 @@ public:
                                                  bool hideLockIcon);
 
 private:
-    bool pruneCanvases();
     std::weak_ptr<COLEditingViewControllerInterface> colEdiViewController;
-    std::weak_ptr<platform::ui::View> m_viewCanvas;
-    bool m_hasContainer = false;
+    std::weak_ptr<COLDocumentCanvas> m_canvas;
+    COLViewBorderValuePtr m_borderValues = std::make_shared<COLViewBorderValue>();
+    // The kind the canvas last showed: the strip sets the new kind on the document before
+    // it applies the layout, so the toggle's "previous" kind comes from here.
+    std::int32_t m_shownTemplateType = CollageTemplateTypeGrid;
 };
 
 } // namespace tintora

@@ -54,7 +54,8 @@ void COLEditingViewController::restoreResumedCollage() {
     values->colorIndex = index;
     values->color =
         palette.empty() ? platform::graphics::Color::white() : palette[static_cast<std::size_t>(index)];
-    viewBorder->setBorderValues(values);
+    m_dataController->setBorderValues(*values);
+    viewBorder->setBorderValues(m_dataController->borderValues());
 }
 
 namespace {
@@ -206,8 +207,9 @@ ImagePtr COLEditingViewController::renderCanvasDirectly() const {
     if (!saveRenderSize(&w, &h, &k) || !m_dataController) return nullptr;
     auto container = viewContainerShadow;
     auto canvas = viewMainLayoutContainer;
-    auto grid = m_dataController->viewResizeAbleGrid;
-    auto shapes = m_dataController->viewMainShape;
+    if (!m_canvasController) return nullptr;
+    auto grid = m_canvasController->viewResizeAbleGrid;
+    auto shapes = m_canvasController->viewMainShape;
     const bool shapeLayout = m_dataController->getSelTemplateType() == CollageTemplateTypeShape;
     ui::ViewPtr shown = shapeLayout ? ui::ViewPtr(shapes) : ui::ViewPtr(grid);
     if (!canvas || !shown) return nullptr;
@@ -254,7 +256,8 @@ ImagePtr COLEditingViewController::getImageForSave() {
 void COLEditingViewController::saveActiveCollageProjectDTO() {
     auto project = activeCollageProject();
     if (!project) return;
-    auto values = viewBorder->borderValues();
+    // Everything stored comes from the document.
+    auto values = m_dataController->borderValues();
     project->setLayoutNo(m_dataController->getSelectedLayoutNo());
     project->setTempType(m_dataController->getSelTemplateType());
     project->setLayoutInfo(m_dataController->getCurrentLayoutInfo());

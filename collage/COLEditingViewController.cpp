@@ -68,11 +68,9 @@ COLEditingViewController::COLEditingViewController() {
 }
 
 COLEditingViewController::~COLEditingViewController() {
-    // The document outlives the screen: let go of this screen's canvases so that a late
-    // image for one of its cells finds none.
-    if (m_dataController && viewMainLayoutContainer &&
-        m_dataController->viewCanvas() == viewMainLayoutContainer)
-        m_dataController->releaseCanvases();
+    // The document outlives the screen and holds its canvas controller weakly: with the
+    // controller gone, a late image for one of this screen's cells finds no canvas.
+    if (m_canvasController) m_canvasController->releaseCanvases();
 }
 
 std::shared_ptr<COLEditingViewController> COLEditingViewController::selfPtr() {
@@ -212,7 +210,8 @@ void COLEditingViewController::viewDidLoad() {
     m_colLayTemp = m_dataController->getCollageLayoutTemplates();
     m_dataController->setViewController(self);
     viewBorder->setBorderDelegate(self);
-    m_dataController->setCanvasView(viewMainLayoutContainer);
+    m_canvasController = COLCanvasController::create(m_dataController);
+    m_canvasController->setCanvasView(viewMainLayoutContainer);
 
     layoutCollection->setAlpha(1);
     layoutCollection->setCellWidth(kStripCellWidth);
@@ -243,7 +242,7 @@ void COLEditingViewController::viewWillAppear(bool animated) {
     ProjectManager::shared().setBackgroundSaveDelegate(selfPtr());
     if (m_isBorderPaddingAdjusted) return;
     m_isBorderPaddingAdjusted = true;
-    sliderAllValueChanged(viewBorder->borderValues());
+    sliderAllValueChanged(m_dataController->borderValues());
     if (m_dataController->getSelTemplateType() == CollageTemplateTypeGrid) {
         m_dataController->updateOnlyResizableGridViewCells();
     } else {
@@ -262,8 +261,14 @@ void COLEditingViewController::viewDidDisappear(bool animated) {
 }
 
 void COLEditingViewController::initLayoutView() {
-    viewBorder->setBorderValues(std::make_shared<COLViewBorderValue>());
+    // A new collage's settings; the panel shows the document's own value.
+    m_dataController->setBorderValues(COLViewBorderValue{});
+    viewBorder->setBorderValues(m_dataController->borderValues());
     m_dataController->setCanvasViewRatioIndex(0);
+    applySelectedLayout();
+}
+
+void COLEditingViewController::applySelectedLayout() {
     const auto number = m_dataController->getSelectedLayoutNo();
     if (m_dataController->getSelTemplateType() == CollageTemplateTypeShape) {
         selectedTemplateShapeNo(number);
@@ -276,12 +281,10 @@ void COLEditingViewController::initLayoutView() {
 
 // ---- border values
 
+// Every change goes to the document, which shows it on the canvas.
 void COLEditingViewController::sliderAllValueChanged(const COLViewBorderValuePtr& values) {
     if (!values || !m_dataController) return;
-    m_dataController->changeLayoutBorderForSliderValue(values->border, false);
-    m_dataController->changeLayoutPaddingForSliderValue(values->padding, false);
-    m_dataController->changeLayoutCornerRadiousForSliderValue(values->cornerRadius);
-    viewMainLayoutContainer->setBackgroundColor(values->color);
+    m_dataController->setBorderValues(*values);
 }
 
 void COLEditingViewController::slilderBorderChanged(double value) {
@@ -293,8 +296,8 @@ void COLEditingViewController::sliderPaddingChanged(double value) {
 void COLEditingViewController::sliderCornerRadiusChanged(double value) {
     m_dataController->changeLayoutCornerRadiousForSliderValue(value);
 }
-void COLEditingViewController::colorChanged(const Color& color, std::int64_t) {
-    viewMainLayoutContainer->setBackgroundColor(color);
+void COLEditingViewController::colorChanged(const Color& color, std::int64_t colorIndex) {
+    m_dataController->changeBackgroundColor(color, colorIndex);
 }
 
 // ---- layouts
@@ -318,7 +321,7 @@ void COLEditingViewController::selectedTemplateShapeNo(std::int64_t number) {
     m_dataController->templateUpdated(CollageTemplateTypeShape);
     m_dataController->setSelectedLayoutNo(number);
     m_dataController->addShapeViewCellsForIndex(m_dataController->getIndexOfShapeForSelectedLayout());
-    sliderAllValueChanged(viewBorder->borderValues());
+    sliderAllValueChanged(m_dataController->borderValues());
 }
 
 void COLEditingViewController::selectedTemplateLayoutNo(std::int64_t number) {
@@ -328,7 +331,7 @@ void COLEditingViewController::selectedTemplateLayoutNo(std::int64_t number) {
             m_dataController->getSelectedLayoutType(), static_cast<std::int32_t>(number)));
     m_dataController->templateUpdated(CollageTemplateTypeGrid);
     m_dataController->setSelectedLayoutNo(number);
-    sliderAllValueChanged(viewBorder->borderValues());
+    sliderAllValueChanged(m_dataController->borderValues());
 }
 
 std::int64_t COLEditingViewController::getBorderViewModeForCurrentLayout() const {
@@ -424,11 +427,9 @@ void COLEditingViewController::btnFlipPressed() {
 }
 
 void COLEditingViewController::updateAfterLayoutDownload() {
-    const auto number = m_dataController->getSelectedLayoutNo();
-    if (m_dataController->getSelTemplateType() == CollageTemplateTypeShape)
-        selectedTemplateShapeNo(number);
-    else
-        selectedTemplateLayoutNo(number);
+    // New shapes move the strip's positions: the current layout is highlighted where it
+    // now stands.
+    applySelectedLayout();
     layoutCollection->reloadData();
 }
 

@@ -2,11 +2,13 @@
 // The collage editor. It shows the collage canvas the document controller drives, a strip
 // of layouts for the photo count, the border panel and a bottom bar (Layout, Border,
 // Replace, Rotate, Mirror, Flip). Replace opens the embedded media picker in replace mode;
-// Rotate, Mirror and Flip change the selected photo's orientation flag. The collage is
+// Rotate, Mirror and Flip change the selected photo's orientation flag. The collage's state
+// lives in the document; the panels change it there and the canvas controller shows it. The collage is
 // stored into the active collage project on Save, on Back and when the app goes to the
 // background (COLEditingViewController+Saving.cpp); replacing photos lives in
 // COLEditingViewController+Replace.cpp.
 
+#include "collage/COLCanvasController.h"
 #include "collage/COLDataController.h"
 #include "collage/COLEditingViewControllerInterface.h"
 #include "collage/COLViewBorder.h"
@@ -92,6 +94,9 @@ public:
     void btnMirrorPressed();
     void btnFlipPressed();
 
+    // The canvases inside `viewMainLayoutContainer`, showing the document.
+    std::shared_ptr<COLCanvasController> canvasController() const { return m_canvasController; }
+
     // ---- COLEditingViewControllerInterface
     void resizeAbleGridViewIsSelected(bool selected) override;
     void cellSelectionChanged(platform::ui::View* cell) override;
@@ -163,6 +168,8 @@ private:
     std::shared_ptr<COLEditingViewController> selfPtr();
     void buildScene();
     void initLayoutView();
+    // Applies the document's layout kind and number and highlights it in the strip.
+    void applySelectedLayout();
     void
     applyOrientation(platform::graphics::ImagePtr (VRNImageRotator::*op)(const platform::graphics::ImagePtr&)
                          const);
@@ -173,6 +180,7 @@ private:
     bool saveRenderSize(int* width, int* height, double* k) const;
 
     std::shared_ptr<COLDataController> m_dataController;
+    std::shared_ptr<COLCanvasController> m_canvasController;
     std::shared_ptr<CollageLayoutTemplates> m_colLayTemp;
     VRNImageRotator m_rotator;
     platform::ui::Point m_centerOfLayoutContainer;

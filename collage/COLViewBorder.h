@@ -1,9 +1,11 @@
 #pragma once
 // The collage editor's border panel: two tabs, Adjust (Border, Padding and Corner radius
 // sharing one slider that runs 0-100) and Colors (a strip of background swatches). The
-// panel keeps the current settings in one COLViewBorderValue and reports every change to
-// its delegate; the editor sets which value buttons apply to the current layout.
+// panel shows the COLViewBorderValue it is handed (the editor hands it the collage
+// document's own) and reports every change to its delegate, which passes it on to the
+// document; the editor sets which value buttons apply to the current layout.
 
+#include "collage/COLViewBorderValue.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Button.h"
@@ -16,16 +18,6 @@
 #include <memory>
 
 namespace tintora {
-
-class COLViewBorderValue {
-public:
-    double border = 28.5;
-    double padding = 28.5;
-    double cornerRadius = 0;
-    std::int64_t colorIndex = 0;
-    platform::graphics::Color color = platform::graphics::Color::white();
-};
-using COLViewBorderValuePtr = std::shared_ptr<COLViewBorderValue>;
 
 class COLViewBorderDelegate {
 public:

@@ -44,7 +44,7 @@ EditorLoadGeometry editorLoadGeometry(double viewWidth, double topBarHeight,
 }
 
 bool editorShowsBanner(bool isPad, double screenHeight) {
-    return !isPad && screenHeight > 568.0;
+    return !isPad && screenHeight != 568.0;
 }
 
 } // namespace tintora::collagegeometry

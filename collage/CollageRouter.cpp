@@ -100,10 +100,12 @@ void CollageRouter::routingViewController(const ui::ViewControllerPtr& presentin
 
 std::shared_ptr<ui::ViewControllerAnimatedTransitioning>
 CollageRouter::navigationControllerAnimationControllerForOperation(ui::NavigationController*,
-                                                                   ui::NavigationOperation,
+                                                                   ui::NavigationOperation op,
                                                                    const ui::ViewControllerPtr&,
                                                                    const ui::ViewControllerPtr&) {
-    return std::make_shared<AllProjectsTransitioningAnimator>();
+    auto animator = std::make_shared<AllProjectsTransitioningAnimator>();
+    animator->setIsViewControllerPresenting(op == ui::NavigationOperation::Push);
+    return animator;
 }
 
 void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,

@@ -8,6 +8,7 @@
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/DeviceProfile.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace dispatch = platform::foundation::dispatch;
 namespace {
 constexpr double kBannerSlideSeconds = 0.5;
 constexpr double kBannerRestSeconds = 2.0;
+constexpr double kFeedFailureGatherSeconds = 0.3;
 } // namespace
 
 MediaPtr VRNMediaPickerController::addPickedAsset(const ph::AssetPtr& asset, bool toStrip) {
@@ -60,12 +62,17 @@ void VRNMediaPickerController::startFeed(const MediaPtr& media) {
         [weak, weakMedia, id](gfx::ImagePtr image, const ph::ImageRequestInfo& info) {
             dispatch::main().async([weak, weakMedia, id, image, info] {
                 auto self = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-                if (!self || !image || info.cancelled) return;
+                if (!self || info.cancelled) return;
                 // An image for an item that was unpicked (or picked again since) is dropped.
                 auto it = self->dicPickedModel.find(id);
                 if (it == self->dicPickedModel.end() || it->second != weakMedia.lock()) return;
                 auto host = self->collageDelegate.lock();
                 if (!host) return;
+                if (!image) {
+                    // The final answer brought no picture: the photo cannot be read.
+                    if (!info.degraded) self->feedFailed(id);
+                    return;
+                }
                 self->m_fed.insert(id);
                 if (info.degraded)
                     host->addImageWithDegradedImage(image, id);
@@ -73,6 +80,66 @@ void VRNMediaPickerController::startFeed(const MediaPtr& media) {
                     host->updateImagWithFullResImage(image, id);
             });
         });
+}
+
+void VRNMediaPickerController::feedFailed(const std::string& id) {
+    if (std::find(m_feedFailures.begin(), m_feedFailures.end(), id) == m_feedFailures.end())
+        m_feedFailures.push_back(id);
+    if (m_feedAlertPending) return;
+    m_feedAlertPending = true;
+    // Photos picked together fail close together: one alert, a moment later, counts them all.
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    dispatch::main().after(kFeedFailureGatherSeconds, [weak] {
+        if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
+            s->showFeedFailureAlert();
+    });
+}
+
+void VRNMediaPickerController::showFeedFailureAlert() {
+    // Only photos still picked count; one unpicked meanwhile needs no answer.
+    std::erase_if(m_feedFailures, [this](const std::string& id) { return !dicPickedModel.count(id); });
+    if (m_feedFailures.empty()) {
+        m_feedAlertPending = false;
+        return;
+    }
+    const auto failed = m_feedFailures;
+    const auto u = static_cast<std::int64_t>(failed.size());
+    const bool anyLeft = static_cast<std::int64_t>(dicPickedModel.size()) > u;
+    const auto text = alertTextFor(anyLeft, u, 0);
+    auto alert = ui::AlertController::create(text.title, text.message);
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    // Unpicks the failed photos, or every picked one when `all`, then shows the table again
+    // for photos that failed while this one was up.
+    auto answer = [weak, failed](bool all) {
+        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
+        if (!s) return;
+        std::vector<std::string> ids;
+        if (all) {
+            for (const auto& m : *s->selectedMedia)
+                if (auto id = m->getMediaIdentifier()) ids.push_back(*id);
+            for (const auto& [id, m] : s->dicPickedModel)
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        } else {
+            ids = failed;
+        }
+        std::erase_if(s->m_feedFailures, [&](const std::string& id) {
+            return all || std::find(failed.begin(), failed.end(), id) != failed.end();
+        });
+        for (const auto& id : ids)
+            s->deselectItem(id);
+        s->m_feedAlertPending = false;
+        if (!s->m_feedFailures.empty()) {
+            s->m_feedAlertPending = true;
+            s->showFeedFailureAlert();
+        }
+    };
+    for (const auto& title : text.buttons) {
+        const bool all = title == "Cancel" || title == "OK";
+        alert->addAction(
+            ui::AlertAction::create(title, all ? ui::AlertActionStyle::Cancel : ui::AlertActionStyle::Default,
+                                    [answer, all](ui::AlertAction&) { answer(all); }));
+    }
+    presentViewController(alert, true);
 }
 
 bool VRNMediaPickerController::canSelectMedia() {

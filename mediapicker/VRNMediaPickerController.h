@@ -209,6 +209,11 @@ private:
     MediaPtr addPickedAsset(const platform::photos::AssetPtr& asset, bool toStrip);
     void removeByIdentifier(const std::string& identifier);
     void startFeed(const MediaPtr& media);
+    // A picked photo whose image cannot be read: the import's table is shown for it (and
+    // for any other that failed meanwhile); the answer unpicks the failed photos
+    // (Continue) or every photo (Cancel, OK), the host told of each.
+    void feedFailed(const std::string& identifier);
+    void showFeedFailureAlert();
     void dropVanishedPicks();
     void importDone(const MediaPtr& media, std::int64_t index, std::int64_t total);
     void importFailed(const MediaPtr& media, std::int64_t status, std::int64_t index, std::int64_t total);
@@ -216,7 +221,9 @@ private:
     void styleScene();
     void setAddVisible(bool visible);
 
-    std::set<std::string> m_fed;       // identifiers whose feed delivered an image
+    std::set<std::string> m_fed;             // identifiers whose feed delivered an image
+    std::vector<std::string> m_feedFailures; // picked photos whose image could not be read
+    bool m_feedAlertPending = false;
     std::set<const Media*> m_imported; // records imported in this run (kept across a retry)
     std::vector<std::string> m_runOrder;
     bool m_selectAllLeftOut = false;

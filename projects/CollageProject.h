@@ -49,8 +49,12 @@ public:
 
 protected:
     void initNewRecord() override;
-    // A collage has no single photo: its thumbnail is what must be on disk.
-    std::vector<std::string> requiredFilePaths() const override { return {thumbImagePath()}; }
+    // A collage has no single photo: its thumbnail and the collage picture are what must be
+    // on disk. The thumbnail alone (the layout's preview, written when the project starts)
+    // would make a row that lists no picture and cannot be saved to the library.
+    std::vector<std::string> requiredFilePaths() const override {
+        return {thumbImagePath(), projectImagePath()};
+    }
 };
 
 } // namespace tintora

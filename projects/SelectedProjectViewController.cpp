@@ -205,6 +205,10 @@ void SelectedProjectViewController::buildLayout(View& root) {
     lblSubTitle = makeLabel("lblSubTitle", kTitleText, Rect(60, 0, W - 120, 44));
     lblSubTitle->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
     lblSubTitle->setTextAlignment(TextAlignment::Center);
+    // The note on a project without a readable picture is longer than the title: it
+    // shrinks to the bar's width rather than being cut off.
+    lblSubTitle->adjustsFontSizeToFitWidth = true;
+    lblSubTitle->minimumScaleFactor = 0.5;
     viewTitleForTypeImage->addSubview(lblSubTitle);
     btnDown = makeDetailButton("btnDown", "sp_down", Rect(8, 0, 44, 44));
     btnDown->autoresizingMask = FlexibleTopMargin;

@@ -7,6 +7,7 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextDrawing.h"
 #include "projects/EditProjectRouter.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
@@ -241,6 +242,10 @@ TEST_F(DamagedProjectsTest, TheDetailPreviewFallsBackToAReadablePictureOrThePlac
         if (c.channel < 0) {
             EXPECT_EQ(shown, ProjectCollectionView::placeholderImage());
             EXPECT_EQ(detail->lblSubTitle->text(), SelectedProjectViewController::kPreviewMissingNote);
+            // The whole note shows: the line drawn fits the bar's label.
+            const auto& label = *detail->lblSubTitle;
+            EXPECT_LE(platform::ui::TextDrawing::measure(label.text(), label.effectiveFont()).width,
+                      label.bounds().width());
         } else {
             const std::uint8_t* px = shown->pixelAt(shown->pixelWidth() / 2, shown->pixelHeight() / 2);
             for (int ch = 0; ch < 3; ++ch)

@@ -16,6 +16,7 @@ class CanvasFixtureScreen : public ViewController {
 public:
     std::shared_ptr<RecordingEditor> editor = std::make_shared<RecordingEditor>();
     ViewPtr canvasContainer;
+    std::shared_ptr<COLCanvasController> canvas;
     void viewDidLoad() override {
         view()->setBackgroundColor(Color::black());
         canvasContainer = View::create(Rect(0, 100, 375, 375));
@@ -24,7 +25,8 @@ public:
         view()->addSubview(canvasContainer);
         auto doc = COLDataController::shared();
         doc->setViewController(editor);
-        doc->setCanvasView(canvasContainer);
+        canvas = COLCanvasController::create(doc);
+        canvas->setCanvasView(canvasContainer);
     }
 };
 
@@ -59,7 +61,7 @@ TEST_F(CanvasWalkTest, TheScriptedWalkSwapsDragsZoomsAndShowsThePhotosInTheirCel
     auto delegate = std::make_shared<CanvasFixtureDelegate>();
     host.launch(delegate);
     host.settle();
-    auto grid = COLDataController::shared()->viewResizeAbleGrid;
+    auto grid = delegate->screen->canvas->viewResizeAbleGrid;
     ASSERT_TRUE(grid);
     Rect topLeft = grid->mArrAllCells[0]->frame(), topRight = grid->mArrAllCells[1]->frame();
 

@@ -4,6 +4,7 @@
 // back to their first state, solid test photos, a recording stand-in for the editor
 // screen, and touch helpers.
 
+#include "collage/COLCanvasController.h"
 #include "collage/COLDataController.h"
 #include "collage/CollageLayoutTemplates.h"
 #include "collage/CollageShapeTemplate.h"
@@ -104,6 +105,7 @@ protected:
     }
     void TearDown() override {
         platform::foundation::dispatch::settle();
+        canvas.reset();
         window.reset();
         resetCollageState();
         AnimationEngine::shared().reset();
@@ -154,8 +156,8 @@ protected:
             doc->addImagePropertyWithURL("photo-" + std::to_string(i), photos[i]);
         doc->setSelectedLayoutType(static_cast<std::int64_t>(photos.size()));
     }
-    // A container of that size in the window at (0, 0), attached to the document, with
-    // the recording editor as the document's editor.
+    // A container of that size in the window at (0, 0) with a canvas controller showing the
+    // document in it, and the recording editor as the document's editor.
     ViewPtr attachContainer(Size size) {
         container = View::create(Rect(0, 0, size.width, size.height));
         container->setBackgroundColor(Color::fromBytes(20, 200, 30));
@@ -163,7 +165,8 @@ protected:
         editor = std::make_shared<RecordingEditor>();
         auto doc = COLDataController::shared();
         doc->setViewController(editor);
-        doc->setCanvasView(container);
+        canvas = COLCanvasController::create(doc);
+        canvas->setCanvasView(container);
         return container;
     }
     static std::shared_ptr<LayoutInfo> gridLayout(const std::vector<Rect>& percent) {
@@ -179,12 +182,13 @@ protected:
         auto doc = COLDataController::shared();
         doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(gridLayout(percent));
         attachContainer({300, 300});
-        return doc->viewResizeAbleGrid;
+        return canvas->viewResizeAbleGrid;
     }
     std::optional<platform_test::TempDir> m_folder;
     fs::path m_root;
     WindowPtr window;
     ViewPtr container;
+    std::shared_ptr<COLCanvasController> canvas;
     std::shared_ptr<RecordingEditor> editor;
 };
 

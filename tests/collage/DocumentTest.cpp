@@ -1,5 +1,6 @@
 #include "CollageFixture.h"
 
+#include "collage/COLEditingViewController.h"
 #include "collage/DrawingHelperView.h"
 
 namespace collagetest {
@@ -78,8 +79,8 @@ TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
                Rect(104.67 + 1.57, 3.14, 52.32 - 3 * 1.57, 157 - 4 * 1.57), 0.01);
     expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 2, 1), Rect(10, 10, 30, 20));
     expectRect(COLDataController::modifyRectByRatio(Rect(10, 20, 30, 40), 1, 2), Rect(5, 20, 15, 40));
-    EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({374.6, 375.8}), Rect(0, 0, 376, 376));
-    EXPECT_EQ(COLDataController::gridCanvasFrameForContainer({300.5, 200.4}), Rect(0, 0, 301, 200));
+    EXPECT_EQ(COLCanvasController::gridCanvasFrameForContainer({374.6, 375.8}), Rect(0, 0, 376, 376));
+    EXPECT_EQ(COLCanvasController::gridCanvasFrameForContainer({300.5, 200.4}), Rect(0, 0, 301, 200));
     struct Ratio {
         int index;
         Size container, canvas;
@@ -90,7 +91,7 @@ TEST_F(DocumentTest, PreviewAndCanvasGeometryFollowTheirRoundingRules) {
                             {13, {375, 500}, {281, 500}},
                             {99, {320, 320}, {320, 320}}};
     for (const auto& r : ratios)
-        EXPECT_EQ(COLDataController::canvasSizeForRatio(r.index, r.container), r.canvas) << r.index;
+        EXPECT_EQ(COLCanvasController::canvasSizeForRatio(r.index, r.container), r.canvas) << r.index;
 }
 
 TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
@@ -106,51 +107,84 @@ TEST_F(DocumentTest, ARatioChangeSizesTheShadowContainerAroundItsCentre) {
     EXPECT_EQ(doc->getOutputViewRatioIndex(), 0);
 }
 
-// The canvases point back at their document without owning it: once the document and the
-// container let go, the document and both canvases are freed (no cycle keeps them).
+// The canvases and their controller point back at the document without owning it: once
+// the document, the controller and the container let go, all of them are freed (no cycle
+// keeps them).
 TEST_F(DocumentTest, ADroppedDocumentFreesItsCanvases) {
     addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     std::weak_ptr<COLDataController> doc = COLDataController::shared();
     doc.lock()->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
     attachContainer({300, 300});
-    std::weak_ptr<View> grid = doc.lock()->viewResizeAbleGrid, shapes = doc.lock()->viewMainShape;
+    std::weak_ptr<View> grid = canvas->viewResizeAbleGrid, shapes = canvas->viewMainShape;
     ASSERT_FALSE(grid.expired());
     ASSERT_FALSE(shapes.expired());
+    std::weak_ptr<COLCanvasController> controller = canvas;
     container->removeFromSuperview();
     container.reset();
+    canvas.reset();
     resetCollageState();
     RunLoop::main().reset();
     EXPECT_TRUE(doc.expired());
+    EXPECT_TRUE(controller.expired());
     EXPECT_TRUE(grid.expired());
     EXPECT_TRUE(shapes.expired());
 }
 
-TEST_F(DocumentTest, SwitchingKindsShowsOneCanvasAndClearsTheOrientationFlags) {
+TEST_F(DocumentTest, SwitchingKindsShowsOneCanvas) {
     addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2})});
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
     attachContainer({300, 300});
-    auto flags = [&] {
-        for (auto& p : doc->getAllImageProperty())
-            p->boolOrientationModified = true;
-    };
-    flags();
-    doc->toggleResizableAndShapeView(CollageTemplateTypeGrid);
-    doc->templateUpdated(CollageTemplateTypeGrid);
-    advance(0.6);
-    flags();
     doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
     doc->templateUpdated(CollageTemplateTypeShape);
-    EXPECT_TRUE(doc->viewResizeAbleGrid->isHidden());
-    EXPECT_FALSE(doc->viewMainShape->isHidden());
-    for (auto& p : doc->getAllImageProperty())
-        EXPECT_FALSE(p->boolOrientationModified);
-    flags();
-    doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
-    doc->templateUpdated(CollageTemplateTypeShape); // the same kind again: the shape canvas uses the flags
-    EXPECT_FALSE(doc->getAllImageProperty()[0]->boolOrientationModified);
+    EXPECT_TRUE(canvas->viewResizeAbleGrid->isHidden());
+    EXPECT_FALSE(canvas->viewMainShape->isHidden());
+    doc->toggleResizableAndShapeView(CollageTemplateTypeGrid);
+    doc->templateUpdated(CollageTemplateTypeGrid);
+    EXPECT_FALSE(canvas->viewResizeAbleGrid->isHidden());
+    EXPECT_TRUE(canvas->viewMainShape->isHidden());
+}
+
+// Choosing layouts in the editor's strip: a change of kind clears every photo's
+// orientation flag, another layout of the same kind keeps them. The canvases clear the
+// flag of each photo they re-fit on their own, so the rule is watched with them let go.
+TEST_F(DocumentTest, TheStripClearsTheOrientationFlagsOnlyWhenTheKindChanges) {
+    addPhotos({solidImage(10, 10, {1, 1, 1}), solidImage(10, 10, {2, 2, 2}), solidImage(10, 10, {3, 3, 3})});
+    auto doc = COLDataController::shared();
+    ASSERT_GE(doc->getNumberOfNormalLayout(), 2);
+    ASSERT_GE(doc->getNumberOfShapeLayout(), 2);
+    doc->setSelTemplateType(CollageTemplateTypeGrid);
+    doc->setSelectedLayoutNo(0);
+    auto store = doc->getCollageLayoutTemplates();
+    store->setSelectedLayoutInfo(store->getLayoutInfoForLayoutType(3, 0));
+    auto screen = make<COLEditingViewController>();
+    window->setRootViewController(screen);
+    advance(0.5);
+    doc->setCanvas(nullptr);
+    const struct {
+        const char* step;
+        std::int32_t kind;
+        std::int64_t number;
+        bool cleared;
+    } steps[] = {{"grid to grid", CollageTemplateTypeGrid, 1, false},
+                 {"grid to shape", CollageTemplateTypeShape, 0, true},
+                 {"shape to shape", CollageTemplateTypeShape, 1, false},
+                 {"shape to grid", CollageTemplateTypeGrid, 0, true}};
+    for (const auto& st : steps) {
+        for (auto& p : doc->getAllImageProperty())
+            p->boolOrientationModified = true;
+        const auto position = st.kind == CollageTemplateTypeShape
+                                  ? doc->getShapeIndexPathForItemNo(st.number)
+                                  : doc->getLayoutIndexPathForItemNo(st.number);
+        screen->selectedLayoutIndex(position.item);
+        advance(0.6);
+        EXPECT_EQ(doc->getSelTemplateType(), st.kind) << st.step;
+        EXPECT_EQ(doc->getSelectedLayoutNo(), st.number) << st.step;
+        for (auto& p : doc->getAllImageProperty())
+            EXPECT_EQ(p->boolOrientationModified, !st.cleared) << st.step;
+    }
 }
 
 TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
@@ -159,12 +193,12 @@ TEST_F(DocumentTest, TheDocumentLetsTheCanvasesGoWithTheEditorsContainer) {
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(
         gridLayout({Rect(0, 0, 50, 100), Rect(50, 0, 50, 100)}));
     attachContainer({300, 300});
-    std::weak_ptr<ResizeableGrideView> grid = doc->viewResizeAbleGrid;
-    std::weak_ptr<MainShapeView> shape = doc->viewMainShape;
+    std::weak_ptr<ResizeableGrideView> grid = canvas->viewResizeAbleGrid;
+    std::weak_ptr<MainShapeView> shape = canvas->viewMainShape;
     container->removeFromSuperview();
     container.reset();
     doc->updateCellsImage(0); // no container: nothing happens
-    EXPECT_EQ(doc->viewResizeAbleGrid, nullptr);
+    EXPECT_EQ(canvas->viewResizeAbleGrid, nullptr);
     EXPECT_TRUE(grid.expired());
     EXPECT_TRUE(shape.expired());
     EXPECT_EQ(doc->getCanvasViewFrame(), Rect(0, 0, 300, 300));

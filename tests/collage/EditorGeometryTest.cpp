@@ -102,11 +102,17 @@ TEST(CollageEditorGeometry, LoadGeometryOnNotchAndPlainPhones) {
     EXPECT_DOUBLE_EQ(notch.canvasCentre.y, 44 + (628 - 44) / 2.0);
 }
 
-TEST(CollageEditorGeometry, NoBannerOnPadOrSmallPhone) {
-    EXPECT_FALSE(cg::editorShowsBanner(true, 1024));
-    EXPECT_FALSE(cg::editorShowsBanner(false, 568));
-    EXPECT_TRUE(cg::editorShowsBanner(false, 667));
-    EXPECT_TRUE(cg::editorShowsBanner(false, 812));
+// Only the 568-point phone is left without a banner; every other phone, the smaller
+// 480-point one included, shows it.
+TEST(CollageEditorGeometry, NoBannerOnPadOrThe568PointPhone) {
+    const struct {
+        bool pad;
+        double longerSide;
+        bool banner;
+    } cases[] = {{true, 1024, false}, {true, 1366, false}, {false, 568, false},
+                 {false, 480, true},  {false, 667, true},  {false, 812, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cg::editorShowsBanner(c.pad, c.longerSide), c.banner) << c.pad << " " << c.longerSide;
 }
 
 } // namespace

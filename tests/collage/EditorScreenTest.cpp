@@ -9,6 +9,7 @@
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "platform/ui/ProgressHUD.h"
+#include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
@@ -26,6 +27,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
+
+#include "tests/support/FileSnapshot.h"
 
 #include <condition_variable>
 #include <fstream>
@@ -208,8 +211,9 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
     EXPECT_EQ(doc->getMediaPropertyByIndex(0)->imageOrientation, 2);
     // The canvas re-fitted the turned photo in its cell, which clears the flag.
     EXPECT_FALSE(doc->getMediaPropertyByIndex(0)->boolOrientationModified);
-    ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
-    EXPECT_EQ(doc->viewResizeAbleGrid->mArrAllCells[0]->imgView->image(),
+    ASSERT_TRUE(editor->canvasController()->viewResizeAbleGrid &&
+                editor->canvasController()->viewResizeAbleGrid->getNumberOfCells() == 3);
+    EXPECT_EQ(editor->canvasController()->viewResizeAbleGrid->mArrAllCells[0]->imgView->image(),
               doc->getMediaPropertyByIndex(0)->imgImageMod);
     for (int i = 0; i < 3; ++i)
         editor->btnRotatePressed();
@@ -223,6 +227,44 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
     // Opening the border panel deselects and dims the photo operations.
     editor->btnBorderPressed();
     EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+}
+
+// The border settings have one owner, the document: a change made there shows in the
+// panel and on the canvas, and saving stores what the document holds.
+TEST_F(CollageScreens, BorderSettingsLiveInTheDocumentThatThePanelCanvasAndSavingRead) {
+    threePhotos();
+    auto editor = openNewEditor();
+    auto doc = COLDataController::shared();
+    EXPECT_EQ(editor->viewBorder->borderValues(), doc->borderValues());
+    const auto& palette = editor->viewBorder->colColorPicker->arrCellColor;
+    ASSERT_GE(palette.size(), 4u);
+    auto grid = editor->canvasController()->viewResizeAbleGrid;
+    ASSERT_TRUE(grid);
+    const double paddingBefore = grid->flPadding;
+
+    doc->changeLayoutPaddingForSliderValue(80, true);
+    doc->changeLayoutCornerRadiousForSliderValue(12);
+    doc->changeBackgroundColor(palette[3], 3);
+    EXPECT_EQ(editor->viewBorder->borderValues()->padding, 80);
+    EXPECT_GT(grid->flPadding, paddingBefore);
+    EXPECT_EQ(editor->viewMainLayoutContainer->backgroundColor(), palette[3]);
+
+    // The panel's slider reaches the document too.
+    editor->btnBorderPressed();
+    editor->viewBorder->btnBorderPressed();
+    editor->viewBorder->slider->setValue(60);
+    editor->viewBorder->slideValueChanged();
+    EXPECT_EQ(doc->borderValues()->border, 60);
+
+    editor->saveActiveCollageProjectDTO();
+    auto project = std::dynamic_pointer_cast<CollageProject>(ProjectManager::shared().activeProject());
+    ASSERT_TRUE(project);
+    EXPECT_FLOAT_EQ(float(project->getBorderWidth()), 60);
+    EXPECT_FLOAT_EQ(float(project->getBorderPadding()), 80);
+    EXPECT_FLOAT_EQ(float(project->getBorderCornerRadius()), 12);
+    EXPECT_EQ(project->getBorderColorIndex(), 3);
+    ASSERT_TRUE(project->getBackgroundColor());
+    EXPECT_EQ(*project->getBackgroundColor(), palette[3]);
 }
 
 TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImageWasNotHandedOn) {
@@ -287,7 +329,7 @@ TEST_F(CollageScreens, TheSaveRenderKeepsThePhotosDetail) {
     ASSERT_TRUE(image);
     ASSERT_EQ(image->pixelWidth(), 2048);
     EXPECT_DOUBLE_EQ(image->scale(), 1.0);
-    auto grid = COLDataController::shared()->viewResizeAbleGrid;
+    auto grid = editor->canvasController()->viewResizeAbleGrid;
     ASSERT_TRUE(grid && grid->getNumberOfCells() == 3);
     // Along a row through the middle of cell 0, each rendered pixel against the stripe the
     // photo has there (where the image view puts it): only the pixels on a stripe's edge
@@ -360,7 +402,8 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
         addPhotos({texturedPhoto(1600, 1200, 1), texturedPhoto(300, 260, 2), texturedPhoto(500, 900, 3)});
         auto editor = openNewEditor();
         auto doc = COLDataController::shared();
-        ASSERT_TRUE(doc->viewResizeAbleGrid && doc->viewResizeAbleGrid->getNumberOfCells() == 3);
+        ASSERT_TRUE(editor->canvasController()->viewResizeAbleGrid &&
+                    editor->canvasController()->viewResizeAbleGrid->getNumberOfCells() == 3);
         if (c.setup == Setup::RoundedBorderAndPadding) {
             auto values = std::make_shared<COLViewBorderValue>();
             values->border = 63;
@@ -381,7 +424,7 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
             turn(2, &COLEditingViewController::btnRotatePressed);
             doc->resizeAbleGridViewDeselectCell();
         } else if (c.setup == Setup::ZoomedAndPanned) {
-            auto& cell = doc->viewResizeAbleGrid->mArrAllCells[0];
+            auto& cell = editor->canvasController()->viewResizeAbleGrid->mArrAllCells[0];
             cell->imgView->setTransform(cell->imgView->transform().scaled(1.7, 1.7));
             cell->updateScrollViewContentSizeAndInset();
             cell->viewScroll->setContentOffset({23.25, 11.5});
@@ -396,9 +439,9 @@ TEST_F(CollageScreens, TheDirectSaveRenderMatchesTheCanvasViewsDrawnAtTheOutputS
             editor->viewBorder->setBorderValues(values);
             advance(1);
             if (c.setup == Setup::ShapeSelected) {
-                auto& cell = doc->viewMainShape->arrAllCells[0];
+                auto& cell = editor->canvasController()->viewMainShape->arrAllCells[0];
                 const auto box = cell->getCurrentPath().bounds();
-                doc->viewMainShape->handleTap({box.midX(), box.midY()});
+                editor->canvasController()->viewMainShape->handleTap({box.midX(), box.midY()});
                 ASSERT_TRUE(cell->isSelectionShown());
             }
         }
@@ -452,7 +495,7 @@ TEST_F(CollageScreens, TheDocumentLetsGoOfAGoneEditorsCanvases) {
     }
     advance(0.5);
     auto doc = COLDataController::shared();
-    EXPECT_FALSE(doc->viewCanvas());
+    EXPECT_FALSE(doc->canvas());
     doc->updateCellsImage(0); // a late image for a gone canvas does nothing
 }
 
@@ -636,6 +679,33 @@ TEST_F(CollageStrip, CellsGrowInOnlyAfterTheStripScrolled) {
     EXPECT_DOUBLE_EQ(shownScale(*layoutCell), 1);
 }
 
+// Shapes that arrive in a pack move the strip's positions: the layout on the canvas stays
+// the highlighted one.
+TEST_F(CollageScreens, ALayoutPackRefreshHighlightsTheCurrentLayoutWhereItNowStands) {
+    threePhotos();
+    auto doc = COLDataController::shared();
+    const auto last = doc->getNumberOfNormalLayout() - 1;
+    auto editor = openNewEditor(last);
+    const auto before = doc->getLayoutIndexPathForItemNo(last);
+    ASSERT_EQ(editor->layoutCollection->selectedCellIndexPath(), before);
+    Array cells;
+    for (int c = 0; c < 3; ++c)
+        cells.push_back(Dictionary{
+            {"cellinfo",
+             Array{Dictionary{
+                 {"arcinfo", Array{Dictionary{{"x", c * 30}, {"y", 0}, {"width", 30}, {"height", 90}}}}}}}});
+    Dictionary shapes;
+    for (int k = 1; k <= 4; ++k)
+        shapes["shape-" + std::to_string(k)] = cells;
+    doc->updateLayoutsAfterDownload(Dictionary{{"collage-shape-templates", shapes}}, "pack/three");
+    const auto after = doc->getLayoutIndexPathForItemNo(last);
+    ASSERT_NE(after.item, before.item);
+    editor->updateAfterLayoutDownload();
+    EXPECT_EQ(doc->getSelTemplateType(), CollageTemplateTypeGrid);
+    EXPECT_EQ(doc->getSelectedLayoutNo(), last);
+    EXPECT_EQ(editor->layoutCollection->selectedCellIndexPath(), after);
+}
+
 // ---- router
 
 TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneScreen) {
@@ -661,6 +731,92 @@ TEST_F(CollageScreens, NewProjectFromTheStripStartsTheTappedLayoutReplacingOneSc
     EXPECT_EQ(countEvents("PROJECT_STARTED", "NEW", "YES"), 1);
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_TRUE(std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController()));
+}
+
+// The editor slides in from the right on a push and leaves to the right on a pop.
+TEST_F(CollageScreens, TheRoutersAnimatorPresentsExactlyForAPush) {
+    const struct {
+        NavigationOperation op;
+        bool presenting;
+    } cases[] = {{NavigationOperation::Push, true},
+                 {NavigationOperation::Pop, false},
+                 {NavigationOperation::None, false}};
+    auto router = std::make_shared<CollageRouter>();
+    for (const auto& c : cases) {
+        auto animator = std::dynamic_pointer_cast<AllProjectsTransitioningAnimator>(
+            router->navigationControllerAnimationControllerForOperation(nav.get(), c.op, home, home));
+        ASSERT_TRUE(animator);
+        EXPECT_EQ(animator->isViewControllerPresenting, c.presenting) << static_cast<int>(c.op);
+    }
+}
+
+// What a process killed at this moment leaves: the sandbox's files as they are on disk.
+void copyAsKilled(const fs::path& sandbox, const fs::path& copy) {
+    platform::foundation::dispatch::settle();
+    fs::copy(sandbox, copy, fs::copy_options::recursive);
+}
+
+// A new run of the app on that copy: the projects it lists, and the files left in
+// Documents once it has started.
+std::map<std::string, tintora::testing::FileFingerprint> relaunchOn(const fs::path& copy) {
+    platform::foundation::Sandbox::setRoot(copy);
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
+    UserPreference::resetDefaultPreference();
+    (void)ProjectManager::shared().allProjets();
+    return tintora::testing::snapshotFiles(copy / "Documents");
+}
+
+// A new collage becomes a listed project together with its picture: killed after the
+// layout was chosen, the next run shows no project and keeps none of its files; killed
+// after going back, the next run lists it with the picture and the photo list it stored.
+TEST_F(CollageScreens, ANewCollageIsListedOnlyWithItsPicture) {
+    threePhotos();
+    auto start = make<ViewController>();
+    nav->pushViewController(start, false);
+    advance(0.2);
+    auto info = RoutingInfo::create();
+    info->setValue(0LL, RoutingInfo::kIndex);
+    info->setMediaImage(solidImage(40, 40, {9, 9, 9}));
+    std::make_shared<CollageRouter>()->routingViewController(start, info);
+    advance(1);
+    auto editor = std::dynamic_pointer_cast<COLEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    const std::string guid = ProjectManager::shared().activeProject()->guid();
+    const fs::path sandbox = platform::foundation::Sandbox::root();
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    ASSERT_TRUE(fs::exists(sandbox / "Documents" / (guid + "_thumb.png"))) << "the preview was written";
+    copyAsKilled(sandbox, m_root / "killed-after-layout");
+
+    auto router = std::make_shared<RecordingRouter>();
+    editor->makeBackRouter = [router] { return router; };
+    editor->backPressedAction();
+    advance(0.5);
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    ASSERT_EQ(router->calls, 1);
+    const auto saved = tintora::testing::snapshotFiles(sandbox / "Documents");
+    const std::string picture = guid + "_project.png";
+    ASSERT_TRUE(saved.count(picture));
+    copyAsKilled(sandbox, m_root / "killed-after-back");
+
+    auto files = relaunchOn(m_root / "killed-after-layout");
+    EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+    EXPECT_TRUE(files.empty()) << files.begin()->first;
+
+    files = relaunchOn(m_root / "killed-after-back");
+    const auto listed = ProjectManager::shared().allProjets();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]->guid(), guid);
+    EXPECT_EQ(files, saved);
+    EXPECT_GT(files[picture].size, 0u);
+    auto collage = std::dynamic_pointer_cast<CollageProject>(listed[0]);
+    ASSERT_TRUE(collage);
+    EXPECT_EQ(collage->getArrMediaProperty().size(), 3u);
+    auto image = collage->projectImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::max(image->pixelWidth(), image->pixelHeight()), 2048);
 }
 
 TEST_F(CollageScreens, NewProjectWithoutStorageShowsTheAlertAndMakesNoProject) {

@@ -269,7 +269,7 @@ TEST_F(GridCanvasTest, ACapturedStateComesBackThroughItsArchiveOnANewCanvas) {
     attachContainer({300, 300});
     doc->updateOnlyResizableGridView();
     doc->updateOnlyResizableGridViewCells();
-    auto restored = doc->viewResizeAbleGrid;
+    auto restored = canvas->viewResizeAbleGrid;
     ASSERT_NE(restored, grid);
     for (std::size_t i = 0; i < before.size(); ++i)
         expectRect(restored->mArrAllCells[i]->imgView->frame(), before[i]);
@@ -304,7 +304,7 @@ TEST_F(GridCanvasTest, TheCaptureIsInPercentOfTheCanvasItselfNotItsContainer) {
     auto doc = COLDataController::shared();
     doc->getCollageLayoutTemplates()->setSelectedLayoutInfo(gridLayout(kTwoColumns));
     attachContainer({374.6, 375.8});
-    EXPECT_EQ(doc->viewResizeAbleGrid->frame(), Rect(0, 0, 376, 376));
+    EXPECT_EQ(canvas->viewResizeAbleGrid->frame(), Rect(0, 0, 376, 376));
     auto info = doc->getCurrentLayoutInfo();
     expectRect(info->getFrameRectInfoAtIndex(0), Rect(0, 0, 50, 100), 1e-9);
     expectRect(info->getFrameRectInfoAtIndex(1), Rect(50, 0, 50, 100), 1e-9);

@@ -37,7 +37,7 @@ protected:
         attachContainer(size);
         doc->toggleResizableAndShapeView(CollageTemplateTypeShape);
         doc->addShapeViewCellsForIndex(shapeIndex);
-        return doc->viewMainShape;
+        return canvas->viewMainShape;
     }
     std::int64_t shapeIndex = -1;
     std::vector<std::string> urls() const {

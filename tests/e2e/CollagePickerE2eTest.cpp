@@ -172,3 +172,66 @@ TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+TEST_F(E2eTest, CollagePickOfUnreadablePhotosSaysSoAndKeepsTheStripAndTheCollageAlike) {
+    const fs::path lib = dir / "library";
+    fs::create_directories(lib);
+    fs::copy_file(fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos" / "astronaut.png", lib / "astronaut.png");
+    auto jpeg = platform::graphics::ImageCodec::jpegData(flatPhoto(600, 400, 200, 60, 60), 0.9);
+    jpeg.resize(jpeg.size() / 2);
+    writeFileBytes(lib / "cut.jpg", jpeg);
+    // A PNG whose header declares 100000 x 100000 pixels, with no picture data.
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [&png](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            png.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    auto crc = [](const std::uint8_t* p, std::size_t n) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    be32(13);
+    const std::size_t ihdr = png.size();
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    be32(100000);
+    be32(100000);
+    png.insert(png.end(), {8, 2, 0, 0, 0});
+    be32(crc(png.data() + ihdr, png.size() - ihdr));
+    be32(0);
+    const std::size_t iend = png.size();
+    png.insert(png.end(), {'I', 'E', 'N', 'D'});
+    be32(crc(png.data() + iend, 4));
+    writeFileBytes(lib / "huge.png", png);
+    for (const auto& e : fs::directory_iterator(lib))
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+
+    auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--photo-library", lib.string(), "--script",
+                     script("collage_unreadable_photos.script").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    for (const char* tree : {"unreadable-alert-tree.json", "unreadable-second-alert-tree.json"}) {
+        auto alert = labelsIn(dir / tree);
+        EXPECT_TRUE(alert.count("Unsupported File!")) << tree;
+        EXPECT_TRUE(
+            alert.count("There is an unsupported file. You can continue without the unsupported file."))
+            << tree;
+        EXPECT_TRUE(alert.count("Continue") && alert.count("Cancel")) << tree;
+    }
+
+    const auto continued = dir / "unreadable-continued-tree.json";
+    auto after = labelsIn(continued);
+    EXPECT_FALSE(after.count("Unsupported Files!"));
+    EXPECT_TRUE(after.count("(1)"));
+    EXPECT_EQ(stripOrder(continued), std::vector<std::string>{"astronaut.png"});
+    // The layout list is the one-photo list, previewed with the astronaut.
+    EXPECT_TRUE(after.count("LayoutCell0"));
+}
+
+} // namespace e2e

@@ -261,3 +261,126 @@ TEST_F(PickingTest, DeletedPickedFileIsDroppedAndTheAlbumKept) {
     EXPECT_EQ(page()->albumModel->getAlbumName(), "Trips");
     EXPECT_EQ(picker->slideBarView->selectedIndex(), 1);
 }
+
+namespace {
+
+std::uint32_t pickingPngCrc(const std::uint8_t* data, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A PNG whose header declares `side` x `side` pixels and which holds no picture data.
+std::vector<std::uint8_t> pngDeclaring(std::uint32_t side) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [&](std::vector<std::uint8_t>& v, std::uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(static_cast<std::uint8_t>(x >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& body) {
+        be32(out, static_cast<std::uint32_t>(body.size()));
+        std::vector<std::uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), body.begin(), body.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        be32(out, pickingPngCrc(typed.data(), typed.size()));
+    };
+    std::vector<std::uint8_t> ihdr;
+    be32(ihdr, side);
+    be32(ihdr, side);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IEND", {});
+    return out;
+}
+
+class UnreadablePickTest : public PickingTest {
+protected:
+    // A good photo, a JPEG cut off halfway and a PNG declaring 100000² pixels.
+    void SetUp() override {
+        PickingTest::SetUp();
+        photo("good.jpg", kBase + 3);
+        auto jpeg = gfx::ImageCodec::jpegData(solidImage(200, 150, {200, 40, 40}), 0.9);
+        jpeg.resize(jpeg.size() / 2);
+        writeBytes(lib / "cut.jpg", jpeg);
+        setFileTime(lib / "cut.jpg", kBase + 2);
+        writeBytes(lib / "huge.png", pngDeclaring(100000));
+        setFileTime(lib / "huge.png", kBase + 1);
+        library().checkForChanges();
+        showPicker();
+        // Picked one after the other before any image came back: one alert counts both.
+        for (const char* file : {"good.jpg", "cut.jpg", "huge.png"}) {
+            auto c = cellOf(file);
+            ASSERT_TRUE(c) << file;
+            tapView(*c);
+        }
+        run(0.5);
+    }
+    std::vector<std::string> fedIds() const {
+        std::vector<std::string> out;
+        for (const auto& [what, image] : host->feed)
+            if (what.starts_with("update:")) out.push_back(what.substr(7));
+        return out;
+    }
+};
+
+} // namespace
+
+// Photos the collage cannot read are not kept picked in silence: the import's table says
+// so, and its answer leaves the strip and the host's photos the same.
+TEST_F(UnreadablePickTest, TheTableNamesThePhotosThatCannotBeReadAndContinueDropsThem) {
+    auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title(), "Unsupported Files!");
+    EXPECT_EQ(shown->message(),
+              "There are some unsupported files. You can continue without these unsupported files.");
+    ASSERT_EQ(shown->actions().size(), 2u);
+    EXPECT_EQ(shown->actions()[0]->title(), "Continue");
+    EXPECT_EQ(shown->actions()[1]->title(), "Cancel");
+    EXPECT_EQ(fedIds(), std::vector<std::string>{idOf("good.jpg")});
+
+    shown->chooseAction(shown->actions()[0]);
+    run(0.5);
+    EXPECT_EQ(stripIds(), std::vector<std::string>{idOf("good.jpg")});
+    EXPECT_EQ(picker->dicPickedModel.size(), 1u);
+    EXPECT_FALSE(picker->photoManager->isSelected(idOf("cut.jpg")));
+    EXPECT_FALSE(alert());
+}
+
+TEST_F(UnreadablePickTest, CancelUnpicksEveryPhotoAndTellsTheHost) {
+    auto shown = alert();
+    ASSERT_TRUE(shown);
+    shown->chooseAction(shown->actions()[1]);
+    run(0.5);
+    EXPECT_TRUE(stripIds().empty());
+    EXPECT_TRUE(picker->dicPickedModel.empty());
+    auto removed = host->removed;
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> all = {idOf("good.jpg"), idOf("cut.jpg"), idOf("huge.png")};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(removed, all);
+}
+
+TEST_F(PickingTest, AnUnreadablePhotoAlonePromptsForAnotherFile) {
+    auto jpeg = gfx::ImageCodec::jpegData(solidImage(200, 150, {200, 40, 40}), 0.9);
+    jpeg.resize(jpeg.size() / 2);
+    writeBytes(lib / "cut.jpg", jpeg);
+    library().checkForChanges();
+    showPicker();
+    tapCell("cut.jpg");
+    run(0.5);
+    auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title(), "Unsupported File!");
+    EXPECT_EQ(shown->message(), "Please choose another file to continue.");
+    ASSERT_EQ(shown->actions().size(), 1u);
+    EXPECT_EQ(shown->actions()[0]->title(), "OK");
+    shown->chooseAction(shown->actions()[0]);
+    run(0.5);
+    EXPECT_TRUE(stripIds().empty());
+    EXPECT_TRUE(picker->dicPickedModel.empty());
+    EXPECT_FALSE(alert());
+}

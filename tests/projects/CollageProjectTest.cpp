@@ -19,10 +19,12 @@ protected:
 };
 
 TEST_F(CollageProjectTest, ANeverSavedCollageReadsAsEmpty) {
-    // Its thumbnail written, the record is stored with nothing of the editor's in it.
-    ProjectManager::shared()
-        .createProjectForType(ProjectTypeCollage)
-        ->saveThumbImageOnMain(solidImage(8, 8, {1, 1, 1}));
+    // Its picture and thumbnail written, the record is stored with nothing of the editor's
+    // in it.
+    auto created = ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+    ASSERT_TRUE(created->saveProjectImageOnMain(solidImage(8, 8, {1, 1, 1})));
+    ASSERT_TRUE(created->saveThumbImageOnMain(solidImage(8, 8, {1, 1, 1})));
+    created.reset();
     auto p = reopen();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getTempType(), 0);
@@ -63,6 +65,7 @@ TEST_F(CollageProjectTest, TheEditorsStateRoundTripsThroughTheStore) {
     p->setBorderBackgroundColor(Color(0.2, 0.4, 0.6, 1));
     p->setArrMediaProperty({photo, std::make_shared<COLImageProperty>()});
     p->setBorderColorIndex(5);
+    ASSERT_TRUE(p->saveProjectImageOnMain(solidImage(8, 8, {1, 1, 1})));
     ASSERT_TRUE(p->saveThumbImageOnMain(solidImage(8, 8, {1, 1, 1})));
     ASSERT_TRUE(p->save());
 

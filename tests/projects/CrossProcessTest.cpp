@@ -78,7 +78,9 @@ void writeAllKinds() {
     platform::foundation::WallClock::setFixedDate({2000});
     auto collage =
         std::dynamic_pointer_cast<CollageProject>(manager.createProjectForType(ProjectTypeCollage));
+    // A collage is stored once its thumbnail and its picture are both written.
     collage->setThumbImage(solidImage(40, 40, {50, 50, 50}));
+    collage->setProjectImage(solidImage(40, 40, {50, 50, 50}));
     collage->setLayoutNo(4);
     collage->setBorderWidth(2.7);
     collage->setBorderBackgroundColor(Color(0.25, 0.5, 0.75, 1));
@@ -139,6 +141,7 @@ void verifyAllKinds(const fs::path& documents) {
     ASSERT_EQ(collage->getArrMediaProperty().size(), 1u);
     EXPECT_EQ(collage->getArrMediaProperty()[0]->url, "LIB/0001");
     EXPECT_NE(collage->thumbImage(), nullptr);
+    EXPECT_NE(collage->projectImage(), nullptr);
 
     EXPECT_EQ(edit->filter->filterIndex, 6);
     EXPECT_EQ(edit->filter->categoryIndex, 2);
@@ -189,12 +192,12 @@ void crashInTheMiddleOfASave() {
     ProjectManager::getContext()->setSaveProgressHandler([](std::size_t written, std::size_t total) {
         if (written >= 1 && written < total) raise(SIGKILL);
     });
-    // A new collage whose thumbnail is written is stored at once: the tone change, the curve
-    // row and the new collage record all go into this one transaction, which dies after its
-    // first row.
-    ProjectManager::shared()
-        .createProjectForType(ProjectTypeCollage)
-        ->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
+    // A new collage whose picture and then thumbnail are written is stored at once: the tone
+    // change, the curve row and the new collage record all go into this one transaction,
+    // which dies after its first row.
+    auto collage = ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+    collage->saveProjectImageOnMain(solidImage(8, 8, {3, 2, 1}));
+    collage->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
     ADD_FAILURE() << "the save should not have returned";
 }
 

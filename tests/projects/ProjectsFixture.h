@@ -45,6 +45,8 @@ using platform_test::solidImage;
 inline ProjectPtr storedWithFiles(ProjectPtr project) {
     auto image = solidImage(8, 8, {3, 2, 1});
     project->setOriginalImage(image);
+    // A collage is stored with its picture.
+    if (project->projectType() == ProjectTypeCollage) project->saveProjectImageOnMain(image);
     project->saveThumbImageOnMain(image);
     project->save();
     return project;

@@ -4,6 +4,7 @@
 // Each card says on standard output whether an engine of the app drew it or a drawn stand-in
 // does (an engine that has not landed, or one that needs a server).
 
+#include "collage/COLCanvasController.h"
 #include "collage/COLDataController.h"
 #include "collage/CollageLayoutTemplates.h"
 #include "effects/BackgroundBlur.h"
@@ -177,7 +178,8 @@ ImagePtr collageOf(const std::vector<ImagePtr>& photos, std::int32_t layoutNumbe
         auto container = ui::View::create(ui::Rect(0, 0, w / kArtworkScale, h / kArtworkScale));
         container->setBackgroundColor(gfx::Color::white());
         window->addSubview(container);
-        doc->setCanvasView(container);
+        auto canvas = tintora::COLCanvasController::create(doc);
+        canvas->setCanvasView(container);
         platform::foundation::RunLoop::main().advance(0.5);
         doc->changeLayoutBorderForSliderValue(35, false);
         doc->changeLayoutPaddingForSliderValue(35, false);
@@ -185,7 +187,7 @@ ImagePtr collageOf(const std::vector<ImagePtr>& photos, std::int32_t layoutNumbe
         platform::foundation::RunLoop::main().advance(0.5);
         drawn = doc->getImageSnapShootOfView(container, true, kArtworkScale);
         container->removeFromSuperview();
-        doc->releaseCanvases();
+        canvas->releaseCanvases();
     }
     tintora::COLDataController::resetForTesting();
     std::error_code ec;
