@@ -175,8 +175,9 @@ void PhotoFilterView::filterSelected(std::int64_t filterIndex) {
     // A tapped filter replaces any restored one that was still on its way.
     m_restorePending = false;
     ++m_restoreSerial;
-    if (auto done = std::exchange(m_retryDone, nullptr)) done(true);
+    auto done = std::exchange(m_retryDone, nullptr);
     applyFilter(1.0, true);
+    if (done) done(true);
 }
 
 void PhotoFilterView::filterSelected(std::int64_t filterIndex, std::int64_t category) {
