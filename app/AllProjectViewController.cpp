@@ -16,6 +16,7 @@
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
 #include "routing/DeviceDetector.h"
+#include "ui/StandardAlerts.h"
 
 #include <algorithm>
 
@@ -152,7 +153,11 @@ void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
         host = host->parentViewController();
     if (host->presentedViewController()) return; // asked again on the next appearance
     auto keptAt = ProjectManager::shared().takeUnreadableStoreNotice();
-    if (!keptAt) return;
+    if (!keptAt) {
+        if (ProjectManager::shared().takeSavingUnavailableNotice())
+            StandardAlerts::showSavingUnavailableAlert(*this);
+        return;
+    }
     auto alert = AlertController::create(
         kUnreadableStoreTitle,
         unreadableStoreMessage(keptAt->string(), platform::foundation::Sandbox::documents().string()));

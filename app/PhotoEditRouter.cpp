@@ -32,7 +32,10 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
         auto project = manager.createProjectForType(ProjectTypePhotoEditor);
         if (!project) {
             // No project to edit: the editor would open on nothing.
-            if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+            if (presenting && manager.savingUnavailableReason())
+                StandardAlerts::showSavingUnavailableAlert(*presenting);
+            else if (presenting)
+                StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
             return;
         }
         project->setOriginalImage(image);

@@ -38,6 +38,11 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
     }
+    if (ProjectManager::shared().savingUnavailableReason()) {
+        // The new project could not be stored: say why before the mask is worked out.
+        StandardAlerts::showSavingUnavailableAlert(*presenting);
+        return;
+    }
     auto view = presenting->view();
     auto hud = ui::ProgressHUD::create(view.get(), kProgressText);
     view->addSubview(hud);

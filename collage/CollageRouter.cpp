@@ -114,7 +114,10 @@ void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
     auto& manager = ProjectManager::shared();
     auto project = manager.createProjectForType(ProjectTypeCollage);
     if (!project) {
-        StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+        if (manager.savingUnavailableReason())
+            StandardAlerts::showSavingUnavailableAlert(*presenting);
+        else
+            StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
     }
     const ImagePtr thumb = RoutingInfo::mediaImageOf(info);

@@ -64,6 +64,16 @@ public:
     static constexpr double kPanelHeight = 115;
     static constexpr double kTopBarHeight = 44;
     static constexpr double kRenderBox = 2048;
+    // Save while the project's filter look has not arrived from the content server.
+    static constexpr const char* kMissingLookTitle = "The filter of this project has not loaded yet.";
+    static constexpr const char* kMissingLookMessage =
+        "Its look could not be fetched. Try again, save the picture without the look, or cancel.";
+    static constexpr const char* kMissingLookRetry = "Try Again";
+    static constexpr const char* kMissingLookSaveWithout = "Save Without the Look";
+    // Save whose store write failed.
+    static constexpr const char* kSaveFailedTitle = "The project could not be saved.";
+    static constexpr const char* kSaveFailedMessage =
+        "Nothing was changed. Your edits are still here; try again later.";
 
     PhotoEditViewController();
     ~PhotoEditViewController() override;
@@ -184,8 +194,9 @@ public:
     void actionBeforeToTransition() override;
     void actionAfterToTransition() override;
     // The final picture: the chain's edited photo under the overlays at the 2048 box. While
-    // a restored look is still missing, the project's previous picture stands in.
-    platform::graphics::ImagePtr renderFinalPicture(bool showOnCanvas);
+    // a restored look is still missing, the project's previous picture stands in, unless
+    // the user chose to save without the look.
+    platform::graphics::ImagePtr renderFinalPicture(bool showOnCanvas, bool evenWithoutLook = false);
 
 private:
     EditorLaunch m_launch;
@@ -196,11 +207,19 @@ private:
     void initTextPanel();
     void initArtworksPanel();
     void storeToolRecords();
+    // Save proper: render, store the project, then the post-save sheet; a failed store
+    // says so and keeps the editor as it is.
+    void storeAndPresentSave(bool withoutLook);
+    void showMissingLookAlert();
+    void showSaveFailedAlert();
     void placeArtwork(const VRNArtworkInfoPtr& info);
     void didBecomeActiveNotification();
     std::shared_ptr<PhotoEditViewController> selfPtr();
     platform::foundation::ObserverToken m_becameActive;
     bool m_stripsAdded = false;
+    // Save or Back has stored the project and emptied the canvas's overlays: a later
+    // background save has nothing to add and would only write the emptied canvas.
+    bool m_exitStored = false;
 };
 
 } // namespace tintora

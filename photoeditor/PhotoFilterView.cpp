@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tintora {
 
@@ -173,7 +174,9 @@ void PhotoFilterView::filterSelected(std::int64_t filterIndex) {
     // A tapped filter replaces any restored one that was still on its way.
     m_restorePending = false;
     ++m_restoreSerial;
+    auto done = std::exchange(m_retryDone, nullptr);
     applyFilter(1.0, true);
+    if (done) done(true);
 }
 
 void PhotoFilterView::filterSelected(std::int64_t filterIndex, std::int64_t category) {
@@ -181,6 +184,7 @@ void PhotoFilterView::filterSelected(std::int64_t filterIndex, std::int64_t cate
     selectedCategoryOfFilter = category;
     applyFilter(1.0, false);
     ++m_restoreSerial;
+    m_retryDone = nullptr;
     m_restorePending = filterIndex != 0 &&
                        !VRNFilterManager::sharedInstance().isImageDownloaded(int(filterIndex), int(category));
     if (m_restorePending) fetchRestoredLook(filterIndex, category);
@@ -197,24 +201,44 @@ void PhotoFilterView::fetchRestoredLook(std::int64_t filterIndex, std::int64_t c
                                               const std::string&) {
             auto self = weak.lock();
             if (!self || serial != self->m_restoreSerial) return;
-            if (!image || !VRNFilterManager::sharedInstance().recordLookupImageOfFilter(
-                              int(filterIndex), int(category), image)) {
+            const bool recorded = image && VRNFilterManager::sharedInstance().recordLookupImageOfFilter(
+                                               int(filterIndex), int(category), image);
+            if (!recorded)
                 platform::foundation::log::warning("The restored filter's look could not be fetched: " +
                                                    error);
-                return;
-            }
-            // Still the applied filter: show its look, keeping every tone setting.
-            self->m_restorePending = false;
-            if (self->selectedFilter == filterIndex && self->selectedCategoryOfFilter == category)
-                self->applyFilter(1.0, false);
+            else
+                self->lookArrived(filterIndex, category);
+            // The look may also have come by another way meanwhile (the strip's previews).
+            auto done = std::move(self->m_retryDone);
+            self->m_retryDone = nullptr;
+            if (done) done(!self->m_restorePending);
         });
+}
+
+void PhotoFilterView::lookArrived(std::int64_t filterIndex, std::int64_t category) {
+    if (!m_restorePending || selectedFilter != filterIndex || selectedCategoryOfFilter != category) return;
+    if (!VRNFilterManager::sharedInstance().isImageDownloaded(int(filterIndex), int(category))) return;
+    // The project's look, however it came: show it, keeping every tone setting.
+    m_restorePending = false;
+    applyFilter(1.0, false);
+}
+
+void PhotoFilterView::retryRestoredLook(std::function<void(bool arrived)> done) {
+    if (!m_restorePending) {
+        if (done) done(true);
+        return;
+    }
+    m_retryDone = std::move(done);
+    fetchRestoredLook(selectedFilter, selectedCategoryOfFilter);
 }
 
 void PhotoFilterView::applyFilter(double, bool shouldResetTune) {
     intAppliedCategory = selectedCategoryOfFilter;
     filterCollectionView->intAppliedCategory = selectedCategoryOfFilter;
-    auto image =
-        VRNFilterManager::sharedInstance().lookUpImageOfFilter(int(intFilter), int(selectedCategoryOfFilter));
+    // The selection, not the strip's highlight: a category switched meanwhile sets the
+    // highlight to -1 while the applied filter stays what it was.
+    auto image = VRNFilterManager::sharedInstance().lookUpImageOfFilter(int(selectedFilter),
+                                                                        int(selectedCategoryOfFilter));
     if (auto d = customDelegate()) d->filterLookupImageChanged(image, shouldResetTune);
 }
 
@@ -232,8 +256,17 @@ void PhotoFilterView::updateViewsForNewFilterCategory() {
 
 ImagePtr PhotoFilterView::getThumbnailForFilterIndex(std::int64_t filterIndex, std::int64_t category,
                                                      const ImagePtr& filterImage) {
-    return VRNFilterManager::sharedInstance().getThumbnailForFilterIndex(int(filterIndex), int(category),
-                                                                         filterImage);
+    auto preview = VRNFilterManager::sharedInstance().getThumbnailForFilterIndex(int(filterIndex),
+                                                                                 int(category), filterImage);
+    // The strip's preview brings the filter's look along: it may be the restored one still
+    // awaited. Runs on a worker thread; the check belongs to the main thread.
+    if (filterImage) {
+        std::weak_ptr<PhotoFilterView> weak = std::static_pointer_cast<PhotoFilterView>(shared_from_this());
+        platform::foundation::dispatch::main().async([weak, filterIndex, category] {
+            if (auto self = weak.lock()) self->lookArrived(filterIndex, category);
+        });
+    }
+    return preview;
 }
 
 } // namespace tintora

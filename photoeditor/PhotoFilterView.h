@@ -14,6 +14,7 @@
 #include "ui/VRNTabToolbarDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     // True while a restored filter still shows a stand-in because its lookup image has
     // not arrived: a picture made now would not show the project's look.
     bool isRestoredLookPending() const { return m_restorePending; }
+    // Asks the server again for a restored look still missing; `done` hears whether the
+    // look is there now (at once when it is not missing).
+    void retryRestoredLook(std::function<void(bool arrived)> done);
 
     // The tab titles: the catalogue's, each with its first character upper-cased.
     static std::vector<std::string> tabTitles();
@@ -89,9 +93,13 @@ public:
 
 private:
     void fetchRestoredLook(std::int64_t filterIndex, std::int64_t category);
+    // A filter's look was recorded, by the restore's own fetch or by the strip's preview:
+    // when it is the restored look still awaited, the wait ends and the look is applied.
+    void lookArrived(std::int64_t filterIndex, std::int64_t category);
     std::weak_ptr<PhotoFilterViewDelegate> m_delegate;
     bool m_restorePending = false;
     std::uint64_t m_restoreSerial = 0;
+    std::function<void(bool)> m_retryDone;
 };
 
 } // namespace tintora

@@ -69,9 +69,18 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
             });
         break;
     }
-    default:
+    default: {
         allPrjctsNavAnimator.reset();
+        platform::foundation::log::error("EditProjectRouter: a project of kind " +
+                                         std::to_string(project->projectType()) +
+                                         " cannot be opened by this version; it stays as it is");
+        if (!from) break;
+        auto alert = platform::ui::AlertController::create(kUnknownKindTitle, kUnknownKindMessage);
+        alert->overrideUserInterfaceStyle = platform::ui::UserInterfaceStyle::Dark;
+        alert->addAction(platform::ui::AlertAction::create("Ok", platform::ui::AlertActionStyle::Default));
+        from->presentViewController(alert, true);
         break;
+    }
     }
 }
 

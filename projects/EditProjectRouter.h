@@ -30,6 +30,12 @@ public:
     static constexpr const char* kEditedLostTitle = "The edits of this project could not be read.";
     static constexpr const char* kEditedLostMessage =
         "You can start again from the original photo or go back. Nothing is changed until you save.";
+    // A project of a kind this version does not know (made by a newer one): it is not
+    // opened and stays as it is.
+    static constexpr const char* kUnknownKindTitle =
+        "This project cannot be opened by this version of the app.";
+    static constexpr const char* kUnknownKindMessage =
+        "It may have been made by a newer version. The project and its files are kept as they are.";
     static constexpr const char* kStartFromOriginal = "Start from Original";
     static constexpr const char* kGoBack = "Go Back";
 

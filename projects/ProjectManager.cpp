@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/store/PersistentStore.h"
 
 #include <cctype>
 #include <set>
@@ -125,6 +126,29 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
     auto context = getContext();
     if (!context || !vrnkit::VRKeyedContext::sharedInstance().openedStoreAsFoundForKey(CoreDataModels::kName))
         return;
+    // A store kept aside (damaged, newer, another model's) may own files the new store does
+    // not know: they are the user's way back to that work, so nothing is removed while one
+    // lies beside the store.
+    const auto keptAside = platform::store::PersistentStore::filesMovedAside(
+        vrnkit::VRKeyedContext::storePathForKey(CoreDataModels::kName));
+    if (!keptAside.empty()) {
+        log::info("ProjectManager: a store kept aside (" + keptAside.front().filename().string() +
+                  ") may own files in Documents; none is removed");
+        return;
+    }
+    // Only a store whose rows were all read can say which files are unowned: a read that
+    // failed (a table gone, an I/O error) lists nothing, and nothing is then removed.
+    for (const char* entity : {ProjectDTO::kEntityName, ArtworkDTO::kEntityName}) {
+        std::string readError;
+        platform::store::FetchRequest probe(entity);
+        probe.fetchLimit = 1;
+        context->fetch(probe, &readError);
+        if (!readError.empty()) {
+            log::error("ProjectManager: the store could not be read (" + readError +
+                       "); no file in Documents is removed");
+            return;
+        }
+    }
     const std::set<std::string> projects(projectGuids.begin(), projectGuids.end());
     std::set<std::string> stickers;
     for (auto& row : vrnkit::VRCoreObject::read<ArtworkDTO>({}, context)) {
@@ -177,6 +201,10 @@ ProjectPtr ProjectManager::projectAtIndex(std::int64_t index) {
 
 ProjectPtr ProjectManager::createProjectForType(ProjectType type) {
     loadIfNeeded();
+    if (auto reason = savingUnavailableReason()) {
+        log::error("createProjectForType: no project can be saved now: " + *reason);
+        return nullptr;
+    }
     auto project = makeProject(type, nullptr);
     if (!project->dto) {
         log::error("createProjectForType: the project record could not be created");
@@ -240,6 +268,11 @@ void ProjectManager::releaseAllMemory() {
 }
 
 bool ProjectManager::appEnteredBackground() {
+    if (auto reason = savingUnavailableReason()) {
+        // Nothing would reach the store, and files written now would belong to no saved state.
+        log::warning("ProjectManager: the background save is skipped: " + *reason);
+        return false;
+    }
     if (auto delegate = backgroundSaveDelegate()) delegate->beforeBackgroundSave();
     if (auto project = activeProject()) project->save();
     std::string error;
@@ -262,7 +295,20 @@ std::optional<std::filesystem::path> ProjectManager::takeUnreadableStoreNotice()
     return moved;
 }
 
+std::optional<std::string> ProjectManager::savingUnavailableReason() {
+    (void)getContext(); // opening the store is what finds out
+    return vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName);
+}
+
+bool ProjectManager::takeSavingUnavailableNotice() {
+    auto generation = Sandbox::generation();
+    if (m_readOnlyNoticeGeneration == generation || !savingUnavailableReason()) return false;
+    m_readOnlyNoticeGeneration = generation;
+    return true;
+}
+
 void ProjectManager::reset() {
+    m_readOnlyNoticeGeneration.reset();
     m_noticeGeneration.reset();
     m_sweptGeneration.reset();
     m_projects.reset();

@@ -89,6 +89,12 @@ public:
     // aside (and an empty one began), where it was kept; given once per sandbox, so that
     // the first screen tells the user once.
     std::optional<std::filesystem::path> takeUnreadableStoreNotice();
+    // Why nothing can be saved now (the app's folder cannot be written to: the store was
+    // opened for reading only); nullopt when saving works. While it holds, saved projects
+    // are listed and shown, no project is created and the background save writes nothing.
+    std::optional<std::string> savingUnavailableReason();
+    // The same, given once per sandbox, so that the first screen tells the user once.
+    bool takeSavingUnavailableNotice();
 
     // Steps 1-3 above; false when the store could not be saved.
     bool appEnteredBackground();
@@ -106,6 +112,7 @@ private:
     std::uint64_t m_sandboxGeneration = 0;
     std::optional<std::uint64_t> m_sweptGeneration;
     std::optional<std::uint64_t> m_noticeGeneration;
+    std::optional<std::uint64_t> m_readOnlyNoticeGeneration;
     std::weak_ptr<Project> m_activeProject;
     std::weak_ptr<ProjectStateChangeListener> m_listener;
     std::weak_ptr<ProjectBackgroundSaveDelegate> m_backgroundSaveDelegate;

@@ -10,6 +10,7 @@
 #include "projects/ProjectsHomeScreen.h"
 #include "routing/RoutingInfo.h"
 #include "routing/VRNAccessChecker.h"
+#include "ui/StandardAlerts.h"
 
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -69,6 +70,12 @@ void VRNPromotionSaveRouter::routeBack(const ViewControllerPtr& from, std::funct
 
 void VRNPromotionSaveRouter::routeSave(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info,
                                        std::function<void()> onCompletion) {
+    if (ProjectManager::shared().activeProject() && ProjectManager::shared().savingUnavailableReason()) {
+        // Nothing of this save can be kept: no file is written and no sheet says "Saved";
+        // the editor stays open as it is.
+        if (from) StandardAlerts::showSavingUnavailableAlert(*from);
+        return;
+    }
     // The render belongs to the project whatever the photo library allows: store it first.
     storeImage(RoutingInfo::mediaImageOf(info));
     auto self = std::static_pointer_cast<VRNPromotionSaveRouter>(shared_from_this());

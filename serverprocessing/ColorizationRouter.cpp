@@ -1,8 +1,8 @@
 #include "serverprocessing/ColorizationRouter.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/AlertController.h"
 #include "routing/RoutingInfo.h"
-#include "ui/StandardAlerts.h"
 
 namespace tintora {
 
@@ -19,7 +19,10 @@ void ColorizationRouter::routingViewController(const platform::ui::ViewControlle
         platform::foundation::log::warning("ColorizationRouter: no photo to colourise");
     else
         platform::foundation::log::warning("ColorizationRouter: the colourisation flow is not available yet");
-    StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+    auto alert = platform::ui::AlertController::create(kUnavailableTitle, kUnavailableMessage);
+    alert->overrideUserInterfaceStyle = platform::ui::UserInterfaceStyle::Dark;
+    alert->addAction(platform::ui::AlertAction::create("Ok", platform::ui::AlertActionStyle::Default));
+    presenting->presentViewController(alert, true);
 }
 
 } // namespace tintora

@@ -1,8 +1,8 @@
 #pragma once
 // The step after the photo picker for the colourisation tool: it receives {"media": the
 // picked photo} and opens the colourisation flow. The flow's screens join the app later;
-// until then the step checks storage and the photo and, with no flow to open, tells the
-// user so instead of doing nothing.
+// until then the step checks storage and, with no flow to open, tells the user that the
+// feature is not available (not that the photo is at fault).
 
 #include "platform/graphics/Image.h"
 #include "routing/Router.h"
@@ -11,6 +11,11 @@ namespace tintora {
 
 class ColorizationRouter : public Router {
 public:
+    // What the step says while the colourisation flow is not part of the app.
+    static constexpr const char* kUnavailableTitle = "Colorization is not available";
+    static constexpr const char* kUnavailableMessage =
+        "This feature is not available in this version of the app.";
+
     ColorizationRouter() : Router(nullptr, "ColorizationRouter") {}
     std::string className() const override { return "ColorizationRouter"; }
 

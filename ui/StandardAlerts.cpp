@@ -42,6 +42,13 @@ StandardAlerts::showErrorAlertWithError(ViewController& vc,
     return alert;
 }
 
+std::shared_ptr<AlertController> StandardAlerts::showSavingUnavailableAlert(ViewController& vc) {
+    auto alert = darkAlert(kSavingUnavailableTitle, kSavingUnavailableMessage);
+    alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+    vc.presentViewController(alert, true);
+    return alert;
+}
+
 std::shared_ptr<AlertController> StandardAlerts::networkErrorAlert(std::function<void()> onRetry,
                                                                    std::function<void()> onCancel) {
     auto alert = darkAlert("Network Error!", "Check your internet connection and try again later.");

@@ -19,12 +19,19 @@ public:
     static constexpr const char* kFaceHint = "Please select an image with Face";
     static constexpr const char* kUnprocessableImage = "This image can't be processed.";
     static constexpr const char* kNoFaceDescription = "No Face Detected";
+    // While the app's folder cannot be written to (the reason goes to the log).
+    static constexpr const char* kSavingUnavailableTitle = "Saving is not possible now.";
+    static constexpr const char* kSavingUnavailableMessage =
+        "The app's folder cannot be written to. Your saved projects can be viewed, but new work "
+        "cannot be saved until the folder can be written again.";
 
     static std::shared_ptr<platform::ui::AlertController>
     showDiscardEditsAlert(platform::ui::ViewController& vc);
     static std::shared_ptr<platform::ui::AlertController>
     showErrorAlertWithError(platform::ui::ViewController& vc,
                             const std::optional<platform::services::ServiceError>& error);
+    static std::shared_ptr<platform::ui::AlertController>
+    showSavingUnavailableAlert(platform::ui::ViewController& vc);
     static std::shared_ptr<platform::ui::AlertController> networkErrorAlert(std::function<void()> onRetry,
                                                                             std::function<void()> onCancel);
 

@@ -4,6 +4,10 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/store/PersistentStore.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace vrnkit {
 
 namespace log = platform::foundation::log;
@@ -22,7 +26,35 @@ std::map<std::string, std::function<bool()>>& emptyStoreChecks() {
     static std::map<std::string, std::function<bool()>> m;
     return m;
 }
+VRKeyedContext::WritableCheck& writableCheck() {
+    static VRKeyedContext::WritableCheck check;
+    return check;
+}
+
+std::optional<std::string> storeWritableByAccess(const std::filesystem::path& path) {
+    auto refused = [](const std::filesystem::path& p) -> std::optional<std::string> {
+        if (::access(p.c_str(), W_OK) == 0) return std::nullopt;
+        return p.string() + " cannot be written to (" + std::strerror(errno) + ")";
+    };
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        if (auto why = refused(path)) return why;
+    return refused(path.parent_path());
+}
 } // namespace
+
+void VRKeyedContext::setWritableCheck(WritableCheck check) {
+    std::lock_guard lock(modelsMutex());
+    writableCheck() = std::move(check);
+}
+
+std::optional<std::string> VRKeyedContext::readOnlyReasonForKey(const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    if (Sandbox::generation() != m_sandboxGeneration) return std::nullopt;
+    auto it = m_readOnly.find(key);
+    if (it == m_readOnly.end()) return std::nullopt;
+    return it->second;
+}
 
 VRKeyedContext& VRKeyedContext::sharedInstance() {
     static VRKeyedContext instance;
@@ -55,22 +87,38 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
         m_contexts.clear();
         m_movedAside.clear();
         m_openedAsFound.clear();
+        m_readOnly.clear();
         m_sandboxGeneration = generation;
     }
     if (auto it = m_contexts.find(key); it != m_contexts.end()) return it->second;
 
     ModelFactory factory;
     std::function<bool()> storeHadData;
+    WritableCheck writable;
     {
         std::lock_guard modelsLock(modelsMutex());
         if (auto it = models().find(key); it != models().end()) factory = it->second;
         if (auto it = emptyStoreChecks().find(key); it != emptyStoreChecks().end()) storeHadData = it->second;
+        writable = writableCheck();
     }
     if (!factory) {
         log::error("VRKeyedContext: no model named " + key);
         return nullptr;
     }
     auto path = storePathForKey(key);
+    if (auto refused = writable ? writable(path) : storeWritableByAccess(path)) {
+        // Nothing can be saved here now; what was saved can still be shown. Nothing is
+        // moved or created, so the folder stays exactly as found.
+        m_readOnly[key] = *refused;
+        log::warning("VRKeyedContext: the store " + key + " is opened for reading only: " + *refused);
+        std::string error;
+        auto context = platform::store::ManagedObjectContext::open(
+            factory(), path, &error, platform::store::PersistentStore::Mode::ReadOnly);
+        if (!context) log::error("VRKeyedContext: the store " + key + " cannot be read: " + error);
+        // Kept even when there is none, so the folder is not tried again on every call.
+        m_contexts[key] = context;
+        return context;
+    }
     std::filesystem::path movedAside;
     std::error_code ec;
     const bool existedWithData =
@@ -130,6 +178,7 @@ void VRKeyedContext::reset() {
     m_contexts.clear();
     m_movedAside.clear();
     m_openedAsFound.clear();
+    m_readOnly.clear();
     m_sandboxGeneration = Sandbox::generation();
 }
 

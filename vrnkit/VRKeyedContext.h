@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,10 +36,21 @@ public:
     // damaged one would be and reported, instead of being taken for a new store.
     static void setEmptyStoreCheck(const std::string& name, std::function<bool()> storeHadData);
     static bool isModelRegistered(const std::string& name);
+    // Whether a store file may be written where it lies; nullopt when it may, else why not.
+    // By default the folder (and an existing file) must pass access(W_OK), which a read-only
+    // file system fails for every user. Tests replace it to play a folder that refuses writes;
+    // an empty function restores the default.
+    using WritableCheck = std::function<std::optional<std::string>(const std::filesystem::path& storePath)>;
+    static void setWritableCheck(WritableCheck check);
 
     // The context for `key`; nullptr (logged) when no model of that name is registered or
-    // its store cannot be opened.
+    // its store cannot be opened. Where the store cannot be written (see setWritableCheck)
+    // an existing store is opened for reading only: it is listed as it is and every save
+    // fails.
     ContextPtr contextForKey(const std::string& key);
+    // Why this sandbox's store of `key` cannot be written (opened read-only, or not at all
+    // because of that); nullopt when it can or is not open yet.
+    std::optional<std::string> readOnlyReasonForKey(const std::string& key);
     // Makes pending inserts, changes and deletions durable. False, with the reason in
     // `error` and logged, when the save failed; the changes then stay pending.
     bool saveContext(const ContextPtr& context, std::string* error = nullptr);
@@ -60,6 +72,7 @@ private:
     std::map<std::string, ContextPtr> m_contexts;
     std::map<std::string, std::filesystem::path> m_movedAside;
     std::set<std::string> m_openedAsFound;
+    std::map<std::string, std::string> m_readOnly;
     std::uint64_t m_sandboxGeneration = 0;
 };
 

@@ -14,7 +14,13 @@ SubjectSegmenter::SubjectSegmenter(Options options) : m_fallback(options.fallbac
         return;
     }
     m_model = SegmentationModel::load(options.modelName, options.resourcesDir, options.model, &m_modelError);
-    if (!m_model) log::info("SubjectSegmenter: using the model-free fallback (" + m_modelError + ")");
+    if (m_model) return;
+    // The network is optional and nothing installs it by default: its absence is the usual
+    // case and the log names no file; a file that is there but unusable is named.
+    if (m_modelError.rfind("no model file", 0) == 0)
+        log::info("SubjectSegmenter: no salient-object network is installed; using the model-free fallback");
+    else
+        log::info("SubjectSegmenter: using the model-free fallback (" + m_modelError + ")");
 }
 
 SubjectSegmenter& SubjectSegmenter::shared() {

@@ -4,9 +4,101 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <map>
+#include <optional>
+
 namespace platform::services {
 
 using namespace platform::foundation;
+
+namespace {
+
+// The kind a setting's value must have: its own type and, for a list or a dictionary, the
+// type of every element (when the setting fixes one).
+struct SettingKind {
+    Value::Type type = Value::Type::Null;
+    std::optional<Value::Type> element;
+};
+
+// Settings that have no packaged default but a fixed kind all the same.
+const std::map<std::string, SettingKind>& declaredSettingKinds() {
+    static const std::map<std::string, SettingKind> kinds = {
+        {BuildSettings::kContentHostAllowList, {Value::Type::Array, Value::Type::String}},
+        {BuildSettings::kContentServerCAFile, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kDatabaseServerCAFile, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kContentPackMaxBytes, {Value::Type::Integer, std::nullopt}},
+    };
+    return kinds;
+}
+
+// The kind of a packaged default; elements count only when they all agree.
+SettingKind settingKindOf(const Value& value) {
+    SettingKind kind{value.type(), std::nullopt};
+    auto agree = [&](const Value& element) {
+        if (!kind.element) kind.element = element.type();
+        return *kind.element == element.type();
+    };
+    bool same = true;
+    if (auto array = value.asArray())
+        for (const auto& e : *array)
+            same = agree(e) && same;
+    if (auto dictionary = value.asDictionary())
+        for (const auto& [key, e] : *dictionary)
+            same = agree(e) && same;
+    if (!same) kind.element.reset();
+    return kind;
+}
+
+bool settingTypeFits(Value::Type expected, Value::Type actual) {
+    // A whole number is a fine value for a real setting; nothing else converts.
+    return expected == actual || (expected == Value::Type::Real && actual == Value::Type::Integer);
+}
+
+std::string settingTypeName(Value::Type type, bool plural = false) {
+    switch (type) {
+    case Value::Type::Bool:
+        return plural ? "booleans" : "a boolean";
+    case Value::Type::Integer:
+        return plural ? "integers" : "an integer";
+    case Value::Type::Real:
+        return plural ? "numbers" : "a number";
+    case Value::Type::String:
+        return plural ? "strings" : "a string";
+    case Value::Type::Data:
+        return "data";
+    case Value::Type::Date:
+        return plural ? "dates" : "a date";
+    case Value::Type::Array:
+        return plural ? "lists" : "a list";
+    case Value::Type::Dictionary:
+        return plural ? "dictionaries" : "a dictionary";
+    default:
+        return plural ? "values" : "a value";
+    }
+}
+
+std::string settingKindName(const SettingKind& kind) {
+    std::string name = settingTypeName(kind.type);
+    if (kind.element && (kind.type == Value::Type::Array || kind.type == Value::Type::Dictionary))
+        name += " of " + settingTypeName(*kind.element, true);
+    return name;
+}
+
+// Empty when `value` has `kind`, else what is wrong (never the value itself: some are secrets).
+std::string settingKindMismatch(const SettingKind& kind, const Value& value) {
+    if (!settingTypeFits(kind.type, value.type())) return "it is " + settingTypeName(value.type());
+    if (!kind.element) return {};
+    auto check = [&](const Value& e) { return settingTypeFits(*kind.element, e.type()); };
+    if (auto array = value.asArray())
+        for (const auto& e : *array)
+            if (!check(e)) return "an element is " + settingTypeName(e.type());
+    if (auto dictionary = value.asDictionary())
+        for (const auto& [key, e] : *dictionary)
+            if (!check(e)) return "the entry \"" + key + "\" is " + settingTypeName(e.type());
+    return {};
+}
+
+} // namespace
 
 BuildSettings& BuildSettings::shared() {
     static BuildSettings settings;
@@ -20,6 +112,7 @@ BuildSettings::BuildSettings() {
 
 void BuildSettings::loadDefaultsLocked() {
     m_values.clear();
+    m_defaults.clear();
     auto path = Bundle::main().pathForResource("BuildSettings", "plist");
     if (path.empty()) {
         log::error("BuildSettings: BuildSettings.plist is missing from the bundle; using empty settings");
@@ -33,6 +126,7 @@ void BuildSettings::loadDefaultsLocked() {
         return;
     }
     m_values = *plist->asDictionary();
+    m_defaults = m_values;
 }
 
 void BuildSettings::reload() {
@@ -48,7 +142,24 @@ bool BuildSettings::loadOverrides(const std::filesystem::path& plist, std::strin
         return false;
     }
     std::lock_guard lock(m_mutex);
-    for (const auto& [key, v] : *value->asDictionary())
+    const auto& overrides = *value->asDictionary();
+    for (const auto& [key, v] : overrides) {
+        std::optional<SettingKind> kind;
+        if (auto it = m_defaults.find(key); it != m_defaults.end())
+            kind = settingKindOf(it->second);
+        else if (auto declared = declaredSettingKinds().find(key); declared != declaredSettingKinds().end())
+            kind = declared->second;
+        if (!kind) {
+            log::warning("BuildSettings: the setting " + key + " is not one this build knows");
+            continue;
+        }
+        if (auto wrong = settingKindMismatch(*kind, v); !wrong.empty()) {
+            if (error)
+                *error = "the setting " + key + " must be " + settingKindName(*kind) + " (" + wrong + ")";
+            return false;
+        }
+    }
+    for (const auto& [key, v] : overrides)
         m_values[key] = v;
     return true;
 }

@@ -53,8 +53,12 @@ public:
     // Re-reads the defaults from the main bundle's "BuildSettings.plist" and drops every
     // override. A missing or broken file leaves no settings and logs an error.
     void reload();
-    // Settings from another property list replace the defaults key by key. False (with
-    // `error`) when the file cannot be read as a dictionary; nothing changes then.
+    // Settings from another property list replace the defaults key by key. Each value must
+    // be of its setting's kind (the kind of the packaged default, or the declared kind of a
+    // setting without one; the elements of a list or dictionary too), so a typo cannot
+    // silently turn a feature off. False (with `error` naming the first wrong key and the
+    // kind it needs) when the file cannot be read as a dictionary or a value has the wrong
+    // kind; nothing changes then. Keys this build does not know are taken and logged.
     bool loadOverrides(const std::filesystem::path& plist, std::string* error = nullptr);
     void setValue(const std::string& key, const foundation::Value& value);
 
@@ -70,6 +74,7 @@ private:
 
     mutable std::mutex m_mutex;
     foundation::Dictionary m_values;
+    foundation::Dictionary m_defaults; // as packaged: the kinds overrides must keep
 };
 
 } // namespace platform::services

@@ -10,8 +10,9 @@ using foundation::Value;
 
 std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(std::shared_ptr<ManagedObjectModel> model,
                                                                  const std::filesystem::path& path,
-                                                                 std::string* error) {
-    auto store = PersistentStore::open(std::move(model), path, error);
+                                                                 std::string* error,
+                                                                 PersistentStore::Mode mode) {
+    auto store = PersistentStore::open(std::move(model), path, error, mode);
     if (!store) return nullptr;
     return std::make_shared<ManagedObjectContext>(Passkey{}, std::move(store));
 }

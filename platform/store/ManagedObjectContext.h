@@ -37,10 +37,11 @@ public:
     using ObjectPtr = std::shared_ptr<ManagedObject>;
 
     // Opens the store file for `model` at `path` (created when missing; see PersistentStore
-    // for damaged, newer and older files). nullptr with a message when it cannot be opened.
-    static std::shared_ptr<ManagedObjectContext> open(std::shared_ptr<ManagedObjectModel> model,
-                                                      const std::filesystem::path& path,
-                                                      std::string* error = nullptr);
+    // for damaged, newer and older files, and for reading only). nullptr with a message when
+    // it cannot be opened. Over a read-only store every save fails and changes stay pending.
+    static std::shared_ptr<ManagedObjectContext>
+    open(std::shared_ptr<ManagedObjectModel> model, const std::filesystem::path& path,
+         std::string* error = nullptr, PersistentStore::Mode mode = PersistentStore::Mode::ReadWrite);
     ManagedObjectContext(Passkey, std::unique_ptr<PersistentStore> store);
     ~ManagedObjectContext();
 

@@ -132,13 +132,27 @@ std::optional<fs::path> PersistentStore::moveAside(const fs::path& path, const s
     return moved;
 }
 
+std::vector<fs::path> PersistentStore::filesMovedAside(const fs::path& path) {
+    std::vector<fs::path> out;
+    const std::string name = path.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string other = it->path().filename().string();
+        for (const char* label : {"damaged", "newer", "incompatible"})
+            if (other.rfind(name + "." + label + "-", 0) == 0 && !other.ends_with("-wal") &&
+                !other.ends_with("-shm") && !other.ends_with("-journal"))
+                out.push_back(it->path());
+    }
+    return out;
+}
+
 void PersistentStore::close() {
     m_statements.clear();
     m_db.close();
 }
 
 std::unique_ptr<PersistentStore> PersistentStore::open(std::shared_ptr<ManagedObjectModel> model,
-                                                       const fs::path& path, std::string* error) {
+                                                       const fs::path& path, std::string* error, Mode mode) {
     auto fail = [&](const std::string& message) -> std::unique_ptr<PersistentStore> {
         if (error) *error = message;
         foundation::log::error("Store " + path.filename().string() + " cannot be opened: " + message);
@@ -146,6 +160,20 @@ std::unique_ptr<PersistentStore> PersistentStore::open(std::shared_ptr<ManagedOb
     };
     std::string message;
     if (!model || !model->finalize(&message)) return fail(model ? message : "no model");
+    if (mode == Mode::ReadOnly) {
+        std::unique_ptr<PersistentStore> store(new PersistentStore(model, path));
+        store->m_readOnly = true;
+        int code = 0;
+        store->m_db = SqliteDatabase::openReadOnly(path.string(), &message, &code);
+        if (!store->m_db.isOpen()) return fail(message);
+        std::string reason;
+        if (store->prepareFile(reason) != Verdict::Ready) {
+            store->m_statements.clear();
+            store->m_db.close(false);
+            return fail(reason);
+        }
+        return store;
+    }
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
 
@@ -222,6 +250,12 @@ PersistentStore::Verdict PersistentStore::prepareFile(std::string& reason) {
     }
     Verdict schema = inspectSchema(fileVersion, reason);
     if (schema != Verdict::Ready) return schema;
+    if (m_readOnly) {
+        // Read as it stands or not at all: an older file would need its tables migrated.
+        if (m_schemaCurrent) return Verdict::Ready;
+        reason = "the store needs an update, which a folder that cannot be written to does not allow";
+        return Verdict::Failed;
+    }
 
     {
         auto stmt = m_db.prepare("PRAGMA journal_mode=WAL");
@@ -276,9 +310,19 @@ PersistentStore::Verdict PersistentStore::inspectSchema(std::int64_t fileVersion
         if (stmt.bindText(1, "modelHash") && stmt.step() == SqliteStatement::Step::Row)
             storedHash = stmt.columnText(0);
     }
+    // A file that says it was written by this very model has every table and column of it.
+    // One that lacks some was damaged afterwards (a table dropped by hand or by another
+    // tool): filling the gap with empty tables would show the user an empty store and
+    // let the next launch take that for the truth.
+    const bool claimsCurrent = fileVersion == m_model->version() && storedHash == m_model->hash();
     // Existing columns must hold what the model says; new ones are added later.
     for (const auto* entity : m_model->entities()) {
-        if (entity->isAbstract() || !tables.count(entity->name())) continue;
+        if (entity->isAbstract()) continue;
+        if (!tables.count(entity->name())) {
+            if (!claimsCurrent) continue; // an older file: migrated below
+            reason = "table " + entity->name() + " is missing";
+            return Verdict::Damaged;
+        }
         std::map<std::string, std::string> columns;
         auto stmt = m_db.prepare("SELECT name, type FROM pragma_table_info(?1)");
         if (!stmt.isValid() || !stmt.bindText(1, entity->name())) {
@@ -293,6 +337,10 @@ PersistentStore::Verdict PersistentStore::inspectSchema(std::int64_t fileVersion
         }
         for (const auto& attribute : entity->attributes()) {
             auto it = columns.find(attribute.name());
+            if (it == columns.end() && claimsCurrent) {
+                reason = "column " + entity->name() + "." + attribute.name() + " is missing";
+                return Verdict::Damaged;
+            }
             if (it != columns.end() && it->second != AttributeDescription::columnType(attribute.type())) {
                 reason = "attribute " + entity->name() + "." + attribute.name() + " changed its kind";
                 return Verdict::Incompatible;
@@ -300,7 +348,7 @@ PersistentStore::Verdict PersistentStore::inspectSchema(std::int64_t fileVersion
         }
     }
     // Written by this very model: nothing to create, so opening writes nothing.
-    m_schemaCurrent = fileVersion == m_model->version() && storedHash == m_model->hash();
+    m_schemaCurrent = claimsCurrent;
     return Verdict::Ready;
 }
 
@@ -453,6 +501,10 @@ bool PersistentStore::select(const EntityDescription& entity, const std::vector<
 }
 
 bool PersistentStore::beginTransaction(std::string* error) {
+    if (m_readOnly) {
+        if (error) *error = "the store is open for reading only";
+        return false;
+    }
     return m_db.exec("BEGIN IMMEDIATE", error);
 }
 

@@ -9,8 +9,9 @@
 // version of the model, or a file of another model is closed without being written,
 // renamed next to itself ("<name>.damaged-<UTC time>", "<name>.newer-<UTC time>" or
 // "<name>.incompatible-<UTC time>", its -wal and -shm along with it), logged, and an
-// empty store is created in its place. An older file of the same model is migrated:
-// missing tables and columns are added.
+// empty store is created in its place. A file that records this very model but lacks
+// one of its tables or columns counts as damaged. An older file of the same model is
+// migrated: missing tables and columns are added.
 //
 // All values travel as bound parameters; table and column names come from the model only.
 // Main thread only.
@@ -45,11 +46,18 @@ public:
         bool ascending;
     };
 
+    enum class Mode {
+        ReadWrite,
+        // For a folder that cannot be written to: an existing file of the current model is
+        // read and never changed (nothing is moved, migrated or created); every write fails.
+        ReadOnly,
+    };
+
     // nullptr with a message when the file can be neither used nor replaced (no permission,
-    // disk full, the path is a folder, an invalid model).
+    // disk full, the path is a folder, an invalid model), or, read-only, not read as it is.
     static std::unique_ptr<PersistentStore> open(std::shared_ptr<ManagedObjectModel> model,
                                                  const std::filesystem::path& path,
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr, Mode mode = Mode::ReadWrite);
     // Where the app keeps a model's file: <sandbox>/Library/Application Support/<model>.sqlite.
     static std::filesystem::path defaultPath(const std::string& modelName);
     // Renames a store file (and its -wal, -shm and -journal companions) to
@@ -57,6 +65,8 @@ public:
     // `error` set when the file could not be moved.
     static std::optional<std::filesystem::path>
     moveAside(const std::filesystem::path& path, const std::string& label, std::string* error = nullptr);
+    // The files once moved aside from `path` that still lie beside it.
+    static std::vector<std::filesystem::path> filesMovedAside(const std::filesystem::path& path);
 
     ~PersistentStore();
     PersistentStore(const PersistentStore&) = delete;
@@ -66,6 +76,7 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     // Where an unusable file found at path() was moved to; empty when none was.
     const std::filesystem::path& movedAsidePath() const { return m_movedAside; }
+    bool isReadOnly() const { return m_readOnly; }
 
     // Rows of exactly this entity (not its sub-entities) matching every condition, in
     // order, at most `limit` (0 = all).
@@ -103,6 +114,7 @@ private:
     std::filesystem::path m_path;
     std::filesystem::path m_movedAside;
     bool m_schemaCurrent = false;
+    bool m_readOnly = false;
     SqliteDatabase m_db;
     std::unordered_map<std::string, SqliteStatement> m_statements; // destroyed before m_db
 };

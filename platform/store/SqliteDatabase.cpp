@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 
 namespace platform::store {
@@ -34,6 +36,46 @@ SqliteDatabase SqliteDatabase::open(const std::string& path, std::string* error,
     }
     sqlite3_extended_result_codes(db, 1);
     // Another process holding the write lock (a second copy of the app) is waited for briefly.
+    sqlite3_busy_timeout(db, 2000);
+    return SqliteDatabase(db);
+}
+
+SqliteDatabase SqliteDatabase::openReadOnly(const std::string& path, std::string* error, int* errorCode) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (error) *error = "there is no store file to read";
+        if (errorCode) *errorCode = SQLITE_CANTOPEN;
+        return SqliteDatabase();
+    }
+    // With its log present the log holds the latest commits and must be read too (SQLite
+    // reads it without writing where it may not). Without one, the file is complete and
+    // nothing changes it while the folder stays read-only: "immutable" reads it without
+    // the lock and index files a read-write folder would get.
+    std::string name = path;
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    if (!std::filesystem::exists(path + "-wal", ec)) {
+        name = "file:";
+        for (char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+                name += escaped;
+            } else {
+                name += c;
+            }
+        }
+        name += "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (errorCode) *errorCode = rc & 0xff;
+        sqlite3_close_v2(db);
+        return SqliteDatabase();
+    }
+    sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     return SqliteDatabase(db);
 }

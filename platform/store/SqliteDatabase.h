@@ -26,6 +26,11 @@ public:
     // open and `errorCode` receives SQLite's primary result code.
     static SqliteDatabase open(const std::string& path, std::string* error = nullptr,
                                int* errorCode = nullptr);
+    // Opens an existing file for reading only, for a folder where nothing may be written:
+    // no journal, log or lock file is created. A file whose write-ahead log is present is
+    // read with its log; without one, the file is read as it stands.
+    static SqliteDatabase openReadOnly(const std::string& path, std::string* error = nullptr,
+                                       int* errorCode = nullptr);
 
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }

@@ -19,6 +19,9 @@
 #include "ui/StandardAlerts.h"
 #include "vrnkit/VRKeyedContext.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/store/SqliteDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,6 +34,7 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 using platform::graphics::ImagePtr;
 using testing::AppHarness;
+using testing::fingerprintOf;
 using testing::snapshotFiles;
 
 ImagePtr damagedCaseImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -53,9 +57,28 @@ std::string fileBytes(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Runs SQL on a store file as another program would, with the app closed.
+void editStore(const fs::path& store, const std::string& sql) {
+    std::string error;
+    auto db = platform::store::SqliteDatabase::open(store.string(), &error);
+    ASSERT_TRUE(db.isOpen()) << error;
+    ASSERT_TRUE(db.exec(sql, &error)) << error;
+}
+
 class DamagedProjectsTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::foundation::WallClock::setNowFunction({}); }
+    void TearDown() override {
+        platform::foundation::WallClock::setNowFunction({});
+        vrnkit::VRKeyedContext::setWritableCheck({});
+    }
+    // The process ends, as between two launches.
+    static void endProcess() {
+        vrnkit::VRKeyedContext::sharedInstance().reset();
+        ProjectManager::shared().reset();
+    }
+    static fs::path storeOf(AppHarness& h) {
+        return h.sandbox() / "Library" / "Application Support" / "CoreDataModels.sqlite";
+    }
 
     // A selective-colour project with a red original, a green edited image and a blue
     // project image (and its thumbnail), saved before launch.
@@ -214,6 +237,118 @@ TEST_F(DamagedProjectsTest, TheFirstScreenSaysTheStoreCouldNotBeReadAndWhereItWa
     h.advance(1);
     home->showUnreadableStoreAlertIfNeeded();
     EXPECT_FALSE(alertOnTop(h));
+}
+
+// The store as the next launch finds it: a table dropped by another tool, left by an older
+// version, or in a folder that refuses writes. No file of a project changes, the store is
+// never lost, the user is told once, and new work goes where it can be kept.
+TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIsToldOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& store)> damage;
+        bool readOnly;
+        const char* title;          // of the alert on the first screen; nullptr: none
+        std::size_t listed;         // projects the gallery shows
+        const char* keptAsideLabel; // how the whole store is kept when it is moved aside
+    };
+    const std::vector<Case> cases{
+        {"a table dropped", [](const fs::path& store) { editStore(store, "DROP TABLE \"ProjectDTO\""); },
+         false, AllProjectViewController::kUnreadableStoreTitle, 0, "damaged"},
+        {"an older schema",
+         [](const fs::path& store) {
+             editStore(store, "DROP TABLE \"LensBlurDTO\"; PRAGMA user_version = 0; "
+                              "UPDATE \"Z_METADATA\" SET value = 'older' WHERE key = 'modelHash'");
+         },
+         false, nullptr, 2, nullptr},
+        {"a read-only folder", [](const fs::path&) {}, true, StandardAlerts::kSavingUnavailableTitle, 2,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        saveProject(h);
+        saveProject(h);
+        endProcess();
+        const fs::path store = storeOf(h);
+        ASSERT_NO_FATAL_FAILURE(c.damage(store));
+        const std::string storeBytes = fileBytes(store);
+        const auto images = snapshotFiles(documents(h));
+        ASSERT_EQ(images.size(), 8u);
+        if (c.readOnly)
+            vrnkit::VRKeyedContext::setWritableCheck(
+                [](const fs::path& p) { return std::optional<std::string>(p.string() + " refuses writes"); });
+
+        h.launch();
+        auto home = homeOf(h);
+        ASSERT_TRUE(home);
+        auto alert = alertOnTop(h);
+        if (!c.title) {
+            EXPECT_FALSE(alert) << alert->title();
+        } else {
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), c.title);
+            alert->chooseAction(alert->actions().front());
+            h.advance(1);
+            home->showUnreadableStoreAlertIfNeeded();
+            EXPECT_FALSE(alertOnTop(h)) << "told once";
+        }
+        EXPECT_EQ(ProjectManager::shared().allProjets().size(), c.listed);
+        std::vector<fs::path> kept = platform::store::PersistentStore::filesMovedAside(store);
+        if (c.keptAsideLabel) {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0].filename().string().rfind(
+                          std::string("CoreDataModels.sqlite.") + c.keptAsideLabel, 0),
+                      0u);
+            EXPECT_EQ(fileBytes(kept[0]), storeBytes) << "kept whole";
+        } else {
+            EXPECT_TRUE(kept.empty());
+        }
+        EXPECT_EQ(snapshotFiles(documents(h)), images);
+
+        // New work: kept where it can be, refused (and nothing written) where it cannot.
+        if (c.readOnly) {
+            EXPECT_FALSE(ProjectManager::shared().createProjectForType(0));
+            EXPECT_FALSE(ProjectManager::shared().appEnteredBackground());
+            h.settle();
+            EXPECT_EQ(fileBytes(store), storeBytes) << "the store is not touched";
+            EXPECT_EQ(snapshotFiles(documents(h)), images);
+            continue;
+        }
+        ASSERT_TRUE(saveProject(h));
+        h.relaunch();
+        EXPECT_EQ(ProjectManager::shared().allProjets().size(), c.listed + 1) << "the new project stays";
+        // The files of the projects the store kept aside still holds stay for good.
+        for (const auto& [name, print] : images)
+            EXPECT_EQ(fingerprintOf(documents(h) / name), print) << name;
+    }
+}
+
+// A record of a kind this version does not know (a newer version made it): listed, never
+// opened, and kept with its files.
+TEST_F(DamagedProjectsTest, AProjectOfAnUnknownKindSaysItCannotBeOpenedAndStays) {
+    AppHarness h;
+    auto project = saveProject(h);
+    ASSERT_TRUE(project);
+    const std::string guid = project->guid();
+    project.reset();
+    endProcess();
+    editStore(storeOf(h), "UPDATE \"ProjectDTO\" SET projectType = 7");
+    const auto images = snapshotFiles(documents(h));
+
+    h.launch();
+    auto detail = openDetail(h);
+    ASSERT_TRUE(detail);
+    detail->btnSPActionPressed(detail->btnSPEdit.get());
+    h.advance(1);
+    auto alert = alertOnTop(h);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), EditProjectRouter::kUnknownKindTitle);
+    EXPECT_FALSE(editorOnTop(h));
+    alert->chooseAction(alert->actions().front());
+    h.relaunch();
+    ASSERT_EQ(ProjectManager::shared().allProjets().size(), 1u);
+    EXPECT_EQ(ProjectManager::shared().allProjets()[0]->guid(), guid);
+    EXPECT_EQ(snapshotFiles(documents(h)), images);
 }
 
 TEST_F(DamagedProjectsTest, TheDetailPreviewFallsBackToAReadablePictureOrThePlaceholderWithANote) {

@@ -11,7 +11,11 @@
 #include "effects/editors/SplitColorVC.h"
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/TNEditingViewController.h"
+#include "serverprocessing/ColorizationRouter.h"
 #include "tests/app/RouterTestSupport.h"
+#include "tests/support/FileSnapshot.h"
+#include "ui/StandardAlerts.h"
+#include "vrnkit/VRKeyedContext.h"
 
 #include <functional>
 
@@ -196,6 +200,54 @@ TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
         h.advance(1);
     }
     EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+}
+
+// Steps that cannot go on for a reason of the app's, not of the photo: they say so, start
+// no project, work out no mask and write nothing.
+TEST_F(EditorRouters, StepsThatCannotBeDoneNowSayWhyAndDoNotBlameThePhoto) {
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    struct Case {
+        const char* name;
+        RouterPtr router;
+        bool folderReadOnly;
+        std::string title, message;
+    };
+    const std::vector<Case> cases = {
+        {"colourisation, not built yet", std::make_shared<ColorizationRouter>(), false,
+         ColorizationRouter::kUnavailableTitle, ColorizationRouter::kUnavailableMessage},
+        {"photo edit, app folder read-only", std::make_shared<PhotoEditRouter>(), true,
+         StandardAlerts::kSavingUnavailableTitle, StandardAlerts::kSavingUnavailableMessage},
+        {"selective colour, app folder read-only", std::make_shared<TintoraRouter>(), true,
+         StandardAlerts::kSavingUnavailableTitle, StandardAlerts::kSavingUnavailableMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vrnkit::VRKeyedContext::sharedInstance().reset();
+        ProjectManager::shared().reset();
+        vrnkit::VRKeyedContext::setWritableCheck(
+            c.folderReadOnly ? vrnkit::VRKeyedContext::WritableCheck([](const std::filesystem::path&) {
+                return std::optional<std::string>("the folder refuses writes");
+            })
+                             : vrnkit::VRKeyedContext::WritableCheck());
+        const auto files = testing::snapshotFiles(h.sandbox() / "Documents");
+        const int masks = maskRequests;
+        c.router->routingViewController(home, mediaInfo(face));
+        h.advance(2);
+        vrnkit::VRKeyedContext::setWritableCheck({});
+        EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+        auto alert = alertOn(home);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        alert->dismissViewController(false);
+        h.advance(1);
+        EXPECT_EQ(maskRequests, masks);
+        EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
+        EXPECT_EQ(testing::snapshotFiles(h.sandbox() / "Documents"), files);
+    }
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    ProjectManager::shared().reset();
 }
 
 TEST_F(EditorRouters, StartAndReopenEvents) {

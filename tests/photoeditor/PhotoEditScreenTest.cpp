@@ -9,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/filters/FilterContext.h"
 #include "platform/gpu/GlName.h"
@@ -16,12 +17,16 @@
 #include "platform/graphics/ImageUtils.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/services/BuildSettings.h"
+#include "platform/store/PersistentStore.h"
+#include "platform/store/SqliteDatabase.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "projects/PhotoEditorProject.h"
 #include "projects/ProjectManager.h"
 #include "routing/RoutingInfo.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/FileSnapshot.h"
 #include "tests/support/FilterReference.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/RecordingRouter.h"
@@ -315,6 +320,134 @@ TEST_F(PhotoEditScreenTest, ATappedLookResetsTunesAndARestoredOneKeepsThemAndArr
     auto reference = filterref::toImage(
         filterref::chain(filterref::fromImage(photo), filterref::fromImage(photoEditLook(2, 3)), chain));
     EXPECT_LE(filterref::compare(edited, reference).mean, 1.5);
+}
+
+// The edited photo shows the look of filter 3 of category 2 (the project's Hue of 36 kept).
+bool photoEditShowsStoredLook(PhotoEditViewController& editor, PhotoEditorProject& project) {
+    auto edited = editor.peAllEditManager->getEditedImage();
+    if (!edited) return false;
+    filterref::Chain chain;
+    chain.hue = 36;
+    auto reference = filterref::toImage(filterref::chain(filterref::fromImage(project.originalImage()),
+                                                         filterref::fromImage(photoEditLook(2, 3)), chain));
+    return filterref::compare(edited, reference).mean <= 1.5;
+}
+
+// A project whose look the content server does not give: Save never exports a picture
+// without it in silence, and the look, however it comes, is applied to the stored choice.
+TEST_F(PhotoEditScreenTest, SaveWithTheLookMissingAsksAndALateLookIsAppliedToTheStoredChoice) {
+    startContentServer();
+    launch();
+    openEditor(filterref::photoLike(240, 180));
+    project->filter->filterIndex = 3;
+    project->filter->categoryIndex = 2;
+    project->getTune(TuneKindHue)->sliderValue = 20;
+    project->save();
+    const auto documents = platform::foundation::Sandbox::documents();
+    auto reopenWithTheLookUnreachable = [&] {
+        editor.reset();
+        harness->window().setRootViewController(nullptr);
+        ResizeableContainerView::resetForTesting();
+        VRNFilterManager::sharedInstance().loadAllFilters();
+        platform::net::WebImageManager::shared().clearMemory();
+        platform::net::WebImageManager::shared().clearDisk();
+        {
+            std::lock_guard lock(mutex);
+            overrides["/assets/filters/2/lookup03.png"] = {503, {}};
+        }
+        showEditor();
+        harness->advance(1.0);
+    };
+    auto pressSave = [&]() -> std::shared_ptr<platform::ui::AlertController> {
+        editor->btnSavePressed();
+        harness->advance(0.5);
+        return std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+    };
+    auto choose = [&](const std::shared_ptr<platform::ui::AlertController>& alert, const std::string& title) {
+        for (const auto& a : alert->actions())
+            if (a->title() == title) {
+                alert->chooseAction(a);
+                harness->advance(0.5);
+                return;
+            }
+        ADD_FAILURE() << "no action " << title;
+    };
+
+    // Cancel: nothing is exported and nothing written.
+    reopenWithTheLookUnreachable();
+    ASSERT_TRUE(editor->viewPhotoFilter->isRestoredLookPending());
+    auto files = testing::snapshotFiles(documents);
+    auto alert = pressSave();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), PhotoEditViewController::kMissingLookTitle);
+    std::vector<std::string> titles;
+    for (const auto& a : alert->actions())
+        titles.push_back(a->title());
+    EXPECT_EQ(titles, (std::vector<std::string>{PhotoEditViewController::kMissingLookRetry,
+                                                PhotoEditViewController::kMissingLookSaveWithout, "Cancel"}));
+    choose(alert, "Cancel");
+    harness->settle();
+    EXPECT_EQ(saveRouter->calls, 0);
+    EXPECT_EQ(testing::snapshotFiles(documents), files);
+    // Saving without the look is the user's choice: the picture as the screen shows it.
+    choose(pressSave(), PhotoEditViewController::kMissingLookSaveWithout);
+    EXPECT_EQ(saveRouter->calls, 1);
+    ASSERT_TRUE(saveRouter->image);
+    EXPECT_EQ(std::max(saveRouter->image->pixelWidth(), saveRouter->image->pixelHeight()), 2048)
+        << "a new render, not the previous picture";
+
+    // A category tab switched while the look is missing (the strip's highlight is then -1);
+    // the server recovers and Try Again brings the look: applied to filter 3, then saved.
+    reopenWithTheLookUnreachable();
+    editor->viewPhotoFilter->categorySelectedManullay(0);
+    harness->advance(1.0);
+    EXPECT_EQ(editor->viewPhotoFilter->intFilter, -1);
+    {
+        std::lock_guard lock(mutex);
+        overrides.erase("/assets/filters/2/lookup03.png");
+    }
+    choose(pressSave(), PhotoEditViewController::kMissingLookRetry);
+    ASSERT_TRUE(waitFor([&] { return saveRouter->calls == 2; }));
+    EXPECT_FALSE(editor->viewPhotoFilter->isRestoredLookPending());
+    EXPECT_TRUE(photoEditShowsStoredLook(*editor, *project));
+
+    // The look brought by the strip's preview ends the wait just as well.
+    reopenWithTheLookUnreachable();
+    ASSERT_TRUE(editor->viewPhotoFilter->isRestoredLookPending());
+    editor->viewPhotoFilter->categorySelectedManullay(1);
+    harness->advance(1.0);
+    std::thread strip(
+        [&] { editor->viewPhotoFilter->getThumbnailForFilterIndex(3, 2, photoEditLook(2, 3)); });
+    strip.join();
+    harness->advance(0.5);
+    EXPECT_FALSE(editor->viewPhotoFilter->isRestoredLookPending());
+    EXPECT_TRUE(photoEditShowsStoredLook(*editor, *project));
+}
+
+// A save the store refuses (a table another program dropped under the open store): the
+// user is told, no sheet says "Saved", and no file of the project changes.
+TEST_F(PhotoEditScreenTest, ASaveTheStoreRefusesSaysSoAndWritesNothing) {
+    launch();
+    openEditor(filterref::photoLike(240, 180));
+    ASSERT_TRUE(project->save());
+    harness->settle();
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = testing::snapshotFiles(documents);
+    {
+        std::string error;
+        auto db = platform::store::SqliteDatabase::open(
+            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
+        ASSERT_TRUE(db.isOpen()) << error;
+        ASSERT_TRUE(db.exec("DROP TABLE \"TuneDTO\"", &error)) << error;
+    }
+    editor->btnSavePressed();
+    harness->advance(0.5);
+    auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), PhotoEditViewController::kSaveFailedTitle);
+    EXPECT_EQ(saveRouter->calls, 0);
+    harness->settle();
+    EXPECT_EQ(testing::snapshotFiles(documents), files);
 }
 
 TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlaceOverTheEditedPhoto) {

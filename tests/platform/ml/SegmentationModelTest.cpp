@@ -158,8 +158,14 @@ TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
         SubjectSegmenter::Options options;
         options.modelName = c.resource;
         options.resourcesDir = dir.path().string();
+        const std::size_t linesBefore = logged.size();
         SubjectSegmenter segmenter(options);
         EXPECT_FALSE(segmenter.hasModel());
+        // No model is the usual case: the log names no file that nothing supplies.
+        if (!c.write) {
+            for (std::size_t i = linesBefore; i < logged.size(); ++i)
+                EXPECT_EQ(logged[i].find(".onnx"), std::string::npos) << logged[i];
+        }
         // The segmenter still answers, through the fallback.
         auto mask = segmenter.mask(mltest::solidImage(20, 20, {9, 9, 9}), MaskPolarity::SubjectDark);
         ASSERT_TRUE(mask);

@@ -94,6 +94,56 @@ TEST_F(SmallServicesTest, BuildSettingsComeFromTheBundleAndOverridesReplaceThem)
     EXPECT_FALSE(logged("from-packager"));
 }
 
+// A value of another kind than the setting's is refused with the key and the kind it needs,
+// and the file changes nothing, not even its well-typed keys.
+TEST_F(SmallServicesTest, OverridesOfTheWrongKindAreRefusedByKeyAndChangeNothing) {
+    auto& settings = BuildSettings::shared();
+    settings.reload();
+    const Dictionary interstitials = *settings.value(BuildSettings::kInterstitialAdUnitIDs).asDictionary();
+    const std::string storage = settings.string(BuildSettings::kObjectStorageBaseURL);
+    struct Case {
+        const char* key;
+        Value value;
+        const char* expected; // the kind the message names
+    };
+    const std::vector<Case> wrong = {
+        {BuildSettings::kInterstitialAdUnitIDs, Value("tintora-ads/one"), "must be a dictionary of strings"},
+        {BuildSettings::kInterstitialAdUnitIDs, Value(Dictionary{{"EditorBackToMenu", Value(7)}}),
+         "must be a dictionary of strings"},
+        {BuildSettings::kObjectStorageBaseURL, Value(true), "must be a string"},
+        {BuildSettings::kContentHostAllowList, Value(1), "must be a list of strings"},
+        {BuildSettings::kContentHostAllowList, Value(Array{Value("a.example"), Value(2)}),
+         "must be a list of strings"},
+        {BuildSettings::kContentPackMaxBytes, Value("1000"), "must be an integer"},
+        {BuildSettings::kArtistIdentifier, Value(2.5), "must be an integer"},
+        {BuildSettings::kContentServerCAFile, Value(Array{}), "must be a string"},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(std::string(c.key) + " " + describe(c.value));
+        auto file = root() / "wrong.plist";
+        ASSERT_TRUE(PropertyList::writeFile(
+            file, Value(Dictionary{{c.key, c.value}, {BuildSettings::kSupportEmailAddress, "x@y.example"}})));
+        std::string error;
+        EXPECT_FALSE(settings.loadOverrides(file, &error));
+        EXPECT_NE(error.find(c.key), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(*settings.value(BuildSettings::kInterstitialAdUnitIDs).asDictionary(), interstitials);
+        EXPECT_EQ(settings.string(BuildSettings::kObjectStorageBaseURL), storage);
+        EXPECT_FALSE(settings.contains(BuildSettings::kContentHostAllowList));
+        EXPECT_NE(settings.string(BuildSettings::kSupportEmailAddress), "x@y.example");
+    }
+    // The right kinds are taken, declared settings without a default included.
+    auto file = root() / "right.plist";
+    ASSERT_TRUE(PropertyList::writeFile(
+        file, Value(Dictionary{{BuildSettings::kContentHostAllowList, Value(Array{Value("a.example")})},
+                               {BuildSettings::kContentPackMaxBytes, Value(1000)},
+                               {BuildSettings::kObjectStorageBaseURL, Value("https://b.example/")}})));
+    std::string error;
+    EXPECT_TRUE(settings.loadOverrides(file, &error)) << error;
+    EXPECT_EQ(settings.strings(BuildSettings::kContentHostAllowList), std::vector<std::string>{"a.example"});
+    EXPECT_EQ(settings.integer(BuildSettings::kContentPackMaxBytes), 1000);
+}
+
 TEST_F(SmallServicesTest, SocialKitHandlesOnlyItsOwnSchemeAndKeepsCredentialsOutOfTheLog) {
     auto& kit = SocialKit::sharedInstance();
     EXPECT_FALSE(kit.applicationOpenURL("socialkit-abc://callback"));

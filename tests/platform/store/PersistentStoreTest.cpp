@@ -175,6 +175,20 @@ TEST_F(StoreTest, UnusableFilesAreMovedAsideIntactAndAnEmptyStoreOpens) {
              bytes[47] = 9; // the header's schema format number (big-endian at 44), 1...4 known
              writeFile(t.path, bytes);
          }},
+        // Sound files of this very model that lost part of it afterwards: an older version
+        // would be migrated, but these say they are current.
+        {"table dropped", "damaged",
+         [&](StoreTest& t) {
+             writeRows(t, 1);
+             RawConnection raw(t.path);
+             raw.exec("DROP TABLE \"ProjectDTO\"");
+         }},
+        {"column dropped", "damaged",
+         [&](StoreTest& t) {
+             writeRows(t, 1);
+             RawConnection raw(t.path);
+             raw.exec("ALTER TABLE \"ProjectDTO\" DROP COLUMN \"creationDate\"");
+         }},
         {"newer version", "newer", [&](StoreTest& t) { writeRows(t, 7); }},
         {"changed kind", "incompatible",
          [](StoreTest& t) {
