@@ -13,7 +13,8 @@ void DataModel::loadInitialStyleProperties() {
     const std::string path = platform::foundation::Bundle::main().pathForResource(kFontListResource, "plist");
     std::string error;
     auto root = path.empty() ? std::nullopt : platform::foundation::PropertyList::readFile(path, &error);
-    const platform::foundation::Array* fonts = root && root->asDictionary() ? (*root)[kFontListKey].asArray() : nullptr;
+    const platform::foundation::Array* fonts =
+        root && root->asDictionary() ? (*root)[kFontListKey].asArray() : nullptr;
     if (!fonts) {
         platform::foundation::log::warning(std::string("The font list \"") + kFontListResource +
                                            "\" cannot be read; the text tool has no styles");

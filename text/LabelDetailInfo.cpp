@@ -59,7 +59,8 @@ void LabelDetailInfo::setTextColor(const platform::graphics::Color& color) {
 }
 
 std::optional<platform::graphics::Color> LabelDetailInfo::getTextColor() {
-    if (!m_textColor && strTextColor.isString()) m_textColor = TextColorForm::fromString(strTextColor.toString());
+    if (!m_textColor && strTextColor.isString())
+        m_textColor = TextColorForm::fromString(strTextColor.toString());
     return m_textColor;
 }
 

@@ -5,14 +5,15 @@
 
 namespace tintora {
 
-LabelDetailInfoPtr LabelGenerator::generateLabelViewForText(const std::string&, const StyleProperty&, LabelProperty&,
-                                                            StyleAdditionalData&) {
+LabelDetailInfoPtr LabelGenerator::generateLabelViewForText(const std::string&, const StyleProperty&,
+                                                            LabelProperty&, StyleAdditionalData&) {
     return nullptr;
 }
 
 std::optional<std::string> LabelGenerator::getFontNameWithStyleProperties(const StyleProperty& style,
                                                                           const LabelProperty& rule) const {
-    if (!rule.arrFontName.empty()) return styleGeneratorUtils->getRandomElementFromListOfElements(rule.arrFontName);
+    if (!rule.arrFontName.empty())
+        return styleGeneratorUtils->getRandomElementFromListOfElements(rule.arrFontName);
     return styleGeneratorUtils->getRandomElementFromListOfElements(style.fontNames());
 }
 
@@ -33,7 +34,7 @@ float LabelGenerator::calculateFontSizeForText(const std::string& text, const st
 }
 
 platform::graphics::Size LabelGenerator::readjustWidthHeightOfRect(platform::graphics::Size size,
-                                                                  const LabelProperty& rule) {
+                                                                   const LabelProperty& rule) {
     if (rule.flWidthIncreasePct)
         size.width = static_cast<float>(size.width * static_cast<float>(*rule.flWidthIncreasePct));
     if (rule.flHeightIncreasePct)

@@ -30,7 +30,7 @@ public:
     // A random font of the rule's list when it has one, else of the style's; nullopt when
     // neither names a font.
     std::optional<std::string> getFontNameWithStyleProperties(const StyleProperty& style,
-                                                               const LabelProperty& rule) const;
+                                                              const LabelProperty& rule) const;
     // The rule's width factor; else a random one between its minimum and maximum when both
     // are set; else 1.
     float getWidthPctForLabelProperty(const LabelProperty& rule) const;
@@ -40,7 +40,8 @@ public:
                                    const LabelProperty& rule) const;
     // The size grown by the rule's width and height factors where they are set (single
     // precision).
-    static platform::graphics::Size readjustWidthHeightOfRect(platform::graphics::Size size, const LabelProperty& rule);
+    static platform::graphics::Size readjustWidthHeightOfRect(platform::graphics::Size size,
+                                                              const LabelProperty& rule);
 
     StyleGeneratorUtilsPtr styleGeneratorUtils;
 

@@ -27,15 +27,16 @@ platform::graphics::ImagePtr LabelGeneratorBoxedRect::bundleImage(const std::str
     return decoded.image;
 }
 
-platform::graphics::ImagePtr LabelGeneratorBoxedRect::createImageForLabel(const platform::graphics::ImagePtr& image,
-                                                                          LabelDetailInfo& line,
-                                                                          const LabelProperty& rule) {
+platform::graphics::ImagePtr
+LabelGeneratorBoxedRect::createImageForLabel(const platform::graphics::ImagePtr& image, LabelDetailInfo& line,
+                                             const LabelProperty& rule) {
     if (rule.boolCanUseImageAsLayer.value_or(false) || !image) return image;
     const auto frame = line.getFrame();
     auto ctx = platform::graphics::DrawingContext::createImageContext(frame.size, false, image->scale());
     const platform::graphics::Rect box{0, 0, frame.width(), frame.height()};
     ctx->drawImage(image, box);
-    const auto font = platform::graphics::Font::named(line.strFontName.toString(), line.flFontSize.toDouble());
+    const auto font =
+        platform::graphics::Font::named(line.strFontName.toString(), line.flFontSize.toDouble());
     platform::graphics::TextRenderer::draw(*ctx, line.strText.toString(), font, box,
                                            platform::graphics::Color(0, 1, 0),
                                            platform::graphics::TextAlignment::Center);
@@ -43,7 +44,8 @@ platform::graphics::ImagePtr LabelGeneratorBoxedRect::createImageForLabel(const 
 }
 
 LabelDetailInfoPtr LabelGeneratorBoxedRect::generateLabelViewForText(const std::string& text,
-                                                                     const StyleProperty& style, LabelProperty& rule,
+                                                                     const StyleProperty& style,
+                                                                     LabelProperty& rule,
                                                                      StyleAdditionalData& data) {
     std::string fontName;
     float size = 0;
@@ -57,8 +59,9 @@ LabelDetailInfoPtr LabelGeneratorBoxedRect::generateLabelViewForText(const std::
         size = calculateFontSizeForText(text, fontName, rule);
     }
     if (fontName.empty()) return noFont();
-    Size box = style.boolSameBoundSize ? data.szFixedBound
-                                       : styleGeneratorUtils->calculateSizeOfLabelForText(text, fontName, size);
+    Size box = style.boolSameBoundSize
+                   ? data.szFixedBound
+                   : styleGeneratorUtils->calculateSizeOfLabelForText(text, fontName, size);
     box = readjustWidthHeightOfRect(box, rule);
     platform::graphics::ImagePtr image;
     if (rule.strBackgroundImageName) image = bundleImage(*rule.strBackgroundImageName);

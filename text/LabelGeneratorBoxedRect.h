@@ -20,7 +20,7 @@ public:
                                                 LabelProperty& rule, StyleAdditionalData& data) override;
 
     static platform::graphics::Size adjustLabelSizeForImageSize(platform::graphics::Size image,
-                                                               platform::graphics::Size size);
+                                                                platform::graphics::Size size);
     static platform::graphics::ImagePtr createImageForLabel(const platform::graphics::ImagePtr& image,
                                                             LabelDetailInfo& line, const LabelProperty& rule);
     // A bundle image by name (with or without its extension), or nullptr.

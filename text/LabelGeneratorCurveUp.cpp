@@ -21,8 +21,8 @@ float LabelGeneratorCurveUp::getWidthOfFontForText(const std::string& text, cons
 }
 
 LabelDetailInfoPtr LabelGeneratorCurveUp::setCurveTextDetailsWithText(const std::string& text,
-                                                                      const std::string& fontName, float fontSize,
-                                                                      float arcAngle) const {
+                                                                      const std::string& fontName,
+                                                                      float fontSize, float arcAngle) const {
     const double L = fontSize > 0 ? platform::graphics::Font::named(fontName, fontSize).lineHeight() : 0;
     const float D = getWidthOfFontForText(text, fontName, arcAngle, fontSize);
     const float r = arcAngle >= 0 ? D / 2 - fontSize : fontSize - D / 2;
@@ -44,12 +44,15 @@ LabelDetailInfoPtr LabelGeneratorCurveUp::setCurveTextDetailsWithText(const std:
     return line;
 }
 
-LabelDetailInfoPtr LabelGeneratorCurveUp::generateLabelViewForText(const std::string& text, const StyleProperty& style,
-                                                                   LabelProperty& rule, StyleAdditionalData&) {
+LabelDetailInfoPtr LabelGeneratorCurveUp::generateLabelViewForText(const std::string& text,
+                                                                   const StyleProperty& style,
+                                                                   LabelProperty& rule,
+                                                                   StyleAdditionalData&) {
     const float angle = direction() * arcAngleForText(platform::graphics::AttributedString(text).length());
     auto fontName = getFontNameWithStyleProperties(style, rule);
     if (!fontName) return noFont();
-    const float size = styleGeneratorUtils->calculateFontSizeForText(text, rule.flBoundingWidth.value_or(0), *fontName);
+    const float size =
+        styleGeneratorUtils->calculateFontSizeForText(text, rule.flBoundingWidth.value_or(0), *fontName);
     return setCurveTextDetailsWithText(text, *fontName, size, angle);
 }
 

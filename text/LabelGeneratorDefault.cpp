@@ -4,8 +4,10 @@
 
 namespace tintora {
 
-LabelDetailInfoPtr LabelGeneratorDefault::generateLabelViewForText(const std::string& text, const StyleProperty& style,
-                                                                   LabelProperty& rule, StyleAdditionalData&) {
+LabelDetailInfoPtr LabelGeneratorDefault::generateLabelViewForText(const std::string& text,
+                                                                   const StyleProperty& style,
+                                                                   LabelProperty& rule,
+                                                                   StyleAdditionalData&) {
     auto fontName = getFontNameWithStyleProperties(style, rule);
     if (!fontName) return noFont();
     const float size = calculateFontSizeForText(text, *fontName, rule);

@@ -14,7 +14,8 @@ LabelGeneratorFactory& LabelGeneratorFactory::sharedInstance() {
     return factory;
 }
 
-LabelGeneratorPtr LabelGeneratorFactory::getLabelGenerator(std::int64_t number, StyleGeneratorUtilsPtr utils) const {
+LabelGeneratorPtr LabelGeneratorFactory::getLabelGenerator(std::int64_t number,
+                                                           StyleGeneratorUtilsPtr utils) const {
     switch (number) {
     case 0:
         return std::make_shared<LabelGeneratorDefault>(std::move(utils));

@@ -12,8 +12,9 @@ namespace tintora {
 class LabelGeneratorFactory {
 public:
     static LabelGeneratorFactory& sharedInstance();
-    LabelGeneratorPtr getLabelGenerator(std::int64_t number,
-                                        StyleGeneratorUtilsPtr utils = std::make_shared<StyleGeneratorUtils>()) const;
+    LabelGeneratorPtr
+    getLabelGenerator(std::int64_t number,
+                      StyleGeneratorUtilsPtr utils = std::make_shared<StyleGeneratorUtils>()) const;
 
 private:
     LabelGeneratorFactory() = default;

@@ -4,7 +4,8 @@ namespace tintora {
 
 LabelDetailInfoPtr LabelGeneratorLineAboveBelow::generateLabelViewForText(const std::string& text,
                                                                           const StyleProperty& style,
-                                                                          LabelProperty& rule, StyleAdditionalData&) {
+                                                                          LabelProperty& rule,
+                                                                          StyleAdditionalData&) {
     auto fontName = getFontNameWithStyleProperties(style, rule);
     if (!fontName) return noFont();
     const float size = calculateFontSizeForText(text, *fontName, rule);

@@ -3,7 +3,8 @@
 namespace tintora {
 
 LabelDetailInfoPtr LabelGeneratorLineOnSides::generateLabelViewForText(const std::string& text,
-                                                                       const StyleProperty& style, LabelProperty& rule,
+                                                                       const StyleProperty& style,
+                                                                       LabelProperty& rule,
                                                                        StyleAdditionalData&) {
     const std::optional<double> bounding = rule.flBoundingWidth;
     const double b = bounding.value_or(0);

@@ -4,8 +4,8 @@
 
 namespace tintora {
 
-BackgroundImagePropertyPtr
-ParseBackgroundImageProperty::parseBackgroundImageProperty(const platform::foundation::Value& dictionary) const {
+BackgroundImagePropertyPtr ParseBackgroundImageProperty::parseBackgroundImageProperty(
+    const platform::foundation::Value& dictionary) const {
     if (!dictionary.asDictionary()) return nullptr;
     namespace rd = style_reading;
     auto p = std::make_shared<BackgroundImageProperty>();

@@ -28,7 +28,8 @@ std::vector<LabelPropertyPtr> ParseLabelProperties::parseAllLabelProperties(cons
     return out;
 }
 
-LabelPropertyPtr ParseLabelProperties::parseLabelProperty(const platform::foundation::Dictionary& rule) const {
+LabelPropertyPtr
+ParseLabelProperties::parseLabelProperty(const platform::foundation::Dictionary& rule) const {
     namespace rd = style_reading;
     const Value d(rule);
     auto p = std::make_shared<LabelProperty>();

@@ -15,7 +15,8 @@ using platform::foundation::Array;
 using platform::foundation::Value;
 namespace tlog = platform::foundation::log;
 
-std::vector<StylePropertyPtr> ParseStyleProperties::parseAllStylePropertiesFromArray(const Array& fonts) const {
+std::vector<StylePropertyPtr>
+ParseStyleProperties::parseAllStylePropertiesFromArray(const Array& fonts) const {
     std::vector<StylePropertyPtr> out;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const Value& entry = fonts[i];
@@ -26,7 +27,8 @@ std::vector<StylePropertyPtr> ParseStyleProperties::parseAllStylePropertiesFromA
         }
         auto style = std::make_shared<StyleProperty>();
         style->styleGeneratorEnum = 12;
-        style->arrMuFontNames = std::vector<std::string>{std::filesystem::path(name.toString()).stem().string()};
+        style->arrMuFontNames =
+            std::vector<std::string>{std::filesystem::path(name.toString()).stem().string()};
         out.push_back(style);
     }
     return out;
@@ -62,7 +64,8 @@ std::vector<StylePropertyPtr> ParseStyleProperties::parseAllStylePropertiesFromR
     return out;
 }
 
-StylePropertyPtr ParseStyleProperties::parseStyleProperty(const platform::foundation::Dictionary& definition) const {
+StylePropertyPtr
+ParseStyleProperties::parseStyleProperty(const platform::foundation::Dictionary& definition) const {
     namespace rd = style_reading;
     const Value d(definition);
     auto s = std::make_shared<StyleProperty>();
@@ -73,7 +76,8 @@ StylePropertyPtr ParseStyleProperties::parseStyleProperty(const platform::founda
     s->flMaxRectRatio = rd::number(d, "MaxRectRatio");
     s->arrMuFontNames = rd::texts(d, "FontNames");
     s->fontPatternType = rd::integer(d, "FontPatternType").value_or(0);
-    s->backgroundImageProperty = m_backgroundReader.parseBackgroundImageProperty(d["BackgroundImageProperty"]);
+    s->backgroundImageProperty =
+        m_backgroundReader.parseBackgroundImageProperty(d["BackgroundImageProperty"]);
     s->arrMuArtworkAtTopImageNames = rd::texts(d, "ArtworkAtTopImageNames");
     s->flArtworkAtTopProbability = rd::number(d, "ArtworkAtTopProbability");
     s->arrMuArtworkAtBottomImageNames = rd::texts(d, "ArtworkAtBottomImageNames");

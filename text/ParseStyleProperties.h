@@ -25,11 +25,13 @@ public:
 
     // One style per font entry, in order: generator 12 and the entry's "fontName" without
     // its file extension as the only font.
-    std::vector<StylePropertyPtr> parseAllStylePropertiesFromArray(const platform::foundation::Array& fonts) const;
+    std::vector<StylePropertyPtr>
+    parseAllStylePropertiesFromArray(const platform::foundation::Array& fonts) const;
     // The styles of the bundle's "StyleProperties" file.
     std::vector<StylePropertyPtr> parseAllStyleProperties() const;
     // The styles of a definition file's root dictionary.
-    std::vector<StylePropertyPtr> parseAllStylePropertiesFromRoot(const platform::foundation::Value& root) const;
+    std::vector<StylePropertyPtr>
+    parseAllStylePropertiesFromRoot(const platform::foundation::Value& root) const;
     StylePropertyPtr parseStyleProperty(const platform::foundation::Dictionary& definition) const;
 
     // The diagnostic dump of a style, one line each, as printStyleParsingValues logs it.

@@ -4,7 +4,8 @@
 
 namespace tintora {
 
-StyleDetailInfoPtr StyleGenerator::generateStyleForText(const std::string&, bool, std::int64_t, const StyleProperty*) {
+StyleDetailInfoPtr StyleGenerator::generateStyleForText(const std::string&, bool, std::int64_t,
+                                                        const StyleProperty*) {
     return nullptr;
 }
 

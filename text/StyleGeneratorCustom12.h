@@ -20,8 +20,8 @@ public:
 
     using StyleGenerator::StyleGenerator;
 
-    StyleDetailInfoPtr generateStyleForText(const std::string& text, bool isLineBreakOn, std::int64_t textAlignment,
-                                            const StyleProperty* style) override;
+    StyleDetailInfoPtr generateStyleForText(const std::string& text, bool isLineBreakOn,
+                                            std::int64_t textAlignment, const StyleProperty* style) override;
     std::vector<std::string> splitTextIntoLines(const std::string& text) const;
     // Every line gets the frame (0, y, maxWidth, its height), y the heights above it.
     static void adjustLabelPositions(std::vector<LabelDetailInfoPtr>& lines, double maxWidth);

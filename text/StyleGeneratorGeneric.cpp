@@ -10,15 +10,16 @@
 namespace tintora {
 
 std::pair<std::int64_t, std::int64_t> StyleGeneratorGeneric::lineCountRange(std::int64_t n, double ratio) {
-    const auto k =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(n)) * ratio)));
+    const auto k = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(n)) * ratio)));
     const std::int64_t perLine = n / k;
     const std::int64_t maxLines = std::min(perLine + 1, n);
     const std::int64_t minLines = std::min(std::max<std::int64_t>(perLine, 1) + 1, maxLines);
     return {minLines, maxLines};
 }
 
-std::int64_t StyleGeneratorGeneric::getStyleAlignmentFromAvailableStyleAlignments(const StyleProperty& style) const {
+std::int64_t
+StyleGeneratorGeneric::getStyleAlignmentFromAvailableStyleAlignments(const StyleProperty& style) const {
     if (!style.arrStyleAlignmentEnums || style.arrStyleAlignmentEnums->empty()) return 1;
     return *styleGeneratorUtils->getRandomElementFromListOfElements(*style.arrStyleAlignmentEnums);
 }
@@ -32,20 +33,22 @@ LabelProperty StyleGeneratorGeneric::getLabelPropertyForLineNumber(std::int64_t 
             best = rule.get();
             continue;
         }
-        const bool replace =
-            !best->flLabelPropertyProbability ||
-            (rule->flLabelPropertyProbability && *rule->flLabelPropertyProbability > *best->flLabelPropertyProbability);
+        const bool replace = !best->flLabelPropertyProbability ||
+                             (rule->flLabelPropertyProbability &&
+                              *rule->flLabelPropertyProbability > *best->flLabelPropertyProbability);
         if (replace) best = rule.get();
     }
     return best ? *best : LabelProperty{};
 }
 
-std::int64_t StyleGeneratorGeneric::getLabelGeneratorIndexForLabelProperties(const LabelProperty& rule) const {
+std::int64_t
+StyleGeneratorGeneric::getLabelGeneratorIndexForLabelProperties(const LabelProperty& rule) const {
     if (!rule.arrMuLabelGenerators || rule.arrMuLabelGenerators->empty()) return 0;
     return *styleGeneratorUtils->getRandomElementFromListOfElements(*rule.arrMuLabelGenerators);
 }
 
-std::optional<double> StyleGeneratorGeneric::getRotationDegreesWithLabelProperty(const LabelProperty& rule) const {
+std::optional<double>
+StyleGeneratorGeneric::getRotationDegreesWithLabelProperty(const LabelProperty& rule) const {
     if (!rule.flRotationDegreeMin || !rule.flRotationDegreeMax) return std::nullopt;
     return styleGeneratorUtils->randomFloatFrom(static_cast<float>(*rule.flRotationDegreeMin),
                                                 static_cast<float>(*rule.flRotationDegreeMax));
@@ -90,8 +93,8 @@ double StyleGeneratorGeneric::getMaximumBoundingHeight(const std::vector<LabelDe
     return h;
 }
 
-void StyleGeneratorGeneric::readjustPaddingOfLabels(std::vector<LabelDetailInfoPtr>& entries, double boundingWidth,
-                                                    std::int64_t styleAlignment) {
+void StyleGeneratorGeneric::readjustPaddingOfLabels(std::vector<LabelDetailInfoPtr>& entries,
+                                                    double boundingWidth, std::int64_t styleAlignment) {
     for (auto& e : entries) {
         auto f = e->getFrame();
         switch (styleAlignment) {
@@ -124,9 +127,9 @@ void StyleGeneratorGeneric::readjustLineGapOfLabels(std::vector<LabelDetailInfoP
     }
 }
 
-std::vector<LabelDetailInfoPtr> StyleGeneratorGeneric::constructLabelsFromLines(const std::vector<std::string>& lines,
-                                                                                const StyleProperty& style,
-                                                                                StyleAdditionalData& data) {
+std::vector<LabelDetailInfoPtr>
+StyleGeneratorGeneric::constructLabelsFromLines(const std::vector<std::string>& lines,
+                                                const StyleProperty& style, StyleAdditionalData& data) {
     auto& utils = *styleGeneratorUtils;
     data.flLabelGap = 0;
     data.styleAlignment = getStyleAlignmentFromAvailableStyleAlignments(style);
@@ -166,14 +169,15 @@ std::vector<LabelDetailInfoPtr> StyleGeneratorGeneric::constructLabelsFromLines(
         if (!ruleJustPlaced) add(lineAtPosition(RuleInBetween, data.flWidth, data.flHeight, style));
         LabelProperty rule = getLabelPropertyForLineNumber(i, total, style);
         rule.flBoundingWidth = data.flWidth;
-        auto generator =
-            LabelGeneratorFactory::sharedInstance().getLabelGenerator(getLabelGeneratorIndexForLabelProperties(rule),
-                                                                      styleGeneratorUtils);
+        auto generator = LabelGeneratorFactory::sharedInstance().getLabelGenerator(
+            getLabelGeneratorIndexForLabelProperties(rule), styleGeneratorUtils);
         LabelDetailInfoPtr entry =
-            generator ? generator->generateLabelViewForText(lines[static_cast<std::size_t>(i)], style, rule, data)
-                      : nullptr;
+            generator
+                ? generator->generateLabelViewForText(lines[static_cast<std::size_t>(i)], style, rule, data)
+                : nullptr;
         if (entry) {
-            if (auto rotation = getRotationDegreesWithLabelProperty(rule)) entry->flRotationDegree = *rotation;
+            if (auto rotation = getRotationDegreesWithLabelProperty(rule))
+                entry->flRotationDegree = *rotation;
             entries.push_back(entry);
         }
         auto between = lineAtPosition(RuleInBetween, data.flWidth, data.flHeight, style);

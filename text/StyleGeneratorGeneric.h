@@ -30,13 +30,14 @@ public:
 
     using StyleGenerator::StyleGenerator;
 
-    StyleDetailInfoPtr generateStyleForText(const std::string& text, bool isLineBreakOn, std::int64_t textAlignment,
-                                            const StyleProperty* style) override;
+    StyleDetailInfoPtr generateStyleForText(const std::string& text, bool isLineBreakOn,
+                                            std::int64_t textAlignment, const StyleProperty* style) override;
 
     // The line-count range for n words in a box of ratio r (see above).
     static std::pair<std::int64_t, std::int64_t> lineCountRange(std::int64_t words, double ratio);
     std::vector<LabelDetailInfoPtr> constructLabelsFromLines(const std::vector<std::string>& lines,
-                                                             const StyleProperty& style, StyleAdditionalData& data);
+                                                             const StyleProperty& style,
+                                                             StyleAdditionalData& data);
     std::int64_t getStyleAlignmentFromAvailableStyleAlignments(const StyleProperty& style) const;
     // The applicable rule with the strictly greatest chance (the earlier on ties; one with a
     // chance beats one without), or a new empty rule when none applies.

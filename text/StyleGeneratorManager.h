@@ -17,8 +17,8 @@ public:
         platform::foundation::RandomSourcePtr random = platform::foundation::RandomSource::system())
         : m_factory(std::make_shared<StyleGeneratorUtils>(std::move(random))) {}
 
-    StyleDetailInfoPtr generateStyleForText(const std::string& text, bool isLineBreakOn, std::int64_t textAlignment,
-                                            const StyleProperty* style) const;
+    StyleDetailInfoPtr generateStyleForText(const std::string& text, bool isLineBreakOn,
+                                            std::int64_t textAlignment, const StyleProperty* style) const;
 
 private:
     StyleGeneratorFactory m_factory;

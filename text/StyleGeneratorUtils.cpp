@@ -48,7 +48,8 @@ std::vector<std::string> StyleGeneratorUtils::splitTextIntoLines(const std::stri
     return lines;
 }
 
-std::vector<std::string> StyleGeneratorUtils::splitTextIntoLines(const std::string& text, std::int64_t minLines,
+std::vector<std::string> StyleGeneratorUtils::splitTextIntoLines(const std::string& text,
+                                                                 std::int64_t minLines,
                                                                  std::int64_t maxLines) const {
     const std::vector<std::string> words = splitIntoWords(text);
     const auto total = static_cast<std::int64_t>(words.size());
@@ -58,7 +59,8 @@ std::vector<std::string> StyleGeneratorUtils::splitTextIntoLines(const std::stri
     std::vector<std::string> lines;
     std::size_t next = 0;
     for (std::int64_t line = 1; next < words.size(); ++line) {
-        std::int64_t take = line >= count ? total : randomIntegerFrom(std::max<std::int64_t>(base, 1), base + 1);
+        std::int64_t take =
+            line >= count ? total : randomIntegerFrom(std::max<std::int64_t>(base, 1), base + 1);
         take = std::max<std::int64_t>(take, 1);
         const std::size_t end = std::min(words.size(), next + static_cast<std::size_t>(take));
         lines.push_back(concatWordsToFormLine({words.begin() + static_cast<std::ptrdiff_t>(next),
@@ -78,15 +80,16 @@ std::string StyleGeneratorUtils::concatWordsToFormLine(const std::vector<std::st
 }
 
 platform::graphics::Size StyleGeneratorUtils::calculateSizeOfLabelForText(const std::string& text,
-                                                                         const std::string& fontName,
-                                                                         double fontSize) const {
+                                                                          const std::string& fontName,
+                                                                          double fontSize) const {
     // The font lookup sizes a font of no size as a default one; no size means no extent.
     if (!(fontSize > 0)) return {0, 0};
     return calculateSizeOfLabelForText(text, platform::graphics::Font::named(fontName, fontSize));
 }
 
-platform::graphics::Size StyleGeneratorUtils::calculateSizeOfLabelForText(const std::string& text,
-                                                                         const platform::graphics::Font& font) const {
+platform::graphics::Size
+StyleGeneratorUtils::calculateSizeOfLabelForText(const std::string& text,
+                                                 const platform::graphics::Font& font) const {
     return calculateSizeOfLabelForAttributedText(platform::graphics::AttributedString(text), font);
 }
 

@@ -22,7 +22,8 @@ namespace tintora {
 
 class StyleGeneratorUtils {
 public:
-    explicit StyleGeneratorUtils(platform::foundation::RandomSourcePtr random = platform::foundation::RandomSource::system())
+    explicit StyleGeneratorUtils(
+        platform::foundation::RandomSourcePtr random = platform::foundation::RandomSource::system())
         : m_random(std::move(random)) {}
 
     const platform::foundation::RandomSourcePtr& randomSource() const { return m_random; }
@@ -41,11 +42,12 @@ public:
     // The typographic size of `text` on one line in the named font (a name the fonts cannot
     // resolve measures in the system font and is logged once by the font lookup).
     platform::graphics::Size calculateSizeOfLabelForText(const std::string& text, const std::string& fontName,
-                                                        double fontSize) const;
+                                                         double fontSize) const;
     platform::graphics::Size calculateSizeOfLabelForText(const std::string& text,
-                                                        const platform::graphics::Font& font) const;
-    platform::graphics::Size calculateSizeOfLabelForAttributedText(const platform::graphics::AttributedString& text,
-                                                                  const platform::graphics::Font& font) const;
+                                                         const platform::graphics::Font& font) const;
+    platform::graphics::Size
+    calculateSizeOfLabelForAttributedText(const platform::graphics::AttributedString& text,
+                                          const platform::graphics::Font& font) const;
     // The largest size in [0, 1500] whose width fits `width`: 15 halvings in single precision,
     // the lower end kept (0 when nothing fits, just under 1500 for an empty text).
     float calculateFontSizeForText(const std::string& text, double width, const std::string& fontName) const;
@@ -56,7 +58,8 @@ public:
     float randomFloatFrom(float a, float b) const;
     template <class T> std::optional<T> getRandomElementFromListOfElements(const std::vector<T>& list) const {
         if (list.empty()) return std::nullopt;
-        return list[static_cast<std::size_t>(randomIntegerFrom(0, static_cast<std::int64_t>(list.size()) - 1))];
+        return list[static_cast<std::size_t>(
+            randomIntegerFrom(0, static_cast<std::int64_t>(list.size()) - 1))];
     }
 
 private:

@@ -43,7 +43,7 @@ public:
     std::optional<double> flFixedWidthPct, flFixedHeightPct;
     std::optional<std::vector<double>> arrLineGapPctLabelHeight;
     std::optional<double> flRotationDegreeMin, flRotationDegreeMax; // stored only
-    std::optional<std::int64_t> LabelsRotationEnum;                // stored only
+    std::optional<std::int64_t> LabelsRotationEnum;                 // stored only
     std::vector<LabelPropertyPtr> arrMuLabelProperties;
 
     // The style's fonts, or an empty list when it names none.

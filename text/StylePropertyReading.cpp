@@ -10,8 +10,8 @@ using platform::foundation::Value;
 namespace {
 
 void reportWrongType(const char* key, const char* expected) {
-    platform::foundation::log::warning(std::string("Style definition key \"") + key + "\" is not " + expected +
-                                       "; read as absent");
+    platform::foundation::log::warning(std::string("Style definition key \"") + key + "\" is not " +
+                                       expected + "; read as absent");
 }
 
 const Value* present(const Value& dict, const char* key) {

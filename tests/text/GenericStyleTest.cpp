@@ -20,7 +20,8 @@ protected:
         return s;
     }
     static StyleGeneratorGeneric generator(std::vector<std::uint32_t> draws = {0}) {
-        return StyleGeneratorGeneric(std::make_shared<StyleGeneratorUtils>(RandomSource::scripted(std::move(draws))));
+        return StyleGeneratorGeneric(
+            std::make_shared<StyleGeneratorUtils>(RandomSource::scripted(std::move(draws))));
     }
     static LabelDetailInfoPtr entry(double height) {
         auto e = std::make_shared<LabelDetailInfo>();
@@ -51,9 +52,11 @@ TEST_F(GenericStyleTest, BoxFromTheRatioAndTheLineCountRange) {
         double ratio;
         std::pair<std::int64_t, std::int64_t> range;
     };
-    const Case cases[] = {{8, 1, {5, 5}}, {1, 1, {1, 1}}, {9, 1.5, {3, 3}}, {20, 0.5, {11, 11}}, {30, 0.3, {30, 30}}, {10, 2, {2, 2}}, {0, 1, {0, 0}}};
+    const Case cases[] = {{8, 1, {5, 5}},      {1, 1, {1, 1}},  {9, 1.5, {3, 3}}, {20, 0.5, {11, 11}},
+                          {30, 0.3, {30, 30}}, {10, 2, {2, 2}}, {0, 1, {0, 0}}};
     for (const Case& c : cases)
-        EXPECT_EQ(StyleGeneratorGeneric::lineCountRange(c.words, c.ratio), c.range) << c.words << " " << c.ratio;
+        EXPECT_EQ(StyleGeneratorGeneric::lineCountRange(c.words, c.ratio), c.range)
+            << c.words << " " << c.ratio;
     // One word, line break on: one line.
     const StyleProperty s = style(1);
     EXPECT_EQ(generator().generateStyleForText("Word", true, 0, &s)->arrMuLabelDetailInfo.size(), 1u);
@@ -83,7 +86,10 @@ TEST_F(GenericStyleTest, TheRuleWithTheGreatestChanceWins) {
         std::optional<double> first, second;
         int winner;
     };
-    const Case cases[] = {{0.3, 0.7, 1}, {0.7, 0.7, 0}, {std::nullopt, 0.1, 1}, {0.1, std::nullopt, 0},
+    const Case cases[] = {{0.3, 0.7, 1},
+                          {0.7, 0.7, 0},
+                          {std::nullopt, 0.1, 1},
+                          {0.1, std::nullopt, 0},
                           {std::nullopt, std::nullopt, 1}};
     for (const Case& c : cases) {
         StyleProperty s = style(1);

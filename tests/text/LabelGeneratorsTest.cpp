@@ -32,8 +32,9 @@ protected:
                                    LabelProperty& r, std::vector<std::uint32_t> draws = {0}) {
         StyleAdditionalData data;
         auto utils = std::make_shared<StyleGeneratorUtils>(RandomSource::scripted(std::move(draws)));
-        return LabelGeneratorFactory::sharedInstance().getLabelGenerator(number, utils)->generateLabelViewForText(
-            text, s, r, data);
+        return LabelGeneratorFactory::sharedInstance()
+            .getLabelGenerator(number, utils)
+            ->generateLabelViewForText(text, s, r, data);
     }
 };
 
@@ -43,15 +44,16 @@ TEST_F(LabelGeneratorsTest, OneCharacterGetsHalfTheFittedSizeExceptOnArcs) {
     const StyleProperty s = style();
     StyleGeneratorUtils utils;
     const float full = utils.calculateFontSizeForText("W", 200, "Roboto-Bold");
-    const std::pair<std::int64_t, float> cases[] = {{0, full / 2}, {1, full}, {2, full}, {3, full / 2},
-                                                    {4, full / 2}, {5, 0}};
+    const std::pair<std::int64_t, float> cases[] = {{0, full / 2}, {1, full},     {2, full},
+                                                    {3, full / 2}, {4, full / 2}, {5, 0}};
     for (const auto& [number, expected] : cases) {
         LabelProperty r = rule(200);
         auto line = make(number, "W", s, r);
         ASSERT_TRUE(line) << number;
         if (number == 5) {
             // Bars on the sides fit into 0.7 of the width, then halve.
-            EXPECT_FLOAT_EQ(line->flFontSize.toDouble(), utils.calculateFontSizeForText("W", 140, "Roboto-Bold") / 2);
+            EXPECT_FLOAT_EQ(line->flFontSize.toDouble(),
+                            utils.calculateFontSizeForText("W", 140, "Roboto-Bold") / 2);
         } else {
             EXPECT_FLOAT_EQ(line->flFontSize.toDouble(), expected) << number;
         }
@@ -66,7 +68,8 @@ TEST_F(LabelGeneratorsTest, ArcAnglesByLengthAndMirroredArcsShareOneSize) {
         const char* text;
         float low, high;
     };
-    const Case cases[] = {{"abcd", 20, 40}, {"abcde", 35, 60}, {"abcdefghij", 60, 90}, {"abcdefghijklmnopqrst", 80, 160}};
+    const Case cases[] = {
+        {"abcd", 20, 40}, {"abcde", 35, 60}, {"abcdefghij", 60, 90}, {"abcdefghijklmnopqrst", 80, 160}};
     for (const Case& c : cases) {
         for (double f : {0.0, 0.999}) {
             LabelProperty r = rule(300);
@@ -100,7 +103,8 @@ TEST_F(LabelGeneratorsTest, ArcAnglesByLengthAndMirroredArcsShareOneSize) {
 TEST_F(LabelGeneratorsTest, PlainBarsAndBoxedLines) {
     const StyleProperty s = style();
     // Shrink-to-fit only when no factor changed the size.
-    const std::pair<std::optional<double>, bool> factors[] = {{std::nullopt, true}, {1.0, true}, {1.2, false}};
+    const std::pair<std::optional<double>, bool> factors[] = {
+        {std::nullopt, true}, {1.0, true}, {1.2, false}};
     for (const auto& [factor, shrinks] : factors) {
         LabelProperty r = rule(300);
         r.flHeightIncreasePct = factor;
@@ -108,9 +112,10 @@ TEST_F(LabelGeneratorsTest, PlainBarsAndBoxedLines) {
         auto line = make(0, "Plain line", s, r);
         EXPECT_EQ(line->shouldAdjustFontSizeToFitWidth, shrinks) << factor.value_or(-1);
         EXPECT_EQ(line->iTextAlignment.toInt(), 2);
-        const double lineHeight = platform::graphics::Font::named("Roboto-Bold", line->flFontSize.toDouble()).lineHeight();
-        EXPECT_NEAR(line->getFrame().height(), static_cast<float>(lineHeight * static_cast<float>(factor.value_or(1))),
-                    1e-4);
+        const double lineHeight =
+            platform::graphics::Font::named("Roboto-Bold", line->flFontSize.toDouble()).lineHeight();
+        EXPECT_NEAR(line->getFrame().height(),
+                    static_cast<float>(lineHeight * static_cast<float>(factor.value_or(1))), 1e-4);
     }
     LabelProperty r = rule(300);
     r.flBoundingWidthPct = 0.5;
@@ -126,8 +131,8 @@ TEST_F(LabelGeneratorsTest, PlainBarsAndBoxedLines) {
     EXPECT_EQ(bars->labelType, LabelTypeLineOnSides);
     LabelProperty above = rule(250);
     auto aboveBelow = make(4, "Above", s, above);
-    const auto measured =
-        StyleGeneratorUtils().calculateSizeOfLabelForText("Above", "Roboto-Bold", aboveBelow->flFontSize.toDouble());
+    const auto measured = StyleGeneratorUtils().calculateSizeOfLabelForText(
+        "Above", "Roboto-Bold", aboveBelow->flFontSize.toDouble());
     EXPECT_NEAR(aboveBelow->getFrame().height(), measured.height * 1.4, 1e-9);
 
     // Boxed with the style's shared font and box.

@@ -49,7 +49,8 @@ TEST_F(StyleLayoutTest, SquareRootRuleFormsRowsOfKWordsWithTheRemainderOnTop) {
     StyleGeneratorCustom12 generator;
     for (const Case& c : cases) {
         EXPECT_EQ(generator.splitTextIntoLines(c.text), c.lines) << c.text;
-        EXPECT_EQ(utils.numberOfWordsInText(c.text), static_cast<std::int64_t>(utils.splitIntoWords(c.text).size()));
+        EXPECT_EQ(utils.numberOfWordsInText(c.text),
+                  static_cast<std::int64_t>(utils.splitIntoWords(c.text).size()));
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(StyleLayoutTest, WhatCannotBeLaidOutGivesAnEmptyLayoutOrNone) {
     StyleGeneratorFactory factory;
     for (std::int64_t n : {-1, 13, 99})
         EXPECT_FALSE(factory.getStyleGenerator(n)) << n;
-    for (std::int64_t n : {0, 12})
+    for (std::int64_t n = 0; n <= 12; ++n)
         EXPECT_TRUE(factory.getStyleGenerator(n)) << n;
     EXPECT_FALSE(StyleGenerator().generateStyleForText("x", true, 0, &numbered));
 }

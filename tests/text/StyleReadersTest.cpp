@@ -24,8 +24,9 @@ Value plist(const std::string& body) {
 
 TEST(StyleReaders, FontListGivesOneGenerator12StylePerFont) {
     text_test::LogCapture logs;
-    const Array fonts{Dictionary{{"fontName", "A-Bold.ttf"}, {"fontShowName", "A"}}, Dictionary{{"fontName", "B.otf"}},
-                      Value("not an entry"), Dictionary{{"fontShowName", "no file"}}, Dictionary{{"fontName", "C"}}};
+    const Array fonts{Dictionary{{"fontName", "A-Bold.ttf"}, {"fontShowName", "A"}},
+                      Dictionary{{"fontName", "B.otf"}}, Value("not an entry"),
+                      Dictionary{{"fontShowName", "no file"}}, Dictionary{{"fontName", "C"}}};
     const auto styles = ParseStyleProperties().parseAllStylePropertiesFromArray(fonts);
     ASSERT_EQ(styles.size(), 3u);
     const char* names[] = {"A-Bold", "B", "C"};
@@ -107,7 +108,8 @@ TEST(StyleReaders, DefinitionsReadWithTheirDefaultsAndSkipBrokenEntries) {
     EXPECT_TRUE(logs.contains("definition 1 is not a dictionary"));
     // Wrong roots give no styles; the bundle ships no definition file.
     EXPECT_TRUE(ParseStyleProperties().parseAllStylePropertiesFromRoot(Value("x")).empty());
-    EXPECT_TRUE(ParseStyleProperties().parseAllStylePropertiesFromRoot(Dictionary{{"style-properties", 3}}).empty());
+    EXPECT_TRUE(
+        ParseStyleProperties().parseAllStylePropertiesFromRoot(Dictionary{{"style-properties", 3}}).empty());
     EXPECT_TRUE(ParseStyleProperties().parseAllStyleProperties().empty());
 
     const auto dump = ParseStyleProperties::styleParsingValues(first);
@@ -136,8 +138,8 @@ TEST(StyleReaders, PositionCodesAndApplicability) {
         {0, 0, {}, 4, {2}},
         {-1, 1, {}, 1, {0}},
         {0, 0, {}, 1, {0}},
-        {-1, {}, {}, 5, {}},           // one range code alone applies through the exact line only
-        {-1, 1, 3, 5, {3}},             // an exact line decides alone
+        {-1, {}, {}, 5, {}}, // one range code alone applies through the exact line only
+        {-1, 1, 3, 5, {3}},  // an exact line decides alone
         {{}, {}, 3, 5, {3}},
         {2, 1, {}, 5, {0, 1, 2, 3, 4}}, // an unknown begin code starts before the first line
         {-1, 2, {}, 5, {}},             // an unknown end code empties the range

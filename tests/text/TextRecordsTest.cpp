@@ -82,7 +82,8 @@ TEST(TextRecords, DictionaryFormKeepsEveryPresenceRule) {
     full.flArcAngleDegree = -30.123456789;
     full.flShiftV = 7.5;
     full.boolDrawTextInRect = true;
-    const Array stored = LabelDetailInfo::arrayOfDictionaries({std::make_shared<LabelDetailInfo>(full), nullptr});
+    const Array stored =
+        LabelDetailInfo::arrayOfDictionaries({std::make_shared<LabelDetailInfo>(full), nullptr});
     ASSERT_EQ(stored.size(), 1u);
     const auto lines = LabelDetailInfo::linesFromArray(Array{stored[0], Value("junk"), Value(3)});
     ASSERT_EQ(lines.size(), 1u);

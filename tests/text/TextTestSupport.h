@@ -37,9 +37,10 @@ inline std::uint32_t fraction(double f) {
 struct LogCapture {
     std::vector<std::string> lines;
     LogCapture() {
-        platform::foundation::log::setSink([this](platform::foundation::log::Level level, const std::string& line) {
-            if (level >= platform::foundation::log::Level::Warning) lines.push_back(line);
-        });
+        platform::foundation::log::setSink(
+            [this](platform::foundation::log::Level level, const std::string& line) {
+                if (level >= platform::foundation::log::Level::Warning) lines.push_back(line);
+            });
     }
     ~LogCapture() { platform::foundation::log::setSink({}); }
     bool contains(const std::string& needle) const {
