@@ -54,8 +54,8 @@ void AppDelegate::registerBundledFonts() {
         const auto folder = platform::foundation::Bundle::main().resourcePath() / "Fonts";
         auto report = platform::graphics::Font::registerFontsInFolder(folder.string());
         if (!report.ok())
-            platform::foundation::log::error("Some shipped fonts are missing: " +
-                                             std::to_string(report.failed.size()) + " failed");
+            platform::foundation::log::error(
+                "Some shipped fonts are missing: " + std::to_string(report.failed.size()) + " failed");
     });
 }
 

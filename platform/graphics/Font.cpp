@@ -51,7 +51,8 @@ bool readFace(FcFontSet* set, Resolved& out) {
     out.family = reinterpret_cast<const char*>(family);
     out.weight = FcWeightToOpenType(weight);
     out.italic = slant != FC_SLANT_ROMAN;
-    if (FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch) out.file = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch)
+        out.file = reinterpret_cast<const char*>(file);
     return true;
 }
 
@@ -157,8 +158,7 @@ bool Font::registerFontFile(const std::string& path) {
     bool ok = FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()));
     if (!ok) return false;
     Resolved face;
-    if (listFace(FC_FILE, path, face))
-        g_registeredFiles[std::filesystem::path(path).stem().string()] = face;
+    if (listFace(FC_FILE, path, face)) g_registeredFiles[std::filesystem::path(path).stem().string()] = face;
     // A name that fell back before may name this file's face now.
     g_resolvedNames.clear();
     // Fonts added after a font map was created are only seen by new maps; existing Pango

@@ -38,10 +38,12 @@ TextLayout::TextLayout(std::string text, Font font) : m_text(validUtf8(text)), m
 }
 
 TextLayout::TextLayout(const AttributedString& text, Font font) : TextLayout(text.string(), std::move(font)) {
-    const auto length = static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
+    const auto length =
+        static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
     auto byteAt = [&](std::size_t chars) {
         return static_cast<guint>(
-            g_utf8_offset_to_pointer(m_text.data(), static_cast<glong>(std::min(chars, length))) - m_text.data());
+            g_utf8_offset_to_pointer(m_text.data(), static_cast<glong>(std::min(chars, length))) -
+            m_text.data());
     };
     m_attrs = pango_attr_list_new();
     for (const TextAttributeRun& run : text.attributeRuns()) {

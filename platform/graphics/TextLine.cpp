@@ -33,7 +33,13 @@ bool underlinedAt(const AttributedString& text, std::size_t index) {
 
 TextLine::TextLine(const std::string& text, const Font& font) : TextLine(AttributedString(text), font) {}
 
-TextLine::TextLine(const AttributedString& text, const Font& font) {
+TextLine::TextLine(const AttributedString& text, const Font& font) : m_font(font) {
+    m_drawn = fontsOnly(text);
+    for (const TextAttributeRun& run : text.attributeRuns()) {
+        if (run.baselineOffset) m_drawn.addBaselineOffset(*run.baselineOffset, run.charStart, run.charLength);
+        if (run.underline) m_drawn.addUnderline(*run.underline, run.charStart, run.charLength);
+        if (run.kerning && *run.kerning != 0) m_asShaped = false;
+    }
     TextLayout shaped(fontsOnly(text), font);
     m_text = shaped.text();
     double x = 0;
@@ -65,6 +71,7 @@ TextLine TextLine::justified(double width) const {
     TextLine out = *this;
     const double extra = width - m_bounds.width;
     if (extra <= 0 || m_clusters.size() < 2) return out;
+    out.m_asShaped = false;
     std::vector<std::size_t> gaps;
     auto firstWord = std::find_if_not(m_clusters.begin(), m_clusters.end(), isSpaceCluster);
     auto lastWord = std::find_if_not(m_clusters.rbegin(), m_clusters.rend(), isSpaceCluster);
@@ -104,8 +111,15 @@ void TextLine::drawCluster(DrawingContext& ctx, std::size_t index, const AffineT
 }
 
 void TextLine::draw(DrawingContext& ctx, Point baselineOrigin, const Color& color) const {
+    if (m_asShaped) {
+        if (m_clusters.empty()) return;
+        TextLayout layout(m_drawn, m_font);
+        layout.draw(ctx, Point{baselineOrigin.x, baselineOrigin.y - layout.firstBaseline()}, color);
+        return;
+    }
     for (std::size_t i = 0; i < m_clusters.size(); ++i)
-        drawCluster(ctx, i, AffineTransform::translation(baselineOrigin.x + m_clusters[i].x, baselineOrigin.y),
+        drawCluster(ctx, i,
+                    AffineTransform::translation(baselineOrigin.x + m_clusters[i].x, baselineOrigin.y),
                     color);
 }
 

@@ -74,6 +74,11 @@ public:
 
 private:
     std::string m_text;
+    // What the line was shaped from, and whether its clusters still sit where shaping put them
+    // (no kerning, not justified): such a line draws in one pass instead of cluster by cluster.
+    AttributedString m_drawn;
+    Font m_font;
+    bool m_asShaped = true;
     std::vector<Cluster> m_clusters;
     TypographicBounds m_bounds;
 };

@@ -55,7 +55,8 @@ TEST(FontLookup, EveryShippedNameResolvesToItsOwnFile) {
         expected.emplace_back(fs::path(file).stem().string(), file);
     }
     // The shell's names, and the names Debian has no font for.
-    for (const char* name : {"Quicksand-Bold", "Quicksand-Regular", "Roboto-Bold", "Roboto-Medium", "Roboto-Regular"})
+    for (const char* name :
+         {"Quicksand-Bold", "Quicksand-Regular", "Roboto-Bold", "Roboto-Medium", "Roboto-Regular"})
         expected.emplace_back(name, std::string(name) + ".ttf");
     expected.emplace_back("Raleway-Bold", "Quicksand-Bold.ttf");
     expected.emplace_back("Raleway-Medium", "Quicksand-Medium.ttf");

@@ -1,11 +1,11 @@
 // TextLine against a CPU reference: HarfBuzz shaping the same font files directly, at the
 // scale Pango gives a font (its size in 1/1024 pt), summed by hand.
 
+#include "platform/graphics/TextLine.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLayout.h"
-#include "platform/graphics/TextLine.h"
 #include "platform/graphics/TextRenderer.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,8 @@ TEST_F(TextLineTest, WidthsMatchHarfBuzzShapedAdvances) {
         AttributedString s(c.text);
         if (c.kerning != 0) s.addKerning(c.kerning, 0, s.length());
         TextLine line(s, Font::named(c.name, c.size));
-        const double expected = shapedWidth(c.file, c.text, c.size) + c.kerning * static_cast<double>(s.length());
+        const double expected =
+            shapedWidth(c.file, c.text, c.size) + c.kerning * static_cast<double>(s.length());
         EXPECT_NEAR(line.typographicBounds().width, expected, kPoint64);
         // Clusters tile the line: each starts where the one before ends.
         double x = 0;
@@ -107,7 +108,8 @@ TEST_F(TextLineTest, MixedFontsTakeTheLargestMetricsAndShapeEachRunInItsFont) {
     EXPECT_DOUBLE_EQ(b.leading, std::max(big.leading(), small.leading()));
     EXPECT_DOUBLE_EQ(b.height(), b.ascent + b.descent + b.leading);
     EXPECT_NEAR(b.width,
-                shapedWidth("Roboto-Black.ttf", "Big", 40) + shapedWidth("DancingScript-Bold.otf", " script", 20),
+                shapedWidth("Roboto-Black.ttf", "Big", 40) +
+                    shapedWidth("DancingScript-Bold.otf", " script", 20),
                 kPoint64);
     // Measuring the attributed text as a layout gives the same width.
     EXPECT_NEAR(TextRenderer::measure(s, small).width, b.width, kPoint64);
@@ -159,8 +161,7 @@ TEST_F(TextLineTest, DrawsOneClusterUnderAnyTransform) {
     // The "I" alone, turned a quarter clockwise about the start of its baseline at (30, 30):
     // its top points right of that point and its advance runs downwards from it.
     auto ctx = DrawingContext::createImageContext({60, 60});
-    line.drawCluster(*ctx, 1, AffineTransform::translation(30, 30).rotated(M_PI / 2),
-                     Color::black());
+    line.drawCluster(*ctx, 1, AffineTransform::translation(30, 30).rotated(M_PI / 2), Color::black());
     const Rect r = lineInkBounds(*ctx->makeImage());
     ASSERT_FALSE(r.isEmpty());
     EXPECT_GT(r.width(), 2 * r.height());
@@ -171,4 +172,22 @@ TEST_F(TextLineTest, DrawsOneClusterUnderAnyTransform) {
     auto none = DrawingContext::createImageContext({20, 20});
     line.drawCluster(*none, 7, AffineTransform::identity(), Color::black());
     EXPECT_TRUE(lineInkBounds(*none->makeImage()).isEmpty());
+}
+
+TEST_F(TextLineTest, DrawingTheLineMatchesDrawingItsClusters) {
+    AttributedString s("Mixed line");
+    s.addFont(Font::named("Roboto-Black", 26), 0, 5);
+    s.addBaselineOffset(4, 6, 4);
+    const TextLine line(s, Font::named("DancingScript-Bold", 20));
+    auto whole = DrawingContext::createImageContext({160, 50});
+    line.draw(*whole, Point{5, 35}, Color::black());
+    auto pieces = DrawingContext::createImageContext({160, 50});
+    for (std::size_t i = 0; i < line.clusters().size(); ++i)
+        line.drawCluster(*pieces, i, AffineTransform::translation(5 + line.clusters()[i].x, 35), Color::black());
+    const Rect a = lineInkBounds(*whole->makeImage()), b = lineInkBounds(*pieces->makeImage());
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NEAR(a.x(), b.x(), 1);
+    EXPECT_NEAR(a.y(), b.y(), 1);
+    EXPECT_NEAR(a.maxX(), b.maxX(), 1);
+    EXPECT_NEAR(a.maxY(), b.maxY(), 1);
 }
