@@ -33,14 +33,17 @@ bool underlinedAt(const AttributedString& text, std::size_t index) {
 
 TextLine::TextLine(const std::string& text, const Font& font) : TextLine(AttributedString(text), font) {}
 
-TextLine::TextLine(const AttributedString& text, const Font& font) : m_font(font) {
-    m_drawn = fontsOnly(text);
+TextLine::TextLine(const AttributedString& text, const Font& font) {
+    // Baseline offsets and underlines do not move glyphs along the line: the layout shaped
+    // for the advances also draws the line while its clusters keep their shaped positions.
+    AttributedString drawn = fontsOnly(text);
     for (const TextAttributeRun& run : text.attributeRuns()) {
-        if (run.baselineOffset) m_drawn.addBaselineOffset(*run.baselineOffset, run.charStart, run.charLength);
-        if (run.underline) m_drawn.addUnderline(*run.underline, run.charStart, run.charLength);
+        if (run.baselineOffset) drawn.addBaselineOffset(*run.baselineOffset, run.charStart, run.charLength);
+        if (run.underline) drawn.addUnderline(*run.underline, run.charStart, run.charLength);
         if (run.kerning && *run.kerning != 0) m_asShaped = false;
     }
-    TextLayout shaped(fontsOnly(text), font);
+    m_shaped = std::make_shared<const TextLayout>(drawn, font);
+    const TextLayout& shaped = *m_shaped;
     m_text = shaped.text();
     double x = 0;
     for (const TextLayout::Cluster& c : shaped.clusters()) {
@@ -113,8 +116,7 @@ void TextLine::drawCluster(DrawingContext& ctx, std::size_t index, const AffineT
 void TextLine::draw(DrawingContext& ctx, Point baselineOrigin, const Color& color) const {
     if (m_asShaped) {
         if (m_clusters.empty()) return;
-        TextLayout layout(m_drawn, m_font);
-        layout.draw(ctx, Point{baselineOrigin.x, baselineOrigin.y - layout.firstBaseline()}, color);
+        m_shaped->draw(ctx, Point{baselineOrigin.x, baselineOrigin.y - m_shaped->firstBaseline()}, color);
         return;
     }
     for (std::size_t i = 0; i < m_clusters.size(); ++i)

@@ -27,12 +27,14 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform::graphics {
 
 class DrawingContext;
+class TextLayout;
 
 class TextLine {
 public:
@@ -76,8 +78,7 @@ private:
     std::string m_text;
     // What the line was shaped from, and whether its clusters still sit where shaping put them
     // (no kerning, not justified): such a line draws in one pass instead of cluster by cluster.
-    AttributedString m_drawn;
-    Font m_font;
+    std::shared_ptr<const TextLayout> m_shaped;
     bool m_asShaped = true;
     std::vector<Cluster> m_clusters;
     TypographicBounds m_bounds;
