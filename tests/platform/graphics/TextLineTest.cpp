@@ -183,7 +183,8 @@ TEST_F(TextLineTest, DrawingTheLineMatchesDrawingItsClusters) {
     line.draw(*whole, Point{5, 35}, Color::black());
     auto pieces = DrawingContext::createImageContext({160, 50});
     for (std::size_t i = 0; i < line.clusters().size(); ++i)
-        line.drawCluster(*pieces, i, AffineTransform::translation(5 + line.clusters()[i].x, 35), Color::black());
+        line.drawCluster(*pieces, i, AffineTransform::translation(5 + line.clusters()[i].x, 35),
+                         Color::black());
     const Rect a = lineInkBounds(*whole->makeImage()), b = lineInkBounds(*pieces->makeImage());
     ASSERT_FALSE(a.isEmpty());
     EXPECT_NEAR(a.x(), b.x(), 1);
