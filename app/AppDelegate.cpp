@@ -3,8 +3,10 @@
 #include "app/AppDelegateFactory.h"
 #include "app/AppScenes.h"
 #include "app/VRNUserDefaults.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <mutex>
+#include <string>
 #include <utility>
 
 namespace tintora {
@@ -44,9 +48,23 @@ std::string upperCased(std::string s) {
 
 } // namespace
 
+void AppDelegate::registerBundledFonts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto folder = platform::foundation::Bundle::main().resourcePath() / "Fonts";
+        auto report = platform::graphics::Font::registerFontsInFolder(folder.string());
+        if (!report.ok())
+            platform::foundation::log::error(
+                "Some shipped fonts are missing: " + std::to_string(report.failed.size()) + " failed");
+    });
+}
+
 AppDelegate::AppDelegate(AppServices services) : m_services(std::move(services)) {}
 
 bool AppDelegate::applicationWillFinishLaunchingWithOptions(Application&, const Dictionary&) {
+    // The app draws with the fonts it ships, never the desktop's: registered before any screen
+    // measures text.
+    registerBundledFonts();
     // What the main storyboard supplies: the window and its root navigation stack.
     AppScenes::registerAll();
     if (!window) window = platform::ui::Window::create();

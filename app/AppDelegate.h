@@ -54,6 +54,8 @@ public:
     void showProgress();
     void removeProgress();
 
+    // Registers the fonts of the bundle's "Fonts" folder, once per process.
+    static void registerBundledFonts();
     // The launch source for a set of launch options: the first key of the source table
     // that the options hold (table order, not key order), an unknown key's own name when
     // none of the table's keys is there, "Direct" without options.

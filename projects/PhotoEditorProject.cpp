@@ -368,74 +368,12 @@ std::vector<StyleInfoModelPtr> PhotoEditorProject::getStylesFromStore() const {
     return out;
 }
 
-namespace {
-// The optional fields of a line, in the order they are written and read.
-struct OptionalField {
-    const char* key;
-    Value LabelDetailInfo::*member;
-};
-const OptionalField kOptionalFields[] = {
-    {"strText", &LabelDetailInfo::strText},
-    {"strFontName", &LabelDetailInfo::strFontName},
-    {"flFontSize", &LabelDetailInfo::flFontSize},
-    {"flFirstCharacterSizeFactor", &LabelDetailInfo::flFirstCharacterSizeFactor},
-    {"flCharacterSpacing", &LabelDetailInfo::flCharacterSpacing},
-    {"strFontName2", &LabelDetailInfo::strFontName2},
-    {"iTextAlignment", &LabelDetailInfo::iTextAlignment},
-    {"strFrame", &LabelDetailInfo::strFrame},
-    {"strTextColor", &LabelDetailInfo::strTextColor},
-    {"flBorderWidth", &LabelDetailInfo::flBorderWidth},
-    {"flPaddingWidth", &LabelDetailInfo::flPaddingWidth},
-    {"isHorizontalLine", &LabelDetailInfo::isHorizontalLine},
-    {"flRotationDegree", &LabelDetailInfo::flRotationDegree},
-    {"flBaselineOffset", &LabelDetailInfo::flBaselineOffset},
-    {"boolTextMasked", &LabelDetailInfo::boolTextMasked},
-    {"strImgBackgroundName", &LabelDetailInfo::strImgBackgroundName},
-};
-} // namespace
-
 Array PhotoEditorProject::getLabelDetailInfoAsArrOfDic(const std::vector<LabelDetailInfoPtr>& lines) {
-    Array out;
-    for (auto& line : lines) {
-        if (!line) continue;
-        Dictionary d;
-        d["labelType"] = line->labelType;
-        for (auto& f : kOptionalFields) {
-            const Value& v = (*line).*(f.member);
-            if (v.isString() || v.isNumber()) d[f.key] = v;
-        }
-        d["anchorPoint"] = GeometryStrings::fromPoint(line->anchorPoint);
-        d["flRadius"] = line->flRadius;
-        d["flArcAngleDegree"] = line->flArcAngleDegree;
-        d["flShiftV"] = line->flShiftV;
-        d["boolCanUseImageAsLayer"] = line->boolCanUseImageAsLayer;
-        d["boolDrawTextInRect"] = line->boolDrawTextInRect;
-        d["shouldAdjustFontSizeToFitWidth"] = line->shouldAdjustFontSizeToFitWidth;
-        out.push_back(std::move(d));
-    }
-    return out;
+    return LabelDetailInfo::arrayOfDictionaries(lines);
 }
 
 std::vector<LabelDetailInfoPtr> PhotoEditorProject::arrLabelDetailInfoFrom(const Array& dictionaries) {
-    std::vector<LabelDetailInfoPtr> out;
-    for (auto& entry : dictionaries) {
-        if (!entry.isDictionary()) continue;
-        auto line = std::make_shared<LabelDetailInfo>();
-        line->labelType = entry["labelType"].toInt();
-        for (auto& f : kOptionalFields) {
-            const Value& v = entry[f.key];
-            if (v.isString() || v.isNumber()) (*line).*(f.member) = v;
-        }
-        line->anchorPoint = GeometryStrings::pointFrom(entry["anchorPoint"].toString());
-        line->flRadius = static_cast<float>(entry["flRadius"].toDouble());
-        line->flArcAngleDegree = static_cast<float>(entry["flArcAngleDegree"].toDouble());
-        line->flShiftV = static_cast<float>(entry["flShiftV"].toDouble());
-        line->boolCanUseImageAsLayer = entry["boolCanUseImageAsLayer"].toBool();
-        line->boolDrawTextInRect = entry["boolDrawTextInRect"].toBool();
-        line->shouldAdjustFontSizeToFitWidth = entry["shouldAdjustFontSizeToFitWidth"].toBool();
-        out.push_back(line);
-    }
-    return out;
+    return LabelDetailInfo::linesFromArray(dictionaries);
 }
 
 // ---- curves, vignettes, lens blur

@@ -66,6 +66,7 @@ public:
     void updateAllStyles();
     void removeStyle(const std::string& guid);
 
+    // A layout's lines in the stored dictionary form the text records define.
     static platform::foundation::Array
     getLabelDetailInfoAsArrOfDic(const std::vector<LabelDetailInfoPtr>& lines);
     static std::vector<LabelDetailInfoPtr>

@@ -1,12 +1,18 @@
 #include "platform/graphics/Font.h"
 
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace platform::graphics {
@@ -20,61 +26,90 @@ struct Resolved {
     int weight = 400; // OpenType scale, as Pango's
     bool italic = false;
     bool fallback = false;
+    std::string file;
 };
 
 std::mutex g_fontMutex; // fontconfig's default config is shared by every thread
 
-bool familyExists(const std::string& family) {
+// Guarded by g_fontMutex: lookups already answered, the faces of registered files by their
+// base names, aliases, and the names already reported as missing.
+std::map<std::string, Resolved> g_resolvedNames;
+std::map<std::string, Resolved> g_registeredFiles;
+std::map<std::string, std::string> g_aliases;
+std::set<std::string> g_reportedMissing;
+
+// The first face of a listing, read into `out`.
+bool readFace(FcFontSet* set, Resolved& out) {
+    if (!set || set->nfont <= 0) return false;
+    FcPattern* face = set->fonts[0];
+    FcChar8* family = nullptr;
+    FcChar8* file = nullptr;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(face, FC_FAMILY, 0, &family) != FcResultMatch) return false;
+    FcPatternGetInteger(face, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(face, FC_SLANT, 0, &slant);
+    out.family = reinterpret_cast<const char*>(family);
+    out.weight = FcWeightToOpenType(weight);
+    out.italic = slant != FC_SLANT_ROMAN;
+    if (FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch)
+        out.file = reinterpret_cast<const char*>(file);
+    return true;
+}
+
+bool listFace(const char* object, const std::string& value, Resolved& out) {
     FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcPatternAddString(pat, object, reinterpret_cast<const FcChar8*>(value.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_FILE, nullptr);
     FcFontSet* set = FcFontList(nullptr, pat, os);
-    bool found = set && set->nfont > 0;
+    bool found = readFace(set, out);
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(os);
     FcPatternDestroy(pat);
     return found;
 }
 
-bool faceByPostScriptName(const std::string& name, Resolved& out) {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pat, os);
-    bool found = false;
-    if (set && set->nfont > 0) {
-        FcPattern* face = set->fonts[0];
-        FcChar8* family = nullptr;
-        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        if (FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch) {
-            FcPatternGetInteger(face, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(face, FC_SLANT, 0, &slant);
-            out.family = reinterpret_cast<const char*>(family);
-            out.weight = FcWeightToOpenType(weight);
-            out.italic = slant != FC_SLANT_ROMAN;
-            found = true;
-        }
+bool familyExists(const std::string& family) {
+    Resolved ignored;
+    return listFace(FC_FAMILY, family, ignored);
+}
+
+// A name as a registered file's base name, a PostScript name or a family; no aliases.
+bool resolveDirect(const std::string& name, Resolved& r) {
+    if (name.empty()) return false;
+    if (auto it = g_registeredFiles.find(name); it != g_registeredFiles.end()) {
+        r = it->second;
+        return true;
     }
-    if (set) FcFontSetDestroy(set);
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
-    return found;
+    if (listFace(FC_POSTSCRIPT_NAME, name, r)) return true;
+    if (familyExists(name)) {
+        // The family's regular face, whichever of its faces fontconfig lists first.
+        r = Resolved{};
+        r.family = name;
+        return true;
+    }
+    return false;
 }
 
 Resolved resolve(const std::string& name) {
-    static std::map<std::string, Resolved> cache;
     std::lock_guard lock(g_fontMutex);
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (auto it = g_resolvedNames.find(name); it != g_resolvedNames.end()) return it->second;
     Resolved r;
-    if (!name.empty() && faceByPostScriptName(name, r)) {
-        // found a face
-    } else if (!name.empty() && familyExists(name)) {
-        r.family = name;
-    } else {
+    bool found = false;
+    if (auto it = g_registeredFiles.find(name); it != g_registeredFiles.end()) {
+        r = it->second;
+        found = true;
+    } else if (auto alias = g_aliases.find(name); alias != g_aliases.end()) {
+        found = resolveDirect(alias->second, r);
+    }
+    if (!found) found = resolveDirect(name, r);
+    if (!found) {
+        r = Resolved{};
         r.family = familyExists(Font::kSystemFamily) ? Font::kSystemFamily : "DejaVu Sans";
         r.fallback = true;
+        if (!name.empty() && g_reportedMissing.insert(name).second)
+            foundation::log::warning("Font \"" + name + "\" is not available; the system font stands in");
     }
-    cache[name] = r;
+    g_resolvedNames[name] = r;
     return r;
 }
 
@@ -121,12 +156,68 @@ Font Font::systemFont(double pointSize, FontWeight weight) {
 bool Font::registerFontFile(const std::string& path) {
     std::lock_guard lock(g_fontMutex);
     bool ok = FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()));
-    if (ok) {
-        // Fonts added after a font map was created are only seen by new maps; existing Pango
-        // maps are told to reload.
-        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+    if (!ok) return false;
+    Resolved face;
+    if (listFace(FC_FILE, path, face)) g_registeredFiles[std::filesystem::path(path).stem().string()] = face;
+    // A name that fell back before may name this file's face now.
+    g_resolvedNames.clear();
+    // Fonts added after a font map was created are only seen by new maps; existing Pango
+    // maps are told to reload.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+    return true;
+}
+
+void Font::registerFontAlias(const std::string& alias, const std::string& target) {
+    std::lock_guard lock(g_fontMutex);
+    g_aliases[alias] = target;
+    g_resolvedNames.erase(alias);
+}
+
+Font::FolderReport Font::registerFontsInFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    FolderReport report;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".ttf" || ext == ".otf" || ext == ".ttc") files.push_back(it->path());
     }
-    return ok;
+    if (ec) {
+        report.failed.push_back(folder + ": " + ec.message());
+        foundation::log::error("Fonts folder " + folder + " cannot be read: " + ec.message());
+        return report;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        if (registerFontFile(file.string())) {
+            report.registered.push_back(file.filename().string());
+        } else {
+            report.failed.push_back(file.filename().string() + ": not a font file fontconfig can read");
+            foundation::log::error("Font file " + file.filename().string() + " in " + folder +
+                                   " cannot be registered");
+        }
+    }
+    const fs::path aliasFile = fs::path(folder) / "FontAliases.plist";
+    if (fs::exists(aliasFile, ec)) {
+        std::string error;
+        auto aliases = foundation::PropertyList::readFile(aliasFile, &error);
+        const foundation::Dictionary* dict = aliases ? aliases->asDictionary() : nullptr;
+        if (!dict) {
+            report.failed.push_back("FontAliases.plist: " + (error.empty() ? "not a dictionary" : error));
+            foundation::log::error("Font aliases in " + folder + " cannot be read");
+        } else {
+            for (const auto& [alias, target] : *dict) {
+                if (!target.isString() || target.toString().empty()) {
+                    foundation::log::warning("Font alias " + alias + " names no font; skipped");
+                    continue;
+                }
+                registerFontAlias(alias, target.toString());
+                ++report.aliases;
+            }
+        }
+    }
+    return report;
 }
 
 Font Font::withSize(double pointSize) const {
@@ -150,6 +241,9 @@ bool Font::isItalic() const {
 }
 bool Font::isFallback() const {
     return m_impl->resolved.fallback;
+}
+const std::string& Font::filePath() const {
+    return m_impl->resolved.file;
 }
 const PangoFontDescription* Font::description() const {
     return m_impl->desc;

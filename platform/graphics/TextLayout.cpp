@@ -1,5 +1,6 @@
 #include "platform/graphics/TextLayout.h"
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/DrawingContext.h"
 
 #include <pango/pangocairo.h>
@@ -36,7 +37,38 @@ TextLayout::TextLayout(std::string text, Font font) : m_text(validUtf8(text)), m
     pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
 }
 
+TextLayout::TextLayout(const AttributedString& text, Font font) : TextLayout(text.string(), std::move(font)) {
+    const auto length =
+        static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
+    auto byteAt = [&](std::size_t chars) {
+        return static_cast<guint>(
+            g_utf8_offset_to_pointer(m_text.data(), static_cast<glong>(std::min(chars, length))) -
+            m_text.data());
+    };
+    m_attrs = pango_attr_list_new();
+    for (const TextAttributeRun& run : text.attributeRuns()) {
+        if (run.charLength == 0 || run.charStart >= length) continue;
+        PangoAttribute* attr = nullptr;
+        if (run.font)
+            attr = pango_attr_font_desc_new(run.font->description());
+        else if (run.kerning)
+            attr = pango_attr_letter_spacing_new(static_cast<int>(std::lround(*run.kerning * kUnit)));
+        else if (run.baselineOffset)
+            attr = pango_attr_rise_new(static_cast<int>(std::lround(*run.baselineOffset * kUnit)));
+        else if (run.underline)
+            attr = pango_attr_underline_new(*run.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE);
+        if (!attr) continue;
+        attr->start_index = byteAt(run.charStart);
+        attr->end_index = byteAt(run.charStart + run.charLength);
+        pango_attr_list_insert(m_attrs, attr);
+    }
+    pango_layout_set_attributes(m_layout, m_attrs);
+    if (auto alignment = text.paragraphAlignment()) setAlignment(*alignment);
+    m_colorRuns = text.colorRuns();
+}
+
 TextLayout::~TextLayout() {
+    if (m_attrs) pango_attr_list_unref(m_attrs);
     g_object_unref(m_layout);
 }
 
@@ -145,7 +177,7 @@ void TextLayout::draw(DrawingContext& ctx, Point origin, const Color& color) con
         }
         // The runs as foreground attributes for this drawing only (the context's alpha is
         // folded in, as it is for the plain colour).
-        PangoAttrList* attrs = pango_attr_list_new();
+        PangoAttrList* attrs = m_attrs ? pango_attr_list_copy(m_attrs) : pango_attr_list_new();
         const auto length =
             static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
         auto byteAt = [&](std::size_t chars) {
@@ -170,7 +202,7 @@ void TextLayout::draw(DrawingContext& ctx, Point origin, const Color& color) con
         }
         pango_layout_set_attributes(m_layout, attrs);
         pango_cairo_show_layout(cr, m_layout);
-        pango_layout_set_attributes(m_layout, nullptr);
+        pango_layout_set_attributes(m_layout, m_attrs);
         pango_attr_list_unref(attrs);
     });
 }

@@ -11,9 +11,11 @@
 #include <vector>
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoAttrList PangoAttrList;
 
 namespace platform::graphics {
 
+class AttributedString;
 class DrawingContext;
 
 enum class TextAlignment { Left, Center, Right, Justified };
@@ -45,6 +47,9 @@ public:
     };
 
     TextLayout(std::string text, Font font);
+    // The attributed text's string with its fonts, kerning, baseline offsets, underlines,
+    // colours and paragraph alignment; `font` stands where no font range applies.
+    TextLayout(const AttributedString& text, Font font);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
@@ -83,6 +88,7 @@ private:
     std::string m_text;
     Font m_font;
     PangoLayout* m_layout = nullptr;
+    PangoAttrList* m_attrs = nullptr; // the attributed text's own attributes, without colours
     std::vector<TextColorRun> m_colorRuns;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/graphics/TextRenderer.h"
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/DrawingContext.h"
 
 #include <glib.h>
@@ -8,6 +9,15 @@ namespace platform::graphics {
 
 Size TextRenderer::measure(const std::string& text, const Font& font) {
     return TextLayout(text, font).size();
+}
+
+Size TextRenderer::measure(const AttributedString& text, const Font& font) {
+    return TextLayout(text, font).size();
+}
+
+void TextRenderer::draw(DrawingContext& ctx, const AttributedString& text, const Font& font, Point point,
+                        const Color& color) {
+    TextLayout(text, font).draw(ctx, point, color);
 }
 
 Size TextRenderer::measure(const std::string& text, const Font& font, double width, int maxLines) {

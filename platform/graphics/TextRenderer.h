@@ -12,6 +12,7 @@
 
 namespace platform::graphics {
 
+class AttributedString;
 class DrawingContext;
 
 // One glyph (grapheme cluster) placed on its own: `position` is the centre of its advance on
@@ -26,6 +27,8 @@ class TextRenderer {
 public:
     // The size of `text` on one line (paragraph breaks still start new lines).
     static Size measure(const std::string& text, const Font& font);
+    // The size of an attributed text on one line; `font` stands where no font range applies.
+    static Size measure(const AttributedString& text, const Font& font);
     // The size of `text` wrapped to `width` at word boundaries, at most `maxLines` lines (0 = all).
     static Size measure(const std::string& text, const Font& font, double width, int maxLines = 0);
     // Advances of each Unicode character of `text` laid out on one line, kerning included.
@@ -35,6 +38,8 @@ public:
 
     // Draws one line with its top left at `point`.
     static void draw(DrawingContext& ctx, const std::string& text, const Font& font, Point point,
+                     const Color& color);
+    static void draw(DrawingContext& ctx, const AttributedString& text, const Font& font, Point point,
                      const Color& color);
     // Draws wrapped into `rect` (top aligned, clipped to nothing: text may overflow the bottom
     // unless `maxLines` limits it).

@@ -12,6 +12,8 @@ TEST_F(E2eTest, FreshLaunchReachesTheHomeScreen) {
     auto r = runApp(
         {"--headless", "--sandbox", sandbox.string(), "--script", script("launch_to_home.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
+    // Every font the screens ask for ships with the app: none falls back to the system font.
+    EXPECT_EQ(r.err.find("the system font stands in"), std::string::npos) << r.err;
     auto labels = labelsIn(dir / "home-tree.json");
     EXPECT_TRUE(labels.count("tintoraGrid"));
     auto shot = platform::graphics::ImageCodec::decodeFile((dir / "home.png").string());

@@ -12,7 +12,11 @@
 #include "projects/TuneDTO.h"
 #include "projects/VignetteDTO.h"
 
+#include "text/ParseStyleProperties.h"
+#include "text/StyleGeneratorManager.h"
+
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Font.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -66,6 +70,16 @@ std::size_t rowCount(const char* entity) {
 
 // ---- what the parent writes and the child expects
 
+// The text item's layout: the text tool's first font style, laid out afresh in each process
+// (the fixture's bundle is a test folder, so the style is made here from its font entry).
+StyleDetailInfoPtr layoutOfTheStoredText() {
+    platform::graphics::Font::registerFontsInFolder((fs::path(TINTORA_RESOURCES_DIR) / "Fonts").string());
+    const auto styles = ParseStyleProperties().parseAllStylePropertiesFromArray(
+        {platform::foundation::Dictionary{{"fontName", "LeagueSpartan-Bold.otf"}}});
+    return StyleGeneratorManager().generateStyleForText("Round trip of a laid out text", true, 1,
+                                                        styles.at(0).get());
+}
+
 void writeAllKinds() {
     auto& manager = ProjectManager::shared();
     platform::foundation::WallClock::setFixedDate({1000});
@@ -106,7 +120,7 @@ void writeAllKinds() {
     text->strText = "Round trip";
     text->scale = 2.7;
     text->currentCenter = {12.25, 40};
-    text->styleDetailInfo = std::make_shared<StyleDetailInfo>();
+    text->styleDetailInfo = layoutOfTheStoredText();
     text->styleDetailInfo->boolImageAsLayer = true;
     edit->addStyle(text);
     edit->saveCurveTunes({CurveTune::initWithType(0, {{0, 0}, {1, 1}})});
@@ -158,6 +172,22 @@ void verifyAllKinds(const fs::path& documents) {
     EXPECT_EQ(styles[0]->scale, static_cast<double>(2.7f));
     EXPECT_EQ(styles[0]->currentCenter, Point(12.25, 40));
     EXPECT_TRUE(styles[0]->styleDetailInfo->boolImageAsLayer);
+    // The stored layout is the one this process lays out for the same text and style.
+    const StyleDetailInfoPtr fresh = layoutOfTheStoredText();
+    const StyleDetailInfoPtr& stored = styles[0]->styleDetailInfo;
+    ASSERT_EQ(stored->arrMuLabelDetailInfo.size(), fresh->arrMuLabelDetailInfo.size());
+    EXPECT_FALSE(fresh->arrMuLabelDetailInfo.empty());
+    EXPECT_EQ(stored->getFrame(), fresh->getFrame());
+    for (std::size_t i = 0; i < fresh->arrMuLabelDetailInfo.size(); ++i) {
+        auto& a = *stored->arrMuLabelDetailInfo[i];
+        auto& b = *fresh->arrMuLabelDetailInfo[i];
+        EXPECT_EQ(a.strText.toString(), b.strText.toString());
+        EXPECT_EQ(a.strFontName.toString(), b.strFontName.toString());
+        EXPECT_EQ(a.flFontSize.toDouble(), b.flFontSize.toDouble());
+        EXPECT_EQ(a.iTextAlignment.toInt(), b.iTextAlignment.toInt());
+        EXPECT_EQ(a.getFrame(), b.getFrame());
+        EXPECT_EQ(a.getTextColor(), b.getTextColor());
+    }
     auto curves = edit->getCurveTunes();
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0]->type, 2);

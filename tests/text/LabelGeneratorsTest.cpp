@@ -1,0 +1,172 @@
+#include "tests/text/TextTestSupport.h"
+#include "text/LabelGeneratorBoxedRect.h"
+#include "text/LabelGeneratorCurveUp.h"
+#include "text/LabelGeneratorFactory.h"
+
+#include "platform/graphics/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tintora;
+using platform::foundation::RandomSource;
+
+namespace {
+
+class LabelGeneratorsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { text_test::registerShippedFonts(); }
+
+    static StyleProperty style(std::vector<std::string> fonts = {"Roboto-Bold"}) {
+        StyleProperty s;
+        s.arrMuFontNames = std::move(fonts);
+        return s;
+    }
+    static LabelProperty rule(double boundingWidth) {
+        LabelProperty r;
+        r.flBoundingWidth = boundingWidth;
+        return r;
+    }
+    static LabelDetailInfoPtr make(std::int64_t number, const std::string& text, const StyleProperty& s,
+                                   LabelProperty& r, std::vector<std::uint32_t> draws = {0}) {
+        StyleAdditionalData data;
+        auto utils = std::make_shared<StyleGeneratorUtils>(RandomSource::scripted(std::move(draws)));
+        return LabelGeneratorFactory::sharedInstance()
+            .getLabelGenerator(number, utils)
+            ->generateLabelViewForText(text, s, r, data);
+    }
+};
+
+} // namespace
+
+TEST_F(LabelGeneratorsTest, OneCharacterGetsHalfTheFittedSizeExceptOnArcs) {
+    const StyleProperty s = style();
+    StyleGeneratorUtils utils;
+    const float full = utils.calculateFontSizeForText("W", 200, "Roboto-Bold");
+    const std::pair<std::int64_t, float> cases[] = {{0, full / 2}, {1, full},     {2, full},
+                                                    {3, full / 2}, {4, full / 2}, {5, 0}};
+    for (const auto& [number, expected] : cases) {
+        LabelProperty r = rule(200);
+        auto line = make(number, "W", s, r);
+        ASSERT_TRUE(line) << number;
+        if (number == 5) {
+            // Bars on the sides fit into 0.7 of the width, then halve.
+            EXPECT_FLOAT_EQ(line->flFontSize.toDouble(),
+                            utils.calculateFontSizeForText("W", 140, "Roboto-Bold") / 2);
+        } else {
+            EXPECT_FLOAT_EQ(line->flFontSize.toDouble(), expected) << number;
+        }
+    }
+    EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(6));
+    EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(-1));
+}
+
+TEST_F(LabelGeneratorsTest, ArcAnglesByLengthAndMirroredArcsShareOneSize) {
+    const StyleProperty s = style();
+    struct Case {
+        const char* text;
+        float low, high;
+    };
+    const Case cases[] = {
+        {"abcd", 20, 40}, {"abcde", 35, 60}, {"abcdefghij", 60, 90}, {"abcdefghijklmnopqrst", 80, 160}};
+    for (const Case& c : cases) {
+        for (double f : {0.0, 0.999}) {
+            LabelProperty r = rule(300);
+            auto up = make(1, c.text, s, r, {text_test::fraction(f)});
+            auto down = make(2, c.text, s, r, {text_test::fraction(f)});
+            const float expected = c.low + (c.high - c.low) * static_cast<float>(f);
+            EXPECT_NEAR(up->flArcAngleDegree, expected, 1e-3) << c.text;
+            EXPECT_NEAR(down->flArcAngleDegree, -expected, 1e-3) << c.text;
+            EXPECT_EQ(up->labelType, LabelTypeCurveUp);
+            EXPECT_EQ(down->labelType, LabelTypeCurveUp);
+            EXPECT_EQ(up->getFrame(), down->getFrame()) << c.text;
+            EXPECT_EQ(up->flRadius, -down->flRadius);
+        }
+    }
+    // The geometry of one arc, by the formulas of the generator's header.
+    LabelGeneratorCurveUp arc;
+    const auto line = arc.setCurveTextDetailsWithText("Curved", "Roboto-Bold", 20, 30);
+    const auto font = platform::graphics::Font::named("Roboto-Bold", 20);
+    const double L = font.lineHeight();
+    const double t = StyleGeneratorUtils().calculateSizeOfLabelForText("Curved", "Roboto-Bold", 20).width;
+    const float D = static_cast<float>(40 + t * 360 / (M_PI * 31));
+    const float r = D / 2 - 20;
+    const double theta = 75 * M_PI / 180;
+    const double h = L + r - std::sin(theta) * r;
+    EXPECT_FLOAT_EQ(line->flRadius, r);
+    EXPECT_NEAR(line->getFrame().height(), h, 1e-9);
+    EXPECT_NEAR(line->getFrame().width(), 2 * L + 2 * std::cos(theta) * r, 1e-9);
+    EXPECT_NEAR(line->flShiftV, -(std::fabs(h / 2 + std::sin(theta) * r) - L / 5), 1e-9);
+}
+
+TEST_F(LabelGeneratorsTest, PlainBarsAndBoxedLines) {
+    const StyleProperty s = style();
+    // Shrink-to-fit only when no factor changed the size.
+    const std::pair<std::optional<double>, bool> factors[] = {
+        {std::nullopt, true}, {1.0, true}, {1.2, false}};
+    for (const auto& [factor, shrinks] : factors) {
+        LabelProperty r = rule(300);
+        r.flHeightIncreasePct = factor;
+        r.iTextAlignment = 2;
+        auto line = make(0, "Plain line", s, r);
+        EXPECT_EQ(line->shouldAdjustFontSizeToFitWidth, shrinks) << factor.value_or(-1);
+        EXPECT_EQ(line->iTextAlignment.toInt(), 2);
+        const double lineHeight =
+            platform::graphics::Font::named("Roboto-Bold", line->flFontSize.toDouble()).lineHeight();
+        EXPECT_NEAR(line->getFrame().height(),
+                    static_cast<float>(lineHeight * static_cast<float>(factor.value_or(1))), 1e-4);
+    }
+    LabelProperty r = rule(300);
+    r.flBoundingWidthPct = 0.5;
+    auto half = make(0, "Half width", s, r);
+    EXPECT_LE(half->getFrame().width(), 150);
+    EXPECT_GT(half->getFrame().width(), 140);
+
+    // Bars on the sides: the line is B wide and B is restored.
+    LabelProperty sides = rule(250);
+    auto bars = make(5, "Sides", s, sides);
+    EXPECT_EQ(bars->getFrame().width(), 250);
+    EXPECT_EQ(sides.flBoundingWidth, 250);
+    EXPECT_EQ(bars->labelType, LabelTypeLineOnSides);
+    LabelProperty above = rule(250);
+    auto aboveBelow = make(4, "Above", s, above);
+    const auto measured = StyleGeneratorUtils().calculateSizeOfLabelForText(
+        "Above", "Roboto-Bold", aboveBelow->flFontSize.toDouble());
+    EXPECT_NEAR(aboveBelow->getFrame().height(), measured.height * 1.4, 1e-9);
+
+    // Boxed with the style's shared font and box.
+    StyleProperty shared = style();
+    shared.boolSameFontSize = shared.boolSameBoundSize = true;
+    StyleAdditionalData data;
+    data.strFontName = "Comfortaa-Bold";
+    data.flFontSize = 21;
+    data.szFixedBound = {120, 40};
+    LabelProperty boxedRule = rule(300);
+    boxedRule.flWidthIncreasePct = 1.5;
+    boxedRule.boolTextMasked = true;
+    auto boxed = LabelGeneratorFactory::sharedInstance().getLabelGenerator(3)->generateLabelViewForText(
+        "Box", shared, boxedRule, data);
+    EXPECT_EQ(boxed->getFrame(), platform::graphics::Rect(0, 0, 180, 40));
+    EXPECT_EQ(boxed->strFontName.toString(), "Comfortaa-Bold");
+    EXPECT_EQ(boxed->flFontSize.toDouble(), 21);
+    EXPECT_TRUE(boxed->boolTextMasked.toBool());
+    EXPECT_TRUE(boxed->boolDrawTextInRect);
+    EXPECT_FALSE(boxed->imgBackground);
+    EXPECT_EQ(LabelGeneratorBoxedRect::adjustLabelSizeForImageSize({100, 50}, {300, 100}),
+              (platform::graphics::Size{300, 150}));
+}
+
+TEST_F(LabelGeneratorsTest, NoFontNameGivesNoLine) {
+    text_test::LogCapture logs;
+    const StyleProperty none = style({});
+    for (std::int64_t number = 0; number <= 5; ++number) {
+        LabelProperty r = rule(200);
+        EXPECT_FALSE(make(number, "Text", none, r)) << number;
+    }
+    EXPECT_TRUE(logs.contains("names a font"));
+    // The rule's fonts replace the style's.
+    LabelProperty r = rule(200);
+    r.arrFontName = {"BebasNeue-Bold"};
+    EXPECT_EQ(make(0, "Text", none, r)->strFontName.toString(), "BebasNeue-Bold");
+}

@@ -1,0 +1,37 @@
+#include "text/StyleGeneratorCustom5.h"
+
+#include <algorithm>
+
+namespace tintora {
+
+StyleDetailInfoPtr StyleGeneratorCustom5::generateStyleForText(const std::string& text, bool isLineBreakOn,
+                                                               std::int64_t textAlignment,
+                                                               const StyleProperty* style) {
+    if (!style || style->fontNames().empty()) return emptyLayout("the style names no font");
+    const std::vector<std::string>& fonts = style->fontNames();
+    const std::vector<std::string> lines =
+        linesFor(text, isLineBreakOn, [this](std::int64_t n) { return halvesLineCount(n); });
+    if (lines.empty()) return emptyLayout("the text gives no line");
+    const auto L = static_cast<std::int64_t>(lines.size());
+    auto& utils = *styleGeneratorUtils;
+    double widest = 0;
+    for (std::int64_t i = 0; i < L; ++i)
+        widest = std::max(
+            widest,
+            labelBoundingForText(lines[static_cast<std::size_t>(i)], blockFont(i, fonts, L), 18).width);
+    const double h = labelBoundingForText(lines[0], blockFont(0, fonts, L), 18).height;
+    const double H = 2 * h, W = widest + 2 * H;
+    const double gap = H * utils.randomFloatFrom(0.3f, 0.4f);
+    std::vector<LabelDetailInfoPtr> entries;
+    for (const std::string& line : lines) {
+        auto e = entry(line, fonts[0], 18, textAlignment, LabelTypeBanner, {W, H});
+        e->setTextColor(platform::graphics::Color::white());
+        e->boolTextMasked = false;
+        e->boolDrawTextInRect = true;
+        entries.push_back(e);
+    }
+    stackCentred(entries, W, gap);
+    return layout(std::move(entries), W, H * static_cast<double>(L) + gap * static_cast<double>(L - 1));
+}
+
+} // namespace tintora
