@@ -61,6 +61,8 @@ public:
     static constexpr const char* kScreenTitle = "Main Editing Screen";
     static constexpr double kToolBarHeight = 46;
     static constexpr double kPanelHeight = 115;
+    // The curves panel is one row: channel tabs, grid toggle and Reset.
+    static constexpr double kCurvePanelHeight = 60;
     static constexpr double kTopBarHeight = 44;
     static constexpr double kRenderBox = 2048;
 
@@ -196,6 +198,7 @@ private:
     std::shared_ptr<PhotoEditViewController> selfPtr();
     platform::foundation::ObserverToken m_becameActive;
     bool m_stripsAdded = false;
+    bool m_restoringState = false; // loadPreviousState is putting the stored look back
 };
 
 } // namespace tintora
