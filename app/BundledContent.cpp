@@ -9,7 +9,13 @@
 #include "ui/CustomAlertManager.h"
 #include "vrnkit/VRNInternetConnection.h"
 
+#include <set>
+
 namespace tintora {
+
+namespace {
+constexpr const char* kOverlayFolder = "overlayImages/";
+}
 
 void BundledContent::install() {
     vrnkit::VRNInternetConnection::sharedInstance().setAlertPresenter(
@@ -27,9 +33,30 @@ void BundledContent::install() {
     auto root = platform::foundation::Json::parse(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!root) return;
+    auto& images = platform::net::WebImageManager::shared();
     const std::string mainBase = (*root)["BaseURL"]["mainBase"].toString();
-    if (mainBase.empty()) return;
-    platform::net::WebImageManager::shared().addEmbeddedSource(mainBase, bundle.resourcePath() / "content");
+    if (!mainBase.empty()) {
+        images.addEmbeddedSource(mainBase, bundle.resourcePath() / "content");
+        // The double-exposure strip's later rows: the same overlays the editor ships.
+        images.addEmbeddedSource(mainBase + kOverlayFolder, bundle.resourcePath() / "effects" / "overlays");
+    }
+    // The snapshot's inspirations live in one folder on the content server; their pictures
+    // are packaged, so the home screen shows them offline too.
+    const auto& inspirations = (*root)["Inspiration"];
+    std::set<std::string> folders;
+    auto collect = [&](const platform::foundation::Value& record) {
+        const std::string link = record["imageUrl"].toString();
+        if (auto slash = link.rfind('/'); slash != std::string::npos && link.rfind("https://", 0) == 0)
+            folders.insert(link.substr(0, slash + 1));
+    };
+    if (const auto* list = inspirations.asArray())
+        for (const auto& record : *list)
+            collect(record);
+    else if (const auto* keyed = inspirations.asDictionary())
+        for (const auto& [key, record] : *keyed)
+            collect(record);
+    for (const auto& folder : folders)
+        images.addEmbeddedSource(folder, bundle.resourcePath() / "content" / "inspiration");
 }
 
 } // namespace tintora

@@ -70,7 +70,7 @@ void soakTraceCycle(int cycle, double seconds) {
 // One cycle of the soak, as a driver script.
 std::string soakCycleScript() {
     std::ostringstream s;
-    s << "tap-label tintoraGrid\ntap-label soak-2048.png\ntap-label btnSkipPressed\nwait 5\n";
+    s << "tap-label tintoraGrid\ntap-label soak-2048.png\ntap-label skipAction\nwait 5\n";
     s << "tap-label grayButton\n";
     for (int i = 0; i < 20; ++i) {
         const int y = 200 + (i % 10) * 25;

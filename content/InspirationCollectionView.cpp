@@ -1,14 +1,20 @@
 #include "content/InspirationCollectionView.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "ui/ImageEffects.h"
 
 #include <filesystem>
 
 namespace tintora {
 
 using namespace platform::ui;
+
+namespace {
+constexpr const char* kPlaceholderImageName = "PlaceholderImage";
+}
 
 InspirationCollectionView::InspirationCollectionView(const Rect& frame)
     : CollectionView(frame, CollectionViewFlowLayout::create()) {}
@@ -53,8 +59,10 @@ InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* 
     if (!cell || ip.item < 0 || ip.item >= int(arrDataSource.size())) return base;
     const std::string link = arrDataSource[std::size_t(ip.item)]->strImageUrl;
     cell->loadingLink = link;
+    cell->hasPicture = false;
     if (auto cached = platform::net::WebImageManager::shared().imageFromMemoryCache(link)) {
         cell->thumbImage->setImage(cached);
+        cell->hasPicture = true;
         cell->hideActivityIndicator();
         return cell;
     }
@@ -67,8 +75,13 @@ InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* 
             auto c = weakCell.lock();
             // A reused cell shows another item by now.
             if (!c || c->loadingLink != url) return;
-            c->thumbImage->setImage(image);
-            if (image) c->hideActivityIndicator();
+            // A picture that cannot be had shows the placeholder rather than a spinner that
+            // would turn for ever; the tile still cannot be opened.
+            c->thumbImage->setImage(image ? image
+                                          : ImageEffects::vrn_imageWithName(
+                                                kPlaceholderImageName, platform::foundation::Bundle::main()));
+            c->hasPicture = image != nullptr;
+            c->hideActivityIndicator();
         },
         m_cancelGroup);
     return cell;
@@ -79,7 +92,7 @@ void InspirationCollectionView::collectionViewDidSelectItemAtIndexPath(Collectio
     auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(cellForItemAtIndexPath(ip));
     if (d) d->updateCellToVisible(cell.get());
     if (!cell || ip.item >= int(arrDataSource.size())) return;
-    if (!cell->thumbImage->image()) {
+    if (!cell->hasPicture || !cell->thumbImage->image()) {
         platform::foundation::log::info("TT: Image not loaded");
         return;
     }

@@ -21,6 +21,8 @@ public:
     std::shared_ptr<platform::ui::ImageView> thumbImage;
     // The link whose image the cell waits for (a reused cell drops older answers).
     std::string loadingLink;
+    // The item's own picture is shown (not nothing, not the placeholder of a failed load).
+    bool hasPicture = false;
     void showActivityIndicator();
     void hideActivityIndicator();
 

@@ -38,9 +38,9 @@ bool gridIsPad() {
 ph::ImageRequestOptions gridThumbOptions() {
     ph::ImageRequestOptions o;
     o.deliveryMode = ph::ImageRequestDeliveryMode::Opportunistic;
-    // A cloud-only item is downloaded once, when it is imported, with the overlay's progress;
-    // its cell shows a cloud mark instead of a thumbnail until then.
-    o.networkAccessAllowed = false;
+    // Thumbnails of cloud-only items are downloaded too (the item stays in the cloud until it
+    // is imported); their cells also carry the cloud mark.
+    o.networkAccessAllowed = true;
     return o;
 }
 } // namespace
@@ -183,7 +183,7 @@ MediaCollectionViewController::collectionViewCellForItemAtIndexPath(ui::Collecti
     cell->lblVideoLength->updateTimeLabel(asset ? static_cast<std::int32_t>(asset->duration()) : 0);
     cell->imgViewCloud->setHidden(!asset || !asset->isCloudOnly());
     AssetGridThumbnailSize = {130 * 2.0, 130 * 2.0};
-    if (asset && !asset->isCloudOnly()) {
+    if (asset) {
         std::weak_ptr<CollectionViewCell> weakCell = cell;
         const std::string id = model->getMediaIdentifier();
         imageManager()->requestImageForAsset(
@@ -449,7 +449,7 @@ std::vector<ph::AssetPtr> MediaCollectionViewController::assetsIn(const gfx::Rec
     for (const auto& a : collectionView->collectionViewLayout()->layoutAttributesForElementsInRect(rect)) {
         if (!a.isCell()) continue;
         if (auto m = albumModel->getMediaModelAtIndex(a.indexPath.item))
-            if (m->getMediaAsset() && !m->getMediaAsset()->isCloudOnly()) out.push_back(m->getMediaAsset());
+            if (m->getMediaAsset()) out.push_back(m->getMediaAsset());
     }
     return out;
 }

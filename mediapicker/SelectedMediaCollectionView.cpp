@@ -88,8 +88,9 @@ SelectedMediaCollectionView::collectionViewCellForItemAtIndexPath(ui::Collection
     if (asset) {
         ph::ImageRequestOptions options;
         options.deliveryMode = ph::ImageRequestDeliveryMode::Opportunistic;
-        // Picked cloud-only items are downloaded once, by the import, with its progress.
-        options.networkAccessAllowed = false;
+        // A picked cloud-only item's thumbnail comes from the cloud; the original is brought
+        // in by the import, with its progress.
+        options.networkAccessAllowed = true;
         std::weak_ptr<SelectedMediaCellCollectionViewCell> weakCell = cell;
         const std::string id = cell->selectedAssetID;
         ph::ImageManager::defaultManager().requestImageForAsset(

@@ -242,7 +242,8 @@ void VRNMediaPickerController::startSyncOperationForIndex(std::int64_t index, st
                                               const ph::ImageRequestInfo& info) {
                 // The usability probe reads the file: done here, off the main thread.
                 const bool hasTrack = video && video->videoTrackCount() >= 1;
-                const bool usable = hasTrack && video->isReadable() && video->isPlayable();
+                const bool usable = hasTrack && video->isReadable() && video->isPlayable() &&
+                                    video->isComposable() && video->isExportable();
                 const bool cloudError = info.error && info.error->domain == ph::kCloudErrorDomain;
                 dispatch::main().async([weak, media, index, total, video, hasTrack, usable, cloudError] {
                     auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());

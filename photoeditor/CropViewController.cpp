@@ -55,7 +55,6 @@ void CropViewController::viewDidLoad() {
     topBar->autoresizingMask = ui::FlexibleWidth;
     root->addSubview(topBar);
     m_backButton = makeButton("Back", "btnBackPressed", &CropViewController::btnBackPressed);
-    m_skipButton = makeButton("Skip", "btnSkipPressed", &CropViewController::btnSkipPressed);
     m_doneButton = makeButton("Done", "btnDonePressed", &CropViewController::btnDonePressed);
     layoutTopBar();
 }
@@ -64,7 +63,6 @@ void CropViewController::layoutTopBar() {
     const Rect bar = topBar->bounds();
     const double h = 36, y = bar.height() - h - 4;
     m_backButton->setFrame(Rect{12, y, 64, h});
-    m_skipButton->setFrame(Rect{bar.width() - 152, y, 64, h});
     m_doneButton->setFrame(Rect{bar.width() - 76, y, 64, h});
 }
 

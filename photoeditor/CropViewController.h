@@ -62,7 +62,6 @@ private:
     platform::graphics::ImagePtr m_media;
     RouterProtocolPtr m_router;
     std::shared_ptr<platform::ui::Button> m_backButton;
-    std::shared_ptr<platform::ui::Button> m_skipButton;
     std::shared_ptr<platform::ui::Button> m_doneButton;
     bool m_waitingForInterstitial = false;
 };

@@ -30,7 +30,13 @@ std::shared_ptr<CurveTuneView> CurveTuneView::createInView(const ui::ViewPtr& ho
 
 void CurveTuneView::layoutSubviews() {
     PEToolPanelView::layoutSubviews();
-    if (btnToggle) btnToggle->setFrame(ui::Rect(bounds().width() - 64, 52, 56, 36));
+    if (!btnToggle) return;
+    // The panel is one row tall: the channel tabs, then the grid toggle beside Reset.
+    const double w = bounds().width();
+    tabToolBar->updateToolBarSize(std::max(1.0, w - 130), 40);
+    tabToolBar->setFrame(ui::Rect(0, 8, std::max(1.0, w - 130), 40));
+    tabToolBar->changeSelectionToDefaultTool(selectedType);
+    btnToggle->setFrame(ui::Rect(w - 124, 10, 56, 36));
 }
 
 void CurveTuneView::tabToolPressed(long index) {

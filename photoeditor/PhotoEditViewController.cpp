@@ -157,7 +157,7 @@ void PhotoEditViewController::viewDidLoad() {
     viewTunePanel->addSubview(tuneView);
     // 8-10. Curves, vignette, lens blur.
     const double cw = viewPEPanelContainer->bounds().width(), ch = viewPEPanelContainer->bounds().height();
-    viewCurveTunePanel = ui::View::create(ui::Rect(0, ch, cw, ch));
+    viewCurveTunePanel = ui::View::create(ui::Rect(0, ch, cw, kCurvePanelHeight));
     curveTuneManager = std::make_unique<CurveTuneManager>();
     curveTuneManager->addCurveToneControllerInView(viewCurveTunePanel, original, this);
     curveTuneManager->setPEAllEditManager(peAllEditManager.get());
@@ -273,7 +273,11 @@ void PhotoEditViewController::loadPreviousState() {
     vignetteManager->setVignettes(project->getVignettes());
     auto filter = project->filter;
     if (filter && filter->filterIndex != 0) {
+        // The restored look goes into the chain without running it: the screen runs the chain
+        // once, shortly after it appears, with everything restored.
+        m_restoringState = true;
         viewPhotoFilter->filterSelected(filter->filterIndex, filter->categoryIndex);
+        m_restoringState = false;
         viewPhotoFilter->filterCollectionView->intDeSelectedCell = filter->filterIndex;
         viewPhotoFilter->filterCollectionView->lastSelectedPath = ui::IndexPath(0, int(filter->filterIndex));
         viewPhotoFilter->selectCategory(filter->categoryIndex, true);
@@ -454,7 +458,7 @@ void PhotoEditViewController::filterLookupImageChanged(const ImagePtr& lookupIma
         tuneView->btnResetAction();
         curveTuneManager->manualResetAfterFilterChange();
         peAllEditManager->applyAllFiltersToEditingImage();
-    } else if (boolPannelsLoaded && !viewPhotoFilter->isRestoredLookPending()) {
+    } else if (boolPannelsLoaded && !m_restoringState && !viewPhotoFilter->isRestoredLookPending()) {
         // A restored look that arrived late: show it.
         peAllEditManager->applyAllFiltersToEditingImage();
     }

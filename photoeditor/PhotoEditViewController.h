@@ -62,6 +62,8 @@ public:
     static constexpr const char* kScreenTitle = "Main Editing Screen";
     static constexpr double kToolBarHeight = 46;
     static constexpr double kPanelHeight = 115;
+    // The curves panel is one row: channel tabs, grid toggle and Reset.
+    static constexpr double kCurvePanelHeight = 60;
     static constexpr double kTopBarHeight = 44;
     static constexpr double kRenderBox = 2048;
     // Save while the project's filter look has not arrived from the content server.
@@ -220,6 +222,7 @@ private:
     // Save or Back has stored the project and emptied the canvas's overlays: a later
     // background save has nothing to add and would only write the emptied canvas.
     bool m_exitStored = false;
+    bool m_restoringState = false; // loadPreviousState is putting the stored look back
 };
 
 } // namespace tintora

@@ -60,6 +60,8 @@ void VRResizeToolPanel::didCreate() {
     autoresizingMask = ui::FlexibleWidth | ui::FlexibleTopMargin;
     viewRatioContainer = ui::View::create();
     viewRatioContainer->accessibilityIdentifier = "viewRatioContainer";
+    // Titles scrolled aside stay inside the strip, never under Rotate or Reset.
+    viewRatioContainer->setClipsToBounds(true);
     addSubview(viewRatioContainer);
     colViewRatioContainer = VRNRatioButtonCollectionView::initWithFrame(
         Rect{0, kResizePanelStripTop, frame().width(), kResizePanelStripHeight});

@@ -1,6 +1,7 @@
 #include "vrnkit/VRNInternetConnection.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/net/Reachability.h"
 
 namespace vrnkit {
 
@@ -20,13 +21,15 @@ bool VRNInternetConnection::hasNotchDevice() const {
 }
 
 bool VRNInternetConnection::isInternetConnected() const {
-    std::function<bool()> source;
+    std::shared_ptr<platform::net::Reachability> reachability;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_source) return m_connected;
-        source = m_source;
+        if (!m_reachability)
+            m_reachability = platform::net::Reachability::reachabilityForInternetConnection();
+        reachability = m_reachability;
     }
-    return source();
+    // Asked now rather than from the last periodic answer: the alerts follow a tap.
+    return reachability->probeNow();
 }
 
 void VRNInternetConnection::showAlertMessage(const std::string& message, int type) {
@@ -48,16 +51,6 @@ void VRNInternetConnection::showNoInternetAlert() {
     showAlertMessage(kNoInternetMessage, 0);
 }
 
-void VRNInternetConnection::setStatusSource(std::function<bool()> source) {
-    std::lock_guard lock(m_mutex);
-    m_source = std::move(source);
-}
-
-void VRNInternetConnection::setConnected(bool connected) {
-    std::lock_guard lock(m_mutex);
-    m_connected = connected;
-}
-
 void VRNInternetConnection::setAlertPresenter(std::function<void(const std::string&, int, bool)> presenter) {
     std::lock_guard lock(m_mutex);
     m_presenter = std::move(presenter);
@@ -71,8 +64,7 @@ int VRNInternetConnection::alertCount() const {
 void VRNInternetConnection::reset() {
     std::lock_guard lock(m_mutex);
     m_notch = false;
-    m_connected = true;
-    m_source = nullptr;
+    m_reachability = nullptr;
     m_presenter = nullptr;
     m_alerts = 0;
 }

@@ -1,11 +1,17 @@
 #pragma once
-// The one connection monitor. Whether a connection is there comes from a status source
-// (the host's check, or a test's setting); the no-connection alert is shown by the
-// presenter the app installs, so this framework needs no screens of its own.
+// The one connection monitor. Whether a connection is there is asked of the platform's
+// internet reachability at that moment (a machine with only a loopback interface, or none
+// up, is offline); the no-connection alert is shown by the presenter the app installs, so
+// this framework needs no screens of its own.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+
+namespace platform::net {
+class Reachability;
+}
 
 namespace vrnkit {
 
@@ -25,8 +31,6 @@ public:
     static constexpr const char* kNoInternetMessage = "No Internet Connection!";
 
     // Host and test settings.
-    void setStatusSource(std::function<bool()> source);
-    void setConnected(bool connected);
     void setAlertPresenter(std::function<void(const std::string& message, int type, bool notch)> presenter);
     int alertCount() const;
     void reset();
@@ -34,8 +38,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     bool m_notch = false;
-    bool m_connected = true;
-    std::function<bool()> m_source;
+    mutable std::shared_ptr<platform::net::Reachability> m_reachability;
     std::function<void(const std::string&, int, bool)> m_presenter;
     int m_alerts = 0;
 };

@@ -29,8 +29,8 @@ std::shared_ptr<ui::Button> doubleExpoButton(const std::string& identifier, cons
     b->accessibilityIdentifier = identifier;
     if (auto img = ImageEffects::vrn_imageWithName(imageName, platform::foundation::Bundle::main())) {
         b->setImage(img);
+        // The whole button, as the other editors' top-bar icons are drawn.
         b->setImageContentMode(ui::ContentMode::ScaleAspectFit);
-        b->setImageEdgeInsets({9, 9, 9, 9});
     } else {
         b->setTitle(fallbackTitle);
     }

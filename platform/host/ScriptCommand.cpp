@@ -38,6 +38,7 @@ constexpr Spec kSpecs[] = {
     {"press", ScriptCommand::Kind::Press, 2, 2, false},
     {"release", ScriptCommand::Kind::Release, 0, 2, false},
     {"move", ScriptCommand::Kind::Move, 2, 2, false},
+    {"network", ScriptCommand::Kind::Network, 0, 0, true},
 };
 
 std::string trim(const std::string& s) {
@@ -162,6 +163,8 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, in
         } else {
             cmd.text = rest;
         }
+        if (cmd.kind == Kind::Network && cmd.text != "online" && cmd.text != "offline")
+            return fail("network takes online or offline");
         return cmd;
     }
     std::istringstream in(rest);

@@ -12,6 +12,8 @@
 //   hold-drag X1 Y1 X2 Y2 HOLD [SECONDS]   (the finger rests HOLD seconds, then moves)
 //   press X Y                  release [X Y]  (one finger held down across the commands between)
 //   move X Y                   (the held finger moves there)
+//   network online|offline     (the machine's reachability: offline reads as no network;
+//                               online returns to what the machine really has)
 
 #include <optional>
 #include <string>
@@ -41,6 +43,7 @@ public:
         Press,
         Release,
         Move,
+        Network,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

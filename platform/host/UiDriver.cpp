@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/ViewInspector.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Responder.h"
 
 #include <cmath>
@@ -149,6 +150,14 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         break;
     case Kind::Foreground:
         m_host.enterForeground();
+        break;
+    case Kind::Network:
+        // Every reachability probe of the process answers through the default probe, so
+        // the app's monitors see the change at their next question.
+        if (c.text == "offline")
+            net::Reachability::setDefaultProbe([](const std::string&) { return false; });
+        else
+            net::Reachability::setDefaultProbe({});
         break;
     case Kind::Screenshot: {
         std::string error;

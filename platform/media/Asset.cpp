@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace platform::media {
 
@@ -190,6 +191,21 @@ bool Asset::isReadable() {
     ensureLoaded();
     std::lock_guard state(m_stateMutex);
     return m_readable;
+}
+
+bool Asset::isComposable() {
+    ensureLoaded();
+    std::lock_guard state(m_stateMutex);
+    if (m_error || !(m_info.duration > 0)) return false;
+    return m_info.videoTracks == 0 || (m_info.width > 0 && m_info.height > 0 && m_info.frameRate > 0);
+}
+
+bool Asset::isExportable() {
+    if (!isPlayable()) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m_path, ec)) return false;
+    std::ifstream in(m_path, std::ios::binary);
+    return in.good();
 }
 
 std::optional<MediaError> Asset::error() {

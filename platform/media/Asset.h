@@ -53,9 +53,20 @@ public:
     graphics::Size naturalSize(); // stored size of the first video track, zero without video
     int preferredRotation();      // clockwise degrees for display: 0, 90, 180, 270
     graphics::AffineTransform preferredTransform(); // maps the natural rect onto the displayed one
-    bool isPlayable();                              // opens, and its first picture (if any) decodes
-    bool isReadable();                              // the container opens
-    std::optional<MediaError> error();              // why loading failed
+    // What the four usability answers mean for our decoder:
+    //  - readable: the container opens and its streams are listed;
+    //  - playable: readable without a loading error, and the first picture (if it has video)
+    //    decodes, so a player shows something;
+    //  - composable: a timeline can take time ranges from it: a known positive duration and,
+    //    for video, a stored picture size and a frame rate, which the frame generator needs to
+    //    find the picture at a given time;
+    //  - exportable: the file itself can be handed on (a copy is how a video leaves the app):
+    //    a regular file we can read, which is also playable.
+    bool isPlayable();
+    bool isReadable();
+    bool isComposable();
+    bool isExportable();
+    std::optional<MediaError> error(); // why loading failed
 
     // The probed facts, loading them first.
     MediaInfo info();

@@ -57,10 +57,7 @@ void Reachability::setDefaultProbe(Probe probe) {
     g_defaultProbe = std::move(probe);
 }
 
-Reachability::Reachability(std::string host) : m_host(std::move(host)) {
-    std::lock_guard lock(g_defaultMutex);
-    m_probe = g_defaultProbe ? g_defaultProbe : Probe(&Reachability::defaultProbe);
-}
+Reachability::Reachability(std::string host) : m_host(std::move(host)) {}
 
 Reachability::~Reachability() {
     if (m_timer) m_timer->invalidate();
@@ -76,7 +73,18 @@ std::shared_ptr<Reachability> Reachability::reachabilityForInternetConnection() 
 
 void Reachability::setProbe(Probe probe) {
     std::lock_guard lock(m_mutex);
-    m_probe = probe ? std::move(probe) : Probe(&Reachability::defaultProbe);
+    m_probe = std::move(probe);
+}
+
+Reachability::Probe Reachability::currentProbe() const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_probe) return m_probe;
+    }
+    // Read at every probe, so a host that takes the machine off the network (or a test's
+    // fake) is seen by every monitor already running.
+    std::lock_guard lock(g_defaultMutex);
+    return g_defaultProbe ? g_defaultProbe : Probe(&Reachability::defaultProbe);
 }
 
 bool Reachability::isReachable() const {
@@ -90,11 +98,7 @@ bool Reachability::isKnown() const {
 }
 
 void Reachability::refresh() {
-    Probe probe;
-    {
-        std::lock_guard lock(m_mutex);
-        probe = m_probe;
-    }
+    Probe probe = currentProbe();
     std::weak_ptr<Reachability> weak = weak_from_this();
     dispatch::global().async([weak, probe, host = m_host] {
         bool reachable = probe(host);
@@ -105,11 +109,7 @@ void Reachability::refresh() {
 }
 
 bool Reachability::probeNow() {
-    Probe probe;
-    {
-        std::lock_guard lock(m_mutex);
-        probe = m_probe;
-    }
+    Probe probe = currentProbe();
     const bool reachable = probe(m_host);
     std::weak_ptr<Reachability> weak = weak_from_this();
     dispatch::main().async([weak, reachable] {

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the network (or one host) looks reachable. The answer comes from a probe, run on
 // a background queue; the default probe looks for an active non-loopback interface and,
-// for a host, also for a name that resolves. Tests and the host replace the probe.
+// for a host, also for a name that resolves. Tests and the host replace the probe: one
+// object's own, or the process-wide default that every object without its own uses.
 // When the answer changes, "kNetworkReachabilityChangedNotification" is posted on the
 // main queue with this object as sender and {"reachable": bool} as user info.
 
@@ -34,11 +35,13 @@ public:
     static std::shared_ptr<Reachability> reachabilityWithHostName(const std::string& host);
     static std::shared_ptr<Reachability> reachabilityForInternetConnection();
 
-    // The probe every new Reachability starts with; empty restores the built-in one.
+    // The probe of every Reachability without its own, read at each probe; empty restores
+    // the built-in one.
     static void setDefaultProbe(Probe probe);
     static bool defaultProbe(const std::string& host);
 
     const std::string& hostName() const { return m_host; }
+    // This object's own probe; empty returns it to the default.
     void setProbe(Probe probe);
 
     // Calls `handler` (on the main queue) each time this object's answer changes, while the
@@ -64,6 +67,7 @@ public:
 private:
     explicit Reachability(std::string host);
     void apply(bool reachable);
+    Probe currentProbe() const;
 
     std::string m_host;
     mutable std::mutex m_mutex;

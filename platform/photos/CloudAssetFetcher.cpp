@@ -6,6 +6,7 @@
 #include "platform/photos/CloudSidecar.h"
 #include "platform/photos/HttpCloudDownloader.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/SampleCloudDownloader.h"
 
 #include <map>
 #include <mutex>
@@ -37,12 +38,24 @@ void CloudAssetFetcher::setDownloader(std::shared_ptr<CloudDownloader> downloade
 
 std::shared_ptr<CloudDownloader> CloudAssetFetcher::downloader() {
     std::lock_guard lock(g_mutex);
-    if (!g_downloader) g_downloader = std::make_shared<HttpCloudDownloader>();
+    if (!g_downloader)
+        g_downloader = std::make_shared<SampleCloudDownloader>(std::make_shared<HttpCloudDownloader>());
     return g_downloader;
 }
 
 CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, bool networkAccessAllowed,
                                                         const std::function<bool(double)>& progress) {
+    return fetch(asset, networkAccessAllowed, progress, false);
+}
+
+CloudAssetFetcher::Outcome CloudAssetFetcher::temporaryCopy(const AssetPtr& asset, bool networkAccessAllowed,
+                                                            const std::function<bool(double)>& progress) {
+    return fetch(asset, networkAccessAllowed, progress, true);
+}
+
+CloudAssetFetcher::Outcome CloudAssetFetcher::fetch(const AssetPtr& asset, bool networkAccessAllowed,
+                                                    const std::function<bool(double)>& progress,
+                                                    bool temporary) {
     Outcome out;
     if (!asset) {
         out.error = PhotosError::photos(PhotosErrorCode::NotFound, "no asset");
@@ -81,6 +94,12 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
         return out;
     }
 
+    // A marker's one simulated loss is kept for the download that brings the original in.
+    if (temporary && marker->failAfter) {
+        out.inCloud = true;
+        out.error = PhotosError::cloud(PhotosErrorCode::DownloadFailed, "the network connection was lost");
+        return out;
+    }
     // Named with the asset's extension so the check below recognises the kind of file.
     const fs::path temp = file.parent_path() /
                           (".download-" + UUID::uuidString().substr(0, 8) + "-" + file.filename().string());
@@ -114,6 +133,11 @@ CloudAssetFetcher::Outcome CloudAssetFetcher::makeLocal(const AssetPtr& asset, b
         if (!facts || facts->mediaType != asset->mediaType())
             failure = PhotosError::cloud(PhotosErrorCode::Unreadable,
                                          "the downloaded file is not the expected photo or video");
+    }
+    if (!failure && temporary) {
+        out.file = temp;
+        out.temporary = true;
+        return out;
     }
     if (!failure) {
         fs::rename(temp, file, ec);

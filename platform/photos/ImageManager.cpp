@@ -42,6 +42,27 @@ namespace {
 
 std::atomic<ImageRequestID> g_nextRequestID{1};
 
+// Requests at most this many pixels a side are for thumbnails (grids, strips, icons).
+constexpr double kThumbnailSide = 512;
+
+bool isThumbnailSize(graphics::Size target) {
+    return target.width > 0 && target.height > 0 && target.width <= kThumbnailSide &&
+           target.height <= kThumbnailSide;
+}
+
+// Removes a passing copy of a cloud item once its picture has been made.
+struct TemporaryFile {
+    explicit TemporaryFile(const CloudAssetFetcher::Outcome& outcome)
+        : path(outcome.temporary ? outcome.file : fs::path()) {}
+    ~TemporaryFile() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove(path, ignored);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    fs::path path;
+};
+
 // The quick stand-in of opportunistic delivery: a quarter of the full size, at most 128 px.
 constexpr double kDegradedFraction = 0.25;
 constexpr int kDegradedMaxSide = 128;
@@ -260,8 +281,15 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphic
             if (auto hit = shared->cache->get(key)) return finishWith(hit, info);
         if (req->cancelled) return finishWith(nullptr, info);
         double last = 0;
-        auto outcome = CloudAssetFetcher::makeLocal(asset, options.networkAccessAllowed,
-                                                    progressBridge(req, options.progressHandler, &last));
+        // A thumbnail of a cloud item (small, delivered opportunistically) comes from a passing
+        // copy: only a request for the picture itself brings the original into the library.
+        const bool thumbnail =
+            options.deliveryMode == ImageRequestDeliveryMode::Opportunistic && isThumbnailSize(targetSize);
+        auto outcome =
+            thumbnail ? CloudAssetFetcher::temporaryCopy(asset, options.networkAccessAllowed,
+                                                         progressBridge(req, options.progressHandler, &last))
+                      : CloudAssetFetcher::makeLocal(asset, options.networkAccessAllowed,
+                                                     progressBridge(req, options.progressHandler, &last));
         if (outcome.error) {
             reportDownloadFailure(req, options.progressHandler, outcome, last);
             info.error = outcome.error;
@@ -269,6 +297,7 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, graphic
             info.cancelled = outcome.cancelled;
             return finishWith(nullptr, info);
         }
+        TemporaryFile passing(outcome);
         // Opportunistic photo requests answer first with a quick picture from the most reduced
         // decode, before the full one is decoded.
         const bool quickFirst = options.deliveryMode == ImageRequestDeliveryMode::Opportunistic && !sync &&
@@ -430,8 +459,11 @@ void ImageManager::prepare(const AssetPtr& asset, graphics::Size targetSize, Con
                 std::lock_guard lock(shared->mutex);
                 if (!shared->wanted.count(key)) return;
             }
-            auto outcome = CloudAssetFetcher::makeLocal(asset, networkAccessAllowed, {});
+            auto outcome = isThumbnailSize(targetSize)
+                               ? CloudAssetFetcher::temporaryCopy(asset, networkAccessAllowed, {})
+                               : CloudAssetFetcher::makeLocal(asset, networkAccessAllowed, {});
             if (outcome.error) return;
+            TemporaryFile passing(outcome);
             ImagePtr image = prepareImage(*asset, outcome.file, targetSize, contentMode, nullptr);
             std::lock_guard lock(shared->mutex);
             if (image && shared->wanted.count(key)) shared->cache->put(key, image);

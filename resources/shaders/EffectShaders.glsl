@@ -25,8 +25,9 @@
 //                                  pixels gain saturation: s' = min(1, s * (1 + amount *
 //                                  maxSaturationShift)); others lose it: s' = s * (1 - k) with
 //                                  k = clamp(amount * 2, 0, 1). Skin hues (within
-//                                  skinHueTolerance / 360 * 0.1 of hue 0.07) are desaturated at
-//                                  half strength only. Alpha kept.
+//                                  w = skinHueTolerance / 360 * 0.1 of hue 0.07, measured round
+//                                  the hue circle) are desaturated at half strength only; from
+//                                  w to 2w the sparing fades out (smoothstep). Alpha kept.
 //   maskedMetalDrawerFragment      out = image * s                         (subject kept)
 //   overlayDrawerFragment          t = s * c.a; out = (mix(rgb, c.rgb * a, t), a)
 //   maskDrawerFragment             out = (c.rgb, c.a * brush.a); blending lays it over the mask
@@ -181,9 +182,15 @@ void main() {
         s = min(1.0, hsv.y * (1.0 + effectAmount * maxSaturationShift));
     } else {
         float k = clamp(effectAmount * 2.0, 0.0, 1.0);
+        // Skin hues are spared half the loss. Hue is a circle, so the distance to the skin
+        // hue goes both ways round; the sparing fades out over a second band width instead
+        // of stopping at once, so reds on either side of hue 0 (noise in dark reds flips
+        // them) are treated alike rather than striped half red, half grey.
         float skinWidth = skinHueTolerance / 360.0 * 0.1;
-        if (abs(hsv.x - 0.07) <= skinWidth)
-            k *= 0.5;
+        float around = abs(hsv.x - 0.07);
+        float distance = min(around, 1.0 - around);
+        float spared = 1.0 - smoothstep(skinWidth, 2.0 * skinWidth, distance);
+        k *= 1.0 - 0.5 * spared;
         s = hsv.y * (1.0 - k);
     }
     color = vec4(hsv2rgb(vec3(hsv.x, s, hsv.z)) * src.a, src.a);

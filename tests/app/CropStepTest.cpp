@@ -165,6 +165,46 @@ TEST_F(CropStep, APickedLibraryItemIsCroppedAsItsPhoto) {
     h.advance(1);
 }
 
+// Every visible button showing `title` under `root`.
+void buttonsTitled(const ui::ViewPtr& root, const std::string& title, std::vector<ui::ViewPtr>& out) {
+    if (root->isHidden() || root->alpha() <= 0) return;
+    if (auto b = std::dynamic_pointer_cast<ui::Button>(root); b && b->currentTitle() == title)
+        out.push_back(b);
+    for (const auto& sub : root->subviews())
+        buttonsTitled(sub, title, out);
+}
+
+TEST_F(CropStep, OneSkipInThePanelAndTheRatioTitlesBesideRotate) {
+    auto crop = open(photo);
+    ASSERT_TRUE(crop);
+    h.window().layoutIfNeededRecursive();
+    h.advance(1);
+    // The top bar carries Back and Done; Skip is the ratio panel's.
+    std::vector<ui::ViewPtr> skips;
+    buttonsTitled(crop->view(), "Skip", skips);
+    ASSERT_EQ(skips.size(), 1u);
+    EXPECT_EQ(skips[0]->accessibilityIdentifier, "skipAction");
+    std::vector<ui::ViewPtr> inBar;
+    buttonsTitled(crop->topBar, "Skip", inBar);
+    EXPECT_TRUE(inBar.empty());
+
+    // "Original", the first ratio title, shows whole between Rotate and Reset.
+    auto panel = crop->imgEditingView->resizeToolPanle;
+    ASSERT_TRUE(panel);
+    std::vector<ui::ViewPtr> original;
+    buttonsTitled(panel, "Original", original);
+    ASSERT_EQ(original.size(), 1u);
+    const gfx::Rect title = original[0]->convertRectTo(original[0]->bounds(), nullptr);
+    const gfx::Rect rotate = panel->btnRotate->convertRectTo(panel->btnRotate->bounds(), nullptr);
+    const gfx::Rect reset = panel->btnReset->convertRectTo(panel->btnReset->bounds(), nullptr);
+    const gfx::Rect strip =
+        panel->viewRatioContainer->convertRectTo(panel->viewRatioContainer->bounds(), nullptr);
+    EXPECT_GE(title.x(), rotate.maxX());
+    EXPECT_GE(title.x(), strip.x());
+    EXPECT_LE(title.maxX(), reset.x());
+    EXPECT_TRUE(panel->viewRatioContainer->clipsToBounds()) << "titles scrolled aside stay in the strip";
+}
+
 TEST_F(CropStep, ComingBackToTheScreenKeepsOneToolAndTheCrop) {
     auto crop = open(photo);
     ASSERT_TRUE(crop);

@@ -82,7 +82,7 @@ TEST_F(RouterChain, PickCropSkipOpensTheSelectiveColourEditorOnANewProject) {
     EXPECT_EQ(crop->media()->pixelHeight(), 2048);
     EXPECT_TRUE(home->view()->userInteractionEnabled);
 
-    auto skip = std::dynamic_pointer_cast<ui::Button>(findView(crop->view(), "btnSkipPressed"));
+    auto skip = std::dynamic_pointer_cast<ui::Button>(findView(crop->view(), "skipAction"));
     ASSERT_TRUE(skip);
     skip->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     h.advance(2);

@@ -1,3 +1,4 @@
+#include "platform/net/Reachability.h"
 #include "platform/services/MailComposer.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/AppHarness.h"
@@ -24,12 +25,24 @@ TEST(UtilityFramework, StartUpSwitchesTheDebugLogOffAndTellsTheMonitorAboutTheNo
     EXPECT_TRUE(vrnkit::VRNInternetConnection::sharedInstance().hasNotchDevice());
 }
 
-TEST(UtilityFramework, ConnectionMonitorAlertGoesToTheInstalledPresenter) {
+TEST(UtilityFramework, ConnectionMonitorFollowsReachabilityAndAlertsThroughThePresenter) {
     AppHarness h;
     auto& monitor = vrnkit::VRNInternetConnection::sharedInstance();
+    // The machine's reachability, faked where the platform probes it; the monitor asks at
+    // every question, so a change shows at once.
+    bool online = true;
+    int probes = 0;
+    platform::net::Reachability::setDefaultProbe([&](const std::string& host) {
+        ++probes;
+        return online && host.empty();
+    });
     EXPECT_TRUE(monitor.isInternetConnected());
-    monitor.setConnected(false);
+    online = false;
     EXPECT_FALSE(monitor.isInternetConnected());
+    online = true;
+    EXPECT_TRUE(monitor.isInternetConnected());
+    EXPECT_EQ(probes, 3);
+    platform::net::Reachability::setDefaultProbe({});
     std::string shown;
     monitor.setAlertPresenter([&](const std::string& message, int, bool) { shown = message; });
     monitor.showAlertMessage("No Internet Connection!", 0);

@@ -153,8 +153,9 @@ TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
     EXPECT_EQ(pickNumbers(dir / "removed-tree.json"),
               (std::map<std::string, std::string>{{"trip2.jpg", "1"}, {"astronaut.png", "2"}}));
 
-    // After Done: one download of the cloud photo, its file in the library, the set cleared.
-    EXPECT_EQ(requests.load(), 1);
+    // The grid's and the strip's thumbnails came down as passing copies; after Done one more
+    // download brought the original in: its file in the library, the set cleared.
+    EXPECT_EQ(requests.load(), 3);
     EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
     EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));
     EXPECT_TRUE(stripOrder(dir / "done-tree.json").empty());

@@ -275,9 +275,9 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
         const char* expect; // a label of the screen after the pick
     };
     long goodPeakKiB = 0, hugePeakKiB = 0;
-    for (const Row& row : {Row{"truncated.jpg", "The selected image could not be opened."},
-                           Row{"good.png", "btnSkipPressed"}, Row{"huge.png", "btnSkipPressed"},
-                           Row{"png-named.jpg", "btnSkipPressed"}, Row{"tiny.png", "btnSkipPressed"}}) {
+    for (const Row& row :
+         {Row{"truncated.jpg", "The selected image could not be opened."}, Row{"good.png", "skipAction"},
+          Row{"huge.png", "skipAction"}, Row{"png-named.jpg", "skipAction"}, Row{"tiny.png", "skipAction"}}) {
         SCOPED_TRACE(row.pick);
         fs::remove_all(sandbox);
         auto r = damagedStateRunMeasured(

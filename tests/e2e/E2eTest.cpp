@@ -26,13 +26,13 @@ TEST_F(E2eTest, FreshLaunchReachesTheHomeScreen) {
 TEST_F(E2eTest, HomeToSelectiveColourEditorThroughEitherCropButton) {
     // Done goes through the new-project ad, which the walk closes.
     const std::pair<const char*, const char*> ways[] = {
-        {"btnSkipPressed", "btnSkipPressed"},
+        {"skipAction", "skipAction"},
         {"btnDonePressed", "btnDonePressed\nwait 2\ntap-label btnClosePressed"}};
     for (const auto& [cropButton, steps] : ways) {
         SCOPED_TRACE(cropButton);
         fs::remove_all(sandbox);
         auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
-                         script("home_to_selective_colour.script", "btnSkipPressed", steps).string()});
+                         script("home_to_selective_colour.script", "skipAction", steps).string()});
         ASSERT_EQ(r.status, 0) << r.err;
 
         auto all = events();

@@ -44,7 +44,7 @@ TEST_F(E2eTest, PhotoEditorCurvesVignetteAndLensBlurSaveAndReopen) {
     const auto before = json::parse(readAll(dir / "pct-before-save-tree.json"));
     double point[4] = {0, 0, 0, 0}, circle[4] = {0, 0, 0, 0}, handle[4] = {0, 0, 0, 0};
     ASSERT_TRUE(frameOf(json::parse(readAll(dir / "pct-curves-tree.json")), "curvePoint1_2", point));
-    EXPECT_LT(point[1], 269.5 - 30);
+    EXPECT_LT(point[1], 324.5 - 30);
     ASSERT_TRUE(frameOf(json::parse(readAll(dir / "pct-vignette-tree.json")), "vignetteCircle", circle));
     EXPECT_LT(circle[0] + circle[2] / 2, 150);
     ASSERT_TRUE(frameOf(before, "lensBlurCircle", handle));

@@ -4,6 +4,7 @@
 #include "tests/effects/DoubleExposureFixture.h"
 
 #include "effects/editors/DoubleExpoVC.h"
+#include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/EffectsScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
@@ -102,6 +103,36 @@ TEST_F(DoubleExposureScreen, OpensWithTheOverlayAtEightyAndTheStripOnThePackaged
     EXPECT_TRUE(touchable());
     EXPECT_EQ(screen->overlayImages.size(), 26u);
     EXPECT_FALSE(screen->overlayImages[0]);
+}
+
+// The height in points of the light glyph a top-bar button draws.
+double glyphHeight(platform::ui::Button& button) {
+    auto shot = button.snapshotImage(2.0);
+    if (!shot) return 0;
+    int top = shot->pixelHeight(), bottom = -1;
+    for (int y = 0; y < shot->pixelHeight(); ++y)
+        for (int x = 0; x < shot->pixelWidth(); ++x)
+            if (shot->pixelAt(x, y)[3] > 128 && shot->pixelAt(x, y)[1] > 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < top ? 0 : (bottom - top + 1) / 2.0;
+}
+
+TEST_F(DoubleExposureScreen, TopBarIconsAreDrawnAsLargeAsTheOtherEditors) {
+    // The other effect editors' bar: the same three actions, icon for icon.
+    auto other = tintora::EffectEditorKit::topBar([] {}, [] {}, [] {});
+    other.layout(375, 0);
+    const std::pair<std::shared_ptr<platform::ui::Button>, std::shared_ptr<platform::ui::Button>> pairs[] = {
+        {screen->backButton, other.back},
+        {screen->saveButton, other.save},
+        {screen->shareButton, other.share}};
+    for (const auto& [mine, theirs] : pairs) {
+        SCOPED_TRACE(mine->accessibilityIdentifier);
+        const double reference = glyphHeight(*theirs);
+        ASSERT_GT(reference, 10);
+        EXPECT_NEAR(glyphHeight(*mine), reference, reference * 0.3);
+    }
 }
 
 TEST_F(DoubleExposureScreen, AFacelessPhotoKeepsTheCurrentOneWithTheFaceAlert) {

@@ -323,6 +323,72 @@ TEST_F(DrawerTest, PhotoPopKeepsHuesInItsRangeAndWrapsThroughZero) {
     }
 }
 
+// The pop pass computed on the CPU in double precision: the same formula as the shader.
+std::array<double, 3> popReference(double r, double g, double b, const PhotoPopDrawer::Values& e) {
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    double h = 0;
+    if (d > 0) {
+        if (mx == r)
+            h = std::fmod((g - b) / d + 6.0, 6.0);
+        else if (mx == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
+        h /= 6;
+    }
+    const double sat = mx > 0 ? d / mx : 0;
+    const bool inHue = e.hueLimitLow <= e.hueLimitHigh ? (h >= e.hueLimitLow && h <= e.hueLimitHigh)
+                                                       : (h >= e.hueLimitLow || h <= e.hueLimitHigh);
+    double s2;
+    if (inHue && sat >= e.saturationLimitLow && mx >= e.valueLimitLow) {
+        s2 = std::min(1.0, sat * (1 + e.effectAmount * e.maxSaturationShift));
+    } else {
+        double k = std::clamp(e.effectAmount * 2.0, 0.0, 1.0);
+        const double around = std::abs(h - 0.07), distance = std::min(around, 1 - around);
+        const double w = e.skinHueTolerance / 360.0 * 0.1;
+        const double t = std::clamp((distance - w) / w, 0.0, 1.0);
+        k *= 1 - 0.5 * (1 - t * t * (3 - 2 * t));
+        s2 = sat * (1 - k);
+    }
+    std::array<double, 3> out{};
+    const double shifts[3] = {1.0, 2.0 / 3, 1.0 / 3};
+    for (int c = 0; c < 3; ++c) {
+        const double f = h + shifts[c];
+        const double p = std::abs((f - std::floor(f)) * 6 - 3);
+        out[c] = mx * (1 + (std::clamp(p - 1, 0.0, 1.0) - 1) * s2);
+    }
+    return out; // r, g, b
+}
+
+TEST_F(DrawerTest, PhotoPopTreatsRedsOnEitherSideOfHueZeroAlike) {
+    // Dark reds as in the vessels of a retina: green and blue a level or a few apart, so the
+    // hue lies just above 0 or just below 1. Under the blue preset all of them are reds near
+    // the skin hue, half desaturated; none may turn grey (a light streak on the dark red).
+    const PhotoPopDrawer::Values blue{0.5f, 265, 0.8f, 0.53f, 0.78f, 0.2f, 0.07f};
+    const int shades[][3] = {{120, 15, 16}, {120, 16, 15}, {120, 15, 20}, {120, 20, 15}, {90, 10, 14},
+                             {90, 14, 10},  {160, 40, 46}, {160, 46, 40}, {200, 90, 40}, {60, 5, 7}};
+    const int n = int(std::size(shades));
+    Bytes src;
+    for (const auto& c : shades)
+        src.insert(src.end(), {std::uint8_t(c[2]), std::uint8_t(c[1]), std::uint8_t(c[0]), 255});
+    auto out = res().makeTargetTexture(n, 1);
+    PhotoPopDrawer().draw(texture(n, 1, src), blue, out);
+    auto result = read(out);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const auto* o = px(result, n, i, 0);
+        const auto ref = popReference(shades[i][0] / 255.0, shades[i][1] / 255.0, shades[i][2] / 255.0, blue);
+        // No precision loss: the GPU's 8-bit answer is the double-precision one, rounded.
+        EXPECT_NEAR(o[2], ref[0] * 255, 1.0);
+        EXPECT_NEAR(o[1], ref[1] * 255, 1.0);
+        EXPECT_NEAR(o[0], ref[2] * 255, 1.0);
+        // The vessels stay red: red well above green and blue.
+        if (i < 8) {
+            EXPECT_GT(o[2] - std::max(o[0], o[1]), (shades[i][0] - std::max(shades[i][1], shades[i][2])) / 3);
+        }
+    }
+}
+
 TEST_F(DrawerTest, MakeMaskedImageKeepsTheDarkSubject) {
     const int w = 4, h = 2;
     auto photo = image(w, h, solid(w, h, 50, 100, 150, 255));

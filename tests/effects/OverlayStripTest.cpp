@@ -8,6 +8,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/net/Reachability.h"
 #include "platform/net/WebImageManager.h"
 #include "tests/support/PackServer.h"
 #include "tests/support/platform/RealTimeBound.h"
@@ -146,14 +147,18 @@ TEST_F(OverlayStripTest, FailedLoadsKeepThePlaceholderAndStopTheSpinner) {
         EXPECT_EQ(cell(row)->thumb->image(), cell(row)->placeHolderImage);
         EXPECT_FALSE(platform::foundation::UserDefaults::standard().boolForKey(strip->overlayURLForRow(row)));
     }
-    // A tap on a row that has not loaded: ignored online, the no-connection alert offline.
+    // A tap on a row that has not loaded: ignored online, the no-connection alert offline
+    // (the machine's reachability says which).
     auto& connection = vrnkit::VRNInternetConnection::sharedInstance();
+    bool online = true;
+    platform::net::Reachability::setDefaultProbe([&online](const std::string&) { return online; });
     strip->didSelectRow(5);
     EXPECT_EQ(connection.alertCount(), 0);
-    connection.setConnected(false);
+    online = false;
     strip->didSelectRow(5);
     EXPECT_EQ(connection.alertCount(), 1);
     EXPECT_TRUE(delegate->rows.empty());
+    platform::net::Reachability::setDefaultProbe({});
 }
 
 TEST_F(OverlayStripTest, ABaseThatIsNotHttpsRequestsNothing) {

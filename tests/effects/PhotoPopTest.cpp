@@ -87,7 +87,11 @@ static Bytes popReference(const Bytes& src, const PhotoPopEffect& e) {
             s2 = std::min(1.0, s * (1 + e.effectAmount * e.maxSaturationShift));
         } else {
             double k = std::clamp(e.effectAmount * 2.0, 0.0, 1.0);
-            if (std::abs(h - 0.07) <= e.skinHueTolerance / 360.0 * 0.1) k *= 0.5;
+            // Skin hues spared half, round the hue circle, fading out over a second width.
+            const double around = std::abs(h - 0.07), distance = std::min(around, 1 - around);
+            const double w = e.skinHueTolerance / 360.0 * 0.1;
+            const double t = std::clamp((distance - w) / w, 0.0, 1.0);
+            k *= 1 - 0.5 * (1 - t * t * (3 - 2 * t));
             s2 = s * (1 - k);
         }
         auto channel = [&](double offset) {

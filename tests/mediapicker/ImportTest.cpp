@@ -87,8 +87,15 @@ TEST_F(ImportTest, CloudPhotoShowsRisingProgressThenArrives) {
     auto cloudCell = std::dynamic_pointer_cast<mediapicker::CollectionViewCell>(cellOf("sky.jpg"));
     ASSERT_TRUE(cloudCell);
     EXPECT_FALSE(cloudCell->imgViewCloud->isHidden());
+    // Its thumbnail comes from the cloud; the original stays there until it is imported.
+    ASSERT_TRUE(runMainUntil([&] { return cloudCell->imgViewImagIcon->image() != nullptr; }));
+    EXPECT_GE(server.requests("sky.jpg"), 1);
+    EXPECT_TRUE(fs::exists(lib / "sky.jpg.cloud.json"));
+    EXPECT_FALSE(fs::exists(lib / "sky.jpg"));
     tapCell("sky.jpg");
-    EXPECT_EQ(server.requests("sky.jpg"), 0); // picking alone downloads nothing
+    run(0.5); // the strip's thumbnail
+    const int beforeImport = server.requests("sky.jpg");
+    EXPECT_FALSE(fs::exists(lib / "sky.jpg")); // picking alone brings nothing in
     EXPECT_EQ(picker->viewProgress->lblHeader1->text(), "IMPORTING");
     server.chunkSize = 4096;
     server.closeGate();
@@ -109,7 +116,7 @@ TEST_F(ImportTest, CloudPhotoShowsRisingProgressThenArrives) {
     EXPECT_EQ(picker->viewProgress->viewDownloadProgress->progress(), 1.f);
     ASSERT_EQ(deliveredNames(), std::vector<std::string>{"sky.jpg"});
     EXPECT_EQ(host->delivered[0][0]->getMediaImage()->pixelWidth(), 256);
-    EXPECT_EQ(server.requests("sky.jpg"), 1);
+    EXPECT_EQ(server.requests("sky.jpg"), beforeImport + 1);
     EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
     EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));
     EXPECT_TRUE(picker->viewProgress->isHidden());

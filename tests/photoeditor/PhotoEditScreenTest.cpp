@@ -15,11 +15,13 @@
 #include "platform/gpu/GlName.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/net/Reachability.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/store/SqliteDatabase.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "projects/PhotoEditorProject.h"
@@ -251,11 +253,11 @@ TEST_F(PhotoEditScreenTest, PreviewsComeFromTheServerOnceAndBadAnswersLeaveThePl
         EXPECT_FALSE(VRNFilterManager::sharedInstance().isImageDownloaded(row, 0)) << row;
     }
     // Tapping one of them while offline says so; online it is ignored.
-    vrnkit::VRNInternetConnection::sharedInstance().setConnected(false);
+    platform::net::Reachability::setDefaultProbe([](const std::string&) { return false; });
     const int alerts = vrnkit::VRNInternetConnection::sharedInstance().alertCount();
     editor->viewPhotoFilter->filterCollectionView->collectionViewDidSelectItemAtIndexPath(nullptr, {0, 2});
     EXPECT_EQ(vrnkit::VRNInternetConnection::sharedInstance().alertCount(), alerts + 1);
-    vrnkit::VRNInternetConnection::sharedInstance().setConnected(true);
+    platform::net::Reachability::setDefaultProbe([](const std::string&) { return true; });
     EXPECT_EQ(project->filter->filterIndex, 0);
 
     // Showing the strip again asks the loader, which answers from its cache.
@@ -450,6 +452,36 @@ TEST_F(PhotoEditScreenTest, ASaveTheStoreRefusesSaysSoAndWritesNothing) {
     EXPECT_EQ(testing::snapshotFiles(documents), files);
 }
 
+TEST_F(PhotoEditScreenTest, ReopeningRestoresTheLookWithoutRunningTheChainBeforeItsOneRun) {
+    startContentServer();
+    launch();
+    openEditor(filterref::photoLike(240, 180));
+    ASSERT_TRUE(waitFor([&] { return VRNFilterManager::sharedInstance().isImageDownloaded(2, 0); }));
+    project->filter->filterIndex = 2;
+    project->filter->categoryIndex = 0;
+    project->save();
+    editor.reset();
+    harness->window().setRootViewController(nullptr);
+    ResizeableContainerView::resetForTesting();
+    harness->settle();
+
+    editor = platform::ui::make<PhotoEditViewController>();
+    editor->makeSaveRouter = [this] { return saveRouter; };
+    editor->makeBackRouter = [this] { return backRouter; };
+    harness->window().setRootViewController(editor);
+    harness->window().makeKeyAndVisible();
+    harness->advance(0.1);
+    // Restored (the look is in the chain), but the chain has not run: its one run comes
+    // 0.2 s after the screen appeared.
+    EXPECT_FALSE(editor->viewPhotoFilter->isRestoredLookPending());
+    EXPECT_EQ(project->filter->filterIndex, 2);
+    auto view = editor->vrZoomableView->getGPUImageView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->shownFrameCount(), 0);
+    harness->advance(0.2);
+    EXPECT_EQ(view->shownFrameCount(), 1);
+}
+
 TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlaceOverTheEditedPhoto) {
     launch();
     openEditor(filterref::photoLike(400, 300));
@@ -529,9 +561,23 @@ TEST_F(PhotoEditScreenTest, BackgroundSaveStoresThePictureAQuarterThumbnailAndTh
     auto picture = project->projectImage();
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixelWidth(), 2048);
-    auto thumb = project->thumbImage();
-    ASSERT_TRUE(thumb);
-    EXPECT_EQ(int(std::lround(thumb->size().width * thumb->scale())) > 0, true);
+    // The thumbnail file holds the same picture at a quarter of its width and height in
+    // points (2048 x 1536 -> 512 x 384), drawn at the screen's scale.
+    ASSERT_TRUE(project->thumbImage());
+    auto stored = platform::graphics::ImageCodec::decodeFile(project->thumbImagePath());
+    ASSERT_TRUE(stored);
+    const auto thumb = stored.image;
+    const double screen = platform::ui::Screen::main().scale();
+    EXPECT_EQ(thumb->pixelWidth(), int(std::lround(picture->size().width / 4 * screen)));
+    EXPECT_EQ(thumb->pixelHeight(), int(std::lround(picture->size().height / 4 * screen)));
+    const auto shrunk =
+        platform::graphics::ImageUtils::resize(picture, thumb->pixelWidth(), thumb->pixelHeight());
+    int differing = 0;
+    for (int y = 0; y < thumb->pixelHeight(); y += 8)
+        for (int x = 0; x < thumb->pixelWidth(); x += 8)
+            for (int c = 0; c < 3; ++c)
+                differing += std::abs(thumb->pixelAt(x, y)[c] - shrunk->pixelAt(x, y)[c]) > 12;
+    EXPECT_LT(differing, 20) << "the thumbnail shows the saved picture";
     project->save();
     EXPECT_EQ(project->getCurveTunes().size(), 4u);
     EXPECT_EQ(project->getVignettes().size(), 2u);

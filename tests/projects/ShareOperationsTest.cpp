@@ -3,6 +3,7 @@
 #include "projects/ShareImageFile.h"
 #include "projects/ShareOperations.h"
 
+#include "platform/net/Reachability.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include "platform/foundation/Sandbox.h"
@@ -127,7 +128,7 @@ TEST_F(ShareOperationsTest, TwitterComposesForAnAccountAndTagsOnlyAPost) {
 }
 
 TEST_F(ShareOperationsTest, WithoutAConnectionNothingIsHandedOffOrPasted) {
-    vrnkit::VRNInternetConnection::sharedInstance().setConnected(false);
+    platform::net::Reachability::setDefaultProbe([](const std::string&) { return false; });
     Application::shared().registerInstalledScheme("instagram");
     SocialKit::sharedInstance().setCanCompose(true);
     int alertsBefore = vrnkit::VRNInternetConnection::sharedInstance().alertCount();

@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
 #include "platform/services/Database.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/RemoteConfig.h"
@@ -99,6 +100,8 @@ void AppHarness::resetSharedServices() {
     RemoteConfigManager::sharedInstance().remoteConfig = nullptr;
     LaunchSequenceManager::shareInstance()->reset();
     vrnkit::VRNInternetConnection::sharedInstance().reset();
+    // The app runs as on a network unless a test takes it off (whatever this machine has).
+    platform::net::Reachability::setDefaultProbe([](const std::string&) { return true; });
     VRNDeeplink::sharedVRNDeeplink().reset();
     CustomAlertManager::resetForTesting();
     LayoutManager::resetForTesting();

@@ -40,6 +40,8 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"move 11 21", Kind::Move, {11, 21}, ""},
         {"release", Kind::Release, {}, ""},
         {"release 12 22", Kind::Release, {12, 22}, ""},
+        {"network offline", Kind::Network, {}, "offline"},
+        {"network online", Kind::Network, {}, "online"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -80,6 +82,8 @@ TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
         {"press 1", "takes 2 numbers"},
         {"release 1", "no point or both"},
         {"move 1 2 3", "takes 2 numbers"},
+        {"network down", "online or offline"},
+        {"network", "needs an argument"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -97,3 +97,31 @@ TEST_F(AssetTest, FileURLsWithEscapesNameTheSameFile) {
     EXPECT_TRUE(asset->isPlayable());
     EXPECT_EQ(Asset::create(asset->url())->path(), copy.string());
 }
+
+TEST_F(AssetTest, UsabilityAnswersReadablePlayableComposableAndExportable) {
+    platform_test::TempDir folder("media-asset-usable-test");
+    // A clip whose file went away after it was probed: its facts stay, it cannot be handed on.
+    const fs::path gone = folder.path() / "gone.mp4";
+    fs::copy_file(fixture("clip.mp4"), gone);
+    auto goneAsset = Asset::create(gone.string());
+    ASSERT_TRUE(goneAsset->isPlayable());
+    fs::remove(gone);
+
+    struct Case {
+        std::shared_ptr<Asset> asset;
+        bool readable, playable, composable, exportable;
+    } cases[] = {
+        {Asset::create(fixture("clip.mp4")), true, true, true, true},
+        {Asset::create(fixture("rotated.mp4")), true, true, true, true},
+        {Asset::create(fixture("truncated.mp4")), true, false, false, false},
+        {Asset::create(fixture("corrupt.mp4")), false, false, false, false},
+        {goneAsset, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asset->path());
+        EXPECT_EQ(c.asset->isReadable(), c.readable);
+        EXPECT_EQ(c.asset->isPlayable(), c.playable);
+        EXPECT_EQ(c.asset->isComposable(), c.composable);
+        EXPECT_EQ(c.asset->isExportable(), c.exportable);
+    }
+}

@@ -66,7 +66,7 @@ TEST_F(ReachabilityTest, PostsOnlyWhenTheAnswerChanges) {
     EXPECT_EQ(posted, (std::vector<bool>{false, true, false}));
 }
 
-TEST_F(ReachabilityTest, DefaultProbeCanBeReplacedForEveryNewInstance) {
+TEST_F(ReachabilityTest, DefaultProbeCanBeReplacedForEveryInstance) {
     Reachability::setDefaultProbe([](const std::string& host) { return host.empty(); });
     auto internet = Reachability::reachabilityForInternetConnection();
     auto host = Reachability::reachabilityWithHostName("content.example");
@@ -76,6 +76,16 @@ TEST_F(ReachabilityTest, DefaultProbeCanBeReplacedForEveryNewInstance) {
     EXPECT_TRUE(internet->isReachable());
     EXPECT_FALSE(host->isReachable());
     EXPECT_TRUE(Reachability::defaultProbe("127.0.0.1"));
+
+    // The machine goes off the network later: an instance made before sees it, one with a
+    // probe of its own does not.
+    auto own = Reachability::reachabilityForInternetConnection();
+    own->setProbe([](const std::string&) { return true; });
+    Reachability::setDefaultProbe([](const std::string&) { return false; });
+    EXPECT_FALSE(internet->probeNow());
+    EXPECT_TRUE(own->probeNow());
+    dispatch::settle();
+    EXPECT_FALSE(internet->isReachable());
 }
 
 TEST_F(ReachabilityTest, AnswerArrivingAfterTheObjectIsGoneIsDropped) {

@@ -28,7 +28,24 @@ TEST_F(LibraryTest, DefaultLibraryIsSeededOnceFromTheSamplePhotos) {
     for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"})
         EXPECT_TRUE(fs::exists(root / name)) << name;
     EXPECT_FALSE(fs::exists(root / "README.md"));
-    EXPECT_EQ(library().fetchAssets().count(), 4u);
+    EXPECT_FALSE(fs::exists(root / "Cloud")) << "the cloud's own files stay in the app";
+    EXPECT_EQ(library().fetchAssets().count(), 5u);
+    // The fifth lives in the cloud; the library fetches it from the app's copy, with progress.
+    FetchOptions onlyLighthouse;
+    onlyLighthouse.predicate = [](const Asset& a) { return a.originalFilename() == "lighthouse.jpg"; };
+    auto lighthouse = library().fetchAssets(onlyLighthouse);
+    ASSERT_EQ(lighthouse.count(), 1u);
+    EXPECT_TRUE(lighthouse[0]->isCloudOnly());
+    std::vector<double> fractions;
+    auto fetched = CloudAssetFetcher::makeLocal(lighthouse[0], true, [&](double f) {
+        fractions.push_back(f);
+        return true;
+    });
+    ASSERT_FALSE(fetched.error) << fetched.error->message;
+    EXPECT_TRUE(fs::exists(root / "lighthouse.jpg"));
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_EQ(library().fetchAssets(onlyLighthouse)[0]->pixelWidth(), 800);
     FetchOptions onlyRocket;
     onlyRocket.predicate = [](const Asset& a) { return a.originalFilename() == "rocket.jpg"; };
     auto rocket = library().fetchAssets(onlyRocket);
@@ -41,7 +58,7 @@ TEST_F(LibraryTest, DefaultLibraryIsSeededOnceFromTheSamplePhotos) {
     library().setRootPath(lib);
     library().setRootPath({});
     EXPECT_FALSE(fs::exists(library().rootPath() / "coffee.png"));
-    EXPECT_EQ(library().fetchAssets().count(), 3u);
+    EXPECT_EQ(library().fetchAssets().count(), 4u);
     library().setRootPath(lib);
 }
 
