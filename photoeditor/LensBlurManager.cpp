@@ -57,16 +57,16 @@ void LensBlurManager::setCircleViewCenterInContainerView() {
 }
 
 void LensBlurManager::configFilters() {
-    if (!m_manager) return;
-    const double r = getCircleRadius();
-    m_manager->blurFilter->setBlurRadiusInPixels(0);
-    m_manager->blurFilter->setImageSize(m_manager->szStillImage);
-    auto& v = *m_manager->blurVignetteFilter;
-    v.setVignetteColor({0.1f, 0.2f, 0.1f});
-    v.setVignetteCenter({0.5, 0.5});
-    v.setVignetteStart(0);
-    v.setVignetteEnd(r);
-    v.setImageSize(m_manager->szStillImage);
+    if (!m_params) return;
+    auto& lens = m_params->lensBlur;
+    lens.radius = 0;
+    lens.darkening.center = {0.5, 0.5};
+    lens.darkening.start = 0;
+    lens.darkening.end = getCircleRadius();
+}
+
+void LensBlurManager::applyEdits() {
+    if (m_manager && m_params) m_manager->apply(*m_params);
 }
 
 double LensBlurManager::getCircleRadius() const {
@@ -83,19 +83,18 @@ double LensBlurManager::getExcludeBlurSize() const {
 }
 
 void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterChain) {
-    if (!m_manager) return;
+    if (!m_params) return;
     const auto centre = circletool::pointFraction(p, canvas(), gpu());
     const double r = getCircleRadius(), b = getExcludeBlurSize();
     log::logf(log::Level::Debug, "lens blur centre (%f, %f), radius %f", centre.x, centre.y, r);
-    auto& v = *m_manager->blurVignetteFilter;
-    v.setVignetteCenter(centre);
-    v.setVignetteStart(0);
-    v.setVignetteEnd(r);
-    auto& blur = *m_manager->blurFilter;
-    blur.setExcludeCirclePoint(centre);
-    blur.setExcludeCircleRadius(r);
-    blur.setExcludeBlurSize(b);
-    if (processFilterChain) m_manager->applyAllFiltersToEditingImage();
+    auto& lens = m_params->lensBlur;
+    lens.darkening.center = centre;
+    lens.darkening.start = 0;
+    lens.darkening.end = r;
+    lens.point = centre;
+    lens.circleRadius = r;
+    lens.sharpRadius = b;
+    if (processFilterChain) applyEdits();
 }
 
 void LensBlurManager::updateCircleFrameForModels() {
@@ -174,13 +173,13 @@ void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double value
 
 void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double v, bool fromCoreData) {
     log::logf(log::Level::Debug, "lens blur slider value changed to %f for %ld", v, static_cast<long>(kind));
-    if (kind == 2 && m_manager) m_manager->blurVignetteFilter->setOuterBrightness(-0.5 * v);
+    if (kind == 2 && m_params) m_params->lensBlur.darkening.outer = -0.5 * v;
     if (kind == 1) {
         updateCircleViewUsingGap(m_transitionMax * v + kDefaultGap);
         if (fromCoreData) return;
         updateCircleFrameForModels();
     }
-    if (kind == 0 && m_manager) m_manager->blurFilter->setBlurRadiusInPixels(v * 100 * 0.7);
+    if (kind == 0 && m_params) m_params->lensBlur.radius = v * 100 * 0.7;
     if (!fromCoreData && m_circle) updateFilterEffectOnPoint(m_circle->center());
 }
 
@@ -191,10 +190,10 @@ void LensBlurManager::onResetButtonClicked() {
         updateCircleFrameForModels();
         updateFilterEffectOnPoint(m_circle->center(), false);
     }
-    if (!m_manager) return;
-    m_manager->blurFilter->setBlurRadiusInPixels(0);
-    m_manager->blurVignetteFilter->setOuterBrightness(0);
-    m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    m_params->lensBlur.radius = 0;
+    m_params->lensBlur.darkening.outer = 0;
+    applyEdits();
 }
 
 void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurControl>> controls) {

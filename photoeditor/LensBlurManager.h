@@ -2,7 +2,8 @@
 // The lens-blur tool: a two-ring handle on the canvas (sharp inside the middle ring, fully
 // blurred beyond the outer ring, a blend between) moved and sized by pan and pinch, and a
 // panel with three tabs ("Blur", "Transition", "Vignette"), a slider from 0 to 100 on every
-// tab and Reset. It feeds the chain's selective blur and its blur vignette. The records
+// tab and Reset. It sets the lens blur of the editor's PhotoEditParams (the selective blur
+// and its darkening). The records
 // (`LensBlurControl`, all carrying the handle's frame) are saved with the project.
 
 #include "photoeditor/CircleToolGeometry.h"
@@ -27,7 +28,10 @@ public:
     void addLensBlurControllerInView(const platform::ui::ViewPtr& host,
                                      const platform::graphics::ImagePtr& image,
                                      TabBarManagerDelegate* delegate = nullptr);
-    void setPEAllEditManager(PEAllEditManager* manager) { m_manager = manager; }
+    void setPEAllEditManager(PEAllEditManager* manager, PhotoEditParams* params) {
+        m_manager = manager;
+        m_params = params;
+    }
     void configFilters();
     // Restores the records (defaults when there are none; values held in 0 ... 1; a frame
     // that is not a finite, positive rectangle keeps the default handle).
@@ -64,7 +68,9 @@ public:
 private:
     platform::ui::View* canvas() const;
     platform::ui::View* gpu() const;
+    void applyEdits();
     PEAllEditManager* m_manager = nullptr;
+    PhotoEditParams* m_params = nullptr;
     TabBarManagerDelegate* m_delegate = nullptr;
     std::shared_ptr<LensBlurView> m_panel;
     std::shared_ptr<PECircleView> m_circle;

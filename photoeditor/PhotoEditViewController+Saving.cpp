@@ -28,6 +28,7 @@ ImagePtr PhotoEditViewController::renderFinalPicture(bool showOnCanvas) {
         log::warning("The restored filter's look is still missing; the previous picture is kept");
         return project ? project->projectImage() : nullptr;
     }
+    if (peAllEditManager) peAllEditManager->setParams(editParams);
     ImagePtr edited = peAllEditManager ? peAllEditManager->getEditedImage() : nullptr;
     if (edited) vrZoomableView->updateCanvasWithImage(edited);
     if (showOnCanvas) vrZoomableView->enableGPUImageView(false);

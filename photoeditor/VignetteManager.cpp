@@ -59,13 +59,15 @@ void VignetteManager::setCircleViewCenterInContainerView() {
 }
 
 void VignetteManager::configVignetteFilter() {
-    if (!m_manager) return;
-    auto& f = *m_manager->vignetteFilter;
-    f.setVignetteColor({0.1f, 0.2f, 0.1f});
-    f.setVignetteCenter({0.5, 0.5});
-    f.setVignetteStart(0);
-    f.setVignetteEnd(getVignettedEnd());
-    f.setImageSize(m_manager->szStillImage);
+    if (!m_params) return;
+    auto& v = m_params->vignette;
+    v.center = {0.5, 0.5};
+    v.start = 0;
+    v.end = getVignettedEnd();
+}
+
+void VignetteManager::applyEdits() {
+    if (m_manager && m_params) m_manager->apply(*m_params);
 }
 
 double VignetteManager::getVignettedEnd() const {
@@ -73,12 +75,12 @@ double VignetteManager::getVignettedEnd() const {
 }
 
 void VignetteManager::applyVignetteEffectOnPoint(ui::Point p, bool processFilterChain) {
-    if (!m_manager) return;
-    auto& f = *m_manager->vignetteFilter;
-    f.setVignetteCenter(circletool::pointFraction(p, canvas(), gpu()));
-    f.setVignetteStart(0);
-    f.setVignetteEnd(getVignettedEnd());
-    if (processFilterChain) m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    auto& v = m_params->vignette;
+    v.center = circletool::pointFraction(p, canvas(), gpu());
+    v.start = 0;
+    v.end = getVignettedEnd();
+    if (processFilterChain) applyEdits();
 }
 
 void VignetteManager::updateCircleFrameForModels() {
@@ -147,10 +149,10 @@ void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, do
                                                            bool fromCoreData) {
     log::logf(log::Level::Debug, "vignette slider value changed to %f for %ld", value,
               static_cast<long>(kind));
-    if (!m_manager) return;
-    if (kind == 0) m_manager->vignetteFilter->setOuterBrightness(value);
-    if (kind == 1) m_manager->vignetteFilter->setInnerBrightness(value);
-    if (!fromCoreData) m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    if (kind == 0) m_params->vignette.outer = value;
+    if (kind == 1) m_params->vignette.inner = value;
+    if (!fromCoreData) applyEdits();
 }
 
 void VignetteManager::resetClicked() {
@@ -160,10 +162,10 @@ void VignetteManager::resetClicked() {
         updateCircleFrameForModels();
         applyVignetteEffectOnPoint(m_circle->center(), false);
     }
-    if (!m_manager) return;
-    m_manager->vignetteFilter->setOuterBrightness(0);
-    m_manager->vignetteFilter->setInnerBrightness(0);
-    m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    m_params->vignette.outer = 0;
+    m_params->vignette.inner = 0;
+    applyEdits();
 }
 
 void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightness>> vignettes) {

@@ -1,8 +1,9 @@
 #pragma once
 // The vignette tool: a one-ring circle handle on the canvas (tap selects, pan moves, pinch
 // sizes it) and a panel with two tabs ("Outer Brightness", "Inner Brightness"), a slider
-// from -100 to 100 and Reset. It feeds the chain's vignette filter: the centre and radius
-// of the circle, measured in the GPU view, and the two brightnesses (slider / 100). The
+// from -100 to 100 and Reset. It sets the vignette of the editor's PhotoEditParams: the
+// centre and radius of the circle, measured in the GPU view, and the two brightnesses
+// (slider / 100). The
 // records (`VignetteBrightness`, both carrying the circle's frame) are saved with the project.
 
 #include "photoeditor/CircleToolGeometry.h"
@@ -27,7 +28,10 @@ public:
     void addVignetteControllerInView(const platform::ui::ViewPtr& host,
                                      const platform::graphics::ImagePtr& image,
                                      TabBarManagerDelegate* delegate = nullptr);
-    void setPEAllEditManager(PEAllEditManager* manager) { m_manager = manager; }
+    void setPEAllEditManager(PEAllEditManager* manager, PhotoEditParams* params) {
+        m_manager = manager;
+        m_params = params;
+    }
     void configVignetteFilter();
     // Restores the records (defaults when there are none; a frame that is not a finite,
     // positive rectangle keeps the default circle).
@@ -63,7 +67,9 @@ public:
 private:
     platform::ui::View* canvas() const;
     platform::ui::View* gpu() const;
+    void applyEdits();
     PEAllEditManager* m_manager = nullptr;
+    PhotoEditParams* m_params = nullptr;
     TabBarManagerDelegate* m_delegate = nullptr;
     std::shared_ptr<VignetteView> m_panel;
     std::shared_ptr<PECircleView> m_circle;
