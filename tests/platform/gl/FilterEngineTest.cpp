@@ -508,6 +508,42 @@ TEST_F(FilterEngineTest, TranslucentPixelsKeepTheirStraightColourThroughTheEngin
     EXPECT_LE(worst, 1);
 }
 
+// A filter whose declared uniform its shader does not have (a misspelling of the brightness
+// shader's), drawn in a pass of its own or as a stage of a shared one.
+class MisspeltUniformFilter : public ShaderFilter {
+public:
+    MisspeltUniformFilter(bool perPixel, const char* name)
+        : ShaderFilter("brightness"), m_perPixel(perPixel),
+          m_value(declareUniform<FilterUniform::Kind::Float>(name)) {
+        setUniform(m_value, 0.5f);
+    }
+
+protected:
+    bool isPerPixel() const override { return m_perPixel; }
+
+private:
+    bool m_perPixel;
+    FloatUniform m_value;
+};
+
+TEST_F(FilterEngineTest, AUniformTheShaderLacksFailsTheFiltersLoad) {
+    ASSERT_TRUE(FilterContext::missingUniformFailsLoad()) << "the tests build with the check on";
+    const ImagePtr photo = filterref::testPattern(16, 12);
+    for (bool perPixel : {false, true}) {
+        SCOPED_TRACE(perPixel ? "per-pixel stage" : "own pass");
+        // Spelt right, the filter loads and draws its formula.
+        auto right = std::make_shared<MisspeltUniformFilter>(perPixel, "brightness");
+        EXPECT_TRUE(right->isProgramValid());
+        auto drawn = through(photo, right);
+        ASSERT_TRUE(drawn);
+        EXPECT_GT(filterref::compare(drawn, photo).maximum, 100);
+        // Misspelt, it does not load and hands on nothing, rather than the photo unchanged.
+        auto wrong = std::make_shared<MisspeltUniformFilter>(perPixel, "brightnes");
+        EXPECT_FALSE(wrong->isProgramValid());
+        EXPECT_FALSE(through(photo, wrong));
+    }
+}
+
 TEST_F(FilterEngineTest, ReducedRenderSizeScalesPixelUnitParameters) {
     const ImagePtr photo = filterref::photoLike(128, 96);
     auto source = StillImageSource::create(photo);
