@@ -3,15 +3,13 @@
 
 #include "photoeditor/PhotoEditViewController.h"
 
-#include "engagement/InterstitialManager.h"
-#include "engagement/RemoteConfigManager.h"
 #include "projects/PhotoEditorProject.h"
+#include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
 #include "ui/ViewEffects.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/services/BuildSettings.h"
 
 namespace tintora {
 
@@ -57,17 +55,8 @@ void PhotoEditViewController::backAction() {
 }
 
 void PhotoEditViewController::showTransitionInterstitialInBack() {
-    if (!RemoteConfigManager::sharedInstance().shouldShowFullScreenAdForPlacement(0)) {
-        backPressedAction();
-        return;
-    }
-    const std::string unit =
-        platform::services::BuildSettings::shared()
-            .value(platform::services::BuildSettings::kInterstitialAdUnitIDs)["EditorBackToMenu"]
-            .toString();
     std::weak_ptr<PhotoEditViewController> weak = selfPtr();
-    // The way back never waits on the ad: the completion always comes, shown or not.
-    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(unit, [weak](bool) {
+    EditorExit::backToMenu([weak] {
         if (auto s = weak.lock()) s->backPressedAction();
     });
 }
