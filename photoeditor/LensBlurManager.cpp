@@ -16,15 +16,6 @@ namespace log = platform::foundation::log;
 
 LensBlurManager::~LensBlurManager() {
     log::debug("dealloc LensBlurManager");
-    if (m_circle) m_circle->removeFromSuperview();
-}
-
-ui::View* LensBlurManager::canvas() const {
-    return m_delegate ? m_delegate->getCircleParentView().get() : nullptr;
-}
-
-ui::View* LensBlurManager::gpu() const {
-    return m_delegate ? m_delegate->getGpuImageView().get() : nullptr;
 }
 
 void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
@@ -38,22 +29,7 @@ void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
     m_diagonal = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
     m_transitionMax = m_diagonal * 0.15;
     m_defaultFrame = circletool::centredSquare(c ? c->bounds() : ui::Rect(), m_diagonal * 0.4);
-    m_circle = PECircleView::initWithOuterCircleInFrame(m_defaultFrame, kDefaultGap);
-    m_circle->accessibilityIdentifier = "lensBlurCircle";
-    m_circle->setHidden(true);
-    if (!c) return;
-    c->addSubview(m_circle);
-    setCircleViewCenterInContainerView();
-    m_defaultFrame = m_circle->frame();
-    m_gestures.install(
-        m_delegate->getCircleParentView(), [this] { tapHandler(); },
-        [this](ui::GestureState state, ui::Point translation) { panHandler(state, translation); },
-        [this](ui::GestureState state, double scale) { pinchHandler(state, scale); });
-}
-
-void LensBlurManager::setCircleViewCenterInContainerView() {
-    if (!m_circle) return;
-    if (const auto centre = circletool::photoCentre(canvas(), gpu())) m_circle->setCenterAndRedraw(*centre);
+    placeCircle(PECircleView::initWithOuterCircleInFrame(m_defaultFrame, kDefaultGap), "lensBlurCircle");
 }
 
 void LensBlurManager::configFilters() {
@@ -63,10 +39,6 @@ void LensBlurManager::configFilters() {
     lens.darkening.center = {0.5, 0.5};
     lens.darkening.start = 0;
     lens.darkening.end = getCircleRadius();
-}
-
-void LensBlurManager::applyEdits() {
-    if (m_manager && m_params) m_manager->apply(*m_params);
 }
 
 double LensBlurManager::getCircleRadius() const {
@@ -109,7 +81,7 @@ const std::vector<std::shared_ptr<LensBlurControl>>& LensBlurManager::getLensBlu
 }
 
 void LensBlurManager::setIsCircleHidden(bool hidden) {
-    m_gestures.showCircle(m_circle, !hidden);
+    showCircle(!hidden);
 }
 
 void LensBlurManager::updateCircleViewUsingGap(double gap) {
@@ -122,38 +94,17 @@ void LensBlurManager::updateCircleViewUsingGap(double gap) {
     m_circle->setCenterAndRedraw(centre);
 }
 
-void LensBlurManager::tapHandler() {
-    if (m_circle) m_circle->setIsSelected(!m_circle->isSelected());
-}
-
-void LensBlurManager::panHandler(ui::GestureState state, ui::Point translation) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_first = m_circle->center();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    m_circle->setCenterAndRedraw(
-        circletool::clampToPhoto({m_first.x + translation.x, m_first.y + translation.y}, canvas(), gpu()));
+void LensBlurManager::circleChanged() {
     updateCircleFrameForModels();
     updateFilterEffectOnPoint(m_circle->center());
 }
 
-void LensBlurManager::pinchHandler(ui::GestureState state, double scale) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_pinchStartFrame = m_circle->frame();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    const auto* c = canvas();
-    const double largest = c ? 3 * std::max(c->bounds().width(), c->bounds().height()) : 1e9;
-    double side = std::min(scale * m_pinchStartFrame.width(), largest);
+double LensBlurManager::pinchedSide(double side) const {
     const double gap = m_circle->circleGap;
     side = std::min(side, m_diagonal * 0.75 + gap);
     if (m_circle->isCenterAndMidCircleWidthSameForOuterRectSize({side, side}))
         side = gap + 2 * PECircleView::kCenterCircleRadius;
-    m_circle->setFrame(circletool::centredSquare(m_pinchStartFrame, side));
-    updateCircleFrameForModels();
-    updateFilterEffectOnPoint(m_circle->center());
+    return side;
 }
 
 void LensBlurManager::selectType(long type) {

@@ -15,17 +15,6 @@ namespace log = platform::foundation::log;
 
 VignetteManager::~VignetteManager() {
     log::debug("dealloc VignetteManager");
-    if (m_circle) m_circle->removeFromSuperview();
-}
-
-ui::View* VignetteManager::canvas() const {
-    if (!m_delegate) return nullptr;
-    return m_delegate->getCircleParentView().get();
-}
-
-ui::View* VignetteManager::gpu() const {
-    if (!m_delegate) return nullptr;
-    return m_delegate->getGpuImageView().get();
 }
 
 void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
@@ -40,22 +29,7 @@ void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
     const double d = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
     m_maxWidth = d * 0.9;
     m_defaultFrame = circletool::centredSquare(c ? c->bounds() : ui::Rect(), m_maxWidth * 0.7);
-    m_circle = ui::make<PECircleView>(m_defaultFrame);
-    m_circle->accessibilityIdentifier = "vignetteCircle";
-    m_circle->setHidden(true);
-    if (!c) return;
-    c->addSubview(m_circle);
-    setCircleViewCenterInContainerView();
-    m_defaultFrame = m_circle->frame();
-    m_gestures.install(
-        m_delegate->getCircleParentView(), [this] { tapHandler(); },
-        [this](ui::GestureState state, ui::Point translation) { panHandler(state, translation); },
-        [this](ui::GestureState state, double scale) { pinchHandler(state, scale); });
-}
-
-void VignetteManager::setCircleViewCenterInContainerView() {
-    if (!m_circle) return;
-    if (const auto centre = circletool::photoCentre(canvas(), gpu())) m_circle->setCenterAndRedraw(*centre);
+    placeCircle(ui::make<PECircleView>(m_defaultFrame), "vignetteCircle");
 }
 
 void VignetteManager::configVignetteFilter() {
@@ -64,10 +38,6 @@ void VignetteManager::configVignetteFilter() {
     v.center = {0.5, 0.5};
     v.start = 0;
     v.end = getVignettedEnd();
-}
-
-void VignetteManager::applyEdits() {
-    if (m_manager && m_params) m_manager->apply(*m_params);
 }
 
 double VignetteManager::getVignettedEnd() const {
@@ -95,39 +65,16 @@ const std::vector<std::shared_ptr<VignetteBrightness>>& VignetteManager::getVign
 }
 
 void VignetteManager::setIsVignetteCircleHidden(bool hidden) {
-    m_gestures.showCircle(m_circle, !hidden);
+    showCircle(!hidden);
 }
 
-void VignetteManager::tapHandler() {
-    if (m_circle) m_circle->setIsSelected(!m_circle->isSelected());
-}
-
-void VignetteManager::panHandler(ui::GestureState state, ui::Point translation) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_first = m_circle->center();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    const auto target =
-        circletool::clampToPhoto({m_first.x + translation.x, m_first.y + translation.y}, canvas(), gpu());
-    m_circle->setCenterAndRedraw(target);
+void VignetteManager::circleChanged() {
     updateCircleFrameForModels();
     applyVignetteEffectOnPoint(m_circle->center());
 }
 
-void VignetteManager::pinchHandler(ui::GestureState state, double scale) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_pinchStartFrame = m_circle->frame();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    const auto* c = canvas();
-    const double largest = c ? 3 * std::max(c->bounds().width(), c->bounds().height()) : 1e9;
-    double side = std::min({scale * m_pinchStartFrame.width(), largest, m_maxWidth});
-    if (side < kMinimumSide) side = kMinimumSide;
-    m_circle->setFrame(circletool::centredSquare(m_pinchStartFrame, side));
-    updateCircleFrameForModels();
-    applyVignetteEffectOnPoint(m_circle->center());
+double VignetteManager::pinchedSide(double side) const {
+    return std::max(std::min(side, m_maxWidth), kMinimumSide);
 }
 
 void VignetteManager::selectType(long type) {
