@@ -168,7 +168,10 @@ void tuneBarePreview(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
     auto& chain = *open.editor->peAllEditManager;
-    if (auto look = photoEditBenchLook(withLook)) open.editor->editParams.look = look;
+    if (auto look = photoEditBenchLook(withLook)) {
+        open.editor->editParams.look = look;
+        chain.setParams(open.editor->editParams);
+    }
     auto view = open.editor->vrZoomableView->getGPUImageView();
     TuneBenchMoves moves;
     auto& params = open.editor->editParams;
