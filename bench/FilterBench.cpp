@@ -61,34 +61,33 @@ const ImagePtr& benchPhoto() {
 }
 
 // Every tool active; the lens blur at its largest radius.
+tintora::PhotoEditParams benchParams(double w, double h, float brightness = 0.04f) {
+    using namespace tintora;
+    PhotoEditParams p;
+    p.setTuneValue(TuneKindBrightness, brightness);
+    p.setTuneValue(TuneKindSaturation, 1.2f);
+    p.setTuneValue(TuneKindContrast, 1.1f);
+    p.setTuneValue(TuneKindHue, 12);
+    p.setTuneValue(TuneKindSharpen, 0.3f);
+    p.setTuneValue(TuneKindWarmify, 5600);
+    p.setTuneValue(TuneKindTint, 12);
+    p.setTuneValue(TuneKindRGB, 1.05f);
+    p.setTuneValue(TuneKindShadow, 0.3f);
+    p.setTuneValue(TuneKindHighlights, 0.8f);
+    p.setTuneValue(TuneKindExposure, 0.1f);
+    p.curves[PhotoEditParams::CurveComposite] = {{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.82}, {1, 1}};
+    p.vignette = {{0.5, 0.5}, 0, 0.3, 0.1, -0.5};
+    p.lensBlur.radius = 70;
+    p.lensBlur.circleRadius = 0.25;
+    p.lensBlur.sharpRadius = 0.12;
+    p.lensBlur.darkening = {{0.5, 0.5}, 0, 0.25, 0, -0.3};
+    (void)w;
+    (void)h;
+    return p;
+}
+
 void benchConfigure(PEAllEditManager& m, double w, double h, float brightness = 0.04f) {
-    m.brightnessFilter->setBrightness(brightness);
-    m.saturationFilter->setSaturation(1.2f);
-    m.contrastFilter->setContrast(1.1f);
-    m.hueFilter->setHue(12);
-    m.sharpenFilter->setSharpness(0.3f);
-    m.warmifyFilter->setTemperature(5600);
-    m.warmifyFilter->setTint(12);
-    m.rgbFilter->setRed(1.05f);
-    m.rgbFilter->setGreen(1.05f);
-    m.rgbFilter->setBlue(1.05f);
-    m.shadowFilter->setShadows(0.3f);
-    m.shadowFilter->setHighlights(0.8f);
-    m.exposureFilter->setExposure(0.1f);
-    m.toneCurveFilter->setCompositeControlPoints({{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.82}, {1, 1}});
-    m.vignetteFilter->setVignetteStart(0);
-    m.vignetteFilter->setVignetteEnd(0.3);
-    m.vignetteFilter->setOuterBrightness(-0.5);
-    m.vignetteFilter->setInnerBrightness(0.1);
-    m.vignetteFilter->setImageSize({w, h});
-    m.blurFilter->setBlurRadiusInPixels(70);
-    m.blurFilter->setExcludeCircleRadius(0.25);
-    m.blurFilter->setExcludeBlurSize(0.12);
-    m.blurFilter->setImageSize({w, h});
-    m.blurVignetteFilter->setVignetteStart(0);
-    m.blurVignetteFilter->setVignetteEnd(0.25);
-    m.blurVignetteFilter->setOuterBrightness(-0.3);
-    m.blurVignetteFilter->setImageSize({w, h});
+    m.setParams(benchParams(w, h, brightness));
 }
 
 // The lookup table as a 64³ cube of floats, read trilinearly: the plain CPU peer.
@@ -270,10 +269,11 @@ void previewChange(benchmark::State& state, int photoSide, int previewSide) {
     m.applyAllFiltersToEditingImage();
     platform::foundation::dispatch::settle();
     float brightness = 0.0f;
+    auto params = benchParams(photoSide, photoSide);
     for (auto _ : state) {
         brightness = brightness > 0.1f ? 0.0f : brightness + 0.01f;
-        m.brightnessFilter->setBrightness(brightness);
-        m.applyAllFiltersToEditingImage();
+        params.setTuneValue(tintora::TuneKindBrightness, brightness);
+        m.apply(params);
         platform::foundation::dispatch::settle(); // the frame reaches the view
     }
     state.counters["frames"] = view->shownFrameCount();

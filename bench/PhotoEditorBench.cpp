@@ -169,12 +169,16 @@ void tuneBarePreview(benchmark::State& state, bool withLook) {
     PhotoEditBenchSandbox sandbox;
     OpenEditor open(photoEditBenchPhoto());
     auto& chain = *open.editor->peAllEditManager;
-    if (auto look = photoEditBenchLook(withLook)) chain.changeLookupImage(look);
+    if (auto look = photoEditBenchLook(withLook)) {
+        open.editor->editParams.look = look;
+        chain.setParams(open.editor->editParams);
+    }
     auto view = open.editor->vrZoomableView->getGPUImageView();
     TuneBenchMoves moves;
+    auto& params = open.editor->editParams;
     auto move = [&] {
-        chain.brightnessFilter->setBrightness(float(moves.next() / 200));
-        chain.applyAllFiltersToEditingImage();
+        params.setTuneValue(tintora::TuneKindBrightness, float(moves.next() / 200));
+        chain.apply(params);
     };
     timeTuneFrames(state, view, move);
 }

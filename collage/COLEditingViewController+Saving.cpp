@@ -9,16 +9,14 @@
 #include "collage/MainShapeView.h"
 #include "collage/ResizeableGrideView.h"
 #include "collage/ShapeCellView.h"
-#include "engagement/InterstitialManager.h"
-#include "engagement/RemoteConfigManager.h"
 #include "projects/CollageProject.h"
 #include "projects/ProjectManager.h"
+#include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
-#include "platform/services/BuildSettings.h"
 
 #include <algorithm>
 #include <vector>
@@ -275,16 +273,8 @@ void COLEditingViewController::btnSavePressed() {
 }
 
 void COLEditingViewController::btnBackPressed() {
-    if (!RemoteConfigManager::sharedInstance().shouldShowFullScreenAdForPlacement(0)) {
-        backPressedAction();
-        return;
-    }
-    const std::string unit =
-        platform::services::BuildSettings::shared()
-            .value(platform::services::BuildSettings::kInterstitialAdUnitIDs)["EditorBackToMenu"]
-            .toString();
     std::weak_ptr<COLEditingViewController> weak = selfPtr();
-    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(unit, [weak](bool) {
+    EditorExit::backToMenu([weak] {
         if (auto s = weak.lock()) s->backPressedAction();
     });
 }

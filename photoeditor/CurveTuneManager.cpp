@@ -124,29 +124,16 @@ void CurveTuneManager::updateUiBasedOnSelectionAndProcessFilterChain(bool proces
     }
     for (std::int64_t type = 0; type < 4; ++type)
         updateImageBasedonPoints(getCurvePointsForType(type), type);
-    if (process && m_manager) m_manager->applyAllFiltersToEditingImage();
+    if (process) applyEdits();
 }
 
 void CurveTuneManager::updateImageBasedonPoints(const std::vector<gfx::Point>& points, std::int64_t type) {
-    if (!m_manager || !m_manager->toneCurveFilter) return;
-    auto& f = *m_manager->toneCurveFilter;
-    const auto pts = curveTuneEnginePoints(points.empty() ? defaultCurvePoints() : points);
-    switch (type) {
-    case 0:
-        f.setCompositeControlPoints(pts);
-        break;
-    case 1:
-        f.setRedControlPoints(pts);
-        break;
-    case 2:
-        f.setGreenControlPoints(pts);
-        break;
-    case 3:
-        f.setBlueControlPoints(pts);
-        break;
-    default:
-        break;
-    }
+    if (!m_params || type < 0 || type >= PhotoEditParams::kCurveChannels) return;
+    m_params->curves[static_cast<std::size_t>(type)] = points.empty() ? defaultCurvePoints() : points;
+}
+
+void CurveTuneManager::applyEdits() {
+    if (m_manager && m_params) m_manager->apply(*m_params);
 }
 
 void CurveTuneManager::curveSelectionChangedForType(long type) {
@@ -159,7 +146,7 @@ void CurveTuneManager::curveSelectionChangedForType(long type) {
 void CurveTuneManager::toneCurveDidChange(const std::vector<gfx::Point>& points) {
     setCurvePointsForType(m_selectedType, points);
     updateImageBasedonPoints(points, m_selectedType);
-    if (m_manager) m_manager->applyAllFiltersToEditingImage();
+    applyEdits();
 }
 
 void CurveTuneManager::onToggleCurveVisibilityClicked() {
@@ -173,7 +160,7 @@ void CurveTuneManager::onResetClicked() {
     for (std::int64_t type = 0; type < 4; ++type)
         updateImageBasedonPoints(defaultCurvePoints(), type);
     setIsCurveHidden(false);
-    if (m_manager) m_manager->applyAllFiltersToEditingImage();
+    applyEdits();
 }
 
 void CurveTuneManager::manualResetAfterFilterChange() {

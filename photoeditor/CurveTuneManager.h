@@ -1,7 +1,7 @@
 #pragma once
 // The tone-curve tool: four curves (composite RGB, red, green, blue), one record each,
 // edited on a grid over the photo (curve 0 of the grid shows the composite, curve 1 the
-// selected colour channel) and handed to the chain's tone-curve filter as four point lists.
+// selected colour channel) and handed to the editor's PhotoEditParams as four point lists.
 // Its panel has the four channel tabs, a toggle for the grid and Reset (all four channels).
 
 #include "photoeditor/CurveTuneView.h"
@@ -25,7 +25,10 @@ public:
     void addCurveToneControllerInView(const platform::ui::ViewPtr& host,
                                       const platform::graphics::ImagePtr& image,
                                       TabBarManagerDelegate* delegate = nullptr);
-    void setPEAllEditManager(PEAllEditManager* manager) { m_manager = manager; }
+    void setPEAllEditManager(PEAllEditManager* manager, PhotoEditParams* params) {
+        m_manager = manager;
+        m_params = params;
+    }
     void initializeFilters();
     // Restores the records: a channel without a record, or with points that are not a valid
     // curve (fewer than two, outside 0 ... 1, not increasing in x), gets the identity.
@@ -50,7 +53,9 @@ public:
 private:
     void updateImageBasedonPoints(const std::vector<platform::graphics::Point>& points, std::int64_t type);
     void fillMissingChannels();
+    void applyEdits();
     PEAllEditManager* m_manager = nullptr;
+    PhotoEditParams* m_params = nullptr;
     TabBarManagerDelegate* m_delegate = nullptr;
     std::vector<std::shared_ptr<CurveTune>> m_curves;
     std::shared_ptr<CurveTuneView> m_panel;

@@ -16,15 +16,6 @@ namespace log = platform::foundation::log;
 
 LensBlurManager::~LensBlurManager() {
     log::debug("dealloc LensBlurManager");
-    if (m_circle) m_circle->removeFromSuperview();
-}
-
-ui::View* LensBlurManager::canvas() const {
-    return m_delegate ? m_delegate->getCircleParentView().get() : nullptr;
-}
-
-ui::View* LensBlurManager::gpu() const {
-    return m_delegate ? m_delegate->getGpuImageView().get() : nullptr;
 }
 
 void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
@@ -38,35 +29,16 @@ void LensBlurManager::addLensBlurControllerInView(const ui::ViewPtr& host,
     m_diagonal = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
     m_transitionMax = m_diagonal * 0.15;
     m_defaultFrame = circletool::centredSquare(c ? c->bounds() : ui::Rect(), m_diagonal * 0.4);
-    m_circle = PECircleView::initWithOuterCircleInFrame(m_defaultFrame, kDefaultGap);
-    m_circle->accessibilityIdentifier = "lensBlurCircle";
-    m_circle->setHidden(true);
-    if (!c) return;
-    c->addSubview(m_circle);
-    setCircleViewCenterInContainerView();
-    m_defaultFrame = m_circle->frame();
-    m_gestures.install(
-        m_delegate->getCircleParentView(), [this] { tapHandler(); },
-        [this](ui::GestureState state, ui::Point translation) { panHandler(state, translation); },
-        [this](ui::GestureState state, double scale) { pinchHandler(state, scale); });
-}
-
-void LensBlurManager::setCircleViewCenterInContainerView() {
-    if (!m_circle) return;
-    if (const auto centre = circletool::photoCentre(canvas(), gpu())) m_circle->setCenterAndRedraw(*centre);
+    placeCircle(PECircleView::initWithOuterCircleInFrame(m_defaultFrame, kDefaultGap), "lensBlurCircle");
 }
 
 void LensBlurManager::configFilters() {
-    if (!m_manager) return;
-    const double r = getCircleRadius();
-    m_manager->blurFilter->setBlurRadiusInPixels(0);
-    m_manager->blurFilter->setImageSize(m_manager->szStillImage);
-    auto& v = *m_manager->blurVignetteFilter;
-    v.setVignetteColor({0.1f, 0.2f, 0.1f});
-    v.setVignetteCenter({0.5, 0.5});
-    v.setVignetteStart(0);
-    v.setVignetteEnd(r);
-    v.setImageSize(m_manager->szStillImage);
+    if (!m_params) return;
+    auto& lens = m_params->lensBlur;
+    lens.radius = 0;
+    lens.darkening.center = {0.5, 0.5};
+    lens.darkening.start = 0;
+    lens.darkening.end = getCircleRadius();
 }
 
 double LensBlurManager::getCircleRadius() const {
@@ -83,19 +55,18 @@ double LensBlurManager::getExcludeBlurSize() const {
 }
 
 void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterChain) {
-    if (!m_manager) return;
+    if (!m_params) return;
     const auto centre = circletool::pointFraction(p, canvas(), gpu());
     const double r = getCircleRadius(), b = getExcludeBlurSize();
     log::logf(log::Level::Debug, "lens blur centre (%f, %f), radius %f", centre.x, centre.y, r);
-    auto& v = *m_manager->blurVignetteFilter;
-    v.setVignetteCenter(centre);
-    v.setVignetteStart(0);
-    v.setVignetteEnd(r);
-    auto& blur = *m_manager->blurFilter;
-    blur.setExcludeCirclePoint(centre);
-    blur.setExcludeCircleRadius(r);
-    blur.setExcludeBlurSize(b);
-    if (processFilterChain) m_manager->applyAllFiltersToEditingImage();
+    auto& lens = m_params->lensBlur;
+    lens.darkening.center = centre;
+    lens.darkening.start = 0;
+    lens.darkening.end = r;
+    lens.point = centre;
+    lens.circleRadius = r;
+    lens.sharpRadius = b;
+    if (processFilterChain) applyEdits();
 }
 
 void LensBlurManager::updateCircleFrameForModels() {
@@ -110,7 +81,7 @@ const std::vector<std::shared_ptr<LensBlurControl>>& LensBlurManager::getLensBlu
 }
 
 void LensBlurManager::setIsCircleHidden(bool hidden) {
-    m_gestures.showCircle(m_circle, !hidden);
+    showCircle(!hidden);
 }
 
 void LensBlurManager::updateCircleViewUsingGap(double gap) {
@@ -123,38 +94,17 @@ void LensBlurManager::updateCircleViewUsingGap(double gap) {
     m_circle->setCenterAndRedraw(centre);
 }
 
-void LensBlurManager::tapHandler() {
-    if (m_circle) m_circle->setIsSelected(!m_circle->isSelected());
-}
-
-void LensBlurManager::panHandler(ui::GestureState state, ui::Point translation) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_first = m_circle->center();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    m_circle->setCenterAndRedraw(
-        circletool::clampToPhoto({m_first.x + translation.x, m_first.y + translation.y}, canvas(), gpu()));
+void LensBlurManager::circleChanged() {
     updateCircleFrameForModels();
     updateFilterEffectOnPoint(m_circle->center());
 }
 
-void LensBlurManager::pinchHandler(ui::GestureState state, double scale) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_pinchStartFrame = m_circle->frame();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    const auto* c = canvas();
-    const double largest = c ? 3 * std::max(c->bounds().width(), c->bounds().height()) : 1e9;
-    double side = std::min(scale * m_pinchStartFrame.width(), largest);
+double LensBlurManager::pinchedSide(double side) const {
     const double gap = m_circle->circleGap;
     side = std::min(side, m_diagonal * 0.75 + gap);
     if (m_circle->isCenterAndMidCircleWidthSameForOuterRectSize({side, side}))
         side = gap + 2 * PECircleView::kCenterCircleRadius;
-    m_circle->setFrame(circletool::centredSquare(m_pinchStartFrame, side));
-    updateCircleFrameForModels();
-    updateFilterEffectOnPoint(m_circle->center());
+    return side;
 }
 
 void LensBlurManager::selectType(long type) {
@@ -174,13 +124,13 @@ void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double value
 
 void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double v, bool fromCoreData) {
     log::logf(log::Level::Debug, "lens blur slider value changed to %f for %ld", v, static_cast<long>(kind));
-    if (kind == 2 && m_manager) m_manager->blurVignetteFilter->setOuterBrightness(-0.5 * v);
+    if (kind == 2 && m_params) m_params->lensBlur.darkening.outer = -0.5 * v;
     if (kind == 1) {
         updateCircleViewUsingGap(m_transitionMax * v + kDefaultGap);
         if (fromCoreData) return;
         updateCircleFrameForModels();
     }
-    if (kind == 0 && m_manager) m_manager->blurFilter->setBlurRadiusInPixels(v * 100 * 0.7);
+    if (kind == 0 && m_params) m_params->lensBlur.radius = v * 100 * 0.7;
     if (!fromCoreData && m_circle) updateFilterEffectOnPoint(m_circle->center());
 }
 
@@ -191,10 +141,10 @@ void LensBlurManager::onResetButtonClicked() {
         updateCircleFrameForModels();
         updateFilterEffectOnPoint(m_circle->center(), false);
     }
-    if (!m_manager) return;
-    m_manager->blurFilter->setBlurRadiusInPixels(0);
-    m_manager->blurVignetteFilter->setOuterBrightness(0);
-    m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    m_params->lensBlur.radius = 0;
+    m_params->lensBlur.darkening.outer = 0;
+    applyEdits();
 }
 
 void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurControl>> controls) {

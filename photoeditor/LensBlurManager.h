@@ -2,14 +2,12 @@
 // The lens-blur tool: a two-ring handle on the canvas (sharp inside the middle ring, fully
 // blurred beyond the outer ring, a blend between) moved and sized by pan and pinch, and a
 // panel with three tabs ("Blur", "Transition", "Vignette"), a slider from 0 to 100 on every
-// tab and Reset. It feeds the chain's selective blur and its blur vignette. The records
+// tab and Reset. It sets the lens blur of the editor's PhotoEditParams (the selective blur
+// and its darkening). The records
 // (`LensBlurControl`, all carrying the handle's frame) are saved with the project.
 
-#include "photoeditor/CircleToolGeometry.h"
+#include "photoeditor/CircleToolManager.h"
 #include "photoeditor/LensBlurView.h"
-#include "photoeditor/PEAllEditManager.h"
-#include "photoeditor/PECircleView.h"
-#include "photoeditor/TabBarManagerDelegate.h"
 #include "photoeditor/model/LensBlurControl.h"
 
 #include "platform/graphics/Image.h"
@@ -20,14 +18,13 @@
 
 namespace tintora {
 
-class LensBlurManager : public LensBlurViewDelegate {
+class LensBlurManager : public CircleToolManager, public LensBlurViewDelegate {
 public:
     static constexpr double kDefaultGap = 40;
     ~LensBlurManager() override;
     void addLensBlurControllerInView(const platform::ui::ViewPtr& host,
                                      const platform::graphics::ImagePtr& image,
                                      TabBarManagerDelegate* delegate = nullptr);
-    void setPEAllEditManager(PEAllEditManager* manager) { m_manager = manager; }
     void configFilters();
     // Restores the records (defaults when there are none; values held in 0 ... 1; a frame
     // that is not a finite, positive rectangle keeps the default handle).
@@ -38,8 +35,6 @@ public:
     void hideLensBlurCircle() { setIsCircleHidden(true); }
     void setIsCircleHidden(bool hidden);
     std::shared_ptr<LensBlurView> panel() const { return m_panel; }
-    std::shared_ptr<PECircleView> circleView() const { return m_circle; }
-    platform::ui::Rect circleDefaultFrame() const { return m_defaultFrame; }
     double gpuImageDiagonalLength() const { return m_diagonal; }
 
     // The outer and middle rings' radii as fractions of the GPU view's width.
@@ -47,11 +42,7 @@ public:
     double getExcludeBlurSize() const;
     void updateFilterEffectOnPoint(platform::ui::Point p, bool processFilterChain = true);
     void updateCircleFrameForModels();
-    void setCircleViewCenterInContainerView();
     void updateCircleViewUsingGap(double gap);
-    void tapHandler();
-    void panHandler(platform::ui::GestureState state, platform::ui::Point translation);
-    void pinchHandler(platform::ui::GestureState state, double scale);
     // The panel's slider moved to `position`, as a drag of it does.
     void sliderMoved(double position);
     // The panel's tab `type` pressed.
@@ -62,16 +53,9 @@ public:
     void lensBlurSliderValueChanged(std::int64_t kind, double value, bool fromCoreData);
 
 private:
-    platform::ui::View* canvas() const;
-    platform::ui::View* gpu() const;
-    PEAllEditManager* m_manager = nullptr;
-    TabBarManagerDelegate* m_delegate = nullptr;
+    double pinchedSide(double side) const override;
+    void circleChanged() override;
     std::shared_ptr<LensBlurView> m_panel;
-    std::shared_ptr<PECircleView> m_circle;
-    circletool::CanvasGestures m_gestures;
-    platform::ui::Rect m_defaultFrame;
-    platform::ui::Point m_first;
-    platform::ui::Rect m_pinchStartFrame;
     double m_diagonal = 0;
     double m_transitionMax = 0;
 };

@@ -56,49 +56,157 @@ PEAllEditManager::PEAllEditManager() {
 }
 
 void PEAllEditManager::initialize() {
-    lookupFilter = std::make_shared<gl::LookupFilter>();
-    groupFilter = std::make_shared<gl::FilterGroup>();
-    brightnessFilter = std::make_shared<gl::BrightnessFilter>();
-    saturationFilter = std::make_shared<gl::SaturationFilter>();
-    contrastFilter = std::make_shared<gl::ContrastFilter>();
-    hueFilter = std::make_shared<gl::HueFilter>();
-    sharpenFilter = std::make_shared<gl::SharpenFilter>();
-    warmifyFilter = std::make_shared<gl::WhiteBalanceFilter>();
-    rgbFilter = std::make_shared<gl::RGBFilter>();
-    shadowFilter = std::make_shared<gl::HighlightShadowFilter>();
-    exposureFilter = std::make_shared<gl::ExposureFilter>();
-    vignetteFilter = std::make_shared<PEVignetteFilter>();
-    toneCurveFilter = std::make_shared<gl::ToneCurveFilter>();
-    blurFilter = PEGaussianSelectiveBlurFilter::create();
-    blurVignetteFilter = std::make_shared<PEVignetteFilter>();
+    m_filters.lookupFilter = std::make_shared<gl::LookupFilter>();
+    m_filters.groupFilter = std::make_shared<gl::FilterGroup>();
+    m_filters.brightnessFilter = std::make_shared<gl::BrightnessFilter>();
+    m_filters.saturationFilter = std::make_shared<gl::SaturationFilter>();
+    m_filters.contrastFilter = std::make_shared<gl::ContrastFilter>();
+    m_filters.hueFilter = std::make_shared<gl::HueFilter>();
+    m_filters.sharpenFilter = std::make_shared<gl::SharpenFilter>();
+    m_filters.warmifyFilter = std::make_shared<gl::WhiteBalanceFilter>();
+    m_filters.rgbFilter = std::make_shared<gl::RGBFilter>();
+    m_filters.shadowFilter = std::make_shared<gl::HighlightShadowFilter>();
+    m_filters.exposureFilter = std::make_shared<gl::ExposureFilter>();
+    m_filters.vignetteFilter = std::make_shared<PEVignetteFilter>();
+    m_filters.toneCurveFilter = std::make_shared<gl::ToneCurveFilter>();
+    m_filters.blurFilter = PEGaussianSelectiveBlurFilter::create();
+    m_filters.blurVignetteFilter = std::make_shared<PEVignetteFilter>();
 
     // Members in the group's own order; the links below give the processing order.
     for (const std::shared_ptr<gl::FilterTarget>& member :
          std::initializer_list<std::shared_ptr<gl::FilterTarget>>{
-             hueFilter, saturationFilter, brightnessFilter, contrastFilter, shadowFilter, exposureFilter,
-             warmifyFilter, rgbFilter, sharpenFilter, toneCurveFilter, vignetteFilter, blurFilter,
-             blurVignetteFilter})
-        groupFilter->addFilter(member);
+             m_filters.hueFilter, m_filters.saturationFilter, m_filters.brightnessFilter,
+             m_filters.contrastFilter, m_filters.shadowFilter, m_filters.exposureFilter,
+             m_filters.warmifyFilter, m_filters.rgbFilter, m_filters.sharpenFilter, m_filters.toneCurveFilter,
+             m_filters.vignetteFilter, m_filters.blurFilter, m_filters.blurVignetteFilter})
+        m_filters.groupFilter->addFilter(member);
 
-    lookupFilter->addTarget(groupFilter);
-    brightnessFilter->addTarget(saturationFilter);
-    saturationFilter->addTarget(hueFilter);
-    hueFilter->addTarget(warmifyFilter);
-    warmifyFilter->addTarget(exposureFilter);
-    exposureFilter->addTarget(shadowFilter);
-    shadowFilter->addTarget(rgbFilter);
-    rgbFilter->addTarget(sharpenFilter);
-    sharpenFilter->addTarget(contrastFilter);
-    contrastFilter->addTarget(toneCurveFilter);
-    toneCurveFilter->addTarget(vignetteFilter);
-    vignetteFilter->addTarget(blurFilter);
-    blurFilter->addTarget(blurVignetteFilter);
+    m_filters.lookupFilter->addTarget(m_filters.groupFilter);
+    m_filters.brightnessFilter->addTarget(m_filters.saturationFilter);
+    m_filters.saturationFilter->addTarget(m_filters.hueFilter);
+    m_filters.hueFilter->addTarget(m_filters.warmifyFilter);
+    m_filters.warmifyFilter->addTarget(m_filters.exposureFilter);
+    m_filters.exposureFilter->addTarget(m_filters.shadowFilter);
+    m_filters.shadowFilter->addTarget(m_filters.rgbFilter);
+    m_filters.rgbFilter->addTarget(m_filters.sharpenFilter);
+    m_filters.sharpenFilter->addTarget(m_filters.contrastFilter);
+    m_filters.contrastFilter->addTarget(m_filters.toneCurveFilter);
+    m_filters.toneCurveFilter->addTarget(m_filters.vignetteFilter);
+    m_filters.vignetteFilter->addTarget(m_filters.blurFilter);
+    m_filters.blurFilter->addTarget(m_filters.blurVignetteFilter);
 
-    groupFilter->setInitialFilters({brightnessFilter});
-    groupFilter->setTerminalFilter(blurVignetteFilter);
+    m_filters.groupFilter->setInitialFilters({m_filters.brightnessFilter});
+    m_filters.groupFilter->setTerminalFilter(m_filters.blurVignetteFilter);
 
     m_lookedUp = std::make_shared<LookedUpPreview>();
-    m_lookedUp->addTarget(groupFilter);
+    m_lookedUp->addTarget(m_filters.groupFilter);
+
+    // The vignettes' colour is kept for its readers only (their formula does not use it).
+    m_filters.vignetteFilter->setVignetteColor({0.1f, 0.2f, 0.1f});
+    m_filters.blurVignetteFilter->setVignetteColor({0.1f, 0.2f, 0.1f});
+    // The filters start as the default value renders (the lens blur off).
+    writeParams(m_params);
+}
+
+namespace {
+
+// Each setter hands its uniform to the GL thread: a value that did not change is not
+// written again.
+template <class Get, class Set, class V> void peWriteIfChanged(Get&& get, Set&& set, V value) {
+    if (get() != value) set(value);
+}
+
+std::vector<gl::ToneCurve::Point> peCurvePoints(const std::vector<platform::graphics::Point>& points) {
+    std::vector<gl::ToneCurve::Point> out;
+    out.reserve(points.size());
+    for (const auto& p : points)
+        out.push_back({p.x, p.y});
+    if (out.size() < 2) out = {{0, 0}, {1, 1}};
+    return out;
+}
+
+void peWriteVignette(PEVignetteFilter& f, const PhotoEditVignette& v, platform::graphics::Size photo) {
+    peWriteIfChanged([&] { return f.vignetteCenter(); }, [&](auto c) { f.setVignetteCenter(c); }, v.center);
+    peWriteIfChanged([&] { return f.vignetteStart(); }, [&](auto x) { f.setVignetteStart(x); }, v.start);
+    peWriteIfChanged([&] { return f.vignetteEnd(); }, [&](auto x) { f.setVignetteEnd(x); }, v.end);
+    peWriteIfChanged([&] { return f.innerBrightness(); }, [&](auto x) { f.setInnerBrightness(x); }, v.inner);
+    peWriteIfChanged([&] { return f.outerBrightness(); }, [&](auto x) { f.setOuterBrightness(x); }, v.outer);
+    if (photo.width > 0 && photo.height > 0)
+        peWriteIfChanged([&] { return f.imageSize(); }, [&](auto x) { f.setImageSize(x); }, photo);
+}
+
+} // namespace
+
+void PEAllEditManager::apply(const PhotoEditParams& params) {
+    setParams(params);
+    applyAllFiltersToEditingImage();
+}
+
+void PEAllEditManager::setParams(const PhotoEditParams& params) {
+    std::lock_guard lock(m_lock);
+    writeParams(params);
+}
+
+void PEAllEditManager::writeParams(const PhotoEditParams& params) {
+    auto& f = m_filters;
+    if (params.look && params.look != m_params.look) changeLookupImage(params.look);
+    const auto tune = [&](TuneKind kind) { return params.tuneValue(kind); };
+    peWriteIfChanged([&] { return f.brightnessFilter->brightness(); },
+                     [&](float v) { f.brightnessFilter->setBrightness(v); }, tune(TuneKindBrightness));
+    peWriteIfChanged([&] { return f.saturationFilter->saturation(); },
+                     [&](float v) { f.saturationFilter->setSaturation(v); }, tune(TuneKindSaturation));
+    peWriteIfChanged([&] { return f.contrastFilter->contrast(); },
+                     [&](float v) { f.contrastFilter->setContrast(v); }, tune(TuneKindContrast));
+    peWriteIfChanged([&] { return f.hueFilter->hue(); }, [&](float v) { f.hueFilter->setHue(v); },
+                     tune(TuneKindHue));
+    peWriteIfChanged([&] { return f.sharpenFilter->sharpness(); },
+                     [&](float v) { f.sharpenFilter->setSharpness(v); }, tune(TuneKindSharpen));
+    peWriteIfChanged([&] { return f.warmifyFilter->temperature(); },
+                     [&](float v) { f.warmifyFilter->setTemperature(v); }, tune(TuneKindWarmify));
+    peWriteIfChanged([&] { return f.warmifyFilter->tint(); }, [&](float v) { f.warmifyFilter->setTint(v); },
+                     tune(TuneKindTint));
+    const float rgb = tune(TuneKindRGB);
+    if (f.rgbFilter->red() != rgb || f.rgbFilter->green() != rgb || f.rgbFilter->blue() != rgb) {
+        f.rgbFilter->setRed(rgb);
+        f.rgbFilter->setGreen(rgb);
+        f.rgbFilter->setBlue(rgb);
+    }
+    peWriteIfChanged([&] { return f.shadowFilter->shadows(); },
+                     [&](float v) { f.shadowFilter->setShadows(v); }, tune(TuneKindShadow));
+    peWriteIfChanged([&] { return f.shadowFilter->highlights(); },
+                     [&](float v) { f.shadowFilter->setHighlights(v); }, tune(TuneKindHighlights));
+    peWriteIfChanged([&] { return f.exposureFilter->exposure(); },
+                     [&](float v) { f.exposureFilter->setExposure(v); }, tune(TuneKindExposure));
+
+    // A curve's points are made into a spline and tables only when they changed.
+    using SetCurve = bool (gl::ToneCurveFilter::*)(const std::vector<gl::ToneCurve::Point>&);
+    static constexpr SetCurve kSetCurve[PhotoEditParams::kCurveChannels] = {
+        &gl::ToneCurveFilter::setCompositeControlPoints, &gl::ToneCurveFilter::setRedControlPoints,
+        &gl::ToneCurveFilter::setGreenControlPoints, &gl::ToneCurveFilter::setBlueControlPoints};
+    for (std::size_t c = 0; c < PhotoEditParams::kCurveChannels; ++c)
+        if (params.curves[c] != m_params.curves[c])
+            if (!((*f.toneCurveFilter).*kSetCurve[c])(peCurvePoints(params.curves[c])))
+                log::logf(log::Level::Warning,
+                          "curve of channel %zu is not a usable curve; the previous one stays", c);
+
+    peWriteVignette(*f.vignetteFilter, params.vignette, szStillImage);
+    const PhotoEditLensBlur& lens = params.lensBlur;
+    auto& blur = *f.blurFilter;
+    peWriteIfChanged([&] { return blur.blurRadiusInPixels(); },
+                     [&](double v) { blur.setBlurRadiusInPixels(v); }, lens.radius);
+    peWriteIfChanged([&] { return blur.excludeCirclePoint(); },
+                     [&](auto v) { blur.setExcludeCirclePoint(v); }, lens.point);
+    peWriteIfChanged([&] { return blur.excludeCircleRadius(); },
+                     [&](double v) { blur.setExcludeCircleRadius(v); }, lens.circleRadius);
+    peWriteIfChanged([&] { return blur.excludeBlurSize(); }, [&](double v) { blur.setExcludeBlurSize(v); },
+                     lens.sharpRadius);
+    if (szStillImage.width > 0 && szStillImage.height > 0)
+        peWriteIfChanged([&] { return blur.imageSize(); }, [&](auto v) { blur.setImageSize(v); },
+                         szStillImage);
+    peWriteVignette(*f.blurVignetteFilter, lens.darkening, szStillImage);
+    const auto look = m_params.look; // the table shown (a new one was recorded as it came)
+    m_params = params;
+    m_params.look = look;
 }
 
 PEAllEditManager::~PEAllEditManager() {
@@ -107,32 +215,33 @@ PEAllEditManager::~PEAllEditManager() {
         gl::FilterContext::shared().run([&] { m_lookedUp->clear(); });
         m_lookedUp->removeAllTargets();
     }
-    if (groupFilter) groupFilter->removeAllTargets();
-    if (lookupFilter) lookupFilter->removeAllTargets();
+    if (m_filters.groupFilter) m_filters.groupFilter->removeAllTargets();
+    if (m_filters.lookupFilter) m_filters.lookupFilter->removeAllTargets();
     for (const std::shared_ptr<gl::FilterOutput>& filter :
          std::initializer_list<std::shared_ptr<gl::FilterOutput>>{
-             brightnessFilter, saturationFilter, contrastFilter, hueFilter, sharpenFilter, warmifyFilter,
-             rgbFilter, shadowFilter, exposureFilter, vignetteFilter, toneCurveFilter, blurFilter,
-             blurVignetteFilter})
+             m_filters.brightnessFilter, m_filters.saturationFilter, m_filters.contrastFilter,
+             m_filters.hueFilter, m_filters.sharpenFilter, m_filters.warmifyFilter, m_filters.rgbFilter,
+             m_filters.shadowFilter, m_filters.exposureFilter, m_filters.vignetteFilter,
+             m_filters.toneCurveFilter, m_filters.blurFilter, m_filters.blurVignetteFilter})
         if (filter) filter->removeAllTargets();
-    lookupFilter.reset();
-    brightnessFilter.reset();
-    saturationFilter.reset();
-    contrastFilter.reset();
-    hueFilter.reset();
-    sharpenFilter.reset();
-    warmifyFilter.reset();
-    rgbFilter.reset();
-    shadowFilter.reset();
-    exposureFilter.reset();
-    vignetteFilter.reset();
-    toneCurveFilter.reset();
-    blurFilter.reset();
-    blurVignetteFilter.reset();
-    if (stillImage) stillImage->removeAllTargets();
-    if (lookupImage) lookupImage->removeAllTargets();
-    stillImage.reset();
-    lookupImage.reset();
+    m_filters.lookupFilter.reset();
+    m_filters.brightnessFilter.reset();
+    m_filters.saturationFilter.reset();
+    m_filters.contrastFilter.reset();
+    m_filters.hueFilter.reset();
+    m_filters.sharpenFilter.reset();
+    m_filters.warmifyFilter.reset();
+    m_filters.rgbFilter.reset();
+    m_filters.shadowFilter.reset();
+    m_filters.exposureFilter.reset();
+    m_filters.vignetteFilter.reset();
+    m_filters.toneCurveFilter.reset();
+    m_filters.blurFilter.reset();
+    m_filters.blurVignetteFilter.reset();
+    if (m_filters.stillImage) m_filters.stillImage->removeAllTargets();
+    if (m_filters.lookupImage) m_filters.lookupImage->removeAllTargets();
+    m_filters.stillImage.reset();
+    m_filters.lookupImage.reset();
 }
 
 void PEAllEditManager::setEditingImage(const platform::graphics::ImagePtr& image) {
@@ -141,9 +250,9 @@ void PEAllEditManager::setEditingImage(const platform::graphics::ImagePtr& image
         log::error("PEAllEditManager: no editing image; the previous photo stays");
         return;
     }
-    if (stillImage) stillImage->removeAllTargets();
+    if (m_filters.stillImage) m_filters.stillImage->removeAllTargets();
     forgetLookedUpPreview();
-    stillImage = source;
+    m_filters.stillImage = source;
     linkPhoto();
     szStillImage = {static_cast<double>(source->imageWidth()), static_cast<double>(source->imageHeight())};
 }
@@ -154,27 +263,28 @@ void PEAllEditManager::changeLookupImage(const platform::graphics::ImagePtr& ima
         log::error("PEAllEditManager: no lookup image; the previous table stays");
         return;
     }
-    if (lookupImage) lookupImage->removeAllTargets();
+    if (m_filters.lookupImage) m_filters.lookupImage->removeAllTargets();
     forgetLookedUpPreview();
-    lookupImage = source;
-    lookupImage->addTarget(lookupFilter, 1);
+    m_filters.lookupImage = source;
+    m_filters.lookupImage->addTarget(m_filters.lookupFilter, 1);
+    m_params.look = image;
     m_lookupIsIdentity = peLookupTableIsIdentity(image);
     linkPhoto();
 }
 
 void PEAllEditManager::linkPhoto() {
-    if (!stillImage) return;
-    stillImage->removeAllTargets();
+    if (!m_filters.stillImage) return;
+    m_filters.stillImage->removeAllTargets();
     if (m_lookupIsIdentity)
-        stillImage->addTarget(groupFilter, 0);
+        m_filters.stillImage->addTarget(m_filters.groupFilter, 0);
     else
-        stillImage->addTarget(lookupFilter, 0);
+        m_filters.stillImage->addTarget(m_filters.lookupFilter, 0);
 }
 
 void PEAllEditManager::setGpuImageView(const std::shared_ptr<gl::FilterImageView>& view) {
-    if (m_gpuImageView) blurVignetteFilter->removeTarget(m_gpuImageView);
+    if (m_gpuImageView) m_filters.blurVignetteFilter->removeTarget(m_gpuImageView);
     m_gpuImageView = view;
-    if (view) blurVignetteFilter->addTarget(view);
+    if (view) m_filters.blurVignetteFilter->addTarget(view);
 }
 
 platform::graphics::Size PEAllEditManager::previewRenderSize() const {
@@ -188,22 +298,22 @@ platform::graphics::Size PEAllEditManager::previewRenderSize() const {
 
 void PEAllEditManager::applyAllFiltersToEditingImage() {
     std::lock_guard lock(m_lock);
-    if (!stillImage || !lookupImage) return;
+    if (!m_filters.stillImage || !m_filters.lookupImage) return;
     const auto size = previewRenderSize();
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     auto& context = gl::FilterContext::shared();
     context.run([&] {
-        stillImage->setRenderSize(w, h);
+        m_filters.stillImage->setRenderSize(w, h);
         if (m_lookupIsIdentity) { // the photo goes straight to the adjustments
-            stillImage->processImage();
+            m_filters.stillImage->processImage();
             return;
         }
         if (m_lookedUp->replay(w, h)) return;
         m_lookedUp->clear();
-        lookupFilter->addTarget(m_lookedUp);
-        lookupImage->processImage();
-        stillImage->processImage();
-        lookupFilter->removeTarget(m_lookedUp);
+        m_filters.lookupFilter->addTarget(m_lookedUp);
+        m_filters.lookupImage->processImage();
+        m_filters.stillImage->processImage();
+        m_filters.lookupFilter->removeTarget(m_lookedUp);
     });
 }
 
@@ -218,15 +328,15 @@ void PEAllEditManager::forgetLookedUpPreview() {
 }
 
 platform::graphics::ImagePtr PEAllEditManager::getEditedImage() {
-    if (!stillImage || !lookupImage) return nullptr;
-    stillImage->setRenderSize(0, 0);
+    if (!m_filters.stillImage || !m_filters.lookupImage) return nullptr;
+    m_filters.stillImage->setRenderSize(0, 0);
     // The full-size frame goes to the caller only: the view keeps the preview it shows.
-    if (m_gpuImageView) blurVignetteFilter->removeTarget(m_gpuImageView);
-    groupFilter->useNextFrameForImageCapture();
-    stillImage->processImage();
-    if (!m_lookupIsIdentity) lookupImage->processImage();
-    auto image = groupFilter->imageFromCurrentFramebuffer();
-    if (m_gpuImageView) blurVignetteFilter->addTarget(m_gpuImageView);
+    if (m_gpuImageView) m_filters.blurVignetteFilter->removeTarget(m_gpuImageView);
+    m_filters.groupFilter->useNextFrameForImageCapture();
+    m_filters.stillImage->processImage();
+    if (!m_lookupIsIdentity) m_filters.lookupImage->processImage();
+    auto image = m_filters.groupFilter->imageFromCurrentFramebuffer();
+    if (m_gpuImageView) m_filters.blurVignetteFilter->addTarget(m_gpuImageView);
     return image;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The photo editor's one filter chain: the photo and a lookup table through the lookup
 // filter, then a group of thirteen adjustment filters, shown live in a FilterImageView.
-// Tools change parameters of the filters in place (reached through the properties below)
-// and ask the manager to run the chain again.
+// What the chain renders is a PhotoEditParams value: `apply` writes it into the filters and
+// runs the chain; the filters are the chain's own and nothing else sets them.
 //
 // The live preview renders at the view's pixel size (the photo reduced, never enlarged);
 // only `getEditedImage` renders the photo at its full pixel size. The preview keeps the
@@ -16,6 +16,7 @@
 
 #include "photoeditor/PEGaussianSelectiveBlurFilter.h"
 #include "photoeditor/PEVignetteFilter.h"
+#include "photoeditor/PhotoEditParams.h"
 #include "platform/gl/filters/BrightnessFilter.h"
 #include "platform/gl/filters/ContrastFilter.h"
 #include "platform/gl/filters/ExposureFilter.h"
@@ -45,24 +46,39 @@ public:
     PEAllEditManager(const PEAllEditManager&) = delete;
     PEAllEditManager& operator=(const PEAllEditManager&) = delete;
 
-    std::shared_ptr<platform::gl::FilterGroup> groupFilter;
     platform::graphics::Size szStillImage; // the photo's pixel size
-    std::shared_ptr<platform::gl::StillImageSource> stillImage;
-    std::shared_ptr<platform::gl::StillImageSource> lookupImage;
-    std::shared_ptr<platform::gl::LookupFilter> lookupFilter;
-    std::shared_ptr<platform::gl::BrightnessFilter> brightnessFilter;
-    std::shared_ptr<platform::gl::SaturationFilter> saturationFilter;
-    std::shared_ptr<platform::gl::ContrastFilter> contrastFilter;
-    std::shared_ptr<platform::gl::HueFilter> hueFilter;
-    std::shared_ptr<platform::gl::SharpenFilter> sharpenFilter;
-    std::shared_ptr<platform::gl::WhiteBalanceFilter> warmifyFilter;
-    std::shared_ptr<platform::gl::RGBFilter> rgbFilter;
-    std::shared_ptr<platform::gl::HighlightShadowFilter> shadowFilter;
-    std::shared_ptr<platform::gl::ExposureFilter> exposureFilter;
-    std::shared_ptr<PEVignetteFilter> vignetteFilter;
-    std::shared_ptr<platform::gl::ToneCurveFilter> toneCurveFilter;
-    std::shared_ptr<PEGaussianSelectiveBlurFilter> blurFilter;
-    std::shared_ptr<PEVignetteFilter> blurVignetteFilter;
+
+    // The chain's sources and filters, for looking at (tests, tools): their settings come
+    // from `apply` alone.
+    struct Filters {
+        std::shared_ptr<platform::gl::FilterGroup> groupFilter;
+        std::shared_ptr<platform::gl::StillImageSource> stillImage;
+        std::shared_ptr<platform::gl::StillImageSource> lookupImage;
+        std::shared_ptr<platform::gl::LookupFilter> lookupFilter;
+        std::shared_ptr<platform::gl::BrightnessFilter> brightnessFilter;
+        std::shared_ptr<platform::gl::SaturationFilter> saturationFilter;
+        std::shared_ptr<platform::gl::ContrastFilter> contrastFilter;
+        std::shared_ptr<platform::gl::HueFilter> hueFilter;
+        std::shared_ptr<platform::gl::SharpenFilter> sharpenFilter;
+        std::shared_ptr<platform::gl::WhiteBalanceFilter> warmifyFilter;
+        std::shared_ptr<platform::gl::RGBFilter> rgbFilter;
+        std::shared_ptr<platform::gl::HighlightShadowFilter> shadowFilter;
+        std::shared_ptr<platform::gl::ExposureFilter> exposureFilter;
+        std::shared_ptr<PEVignetteFilter> vignetteFilter;
+        std::shared_ptr<platform::gl::ToneCurveFilter> toneCurveFilter;
+        std::shared_ptr<PEGaussianSelectiveBlurFilter> blurFilter;
+        std::shared_ptr<PEVignetteFilter> blurVignetteFilter;
+    };
+    const Filters& filters() const { return m_filters; }
+
+    // Writes `params` into the filters (a new look replaces the table) and runs the preview.
+    void apply(const PhotoEditParams& params);
+    // Writes `params` into the filters without running anything (a full-size render or the
+    // next run shows them). The pixel-unit settings take the photo's size here too, so a
+    // new photo is given before the parameters that go with it.
+    void setParams(const PhotoEditParams& params);
+    // What the filters were last given.
+    const PhotoEditParams& params() const { return m_params; }
 
     // Makes the lookup filter, the group and its thirteen filters, and links them.
     void initialize();
@@ -79,10 +95,11 @@ public:
     std::shared_ptr<platform::gl::FilterImageView> gpuImageView() const { return m_gpuImageView; }
     void setGpuImageView(const std::shared_ptr<platform::gl::FilterImageView>& view);
 
-    // Runs the chain at the view's preview size so that the view shows the current
-    // parameters: under the manager's lock, the table first, then the photo.
+    // Runs the chain at the view's preview size so that the view shows the parameters last
+    // given: under the manager's lock, the table first, then the photo.
     void applyAllFiltersToEditingImage();
-    // Renders the chain at the photo's full pixel size and returns the result, upright:
+    // Renders the chain (the parameters last given) at the photo's full pixel size and
+    // returns the result, upright:
     // the photo first, then the table. nullptr before a photo and a table were set.
     platform::graphics::ImagePtr getEditedImage();
 
@@ -98,7 +115,11 @@ private:
     void forgetLookedUpPreview();
     // Links the photo to the lookup filter, or past it to the group for the identity table.
     void linkPhoto();
+    // Writes what differs from what the filters hold (a curve: from the points last given).
+    void writeParams(const PhotoEditParams& params);
 
+    Filters m_filters;
+    PhotoEditParams m_params;
     std::recursive_mutex m_lock;
     std::shared_ptr<LookedUpPreview> m_lookedUp;
     bool m_lookupIsIdentity = false;

@@ -6,19 +6,33 @@ namespace tintora {
 
 namespace {
 
+using PESelectiveKind = platform::gl::FilterUniform::Kind;
+
 // The selective mix; `imageSize` is kept in full-photo pixels and drawn scaled. When the
 // blur handed its input on unchanged (radius 0), both inputs are one frame and so is the
 // mix.
 class PESelectiveFocusShaderFilter : public platform::gl::TwoInputShaderFilter {
 public:
-    PESelectiveFocusShaderFilter() : TwoInputShaderFilter("peSelectiveFocus") {}
+    PESelectiveFocusShaderFilter()
+        : TwoInputShaderFilter("peSelectiveFocus"),
+          m_point(declareUniform<PESelectiveKind::Vec2>("excludeCirclePoint")),
+          m_radius(declareUniform<PESelectiveKind::Float>("excludeCircleRadius")),
+          m_blurSize(declareUniform<PESelectiveKind::Float>("excludeBlurSize")),
+          m_imageSize(declareUniform<PESelectiveKind::Vec2>("imageSize")),
+          m_secondScale(declareUniform<PESelectiveKind::Vec2>("secondCoordinateScale")),
+          m_secondOffset(declareUniform<PESelectiveKind::Vec2>("secondCoordinateOffset")) {}
     void setImageSizeInPixels(platform::graphics::Size size) {
         {
             std::lock_guard lock(m_sizeMutex);
             m_size = size;
         }
-        setVec2Uniform("imageSize", static_cast<float>(size.width), static_cast<float>(size.height));
+        setUniform(m_imageSize, static_cast<float>(size.width), static_cast<float>(size.height));
     }
+    void setPoint(platform::graphics::Point point) {
+        setUniform(m_point, static_cast<float>(point.x), static_cast<float>(point.y));
+    }
+    void setRadius(double radius) { setUniform(m_radius, static_cast<float>(radius)); }
+    void setBlurSize(double size) { setUniform(m_blurSize, static_cast<float>(size)); }
     platform::graphics::Size imageSizeInPixels() const {
         std::lock_guard lock(m_sizeMutex);
         return m_size;
@@ -35,23 +49,26 @@ protected:
     platform::gl::FilterStage::Sampler stageInputSampler(int index,
                                                          const platform::gl::FilterFrame& input) override {
         const platform::gl::FilterEnlargement* enlargement = input.enlargement.get();
-        writeUniform("secondCoordinateScale", {enlargement ? enlargement->scale[0] : 1.0f,
-                                               enlargement ? enlargement->scale[1] : 1.0f});
-        writeUniform("secondCoordinateOffset", {enlargement ? enlargement->offset[0] : 0.0f,
-                                                enlargement ? enlargement->offset[1] : 0.0f});
+        writeUniform(m_secondScale, enlargement ? enlargement->scale[0] : 1.0f,
+                     enlargement ? enlargement->scale[1] : 1.0f);
+        writeUniform(m_secondOffset, enlargement ? enlargement->offset[0] : 0.0f,
+                     enlargement ? enlargement->offset[1] : 0.0f);
         auto sampler = TwoInputShaderFilter::stageInputSampler(index, input);
         sampler.linear = enlargement != nullptr;
         return sampler;
     }
     void willDraw(const platform::gl::FilterFrame& input) override {
         const auto size = imageSizeInPixels();
-        writeUniform("imageSize", {static_cast<float>(size.width * input.renderScale),
-                                   static_cast<float>(size.height * input.renderScale)});
+        writeUniform(m_imageSize, static_cast<float>(size.width * input.renderScale),
+                     static_cast<float>(size.height * input.renderScale));
     }
 
 private:
     mutable std::mutex m_sizeMutex;
     platform::graphics::Size m_size{1, 1};
+    platform::gl::Vec2Uniform m_point;
+    platform::gl::FloatUniform m_radius, m_blurSize;
+    platform::gl::Vec2Uniform m_imageSize, m_secondScale, m_secondOffset;
 };
 
 PESelectiveFocusShaderFilter& peSelective(const std::shared_ptr<platform::gl::TwoInputShaderFilter>& filter) {
@@ -66,9 +83,9 @@ std::shared_ptr<PEGaussianSelectiveBlurFilter> PEGaussianSelectiveBlurFilter::cr
     group->blurFilter->setBlurRadiusInPixels(5);
     auto selective = std::make_shared<PESelectiveFocusShaderFilter>();
     group->selectiveFocusFilter = selective;
-    selective->setVec2Uniform("excludeCirclePoint", 0.5f, 0.5f);
-    selective->setFloatUniform("excludeCircleRadius", 0.1875f);
-    selective->setFloatUniform("excludeBlurSize", 0.09375f);
+    selective->setPoint({0.5, 0.5});
+    selective->setRadius(0.1875);
+    selective->setBlurSize(0.09375);
     selective->setImageSizeInPixels({1, 1});
 
     group->addFilter(group->blurFilter);
@@ -97,8 +114,7 @@ void PEGaussianSelectiveBlurFilter::setExcludeCirclePoint(platform::graphics::Po
         std::lock_guard lock(m_mutex);
         m_point = point;
     }
-    selectiveFocusFilter->setVec2Uniform("excludeCirclePoint", static_cast<float>(point.x),
-                                         static_cast<float>(point.y));
+    peSelective(selectiveFocusFilter).setPoint(point);
 }
 
 double PEGaussianSelectiveBlurFilter::excludeCircleRadius() const {
@@ -111,7 +127,7 @@ void PEGaussianSelectiveBlurFilter::setExcludeCircleRadius(double radius) {
         std::lock_guard lock(m_mutex);
         m_radius = radius;
     }
-    selectiveFocusFilter->setFloatUniform("excludeCircleRadius", static_cast<float>(radius));
+    peSelective(selectiveFocusFilter).setRadius(radius);
     platform::foundation::log::logf(platform::foundation::log::Level::Debug, "Exclude circle radius: %f",
                                     radius);
 }
@@ -126,7 +142,7 @@ void PEGaussianSelectiveBlurFilter::setExcludeBlurSize(double size) {
         std::lock_guard lock(m_mutex);
         m_blurSize = size;
     }
-    selectiveFocusFilter->setFloatUniform("excludeBlurSize", static_cast<float>(size));
+    peSelective(selectiveFocusFilter).setBlurSize(size);
 }
 
 double PEGaussianSelectiveBlurFilter::aspectRatio() const {

@@ -5,15 +5,23 @@
 namespace tintora {
 
 namespace log = platform::foundation::log;
+using PEVignetteKind = platform::gl::FilterUniform::Kind;
 
-PEVignetteFilter::PEVignetteFilter() : ShaderFilter("peVignette") {
-    setVec2Uniform("vignetteCenter", 0.5f, 0.5f);
-    setFloatUniform("vignetteStart", 0.5f);
-    setFloatUniform("vignetteEnd", 0.25f);
-    setFloatUniform("innerBrightness", 0);
-    setFloatUniform("outerBrightness", 0);
-    setFloatUniform("imageWidth", 1);
-    setFloatUniform("imageHeight", 1);
+PEVignetteFilter::PEVignetteFilter()
+    : ShaderFilter("peVignette"), m_centerUniform(declareUniform<PEVignetteKind::Vec2>("vignetteCenter")),
+      m_startUniform(declareUniform<PEVignetteKind::Float>("vignetteStart")),
+      m_endUniform(declareUniform<PEVignetteKind::Float>("vignetteEnd")),
+      m_innerUniform(declareUniform<PEVignetteKind::Float>("innerBrightness")),
+      m_outerUniform(declareUniform<PEVignetteKind::Float>("outerBrightness")),
+      m_widthUniform(declareUniform<PEVignetteKind::Float>("imageWidth")),
+      m_heightUniform(declareUniform<PEVignetteKind::Float>("imageHeight")) {
+    setUniform(m_centerUniform, 0.5f, 0.5f);
+    setUniform(m_startUniform, 0.5f);
+    setUniform(m_endUniform, 0.25f);
+    setUniform(m_innerUniform, 0);
+    setUniform(m_outerUniform, 0);
+    setUniform(m_widthUniform, 1);
+    setUniform(m_heightUniform, 1);
 }
 
 platform::graphics::Point PEVignetteFilter::vignetteCenter() const {
@@ -26,7 +34,7 @@ void PEVignetteFilter::setVignetteCenter(platform::graphics::Point center) {
         std::lock_guard lock(m_mutex);
         m_center = center;
     }
-    setVec2Uniform("vignetteCenter", static_cast<float>(center.x), static_cast<float>(center.y));
+    setUniform(m_centerUniform, static_cast<float>(center.x), static_cast<float>(center.y));
 }
 
 std::array<float, 3> PEVignetteFilter::vignetteColor() const {
@@ -53,7 +61,7 @@ void PEVignetteFilter::setVignetteStart(double start) {
         std::lock_guard lock(m_mutex);
         m_start = start;
     }
-    setFloatUniform("vignetteStart", static_cast<float>(start));
+    setUniform(m_startUniform, static_cast<float>(start));
 }
 
 double PEVignetteFilter::vignetteEnd() const {
@@ -66,7 +74,7 @@ void PEVignetteFilter::setVignetteEnd(double end) {
         std::lock_guard lock(m_mutex);
         m_end = end;
     }
-    setFloatUniform("vignetteEnd", static_cast<float>(end));
+    setUniform(m_endUniform, static_cast<float>(end));
 }
 
 double PEVignetteFilter::innerBrightness() const {
@@ -79,7 +87,7 @@ void PEVignetteFilter::setInnerBrightness(double value) {
         std::lock_guard lock(m_mutex);
         m_inner = value;
     }
-    setFloatUniform("innerBrightness", static_cast<float>(value));
+    setUniform(m_innerUniform, static_cast<float>(value));
 }
 
 double PEVignetteFilter::outerBrightness() const {
@@ -92,7 +100,7 @@ void PEVignetteFilter::setOuterBrightness(double value) {
         std::lock_guard lock(m_mutex);
         m_outer = value;
     }
-    setFloatUniform("outerBrightness", static_cast<float>(value));
+    setUniform(m_outerUniform, static_cast<float>(value));
 }
 
 platform::graphics::Size PEVignetteFilter::imageSize() const {
@@ -109,8 +117,8 @@ void PEVignetteFilter::setImageSize(platform::graphics::Size size) {
         center = m_center;
         end = m_end;
     }
-    setFloatUniform("imageWidth", static_cast<float>(size.width));
-    setFloatUniform("imageHeight", static_cast<float>(size.height));
+    setUniform(m_widthUniform, static_cast<float>(size.width));
+    setUniform(m_heightUniform, static_cast<float>(size.height));
     if (size.width != 1 || size.height != 1) {
         log::logf(log::Level::Debug, "Image size: %f x %f", size.width, size.height);
         log::logf(log::Level::Debug, "vignette center: %f, %f", center.x, center.y);
@@ -133,9 +141,9 @@ void PEVignetteFilter::willDraw(const platform::gl::FilterFrame& input) {
         size = m_imageSize;
     }
     const double scale = input.renderScale;
-    writeUniform("vignetteStart", {static_cast<float>(start * scale)});
-    writeUniform("imageWidth", {static_cast<float>(size.width * scale)});
-    writeUniform("imageHeight", {static_cast<float>(size.height * scale)});
+    writeUniform(m_startUniform, static_cast<float>(start * scale));
+    writeUniform(m_widthUniform, static_cast<float>(size.width * scale));
+    writeUniform(m_heightUniform, static_cast<float>(size.height * scale));
 }
 
 } // namespace tintora

@@ -47,6 +47,9 @@ private:
     double m_inner = 0;
     double m_outer = 0;
     platform::graphics::Size m_imageSize{1, 1};
+    platform::gl::Vec2Uniform m_centerUniform;
+    platform::gl::FloatUniform m_startUniform, m_endUniform, m_innerUniform, m_outerUniform, m_widthUniform,
+        m_heightUniform;
 };
 
 } // namespace tintora

@@ -3,10 +3,9 @@
 
 #include "photoeditor/PhotoEditViewController.h"
 
-#include "engagement/InterstitialManager.h"
-#include "engagement/RemoteConfigManager.h"
 #include "projects/PhotoEditorProject.h"
 #include "projects/ProjectManager.h"
+#include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 #include "ui/ViewEffects.h"
@@ -31,6 +30,7 @@ ImagePtr PhotoEditViewController::renderFinalPicture(bool showOnCanvas, bool eve
         log::warning("The restored filter's look is still missing; the previous picture is kept");
         return project ? project->projectImage() : nullptr;
     }
+    if (peAllEditManager) peAllEditManager->setParams(editParams);
     ImagePtr edited = peAllEditManager ? peAllEditManager->getEditedImage() : nullptr;
     if (edited) vrZoomableView->updateCanvasWithImage(edited);
     if (showOnCanvas) vrZoomableView->enableGPUImageView(false);
@@ -59,17 +59,8 @@ void PhotoEditViewController::backAction() {
 }
 
 void PhotoEditViewController::showTransitionInterstitialInBack() {
-    if (!RemoteConfigManager::sharedInstance().shouldShowFullScreenAdForPlacement(0)) {
-        backPressedAction();
-        return;
-    }
-    const std::string unit =
-        platform::services::BuildSettings::shared()
-            .value(platform::services::BuildSettings::kInterstitialAdUnitIDs)["EditorBackToMenu"]
-            .toString();
     std::weak_ptr<PhotoEditViewController> weak = selfPtr();
-    // The way back never waits on the ad: the completion always comes, shown or not.
-    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(unit, [weak](bool) {
+    EditorExit::backToMenu([weak] {
         if (auto s = weak.lock()) s->backPressedAction();
     });
 }

@@ -8,6 +8,7 @@
 #include "routing/DeviceDetector.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -17,6 +18,7 @@ namespace tintora {
 
 namespace ui = platform::ui;
 namespace dispatch = platform::foundation::dispatch;
+namespace log = platform::foundation::log;
 using platform::graphics::ImagePtr;
 
 PhotoEditViewController::PhotoEditViewController() {
@@ -143,7 +145,9 @@ void PhotoEditViewController::viewDidLoad() {
     // 5. The chain.
     peAllEditManager = std::make_unique<PEAllEditManager>();
     peAllEditManager->setEditingImage(original);
-    peAllEditManager->changeLookupImage(VRNFilterManager::sharedInstance().lookUpImageOfFilter(0, 0));
+    editParams.look = VRNFilterManager::sharedInstance().lookUpImageOfFilter(0, 0);
+    if (auto project = activeProject()) editParams.tunes = project->tunes;
+    peAllEditManager->setParams(editParams);
     peAllEditManager->setGpuImageView(vrZoomableView->getGPUImageView());
     // 6. Text panel.
     initTextPanel();
@@ -151,6 +155,7 @@ void PhotoEditViewController::viewDidLoad() {
     tuneView =
         TuneView::create(ui::Rect(0, 0, viewTunePanel->bounds().width(), viewTunePanel->bounds().height()));
     tuneView->peAllEditManager = peAllEditManager.get();
+    tuneView->editParams = &editParams;
     tuneView->project = activeProject();
     tuneView->setCustomDelegate(std::static_pointer_cast<TuneViewDelegate>(self));
     tuneView->initializeElements();
@@ -160,20 +165,20 @@ void PhotoEditViewController::viewDidLoad() {
     viewCurveTunePanel = ui::View::create(ui::Rect(0, ch, cw, kCurvePanelHeight));
     curveTuneManager = std::make_unique<CurveTuneManager>();
     curveTuneManager->addCurveToneControllerInView(viewCurveTunePanel, original, this);
-    curveTuneManager->setPEAllEditManager(peAllEditManager.get());
+    curveTuneManager->setPEAllEditManager(peAllEditManager.get(), &editParams);
     curveTuneManager->initializeFilters();
     viewPEPanelContainer->addSubview(viewCurveTunePanel);
     viewVignettePanel = ui::View::create(ui::Rect(0, ch, cw, ch));
     viewPEPanelContainer->addSubview(viewVignettePanel);
     vignetteManager = std::make_unique<VignetteManager>();
     vignetteManager->addVignetteControllerInView(viewVignettePanel, original, this);
-    vignetteManager->setPEAllEditManager(peAllEditManager.get());
+    vignetteManager->setPEAllEditManager(peAllEditManager.get(), &editParams);
     vignetteManager->configVignetteFilter();
     viewLensBlurPanel = ui::View::create(ui::Rect(0, ch, cw, ch));
     viewPEPanelContainer->addSubview(viewLensBlurPanel);
     lensBlurManager = std::make_unique<LensBlurManager>();
     lensBlurManager->addLensBlurControllerInView(viewLensBlurPanel, original, this);
-    lensBlurManager->setPEAllEditManager(peAllEditManager.get());
+    lensBlurManager->setPEAllEditManager(peAllEditManager.get(), &editParams);
     lensBlurManager->configFilters();
     // 11. Sticker panel.
     initArtworksPanel();
@@ -235,7 +240,7 @@ void PhotoEditViewController::viewWillAppear(bool animated) {
     std::weak_ptr<PhotoEditViewController> weak = self;
     dispatch::main().after(0.2, [weak] {
         if (auto s = weak.lock())
-            if (s->peAllEditManager) s->peAllEditManager->applyAllFiltersToEditingImage();
+            if (s->peAllEditManager) s->peAllEditManager->apply(s->editParams);
     });
     adjustViewsForX();
 }
@@ -261,7 +266,7 @@ void PhotoEditViewController::adjustViewsForX() {
 }
 
 void PhotoEditViewController::didBecomeActiveNotification() {
-    if (peAllEditManager) peAllEditManager->applyAllFiltersToEditingImage();
+    if (peAllEditManager) peAllEditManager->apply(editParams);
 }
 
 void PhotoEditViewController::loadPreviousState() {
@@ -453,14 +458,18 @@ void PhotoEditViewController::dismissAllPanelsFor(ui::View* keep) {
 }
 
 void PhotoEditViewController::filterLookupImageChanged(const ImagePtr& lookupImage, bool shouldResetTune) {
-    peAllEditManager->changeLookupImage(lookupImage);
+    if (lookupImage)
+        editParams.look = lookupImage;
+    else
+        log::error("PhotoEditViewController: no lookup image; the previous table stays");
+    peAllEditManager->setParams(editParams);
     if (shouldResetTune) {
         tuneView->btnResetAction();
         curveTuneManager->manualResetAfterFilterChange();
-        peAllEditManager->applyAllFiltersToEditingImage();
+        peAllEditManager->apply(editParams);
     } else if (boolPannelsLoaded && !m_restoringState && !viewPhotoFilter->isRestoredLookPending()) {
         // A restored look that arrived late: show it.
-        peAllEditManager->applyAllFiltersToEditingImage();
+        peAllEditManager->apply(editParams);
     }
     if (auto project = activeProject())
         if (auto filter = project->filter) {

@@ -94,6 +94,8 @@ public:
     std::shared_ptr<TouchIgnorableView> viewPEPanelContainer;
     std::shared_ptr<platform::ui::Button> btnSave, btnBack;
     std::unique_ptr<PEAllEditManager> peAllEditManager;
+    // What the chain renders: the panels change it and apply it (see PhotoEditParams).
+    PhotoEditParams editParams;
     std::shared_ptr<PhotoFilterView> viewPhotoFilter;
     std::shared_ptr<TuneView> tuneView;
     std::shared_ptr<platform::ui::View> viewCurveTunePanel, viewVignettePanel, viewLensBlurPanel;

@@ -94,54 +94,13 @@ void TuneView::initializeElements() {
     setDefaultTunes();
 }
 
-void TuneView::writeFilterValue(std::int64_t kind, float v) {
-    if (!peAllEditManager) return;
-    auto& m = *peAllEditManager;
-    switch (kind) {
-    case TuneKindBrightness:
-        m.brightnessFilter->setBrightness(v);
-        break;
-    case TuneKindSaturation:
-        m.saturationFilter->setSaturation(v);
-        break;
-    case TuneKindContrast:
-        m.contrastFilter->setContrast(v);
-        break;
-    case TuneKindHue:
-        m.hueFilter->setHue(v);
-        break;
-    case TuneKindSharpen:
-        m.sharpenFilter->setSharpness(v);
-        break;
-    case TuneKindWarmify:
-        m.warmifyFilter->setTemperature(v);
-        break;
-    case TuneKindRGB:
-        m.rgbFilter->setRed(v);
-        m.rgbFilter->setGreen(v);
-        m.rgbFilter->setBlue(v);
-        break;
-    case TuneKindShadow:
-        m.shadowFilter->setShadows(v);
-        break;
-    case TuneKindHighlights:
-        m.shadowFilter->setHighlights(v);
-        break;
-    case TuneKindExposure:
-        m.exposureFilter->setExposure(v);
-        break;
-    case TuneKindTint:
-        m.warmifyFilter->setTint(v);
-        break;
-    default:
-        break;
-    }
+void TuneView::applyEdits() {
+    if (peAllEditManager && editParams) peAllEditManager->apply(*editParams);
 }
 
 void TuneView::setDefaultTunes() {
-    if (!project) return;
-    for (std::int64_t k = 0; k < Tune::kTuneCount; ++k)
-        if (auto tune = project->getTune(k)) writeFilterValue(k, tune->defaultValue);
+    // The tune records are what the chain renders: there is nothing to write until the
+    // next apply.
 }
 
 void TuneView::tabToolPressed(long index) {
@@ -180,7 +139,7 @@ void TuneView::sliderTuneAction() {
     }
     labelSliderValue->setText(labelText(p));
     setTuneValues(p);
-    if (peAllEditManager) peAllEditManager->applyAllFiltersToEditingImage();
+    applyEdits();
 }
 
 float TuneView::convertedValueFrom(double sliderPosition, std::int64_t kind) {
@@ -192,7 +151,6 @@ float TuneView::convertedValueFrom(double sliderPosition, std::int64_t kind) {
 
 void TuneView::setTuneValues(double sliderPosition) {
     const float value = convertedValueFrom(sliderPosition, selectedIndex);
-    writeFilterValue(selectedIndex, value);
     const char* named = selectedIndex == TuneKindShadow       ? "Shadow"
                         : selectedIndex == TuneKindHighlights ? "Highlights"
                         : selectedIndex == TuneKindExposure   ? "Exposure"
@@ -210,15 +168,14 @@ void TuneView::btnResetAction() {
     if (project) project->resetTune();
     setDefaultTunes();
     setSliderValueForIndex(selectedIndex);
-    if (peAllEditManager) peAllEditManager->applyAllFiltersToEditingImage();
+    applyEdits();
 }
 
 void TuneView::updateSliderValuesAndShouldApply(bool apply) {
     if (project)
         for (std::int64_t k = 0; k < Tune::kTuneCount; ++k)
-            if (auto tune = project->getTune(k))
-                writeFilterValue(k, convertedValueFrom(tune->sliderValue, k));
-    if (apply && peAllEditManager) peAllEditManager->applyAllFiltersToEditingImage();
+            if (auto tune = project->getTune(k)) convertedValueFrom(tune->sliderValue, k);
+    if (apply) applyEdits();
 }
 
 } // namespace tintora

@@ -1,8 +1,8 @@
 #pragma once
 // The photo editor's tune panel: eleven tabs (one per tune), one slider from -100 to 100
 // with its position as a whole number, and Reset. The slider moves the selected tune of
-// the active project; the panel writes the tune's value into the matching filter of the
-// editor's chain and runs it.
+// the active project (its record is the tune's one value, which the editor's PhotoEditParams
+// hold) and applies the editor's parameters to its chain.
 
 #include "photoeditor/PEAllEditManager.h"
 #include "photoeditor/PETabToolbar.h"
@@ -50,6 +50,7 @@ public:
     std::shared_ptr<platform::ui::Button> btnReset;
     std::shared_ptr<PhotoEditorProject> project;
     PEAllEditManager* peAllEditManager = nullptr;
+    PhotoEditParams* editParams = nullptr;
 
     std::shared_ptr<TuneViewDelegate> customDelegate() const { return m_delegate.lock(); }
     void setCustomDelegate(const std::shared_ptr<TuneViewDelegate>& d) { m_delegate = d; }
@@ -74,8 +75,8 @@ public:
     static std::string labelText(double position);
 
 private:
-    // Writes `value` into the filter parameter that tune `kind` drives.
-    void writeFilterValue(std::int64_t kind, float value);
+    // Runs the chain with the editor's parameters.
+    void applyEdits();
     std::weak_ptr<TuneViewDelegate> m_delegate;
 };
 

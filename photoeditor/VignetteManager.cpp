@@ -15,17 +15,6 @@ namespace log = platform::foundation::log;
 
 VignetteManager::~VignetteManager() {
     log::debug("dealloc VignetteManager");
-    if (m_circle) m_circle->removeFromSuperview();
-}
-
-ui::View* VignetteManager::canvas() const {
-    if (!m_delegate) return nullptr;
-    return m_delegate->getCircleParentView().get();
-}
-
-ui::View* VignetteManager::gpu() const {
-    if (!m_delegate) return nullptr;
-    return m_delegate->getGpuImageView().get();
 }
 
 void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
@@ -40,32 +29,15 @@ void VignetteManager::addVignetteControllerInView(const ui::ViewPtr& host,
     const double d = circletool::diagonalLength(g ? g->bounds().size : ui::Size{});
     m_maxWidth = d * 0.9;
     m_defaultFrame = circletool::centredSquare(c ? c->bounds() : ui::Rect(), m_maxWidth * 0.7);
-    m_circle = ui::make<PECircleView>(m_defaultFrame);
-    m_circle->accessibilityIdentifier = "vignetteCircle";
-    m_circle->setHidden(true);
-    if (!c) return;
-    c->addSubview(m_circle);
-    setCircleViewCenterInContainerView();
-    m_defaultFrame = m_circle->frame();
-    m_gestures.install(
-        m_delegate->getCircleParentView(), [this] { tapHandler(); },
-        [this](ui::GestureState state, ui::Point translation) { panHandler(state, translation); },
-        [this](ui::GestureState state, double scale) { pinchHandler(state, scale); });
-}
-
-void VignetteManager::setCircleViewCenterInContainerView() {
-    if (!m_circle) return;
-    if (const auto centre = circletool::photoCentre(canvas(), gpu())) m_circle->setCenterAndRedraw(*centre);
+    placeCircle(ui::make<PECircleView>(m_defaultFrame), "vignetteCircle");
 }
 
 void VignetteManager::configVignetteFilter() {
-    if (!m_manager) return;
-    auto& f = *m_manager->vignetteFilter;
-    f.setVignetteColor({0.1f, 0.2f, 0.1f});
-    f.setVignetteCenter({0.5, 0.5});
-    f.setVignetteStart(0);
-    f.setVignetteEnd(getVignettedEnd());
-    f.setImageSize(m_manager->szStillImage);
+    if (!m_params) return;
+    auto& v = m_params->vignette;
+    v.center = {0.5, 0.5};
+    v.start = 0;
+    v.end = getVignettedEnd();
 }
 
 double VignetteManager::getVignettedEnd() const {
@@ -73,12 +45,12 @@ double VignetteManager::getVignettedEnd() const {
 }
 
 void VignetteManager::applyVignetteEffectOnPoint(ui::Point p, bool processFilterChain) {
-    if (!m_manager) return;
-    auto& f = *m_manager->vignetteFilter;
-    f.setVignetteCenter(circletool::pointFraction(p, canvas(), gpu()));
-    f.setVignetteStart(0);
-    f.setVignetteEnd(getVignettedEnd());
-    if (processFilterChain) m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    auto& v = m_params->vignette;
+    v.center = circletool::pointFraction(p, canvas(), gpu());
+    v.start = 0;
+    v.end = getVignettedEnd();
+    if (processFilterChain) applyEdits();
 }
 
 void VignetteManager::updateCircleFrameForModels() {
@@ -93,39 +65,16 @@ const std::vector<std::shared_ptr<VignetteBrightness>>& VignetteManager::getVign
 }
 
 void VignetteManager::setIsVignetteCircleHidden(bool hidden) {
-    m_gestures.showCircle(m_circle, !hidden);
+    showCircle(!hidden);
 }
 
-void VignetteManager::tapHandler() {
-    if (m_circle) m_circle->setIsSelected(!m_circle->isSelected());
-}
-
-void VignetteManager::panHandler(ui::GestureState state, ui::Point translation) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_first = m_circle->center();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    const auto target =
-        circletool::clampToPhoto({m_first.x + translation.x, m_first.y + translation.y}, canvas(), gpu());
-    m_circle->setCenterAndRedraw(target);
+void VignetteManager::circleChanged() {
     updateCircleFrameForModels();
     applyVignetteEffectOnPoint(m_circle->center());
 }
 
-void VignetteManager::pinchHandler(ui::GestureState state, double scale) {
-    if (!m_circle) return;
-    if (state == ui::GestureState::Began) m_pinchStartFrame = m_circle->frame();
-    if (state != ui::GestureState::Began && state != ui::GestureState::Changed &&
-        state != ui::GestureState::Ended)
-        return;
-    const auto* c = canvas();
-    const double largest = c ? 3 * std::max(c->bounds().width(), c->bounds().height()) : 1e9;
-    double side = std::min({scale * m_pinchStartFrame.width(), largest, m_maxWidth});
-    if (side < kMinimumSide) side = kMinimumSide;
-    m_circle->setFrame(circletool::centredSquare(m_pinchStartFrame, side));
-    updateCircleFrameForModels();
-    applyVignetteEffectOnPoint(m_circle->center());
+double VignetteManager::pinchedSide(double side) const {
+    return std::max(std::min(side, m_maxWidth), kMinimumSide);
 }
 
 void VignetteManager::selectType(long type) {
@@ -147,10 +96,10 @@ void VignetteManager::vignetteBrightnessSliderValueChanged(std::int64_t kind, do
                                                            bool fromCoreData) {
     log::logf(log::Level::Debug, "vignette slider value changed to %f for %ld", value,
               static_cast<long>(kind));
-    if (!m_manager) return;
-    if (kind == 0) m_manager->vignetteFilter->setOuterBrightness(value);
-    if (kind == 1) m_manager->vignetteFilter->setInnerBrightness(value);
-    if (!fromCoreData) m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    if (kind == 0) m_params->vignette.outer = value;
+    if (kind == 1) m_params->vignette.inner = value;
+    if (!fromCoreData) applyEdits();
 }
 
 void VignetteManager::resetClicked() {
@@ -160,10 +109,10 @@ void VignetteManager::resetClicked() {
         updateCircleFrameForModels();
         applyVignetteEffectOnPoint(m_circle->center(), false);
     }
-    if (!m_manager) return;
-    m_manager->vignetteFilter->setOuterBrightness(0);
-    m_manager->vignetteFilter->setInnerBrightness(0);
-    m_manager->applyAllFiltersToEditingImage();
+    if (!m_params) return;
+    m_params->vignette.outer = 0;
+    m_params->vignette.inner = 0;
+    applyEdits();
 }
 
 void VignetteManager::setVignettes(std::vector<std::shared_ptr<VignetteBrightness>> vignettes) {

@@ -1,14 +1,12 @@
 #pragma once
 // The vignette tool: a one-ring circle handle on the canvas (tap selects, pan moves, pinch
 // sizes it) and a panel with two tabs ("Outer Brightness", "Inner Brightness"), a slider
-// from -100 to 100 and Reset. It feeds the chain's vignette filter: the centre and radius
-// of the circle, measured in the GPU view, and the two brightnesses (slider / 100). The
+// from -100 to 100 and Reset. It sets the vignette of the editor's PhotoEditParams: the
+// centre and radius of the circle, measured in the GPU view, and the two brightnesses
+// (slider / 100). The
 // records (`VignetteBrightness`, both carrying the circle's frame) are saved with the project.
 
-#include "photoeditor/CircleToolGeometry.h"
-#include "photoeditor/PEAllEditManager.h"
-#include "photoeditor/PECircleView.h"
-#include "photoeditor/TabBarManagerDelegate.h"
+#include "photoeditor/CircleToolManager.h"
 #include "photoeditor/VignetteView.h"
 #include "photoeditor/model/VignetteBrightness.h"
 
@@ -20,14 +18,13 @@
 
 namespace tintora {
 
-class VignetteManager : public VignetteViewDelegate {
+class VignetteManager : public CircleToolManager, public VignetteViewDelegate {
 public:
     static constexpr double kMinimumSide = 2 * PECircleView::kCenterCircleRadius + 40;
     ~VignetteManager() override;
     void addVignetteControllerInView(const platform::ui::ViewPtr& host,
                                      const platform::graphics::ImagePtr& image,
                                      TabBarManagerDelegate* delegate = nullptr);
-    void setPEAllEditManager(PEAllEditManager* manager) { m_manager = manager; }
     void configVignetteFilter();
     // Restores the records (defaults when there are none; a frame that is not a finite,
     // positive rectangle keeps the default circle).
@@ -38,19 +35,12 @@ public:
     void hideVignetteCircle() { setIsVignetteCircleHidden(true); }
     void setIsVignetteCircleHidden(bool hidden);
     std::shared_ptr<VignetteView> panel() const { return m_panel; }
-    std::shared_ptr<PECircleView> circleView() const { return m_circle; }
-    platform::ui::Rect circleDefaultFrame() const { return m_defaultFrame; }
     double vignetteCircleMaxWidth() const { return m_maxWidth; }
 
     // The circle's radius as a fraction of the GPU view's width.
     double getVignettedEnd() const;
     void applyVignetteEffectOnPoint(platform::ui::Point p, bool processFilterChain = true);
     void updateCircleFrameForModels();
-    void setCircleViewCenterInContainerView();
-    // Gestures (the recognisers call these; tests may too).
-    void tapHandler();
-    void panHandler(platform::ui::GestureState state, platform::ui::Point translation);
-    void pinchHandler(platform::ui::GestureState state, double scale);
     // The panel's slider moved to `position` (-100 ... 100), as a drag of it does.
     void sliderMoved(double position);
     // The panel's tab `type` pressed.
@@ -61,16 +51,9 @@ public:
     void vignetteBrightnessSliderValueChanged(std::int64_t kind, double value, bool fromCoreData);
 
 private:
-    platform::ui::View* canvas() const;
-    platform::ui::View* gpu() const;
-    PEAllEditManager* m_manager = nullptr;
-    TabBarManagerDelegate* m_delegate = nullptr;
+    double pinchedSide(double side) const override;
+    void circleChanged() override;
     std::shared_ptr<VignetteView> m_panel;
-    std::shared_ptr<PECircleView> m_circle;
-    circletool::CanvasGestures m_gestures;
-    platform::ui::Rect m_defaultFrame;
-    platform::ui::Point m_first;
-    platform::ui::Rect m_pinchStartFrame;
     double m_maxWidth = 0;
 };
 

@@ -108,15 +108,15 @@ void BackgroundBlurEditingVC::afterPressed() {
 }
 
 void BackgroundBlurEditingVC::backBtnPressed() {
-    afterPressed();
-    StandardAlerts::showDiscardEditsAlert(*this);
+    EffectEditorKit::back(*this, [this] { afterPressed(); });
 }
 
 void BackgroundBlurEditingVC::saveImage(TNShareType type) {
-    afterPressed();
-    auto canvas = canvasView ? canvasView->drawingCanvas : nullptr;
-    if (!canvas || !sharePresenter) return;
-    if (auto rendered = canvas->renderedImage()) sharePresenter->saveImage(rendered, type);
+    EffectEditorKit::save([this] { afterPressed(); }, sharePresenter, type,
+                          [this]() -> platform::graphics::ImagePtr {
+                              auto canvas = canvasView ? canvasView->drawingCanvas : nullptr;
+                              return canvas ? canvas->renderedImage() : nullptr;
+                          });
 }
 
 void BackgroundBlurEditingVC::maskEditBtnPressed() {

@@ -203,8 +203,7 @@ void DoubleExpoVC::setTouches(bool enabled) {
 }
 
 void DoubleExpoVC::backButtonPressed() {
-    endComparison();
-    StandardAlerts::showDiscardEditsAlert(*this);
+    EffectEditorKit::back(*this, [this] { endComparison(); });
 }
 
 void DoubleExpoVC::changeOriginalImageButtonPressed() {
@@ -227,13 +226,9 @@ ImagePtr DoubleExpoVC::renderedImage() {
 }
 
 void DoubleExpoVC::save(TNShareType type) {
-    endComparison();
-    auto image = renderedImage();
-    if (!image || !sharePresenter) {
+    if (!EffectEditorKit::save([this] { endComparison(); }, sharePresenter, type,
+                               [this] { return renderedImage(); }))
         platform::foundation::log::error("DoubleExpoVC:: nothing to save");
-        return;
-    }
-    sharePresenter->saveImage(image, type);
 }
 
 void DoubleExpoVC::editMaskButtonPressed() {

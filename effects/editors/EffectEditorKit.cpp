@@ -6,7 +6,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Storyboard.h"
+#include "projects/SharePresenter.h"
 #include "ui/ImageEffects.h"
+#include "ui/StandardAlerts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +120,22 @@ EffectEditorKit::presentMaskEditor(const ui::ViewControllerPtr& screen, const gf
     editor->delegate = delegate;
     screen->presentViewController(editor, true);
     return editor;
+}
+
+void EffectEditorKit::back(platform::ui::ViewController& screen, const std::function<void()>& endComparison) {
+    if (endComparison) endComparison();
+    StandardAlerts::showDiscardEditsAlert(screen);
+}
+
+bool EffectEditorKit::save(const std::function<void()>& endComparison,
+                           const std::shared_ptr<SharePresenter>& presenter, TNShareType type,
+                           const std::function<platform::graphics::ImagePtr()>& render) {
+    if (endComparison) endComparison();
+    if (!presenter || !render) return false;
+    auto picture = render();
+    if (!picture) return false;
+    presenter->saveImage(picture, type);
+    return true;
 }
 
 } // namespace tintora

@@ -1,18 +1,21 @@
 #pragma once
 // What the effect editors' screens share: their packaged icons, icon buttons, the compare
-// button (held = the plain photo), the photo-size limit of the pop editor, and the way the
-// mask-based editors open the shared mask editor.
+// button (held = the plain photo), their Back and Save steps, the photo-size limit of the pop
+// editor, and the way the mask-based editors open the shared mask editor.
 
 #include "effects/editors/MaskEditingVC.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "projects/TintoraShareManager.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace tintora {
+
+class SharePresenter;
 
 class EffectEditorKit {
 public:
@@ -48,6 +51,14 @@ public:
     static std::shared_ptr<platform::ui::Button> compareButton(const std::string& identifier,
                                                                std::function<void()> pressed,
                                                                std::function<void()> released);
+    // Back: the comparison ends (the edit shows again), then the discard-edits alert asks.
+    static void back(platform::ui::ViewController& screen, const std::function<void()>& endComparison);
+    // Save: the comparison ends, then the picture `render` makes (the current edit, never the
+    // compare image) goes to `presenter` for `type`. False when there was nothing to hand on
+    // (no presenter or no picture).
+    static bool save(const std::function<void()>& endComparison,
+                     const std::shared_ptr<SharePresenter>& presenter, TNShareType type,
+                     const std::function<platform::graphics::ImagePtr()>& render);
     // The photo scaled so that its longer side is at most `maxSide` pixels, upright, at scale 1
     // (smaller photos keep their size); nullptr for no photo.
     static platform::graphics::ImagePtr limitedPhoto(const platform::graphics::ImagePtr& image,

@@ -95,17 +95,19 @@ void PhotoPopViewController::afterAction() {
 }
 
 void PhotoPopViewController::backBtnPressed() {
-    afterAction();
-    StandardAlerts::showDiscardEditsAlert(*this);
+    EffectEditorKit::back(*this, [this] { afterAction(); });
 }
 
 void PhotoPopViewController::saveImage(TNShareType type) {
-    afterAction();
-    auto canvas = canvasContainerView ? canvasContainerView->photoPopMetalCanvas : nullptr;
-    if (!canvas || !sharePresenter) return;
-    // The current effect at full size, never the compare image.
-    canvas->draw();
-    if (auto rendered = canvas->renderedImage()) sharePresenter->saveImage(rendered, type);
+    EffectEditorKit::save([this] { afterAction(); }, sharePresenter, type,
+                          [this]() -> platform::graphics::ImagePtr {
+                              auto canvas =
+                                  canvasContainerView ? canvasContainerView->photoPopMetalCanvas : nullptr;
+                              if (!canvas) return nullptr;
+                              // The current effect at full size, never the compare image.
+                              canvas->draw();
+                              return canvas->renderedImage();
+                          });
 }
 
 void PhotoPopViewController::openPickerPressed() {

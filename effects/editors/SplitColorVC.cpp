@@ -229,8 +229,7 @@ void SplitColorVC::afterAction() {
 }
 
 void SplitColorVC::backPressed() {
-    afterAction();
-    StandardAlerts::showDiscardEditsAlert(*this);
+    EffectEditorKit::back(*this, [this] { afterAction(); });
 }
 
 void SplitColorVC::openMaskEditor() {
@@ -250,12 +249,17 @@ void SplitColorVC::didFinishMaskEditing(const std::shared_ptr<platform::gpu::Tex
 }
 
 void SplitColorVC::saveImage(TNShareType type) {
-    afterAction();
-    auto canvas = canvasContainerView ? canvasContainerView->splitColorMetalCanvasView : nullptr;
-    if (!canvas || !sharePresenter || !projectModel) return;
-    // The full-size render of the current values, whatever frame the display link is at.
-    canvas->render(*projectModel);
-    if (auto rendered = canvas->renderedImage()) sharePresenter->saveImage(rendered, type);
+    EffectEditorKit::save([this] { afterAction(); }, sharePresenter, type,
+                          [this]() -> platform::graphics::ImagePtr {
+                              auto canvas = canvasContainerView
+                                                ? canvasContainerView->splitColorMetalCanvasView
+                                                : nullptr;
+                              if (!canvas || !projectModel) return nullptr;
+                              // The full-size render of the current values, whatever frame the display link
+                              // is at.
+                              canvas->render(*projectModel);
+                              return canvas->renderedImage();
+                          });
 }
 
 void SplitColorVC::presentMediaPicker() {

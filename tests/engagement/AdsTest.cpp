@@ -1,13 +1,16 @@
 #include "engagement/BannerAdManager.h"
 #include "engagement/InterstitialManager.h"
+#include "engagement/RemoteConfigManager.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/MobileAds.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/services/screens/AdScreenViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "routing/EditorExit.h"
 #include "tests/support/AppHarness.h"
 
 #include <atomic>
@@ -130,6 +133,48 @@ struct RecordingBannerDelegate : BannerAdManagerDelegate {
         hosts.push_back(presented);
     }
 };
+
+// The photo and collage editors' way back to the menu: the back-to-menu ad where the remote
+// configuration switches it on, and the way back exactly once, shown or not.
+TEST(EditorExit, BackToMenuShowsItsAdOnlyWhereSwitchedOnAndLeavesExactlyOnce) {
+    const char* const unit = "tintora-ads/interstitial-editor-back";
+    struct Case {
+        const char* name;
+        int switched;
+        bool filled, shown;
+    };
+    for (const Case& c : {Case{"switched off", 0, true, false}, Case{"switched on", 1, true, true},
+                          Case{"switched on, no ad", 1, false, false}}) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        AdsScreen screen;
+        auto config = svc::RemoteConfig::create();
+        config->setDefaults({{"admob_fullscreen_edit_to_menu", platform::foundation::Value(c.switched)}});
+        auto& remote = RemoteConfigManager::sharedInstance();
+        auto* previous = remote.remoteConfig;
+        remote.remoteConfig = config.get();
+        auto& manager = InterstitialManager::sharedInstance();
+        manager.setMaximumInterstitialLimit(1);
+        if (!c.filled) svc::MobileAds::shared().setFill(unit, svc::AdFill::noFill());
+        manager.preloadInterstitialAds({unit});
+        h.settle();
+
+        int left = 0;
+        EditorExit::backToMenu([&] { ++left; });
+        if (c.shown) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<svc::AdScreenViewController>(
+                screen.root->presentedViewController()));
+            EXPECT_EQ(left, 0) << "the way back waits for the ad's answer";
+            h.advance(0.51);
+        } else {
+            EXPECT_EQ(screen.root->presentedViewController(), nullptr);
+        }
+        EXPECT_EQ(left, 1);
+        h.advance(5);
+        EXPECT_EQ(left, 1) << "exactly once";
+        remote.remoteConfig = previous;
+    }
+}
 
 TEST(BannerAdManager, PutsTheBannerAtTheBottomCentreLiftedOnANotchedDevice) {
     struct Case {

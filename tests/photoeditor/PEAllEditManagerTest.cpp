@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "tests/support/FilterReference.h"
+#include "tests/support/PhotoEditReference.h"
 #include "tests/support/platform/RealTimeBound.h"
 
 #include <chrono>
@@ -33,60 +34,26 @@ ImagePtr packagedLook(int category, int filter) {
     return decoded ? decoded.image : nullptr;
 }
 
-// One setting of every tool, off its default, in the CPU chain's terms and on a manager.
-filterref::Chain busyChain(double w, double h) {
-    filterref::Chain c;
-    c.brightness = 0.04f;
-    c.saturation = 1.2f;
-    c.contrast = 1.1f;
-    c.hue = 12;
-    c.sharpness = 0.3f;
-    c.temperature = 5600;
-    c.tint = 12;
-    c.rgb = 1.05f;
-    c.shadows = 0.3f;
-    c.highlights = 0.8f;
-    c.exposure = 0.1f;
-    c.composite = *gl::ToneCurve::make({{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.82}, {1, 1}});
-    c.red = *gl::ToneCurve::make({{0, 0.03}, {0.5, 0.53}, {1, 1}});
-    c.vignette = {0.45, 0.5, 0, 0.3, 0.1, -0.5, w, h};
-    c.blurOn = true;
-    c.blur = {20, 0.5, 0.45, 0.25, 0.12, w, h};
-    c.blurVignette = {0.5, 0.45, 0, 0.25, 0, -0.3, w, h};
-    return c;
-}
-
-void configure(PEAllEditManager& m, const filterref::Chain& c) {
-    m.brightnessFilter->setBrightness(c.brightness);
-    m.saturationFilter->setSaturation(c.saturation);
-    m.contrastFilter->setContrast(c.contrast);
-    m.hueFilter->setHue(c.hue);
-    m.sharpenFilter->setSharpness(c.sharpness);
-    m.warmifyFilter->setTemperature(c.temperature);
-    m.warmifyFilter->setTint(c.tint);
-    m.rgbFilter->setRed(c.rgb);
-    m.rgbFilter->setGreen(c.rgb);
-    m.rgbFilter->setBlue(c.rgb);
-    m.shadowFilter->setShadows(c.shadows);
-    m.shadowFilter->setHighlights(c.highlights);
-    m.exposureFilter->setExposure(c.exposure);
-    m.toneCurveFilter->setCompositeControlPoints(c.composite.points());
-    m.toneCurveFilter->setRedControlPoints(c.red.points());
-    auto vignette = [](PEVignetteFilter& f, const filterref::Vignette& v) {
-        f.setVignetteCenter({v.centerX, v.centerY});
-        f.setVignetteStart(v.start);
-        f.setVignetteEnd(v.end);
-        f.setInnerBrightness(v.inner);
-        f.setOuterBrightness(v.outer);
-        f.setImageSize({v.imageWidth, v.imageHeight});
-    };
-    vignette(*m.vignetteFilter, c.vignette);
-    m.blurFilter->setBlurRadiusInPixels(c.blur.blurRadius);
-    m.blurFilter->setExcludeCirclePoint({c.blur.pointX, c.blur.pointY});
-    m.blurFilter->setExcludeCircleRadius(c.blur.radius);
-    m.blurFilter->setExcludeBlurSize(c.blur.blurSize);
-    m.blurFilter->setImageSize({c.blur.imageWidth, c.blur.imageHeight});
-    vignette(*m.blurVignetteFilter, c.blurVignette);
+// One setting of every tool, off its default, as the editor's panels would set it.
+PhotoEditParams busyParams() {
+    PhotoEditParams p;
+    p.tunes = Tune::CreateTunes();
+    p.setTuneValue(TuneKindBrightness, 0.04f);
+    p.setTuneValue(TuneKindSaturation, 1.2f);
+    p.setTuneValue(TuneKindContrast, 1.1f);
+    p.setTuneValue(TuneKindHue, 12);
+    p.setTuneValue(TuneKindSharpen, 0.3f);
+    p.setTuneValue(TuneKindWarmify, 5600);
+    p.setTuneValue(TuneKindTint, 12);
+    p.setTuneValue(TuneKindRGB, 1.05f);
+    p.setTuneValue(TuneKindShadow, 0.3f);
+    p.setTuneValue(TuneKindHighlights, 0.8f);
+    p.setTuneValue(TuneKindExposure, 0.1f);
+    p.curves[PhotoEditParams::CurveComposite] = {{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.82}, {1, 1}};
+    p.curves[PhotoEditParams::CurveRed] = {{0, 0.03}, {0.5, 0.53}, {1, 1}};
+    p.vignette = {{0.45, 0.5}, 0, 0.3, 0.1, -0.5};
+    p.lensBlur = {20, {0.5, 0.45}, 0.25, 0.12, {{0.5, 0.45}, 0, 0.25, 0, -0.3}};
+    return p;
 }
 
 class PEAllEditManagerTest : public ::testing::Test {
@@ -105,44 +72,45 @@ protected:
 
 TEST_F(PEAllEditManagerTest, ChainRunsLookupThenTheThirteenFiltersInOrder) {
     PEAllEditManager m;
+    const auto& f = m.filters();
     // Group members in the group's own order.
     const std::vector<std::shared_ptr<gl::FilterTarget>> members = {
-        m.hueFilter,      m.saturationFilter, m.brightnessFilter,  m.contrastFilter, m.shadowFilter,
-        m.exposureFilter, m.warmifyFilter,    m.rgbFilter,         m.sharpenFilter,  m.toneCurveFilter,
-        m.vignetteFilter, m.blurFilter,       m.blurVignetteFilter};
-    ASSERT_EQ(m.groupFilter->filterCount(), members.size());
+        f.hueFilter,      f.saturationFilter, f.brightnessFilter,  f.contrastFilter, f.shadowFilter,
+        f.exposureFilter, f.warmifyFilter,    f.rgbFilter,         f.sharpenFilter,  f.toneCurveFilter,
+        f.vignetteFilter, f.blurFilter,       f.blurVignetteFilter};
+    ASSERT_EQ(f.groupFilter->filterCount(), members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        EXPECT_EQ(m.groupFilter->filterAtIndex(i), members[i]) << i;
-    EXPECT_NE(m.vignetteFilter, m.blurVignetteFilter);
+        EXPECT_EQ(f.groupFilter->filterAtIndex(i), members[i]) << i;
+    EXPECT_NE(f.vignetteFilter, f.blurVignetteFilter);
     // Processing order: each filter's one target is the next.
     const std::vector<std::shared_ptr<gl::FilterOutput>> order = {
-        m.brightnessFilter, m.saturationFilter, m.hueFilter,      m.warmifyFilter,
-        m.exposureFilter,   m.shadowFilter,     m.rgbFilter,      m.sharpenFilter,
-        m.contrastFilter,   m.toneCurveFilter,  m.vignetteFilter, m.blurFilter};
+        f.brightnessFilter, f.saturationFilter, f.hueFilter,      f.warmifyFilter,
+        f.exposureFilter,   f.shadowFilter,     f.rgbFilter,      f.sharpenFilter,
+        f.contrastFilter,   f.toneCurveFilter,  f.vignetteFilter, f.blurFilter};
     const std::vector<std::shared_ptr<gl::FilterTarget>> next = {
-        m.saturationFilter, m.hueFilter,      m.warmifyFilter, m.exposureFilter,
-        m.shadowFilter,     m.rgbFilter,      m.sharpenFilter, m.contrastFilter,
-        m.toneCurveFilter,  m.vignetteFilter, m.blurFilter,    m.blurVignetteFilter};
+        f.saturationFilter, f.hueFilter,      f.warmifyFilter, f.exposureFilter,
+        f.shadowFilter,     f.rgbFilter,      f.sharpenFilter, f.contrastFilter,
+        f.toneCurveFilter,  f.vignetteFilter, f.blurFilter,    f.blurVignetteFilter};
     for (std::size_t i = 0; i < order.size(); ++i) {
         auto targets = order[i]->targets();
         ASSERT_EQ(targets.size(), 1u) << i;
         EXPECT_EQ(targets[0].first, next[i]) << i;
     }
-    ASSERT_EQ(m.lookupFilter->targets().size(), 1u);
-    EXPECT_EQ(m.lookupFilter->targets()[0].first, m.groupFilter);
-    ASSERT_EQ(m.groupFilter->initialFilters().size(), 1u);
-    EXPECT_EQ(m.groupFilter->initialFilters()[0], m.brightnessFilter);
-    EXPECT_EQ(m.groupFilter->terminalFilter(), m.blurVignetteFilter);
+    ASSERT_EQ(f.lookupFilter->targets().size(), 1u);
+    EXPECT_EQ(f.lookupFilter->targets()[0].first, f.groupFilter);
+    ASSERT_EQ(f.groupFilter->initialFilters().size(), 1u);
+    EXPECT_EQ(f.groupFilter->initialFilters()[0], f.brightnessFilter);
+    EXPECT_EQ(f.groupFilter->terminalFilter(), f.blurVignetteFilter);
 
     auto v = view(100, 80);
     m.setEditingImage(filterref::testPattern(40, 30));
     m.changeLookupImage(filterref::identityLookupImage());
     m.setGpuImageView(v);
-    ASSERT_EQ(m.blurVignetteFilter->targets().size(), 1u);
-    EXPECT_EQ(m.blurVignetteFilter->targets()[0].first, v);
+    ASSERT_EQ(f.blurVignetteFilter->targets().size(), 1u);
+    EXPECT_EQ(f.blurVignetteFilter->targets()[0].first, v);
     // Photo at input 0, table at input 1.
-    EXPECT_EQ(m.stillImage->targets()[0].second, 0);
-    EXPECT_EQ(m.lookupImage->targets()[0].second, 1);
+    EXPECT_EQ(f.stillImage->targets()[0].second, 0);
+    EXPECT_EQ(f.lookupImage->targets()[0].second, 1);
 }
 
 TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
@@ -155,7 +123,7 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
     m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
     auto v = view(187.5, 150);
     m.setGpuImageView(v);
-    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
+    m.setParams(PhotoEditParams{}); // the tools' defaults: the lens blur off
 
     // Defaults and the identity table give the photo back.
     auto plain = m.getEditedImage();
@@ -164,15 +132,15 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
 
     // A look, every tune off its default, bent curves, vignette and lens blur; asked for
     // before any apply, then again after one: the same image, the photo's size.
-    const auto settings = busyChain(w, h);
-    m.changeLookupImage(look);
-    configure(m, settings);
+    auto settings = busyParams();
+    settings.look = look;
+    m.setParams(settings);
     auto edited = m.getEditedImage();
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->pixelWidth(), w);
     EXPECT_EQ(edited->pixelHeight(), h);
     auto expected = filterref::toImage(
-        filterref::chain(filterref::fromImage(photo), filterref::fromImage(look), settings));
+        filterref::photoEditChain(filterref::fromImage(photo), filterref::fromImage(look), settings));
     // Both round to 8 bits where a pass ends; where they round a level apart (a value
     // within a hair of half a level), the sharpening and the curves after it widen the gap.
     auto diff = filterref::compare(edited, expected);
@@ -180,7 +148,7 @@ TEST_F(PEAllEditManagerTest, FullSizeRenderMatchesTheCpuChain) {
     EXPECT_GE(diff.withinFraction(3), 0.999);
     EXPECT_LE(diff.maximum, 8);
 
-    m.applyAllFiltersToEditingImage();
+    m.apply(settings);
     EXPECT_EQ(filterref::compare(m.getEditedImage(), edited).maximum, 0);
 }
 
@@ -196,7 +164,7 @@ TEST_F(PEAllEditManagerTest, TheIdentityTableIsSkippedAndAnyOtherTableStillAppli
     PEAllEditManager m;
     m.setEditingImage(photo);
     m.setGpuImageView(view(80, 60));
-    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
+    m.setParams(PhotoEditParams{}); // the tools' defaults: the lens blur off
     const auto withLook = [&] {
         m.changeLookupImage(look);
         return m.getEditedImage();
@@ -229,8 +197,7 @@ TEST_F(PEAllEditManagerTest, PreviewAtAQuarterMatchesTheFullRenderReducedByArea)
     m.changeLookupImage(packagedLook(4, 2));
     auto v = view(256, 192); // 512 x 384 pixels: a quarter of the photo
     m.setGpuImageView(v);
-    configure(m, busyChain(w, h));
-    m.applyAllFiltersToEditingImage();
+    m.apply(busyParams());
     platform::foundation::dispatch::settle();
     auto preview = v->image();
     ASSERT_TRUE(preview);
@@ -269,12 +236,13 @@ TEST_F(PEAllEditManagerTest, ShownFrameFollowsApplyOnlyAtThePreviewSize) {
     platform::foundation::dispatch::settle();
     EXPECT_EQ(v->image(), shown);
     EXPECT_EQ(v->shownFrameCount(), 1);
-    m.brightnessFilter->setBrightness(0.1f);
-    m.applyAllFiltersToEditingImage();
+    PhotoEditParams brighter;
+    brighter.setTuneValue(TuneKindBrightness, 0.1f);
+    m.apply(brighter);
     platform::foundation::dispatch::settle();
     EXPECT_EQ(v->shownFrameCount(), 2);
     EXPECT_EQ(v->image()->pixelWidth(), 100);
-    EXPECT_EQ(m.stillImage->renderWidth(), 100);
+    EXPECT_EQ(m.filters().stillImage->renderWidth(), 100);
     // The new table shows now: black and white.
     const std::uint8_t* p = v->image()->pixelAt(50, 40);
     EXPECT_EQ(p[0], p[1]);
@@ -290,8 +258,9 @@ TEST_F(PEAllEditManagerTest, PreviewRunsReuseTheLookedUpPhotoOnlyWhileItStillHol
     const auto firstTable = packagedLook(3, 2), greyTable = packagedLook(1, 1);
     ASSERT_TRUE(firstTable && greyTable);
     const auto bend = [](PEAllEditManager& m, double mid) {
-        m.blurFilter->setBlurRadiusInPixels(0);
-        m.toneCurveFilter->setGreenControlPoints({{0, 0}, {0.5, mid}, {1, 1}});
+        PhotoEditParams p;
+        p.curves[PhotoEditParams::CurveGreen] = {{0, 0}, {0.5, mid}, {1, 1}};
+        m.setParams(p);
     };
     const auto freshPreview = [&](const ImagePtr& image, const ImagePtr& table, double side, double mid) {
         PEAllEditManager fresh;
@@ -354,18 +323,17 @@ TEST_F(PEAllEditManagerTest, AbsentImagesKeepThePreviousSourcesAndAreLogged) {
     platform::foundation::log::setSink(
         [&](platform::foundation::log::Level, const std::string& line) { lines.push_back(line); });
     PEAllEditManager m;
-    m.blurFilter->setBlurRadiusInPixels(0); // the lens-blur tool's default
     m.setEditingImage(nullptr);
     m.changeLookupImage(nullptr);
     EXPECT_EQ(m.getEditedImage(), nullptr);
     const auto photo = filterref::testPattern(64, 48);
     m.setEditingImage(photo);
     m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
-    auto source = m.stillImage;
+    auto source = m.filters().stillImage;
     m.setEditingImage(nullptr);
     m.changeLookupImage(nullptr);
     platform::foundation::log::setSink({});
-    EXPECT_EQ(m.stillImage, source);
+    EXPECT_EQ(m.filters().stillImage, source);
     EXPECT_EQ(lines.size(), 4u);
     EXPECT_LE(filterref::compare(m.getEditedImage(), photo).maximum, 1);
 }
@@ -378,19 +346,17 @@ TEST_F(PEAllEditManagerTest, BlurVignetteDarkensAfterTheBlurSoItsEdgeIsNotBlurre
     PEAllEditManager m;
     m.setEditingImage(board);
     m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
-    filterref::Chain c;
-    c.blurOn = true;
-    c.blur = {12, 0.5, 0.5, 0.2, 0.1, double(w), double(h)};
-    c.blurVignette = {0.5, 0.5, 0, 0.15, 0, -0.5, double(w), double(h)};
-    configure(m, c);
+    PhotoEditParams c;
+    c.lensBlur = {12, {0.5, 0.5}, 0.2, 0.1, {{0.5, 0.5}, 0, 0.15, 0, -0.5}};
+    m.setParams(c);
     auto out = m.getEditedImage();
-    auto expected = filterref::toImage(filterref::chain(
+    auto expected = filterref::toImage(filterref::photoEditChain(
         filterref::fromImage(board), filterref::fromImage(VRNFilterManager::fallbackLookupImage()), c));
     EXPECT_LE(filterref::compare(out, expected).maximum, 3);
     // Darkening applied before the blur would be smeared: compare with that order.
     auto sharp = filterref::fromImage(board);
-    auto darkFirst = filterref::vignette(sharp, c.blurVignette);
-    filterref::SelectiveBlur s = c.blur;
+    auto darkFirst = filterref::vignette(sharp, filterref::vignetteOf(c.lensBlur.darkening, w, h));
+    const filterref::SelectiveBlur s = filterref::selectiveBlurOf(c.lensBlur, w, h);
     auto wrongOrder =
         filterref::toImage(filterref::selectiveMix(darkFirst, filterref::gaussianBlur(darkFirst, 12), s));
     EXPECT_GT(filterref::compare(out, wrongOrder).maximum, 10);
@@ -405,8 +371,7 @@ TEST_F(PEAllEditManagerTest, TwentyManagersLeaveTheLiveTexturesAsTheyWere) {
         m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
         auto v = view(60, 40);
         m.setGpuImageView(v);
-        configure(m, busyChain(300, 200));
-        m.applyAllFiltersToEditingImage();
+        m.apply(busyParams());
         EXPECT_TRUE(m.getEditedImage());
     };
     cycle(); // programs and caches warm

@@ -31,6 +31,7 @@
 #include "tests/support/FileSnapshot.h"
 #include "tests/support/FilterReference.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/PhotoEditReference.h"
 #include "tests/support/RecordingRouter.h"
 #include "tests/support/TestCertificates.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -298,7 +299,7 @@ TEST_F(PhotoEditScreenTest, ATappedLookResetsTunesAndARestoredOneKeepsThemAndArr
     }
     showEditor();
     EXPECT_TRUE(editor->viewPhotoFilter->isRestoredLookPending());
-    EXPECT_FLOAT_EQ(editor->peAllEditManager->hueFilter->hue(), 36.0f);
+    EXPECT_FLOAT_EQ(editor->peAllEditManager->filters().hueFilter->hue(), 36.0f);
     // While the look is missing a background save keeps the project's picture.
     const auto kept = project->projectImage();
     editor->beforeBackgroundSave();
@@ -317,10 +318,10 @@ TEST_F(PhotoEditScreenTest, ATappedLookResetsTunesAndARestoredOneKeepsThemAndArr
     auto edited = editor->peAllEditManager->getEditedImage();
     ASSERT_TRUE(edited);
     auto photo = project->originalImage();
-    filterref::Chain chain;
-    chain.hue = 36;
-    auto reference = filterref::toImage(
-        filterref::chain(filterref::fromImage(photo), filterref::fromImage(photoEditLook(2, 3)), chain));
+    PhotoEditParams chain;
+    chain.setTuneValue(TuneKindHue, 36);
+    auto reference = filterref::toImage(filterref::photoEditChain(
+        filterref::fromImage(photo), filterref::fromImage(photoEditLook(2, 3)), chain));
     EXPECT_LE(filterref::compare(edited, reference).mean, 1.5);
 }
 
@@ -328,10 +329,10 @@ TEST_F(PhotoEditScreenTest, ATappedLookResetsTunesAndARestoredOneKeepsThemAndArr
 bool photoEditShowsStoredLook(PhotoEditViewController& editor, PhotoEditorProject& project) {
     auto edited = editor.peAllEditManager->getEditedImage();
     if (!edited) return false;
-    filterref::Chain chain;
-    chain.hue = 36;
-    auto reference = filterref::toImage(filterref::chain(filterref::fromImage(project.originalImage()),
-                                                         filterref::fromImage(photoEditLook(2, 3)), chain));
+    PhotoEditParams chain;
+    chain.setTuneValue(TuneKindHue, 36);
+    auto reference = filterref::toImage(filterref::photoEditChain(
+        filterref::fromImage(project.originalImage()), filterref::fromImage(photoEditLook(2, 3)), chain));
     return filterref::compare(edited, reference).mean <= 1.5;
 }
 

@@ -14,6 +14,7 @@
 #include "projects/ProjectManager.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/FilterReference.h"
+#include "tests/support/PhotoEditReference.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_F(PhotoEditToolsEditorTest, DraggedGreenPointBendsGreenOnlyAndTheGridDrawsT
     ASSERT_EQ(curves.getCurvePointsForType(2), view->pointsOfCurve(1));
     EXPECT_EQ(curves.getCurvePointsForType(1), CurveTuneManager::defaultCurvePoints());
 
-    const auto& green = editor->peAllEditManager->toneCurveFilter->greenCurve();
+    const auto& green = editor->peAllEditManager->filters().toneCurveFilter->greenCurve();
     const int want = green.table()[128];
     EXPECT_NEAR(want, 0.7 * 255, 4);
     auto edited = editor->peAllEditManager->getEditedImage();
@@ -157,7 +158,7 @@ TEST_F(PhotoEditToolsEditorTest, VignetteMovedToTheTopLeftDarkensByTheSmoothstep
     vignette.sliderMoved(-100);
     EXPECT_DOUBLE_EQ(vignette.getVignettes()[0]->value, -1);
 
-    const auto& f = *editor->peAllEditManager->vignetteFilter;
+    const auto& f = *editor->peAllEditManager->filters().vignetteFilter;
     const double cx = f.vignetteCenter().x * W, cy = f.vignetteCenter().y * H, r = f.vignetteEnd() * W;
     EXPECT_NEAR(cx, W / 4.0, 1.0);
     EXPECT_NEAR(cy, H / 4.0, 1.0);
@@ -194,38 +195,28 @@ TEST_F(PhotoEditToolsEditorTest, LensBlurKeepsTheMiddleRingSharpMixesItsEdgeAndB
         lens.sliderMoved(positions[type]);
     }
     auto* chain = editor->peAllEditManager.get();
-    ASSERT_DOUBLE_EQ(chain->blurFilter->blurRadiusInPixels(), 35);
-    ASSERT_DOUBLE_EQ(chain->blurVignetteFilter->outerBrightness(), -0.5);
+    ASSERT_DOUBLE_EQ(chain->filters().blurFilter->blurRadiusInPixels(), 35);
+    ASSERT_DOUBLE_EQ(chain->filters().blurVignetteFilter->outerBrightness(), -0.5);
     auto edited = chain->getEditedImage();
     ASSERT_TRUE(edited);
 
-    filterref::Chain c;
-    c.blurOn = true;
-    const auto& b = *chain->blurFilter;
-    c.blur = {35,
-              b.excludeCirclePoint().x,
-              b.excludeCirclePoint().y,
-              b.excludeCircleRadius(),
-              b.excludeBlurSize(),
-              double(W),
-              double(H)};
-    const auto& v = *chain->blurVignetteFilter;
-    c.blurVignette = {
-        v.vignetteCenter().x, v.vignetteCenter().y, 0, v.vignetteEnd(), 0, -0.5, double(W), double(H)};
+    // The reference runs on the very value the editor rendered.
+    const PhotoEditParams c = editor->editParams;
+    EXPECT_DOUBLE_EQ(c.lensBlur.radius, 35);
     const auto input = filterref::fromImage(photo);
     const auto lut = filterref::fromImage(VRNFilterManager::fallbackLookupImage());
-    auto expected = filterref::toImage(filterref::chain(input, lut, c));
+    auto expected = filterref::toImage(filterref::photoEditChain(input, lut, c));
     // Sharp and fully blurred references of the same chain, to tell the zones apart.
-    filterref::Chain sharpChain = c;
-    sharpChain.blur.blurRadius = 0;
-    auto sharp = filterref::toImage(filterref::chain(input, lut, sharpChain));
-    filterref::Chain blurredChain = c;
-    blurredChain.blur.radius = 1e-6;
-    blurredChain.blur.blurSize = 0;
-    auto blurred = filterref::toImage(filterref::chain(input, lut, blurredChain));
+    PhotoEditParams sharpChain = c;
+    sharpChain.lensBlur.radius = 0;
+    auto sharp = filterref::toImage(filterref::photoEditChain(input, lut, sharpChain));
+    PhotoEditParams blurredChain = c;
+    blurredChain.lensBlur.circleRadius = 1e-6;
+    blurredChain.lensBlur.sharpRadius = 0;
+    auto blurred = filterref::toImage(filterref::photoEditChain(input, lut, blurredChain));
 
-    const double cx = c.blur.pointX * W, cy = c.blur.pointY * H;
-    const double R = c.blur.radius * W, B = c.blur.blurSize * W;
+    const double cx = c.lensBlur.point.x * W, cy = c.lensBlur.point.y * H;
+    const double R = c.lensBlur.circleRadius * W, B = c.lensBlur.sharpRadius * W;
     ASSERT_GT(R - B, 10);
     ASSERT_LT(cx + R + 4, W);
     struct Zone {

@@ -302,13 +302,14 @@ const double kFakeDiagonal = std::sqrt(2.0) * 400;
 class CircleToolsTest : public ::testing::Test {
 protected:
     PEAllEditManager chain;
+    PhotoEditParams params; // the editor's: restored records set it without a render
     FakeEditorCanvas editor;
 };
 
 TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
     VignetteManager m;
     m.addVignetteControllerInView(editor.host, nullptr, &editor);
-    m.setPEAllEditManager(&chain);
+    m.setPEAllEditManager(&chain, &params);
     m.configVignetteFilter();
     m.setVignettes({});
     auto circle = m.circleView();
@@ -318,7 +319,7 @@ TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
     EXPECT_NEAR(circle->center().y, 200, 1e-9);
     // The radius is measured in the GPU view: the container's half scale doubles it.
     EXPECT_NEAR(m.getVignettedEnd(), circle->frame().width() * 0.5 * 2 / 400, 1e-6);
-    EXPECT_NEAR(chain.vignetteFilter->vignetteEnd(), m.getVignettedEnd(), 1e-6);
+    EXPECT_NEAR(params.vignette.end, m.getVignettedEnd(), 1e-6);
     // Pinch limits.
     m.pinchHandler(ui::GestureState::Began, 1);
     m.pinchHandler(ui::GestureState::Changed, 0.01);
@@ -333,8 +334,8 @@ TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
     m.panHandler(ui::GestureState::Changed, {-500, -50});
     EXPECT_NEAR(circle->center().x, 50, 1e-9);
     EXPECT_NEAR(circle->center().y, 150, 1e-9);
-    EXPECT_NEAR(chain.vignetteFilter->vignetteCenter().x, 0, 1e-9);
-    EXPECT_NEAR(chain.vignetteFilter->vignetteCenter().y, 0.25, 1e-9);
+    EXPECT_NEAR(chain.filters().vignetteFilter->vignetteCenter().x, 0, 1e-9);
+    EXPECT_NEAR(chain.filters().vignetteFilter->vignetteCenter().y, 0.25, 1e-9);
     for (const auto& v : m.getVignettes())
         EXPECT_EQ(v->circleFrame, circle->frame());
     // Slider: positions within 2 of the middle snap to 0.
@@ -344,21 +345,21 @@ TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
     for (const auto& c : cases) {
         m.sliderMoved(c.position);
         EXPECT_DOUBLE_EQ(m.getVignettes()[0]->value, c.stored) << c.position;
-        EXPECT_DOUBLE_EQ(chain.vignetteFilter->outerBrightness(), c.stored);
+        EXPECT_DOUBLE_EQ(chain.filters().vignetteFilter->outerBrightness(), c.stored);
     }
     EXPECT_EQ(m.panel()->valueLabel->text(), "-100");
     // Reset: default circle, zero brightness.
     m.panel()->onVignetteResetTouched();
     EXPECT_EQ(circle->frame(), m.circleDefaultFrame());
-    EXPECT_DOUBLE_EQ(chain.vignetteFilter->outerBrightness(), 0);
+    EXPECT_DOUBLE_EQ(chain.filters().vignetteFilter->outerBrightness(), 0);
     EXPECT_DOUBLE_EQ(m.getVignettes()[0]->value, 0);
-    EXPECT_NEAR(chain.vignetteFilter->vignetteCenter().x, 0.5, 1e-9);
+    EXPECT_NEAR(chain.filters().vignetteFilter->vignetteCenter().x, 0.5, 1e-9);
 }
 
 TEST_F(CircleToolsTest, LensBlurSlidersGapAndPinchLimits) {
     LensBlurManager m;
     m.addLensBlurControllerInView(editor.host, nullptr, &editor);
-    m.setPEAllEditManager(&chain);
+    m.setPEAllEditManager(&chain, &params);
     m.configFilters();
     m.setLensBlurControls({});
     auto h = m.circleView();
@@ -369,11 +370,11 @@ TEST_F(CircleToolsTest, LensBlurSlidersGapAndPinchLimits) {
     // Blur.
     m.selectType(0);
     m.sliderMoved(50);
-    EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 35);
+    EXPECT_DOUBLE_EQ(chain.filters().blurFilter->blurRadiusInPixels(), 35);
     m.sliderMoved(100);
-    EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 70);
+    EXPECT_DOUBLE_EQ(chain.filters().blurFilter->blurRadiusInPixels(), 70);
     m.sliderMoved(-30); // below the range: no blur, never a negative radius
-    EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 0);
+    EXPECT_DOUBLE_EQ(chain.filters().blurFilter->blurRadiusInPixels(), 0);
     // Transition: the gap grows, the middle ring keeps its size and centre.
     const auto centre = h->center();
     m.selectType(1);
@@ -383,12 +384,12 @@ TEST_F(CircleToolsTest, LensBlurSlidersGapAndPinchLimits) {
     EXPECT_NEAR(h->circleGap, 40 + 0.15 * kFakeDiagonal, 1e-3);
     EXPECT_NEAR(h->frame().width() - h->circleGap, middle, 1e-9);
     EXPECT_NEAR(h->center().x, centre.x, 1e-9);
-    EXPECT_NEAR(chain.blurFilter->excludeBlurSize(), middle * 0.5 * 2 / 400, 1e-6);
-    EXPECT_NEAR(chain.blurFilter->excludeCircleRadius(), h->frame().width() * 0.5 * 2 / 400, 1e-6);
+    EXPECT_NEAR(chain.filters().blurFilter->excludeBlurSize(), middle * 0.5 * 2 / 400, 1e-6);
+    EXPECT_NEAR(chain.filters().blurFilter->excludeCircleRadius(), h->frame().width() * 0.5 * 2 / 400, 1e-6);
     // Vignette.
     m.selectType(2);
     m.sliderMoved(100);
-    EXPECT_DOUBLE_EQ(chain.blurVignetteFilter->outerBrightness(), -0.5);
+    EXPECT_DOUBLE_EQ(chain.filters().blurVignetteFilter->outerBrightness(), -0.5);
     // Pinch limits: 0.75 D + gap when growing, gap + 20 when shrinking.
     const double gap = h->circleGap;
     m.pinchHandler(ui::GestureState::Began, 1);
@@ -400,8 +401,8 @@ TEST_F(CircleToolsTest, LensBlurSlidersGapAndPinchLimits) {
     m.panel()->onResetButtonTouched();
     EXPECT_EQ(h->frame(), m.circleDefaultFrame());
     EXPECT_DOUBLE_EQ(h->circleGap, 40);
-    EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 0);
-    EXPECT_DOUBLE_EQ(chain.blurVignetteFilter->outerBrightness(), 0);
+    EXPECT_DOUBLE_EQ(chain.filters().blurFilter->blurRadiusInPixels(), 0);
+    EXPECT_DOUBLE_EQ(chain.filters().blurVignetteFilter->outerBrightness(), 0);
     for (const auto& c : m.getLensBlurControls())
         EXPECT_DOUBLE_EQ(c->value, 0);
 }
@@ -411,30 +412,30 @@ TEST_F(CircleToolsTest, RestoreInAnyOrderAndBrokenRecordsFallBack) {
     {
         LensBlurManager m;
         m.addLensBlurControllerInView(editor.host, nullptr, &editor);
-        m.setPEAllEditManager(&chain);
+        m.setPEAllEditManager(&chain, &params);
         m.configFilters();
         m.setLensBlurControls({LensBlurControl::initWithType(2, 0.4, 0, 100, frame),
                                LensBlurControl::initWithType(1, 0.5, 0, 100, frame),
                                LensBlurControl::initWithType(0, 0.5, 0, 100, frame)});
         EXPECT_EQ(m.circleView()->frame(), frame);
         EXPECT_NEAR(m.circleView()->circleGap, 40 + 0.5 * 0.15 * kFakeDiagonal, 1e-3);
-        EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 35);
-        EXPECT_DOUBLE_EQ(chain.blurVignetteFilter->outerBrightness(), -0.2);
+        EXPECT_DOUBLE_EQ(params.lensBlur.radius, 35);
+        EXPECT_DOUBLE_EQ(params.lensBlur.darkening.outer, -0.2);
         // A frame with NaN keeps the default handle; a negative value is held at 0.
         m.setLensBlurControls({LensBlurControl::initWithType(0, -0.5, 0, 100, ui::Rect(NAN, 0, 10, 10))});
         EXPECT_EQ(m.circleView()->frame(), m.circleDefaultFrame());
         EXPECT_EQ(m.getLensBlurControls().size(), 3u);
-        EXPECT_DOUBLE_EQ(chain.blurFilter->blurRadiusInPixels(), 0);
+        EXPECT_DOUBLE_EQ(params.lensBlur.radius, 0);
     }
     VignetteManager v;
     v.addVignetteControllerInView(editor.host, nullptr, &editor);
-    v.setPEAllEditManager(&chain);
+    v.setPEAllEditManager(&chain, &params);
     v.configVignetteFilter();
     v.setVignettes({VignetteBrightness::initWithType(1, 0.3, -100, 100, frame),
                     VignetteBrightness::initWithType(0, -0.6, -100, 100, frame)});
     EXPECT_EQ(v.circleView()->frame(), frame);
-    EXPECT_DOUBLE_EQ(chain.vignetteFilter->innerBrightness(), 0.3);
-    EXPECT_DOUBLE_EQ(chain.vignetteFilter->outerBrightness(), -0.6);
+    EXPECT_DOUBLE_EQ(params.vignette.inner, 0.3);
+    EXPECT_DOUBLE_EQ(params.vignette.outer, -0.6);
     v.setVignettes({VignetteBrightness::initWithType(0, -0.6, -100, 100, ui::Rect(0, 0, INFINITY, 3))});
     EXPECT_EQ(v.circleView()->frame(), v.circleDefaultFrame())
         << "an unusable frame gives the default circle";
@@ -444,7 +445,7 @@ TEST_F(CircleToolsTest, RestoreInAnyOrderAndBrokenRecordsFallBack) {
 TEST_F(CircleToolsTest, CurvesFillMissingChannelsRejectBrokenOnesAndResetAll) {
     CurveTuneManager m;
     m.addCurveToneControllerInView(editor.host, nullptr, &editor);
-    m.setPEAllEditManager(&chain);
+    m.setPEAllEditManager(&chain, &params);
     m.initializeFilters();
     const std::vector<Point> bent = {{0, 0}, {0.25, 0.3}, {0.5, 0.7}, {0.75, 0.8}, {1, 1}};
     std::vector<std::shared_ptr<CurveTune>> rows = {
@@ -458,7 +459,7 @@ TEST_F(CircleToolsTest, CurvesFillMissingChannelsRejectBrokenOnesAndResetAll) {
     EXPECT_EQ(m.getCurvePointsForType(0), CurveTuneManager::defaultCurvePoints()); // missing
     EXPECT_EQ(m.getCurvePointsForType(1), CurveTuneManager::defaultCurvePoints()); // broken
     EXPECT_EQ(m.getCurvePointsForType(3), CurveTuneManager::defaultCurvePoints());
-    EXPECT_NEAR(chain.toneCurveFilter->greenCurve().valueAt(0.5), 0.7, 1e-9);
+    EXPECT_EQ(params.curves[PhotoEditParams::CurveGreen], bent);
     // Selecting green shows curve 1 with green's points; dragging changes green only.
     m.curveSelectionChangedForType(2);
     auto view = m.curveView();
@@ -468,8 +469,8 @@ TEST_F(CircleToolsTest, CurvesFillMissingChannelsRejectBrokenOnesAndResetAll) {
     view->setControlPoint({0.5, 0.1}, 2, 1);
     m.toneCurveDidChange(view->pointsOfCurve(1));
     EXPECT_NEAR(m.getCurvePointsForType(2)[2].y, 0.9, 1e-9);
-    EXPECT_NEAR(chain.toneCurveFilter->greenCurve().valueAt(0.5), 0.9, 1e-9);
-    EXPECT_TRUE(chain.toneCurveFilter->redCurve().isIdentity());
+    EXPECT_NEAR(chain.filters().toneCurveFilter->greenCurve().valueAt(0.5), 0.9, 1e-9);
+    EXPECT_TRUE(chain.filters().toneCurveFilter->redCurve().isIdentity());
     // Toggle hides the grid, reset brings it back and straightens every channel.
     m.onToggleCurveVisibilityClicked();
     EXPECT_TRUE(view->isHidden());
@@ -477,7 +478,7 @@ TEST_F(CircleToolsTest, CurvesFillMissingChannelsRejectBrokenOnesAndResetAll) {
     EXPECT_FALSE(view->isHidden());
     for (std::int64_t type = 0; type < 4; ++type)
         EXPECT_EQ(m.getCurvePointsForType(type), CurveTuneManager::defaultCurvePoints()) << type;
-    EXPECT_TRUE(chain.toneCurveFilter->greenCurve().isIdentity());
+    EXPECT_TRUE(chain.filters().toneCurveFilter->greenCurve().isIdentity());
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "tests/support/FilterReference.h"
 
-#include "platform/gpu/GaussianBlur.h"
 #include "platform/graphics/ImageUtils.h"
 
 #include <algorithm>
@@ -314,6 +313,79 @@ Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables&
     });
 }
 
+namespace {
+
+// The spline's value at x: the second derivatives M of a natural cubic spline solve, for each
+// inner point i, h0 M[i-1] + 2 (h0 + h1) M[i] + h1 M[i+1] = 6 (slope right - slope left),
+// with M = 0 at both ends. Solved here as a dense system by Gaussian elimination.
+double refSplineAt(const CurvePoints& p, double x) {
+    const std::size_t n = p.size();
+    if (x <= p.front().x) return std::clamp(p.front().y, 0.0, 1.0);
+    if (x >= p.back().x) return std::clamp(p.back().y, 0.0, 1.0);
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    a[0][0] = 1;
+    a[n - 1][n - 1] = 1;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double h0 = p[i].x - p[i - 1].x, h1 = p[i + 1].x - p[i].x;
+        a[i][i - 1] = h0;
+        a[i][i] = 2 * (h0 + h1);
+        a[i][i + 1] = h1;
+        a[i][n] = 6 * ((p[i + 1].y - p[i].y) / h1 - (p[i].y - p[i - 1].y) / h0);
+    }
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+        std::swap(a[c], a[pivot]);
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == c || a[r][c] == 0) continue;
+            const double f = a[r][c] / a[c][c];
+            for (std::size_t k = c; k <= n; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    }
+    std::size_t k = 0;
+    while (x > p[k + 1].x)
+        ++k;
+    const double m0 = a[k][n] / a[k][k], m1 = a[k + 1][n] / a[k + 1][k + 1];
+    const double h = p[k + 1].x - p[k].x;
+    const double left = p[k + 1].x - x, right = x - p[k].x;
+    const double y = (m0 * left * left * left + m1 * right * right * right) / (6 * h) +
+                     (p[k].y / h - m0 * h / 6) * left + (p[k + 1].y / h - m1 * h / 6) * right;
+    return std::clamp(y, 0.0, 1.0);
+}
+
+std::array<int, 256> refCurveTable(const CurvePoints& points) {
+    std::array<int, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[static_cast<std::size_t>(i)] =
+            points.size() < 2 ? i : static_cast<int>(std::lround(refSplineAt(points, i / 255.0) * 255));
+    return t;
+}
+
+} // namespace
+
+platform::gl::ToneCurve::ChannelTables curveTables(const CurvePoints& composite, const CurvePoints& red,
+                                                   const CurvePoints& green, const CurvePoints& blue) {
+    const auto all = refCurveTable(composite);
+    const std::array<std::array<int, 256>, 3> own = {refCurveTable(red), refCurveTable(green),
+                                                     refCurveTable(blue)};
+    platform::gl::ToneCurve::ChannelTables out{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        for (std::size_t k = 0; k < 3; ++k)
+            out[i][k] = static_cast<std::uint8_t>(all[static_cast<std::size_t>(own[k][i])]);
+        out[i][3] = 255;
+    }
+    return out;
+}
+
+bool isIdentity(const platform::gl::ToneCurve::ChannelTables& tables) {
+    for (std::size_t i = 0; i < 256; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (tables[i][k] != i) return false;
+    return true;
+}
+
 Pixels lookup(const Pixels& in, const Pixels& lut, bool quantize) {
     return refPerPixel(in, quantize, [&](const float* c, float* o) {
         const double blue = c[2] * 63.0;
@@ -335,8 +407,13 @@ Pixels lookup(const Pixels& in, const Pixels& lut, bool quantize) {
 
 Pixels gaussianBlur(const Pixels& in, double sigma) {
     if (!(sigma > 0)) return in;
-    const std::vector<double> w = platform::gpu::GaussianBlur::kernelWeights(sigma);
-    const int r = static_cast<int>(w.size() / 2);
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> w(static_cast<std::size_t>(2 * r + 1));
+    double total = 0;
+    for (int i = -r; i <= r; ++i)
+        total += w[static_cast<std::size_t>(i + r)] = std::exp(-(i * i) / (2 * sigma * sigma));
+    for (double& v : w)
+        v /= total;
     Pixels middle(in.width, in.height), out(in.width, in.height);
     refParallelRows(in.height, [&](int y) {
         for (int x = 0; x < in.width; ++x) {
@@ -417,54 +494,6 @@ Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveB
         }
     refFinish(out, quantize);
     return out;
-}
-
-Pixels chain(const Pixels& photo, const Pixels& lut, const Chain& c, double renderScale) {
-    // The engine's passes: per-pixel filters in a row share one, rounded to levels at its
-    // end; sharpen starts one (it reads neighbours); the lens blur's group draws what it
-    // gets, blurs it, and mixes in a stage of the last pass.
-    Pixels p = lookup(photo, lut, false);
-    bool open = true;
-    auto endPass = [&] {
-        if (open) quantize(p);
-        open = false;
-    };
-    auto stage = [&](Pixels next) {
-        p = std::move(next);
-        open = true;
-    };
-    if (c.brightness != 0) stage(brightness(p, c.brightness, false));
-    if (c.saturation != 1) stage(saturation(p, c.saturation, false));
-    stage(hue(p, c.hue, false));
-    stage(whiteBalance(p, c.temperature, c.tint, false));
-    if (c.exposure != 0) stage(exposure(p, c.exposure, false));
-    stage(highlightShadow(p, c.shadows, c.highlights, false));
-    if (c.rgb != 1) stage(rgb(p, c.rgb, c.rgb, c.rgb, false));
-    if (c.sharpness != 0) {
-        endPass();
-        stage(sharpen(p, c.sharpness, false));
-    }
-    if (c.contrast != 1) stage(contrast(p, c.contrast, false));
-    if (!(c.composite.isIdentity() && c.red.isIdentity() && c.green.isIdentity() && c.blue.isIdentity()))
-        stage(
-            toneCurve(p, platform::gl::ToneCurve::channelTables(c.composite, c.red, c.green, c.blue), false));
-    auto scaled = [&](Vignette v) {
-        v.start *= renderScale;
-        v.imageWidth *= renderScale;
-        v.imageHeight *= renderScale;
-        return v;
-    };
-    stage(vignette(p, scaled(c.vignette), false));
-    endPass();
-    if (c.blurOn && c.blur.blurRadius > 0) {
-        SelectiveBlur s = c.blur;
-        s.imageWidth *= renderScale;
-        s.imageHeight *= renderScale;
-        stage(selectiveMix(p, gaussianBlur(p, c.blur.blurRadius * renderScale), s, false));
-    }
-    stage(vignette(p, scaled(c.blurVignette), false));
-    endPass();
-    return p;
 }
 
 double Difference::withinFraction(int levels) const {

@@ -56,10 +56,19 @@ Pixels highlightShadow(const Pixels& in, float shadows, float highlights, bool q
 Pixels exposure(const Pixels& in, float value, bool quantize = true);
 Pixels toneCurve(const Pixels& in, const platform::gl::ToneCurve::ChannelTables& tables,
                  bool quantize = true);
+// A curve's control points (x increasing, in 0..1 x 0..1); empty stands for the straight line.
+using CurvePoints = std::vector<platform::gl::ToneCurve::Point>;
+// The tone-curve tables worked out here from the points: each curve a natural cubic spline
+// through its points (flat beyond the end points, held in 0..1), entry i = round(255 *
+// curve(i / 255)); a channel's own curve applies first, the composite curve to its result.
+platform::gl::ToneCurve::ChannelTables curveTables(const CurvePoints& composite, const CurvePoints& red,
+                                                   const CurvePoints& green, const CurvePoints& blue);
+// Whether the tables change no level.
+bool isIdentity(const platform::gl::ToneCurve::ChannelTables& tables);
 // `lut` is a 512 x 512 table of 8 x 8 tiles, read with bilinear filtering.
 Pixels lookup(const Pixels& in, const Pixels& lut, bool quantize = true);
-// The exact separable Gaussian (weights of the GPU module's blur, edges repeated), sigma in
-// pixels; 0 returns the input.
+// The exact separable Gaussian (taps -ceil(3 sigma)..ceil(3 sigma), weights
+// exp(-i^2 / (2 sigma^2)) normalised, edges repeated), sigma in pixels; 0 returns the input.
 Pixels gaussianBlur(const Pixels& in, double sigma);
 
 // The identity table: level (r, g, b) at tile b, (x, y) = (r, g) inside it.
@@ -83,21 +92,6 @@ struct SelectiveBlur {
 };
 // The selective mix of a sharp frame and its blurred copy.
 Pixels selectiveMix(const Pixels& sharp, const Pixels& blurred, const SelectiveBlur& s, bool quantize = true);
-
-// The whole photo-editor chain: lookup, then brightness, saturation, hue, white balance,
-// exposure, highlight and shadow, RGB, sharpen, contrast, tone curve, vignette, selective
-// blur, blur vignette. Pixel-unit values are in full-photo pixels; `renderScale` scales
-// them as the engine does.
-struct Chain {
-    float brightness = 0, saturation = 1, contrast = 1, hue = 0, sharpness = 0;
-    float temperature = 5000, tint = 0, rgb = 1, shadows = 0, highlights = 1, exposure = 0;
-    platform::gl::ToneCurve composite, red, green, blue;
-    Vignette vignette;
-    SelectiveBlur blur;
-    bool blurOn = false;
-    Vignette blurVignette;
-};
-Pixels chain(const Pixels& photo, const Pixels& lut, const Chain& c, double renderScale = 1.0);
 
 // ---- comparing
 struct Difference {

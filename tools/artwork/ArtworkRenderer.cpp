@@ -145,10 +145,11 @@ ImagePtr photoEditorLook(const ImagePtr& photo) {
     }
     tintora::PEAllEditManager chain;
     chain.setEditingImage(photo);
-    chain.changeLookupImage(look.image);
-    chain.blurFilter->setBlurRadiusInPixels(0);
-    chain.saturationFilter->setSaturation(1.15f);
-    chain.contrastFilter->setContrast(1.08f);
+    tintora::PhotoEditParams params;
+    params.look = look.image;
+    params.setTuneValue(tintora::TuneKindSaturation, 1.15f);
+    params.setTuneValue(tintora::TuneKindContrast, 1.08f);
+    chain.setParams(params);
     auto edited = chain.getEditedImage();
     platform::foundation::dispatch::settle();
     return edited;

@@ -2,13 +2,14 @@
 
 namespace platform::gl {
 
-BrightnessFilter::BrightnessFilter() : ShaderFilter("brightness") {
-    setFloatUniform("brightness", m_value);
+BrightnessFilter::BrightnessFilter()
+    : ShaderFilter("brightness"), m_uniform(declareUniform<FilterUniform::Kind::Float>("brightness")) {
+    setUniform(m_uniform, m_value);
 }
 
 void BrightnessFilter::setBrightness(float value) {
     m_value = value;
-    setFloatUniform("brightness", value);
+    setUniform(m_uniform, value);
 }
 
 bool BrightnessFilter::passesThrough(const FilterFrame&) const {

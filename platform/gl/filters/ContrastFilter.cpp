@@ -2,13 +2,14 @@
 
 namespace platform::gl {
 
-ContrastFilter::ContrastFilter() : ShaderFilter("contrast") {
-    setFloatUniform("contrast", m_value);
+ContrastFilter::ContrastFilter()
+    : ShaderFilter("contrast"), m_uniform(declareUniform<FilterUniform::Kind::Float>("contrast")) {
+    setUniform(m_uniform, m_value);
 }
 
 void ContrastFilter::setContrast(float value) {
     m_value = value;
-    setFloatUniform("contrast", value);
+    setUniform(m_uniform, value);
 }
 
 bool ContrastFilter::passesThrough(const FilterFrame&) const {

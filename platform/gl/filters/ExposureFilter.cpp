@@ -4,13 +4,14 @@
 
 namespace platform::gl {
 
-ExposureFilter::ExposureFilter() : ShaderFilter("exposure") {
+ExposureFilter::ExposureFilter()
+    : ShaderFilter("exposure"), m_factor(declareUniform<FilterUniform::Kind::Float>("exposureFactor")) {
     setExposure(m_value);
 }
 
 void ExposureFilter::setExposure(float value) {
     m_value = value;
-    setFloatUniform("exposureFactor", std::exp2(value));
+    setUniform(m_factor, std::exp2(value));
 }
 
 bool ExposureFilter::passesThrough(const FilterFrame&) const {

@@ -20,6 +20,7 @@ protected:
 
 private:
     std::atomic<float> m_value{0.0f};
+    FloatUniform m_factor;
 };
 
 } // namespace platform::gl

@@ -356,6 +356,45 @@ GLint FilterProgram::stageUniformLocation(std::size_t stage, const std::string& 
     return it->second;
 }
 
+namespace {
+
+bool filterFoundUniforms(const std::vector<GLint>& locations, const std::vector<std::string>& names,
+                         const std::string& label) {
+    bool complete = true;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (locations[i] < 0) {
+            foundation::log::error("Filter engine: " + label + " has no uniform " + names[i]);
+            complete = false;
+        }
+    return complete || !FilterContext::missingUniformFailsLoad();
+}
+
+} // namespace
+
+bool FilterProgram::lookUpUniforms(const std::vector<std::string>& names, std::vector<GLint>& locations,
+                                   const std::string& label) {
+    locations.clear();
+    for (const auto& name : names)
+        locations.push_back(uniformLocation(name));
+    return filterFoundUniforms(locations, names, label);
+}
+
+bool FilterProgram::lookUpStageUniforms(std::size_t stage, const std::vector<std::string>& names,
+                                        std::vector<GLint>& locations, const std::string& label) {
+    locations.clear();
+    for (const auto& name : names)
+        locations.push_back(stageUniformLocation(stage, name));
+    return filterFoundUniforms(locations, names, label);
+}
+
+bool FilterContext::missingUniformFailsLoad() {
+#ifdef TINTORA_STRICT_UNIFORMS
+    return true;
+#else
+    return false;
+#endif
+}
+
 GLint FilterProgram::positionAttribute() {
     if (m_positionAttribute == -2) m_positionAttribute = m_program.attributeLocation("position");
     return m_positionAttribute;
@@ -477,14 +516,17 @@ FilterProgram& FilterContext::stagesProgram(const std::vector<std::string>& frag
     return *slot;
 }
 
-bool FilterContext::stageShaderIsValid(const std::string& fragmentName) {
-    auto known = m_validStages.find(fragmentName);
+bool FilterContext::stageShaderIsValid(const std::string& fragmentName,
+                                       const std::vector<std::string>& uniforms) {
+    auto known = m_validStages.find({fragmentName, uniforms});
     if (known != m_validStages.end()) return known->second;
     const std::pair<std::vector<std::string>, bool> key{{fragmentName}, false};
     const bool drawnWith = m_stagePrograms.count(key) != 0;
-    const bool valid = stagesProgram(key.first).isValid();
+    FilterProgram& alone = stagesProgram(key.first);
+    std::vector<GLint> locations;
+    const bool valid = alone.isValid() && alone.lookUpStageUniforms(0, uniforms, locations, fragmentName);
     if (!drawnWith) m_stagePrograms.erase(key);
-    m_validStages[fragmentName] = valid;
+    m_validStages[{fragmentName, uniforms}] = valid;
     return valid;
 }
 

@@ -136,6 +136,14 @@ public:
     // stage `stage`'s uniform `name` ("s<stage>_<name>" in the source), the full name built
     // only on the first look-up.
     GLint stageUniformLocation(std::size_t stage, const std::string& name);
+    // The locations of `names` (of the program itself, or of stage `stage` of a program of
+    // several stages) into `locations`, in order; -1 for one the program does not have, which
+    // is logged and, in debug and test builds, makes the answer false: a filter that would
+    // draw without setting its parameters fails to load instead.
+    bool lookUpUniforms(const std::vector<std::string>& names, std::vector<GLint>& locations,
+                        const std::string& label);
+    bool lookUpStageUniforms(std::size_t stage, const std::vector<std::string>& names,
+                             std::vector<GLint>& locations, const std::string& label);
     // The shared vertex stage's attributes (-1 when the program does not use one).
     GLint positionAttribute();
     GLint texCoordAttribute();
@@ -213,10 +221,14 @@ public:
     // software driver reads a texture at the interpolated coordinate itself faster than at
     // one computed from it).
     FilterProgram& stagesProgram(const std::vector<std::string>& fragmentNames, bool enlarged = false);
-    // Whether `fragmentName` builds as a stage (a program of it alone is built once, and let
-    // go again unless a frame drew with it: a per-pixel filter draws within the programs
-    // of several stages, and a software driver keeps memory for every program alive).
-    bool stageShaderIsValid(const std::string& fragmentName);
+    // Whether `fragmentName` builds as a stage with the uniforms `uniforms` (see
+    // FilterProgram::lookUpUniforms; a program of it alone is built once, and let go again
+    // unless a frame drew with it: a per-pixel filter draws within the programs of several
+    // stages, and a software driver keeps memory for every program alive).
+    bool stageShaderIsValid(const std::string& fragmentName, const std::vector<std::string>& uniforms = {});
+    // Whether a declared uniform its shader lacks fails the load (debug and test builds) or
+    // is only logged.
+    static bool missingUniformFailsLoad();
     // The frame with its stages drawn and its enlargement applied (one pass into a new frame
     // of its size); a frame without either as it is; an empty frame when the pass cannot be
     // drawn.
@@ -281,7 +293,8 @@ private:
     std::map<std::string, std::unique_ptr<FilterProgram>> m_programs;
     std::map<std::string, std::string> m_sources; // shader texts by name, GL thread only
     std::map<std::pair<std::vector<std::string>, bool>, std::unique_ptr<FilterProgram>> m_stagePrograms;
-    std::map<std::string, bool> m_validStages;
+    // By shader and the uniforms its filter declares.
+    std::map<std::pair<std::string, std::vector<std::string>>, bool> m_validStages;
 
     std::mutex m_cacheMutex;
     std::multimap<std::pair<int, int>, GLRenderTarget> m_cache;

@@ -34,35 +34,48 @@ bool GaussianBlurFilter::passesThrough(const FilterFrame& input) const {
     return !(m_radius.load() * input.renderScale > 0.0);
 }
 
-FilterProgram& GaussianBlurFilter::tapProgram(int count) {
-    auto& slot = m_taps[std::clamp(count, 1, kBlurMaxTaps)];
-    if (!slot)
-        slot = &FilterContext::shared().program("gaussianTaps",
-                                                "#define TAP_COUNT " + std::to_string(count) + "\n");
-    return *slot;
+namespace {
+
+// The uniforms of the two programs, in the order of their Pass::uniforms.
+const std::vector<std::string> kBlurTapUniforms = {"sourceImage", "texelStep", "taps"};
+const std::vector<std::string> kBlurReduceUniforms = {"sourceImage", "factor", "margin", "sourceTexel"};
+
+} // namespace
+
+const GaussianBlurFilter::Pass& GaussianBlurFilter::tapProgram(int count) {
+    Pass& slot = m_taps[std::clamp(count, 1, kBlurMaxTaps)];
+    if (!slot.program) {
+        slot.program = &FilterContext::shared().program("gaussianTaps",
+                                                        "#define TAP_COUNT " + std::to_string(count) + "\n");
+        slot.valid = slot.program->isValid() &&
+                     slot.program->lookUpUniforms(kBlurTapUniforms, slot.uniforms, "gaussianTaps");
+    }
+    return slot;
 }
 
-FilterProgram& GaussianBlurFilter::reduceProgram(int halfFactor) {
-    auto& slot = m_reduce[std::clamp(halfFactor, 1, kBlurMaxFactor / 2)];
-    if (!slot)
-        slot = &FilterContext::shared().program("gaussianReduce",
-                                                "#define HALF_FACTOR " + std::to_string(halfFactor) + "\n");
-    return *slot;
+const GaussianBlurFilter::Pass& GaussianBlurFilter::reduceProgram(int halfFactor) {
+    Pass& slot = m_reduce[std::clamp(halfFactor, 1, kBlurMaxFactor / 2)];
+    if (!slot.program) {
+        slot.program = &FilterContext::shared().program(
+            "gaussianReduce", "#define HALF_FACTOR " + std::to_string(halfFactor) + "\n");
+        slot.valid = slot.program->isValid() &&
+                     slot.program->lookUpUniforms(kBlurReduceUniforms, slot.uniforms, "gaussianReduce");
+    }
+    return slot;
 }
 
 void GaussianBlurFilter::tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target,
                                  float stepX, float stepY, const std::vector<float>& taps) {
-    static const std::string kSource = "sourceImage", kStep = "texelStep", kTaps = "taps";
     const int count = static_cast<int>(taps.size() / 2);
-    FilterProgram& pass = tapProgram(count);
-    if (!pass.isValid()) return;
+    const Pass& pass = tapProgram(count);
+    if (!pass.valid) return;
     target.bind();
-    pass.use();
+    pass.program->use();
     FilterContext::bindTexture(0, source.texture(), false);
-    glUniform1i(pass.uniformLocation(kSource), 0);
-    glUniform2f(pass.uniformLocation(kStep), stepX, stepY);
-    glUniform2fv(pass.uniformLocation(kTaps), count, taps.data());
-    FilterContext::drawQuad(pass);
+    glUniform1i(pass.uniforms[0], 0);
+    glUniform2f(pass.uniforms[1], stepX, stepY);
+    glUniform2fv(pass.uniforms[2], count, taps.data());
+    FilterContext::drawQuad(*pass.program);
 }
 
 void GaussianBlurFilter::separable(const FilterFramebuffer& source, const FilterFramebuffer& target,
@@ -101,8 +114,8 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
         separable(source, *output, sigma);
         return {output, input.renderScale, {}, nullptr};
     }
-    FilterProgram& reduce = reduceProgram(f / 2);
-    if (!reduce.isValid()) return {};
+    const Pass& reduce = reduceProgram(f / 2);
+    if (!reduce.valid) return {};
     const int margin = 1;
     const int rw = (w + f - 1) / f + 2 * margin, rh = (h + f - 1) / f + 2 * margin;
     auto reduced = context.framebuffer(rw, rh);
@@ -110,14 +123,13 @@ FilterFrame GaussianBlurFilter::render(const FilterFrame* inputs) {
     if (!reduced || !blurred) return {};
 
     reduced->bind();
-    reduce.use();
+    reduce.program->use();
     FilterContext::bindTexture(0, source.texture(), false);
-    glUniform1i(reduce.uniformLocation("sourceImage"), 0);
-    glUniform1f(reduce.uniformLocation("factor"), static_cast<float>(f));
-    glUniform1f(reduce.uniformLocation("margin"), static_cast<float>(margin));
-    glUniform2f(reduce.uniformLocation("sourceTexel"), 1.0f / static_cast<float>(w),
-                1.0f / static_cast<float>(h));
-    FilterContext::drawQuad(reduce);
+    glUniform1i(reduce.uniforms[0], 0);
+    glUniform1f(reduce.uniforms[1], static_cast<float>(f));
+    glUniform1f(reduce.uniforms[2], static_cast<float>(margin));
+    glUniform2f(reduce.uniforms[3], 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+    FilterContext::drawQuad(*reduce.program);
 
     const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - f * f / 4.0)) / f;
     separable(*reduced, *blurred, reducedSigma);

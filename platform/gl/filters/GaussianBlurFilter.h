@@ -13,6 +13,7 @@
 #include "platform/gl/filters/ShaderFilter.h"
 
 #include <atomic>
+#include <vector>
 
 namespace platform::gl {
 
@@ -35,14 +36,22 @@ private:
     void tapPass(const FilterFramebuffer& source, const FilterFramebuffer& target, float stepX, float stepY,
                  const std::vector<float>& taps);
 
-    // The context's programs (kept for the process): the tap pass by tap count and the
-    // reduction by half its factor, each with loops of fixed length.
-    FilterProgram& tapProgram(int count);
-    FilterProgram& reduceProgram(int halfFactor);
+    // A pass's program (the context's, kept for the process) with its uniforms' locations,
+    // looked up as it links (see FilterProgram::lookUpUniforms); `valid` false when it cannot
+    // draw.
+    struct Pass {
+        FilterProgram* program = nullptr;
+        bool valid = false;
+        std::vector<GLint> uniforms;
+    };
+    // The tap pass by tap count and the reduction by half its factor, each with loops of
+    // fixed length.
+    const Pass& tapProgram(int count);
+    const Pass& reduceProgram(int halfFactor);
 
     std::atomic<double> m_radius{0.0};
-    FilterProgram* m_taps[33] = {};
-    FilterProgram* m_reduce[17] = {};
+    Pass m_taps[33];
+    Pass m_reduce[17];
 };
 
 } // namespace platform::gl

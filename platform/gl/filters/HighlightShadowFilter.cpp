@@ -2,19 +2,22 @@
 
 namespace platform::gl {
 
-HighlightShadowFilter::HighlightShadowFilter() : ShaderFilter("highlightShadow") {
+HighlightShadowFilter::HighlightShadowFilter()
+    : ShaderFilter("highlightShadow"),
+      m_shadowExponent(declareUniform<FilterUniform::Kind::Float>("shadowExponent")),
+      m_highlightExponent(declareUniform<FilterUniform::Kind::Float>("highlightExponent")) {
     setShadows(m_shadows);
     setHighlights(m_highlights);
 }
 
 void HighlightShadowFilter::setShadows(float value) {
     m_shadows = value;
-    setFloatUniform("shadowExponent", 1.0f / (value + 1.0f));
+    setUniform(m_shadowExponent, 1.0f / (value + 1.0f));
 }
 
 void HighlightShadowFilter::setHighlights(float value) {
     m_highlights = value;
-    setFloatUniform("highlightExponent", 1.0f / (2.0f - value));
+    setUniform(m_highlightExponent, 1.0f / (2.0f - value));
 }
 
 bool HighlightShadowFilter::passesThrough(const FilterFrame&) const {

@@ -24,6 +24,7 @@ protected:
 private:
     std::atomic<float> m_shadows{0.0f};
     std::atomic<float> m_highlights{1.0f};
+    FloatUniform m_shadowExponent, m_highlightExponent;
 };
 
 } // namespace platform::gl

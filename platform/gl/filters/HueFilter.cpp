@@ -4,16 +4,16 @@
 
 namespace platform::gl {
 
-HueFilter::HueFilter() : ShaderFilter("hue") {
-    setVec2Uniform("hueRotation", 1.0f, 0.0f);
+HueFilter::HueFilter()
+    : ShaderFilter("hue"), m_rotation(declareUniform<FilterUniform::Kind::Vec2>("hueRotation")) {
+    setUniform(m_rotation, 1.0f, 0.0f);
 }
 
 void HueFilter::setHue(float degrees) {
     m_hue = degrees;
     // The shader turns the chroma by the cosine and sine of the angle, worked out once here.
     const double radians = std::fmod(static_cast<double>(degrees), 360.0) * M_PI / 180.0;
-    setVec2Uniform("hueRotation", static_cast<float>(std::cos(radians)),
-                   static_cast<float>(std::sin(radians)));
+    setUniform(m_rotation, static_cast<float>(std::cos(radians)), static_cast<float>(std::sin(radians)));
 }
 
 bool HueFilter::passesThrough(const FilterFrame&) const {

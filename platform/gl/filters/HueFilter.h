@@ -21,6 +21,7 @@ protected:
 
 private:
     std::atomic<float> m_hue{0.0f};
+    Vec2Uniform m_rotation;
 };
 
 } // namespace platform::gl

@@ -2,12 +2,13 @@
 
 namespace platform::gl {
 
-RGBFilter::RGBFilter() : ShaderFilter("rgb") {
+RGBFilter::RGBFilter()
+    : ShaderFilter("rgb"), m_factors(declareUniform<FilterUniform::Kind::Vec3>("channelFactors")) {
     writeFactors();
 }
 
 void RGBFilter::writeFactors() {
-    setVec3Uniform("channelFactors", m_red, m_green, m_blue);
+    setUniform(m_factors, m_red, m_green, m_blue);
 }
 
 void RGBFilter::setRed(float value) {

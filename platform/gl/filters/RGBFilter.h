@@ -27,6 +27,7 @@ private:
     std::atomic<float> m_red{1.0f};
     std::atomic<float> m_green{1.0f};
     std::atomic<float> m_blue{1.0f};
+    Vec3Uniform m_factors;
 };
 
 } // namespace platform::gl

@@ -2,13 +2,14 @@
 
 namespace platform::gl {
 
-SaturationFilter::SaturationFilter() : ShaderFilter("saturation") {
-    setFloatUniform("saturation", m_value);
+SaturationFilter::SaturationFilter()
+    : ShaderFilter("saturation"), m_uniform(declareUniform<FilterUniform::Kind::Float>("saturation")) {
+    setUniform(m_uniform, m_value);
 }
 
 void SaturationFilter::setSaturation(float value) {
     m_value = value;
-    setFloatUniform("saturation", value);
+    setUniform(m_uniform, value);
 }
 
 bool SaturationFilter::passesThrough(const FilterFrame&) const {

@@ -20,13 +20,21 @@ ShaderFilter::~ShaderFilter() {
 }
 
 bool ShaderFilter::ensureProgram() {
-    if (m_program) return m_program->isValid();
+    if (m_loaded) return m_valid;
     auto& context = FilterContext::shared();
     if (!context.isAvailable()) return false;
+    m_loaded = true;
     // A per-pixel filter draws within the programs of its pass (see FilterContext).
-    if (isPerPixel()) return context.stageShaderIsValid(m_fragmentName);
+    if (isPerPixel()) {
+        m_valid = context.stageShaderIsValid(m_fragmentName, m_names);
+        return m_valid;
+    }
     m_program = &context.program(m_fragmentName);
-    return m_program->isValid();
+    m_valid = m_program->isValid() && m_program->lookUpUniforms(m_names, m_locations, m_fragmentName);
+    m_locations.resize(m_names.size(), -1);
+    for (int i = 0; i < m_inputCount; ++i)
+        m_locations.push_back(m_program->uniformLocation(kShaderFilterSamplers[i]));
+    return m_valid;
 }
 
 bool ShaderFilter::isProgramValid() {
@@ -35,37 +43,32 @@ bool ShaderFilter::isProgramValid() {
     return valid;
 }
 
-void ShaderFilter::store(const std::string& name, FilterUniform::Kind kind, std::vector<float> values) {
-    FilterContext::shared().run([&] {
-        FilterUniform& slot = m_uniforms[name];
-        slot.kind = kind;
-        slot.values = std::move(values);
-    });
+void ShaderFilter::store(std::size_t index, std::vector<float> values) {
+    FilterContext::shared().run([&] { m_values[index].values = std::move(values); });
 }
 
-void ShaderFilter::writeUniform(const std::string& name, const std::vector<float>& values) {
-    FilterUniform& slot = m_uniforms[name];
-    slot.kind = values.size() == 1   ? FilterUniform::Kind::Float
-                : values.size() == 2 ? FilterUniform::Kind::Vec2
-                : values.size() == 3 ? FilterUniform::Kind::Vec3
-                                     : FilterUniform::Kind::FloatArray;
-    slot.values = values;
+void ShaderFilter::setUniform(FloatUniform uniform, float value) {
+    store(uniform.index, {value});
 }
 
-void ShaderFilter::setFloatUniform(const std::string& name, float value) {
-    store(name, FilterUniform::Kind::Float, {value});
+void ShaderFilter::setUniform(Vec2Uniform uniform, float x, float y) {
+    store(uniform.index, {x, y});
 }
 
-void ShaderFilter::setVec2Uniform(const std::string& name, float x, float y) {
-    store(name, FilterUniform::Kind::Vec2, {x, y});
+void ShaderFilter::setUniform(Vec3Uniform uniform, float x, float y, float z) {
+    store(uniform.index, {x, y, z});
 }
 
-void ShaderFilter::setVec3Uniform(const std::string& name, float x, float y, float z) {
-    store(name, FilterUniform::Kind::Vec3, {x, y, z});
+void ShaderFilter::setUniform(FloatArrayUniform uniform, std::vector<float> values) {
+    store(uniform.index, std::move(values));
 }
 
-void ShaderFilter::setFloatArrayUniform(const std::string& name, const std::vector<float>& values) {
-    store(name, FilterUniform::Kind::FloatArray, values);
+void ShaderFilter::writeUniform(FloatUniform uniform, float value) {
+    m_values[uniform.index].values = {value};
+}
+
+void ShaderFilter::writeUniform(Vec2Uniform uniform, float x, float y) {
+    m_values[uniform.index].values = {x, y};
 }
 
 void ShaderFilter::newFrame(FilterFrame frame, int textureIndex) {
@@ -111,7 +114,8 @@ FilterFrame ShaderFilter::addStage(FilterFrame* inputs) {
     for (int i = 1; i < m_inputCount; ++i)
         stage->samplers.push_back(stageInputSampler(i, inputs[i]));
     addStageSamplers(*stage);
-    stage->uniforms.assign(m_uniforms.begin(), m_uniforms.end());
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        stage->uniforms.emplace_back(m_names[i], m_values[i]);
     FilterFrame output = std::move(inputs[0]);
     output.stages.push_back(std::move(stage));
     return output;
@@ -131,11 +135,11 @@ FilterFrame ShaderFilter::render(const FilterFrame* inputs) {
     m_program->use();
     for (int i = 0; i < m_inputCount; ++i) {
         FilterContext::bindTexture(i, inputs[i].framebuffer->texture(), false);
-        glUniform1i(m_program->uniformLocation(kShaderFilterSamplers[i]), i);
+        glUniform1i(m_locations[m_names.size() + static_cast<std::size_t>(i)], i);
     }
     willDraw(first);
-    for (const auto& [name, value] : m_uniforms)
-        value.upload(m_program->uniformLocation(name));
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        m_values[i].upload(m_locations[i]);
     FilterContext::drawQuad(*m_program);
     glActiveTexture(GL_TEXTURE0);
     return {output, first.renderScale, {}, nullptr};

@@ -2,13 +2,15 @@
 
 namespace platform::gl {
 
-SharpenFilter::SharpenFilter() : ShaderFilter("sharpen") {
-    setFloatUniform("sharpness", 0.0f);
+SharpenFilter::SharpenFilter()
+    : ShaderFilter("sharpen"), m_sharpnessUniform(declareUniform<FilterUniform::Kind::Float>("sharpness")),
+      m_texelSize(declareUniform<FilterUniform::Kind::Vec2>("texelSize")) {
+    setUniform(m_sharpnessUniform, 0.0f);
 }
 
 void SharpenFilter::setSharpness(float sharpness) {
     m_sharpness = sharpness;
-    setFloatUniform("sharpness", sharpness);
+    setUniform(m_sharpnessUniform, sharpness);
 }
 
 bool SharpenFilter::passesThrough(const FilterFrame&) const {
@@ -16,8 +18,8 @@ bool SharpenFilter::passesThrough(const FilterFrame&) const {
 }
 
 void SharpenFilter::willDraw(const FilterFrame& input) {
-    writeUniform("texelSize", {1.0f / static_cast<float>(input.framebuffer->width()),
-                               1.0f / static_cast<float>(input.framebuffer->height())});
+    writeUniform(m_texelSize, 1.0f / static_cast<float>(input.framebuffer->width()),
+                 1.0f / static_cast<float>(input.framebuffer->height()));
 }
 
 } // namespace platform::gl

@@ -23,6 +23,8 @@ protected:
 
 private:
     std::atomic<float> m_sharpness{0.0f};
+    FloatUniform m_sharpnessUniform;
+    Vec2Uniform m_texelSize;
 };
 
 } // namespace platform::gl

@@ -2,9 +2,12 @@
 
 namespace platform::gl {
 
-WhiteBalanceFilter::WhiteBalanceFilter() : ShaderFilter("whiteBalance") {
-    setFloatUniform("temperature", 0.0f);
-    setFloatUniform("tint", 0.0f);
+WhiteBalanceFilter::WhiteBalanceFilter()
+    : ShaderFilter("whiteBalance"),
+      m_temperatureUniform(declareUniform<FilterUniform::Kind::Float>("temperature")),
+      m_tintUniform(declareUniform<FilterUniform::Kind::Float>("tint")) {
+    setUniform(m_temperatureUniform, 0.0f);
+    setUniform(m_tintUniform, 0.0f);
 }
 
 float WhiteBalanceFilter::warmthForTemperature(float kelvin) {
@@ -14,12 +17,12 @@ float WhiteBalanceFilter::warmthForTemperature(float kelvin) {
 
 void WhiteBalanceFilter::setTemperature(float kelvin) {
     m_temperature = kelvin;
-    setFloatUniform("temperature", warmthForTemperature(kelvin));
+    setUniform(m_temperatureUniform, warmthForTemperature(kelvin));
 }
 
 void WhiteBalanceFilter::setTint(float tint) {
     m_tint = tint;
-    setFloatUniform("tint", tint / 100.0f);
+    setUniform(m_tintUniform, tint / 100.0f);
 }
 
 bool WhiteBalanceFilter::passesThrough(const FilterFrame&) const {

@@ -27,6 +27,7 @@ protected:
 private:
     std::atomic<float> m_temperature{5000.0f};
     std::atomic<float> m_tint{0.0f};
+    FloatUniform m_temperatureUniform, m_tintUniform;
 };
 
 } // namespace platform::gl

@@ -187,9 +187,7 @@ std::vector<FilterCase> filterCases() {
                      },
                      [](const Pixels& p) {
                          return filterref::toneCurve(
-                             p, ToneCurve::channelTables(*ToneCurve::make(sCurve()),
-                                                         *ToneCurve::make({{0, 0.1}, {0.6, 0.8}, {1, 0.9}}),
-                                                         ToneCurve(), ToneCurve()));
+                             p, filterref::curveTables(sCurve(), {{0, 0.1}, {0.6, 0.8}, {1, 0.9}}, {}, {}));
                      },
                      0});
     for (double sigma : {1.5, 4.0, 12.0})
@@ -337,7 +335,7 @@ TEST_F(FilterEngineTest, ConsecutivePerPixelFiltersShareOnePass) {
                                                0.1f, false),
                                36.0f, false),
                       1.3f, false),
-        ToneCurve::channelTables(*ToneCurve::make(sCurve()), ToneCurve(), ToneCurve(), ToneCurve()));
+        filterref::curveTables(sCurve(), {}, {}, {}));
     auto diff = ref::compare(out, ref::toImage(ref::sharpen(firstPass, 0.1f)));
     // Within a pass the colour stays in float on both sides; the tone curve's table steps
     // and the sharpening after it widen a driver's float error of a fraction of a level.
@@ -510,6 +508,42 @@ TEST_F(FilterEngineTest, TranslucentPixelsKeepTheirStraightColourThroughTheEngin
     EXPECT_LE(worst, 1);
 }
 
+// A filter whose declared uniform its shader does not have (a misspelling of the brightness
+// shader's), drawn in a pass of its own or as a stage of a shared one.
+class MisspeltUniformFilter : public ShaderFilter {
+public:
+    MisspeltUniformFilter(bool perPixel, const char* name)
+        : ShaderFilter("brightness"), m_perPixel(perPixel),
+          m_value(declareUniform<FilterUniform::Kind::Float>(name)) {
+        setUniform(m_value, 0.5f);
+    }
+
+protected:
+    bool isPerPixel() const override { return m_perPixel; }
+
+private:
+    bool m_perPixel;
+    FloatUniform m_value;
+};
+
+TEST_F(FilterEngineTest, AUniformTheShaderLacksFailsTheFiltersLoad) {
+    ASSERT_TRUE(FilterContext::missingUniformFailsLoad()) << "the tests build with the check on";
+    const ImagePtr photo = filterref::testPattern(16, 12);
+    for (bool perPixel : {false, true}) {
+        SCOPED_TRACE(perPixel ? "per-pixel stage" : "own pass");
+        // Spelt right, the filter loads and draws its formula.
+        auto right = std::make_shared<MisspeltUniformFilter>(perPixel, "brightness");
+        EXPECT_TRUE(right->isProgramValid());
+        auto drawn = through(photo, right);
+        ASSERT_TRUE(drawn);
+        EXPECT_GT(filterref::compare(drawn, photo).maximum, 100);
+        // Misspelt, it does not load and hands on nothing, rather than the photo unchanged.
+        auto wrong = std::make_shared<MisspeltUniformFilter>(perPixel, "brightnes");
+        EXPECT_FALSE(wrong->isProgramValid());
+        EXPECT_FALSE(through(photo, wrong));
+    }
+}
+
 TEST_F(FilterEngineTest, ReducedRenderSizeScalesPixelUnitParameters) {
     const ImagePtr photo = filterref::photoLike(128, 96);
     auto source = StillImageSource::create(photo);
@@ -614,13 +648,25 @@ TEST(ToneCurveTest, SplinePassesThePointsIsFlatBeyondTheEndsAndTheCompositeComes
         EXPECT_GE(y, 0.0);
         EXPECT_LE(y, 1.0);
     }
-    // Channel first, then composite: a red curve that doubles, a composite that halves.
+    // Channel first, then composite: a red curve that doubles (and holds at white), a
+    // composite that halves. Up to half-level the two orders agree (100 -> 200 -> 100 either
+    // way); above it they part: channel first, 200 -> 255 -> 128; composite first it would be
+    // 200 -> 100 -> 200. Green has no curve of its own: the composite alone.
     auto half = *ToneCurve::make({{0, 0}, {1, 0.5}});
     auto twice = *ToneCurve::make({{0, 0}, {0.5, 1}});
     auto tables = ToneCurve::channelTables(half, twice, ToneCurve(), ToneCurve());
-    EXPECT_EQ(tables[100][0], half.table()[twice.table()[100]]);
-    EXPECT_EQ(tables[100][0], 100); // 100 -> 200 -> 100
-    EXPECT_EQ(tables[200][1], 100);
+    struct Level {
+        std::size_t level, channel;
+        int expected;
+    };
+    for (const Level& l :
+         {Level{100, 0, 100}, Level{200, 0, 128}, Level{255, 0, 128}, Level{200, 1, 100}, Level{255, 2, 128}})
+        EXPECT_EQ(tables[l.level][l.channel], l.expected) << "level " << l.level << " channel " << l.channel;
+    // The same tables as the reference worked out from the points by itself.
+    const auto reference = filterref::curveTables(half.points(), twice.points(), {}, {});
+    for (std::size_t i = 0; i < 256; ++i)
+        for (std::size_t k = 0; k < 4; ++k)
+            ASSERT_EQ(tables[i][k], reference[i][k]) << "level " << i << " channel " << k;
 }
 
 } // namespace

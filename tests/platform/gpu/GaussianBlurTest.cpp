@@ -12,10 +12,16 @@ namespace gputest {
 namespace {
 
 // Separable Gaussian in double precision, ±ceil(3 sigma), normalised, edges clamped
-// (replicated): the blur the GPU filter must match.
+// (replicated): the blur the GPU filter must match. The kernel is worked out here, not
+// taken from the blur it checks.
 std::vector<std::uint8_t> referenceBlur(const std::vector<std::uint8_t>& in, int w, int h, double sigma) {
-    const std::vector<double> k = GaussianBlur::kernelWeights(sigma);
-    const int r = static_cast<int>(k.size() / 2);
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> k(static_cast<std::size_t>(2 * r + 1));
+    double total = 0;
+    for (int i = -r; i <= r; ++i)
+        total += k[static_cast<std::size_t>(i + r)] = std::exp(-(i * i) / (2 * sigma * sigma));
+    for (double& v : k)
+        v /= total;
     std::vector<double> mid(in.size());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
