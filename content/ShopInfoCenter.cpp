@@ -102,6 +102,11 @@ Dictionary ShopInfoCenter::defaultBaseUrls() const {
     return m_baseUrls;
 }
 
+std::uint64_t ShopInfoCenter::packMaxBytes() {
+    std::int64_t cap = BuildSettings::shared().integer(BuildSettings::kContentPackMaxBytes);
+    return cap > 0 ? static_cast<std::uint64_t>(cap) : kShopDefaultPackMaxBytes;
+}
+
 std::vector<std::string> ShopInfoCenter::allowedHosts() const {
     auto& settings = BuildSettings::shared();
     if (settings.contains(BuildSettings::kContentHostAllowList))
@@ -221,6 +226,10 @@ std::shared_ptr<vrnkit::DownloadQueue> ShopInfoCenter::queue() {
             vrnkit::RequestQueueConfiguration::initWithIdentifier(kQueueIdentifier, {{"maxTryCount", 0LL}});
         config->trustedCertificateAuthorityFile =
             BuildSettings::shared().string(BuildSettings::kContentServerCAFile);
+        // A pack's archive is held to the pack cap as it arrives, and its redirects to the
+        // allow-list its URL was checked against.
+        config->maxDownloadBytes = packMaxBytes();
+        config->allowedHosts = allowedHosts();
         m_queue = vrnkit::DownloadQueue::initWithConfiguration(config);
         m_queue->setDelegate(std::static_pointer_cast<vrnkit::RequestQueueDelegate>(shopCenterHolder()));
         m_queue->activateInternetReachability();
@@ -305,7 +314,8 @@ void ShopInfoCenter::forget(const std::string& url) {
 }
 
 void ShopInfoCenter::fail(const std::string& url, const fs::path& archive, const std::string& reason) {
-    log::error("Content Download Failed For Path : " + url);
+    // Only the scheme, host and path reach the log: a query may carry a token.
+    log::error("Content Download Failed For Path : " + platform::foundation::URL::redactedForLog(url));
     log::error("Reason " + reason);
     std::error_code ec;
     if (!archive.empty()) fs::remove(archive, ec);
@@ -325,7 +335,8 @@ ShopInfoCenter::progressListener(const vrnkit::HttpWebRequestPtr& request) {
 }
 
 void ShopInfoCenter::requestDidSucceed(const vrnkit::HttpWebRequestPtr& request, const std::string&) {
-    log::info("Content Download Success For Path : " + request->baseUrl());
+    log::info("Content Download Success For Path : " +
+              platform::foundation::URL::redactedForLog(request->baseUrl()));
 }
 
 void ShopInfoCenter::requestDidFailed(const vrnkit::HttpWebRequestPtr& request, const std::string& error) {
@@ -347,8 +358,7 @@ void ShopInfoCenter::downloadSucceed(const vrnkit::HttpWebRequestPtr& request, c
     if (expected.empty()) return fail(url, saveUrl, "the pack's name cannot be used as a folder");
 
     platform::foundation::ZipExtractor::Options options;
-    std::int64_t cap = BuildSettings::shared().integer(BuildSettings::kContentPackMaxBytes);
-    options.maxTotalBytes = cap > 0 ? static_cast<std::uint64_t>(cap) : kShopDefaultPackMaxBytes;
+    options.maxTotalBytes = packMaxBytes();
     options.reserveBytes = kShopReserveBytes;
     options.requireSingleTopLevelFolder = true;
     options.expectedTopLevelFolder = expected;

@@ -51,6 +51,9 @@ public:
     // Whether `url` is https on an allowed host.
     bool isAllowedContentURL(const std::string& url) const;
     std::vector<std::string> allowedHosts() const;
+    // The largest pack: its archive as downloaded, and its contents unpacked
+    // (ContentPackMaxBytes).
+    static std::uint64_t packMaxBytes();
 
     // Base URLs, then the catalogue, then the queue's cache; `completion` once, on the
     // main thread.

@@ -2,7 +2,8 @@
 # libFuzzer programs) and tests/fuzz/CMakeLists.txt (the replay of corpora and past crashes).
 set(TINTORA_FUZZ_TARGETS
     image_decode plist_xml plist_binary json_value keyed_archive geometry_strings deep_link
-    realtime_snapshot store_open zip_unpack collage_templates tflite_model)
+    realtime_snapshot store_open zip_unpack collage_templates tflite_model vector_image response_headers
+    pkcs12_archive)
 set(TINTORA_FUZZ_LIBS_image_decode platform_graphics platform_foundation)
 set(TINTORA_FUZZ_LIBS_plist_xml platform_foundation)
 set(TINTORA_FUZZ_LIBS_plist_binary platform_foundation)
@@ -15,3 +16,6 @@ set(TINTORA_FUZZ_LIBS_store_open platform_store platform_foundation)
 set(TINTORA_FUZZ_LIBS_zip_unpack platform_foundation)
 set(TINTORA_FUZZ_LIBS_collage_templates collage platform_foundation)
 set(TINTORA_FUZZ_LIBS_tflite_model platform_ml platform_foundation)
+set(TINTORA_FUZZ_LIBS_vector_image platform_graphics platform_foundation)
+set(TINTORA_FUZZ_LIBS_response_headers platform_net platform_foundation)
+set(TINTORA_FUZZ_LIBS_pkcs12_archive platform_net)

@@ -77,6 +77,9 @@ DownloadQueue::initWithConfiguration(std::shared_ptr<RequestQueueConfiguration> 
     c.folder = q->m_config->folder;
     c.maxTryCount = q->m_config->maxTryCount;
     c.session.trustedCertificateAuthorityFile = q->m_config->trustedCertificateAuthorityFile;
+    if (q->m_config->maxDownloadBytes > 0)
+        c.session.maxResponseBodyBytes = static_cast<std::size_t>(q->m_config->maxDownloadBytes);
+    c.session.allowedHosts = q->m_config->allowedHosts;
     q->m_transfers = std::make_unique<platform::net::TransferQueue>(std::move(c), q->m_bridge);
     return q;
 }

@@ -5,9 +5,11 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vrnkit {
 
@@ -22,6 +24,10 @@ public:
     std::filesystem::path trustedCertificateAuthorityFile;
     // Where the transfers are kept; empty: the sandbox's Library/Application Support/Transfers.
     std::filesystem::path folder;
+    // A download larger than this fails as its bytes arrive (0: the transfer queue's default).
+    std::uint64_t maxDownloadBytes = 0;
+    // The hosts a download and every redirect it meets may name; empty: any host.
+    std::vector<std::string> allowedHosts;
 };
 
 } // namespace vrnkit

@@ -89,7 +89,8 @@ void OverlayCollectionViewCell::loadImage(const std::string& url) {
     // A base location that does not make a well-formed https URL is never requested.
     if (!isUsableOverlayURL(url)) {
         if (!url.empty())
-            platform::foundation::log::warning("OverlayCheck:: not an https overlay URL: " + url);
+            platform::foundation::log::warning("OverlayCheck:: not an https overlay URL: " +
+                                               platform::foundation::URL::redactedForLog(url));
         return;
     }
     auto& defaults = platform::foundation::UserDefaults::standard();
@@ -108,7 +109,8 @@ void OverlayCollectionViewCell::loadImage(const std::string& url) {
             // display tries again.
             self->stopSpinner();
             if (!image) {
-                platform::foundation::log::warning("OverlayCheck:: " + url + ": " + error);
+                platform::foundation::log::warning(
+                    "OverlayCheck:: " + platform::foundation::URL::redactedForLog(url) + ": " + error);
                 return;
             }
             self->thumbImage = image;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 
 namespace platform::foundation {
 
@@ -67,6 +68,27 @@ void flushFolderShared(const std::string& dir) {
     }
 }
 
+// Creates `prefix` + six random characters exclusively, with the mode open(2) gives a new
+// file (0666 less the umask): unlike mkstemp's 0600, the result is what the user's umask
+// asks for, and never more. -1 when no name could be made.
+int createTempBeside(const std::string& prefix, std::string& made) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            made = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
@@ -82,8 +104,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
         m_error = "cannot create " + dir.string() + ": " + ec.message();
         return;
     }
-    m_temp = (dir / ("." + m_path.filename().string() + ".XXXXXX")).string();
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    m_fd = createTempBeside((dir / ("." + m_path.filename().string() + ".")).string(), m_temp);
     if (m_fd < 0) {
         m_temp.clear();
         fail("cannot create a temp file in " + dir.string());
@@ -119,9 +140,9 @@ bool AtomicFileWriter::commit() {
     if (m_fd < 0) return false;
     if (::fsync(m_fd) != 0) return fail("cannot flush " + m_path.string());
     m_times.flushed = std::chrono::steady_clock::now();
+    // A replaced file keeps its permissions; a new one has the umask's from its creation.
     struct stat old {};
-    mode_t mode = (::stat(m_path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
-    ::fchmod(m_fd, mode);
+    if (::stat(m_path.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) return fail("cannot close " + m_path.string());

@@ -8,7 +8,8 @@
 // write-back saved the flush, whose cost is mostly the journal commit (a small file's flush
 // takes about as long as a large one's). Until commit() the destination keeps its previous
 // content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
-// behind. A replaced file keeps its permissions; a new one gets 0644.
+// behind. A replaced file keeps its permissions; a new one is made as open(2) makes files,
+// 0666 less the user's umask (so never wider than the user allows).
 //
 // Writers that commit into one folder at about the same time share its flush: a commit waits
 // for one flush of the folder begun after its own rename, and one flush serves every rename

@@ -1,5 +1,6 @@
 #include "platform/foundation/URL.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -244,6 +245,40 @@ std::string URL::compose(const std::string& scheme, bool hasAuthority, const std
     if (query) out += "?" + *query;
     if (fragment) out += "#" + *fragment;
     return out;
+}
+
+bool URL::hasLoopbackHost() const {
+    std::string h = host();
+    std::transform(h.begin(), h.end(), h.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (h == "localhost" || h == "::1") return true;
+    // 127.a.b.c with decimal parts only.
+    if (h.rfind("127.", 0) != 0) return false;
+    int parts = 0;
+    for (std::size_t at = 0; at <= h.size();) {
+        auto dot = h.find('.', at);
+        auto part = h.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255)
+            return false;
+        ++parts;
+        if (dot == std::string::npos) break;
+        at = dot + 1;
+    }
+    return parts == 4;
+}
+
+std::string URL::redactedForLog(std::string_view text) {
+    auto url = parse(text);
+    if (!url || url->m_scheme.empty()) return "(not a URL)";
+    std::string shown = url->m_scheme + ":";
+    if (url->m_hasAuthority) {
+        shown += "//" + url->m_host;
+        if (url->m_port) shown += ":" + std::to_string(*url->m_port);
+    }
+    shown += url->m_path;
+    if (url->m_query) shown += "?\u2026";
+    return shown;
 }
 
 std::string URL::host() const {

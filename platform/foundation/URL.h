@@ -23,6 +23,9 @@ public:
     static URL fileURLWithPath(const std::string& path);
 
     static std::string percentEncode(std::string_view text, Part part);
+    // The form of `text` fit for a log: scheme, host, port and path; a query becomes "?…" and
+    // the user, password and fragment are left out (they may carry tokens or user data).
+    static std::string redactedForLog(std::string_view text);
     // nullopt when an escape is malformed or the decoded bytes are not UTF-8.
     static std::optional<std::string> percentDecode(std::string_view text);
 
@@ -41,6 +44,8 @@ public:
     const std::optional<std::string>& query() const { return m_query; }
     const std::optional<std::string>& fragment() const { return m_fragment; }
     bool isFileURL() const { return m_scheme == "file"; }
+    // Whether the host is this machine's loopback: "localhost", 127.0.0.0/8 or ::1.
+    bool hasLoopbackHost() const;
     bool hasAuthority() const { return m_hasAuthority; }
 
     // The query as key/value pairs: pieces split on "&", each on "="; the value is the

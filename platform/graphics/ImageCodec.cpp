@@ -1,5 +1,6 @@
 #include "platform/graphics/ImageCodec.h"
 
+#include "platform/foundation/AtomicFileWriter.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/graphics/PngChunkLimits.h"
 #include "platform/graphics/PngStream.h"
@@ -659,26 +660,10 @@ bool ImageCodec::readFile(const std::string& path, std::vector<std::uint8_t>& ou
 
 bool ImageCodec::writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                                      std::string& error) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (ok) saved = errno;
-        ::unlink(tmp.c_str());
-        error = path + ": " + std::strerror(saved ? saved : EIO);
+    // The shared writer: a new file gets the user's umask, a replaced one keeps its mode.
+    foundation::AtomicFileWriter file(path);
+    if (!file.append(bytes.data(), bytes.size()) || !file.commit()) {
+        error = file.error().empty() ? path + ": cannot be written" : file.error();
         return false;
     }
     return true;

@@ -97,7 +97,7 @@ std::string CommandLine::usage(const std::string& program) {
            "  --sandbox DIR      keep the app's folders in DIR\n"
            "  --photo-library DIR  use DIR as the photo library\n"
            "  --database PATH|URL  read the realtime database from a JSON snapshot file or a REST\n"
-           "                     server (http or https) instead of the bundled snapshot; the\n"
+           "                     server (https; http: loopback only) instead of the bundled snapshot; the\n"
            "                     setting DatabaseServerCAFile names a private CA for that server\n"
            "  --settings PLIST   property list whose keys replace the build settings\n"
            "  URL                a link handed to the app after launch\n"

@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/URL.h"
 #include "platform/host/ExitStatus.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
@@ -13,6 +14,7 @@
 #ifdef TINTORA_HOST_HAS_SERVICES
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
+#include "platform/services/RestDatabaseBackend.h"
 #endif
 
 #include <cstdlib>
@@ -85,6 +87,13 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
     if (!cl.database.empty()) {
         const std::string& db = cl.database;
         if (db.rfind("http://", 0) == 0 || db.rfind("https://", 0) == 0) {
+            // Refused here, before anything connects.
+            std::string refusal;
+            if (!services::RestDatabaseBackend::isAcceptableServerURL(db, &refusal)) {
+                err << "NewTintora: cannot use the database " << foundation::URL::redactedForLog(db) << ": "
+                    << refusal << "\n";
+                return false;
+            }
             fs::path ca =
                 services::BuildSettings::shared().string(services::BuildSettings::kDatabaseServerCAFile);
             if (!ca.empty() && !fs::is_regular_file(ca, ec)) {

@@ -7,6 +7,13 @@
 namespace platform::net {
 
 namespace {
+std::string trimmedHeadText(std::string_view text) {
+    auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) return {};
+    auto end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
 bool equalsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -14,6 +21,20 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
            });
 }
 } // namespace
+
+HTTPResponse::HeadLine HTTPResponse::readHeadLine(std::string_view line) {
+    if (line.rfind("HTTP/", 0) == 0) {
+        headers.clear();
+        return HeadLine::Status;
+    }
+    if (line == "\r\n" || line == "\n") return HeadLine::End;
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return HeadLine::Ignored;
+    auto name = trimmedHeadText(line.substr(0, colon));
+    if (name.empty()) return HeadLine::Ignored;
+    headers.emplace_back(std::move(name), trimmedHeadText(line.substr(colon + 1)));
+    return HeadLine::Header;
+}
 
 std::optional<std::string> HTTPResponse::valueForHTTPHeaderField(const std::string& name) const {
     for (const auto& [key, value] : headers)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,13 @@ public:
     // The media type of Content-Type, lower case, without parameters ("" when absent).
     std::string mimeType() const;
     bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
+
+    // Reads one line of a response head as the server sent it (with its line end): a status
+    // line starts a new head (after a redirect or an interim answer) and clears the headers,
+    // a "Name: value" line adds a header (both trimmed), an empty line ends the head.
+    // Anything else is ignored.
+    enum class HeadLine { Status, Header, End, Ignored };
+    HeadLine readHeadLine(std::string_view line);
 };
 
 } // namespace platform::net

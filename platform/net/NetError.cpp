@@ -30,6 +30,8 @@ const char* NetError::codeName(Code code) {
         return "The downloaded file could not be written.";
     case Code::TooManyRedirects:
         return "There were too many redirects.";
+    case Code::RedirectRefused:
+        return "The server redirected the request to a place it may not go.";
     case Code::Unknown:
         break;
     }

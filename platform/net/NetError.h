@@ -21,6 +21,8 @@ struct NetError {
         CannotReadFile,             // an upload source could not be read
         CannotWriteFile,            // a download could not be stored
         TooManyRedirects,
+        RedirectRefused, // a redirect named a URL the request may not go to (http after https, a host off the
+                         // list)
         Unknown,
     };
 

@@ -231,7 +231,13 @@ void TransferQueue::onComplete(const std::string& identifier, std::optional<fs::
         return;
     }
     std::string reason = error ? error->description() : "the server answered HTTP " + std::to_string(status);
-    if (!(error && error->code == NetError::Code::Cancelled) && record.tries < m_configuration.maxTryCount) {
+    // Another try cannot help a cancelled transfer, an answer over the cap or a redirect
+    // the rules refuse.
+    const bool final =
+        error &&
+        (error->code == NetError::Code::Cancelled || error->code == NetError::Code::ResponseTooLarge ||
+         error->code == NetError::Code::RedirectRefused || error->code == NetError::Code::BadURL);
+    if (!final && record.tries < m_configuration.maxTryCount) {
         {
             std::lock_guard lock(m_mutex);
             auto it = m_records.find(identifier);

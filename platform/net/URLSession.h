@@ -5,7 +5,10 @@
 // (serial) queue is given. Server certificates are always verified; a configured client
 // certificate is presented only to its own host (requests to that host do not follow
 // redirects, so the identity never travels to a host a redirect names; the 3xx answer is
-// handed back instead). Other requests follow up to `maximumRedirects` http(s) redirects.
+// handed back instead). Other requests follow up to `maximumRedirects` http(s) redirects,
+// each checked as the first URL was: never from https to http, only to the session's
+// allowed hosts, and without the session's headers or credentials on another origin; a
+// redirect that breaks a rule ends the request with RedirectRefused naming its host.
 // Time limits are real time: the transfer talks to real sockets.
 
 #include "platform/net/MultipartFormData.h"
@@ -63,12 +66,12 @@ public:
     std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, const std::filesystem::path& destination,
                                                  URLSessionTask::DownloadCompletion completion);
 
-    // Writes the body into `partialFile` and keeps that file whatever the outcome, so a
-    // later task can continue it. When the file already holds bytes and `validator` (the
-    // ETag or Last-Modified the server gave for it) is not empty, the request asks for the
-    // rest only (Range, If-Range): a 206 answer is appended, a 200 answer starts the file
-    // over. Without a validator the file starts over. Non-2xx bodies are not written; a
-    // 416 answer empties the file. On a 2xx answer `location` is `partialFile`.
+    // Writes the body into `partialFile` and keeps that file whatever the outcome (except an
+    // answer over the size cap: then it is removed), so a later task can continue it. When the file already
+    // holds bytes and `validator` (the ETag or Last-Modified the server gave for it) is not empty, the
+    // request asks for the rest only (Range, If-Range): a 206 answer is appended, a 200 answer starts the
+    // file over. Without a validator the file starts over. Non-2xx bodies are not written; a 416 answer
+    // empties the file. On a 2xx answer `location` is `partialFile`.
     std::shared_ptr<URLSessionTask> resumableDownloadTask(URLRequest request,
                                                           const std::filesystem::path& partialFile,
                                                           const std::string& validator,

@@ -6,6 +6,7 @@
 #include "platform/net/ClientCertificate.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,17 +18,32 @@ namespace platform::net {
 struct URLSessionConfiguration {
     // Seconds without any progress (connecting included) before a request fails.
     double timeoutIntervalForRequest = 60;
-    // Seconds a whole transfer may take.
+    // Seconds a whole transfer may take, redirects included.
     double timeoutIntervalForResource = 7 * 24 * 3600;
+    // Seconds a data or upload task (its answer kept in memory: pictures, JSON) may take as
+    // a whole; the shorter of this and timeoutIntervalForResource applies to them.
+    double timeoutIntervalForMemoryResource = 300;
+    // Once the answer has begun to arrive, fewer than `lowSpeedLimitBytes` bytes in any
+    // `lowSpeedInterval` seconds end the request with TimedOut, so a trickle cannot hold a
+    // transfer for days while every byte resets the idle limit. 0 bytes turns it off.
+    std::int64_t lowSpeedLimitBytes = 16 << 10;
+    double lowSpeedInterval = 30;
     // Sent with every request, before the request's own headers.
     std::vector<std::pair<std::string, std::string>> httpAdditionalHeaders;
     std::optional<ClientCertificate> clientCertificate;
     std::filesystem::path trustedCertificateAuthorityFile;
-    // Data and upload answers larger than this fail with ResponseTooLarge.
+    // Answers larger than this fail with ResponseTooLarge: a body kept in memory, and a
+    // download's file (a resumed file counts whole) as its bytes arrive. A Content-Length
+    // above it is refused before the first byte is stored.
     std::size_t maxResponseBodyBytes = 256u << 20;
     // Where download tasks keep files in progress; empty means the sandbox's tmp folder.
     std::filesystem::path temporaryDirectory;
     int maximumRedirects = 10;
+    // The hosts (compared without case) that this session's URLs may name, the first URL and
+    // every redirect alike; empty allows any host. Whatever this holds, a redirect never
+    // leads from https to http, and the session's headers (and any Authorization or Cookie
+    // of the request) go only to the origin of the request's first URL.
+    std::vector<std::string> allowedHosts;
 
     static URLSessionConfiguration defaultConfiguration() { return {}; }
 };

@@ -49,17 +49,44 @@ std::string lowerHeaderName(std::string text) {
     return text;
 }
 
-std::string trim(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) return {};
-    auto end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
 bool hasHeader(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name) {
     auto wanted = lowerHeaderName(name);
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto& h) { return lowerHeaderName(h.first) == wanted; });
+}
+
+// `reference` (absolute, or relative to `base`) as an absolute URL; nullopt when it is not one.
+std::optional<std::string> resolveReference(const std::string& base, const std::string& reference) {
+    CURLU* url = curl_url();
+    if (!url) return std::nullopt;
+    std::optional<std::string> out;
+    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, reference.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* text = nullptr;
+        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text) out = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(url);
+    return out;
+}
+
+bool isRedirectStatus(long status) {
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isCredentialHeader(const std::string& name) {
+    auto lowered = lowerHeaderName(name);
+    return lowered == "authorization" || lowered == "proxy-authorization" || lowered == "cookie";
+}
+
+bool sameHostName(const std::string& a, const std::string& b) {
+    return lowerHeaderName(a) == lowerHeaderName(b);
+}
+
+// scheme://host:port, with the scheme's default port filled in.
+std::string originOf(const URL& url) {
+    int port = url.port().value_or(url.scheme() == "https" ? 443 : 80);
+    return url.scheme() + "://" + lowerHeaderName(url.host()) + ":" + std::to_string(port);
 }
 
 NetError::Code codeForCurl(CURLcode code, const std::string& detail) {
@@ -128,6 +155,18 @@ struct URLSessionEngine::Transfer {
     bool writeFailed = false;
     bool timedOut = false;
 
+    // Redirects are followed here, one hop at a time, so every hop is held to the rules the
+    // first URL was: `origin` is the first URL's, `currentURL` the hop's.
+    std::string origin;
+    std::string currentURL;
+    std::string method;
+    bool hasBody = false;
+    bool followsRedirects = true;
+    int redirects = 0;
+    long redirectStatus = 0;
+    std::string redirectTarget;      // set when the answer just read sends us on
+    std::optional<NetError> refusal; // why a callback stopped the transfer
+
     // Upload source
     std::string_view memoryBody;
     std::size_t memoryOffset = 0;
@@ -144,44 +183,103 @@ struct URLSessionEngine::Transfer {
     std::int64_t resumeBase = 0;
     bool discardBody = false;
 
+    // Bytes of the current answer's body written to the download file so far.
+    std::int64_t bodyBytes = 0;
+
     Clock::time_point lastActivity;
     Clock::duration idleLimit{};
+    Clock::time_point deadline = Clock::time_point::max(); // the whole request's
+    // Low-speed check: bytes received (headers and bodies), and where the current window began.
+    std::int64_t bytesIn = 0;
+    bool answerStarted = false;
+    Clock::time_point windowStart{};
+    std::int64_t windowStartBytes = 0;
     Clock::time_point lastProgressPost{};
     TransferProgress postedUp{-2, -2}, postedDown{-2, -2};
 
     void touch() { lastActivity = Clock::now(); }
+    void received(std::size_t count) {
+        if (!answerStarted) {
+            answerStarted = true;
+            windowStart = Clock::now();
+            windowStartBytes = bytesIn;
+        }
+        bytesIn += static_cast<std::int64_t>(count);
+    }
+
+    // Whether the redirect to `target` may be followed; the refusal when not.
+    std::optional<NetError> checkRedirect(const std::string& target) const {
+        auto next = URL::parse(target);
+        if (!next || (next->scheme() != "http" && next->scheme() != "https") || next->host().empty())
+            return NetError{NetError::Code::RedirectRefused,
+                            "a redirect to a URL that is not http(s) is refused", 0};
+        auto current = URL::parse(currentURL);
+        if (current && current->scheme() == "https" && next->scheme() != "https")
+            return NetError{NetError::Code::RedirectRefused,
+                            "the redirect from https to plain http at " + next->host() + " is refused", 0};
+        const auto& allowed = engine->m_configuration.allowedHosts;
+        if (!allowed.empty() && std::none_of(allowed.begin(), allowed.end(), [&](const std::string& host) {
+                return sameHostName(host, next->host());
+            }))
+            return NetError{NetError::Code::RedirectRefused,
+                            "the redirect to " + next->host() + " is refused: the host is not allowed", 0};
+        if (redirects >= engine->m_configuration.maximumRedirects)
+            return NetError{NetError::Code::TooManyRedirects, {}, 0};
+        return std::nullopt;
+    }
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         std::size_t length = size * count;
         std::string_view line(data, length);
         t->touch();
-        if (line.rfind("HTTP/", 0) == 0) {
-            // A new response begins (after a redirect or an interim answer).
-            t->response.headers.clear();
+        t->received(length);
+        switch (t->response.readHeadLine(line)) {
+        case HTTPResponse::HeadLine::Status:
             t->sawStatusLine = true;
-        } else if (line == "\r\n" || line == "\n") {
-            t->headersEnded();
-        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+            break;
+        case HTTPResponse::HeadLine::End:
+            if (!t->headersEnded()) return 0; // stops the transfer
+            break;
+        case HTTPResponse::HeadLine::Header:
+        case HTTPResponse::HeadLine::Ignored:
+            break;
         }
         return length;
     }
 
-    // The end of one answer's headers: a resumable download learns whether its file goes
-    // on or starts over, and the final answer's head goes to the task's response handler.
-    void headersEnded() {
+    // The end of one answer's headers: a redirect is checked (and its body skipped), a
+    // resumable download learns whether its file goes on or starts over, a declared length
+    // over the cap is refused, and the final answer's head goes to the task's response
+    // handler. False stops the transfer.
+    bool headersEnded() {
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200) return; // interim answer
-        bool redirect = status >= 300 && status < 400;
+        if (status < 200) return true; // interim answer
+        redirectTarget.clear();
+        bodyBytes = 0;
+        if (followsRedirects && isRedirectStatus(status)) {
+            if (auto location = response.valueForHTTPHeaderField("Location");
+                location && !location->empty()) {
+                auto target = resolveReference(currentURL, *location);
+                if (auto refused = target ? checkRedirect(*target)
+                                          : NetError{NetError::Code::RedirectRefused,
+                                                     "the redirect's location is not a URL", 0}) {
+                    refusal = std::move(refused);
+                    return false;
+                }
+                redirectTarget = *target;
+                redirectStatus = status;
+                discardBody = true;
+                return true;
+            }
+        }
+        discardBody = false;
         if (task->m_resumeFile && downloadFile) {
             if (status == 206 && resumeOffset > 0) {
                 resumeBase = resumeOffset;
-                discardBody = false;
             } else if (status >= 200 && status < 300) {
                 resumeBase = 0;
-                discardBody = false;
                 std::fflush(downloadFile.get());
                 if (::ftruncate(::fileno(downloadFile.get()), 0) != 0) writeFailed = true;
                 std::fseek(downloadFile.get(), 0, SEEK_SET);
@@ -193,27 +291,42 @@ struct URLSessionEngine::Transfer {
                 }
             }
         }
-        long follow = 0;
-        if (redirect) {
-            char* location = nullptr;
-            curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
-            follow = location != nullptr;
+        if (!discardBody && method != "HEAD") {
+            curl_off_t declared = -1;
+            curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+            std::int64_t whole = declared < 0 ? -1 : static_cast<std::int64_t>(declared) + storedBase();
+            if (whole > static_cast<std::int64_t>(bodyLimit)) {
+                bodyTooLarge = true;
+                return false;
+            }
         }
-        if (redirect && follow) return;
         HTTPResponse head;
         head.statusCode = static_cast<int>(status);
         head.headers = response.headers;
-        head.url = task->m_request.url;
+        head.url = currentURL;
         auto taskRef = task;
         engine->m_queue.async([taskRef, head = std::move(head)] { taskRef->deliverResponse(head); });
+        return true;
     }
+
+    // Bytes the stored answer already holds before this answer's body: the part of a
+    // resumed file it continues.
+    std::int64_t storedBase() const { return downloadFile && task->m_resumeFile ? resumeBase : 0; }
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         std::size_t length = size * count;
         t->touch();
+        t->received(length);
         if (t->discardBody) return length;
         if (t->downloadFile) {
+            // The cap holds as bytes arrive, whatever the server declared.
+            if (t->storedBase() + t->bodyBytes + static_cast<std::int64_t>(length) >
+                static_cast<std::int64_t>(t->bodyLimit)) {
+                t->bodyTooLarge = true;
+                return 0;
+            }
+            t->bodyBytes += static_cast<std::int64_t>(length);
             if (std::fwrite(data, 1, length, t->downloadFile.get()) != length) {
                 t->writeFailed = true;
                 return 0;
@@ -368,26 +481,51 @@ void URLSessionEngine::run() {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
-            if (transfer) finishWithCurlResult(*transfer, message->data.result);
+            if (!transfer) continue;
+            if (message->data.result == CURLE_OK && !transfer->redirectTarget.empty())
+                followRedirect(*transfer);
+            else
+                finishWithCurlResult(*transfer, message->data.result);
         }
 
-        // Requests that made no progress for their time limit fail; the nearest limit bounds
-        // the wait below.
+        // Requests that made no progress for their time limit, outlived their whole limit or
+        // received too little in a low-speed window fail; the nearest limit bounds the wait
+        // below.
         auto now = Clock::now();
         long waitMs = 1000;
-        std::vector<Transfer*> expired;
+        auto within = [&](Clock::time_point due) {
+            if (due <= now) return false;
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
+            waitMs = std::min<long>(waitMs, static_cast<long>(ms));
+            return true;
+        };
+        const auto lowSpeedWindow = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::max(m_configuration.lowSpeedInterval, 0.001)));
+        std::vector<std::pair<Transfer*, NetError>> expired;
         for (auto& [id, transfer] : m_transfers) {
-            auto deadline = transfer->lastActivity + transfer->idleLimit;
-            if (deadline <= now) {
-                expired.push_back(transfer.get());
-            } else {
-                auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-                waitMs = std::min<long>(waitMs, static_cast<long>(ms));
+            Transfer& t = *transfer;
+            if (!within(t.lastActivity + t.idleLimit)) {
+                expired.emplace_back(
+                    &t, NetError{NetError::Code::TimedOut, "no progress within the time limit", 0});
+            } else if (t.deadline != Clock::time_point::max() && !within(t.deadline)) {
+                expired.emplace_back(
+                    &t, NetError{NetError::Code::TimedOut, "the whole request took too long", 0});
+            } else if (m_configuration.lowSpeedLimitBytes > 0 && t.answerStarted &&
+                       !within(t.windowStart + lowSpeedWindow)) {
+                if (t.bytesIn - t.windowStartBytes < m_configuration.lowSpeedLimitBytes) {
+                    expired.emplace_back(
+                        &t, NetError{NetError::Code::TimedOut,
+                                     "the answer arrived slower than the lowest speed allowed", 0});
+                } else {
+                    t.windowStart = now;
+                    t.windowStartBytes = t.bytesIn;
+                    within(t.windowStart + lowSpeedWindow);
+                }
             }
         }
-        for (auto* transfer : expired) {
+        for (auto& [transfer, error] : expired) {
             transfer->timedOut = true;
-            finish(*transfer, NetError{NetError::Code::TimedOut, "no progress within the time limit", 0});
+            finish(*transfer, std::move(error));
         }
         long curlWait = -1;
         curl_multi_timeout(multi, &curlWait);
@@ -417,6 +555,12 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         return fail(
             NetError{NetError::Code::BadURL, "only http and https URLs with a host are supported", 0});
     bool https = url->scheme() == "https";
+    if (!config.allowedHosts.empty() &&
+        std::none_of(config.allowedHosts.begin(), config.allowedHosts.end(),
+                     [&](const std::string& host) { return sameHostName(host, url->host()); }))
+        return fail(NetError{NetError::Code::BadURL, "the host " + url->host() + " is not allowed", 0});
+    t.origin = originOf(*url);
+    t.currentURL = request.url;
 
     t.easy.reset(curl_easy_init());
     if (!t.easy) return fail(NetError{NetError::Code::Unknown, "cannot create a transfer", 0});
@@ -427,7 +571,10 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects are followed by followRedirect, never by the library, so that each hop is
+    // checked; should the library ever follow one, an https request still cannot leave https.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
 
     // Server certificates are always verified.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -445,10 +592,7 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, &blob);
         curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
         curl_easy_setopt(easy, CURLOPT_KEYPASSWD, identity.password().c_str());
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    } else {
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(config.maximumRedirects));
+        t.followsRedirects = false;
     }
 
     double idleSeconds =
@@ -456,9 +600,15 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     if (idleSeconds <= 0) idleSeconds = 60;
     t.idleLimit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleSeconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(idleSeconds * 1000));
-    if (config.timeoutIntervalForResource > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(config.timeoutIntervalForResource * 1000));
+    // The whole request's limit holds across its redirects, so it is kept here rather than
+    // by the library, which would start it again at every hop.
+    double wholeSeconds = config.timeoutIntervalForResource;
+    if (task->m_kind != URLSessionTask::Kind::Download && config.timeoutIntervalForMemoryResource > 0)
+        wholeSeconds = wholeSeconds > 0 ? std::min(wholeSeconds, config.timeoutIntervalForMemoryResource)
+                                        : config.timeoutIntervalForMemoryResource;
+    if (wholeSeconds > 0)
+        t.deadline = Clock::now() +
+                     std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wholeSeconds));
 
     // A resumable download continues its file when the server can tell it is the same
     // resource (If-Range with the validator it gave).
@@ -468,27 +618,6 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         if (!ec && size > 0 && !task->m_resumeValidator.empty())
             t.resumeOffset = static_cast<std::int64_t>(size);
     }
-
-    // Headers: the session's, then the request's (a request header replaces a session
-    // header of the same name).
-    curl_slist* list = nullptr;
-    auto addHeader = [&](const std::string& name, const std::string& value) {
-        std::string line = name + (value.empty() ? ";" : ": " + value);
-        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
-                   line.end());
-        list = curl_slist_append(list, line.c_str());
-    };
-    for (const auto& [name, value] : config.httpAdditionalHeaders)
-        if (!hasHeader(request.headers, name)) addHeader(name, value);
-    for (const auto& [name, value] : request.headers)
-        addHeader(name, value);
-    if (t.resumeOffset > 0) {
-        addHeader("Range", "bytes=" + std::to_string(t.resumeOffset) + "-");
-        addHeader("If-Range", task->m_resumeValidator);
-    }
-    list = curl_slist_append(list, "Expect:");
-    t.headerList.reset(list);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
 
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
@@ -500,7 +629,6 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     t.bodyLimit = config.maxResponseBodyBytes;
 
     // Body.
-    bool hasBody = false;
     if (task->m_uploadFile) {
         t.uploadFile.reset(std::fopen(task->m_uploadFile->c_str(), "rb"));
         std::error_code ec;
@@ -509,33 +637,25 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
             return fail(
                 NetError{NetError::Code::CannotReadFile, "cannot read " + task->m_uploadFile->string(), 0});
         t.uploadSize = static_cast<std::int64_t>(size);
-        hasBody = true;
+        t.hasBody = true;
     } else if (task->m_kind == URLSessionTask::Kind::Upload || !task->m_uploadBody.empty()) {
         t.memoryBody = task->m_uploadBody;
         t.uploadSize = static_cast<std::int64_t>(t.memoryBody.size());
-        hasBody = true;
+        t.hasBody = true;
     } else if (!request.httpBody.empty()) {
         t.memoryBody = request.httpBody;
         t.uploadSize = static_cast<std::int64_t>(t.memoryBody.size());
-        hasBody = true;
+        t.hasBody = true;
     }
-    std::string method = request.httpMethod.empty() ? "GET" : request.httpMethod;
-    if (hasBody) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.uploadSize));
+    t.method = request.httpMethod.empty() ? "GET" : request.httpMethod;
+    if (t.hasBody) {
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, &t);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
         curl_easy_setopt(easy, CURLOPT_SEEKDATA, &t);
-        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         task->m_expectedToSend = t.uploadSize;
-    } else if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
+    setMethodAndHeaders(t, *url);
 
     // Download target: a temp file beside the destination (so the final move is a rename
     // within one folder), or in the session's temporary folder.
@@ -573,6 +693,77 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     m_transfers[task->taskIdentifier()] = std::move(transfer);
 }
 
+void URLSessionEngine::setMethodAndHeaders(Transfer& t, const URL& url) {
+    CURL* easy = t.easy.get();
+    const auto& request = t.task->m_request;
+    if (t.hasBody) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.uploadSize));
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method != "POST" ? t.method.c_str() : nullptr);
+    } else if (t.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method != "GET" ? t.method.c_str() : nullptr);
+    }
+
+    // Headers: the session's, then the request's (a request header replaces a session
+    // header of the same name). Another origin than the first URL's gets neither the
+    // session's headers nor the request's credentials.
+    bool firstOrigin = originOf(url) == t.origin;
+    curl_slist* list = nullptr;
+    auto addHeader = [&](const std::string& name, const std::string& value) {
+        std::string line = name + (value.empty() ? ";" : ": " + value);
+        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                   line.end());
+        list = curl_slist_append(list, line.c_str());
+    };
+    if (firstOrigin)
+        for (const auto& [name, value] : m_configuration.httpAdditionalHeaders)
+            if (!hasHeader(request.headers, name)) addHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        if (firstOrigin || !isCredentialHeader(name)) addHeader(name, value);
+    if (t.resumeOffset > 0) {
+        addHeader("Range", "bytes=" + std::to_string(t.resumeOffset) + "-");
+        addHeader("If-Range", t.task->m_resumeValidator);
+    }
+    list = curl_slist_append(list, "Expect:");
+    t.headerList.reset(list);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+}
+
+void URLSessionEngine::followRedirect(Transfer& t) {
+    auto target = URL::parse(t.redirectTarget);
+    CURL* easy = t.easy.get();
+    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), easy);
+    t.added = false;
+    if (!target) return finish(t, NetError{NetError::Code::RedirectRefused, "the redirect is not a URL", 0});
+    ++t.redirects;
+    // As browsers do: 303 asks for a GET, and so do 301 and 302 after a POST; 307 and 308
+    // repeat the request, body and all.
+    bool toGet = (t.redirectStatus == 303 && t.method != "HEAD") ||
+                 ((t.redirectStatus == 301 || t.redirectStatus == 302) && t.method == "POST");
+    if (toGet) {
+        t.method = "GET";
+        t.hasBody = false;
+        t.task->m_expectedToSend = -1;
+    } else if (t.hasBody) {
+        t.memoryOffset = 0;
+        if (t.uploadFile) std::fseek(t.uploadFile.get(), 0, SEEK_SET);
+    }
+    t.currentURL = t.redirectTarget;
+    t.redirectTarget.clear();
+    t.discardBody = false;
+    t.response.headers.clear();
+    curl_easy_setopt(easy, CURLOPT_URL, t.currentURL.c_str());
+    setMethodAndHeaders(t, *target);
+    t.touch();
+    if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK)
+        return finish(t, NetError{NetError::Code::Unknown, "cannot follow the redirect", 0});
+    t.added = true;
+}
+
 void URLSessionEngine::postProgress(Transfer& t, bool force) {
     auto& task = *t.task;
     TransferProgress up = task.uploadProgress();
@@ -603,6 +794,7 @@ void URLSessionEngine::finishWithCurlResult(Transfer& t, int result) {
     auto code = static_cast<CURLcode>(result);
     if (code == CURLE_OK) return finish(t, std::nullopt);
     std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+    if (t.refusal) return finish(t, std::move(*t.refusal));
     if (t.bodyTooLarge)
         return finish(t,
                       NetError{NetError::Code::ResponseTooLarge, "the answer passed the size limit", result});
@@ -643,8 +835,11 @@ void URLSessionEngine::finish(Transfer& t, std::optional<NetError> error) {
         if (!error && !flushed)
             error = NetError{NetError::Code::CannotWriteFile, "cannot write the download", 0};
         if (task->m_resumeFile) {
-            // The file stays: complete, or the bytes so far for the next attempt.
+            // The file stays: complete, or the bytes so far for the next attempt; unless the
+            // answer passed the cap, when no later attempt can use them.
             if (!error && response && response->isSuccess()) location = t.downloadPath;
+            if (error && error->code == NetError::Code::ResponseTooLarge)
+                std::filesystem::remove(t.downloadPath, ec);
         } else if (!error && response) {
             if (task->m_downloadDestination) {
                 if (response->isSuccess()) {

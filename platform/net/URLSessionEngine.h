@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+namespace platform::foundation {
+class URL;
+}
 namespace platform::foundation::dispatch {
 class Queue;
 }
@@ -46,6 +49,10 @@ private:
     void begin(const std::shared_ptr<URLSessionTask>& task);
     void finish(Transfer& transfer, std::optional<NetError> error);
     void finishWithCurlResult(Transfer& transfer, int code);
+    // Sets the hop's method, body and headers for `url`.
+    void setMethodAndHeaders(Transfer& transfer, const platform::foundation::URL& url);
+    // Sends the transfer on to the redirect its last answer named (already checked).
+    void followRedirect(Transfer& transfer);
     void postProgress(Transfer& transfer, bool force);
     void wake();
 

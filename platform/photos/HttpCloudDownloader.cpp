@@ -44,8 +44,7 @@ std::optional<PhotosError> HttpCloudDownloader::download(const std::string& text
     if (!url || url->scheme().empty())
         return PhotosError::cloud(PhotosErrorCode::InvalidInput, "the cloud item's address is not a URL");
     const std::string host = url->host();
-    const bool loopback = host == "127.0.0.1" || host == "localhost" || host == "::1";
-    const bool allowed = url->scheme() == "https" || (url->scheme() == "http" && loopback);
+    const bool allowed = url->scheme() == "https" || (url->scheme() == "http" && url->hasLoopbackHost());
     if (!allowed || host.empty())
         return PhotosError::cloud(PhotosErrorCode::DownloadFailed,
                                   "downloads need https (plain http only from the local test host)");

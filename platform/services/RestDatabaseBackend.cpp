@@ -13,11 +13,24 @@ RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, net::HttpGetFuncti
     : m_get(get ? std::move(get) : net::HttpGetClient::shared().function()) {
     while (!baseURL.empty() && baseURL.back() == '/')
         baseURL.pop_back();
-    auto url = URL::parse(baseURL);
-    m_valid = url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty() &&
-              !url->query() && !url->fragment();
-    if (!m_valid) log::error("RealtimeDatabase: the server address is not an http(s) URL; reads will fail");
+    std::string error;
+    m_valid = isAcceptableServerURL(baseURL, &error);
+    if (!m_valid) log::error("RealtimeDatabase: " + error + "; reads will fail");
     m_base = std::move(baseURL);
+}
+
+bool RestDatabaseBackend::isAcceptableServerURL(const std::string& text, std::string* error) {
+    auto url = URL::parse(text);
+    const char* problem = nullptr;
+    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
+        problem = "the database server address is not an http(s) URL";
+    else if (url->scheme() == "http" && !url->hasLoopbackHost())
+        problem = "the database server must be reached over https (plain http only on a loopback address "
+                  "such as 127.0.0.1)";
+    else if (url->query() || url->fragment())
+        problem = "the database server address may not hold a query or fragment";
+    if (problem && error) *error = problem;
+    return problem == nullptr;
 }
 
 std::string RestDatabaseBackend::urlForPath(const std::string& path) const {
@@ -33,7 +46,7 @@ std::string RestDatabaseBackend::urlForPath(const std::string& path) const {
 
 void RestDatabaseBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
     if (!m_valid) {
-        done({false, {}, "the server address is not an http(s) URL"});
+        done({false, {}, "the database server address cannot be used"});
         return;
     }
     m_get(urlForPath(path), [done](net::HttpResponse response) {

@@ -13,8 +13,13 @@ namespace platform::services {
 
 class RestDatabaseBackend : public DatabaseBackend {
 public:
-    // `baseURL` must be an http or https URL; anything else makes every read fail.
+    // `baseURL` must pass isAcceptableServerURL; anything else makes every read fail.
     explicit RestDatabaseBackend(std::string baseURL, net::HttpGetFunction get = {});
+
+    // Whether `url` may name a database server: https, or plain http on a loopback address
+    // (the local test servers) only, since the snapshot holds keys that must not cross a
+    // network in clear text; no query or fragment. False with a sentence for the user.
+    static bool isAcceptableServerURL(const std::string& url, std::string* error = nullptr);
 
     void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
     std::string description() const override;

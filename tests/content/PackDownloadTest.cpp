@@ -194,6 +194,32 @@ TEST_F(PackDownloadTest, PacksDownloadFromTheServerUnpackAndAreAnnounced) {
     EXPECT_TRUE(center.savePathMap().empty());
 }
 
+TEST_F(PackDownloadTest, APackOverTheCapFailsToItsListenerAndLeavesNothing) {
+    content_test::writePacks(root() / "served" / "contents");
+    test_support::PackServer server(root() / "served");
+    trustTestServer();
+    platform::services::BuildSettings::shared().setValue(
+        platform::services::BuildSettings::kContentPackMaxBytes, static_cast<long long>(64 << 10));
+    ShopInfoCenter::shared().reset();
+    auto& center = ShopInfoCenter::shared();
+    const std::string url = server.url("/contents/Sans.zip");
+    const auto target = platform::foundation::Sandbox::documents() / "Fonts";
+    auto listener = center.downloadContentFrom(
+        url, target.string(), vrnkit::VRObject::initWithInfo(Dictionary{{"packName", "Sans"}}));
+    ASSERT_TRUE(listener);
+    ASSERT_TRUE(runMainUntil([&] { return center.progressListenerFor(url) == nullptr; }));
+    dispatch::settle();
+    EXPECT_TRUE(listener->hasFailed());
+    EXPECT_NE(listener->failureReason().find("larger"), std::string::npos) << listener->failureReason();
+    EXPECT_TRUE(announced.empty());
+    EXPECT_FALSE(fs::exists(target / "Sans"));
+    EXPECT_TRUE(center.savePathMap().empty());
+    // Neither the partial archive nor its record stays behind.
+    const fs::path transfers = platform::foundation::Sandbox::applicationSupport() / "Transfers";
+    std::error_code ec;
+    EXPECT_EQ(std::distance(fs::directory_iterator(transfers, ec), fs::directory_iterator()), 0);
+}
+
 // ---- across processes: one child is killed mid-download, the next resumes it.
 
 const char* const kResumeChildEnv = "TINTORA_CONTENT_RESUME_CHILD";

@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -153,6 +154,36 @@ TEST_F(ContentE2eTest, InspirationPicturesComeFromTheServerAndStayForARelaunchWi
     for (const auto& e : events())
         launches += eventName(e) == "APP_LAUNCHED";
     EXPECT_EQ(launches, 2);
+}
+
+TEST_F(ContentE2eTest, TheDatabaseIsReadOverHttpsOrFromThisMachineOnly) {
+    // Plain http elsewhere is refused before anything connects, and the refusal keeps the
+    // address's query (it may carry a token) out of the message.
+    auto refused = runApp({"--headless", "--sandbox", sandbox.string(), "--database",
+                           "http://db.example.invalid/tintora?auth=s3cret"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("db.example.invalid"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("https"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("s3cret"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(sandbox / "Library")) << "the app did not start";
+
+    // A plain http server on this machine (a test's) still serves it.
+    const auto db = json::parse(readAll(fs::path(TINTORA_RESOURCES_DIR) / "RealtimeDatabase.json"));
+    std::atomic<int> reads{0};
+    test_support::LocalServer server;
+    server.server().Get(R"(/db/(.*)\.json)", [&](const httplib::Request& req, httplib::Response& res) {
+        ++reads;
+        const json* node = &db;
+        std::istringstream path(req.matches[1].str());
+        for (std::string key; node && std::getline(path, key, '/');)
+            node = node->contains(key) ? &(*node)[key] : nullptr;
+        res.set_content(node ? node->dump() : "null", "application/json");
+    });
+    server.start();
+    auto served = runApp({"--headless", "--sandbox", sandbox.string(), "--database", server.url("/db")});
+    server.stop();
+    EXPECT_EQ(served.status, 0) << served.err;
+    EXPECT_GT(reads.load(), 0);
 }
 
 } // namespace

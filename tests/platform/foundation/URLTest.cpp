@@ -111,3 +111,25 @@ TEST(URLTest, PercentEncodingAndComponentsKeepAnyText) {
     bad.path = "relative";
     EXPECT_FALSE(bad.url());
 }
+
+TEST(URLTest, TheLoggedFormHidesQueriesAndCredentials) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"https://cdn.example.com/packs/Autumn.zip?token=s3cret&sig=abc",
+         "https://cdn.example.com/packs/Autumn.zip?\u2026"},
+        {"https://user:pass@h.example:8443/a%20b#frag", "https://h.example:8443/a%20b"},
+        {"http://127.0.0.1:9/x.json", "http://127.0.0.1:9/x.json"},
+        {"not a url at all", "(not a URL)"},
+        {"/relative?q=1", "(not a URL)"},
+    };
+    for (const auto& [text, shown] : rows)
+        EXPECT_EQ(URL::redactedForLog(text), shown) << text;
+}
+
+TEST(URLTest, LoopbackHostsAreOnlyThisMachinesOwn) {
+    for (const char* yes :
+         {"http://127.0.0.1:8080/", "http://127.1.2.3/", "http://LOCALHOST/", "http://[::1]:9/"})
+        EXPECT_TRUE(URL::parse(yes)->hasLoopbackHost()) << yes;
+    for (const char* no : {"http://127.0.0.1.example.com/", "http://db.example.invalid/", "http://128.0.0.1/",
+                           "http://127.0.0.256/", "http://localhost.evil/", "http://10.0.0.1/"})
+        EXPECT_FALSE(URL::parse(no)->hasLoopbackHost()) << no;
+}

@@ -1,4 +1,5 @@
 #include "platform/graphics/ImageCodec.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/ImageUtils.h"
 #include "tests/support/platform/TempDir.h"
 
@@ -6,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <sys/stat.h>
 
 using namespace platform::graphics;
 
@@ -100,6 +103,42 @@ TEST(ImageCodec, DetectsFormatByContentOnly) {
     EXPECT_EQ(r.image->pixelWidth(), 4);
     // No temporary files are left next to the target.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ImageCodec, SavedFilesTakeTheUsersUmaskAndReplacedOnesKeepTheirMode) {
+    platform_test::TempDir dir("graphics-umask");
+    auto png = ImageCodec::pngData(smoothImage(2, 2));
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    };
+    const Writer writers[] = {{"image codec",
+                               [&](const std::string& path) {
+                                   std::string error;
+                                   return ImageCodec::writeFileAtomically(path, png, error);
+                               }},
+                              {"atomic file writer", [&](const std::string& path) {
+                                   return platform::foundation::Sandbox::writeFileAtomically(
+                                       path, std::string_view("{}"));
+                               }}};
+    const mode_t saved = ::umask(022);
+    for (const auto& writer : writers) {
+        for (auto [mask, expected] : {std::pair<mode_t, mode_t>{077, 0600}, {022, 0644}, {002, 0664}}) {
+            SCOPED_TRACE(std::string(writer.name) + " under umask " + std::to_string(mask));
+            ::umask(mask);
+            const std::string path = (dir / (std::string(writer.name) + std::to_string(mask))).string();
+            ASSERT_TRUE(writer.write(path));
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, expected);
+            // Saved again under a wider umask, the file keeps the mode it had.
+            ::umask(0);
+            ASSERT_TRUE(writer.write(path));
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, expected);
+        }
+    }
+    ::umask(saved);
 }
 
 TEST(ImageCodec, PngRoundTripIsExactIncludingTranslucentPixels) {

@@ -377,6 +377,41 @@ TEST_F(DatabaseTest, RestBackendReadsNodesFromALocalServer) {
     EXPECT_EQ(offline->childSnapshot("items/0/category").value(), Value("Party"));
 }
 
+TEST_F(DatabaseTest, ServersAreHttpsOrThisMachinesAndTheirAnswersNeverQuoteASecret) {
+    const std::pair<const char*, bool> addresses[] = {
+        {"https://db.example.com/root", true}, {"http://127.0.0.1:8080/db", true},
+        {"http://localhost:9/", true},         {"http://db.example.invalid/db", false},
+        {"http://10.0.0.2/db", false},         {"https://db.example.com/db?auth=x", false},
+        {"ftp://db.example.com/", false},      {"not a url", false},
+    };
+    for (const auto& [address, acceptable] : addresses) {
+        std::string error;
+        EXPECT_EQ(RestDatabaseBackend::isAcceptableServerURL(address, &error), acceptable) << address;
+        EXPECT_EQ(error.empty(), acceptable) << address;
+    }
+    int asked = 0;
+    RestDatabaseBackend refused("http://db.example.invalid/db", [&](const std::string&, auto) { ++asked; });
+    std::optional<DatabaseBackendResult> refusal;
+    refused.read("AiArt", [&](DatabaseBackendResult r) { refusal = std::move(r); });
+    ASSERT_TRUE(refusal);
+    EXPECT_FALSE(refusal->ok);
+    EXPECT_EQ(asked, 0) << "nothing is asked of a server in clear text";
+
+    // A broken answer that stops inside a key: the error tells where, not what.
+    RestDatabaseBackend local("http://127.0.0.1:9/db", [](const std::string&, auto done) {
+        platform::net::HttpResponse response;
+        response.status = 200;
+        response.body = R"({"AiArt": {"apiKey": "sk-live-0123456789SECRET)";
+        done(response);
+    });
+    std::optional<DatabaseBackendResult> broken;
+    local.read("AiArt", [&](DatabaseBackendResult r) { broken = std::move(r); });
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->ok);
+    EXPECT_NE(broken->error.find("not JSON"), std::string::npos) << broken->error;
+    EXPECT_EQ(broken->error.find("SECRET"), std::string::npos) << broken->error;
+}
+
 // A database server whose certificate comes from a private authority: read only when the
 // host names that authority for it, refused against the system's roots, and the authority
 // trusted for the database server only (it goes when the server setting does).

@@ -1,0 +1,289 @@
+// The rules a request keeps on the wire: where its redirects may lead, which headers
+// follow them, the size cap of stored answers and the speed and duration limits, each
+// against a real loopback HTTPS server with the test CA.
+
+#include "platform/net/URLSession.h"
+
+#include "NetTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace platform::net;
+using namespace platform::foundation;
+using net_test::Gate;
+using net_test::LocalServer;
+using net_test::runMainUntil;
+using net_test::TestCertificates;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Seen {
+    std::string path, host, session, authorization;
+};
+
+struct DataOutcome {
+    bool done = false;
+    std::optional<HTTPResponse> response;
+    std::optional<NetError> error;
+};
+
+class URLSessionRulesTest : public net_test::NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        ASSERT_TRUE(certs.ok) << "the openssl tool could not make the test certificates";
+        plain.server().Get("/plain", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content("plain", "text/plain");
+        });
+        plain.start();
+
+        https = std::make_unique<LocalServer>(
+            std::make_unique<httplib::SSLServer>(certs.serverCert.c_str(), certs.serverKey.c_str()));
+        auto& s = https->server();
+        s.Get("/hello", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content("hello", "text/plain");
+        });
+        s.Get("/to-http", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_redirect(plain.url("/plain"));
+        });
+        s.Get("/to-localhost", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_redirect(https->url("/hello", "https", "localhost"));
+        });
+        s.Get("/to-same", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_redirect("/hello");
+        });
+        // A body of unknown length that goes on past any small cap.
+        s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            auto sent = std::make_shared<std::size_t>(0);
+            res.set_chunked_content_provider("application/zip", [sent](std::size_t, httplib::DataSink& sink) {
+                const std::string chunk(64 << 10, 'z');
+                if (*sent >= (8u << 20) || !sink.write(chunk.data(), chunk.size())) return false;
+                *sent += chunk.size();
+                return true;
+            });
+        });
+        // Declares more than the cap; its body waits for the gate, so a client that reads
+        // nothing before refusing finishes while the gate is still shut.
+        s.Get("/declared", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(5u << 20, "application/zip",
+                                     [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                         gate.wait();
+                                         std::string bytes(std::min<std::size_t>(length, 64 << 10), 'd');
+                                         (void)offset;
+                                         return sink.write(bytes.data(), bytes.size());
+                                     });
+        });
+        // `pace` bytes every 20 ms for at most 5 s.
+        s.Get(R"(/paced/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t pace = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider(
+                "text/plain", [this, pace](std::size_t, httplib::DataSink& sink) {
+                    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    const std::string bytes(pace, 't');
+                    while (!stopping && std::chrono::steady_clock::now() < until) {
+                        if (!sink.write(bytes.data(), bytes.size())) return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    sink.done();
+                    return true;
+                });
+        });
+        https->start();
+    }
+    void TearDown() override {
+        stopping = true;
+        gate.open();
+        https->stop();
+        plain.stop();
+        NetTest::TearDown();
+    }
+
+    void note(const httplib::Request& req) {
+        std::lock_guard lock(mutex);
+        seen.push_back({req.path, req.get_header_value("Host"), req.get_header_value("X-Session"),
+                        req.get_header_value("Authorization")});
+    }
+    std::vector<Seen> log() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    URLSessionConfiguration config() const {
+        URLSessionConfiguration c;
+        c.trustedCertificateAuthorityFile = certs.caFile;
+        return c;
+    }
+    DataOutcome fetch(URLSession& session, const URLRequest& request) {
+        DataOutcome outcome;
+        session
+            .dataTask(request,
+                      [&](std::optional<HTTPResponse> response, std::optional<NetError> error) {
+                          outcome.done = true;
+                          outcome.response = std::move(response);
+                          outcome.error = std::move(error);
+                      })
+            ->resume();
+        EXPECT_TRUE(runMainUntil([&] { return outcome.done; }));
+        return outcome;
+    }
+    static std::size_t filesIn(const fs::path& folder) {
+        std::error_code ec;
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator()));
+    }
+
+    const TestCertificates& certs = TestCertificates::shared();
+    LocalServer plain;
+    std::unique_ptr<LocalServer> https;
+    Gate gate;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::vector<Seen> seen;
+};
+
+TEST_F(URLSessionRulesTest, RedirectsAreHeldToTheRulesOfTheFirstURL) {
+    struct Row {
+        const char* path;
+        std::vector<std::string> allowedHosts;
+        std::optional<NetError::Code> error; // none: followed
+        const char* named;                   // the host the refusal names
+    };
+    const Row rows[] = {
+        {"/to-http", {}, NetError::Code::RedirectRefused, "127.0.0.1"},
+        {"/to-localhost", {"127.0.0.1"}, NetError::Code::RedirectRefused, "localhost"},
+        {"/to-localhost", {"127.0.0.1", "LocalHost"}, std::nullopt, ""},
+        {"/to-same", {"127.0.0.1"}, std::nullopt, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " with " + std::to_string(row.allowedHosts.size()) + " hosts");
+        auto c = config();
+        c.allowedHosts = row.allowedHosts;
+        URLSession session(c);
+        auto outcome = fetch(session, URLRequest(https->url(row.path, "https")));
+        if (row.error) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->code, *row.error);
+            EXPECT_NE(outcome.error->message.find(row.named), std::string::npos) << outcome.error->message;
+            EXPECT_FALSE(outcome.response);
+        } else {
+            ASSERT_FALSE(outcome.error) << outcome.error->description();
+            ASSERT_TRUE(outcome.response);
+            EXPECT_EQ(outcome.response->body, "hello");
+        }
+    }
+    for (const auto& s : log())
+        EXPECT_NE(s.path, "/plain") << "the plain http target was never asked";
+
+    // The first URL itself is held to the list.
+    auto c = config();
+    c.allowedHosts = {"127.0.0.1"};
+    URLSession session(c);
+    auto outcome = fetch(session, URLRequest(https->url("/hello", "https", "localhost")));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, NetError::Code::BadURL);
+}
+
+TEST_F(URLSessionRulesTest, SessionHeadersAndCredentialsStayWithTheFirstOrigin) {
+    auto c = config();
+    c.httpAdditionalHeaders = {{"X-Session", "session-secret"}};
+    URLSession session(c);
+    for (const char* path : {"/to-localhost", "/to-same"}) {
+        URLRequest request(https->url(path, "https"));
+        request.setValue("Bearer token", "Authorization");
+        auto outcome = fetch(session, request);
+        ASSERT_FALSE(outcome.error) << outcome.error->description();
+        EXPECT_EQ(outcome.response->body, "hello");
+    }
+    auto requests = log();
+    ASSERT_EQ(requests.size(), 4u);
+    const std::string port = ":" + std::to_string(https->port());
+    // Cross-host: the first hop carries them, the other host gets neither.
+    EXPECT_EQ(requests[0].session, "session-secret");
+    EXPECT_EQ(requests[0].authorization, "Bearer token");
+    EXPECT_EQ(requests[1].host, "localhost" + port);
+    EXPECT_EQ(requests[1].session, "");
+    EXPECT_EQ(requests[1].authorization, "");
+    // Same origin: both hops carry them.
+    EXPECT_EQ(requests[3].host, "127.0.0.1" + port);
+    EXPECT_EQ(requests[3].session, "session-secret");
+    EXPECT_EQ(requests[3].authorization, "Bearer token");
+}
+
+TEST_F(URLSessionRulesTest, DownloadsStopAtTheirCapAndLeaveNoFile) {
+    auto c = config();
+    c.maxResponseBodyBytes = 1u << 20;
+    URLSession session(c);
+    const fs::path folder = root() / "Packs";
+    fs::create_directories(folder);
+    const fs::path partial = root() / "Transfers" / "pack.part";
+    fs::create_directories(partial.parent_path());
+
+    struct Row {
+        const char* path;
+        bool resumable;
+    };
+    for (const Row& row : {Row{"/endless", false}, Row{"/declared", false}, Row{"/endless", true}}) {
+        SCOPED_TRACE(std::string(row.path) + (row.resumable ? " resumable" : ""));
+        bool done = false, sawHead = false;
+        std::optional<fs::path> location;
+        std::optional<NetError> failure;
+        auto completion = [&](std::optional<fs::path> file, std::optional<HTTPResponse>,
+                              std::optional<NetError> error) {
+            done = true;
+            location = file;
+            failure = error;
+        };
+        URLRequest request(https->url(row.path, "https"));
+        auto task = row.resumable ? session.resumableDownloadTask(request, partial, "", completion)
+                                  : session.downloadTask(request, folder / "pack.zip", completion);
+        task->setResponseHandler([&](const HTTPResponse&) { sawHead = true; });
+        task->resume();
+        ASSERT_TRUE(runMainUntil([&] { return done; }));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->code, NetError::Code::ResponseTooLarge);
+        EXPECT_FALSE(location);
+        EXPECT_EQ(filesIn(folder), 0u);
+        EXPECT_FALSE(fs::exists(partial));
+        // The declared body is held by the server all along: the refusal came from the
+        // header alone.
+        if (std::string(row.path) == "/declared") {
+            EXPECT_FALSE(sawHead) << "a refused answer is not handed on";
+        }
+    }
+}
+
+TEST_F(URLSessionRulesTest, ATrickleEndsAtTheLowSpeedLimitAndAnAnswerInMemoryAtItsWholeLimit) {
+    struct Row {
+        const char* label;
+        int pace;            // bytes per 20 ms from the server
+        double wholeSeconds; // the memory answers' whole-request limit
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a trickle under the low-speed limit", 16, 60, "slower"},
+        {"a steady answer past the whole limit", 16 << 10, 0.5, "whole request"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto c = config();
+        c.timeoutIntervalForRequest = 5; // every byte resets the idle limit anyway
+        c.lowSpeedLimitBytes = 4096;
+        c.lowSpeedInterval = 0.3;
+        c.timeoutIntervalForMemoryResource = row.wholeSeconds;
+        c.maxResponseBodyBytes = 64u << 20;
+        URLSession session(c);
+        auto outcome = fetch(session, URLRequest(https->url("/paced/" + std::to_string(row.pace), "https")));
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, NetError::Code::TimedOut);
+        EXPECT_NE(outcome.error->message.find(row.reason), std::string::npos) << outcome.error->message;
+    }
+}
+
+} // namespace
