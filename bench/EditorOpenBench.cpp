@@ -9,11 +9,14 @@
 //                                            first open in the run is left out and shown
 //                                            as the "first_open_ms" counter);
 //                                            "virtual_ms"    run-loop time the open took;
-//                                            "animating_ms"  the part of it in which a view
-//                                                            animation ran (the screens' own
-//                                                            transitions and fades);
-//                                            "waiting_ms"    the rest: timers and polling
-//                                                            with nothing on screen moving.
+//                                            "animating_ms"  the part of it in which a view's
+//                                                            block or layer animation ran
+//                                                            (pushes, panel slides);
+//                                            "waiting_ms"    the rest: timers, and the
+//                                                            animations stepped frame by
+//                                                            frame by their own timers (the
+//                                                            progress overlay's fades, the
+//                                                            split-colour opening).
 //                                            The headless clock is virtual, so animation
 //                                            time costs only its frames' work in the wall
 //                                            time: the animation durations are already out
