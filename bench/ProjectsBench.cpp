@@ -207,6 +207,24 @@ std::shared_ptr<TintoraProject> storedTintoraProject() {
     return project;
 }
 
+// A relaunch reading back a saved project's images. The project is saved through the editor's
+// own save first: a relaunch removes the files of a project that was never saved.
+void BM_ReloadSelectiveColourProject(benchmark::State& state) {
+    Sandbox sandbox;
+    storedTintoraProject();
+    for (auto _ : state) {
+        sandbox.use();
+        auto project = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().projectAtIndex(0));
+        if (!project || !project->originalImage() || !project->editedImage()) {
+            state.SkipWithError("the saved project did not reload with its images");
+            return;
+        }
+        benchmark::DoNotOptimize(project->originalImage());
+        benchmark::DoNotOptimize(project->editedImage());
+    }
+}
+BENCHMARK(BM_ReloadSelectiveColourProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void SaveTapOurs(benchmark::State& state) {
     Sandbox sandbox;
     auto project = storedTintoraProject();
@@ -535,24 +553,6 @@ void printSaveBreakdown() {
         std::printf("\n");
     }
 }
-// Reopening: a new launch lists the project and decodes its original and edited images.
-void BM_ReloadSelectiveColourProject(benchmark::State& state) {
-    Sandbox sandbox;
-    {
-        auto project = std::dynamic_pointer_cast<TintoraProject>(
-            ProjectManager::shared().createProjectForType(ProjectTypeTintora));
-        project->setOriginalImage(bigPhoto());
-        project->setEditedImage(bigPhoto());
-        foundation::dispatch::settle();
-    }
-    for (auto _ : state) {
-        sandbox.use();
-        auto project = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().projectAtIndex(0));
-        benchmark::DoNotOptimize(project->originalImage());
-        benchmark::DoNotOptimize(project->editedImage());
-    }
-}
-BENCHMARK(BM_ReloadSelectiveColourProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PngEncode_Ours(benchmark::State& state) {
     auto image = bigPhoto();

@@ -1,0 +1,370 @@
+// Opening each editor as a user does: the real app, headless and in this process, home
+// screen up; the editor's tool is tapped, then the photo in the picker (and "skip" on the
+// crop step where the editor has one). Timed from the tap on the photo to the first frame
+// in which the editor is on top, has appeared, and takes a touch (nothing ignores touches,
+// no overlay or presented screen above it); the crop step's own "ready" to the tap on skip
+// (the user's reaction) is not counted.
+//
+//   editor_open/<editor>/<photo>/ours        median wall time of five opens (the editor's
+//                                            first open in the run is left out and shown
+//                                            as the "first_open_ms" counter);
+//                                            "virtual_ms"    run-loop time the open took;
+//                                            "animating_ms"  the part of it in which a view's
+//                                                            block or layer animation ran
+//                                                            (pushes, panel slides);
+//                                            "waiting_ms"    the rest: timers, and the
+//                                                            animations stepped frame by
+//                                                            frame by their own timers (the
+//                                                            progress overlay's fades, the
+//                                                            split-colour opening).
+//                                            The headless clock is virtual, so animation
+//                                            time costs only its frames' work in the wall
+//                                            time: the animation durations are already out
+//                                            of "ours" and are printed beside it.
+//   editor_open/<editor>/<photo>/peer-floor  what the open cannot avoid: the photo decoded
+//                                            with the platform codec at the editor's working
+//                                            size (2048 px), the person network's forward
+//                                            pass on it where the editor starts from a mask,
+//                                            and one frame of the open editor.
+// Photos: "12mp" (4000 x 3000 JPEG) and "2048px" (2048 x 1536 JPEG) of the packaged
+// astronaut, so the masks find a person.
+
+#include "app/AppDelegateFactory.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnailDecoder.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/HostSettings.h"
+#include "platform/host/UiDriver.h"
+#include "platform/host/ViewInspector.h"
+#include "platform/ml/PersonSegmentationNetwork.h"
+#include "platform/ml/PersonSegmenter.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "routing/AppStoryboard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gfx = platform::graphics;
+namespace ui = platform::ui;
+using platform::host::UiDriver;
+using platform::host::ViewInspector;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWorkingSide = 2048;
+// An open that takes longer than this (run-loop time) counts as failed.
+constexpr double kOpenTimeout = 30.0;
+
+struct Editor {
+    const char* name;
+    const char* tool;    // the home screen's label for the tool
+    bool cropStep;       // "skip" on the crop step opens the editor
+    const char* screen;  // the editor screen's class name
+    bool mask;           // the open computes a subject mask
+    int toolStripSwipes; // swipes of the home screen's tool strip to bring the tool in view
+};
+
+const Editor kEditors[] = {
+    {"selective-colour", "tintoraGrid", true, "TNEditingViewController", true, 0},
+    {"photo-editor", "photoEditGrid", true, "PhotoEditViewController", false, 0},
+    {"double-exposure", "Double Exposure", true, "DoubleExpoVC", true, 0},
+    {"split-colour", "Split Colors", false, "SplitColorVC", true, 0},
+    {"pop", "Photo Pop", false, "PhotoPopViewController", false, 0},
+    {"background-blur", "Background Blur", true, "BackgroundBlurEditingVC", true, 2},
+};
+
+struct Photo {
+    const char* name;
+    const char* file;
+    int width, height;
+};
+const Photo kPhotos[] = {{"12mp", "open-12mp.jpg", 4000, 3000}, {"2048px", "open-2048.jpg", 2048, 1536}};
+
+void writePhoto(const fs::path& path, int w, int h) {
+    auto source = gfx::ImageCodec::decodeFile(
+        (fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos" / "astronaut.png").string());
+    if (!source) return;
+    auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1.0);
+    ctx->drawImage(source.image, gfx::Rect(0, 0, w, h));
+    auto jpeg = gfx::ImageCodec::encodeJPEG(ctx->makeImage(), 0.9);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.bytes.data()),
+               static_cast<std::streamsize>(jpeg.bytes.size()));
+}
+
+bool anyAnimating(const ui::ViewPtr& view) {
+    if (!view) return false;
+    if (view->hasRunningAnimations()) return true;
+    for (const auto& child : view->subviews())
+        if (anyAnimating(child)) return true;
+    return false;
+}
+
+bool anyHud(const ui::ViewPtr& view) {
+    if (!view) return false;
+    if (view->className() == "ProgressHUD" && ViewInspector::isVisible(*view)) return true;
+    for (const auto& child : view->subviews())
+        if (anyHud(child)) return true;
+    return false;
+}
+
+// The app, launched once for the whole run.
+struct App {
+    fs::path root;
+    std::unique_ptr<platform::host::HeadlessHost> host;
+    std::unique_ptr<UiDriver> driver;
+    std::string error;
+
+    static App& shared() {
+        static App app;
+        return app;
+    }
+    App() {
+        root = fs::temp_directory_path() / ("tintora-editor-open-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        const fs::path library = root / "library";
+        fs::create_directories(library);
+        for (const auto& p : kPhotos)
+            writePhoto(library / p.file, p.width, p.height);
+        fs::create_directories(root / "sandbox");
+        platform::foundation::Sandbox::setRoot(root / "sandbox");
+        auto& settings = platform::host::HostSettings::shared();
+        settings.setDeviceName("phone");
+        settings.setHeadless(true);
+        settings.setPhotoLibraryPath(library);
+        platform::photos::PhotoLibrary::shared().setRootPath(library);
+        host = std::make_unique<platform::host::HeadlessHost>(*ui::DeviceProfile::named("phone"));
+        host->launch(tintora::makeAppDelegate());
+        host->settle();
+        driver = std::make_unique<UiDriver>(*host);
+        if (auto r = driver->runScript("wait 15\n"); !r.ok()) error = "the app did not start: " + r.message;
+    }
+    ~App() {
+        if (host) host->shutdown();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    ui::Window& window() { return *host->window(); }
+    double now() const { return platform::foundation::RunLoop::main().now(); }
+
+    // The screen on top, when it has appeared and takes a touch.
+    ui::ViewControllerPtr readyScreen() {
+        auto& app = ui::Application::shared();
+        if (app.isIgnoringInteractionEvents()) return nullptr;
+        auto top = tintora::AppStoryboard::visibleViewController();
+        if (!top || !top->isVisible() || top->presentedViewController()) return nullptr;
+        auto view = top->view();
+        if (!view || !view->userInteractionEnabled) return nullptr;
+        if (anyHud(window().rootViewController() ? window().rootViewController()->view() : nullptr))
+            return nullptr;
+        return top;
+    }
+
+    struct Open {
+        double wall = 0, virt = 0, animating = 0;
+        bool ok = false;
+        std::string error;
+    };
+
+    // Steps frames until `screen` is on top and takes a touch.
+    bool stepUntil(const std::string& screen, Open& o) {
+        const double start = now();
+        const auto t0 = Clock::now();
+        while (now() - start < kOpenTimeout) {
+            auto top = readyScreen();
+            if (top && top->className() == screen) {
+                o.wall += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                o.virt += (now() - start) * 1000;
+                return true;
+            }
+            const bool animating =
+                window().rootViewController() && anyAnimating(window().rootViewController()->view());
+            const double before = now();
+            host->advance(UiDriver::kFrame);
+            if (animating) o.animating += (now() - before) * 1000;
+        }
+        o.error = "no " + screen + " taking touches after " + std::to_string(int(kOpenTimeout)) + " s";
+        return false;
+    }
+
+    bool tapLabel(const std::string& label, std::string& err) {
+        auto at = driver->waitForLabel(label);
+        if (!at) {
+            err = "no \"" + label + "\" on screen (shown:";
+            for (const auto& t : ViewInspector::visibleTexts(window())) {
+                if (err.size() > 300) break;
+                err += " \"" + t + "\"";
+            }
+            err += ")";
+            return false;
+        }
+        driver->tap(*at);
+        return true;
+    }
+
+    Open open(const Editor& e, const Photo& p) {
+        Open o;
+        for (int i = 0; i < e.toolStripSwipes; ++i) {
+            driver->drag({330, 580}, {30, 580}, 0.5);
+            host->advance(1);
+        }
+        if (!tapLabel(e.tool, o.error)) return o;
+        auto at = driver->waitForLabel(p.file);
+        if (!at) {
+            o.error = std::string("no \"") + p.file + "\" in the picker";
+            return o;
+        }
+        // The tap itself is the first thing timed: its touch goes down and up on the clock.
+        driver->tap(*at);
+        if (e.cropStep) {
+            if (!stepUntil("CropViewController", o)) return o;
+            auto skip = driver->waitForLabel("btnSkipPressed");
+            if (!skip) {
+                o.error = "no skip on the crop step";
+                return o;
+            }
+            driver->tap(*skip);
+        }
+        o.ok = stepUntil(e.screen, o);
+        return o;
+    }
+
+    // Back to the home screen, without anything the editor would ask on leaving.
+    void home() {
+        if (auto top = tintora::AppStoryboard::visibleViewController())
+            if (top->presentedViewController()) top->dismissViewController(false);
+        if (auto top = tintora::AppStoryboard::visibleViewController())
+            if (auto* nav = top->navigationController()) {
+                // The stack's root is the launch scene; the home screen is the one above it.
+                const auto stack = nav->viewControllers();
+                if (stack.size() > 2) nav->popToViewController(stack[1], false);
+            }
+        host->advance(2);
+    }
+};
+
+// The first open of each editor in the run (its programs, storyboards and network loaded),
+// shown beside the repeated opens.
+std::map<std::string, double>& firstOpens() {
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p) {
+    auto& app = App::shared();
+    if (!app.error.empty()) {
+        state.SkipWithError(app.error.c_str());
+        return;
+    }
+    if (!firstOpens().count(e.name)) {
+        auto first = app.open(e, p);
+        app.home();
+        if (!first.ok) {
+            state.SkipWithError(first.error.c_str());
+            return;
+        }
+        firstOpens()[e.name] = first.wall;
+    }
+    for (auto _ : state) {
+        auto o = app.open(e, p);
+        app.home();
+        if (!o.ok) {
+            state.SkipWithError(o.error.c_str());
+            return;
+        }
+        state.SetIterationTime(o.wall / 1000);
+        state.counters["virtual_ms"] = o.virt;
+        state.counters["animating_ms"] = o.animating;
+        state.counters["waiting_ms"] = std::max(0.0, o.virt - o.animating);
+    }
+    state.counters["first_open_ms"] = firstOpens()[e.name];
+}
+
+void BM_EditorOpenFloor(benchmark::State& state, const Editor& e, const Photo& p) {
+    auto& app = App::shared();
+    if (!app.error.empty()) {
+        state.SkipWithError(app.error.c_str());
+        return;
+    }
+    const std::string path = (app.root / "library" / p.file).string();
+    auto network = e.mask ? platform::ml::PersonSegmenter::sharedNetwork() : nullptr;
+    // One frame of the editor as it stands open.
+    auto opened = app.open(e, p);
+    if (!opened.ok) {
+        state.SkipWithError(opened.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const double side = std::max(p.width, p.height);
+        const int minW = int(std::floor(p.width * std::min(1.0, kWorkingSide / side)));
+        const int minH = int(std::floor(p.height * std::min(1.0, kWorkingSide / side)));
+        auto decoded = gfx::ImageThumbnailDecoder::decodeFile(path, minW, minH);
+        if (!decoded) {
+            state.SkipWithError("the photo did not decode");
+            break;
+        }
+        auto image = decoded.image;
+        if (image->pixelWidth() != minW || image->pixelHeight() != minH)
+            image = gfx::ImageUtils::resize(image, minW, minH);
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (network) {
+            platform::ml::PersonStageTimes times;
+            benchmark::DoNotOptimize(network->locate(*image, &times));
+            ms += times.scale + times.forward;
+        }
+        const auto f0 = Clock::now();
+        if (auto top = tintora::AppStoryboard::visibleViewController())
+            if (auto view = top->view()) view->setNeedsDisplay();
+        app.host->advance(UiDriver::kFrame);
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+        state.SetIterationTime(ms / 1000);
+    }
+    app.home();
+}
+
+int registerCases() {
+    for (const auto& e : kEditors)
+        for (const auto& p : kPhotos) {
+            const std::string base = std::string("editor_open/") + e.name + "/" + p.name;
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), BM_EditorOpenOurs, e, p)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((base + "/peer-floor").c_str(), BM_EditorOpenFloor, e, p)
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        }
+    return 0;
+}
+const int kRegistered = registerCases();
+
+} // namespace
+
+BENCHMARK_MAIN();
