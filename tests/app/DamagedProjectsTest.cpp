@@ -307,7 +307,7 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
 
         // New work: kept where it can be, refused (and nothing written) where it cannot.
         if (c.readOnly) {
-            EXPECT_FALSE(ProjectManager::shared().createProjectForType(0));
+            EXPECT_FALSE(ProjectManager::shared().createProjectForType(ProjectTypeTintora));
             EXPECT_FALSE(ProjectManager::shared().appEnteredBackground());
             h.settle();
             EXPECT_EQ(fileBytes(store), storeBytes) << "the store is not touched";

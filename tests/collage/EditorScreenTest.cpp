@@ -776,7 +776,7 @@ TEST_F(CollageScreens, ANewCollageIsListedOnlyWithItsPicture) {
     nav->pushViewController(start, false);
     advance(0.2);
     auto info = RoutingInfo::create();
-    info->setValue(0LL, RoutingInfo::kIndex);
+    info->setIndex(0);
     info->setMediaImage(solidImage(40, 40, {9, 9, 9}));
     std::make_shared<CollageRouter>()->routingViewController(start, info);
     advance(1);
@@ -789,7 +789,7 @@ TEST_F(CollageScreens, ANewCollageIsListedOnlyWithItsPicture) {
     ASSERT_TRUE(fs::exists(sandbox / "Documents" / (guid + "_thumb.png"))) << "the preview was written";
     copyAsKilled(sandbox, m_root / "killed-after-layout");
 
-    auto router = std::make_shared<RecordingRouter>();
+    auto router = std::make_shared<tintora::testing::RecordingRouter>();
     editor->makeBackRouter = [router] { return router; };
     editor->backPressedAction();
     advance(0.5);
