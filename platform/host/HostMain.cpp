@@ -62,10 +62,6 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         }
         foundation::Sandbox::setRoot(fs::absolute(cl.sandboxDir, ec));
     }
-    // The GL driver keeps the shaders it compiles in a cache folder of its own choosing (the
-    // user's home by default). The app writes only inside its sandbox, so the driver is
-    // pointed at the sandbox's caches before any GL context exists.
-    ::setenv("MESA_SHADER_CACHE_DIR", foundation::Sandbox::caches().c_str(), 1);
     auto& settings = HostSettings::shared();
     settings.setDeviceName(cl.device);
     settings.setHeadless(cl.headless);
@@ -120,6 +116,11 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         return false;
     }
 #endif
+    // The GL driver keeps the shaders it compiles in a cache folder of its own choosing (the
+    // user's home by default). The app writes only inside its sandbox, so the driver is
+    // pointed at the sandbox's caches before any GL context exists; only once every argument
+    // has passed, since a refused start leaves nothing behind.
+    ::setenv("MESA_SHADER_CACHE_DIR", foundation::Sandbox::caches().c_str(), 1);
     return true;
 }
 

@@ -467,6 +467,7 @@ TEST_F(PhotoEditScreenTest, ReopeningRestoresTheLookWithoutRunningTheChainBefore
     harness->settle();
 
     editor = platform::ui::make<PhotoEditViewController>();
+    editor->setLaunch(ProjectManager::shared().editorLaunch(nullptr, 0));
     editor->makeSaveRouter = [this] { return saveRouter; };
     editor->makeBackRouter = [this] { return backRouter; };
     harness->window().setRootViewController(editor);
