@@ -141,6 +141,65 @@ StyleDetailInfoPtr StyleGeneratorCustom::layout(std::vector<LabelDetailInfoPtr> 
     return detail;
 }
 
+std::vector<LabelDetailInfoPtr> StyleGeneratorCustom::fittedPlainEntries(
+    const std::vector<std::string>& lines, const std::vector<std::string>& fonts, std::int64_t alignment,
+    const std::function<double()>& fitWidth,
+    const std::function<platform::graphics::Size(platform::graphics::Size)>& box, double& widest,
+    double& height, const std::function<std::string(const std::string&)>& fitted) const {
+    auto& utils = *styleGeneratorUtils;
+    std::vector<LabelDetailInfoPtr> entries;
+    for (const std::string& line : lines) {
+        const std::string font = randomFont(fonts);
+        const std::string stored = " " + line;
+        const std::string fitText = fitted ? fitted(line) : stored;
+        const float size = utils.calculateFontSizeForText(fitText, fitWidth(), font);
+        const auto frame = box(utils.calculateSizeOfLabelForText(fitText, font, size));
+        auto e = entry(stored, font, size, alignment, LabelTypePlain, frame);
+        e->setTextColor(platform::graphics::Color::white());
+        widest = std::max(widest, frame.width);
+        height += frame.height;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+double StyleGeneratorCustom::stackFromTop(std::vector<LabelDetailInfoPtr>& entries,
+                                          const std::function<double(double)>& left) {
+    double y = 0;
+    for (auto& e : entries) {
+        const auto f = e->getFrame();
+        e->setFrame({left(f.width()), y, f.width(), f.height()});
+        y += f.height();
+    }
+    return y;
+}
+
+void StyleGeneratorCustom::widenFrames(std::vector<LabelDetailInfoPtr>& entries,
+                                       const std::function<double(double)>& width) {
+    for (auto& e : entries) {
+        const auto f = e->getFrame();
+        e->setFrame({f.origin.x, f.origin.y, width(f.width()), f.height()});
+    }
+}
+
+double StyleGeneratorCustom::widestInBlockFonts(const std::vector<std::string>& lines,
+                                                const std::vector<std::string>& fonts, double size) const {
+    const auto L = static_cast<std::int64_t>(lines.size());
+    double widest = 0;
+    for (std::int64_t i = 0; i < L; ++i)
+        widest = std::max(
+            widest,
+            labelBoundingForText(lines[static_cast<std::size_t>(i)], blockFont(i, fonts, L), size).width);
+    return widest;
+}
+
+void StyleGeneratorCustom::setBackgroundImage(StyleDetailInfo& detail, const StyleProperty& style) {
+    detail.hasBackgroundImage = true;
+    if (style.backgroundImageProperty && style.backgroundImageProperty->strImageName)
+        detail.strBackgroundImage = *style.backgroundImageProperty->strImageName;
+    detail.boolImageAsLayer = false;
+}
+
 LabelDetailInfoPtr StyleGeneratorCustom::getHorizontalLineWithWidth(double width, double height) {
     auto rule = std::make_shared<LabelDetailInfo>();
     rule->labelType = LabelTypeBoxed;

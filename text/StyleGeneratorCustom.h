@@ -28,6 +28,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,29 @@ protected:
                                     std::int64_t alignment, std::int64_t type,
                                     platform::graphics::Size size2);
     static StyleDetailInfoPtr layout(std::vector<LabelDetailInfoPtr> entries, double width, double height);
+    // One white plain entry per line storing the line after a space, in a random font (drawn
+    // first) sized to fit the fitted text into `fitWidth()` (which may draw next); the fitted
+    // text is the stored one unless `fitted` gives another. `box` turns the fitted text's
+    // measured size into the entry's box. `widest` and `height` take the boxes' widest width
+    // and summed height.
+    std::vector<LabelDetailInfoPtr>
+    fittedPlainEntries(const std::vector<std::string>& lines, const std::vector<std::string>& fonts,
+                       std::int64_t alignment, const std::function<double()>& fitWidth,
+                       const std::function<platform::graphics::Size(platform::graphics::Size)>& box,
+                       double& widest, double& height,
+                       const std::function<std::string(const std::string&)>& fitted = {}) const;
+    // Stacks the entries from y = 0 without gaps, each at the x `left` gives for its width;
+    // answers the stack's height.
+    static double stackFromTop(std::vector<LabelDetailInfoPtr>& entries,
+                               const std::function<double(double)>& left);
+    // Gives every entry the width `width` gives for its own.
+    static void widenFrames(std::vector<LabelDetailInfoPtr>& entries,
+                            const std::function<double(double)>& width);
+    // The widest of the lines in their block fonts at `size`.
+    double widestInBlockFonts(const std::vector<std::string>& lines, const std::vector<std::string>& fonts,
+                              double size) const;
+    // The style's background image behind the layout, drawn apart from the text layer.
+    static void setBackgroundImage(StyleDetailInfo& detail, const StyleProperty& style);
     // The horizontal rule entry of members 4 to 7.
     static LabelDetailInfoPtr getHorizontalLineWithWidth(double width, double height);
 };

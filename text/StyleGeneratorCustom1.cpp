@@ -54,10 +54,7 @@ StyleDetailInfoPtr StyleGeneratorCustom1::generateStyleForText(const std::string
         entries[i]->setFrame({0, ys[i], f.width(), f.height()});
     }
     auto detail = layout(std::move(entries), side, side);
-    detail->hasBackgroundImage = true;
-    if (style->backgroundImageProperty && style->backgroundImageProperty->strImageName)
-        detail->strBackgroundImage = *style->backgroundImageProperty->strImageName;
-    detail->boolImageAsLayer = false;
+    setBackgroundImage(*detail, *style);
     return detail;
 }
 

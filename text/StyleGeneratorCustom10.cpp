@@ -12,32 +12,17 @@ StyleDetailInfoPtr StyleGeneratorCustom10::generateStyleForText(const std::strin
     const std::vector<std::string> lines =
         linesFor(text, isLineBreakOn, [this](std::int64_t n) { return halvesLineCount(n); });
     if (lines.empty()) return emptyLayout("the text gives no line");
-    auto& utils = *styleGeneratorUtils;
     constexpr double kFitWidth = 100;
-    std::vector<LabelDetailInfoPtr> entries;
     double widest = 0, height = 0;
-    for (const std::string& line : lines) {
-        const std::string font = randomFont(fonts);
-        const std::string stored = " " + line;
-        const float size = utils.calculateFontSizeForText(stored, kFitWidth, font);
-        const platform::graphics::Size box{kFitWidth,
-                                           utils.calculateSizeOfLabelForText(stored, font, size).height};
-        auto e = entry(stored, font, size, textAlignment, LabelTypePlain, box);
-        e->setTextColor(platform::graphics::Color::white());
-        widest = std::max(widest, box.width);
-        height += box.height;
-        entries.push_back(e);
-    }
-    double y = 0;
-    for (auto& e : entries) {
-        const auto f = e->getFrame();
-        e->setFrame({0, y, f.width(), f.height()});
-        y += f.height();
-    }
-    for (auto& e : entries) {
-        const auto f = e->getFrame();
-        e->setFrame({f.origin.x, f.origin.y, 150, f.height()});
-    }
+    // Every entry is as wide as the fitting width, whatever its text measures.
+    std::vector<LabelDetailInfoPtr> entries = fittedPlainEntries(
+        lines, fonts, textAlignment, [] { return kFitWidth; },
+        [](platform::graphics::Size box) {
+            return platform::graphics::Size{kFitWidth, box.height};
+        },
+        widest, height);
+    stackFromTop(entries, [](double) { return 0.0; });
+    widenFrames(entries, [](double) { return 150.0; });
     return layout(std::move(entries), widest, height);
 }
 

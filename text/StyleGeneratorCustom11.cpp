@@ -14,30 +14,12 @@ StyleDetailInfoPtr StyleGeneratorCustom11::generateStyleForText(const std::strin
     if (lines.empty()) return emptyLayout("the text gives no line");
     auto& utils = *styleGeneratorUtils;
     constexpr double kFitWidth = 100;
-    std::vector<LabelDetailInfoPtr> entries;
     double widest = 0, height = 0;
-    for (const std::string& line : lines) {
-        const std::string font = randomFont(fonts);
-        const std::string stored = " " + line;
-        const float factor = utils.randomFloatFrom(0.5f, 0.9f);
-        const float size = utils.calculateFontSizeForText(stored, kFitWidth * factor, font);
-        const auto box = utils.calculateSizeOfLabelForText(stored, font, size);
-        auto e = entry(stored, font, size, textAlignment, LabelTypePlain, box);
-        e->setTextColor(platform::graphics::Color::white());
-        widest = std::max(widest, box.width);
-        height += box.height;
-        entries.push_back(e);
-    }
-    double y = 0;
-    for (auto& e : entries) {
-        const auto f = e->getFrame();
-        e->setFrame({(widest - f.width()) / 2, y, f.width(), f.height()});
-        y += f.height();
-    }
-    for (auto& e : entries) {
-        const auto f = e->getFrame();
-        e->setFrame({f.origin.x, f.origin.y, f.width() * 1.5, f.height()});
-    }
+    std::vector<LabelDetailInfoPtr> entries = fittedPlainEntries(
+        lines, fonts, textAlignment, [&utils] { return kFitWidth * utils.randomFloatFrom(0.5f, 0.9f); },
+        [](platform::graphics::Size box) { return box; }, widest, height);
+    stackFromTop(entries, [widest](double w) { return (widest - w) / 2; });
+    widenFrames(entries, [](double w) { return w * 1.5; });
     return layout(std::move(entries), widest, height);
 }
 

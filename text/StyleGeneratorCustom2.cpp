@@ -34,17 +34,9 @@ StyleDetailInfoPtr StyleGeneratorCustom2::generateStyleForText(const std::string
         height += size.height;
         entries.push_back(e);
     }
-    double y = 0;
-    for (auto& e : entries) {
-        const auto f = e->getFrame();
-        e->setFrame({widest - f.width(), y, f.width(), f.height()});
-        y += f.height();
-    }
+    stackFromTop(entries, [widest](double w) { return widest - w; });
     auto detail = layout(std::move(entries), widest + 25, height);
-    detail->hasBackgroundImage = true;
-    if (style->backgroundImageProperty && style->backgroundImageProperty->strImageName)
-        detail->strBackgroundImage = *style->backgroundImageProperty->strImageName;
-    detail->boolImageAsLayer = false;
+    setBackgroundImage(*detail, *style);
     detail->rectBackgroundFrame = {widest + 10, 0, 15, height};
     detail->boolBackgroundFrameCustom = true;
     detail->xPosEnum = StylePositionEnd;

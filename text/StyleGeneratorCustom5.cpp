@@ -14,11 +14,7 @@ StyleDetailInfoPtr StyleGeneratorCustom5::generateStyleForText(const std::string
     if (lines.empty()) return emptyLayout("the text gives no line");
     const auto L = static_cast<std::int64_t>(lines.size());
     auto& utils = *styleGeneratorUtils;
-    double widest = 0;
-    for (std::int64_t i = 0; i < L; ++i)
-        widest = std::max(
-            widest,
-            labelBoundingForText(lines[static_cast<std::size_t>(i)], blockFont(i, fonts, L), 18).width);
+    const double widest = widestInBlockFonts(lines, fonts, 18);
     const double h = labelBoundingForText(lines[0], blockFont(0, fonts, L), 18).height;
     const double H = 2 * h, W = widest + 2 * H;
     const double gap = H * utils.randomFloatFrom(0.3f, 0.4f);

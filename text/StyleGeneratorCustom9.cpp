@@ -16,31 +16,16 @@ StyleDetailInfoPtr StyleGeneratorCustom9::generateStyleForText(const std::string
     constexpr double kFitWidth = 100;
     const std::int64_t alignment = utils.randomIntegerFrom(0, 2);
     const float rotation = utils.randomFloatFrom(-5, 0);
-    std::vector<LabelDetailInfoPtr> entries;
     double widest = 0, height = 0;
-    for (const std::string& line : lines) {
-        const std::string font = randomFont(fonts);
-        const std::string stored = " " + line;
-        const std::string fitted = line + "ai";
-        const float factor = utils.randomFloatFrom(0.6f, 0.9f);
-        const float size = utils.calculateFontSizeForText(fitted, kFitWidth * factor, font);
-        const auto box = utils.calculateSizeOfLabelForText(fitted, font, size);
-        auto e = entry(stored, font, size, textAlignment, LabelTypePlain, box);
-        e->setTextColor(platform::graphics::Color::white());
+    std::vector<LabelDetailInfoPtr> entries = fittedPlainEntries(
+        lines, fonts, textAlignment, [&utils] { return kFitWidth * utils.randomFloatFrom(0.6f, 0.9f); },
+        [](platform::graphics::Size box) { return box; }, widest, height,
+        [](const std::string& line) { return line + "ai"; });
+    for (auto& e : entries)
         e->flRotationDegree = static_cast<double>(rotation);
-        widest = std::max(widest, box.width);
-        height += box.height;
-        entries.push_back(e);
-    }
-    double y = 0;
-    for (auto& e : entries) {
-        const auto f = e->getFrame();
-        e->setFrame({alignment == 0   ? 0
-                     : alignment == 1 ? (widest - f.width()) / 2
-                                      : widest - f.width(),
-                     y, f.width(), f.height()});
-        y += f.height();
-    }
+    stackFromTop(entries, [alignment, widest](double w) {
+        return alignment == 0 ? 0 : alignment == 1 ? (widest - w) / 2 : widest - w;
+    });
     return layout(std::move(entries), widest, height);
 }
 
