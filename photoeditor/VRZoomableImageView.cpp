@@ -3,6 +3,10 @@
 #include "projects/CanvasViewToSave.h"
 #include "ui/ResizeableContainerView.h"
 
+#include "platform/ui/Screen.h"
+
+#include <cmath>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -78,15 +82,27 @@ Size VRZoomableImageView::fittedCanvasSize(Size photo, Rect maxFrame, double own
     return Size{cw, ch};
 }
 
+Rect VRZoomableImageView::pixelAligned(const Rect& frame) {
+    const double scale = ui::Screen::main().scale();
+    if (!(scale > 0)) return frame;
+    const auto snap = [scale](double v) { return std::round(v * scale) / scale; };
+    const double x = snap(frame.x()), y = snap(frame.y());
+    return Rect(x, y, snap(frame.maxX()) - x, snap(frame.maxY()) - y);
+}
+
 void VRZoomableImageView::updateCanvasViewRectForImage(const ImagePtr& image) {
     viewImgContainer->setAnchorPoint({0.5, 0.5});
     viewImgContainer->setTransform(ui::AffineTransform::identity());
     const Size canvas = fittedCanvasSize(image ? image->size() : Size{}, m_maxCanvasFrame, frame().width());
+    m_fittedCanvasSize = canvas;
     imgViewZoomable->setImage(image);
     viewImgContainer->setFrame(Rect(0, 0, canvas.width, canvas.height));
     imgViewZoomable->setFrame(viewImgContainer->bounds());
     gpuImageView->setFrame(viewImgContainer->bounds());
     viewImgContainer->setCenter({canvasActiveScrollFrame.midX(), canvasActiveScrollFrame.midY()});
+    // Edges on whole device pixels: an edge row the live view covers only in part lets the
+    // still photo under it show through, a line of unedited colour along the preview.
+    viewImgContainer->setFrame(pixelAligned(viewImgContainer->frame()));
     imgViewZoomable->setFrame(viewImgContainer->bounds());
     gpuImageView->setFrame(viewImgContainer->bounds());
     if (viewImgContainer->bounds().height() > canvasActiveScrollFrame.height()) {
@@ -198,7 +214,13 @@ void VRZoomableImageView::handleRotationGesture(ui::RotationGestureRecognizer& g
 }
 
 ImagePtr VRZoomableImageView::getCanvasViewForPrinting(Size box) {
-    const Size canvas = viewImgContainer->frame().size;
+    // The picture keeps the photo's fitted proportions, not those of the canvas's whole
+    // pixels on screen.
+    const Size shown = viewImgContainer->frame().size, held = viewImgContainer->bounds().size;
+    const Size canvas = held.width > 0 && held.height > 0
+                            ? Size{shown.width * m_fittedCanvasSize.width / held.width,
+                                   shown.height * m_fittedCanvasSize.height / held.height}
+                            : shown;
     const Size out = CanvasViewToSave::outputSizeForBox(box, canvas);
     if (out.width < 1 || out.height < 1) return nullptr;
     auto view = CanvasViewToSave::initWithFrame(Rect(0, 0, out.width, out.height));

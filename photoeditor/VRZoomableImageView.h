@@ -78,6 +78,8 @@ public:
     // `ownWidth` the view's own width (used for square photos).
     static platform::ui::Size fittedCanvasSize(platform::ui::Size photo, platform::ui::Rect maxFrame,
                                                double ownWidth);
+    // `frame` with its edges moved to the nearest whole pixels of the screen.
+    static platform::ui::Rect pixelAligned(const platform::ui::Rect& frame);
     // The scroll view's content inset for active rectangle A, scroll frame S and container C.
     static platform::graphics::EdgeInsets scrollInsets(platform::ui::Rect active, platform::ui::Rect scroll,
                                                        platform::ui::Rect container);
@@ -87,6 +89,7 @@ private:
     void updateScrollViewContentSizeAndInset();
     std::weak_ptr<VRZoomableImageViewDelegate> m_delegate;
     platform::ui::Rect m_maxCanvasFrame;
+    platform::ui::Size m_fittedCanvasSize; // before its edges were put on whole pixels
     std::shared_ptr<platform::ui::PanGestureRecognizer> m_panGesture;
     std::shared_ptr<platform::ui::PinchGestureRecognizer> m_pinchGesture;
     std::shared_ptr<platform::ui::RotationGestureRecognizer> m_rotationGesture;

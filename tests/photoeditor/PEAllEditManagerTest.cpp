@@ -3,11 +3,13 @@
 
 #include "photoeditor/PEAllEditManager.h"
 #include "photoeditor/VRNFilterManager.h"
+#include "photoeditor/VRZoomableImageView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/ui/Screen.h"
 #include "tests/support/FilterReference.h"
 #include "tests/support/PhotoEditReference.h"
 #include "tests/support/platform/RealTimeBound.h"
@@ -360,6 +362,46 @@ TEST_F(PEAllEditManagerTest, BlurVignetteDarkensAfterTheBlurSoItsEdgeIsNotBlurre
     auto wrongOrder =
         filterref::toImage(filterref::selectiveMix(darkFirst, filterref::gaussianBlur(darkFirst, 12), s));
     EXPECT_GT(filterref::compare(out, wrongOrder).maximum, 10);
+}
+
+// On the editor's canvas the live view lies over the still photo. A photo whose fitted
+// height is not a whole number of pixels must still leave no edge row partly uncovered:
+// with lens blur and its darkening on, such a row shows the undarkened photo through.
+TEST_F(PEAllEditManagerTest, CanvasEdgeRowsShowOnlyTheDarkenedPreview) {
+    const double scale = platform::ui::Screen::main().scale();
+    // Photos that fit to 250.625 and 249.83 points tall: neither lands on a whole pixel.
+    for (const auto& [photoWidth, photoHeight] : {std::pair{600, 401}, std::pair{1501, 1000}}) {
+        SCOPED_TRACE(photoWidth);
+        const auto photo = filterref::checkerboard(photoWidth, photoHeight, 1, 200, 200);
+        auto canvas = VRZoomableImageView::create({{0, 0}, {375, 667}});
+        canvas->setupCanvasforFrame({{0, 44}, {375, 462}}, photo);
+        PEAllEditManager m;
+        m.setEditingImage(photo);
+        m.changeLookupImage(VRNFilterManager::fallbackLookupImage());
+        m.setGpuImageView(canvas->gpuImageView);
+        filterref::Chain chain;
+        chain.blurOn = true;
+        chain.blur = {35, 0.5, 0.5, 0.2, 0.1, double(photoWidth), double(photoHeight)};
+        chain.blurVignette = {0.5, 0.5, 0, 0.1, 0, -0.5, double(photoWidth), double(photoHeight)};
+        configure(m, chain);
+        m.applyAllFiltersToEditingImage();
+        platform::foundation::dispatch::settle();
+        ASSERT_TRUE(canvas->gpuImageView->image());
+        const auto shot = canvas->snapshotImage(scale);
+        ASSERT_TRUE(shot);
+        const auto frame = canvas->viewImgContainer->frame();
+        const int top = static_cast<int>(std::floor(frame.y() * scale));
+        const int bottom = static_cast<int>(std::ceil(frame.maxY() * scale)) - 1;
+        int worst = 0;
+        for (int x = 2; x < shot->pixelWidth() - 2; ++x)
+            for (const auto& [edge, inner] : {std::pair{top, top + 1}, std::pair{bottom, bottom - 1}})
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(
+                        worst, std::abs(int(shot->pixelAt(x, edge)[ch]) - int(shot->pixelAt(x, inner)[ch])));
+        // The darkening is full this far out: the rows next to the edge are its level.
+        EXPECT_LT(shot->pixelAt(4, top + 1)[1], 120);
+        EXPECT_LE(worst, 2);
+    }
 }
 
 TEST_F(PEAllEditManagerTest, TwentyManagersLeaveTheLiveTexturesAsTheyWere) {

@@ -4,6 +4,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
+#include <cmath>
+
 namespace platform::gl {
 
 FilterImageView::FilterImageView() {
@@ -44,7 +46,22 @@ void FilterImageView::newFrame(FilterFrame frame, int) {
 
 void FilterImageView::draw(graphics::DrawingContext& ctx, const graphics::Rect& rect) {
     ui::View::draw(ctx, rect);
-    if (m_image) ui::ImageView::drawImage(ctx, m_image, ui::ContentMode::ScaleAspectFit, bounds());
+    if (!m_image) return;
+    // A preview is rendered at the photo's aspect for this view, so aspect-fit leaves it
+    // short of an edge by a fraction of a pixel. Its edges go on whole pixels: an edge pixel
+    // covered only in part would show what lies beneath the view through it.
+    const double scale = contentScaleFactor > 0 ? contentScaleFactor : ui::Screen::main().scale();
+    graphics::Rect r =
+        ui::ImageView::rectForContentMode(ui::ContentMode::ScaleAspectFit, m_image->size(), bounds());
+    if (scale > 0) {
+        const auto snap = [scale](double v) { return std::round(v * scale) / scale; };
+        const double x = snap(r.x()), y = snap(r.y());
+        r = graphics::Rect(x, y, snap(r.maxX()) - x, snap(r.maxY()) - y);
+    }
+    ctx.saveState();
+    ctx.clipToRect(bounds());
+    ctx.drawImage(m_image, r);
+    ctx.restoreState();
 }
 
 } // namespace platform::gl

@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen target of a filter chain: shows the last frame it was given, aspect-fit in
-// its bounds, and takes no touches. Frames are read back on the engine's GL thread and
-// arrive on the main queue. Its pixel size (bounds x the screen scale) is the size a
-// preview chain should render at.
+// its bounds with its edges on whole pixels, and takes no touches. Frames are read back on
+// the engine's GL thread and arrive on the main queue. Its pixel size (bounds x the screen scale) is the size
+// a preview chain should render at.
 
 #include "platform/gl/filters/FilterTarget.h"
 #include "platform/ui/View.h"
