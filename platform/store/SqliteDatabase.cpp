@@ -24,20 +24,30 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
     return *this;
 }
 
-SqliteDatabase SqliteDatabase::open(const std::string& path, std::string* error, int* errorCode) {
+namespace {
+
+// Opens `name` with `flags`; on failure says why and closes what SQLite half-opened.
+sqlite3* openSqliteConnection(const std::string& name, int flags, std::string* error, int* errorCode) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (errorCode) *errorCode = rc & 0xff;
         sqlite3_close_v2(db);
-        return SqliteDatabase();
+        return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
     // Another process holding the write lock (a second copy of the app) is waited for briefly.
     sqlite3_busy_timeout(db, 2000);
-    return SqliteDatabase(db);
+    return db;
+}
+
+} // namespace
+
+SqliteDatabase SqliteDatabase::open(const std::string& path, std::string* error, int* errorCode) {
+    sqlite3* db = openSqliteConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                       error, errorCode);
+    return db ? SqliteDatabase(db) : SqliteDatabase();
 }
 
 SqliteDatabase SqliteDatabase::openReadOnly(const std::string& path, std::string* error, int* errorCode) {
@@ -67,17 +77,8 @@ SqliteDatabase SqliteDatabase::openReadOnly(const std::string& path, std::string
         name += "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (errorCode) *errorCode = rc & 0xff;
-        sqlite3_close_v2(db);
-        return SqliteDatabase();
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
-    return SqliteDatabase(db);
+    sqlite3* db = openSqliteConnection(name, flags, error, errorCode);
+    return db ? SqliteDatabase(db) : SqliteDatabase();
 }
 
 bool SqliteDatabase::exec(const std::string& sql, std::string* error) {
