@@ -241,7 +241,7 @@ struct App {
         driver->tap(*at);
         if (e.cropStep) {
             if (!stepUntil("CropViewController", o)) return o;
-            auto skip = driver->waitForLabel("btnSkipPressed");
+            auto skip = driver->waitForLabel("skipAction");
             if (!skip) {
                 o.error = "no skip on the crop step";
                 return o;
