@@ -28,6 +28,17 @@ std::size_t charOffset(const std::string& s, std::size_t byte) {
     return static_cast<std::size_t>(g_utf8_pointer_to_offset(s.data(), s.data() + byte));
 }
 
+std::size_t charLength(const std::string& s) {
+    return static_cast<std::size_t>(g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
+}
+
+// The byte index of character `chars` of `s` (of `length` characters), at most its end:
+// attribute runs are kept in characters, Pango's attributes in bytes.
+guint byteOffset(const std::string& s, std::size_t chars, std::size_t length) {
+    return static_cast<guint>(
+        g_utf8_offset_to_pointer(s.data(), static_cast<glong>(std::min(chars, length))) - s.data());
+}
+
 } // namespace
 
 TextLayout::TextLayout(std::string text, Font font) : m_text(validUtf8(text)), m_font(std::move(font)) {
@@ -38,13 +49,8 @@ TextLayout::TextLayout(std::string text, Font font) : m_text(validUtf8(text)), m
 }
 
 TextLayout::TextLayout(const AttributedString& text, Font font) : TextLayout(text.string(), std::move(font)) {
-    const auto length =
-        static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
-    auto byteAt = [&](std::size_t chars) {
-        return static_cast<guint>(
-            g_utf8_offset_to_pointer(m_text.data(), static_cast<glong>(std::min(chars, length))) -
-            m_text.data());
-    };
+    const auto length = charLength(m_text);
+    auto byteAt = [&](std::size_t chars) { return byteOffset(m_text, chars, length); };
     m_attrs = pango_attr_list_new();
     for (const TextAttributeRun& run : text.attributeRuns()) {
         if (run.charLength == 0 || run.charStart >= length) continue;
@@ -178,13 +184,8 @@ void TextLayout::draw(DrawingContext& ctx, Point origin, const Color& color) con
         // The runs as foreground attributes for this drawing only (the context's alpha is
         // folded in, as it is for the plain colour).
         PangoAttrList* attrs = m_attrs ? pango_attr_list_copy(m_attrs) : pango_attr_list_new();
-        const auto length =
-            static_cast<std::size_t>(g_utf8_strlen(m_text.data(), static_cast<gssize>(m_text.size())));
-        auto byteAt = [&](std::size_t chars) {
-            return static_cast<guint>(
-                g_utf8_offset_to_pointer(m_text.data(), static_cast<glong>(std::min(chars, length))) -
-                m_text.data());
-        };
+        const auto length = charLength(m_text);
+        auto byteAt = [&](std::size_t chars) { return byteOffset(m_text, chars, length); };
         auto level = [](double v) {
             return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
         };
