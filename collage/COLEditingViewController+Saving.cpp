@@ -59,7 +59,8 @@ ImagePtr COLEditingViewController::renderCanvasFromViews() {
 }
 
 CollageSaveRenderer COLEditingViewController::saveRenderer() const {
-    return CollageSaveRenderer(viewContainerShadow, viewMainLayoutContainer, m_canvasController, m_dataController);
+    return CollageSaveRenderer(viewContainerShadow, viewMainLayoutContainer, m_canvasController,
+                               m_dataController);
 }
 
 ImagePtr COLEditingViewController::getImageForSave() {
