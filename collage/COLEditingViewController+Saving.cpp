@@ -4,8 +4,8 @@
 
 #include "collage/COLEditingViewController.h"
 
-#include "projects/CollageProject.h"
-#include "projects/ProjectManager.h"
+#include "projects/services/CollageProject.h"
+#include "projects/services/ProjectManager.h"
 #include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
 

@@ -19,7 +19,7 @@
 #include "engagement/BannerAdManager.h"
 #include "engagement/BannerAdManagerDelegate.h"
 #include "mediapicker/VRNMediaPickerController.h"
-#include "projects/ProjectBackgroundSaveDelegate.h"
+#include "projects/services/ProjectBackgroundSaveDelegate.h"
 #include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "ui/ProjectTransitioningProtocol.h"
