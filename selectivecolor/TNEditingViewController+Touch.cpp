@@ -1,6 +1,6 @@
 // The touch layer of the editor screen: one finger on the drawing area paints a stroke,
 // a second finger never paints, two fingers (one in pan mode) zoom and pan the canvas within
-// fixed limits, and the brush circle and the loupe follow the stroke.
+// fixed limits, and the brush circle and the loupe (TNLoupe) follow the stroke.
 
 #include "selectivecolor/TNEditingViewController.h"
 
@@ -230,119 +230,22 @@ void TNEditingViewController::createBrushLabel() {
 
 // ---------------------------------------------------------------- loupe
 
-double TNEditingViewController::magnifyingGlassSideForBrush(double brush, bool pad) {
-    const float side = pad ? std::max(static_cast<float>(brush) + 10 + 40, 130.0f)
-                           : std::max(static_cast<float>(brush) + 10 + 30, 100.0f);
-    return side;
-}
-
 void TNEditingViewController::initializeMagnifyingView() {
-    const double extra = isPad() ? 40 : 30;
-    const double side0 = brush + 10 + extra;
-    magnifyingGlassParent = View::create(Rect(0, 0, side0, side0));
-    magnifyingGlassParent->accessibilityIdentifier = "magnifyingGlassParent";
-    magnifyingGlassParent->shadow.color = Color::black();
-    magnifyingGlassParent->shadow.radius = 4;
-    magnifyingGlassParent->shadow.opacity = 0.2;
-    magnifyingGlassParent->shadow.offset = {0, 0};
-    magnifyingGlassParent->setBackgroundColor(Color::clear());
-    magnifyingGlassParent->userInteractionEnabled = false;
-    canvasView->initializeMagnifyingGlassWithRect(Rect(0, 0, side0, side0));
-    if (auto glass = canvasView->magnifyingGlass) {
-        glass->setBackgroundFillColor(subView->backgroundColor().value_or(Color::black()));
-        magnifyingGlassParent->addSubview(glass);
-    }
-    magnifyingGlassParent->setHidden(true);
-    if (View* root = subView->superview()) root->addSubview(magnifyingGlassParent);
-    magnifyingGlassTopAnchorPoint = {10, TopView->frame().height() + 10};
-    magnifyingGlassBottomAnchorPoint = {10, BottomView->frame().origin.y - 10};
+    loupe.install(subView->superview(), *canvasView, subView->backgroundColor().value_or(Color::black()),
+                  brush, isPad(), {10, TopView->frame().height() + 10},
+                  {10, BottomView->frame().origin.y - 10});
 }
 
 void TNEditingViewController::addMagnifyingGlassAtPoint(Point p) {
-    auto glass = canvasView->magnifyingGlass;
-    if (!magnifyLabel) {
-        magnifyLabel = View::create(Rect(0, 0, brush + 10, brush + 10));
-        magnifyLabel->accessibilityIdentifier = "magnifyLabel";
-        magnifyLabel->setBorderWidth(3);
-        magnifyLabel->setBorderColor(Color(1, 1, 1, 0.75));
-        magnifyLabel->contentMode = ContentMode::ScaleAspectFit;
-        magnifyLabel->setClipsToBounds(false);
-        magnifyLabel->setCornerRadius((brush + 10) / 2);
-        magnifyLabel->userInteractionEnabled = false;
-        if (glass) {
-            glass->addSubview(magnifyLabel);
-            magnifyLabel->setCenter({glass->bounds().width() / 2, glass->bounds().height() / 2});
-        }
-    }
-    const double side = magnifyingGlassSideForBrush(brush, isPad());
-    magnifyingGlassParent->setFrame(Rect(0, 0, side, side));
-    if (glass) {
-        glass->setFrame(Rect(0, 0, side, side));
-        glass->updateUniformsForNewFrame();
-    }
-    updateMagnifyLabelFrame();
-    magnifyingGlassParent->setCenter(magnifyingGlassCenterWithTouchPoint(p, {0, 0}));
-    if (View* root = magnifyingGlassParent->superview())
-        for (const auto& v : root->subviews())
-            if (v == magnifyingGlassParent) {
-                root->bringSubviewToFront(v);
-                break;
-            }
-}
-
-void TNEditingViewController::updateMagnifyLabelFrame() {
-    auto glass = canvasView->magnifyingGlass;
-    if (!magnifyLabel || !glass) return;
-    const double textureSide = glass->getMagnifyTextureSize().width;
-    const double d = textureSide > 0 ? magnifyingGlassParent->frame().width() *
-                                           (canvasView->getCurrentBrushSize() / textureSide) / 1.2
-                                     : 0;
-    magnifyLabel->setFrame(Rect(0, 0, d, d));
-    magnifyLabel->setCornerRadius(d / 2);
-    magnifyLabel->setCenter(
-        {magnifyingGlassParent->bounds().width() / 2, magnifyingGlassParent->bounds().height() / 2});
-    magnifyLabel->setNeedsDisplay();
-}
-
-Point TNEditingViewController::magnifyingGlassCenterWithTouchPoint(Point p, Point c) const {
-    const double w = magnifyingGlassParent->frame().width();
-    const double h = magnifyingGlassParent->frame().height();
-    const Point T = magnifyingGlassTopAnchorPoint;
-    const Point B = magnifyingGlassBottomAnchorPoint;
-    const Rect topZone(T.x - 50, T.y - 50, w + 100, h + 100);
-    const Rect bottomZone(B.x - 50, B.y - h - 50, w + 100, h + 100);
-    const bool inTop = topZone.contains(p);
-    const bool inBottom = bottomZone.contains(p);
-    const Point topPlace{T.x + w / 2, T.y + h / 2};
-    const Point bottomPlace{B.x + w / 2, B.y - h / 2};
-    if ((c.x == 0 && c.y == 0) || inTop || inBottom) {
-        if (inTop) return inBottom ? Point{0, 0} : bottomPlace;
-        return topPlace;
-    }
-    return c;
+    loupe.showAt(p, *canvasView, brush, isPad());
 }
 
 void TNEditingViewController::magnifyingGlassPositionChanged(Point p) {
-    auto holder = magnifyingGlassParent;
-    if (holder->isHidden()) {
-        holder->setAlpha(0);
-        holder->setHidden(false);
-        View::animateWithDuration(0.2, [holder] { holder->setAlpha(1); });
-    }
-    const Point current = holder->center();
-    const Point next = magnifyingGlassCenterWithTouchPoint(p, current);
-    if (next.x != current.x || next.y != current.y)
-        View::animateWithDuration(0.25, [holder, next] { holder->setCenter(next); });
+    loupe.follow(p);
 }
 
 void TNEditingViewController::removeMagnifyingGlass() {
-    auto holder = magnifyingGlassParent;
-    if (!holder) return;
-    View::animateWithDuration(
-        0.2, [holder] { holder->setAlpha(0); },
-        [holder](bool finished) {
-            if (finished) holder->setHidden(true);
-        });
+    loupe.hide();
 }
 
 } // namespace tintora

@@ -22,6 +22,7 @@
 #include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "selectivecolor/TNCanvasViewGL.h"
+#include "selectivecolor/TNLoupe.h"
 #include "selectivecolor/TNRecolorPanel.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
@@ -70,8 +71,7 @@ public:
     platform::ui::ViewPtr subViewForBrushLabelMove;
     platform::ui::ViewPtr brushLabel;
     platform::ui::ViewPtr brushLabelBorder;
-    platform::ui::ViewPtr magnifyingGlassParent;
-    platform::ui::ViewPtr magnifyLabel;
+    TNLoupe loupe;
     std::shared_ptr<platform::ui::ImageView> imageViewForbrushSet;
     std::shared_ptr<TNRecolorPanel> recolorPanel;
     std::shared_ptr<platform::ui::PanGestureRecognizer> panges;
@@ -116,8 +116,6 @@ public:
     bool isBrushSizeUpdated = true;
     bool isActiveViewController = false;
     bool isUIAdjustmentDone = false;
-    platform::graphics::Point magnifyingGlassTopAnchorPoint;
-    platform::graphics::Point magnifyingGlassBottomAnchorPoint;
 
     // ---- touch state
     bool shouldIgnoreConcurrentTouchEvents = false;
@@ -219,13 +217,7 @@ public:
     void initializeMagnifyingView();
     void addMagnifyingGlassAtPoint(platform::graphics::Point p);
     void magnifyingGlassPositionChanged(platform::graphics::Point p);
-    platform::graphics::Point
-    magnifyingGlassCenterWithTouchPoint(platform::graphics::Point p,
-                                        platform::graphics::Point currentCenter) const;
-    void updateMagnifyLabelFrame();
     void removeMagnifyingGlass();
-    // The loupe side for a brush: max(brush + 10 + 30, 100) on a phone, max(brush + 10 + 40, 130) on a pad.
-    static double magnifyingGlassSideForBrush(double brush, bool pad);
     // The canvas's on-screen scale (its layer's "transform.scale").
     double canvasLayerScale() const;
 

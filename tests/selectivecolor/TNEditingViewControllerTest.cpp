@@ -118,7 +118,7 @@ TEST_F(TNEditingViewControllerTest, TouchesThatDoNotPaint) {
     harness->advance(0.5);
     touch(1, TouchPhase::Began, {100, 75});
     EXPECT_TRUE(editor->brushLabel->isHidden());
-    EXPECT_TRUE(editor->magnifyingGlassParent->isHidden());
+    EXPECT_TRUE(editor->loupe.holder->isHidden());
     touch(1, TouchPhase::Ended, {100, 75});
     EXPECT_EQ(capture()->pixels(), before);
 }
@@ -327,22 +327,21 @@ TEST(TNEditingViewControllerGeometry, LoupeSideHasAFloor) {
     };
     for (const Case& c :
          std::vector<Case>{{55, false, 100}, {80, false, 120}, {75, true, 130}, {100, true, 150}})
-        EXPECT_DOUBLE_EQ(TNEditingViewController::magnifyingGlassSideForBrush(c.brush, c.pad), c.side)
-            << c.brush;
+        EXPECT_DOUBLE_EQ(TNLoupe::sideForBrush(c.brush, c.pad), c.side) << c.brush;
 }
 
 TEST_F(TNEditingViewControllerTest, LoupeMovesBetweenItsRestingPlaces) {
     openEditor(nullptr);
-    editor->magnifyingGlassParent->setFrame({0, 0, 100, 100});
-    const Point T = editor->magnifyingGlassTopAnchorPoint;
-    const Point B = editor->magnifyingGlassBottomAnchorPoint;
+    editor->loupe.holder->setFrame({0, 0, 100, 100});
+    const Point T = editor->loupe.topAnchor;
+    const Point B = editor->loupe.bottomAnchor;
     const Point top{T.x + 50, T.y + 50}, bottom{B.x + 50, B.y - 50};
     const Point middle{180, 330};
-    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint(middle, {0, 0}), top);
-    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint({T.x + 140, T.y + 140}, {0, 0}), bottom);
-    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint({T.x + 160, T.y + 160}, top), top);
-    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint({B.x + 20, B.y - 20}, bottom), top);
-    EXPECT_EQ(editor->magnifyingGlassCenterWithTouchPoint(middle, bottom), bottom);
+    EXPECT_EQ(editor->loupe.centerFor(middle, {0, 0}), top);
+    EXPECT_EQ(editor->loupe.centerFor({T.x + 140, T.y + 140}, {0, 0}), bottom);
+    EXPECT_EQ(editor->loupe.centerFor({T.x + 160, T.y + 160}, top), top);
+    EXPECT_EQ(editor->loupe.centerFor({B.x + 20, B.y - 20}, bottom), top);
+    EXPECT_EQ(editor->loupe.centerFor(middle, bottom), bottom);
 }
 
 TEST_F(TNEditingViewControllerTest, ScreenshotShowsColourOnlyWherePainted) {
