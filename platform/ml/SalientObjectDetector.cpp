@@ -700,11 +700,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                                    static_cast<int>(f.bounds.minY() * toWork),
                                    static_cast<int>(std::ceil(std::abs(f.bounds.width()) * toWork)),
                                    static_cast<int>(std::ceil(std::abs(f.bounds.height()) * toWork)));
-        } else if (m_options.useFaces && m_faces) {
-            for (const auto& f : m_faces->detectFaces(work, kMinFaceFraction))
-                faces.emplace_back(static_cast<int>(f.bounds.x()), static_cast<int>(f.bounds.y()),
-                                   static_cast<int>(f.bounds.width()), static_cast<int>(f.bounds.height()));
         }
+        const bool searchFaces = !knownFaces && m_options.useFaces && m_faces;
 
         // Decide the subject on a small copy, then sharpen its outline on the working copy.
         cv::Mat small = work;
@@ -723,16 +720,42 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
             sure = sized >= 128;
             if (cv::countNonZero(sure) == 0) sure.release();
         }
-        std::vector<cv::Rect> smallFaces = scaleRects(faces, toSmall);
         r.prepare = millisecondsSince(clock);
 
-        cv::Mat lab;
-        small.convertTo(lab, CV_32F, 1.0 / 255.0);
-        cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
-        const Superpixels sp = superpixelsOf(lab, m_options.superpixels);
-        r.superpixels = millisecondsSince(clock);
-
-        const std::vector<double> perSuperpixel = superpixelSaliency(sp);
+        // The face search and the saliency map need nothing of each other: side by side.
+        Superpixels sp;
+        std::vector<double> perSuperpixel;
+        std::string failures[2];
+        cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& range) {
+            for (int task = range.start; task < range.end; ++task) {
+                // Exceptions must not leave a worker thread; they are raised again below.
+                try {
+                    auto start = std::chrono::steady_clock::now();
+                    if (task == 0) {
+                        if (!searchFaces) continue;
+                        for (const auto& f : m_faces->detectFaces(work, kMinFaceFraction))
+                            faces.emplace_back(static_cast<int>(f.bounds.x()), static_cast<int>(f.bounds.y()),
+                                               static_cast<int>(f.bounds.width()),
+                                               static_cast<int>(f.bounds.height()));
+                        r.faces = millisecondsSince(start);
+                        continue;
+                    }
+                    cv::Mat lab;
+                    small.convertTo(lab, CV_32F, 1.0 / 255.0);
+                    cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+                    sp = superpixelsOf(lab, m_options.superpixels);
+                    r.superpixels = millisecondsSince(start);
+                    perSuperpixel = superpixelSaliency(sp);
+                    r.saliency = millisecondsSince(start);
+                } catch (const cv::Exception& e) {
+                    failures[task] = e.what();
+                }
+            }
+        });
+        for (const auto& failure : failures)
+            if (!failure.empty()) CV_Error(cv::Error::StsError, failure);
+        clock = std::chrono::steady_clock::now();
+        std::vector<cv::Rect> smallFaces = scaleRects(faces, toSmall);
         cv::Mat saliency(small.size(), CV_32F);
         for (int y = 0; y < saliency.rows; ++y) {
             const int* l = sp.labels.ptr<int>(y);
@@ -740,7 +763,6 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
             for (int x = 0; x < saliency.cols; ++x)
                 s[x] = static_cast<float>(perSuperpixel[l[x]]);
         }
-        r.saliency = millisecondsSince(clock);
 
         // The cascade also sees faces in checks, sweets and shelves: a face it found itself counts
         // only where the map sees something salient. A face or a subject the caller hands over is

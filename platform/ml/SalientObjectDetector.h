@@ -29,7 +29,7 @@ struct SalientObjectOptions {
     int workingSide = 400;       // longer side of the copy whose outline is refined
     int coarseSide = 200;        // longer side of the copy the subject is decided on
     int superpixels = 300;       // superpixels the coarse copy is cut into
-    int iterations = 6;          // GrabCut iterations on the coarse copy
+    int iterations = 3;          // GrabCut iterations on the coarse copy
     bool useFaces = true;        // seed with detected faces
     double minConfidence = 0.35; // below it the mask is all background
 };
@@ -38,7 +38,8 @@ struct SalientObjectOptions {
 struct SalientObjectReport {
     double confidence = 0; // 0..1; 1 when a face or the caller's sure subject vouches for the subject
     bool found = false;    // the mask holds a subject
-    double prepare = 0;    // the working and coarse copies of the photo, faces
+    double prepare = 0;    // the working and coarse copies of the photo
+    double faces = 0;      // the face search, side by side with the superpixels and saliency
     double superpixels = 0;
     double saliency = 0; // background connectivity, contrast and smoothing over the superpixels
     double grabCut = 0;
