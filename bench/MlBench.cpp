@@ -186,6 +186,64 @@ BENCHMARK(BM_PersonMaskHeuristic)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The salient-object back end on fixture photos stretched to 2048 × 1536: a real photo on a plain
+// ground, a subject before clutter, and a photo without one subject (found nothing). Counters
+// give each step's wall time per mask and its share of the whole; the CPU column is every
+// thread's time.
+ImagePtr fixture2048x1536(const char* name) {
+    cv::Mat bgr =
+        cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/../tests/fixtures/masks/" + name, cv::IMREAD_COLOR);
+    if (bgr.empty()) return nullptr;
+    cv::resize(bgr, bgr, cv::Size(2048, 1536), 0, 0, cv::INTER_CUBIC);
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
+}
+
+const char* const kSalientPhotos[] = {"coffee.jpg", "car_garage.jpg", "landscape.jpg"};
+
+void BM_SalientObjectMask(benchmark::State& state) {
+    const char* name = kSalientPhotos[state.range(0)];
+    auto photo = fixture2048x1536(name);
+    if (!photo) {
+        state.SkipWithError("fixture photo missing");
+        return;
+    }
+    state.SetLabel(name);
+    SalientObjectDetector detector;
+    FaceDetector::shared(); // cascade loading is a one-off, not part of a mask
+    SalientObjectReport sum, one;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(detector.detect(*photo, MaskPolarity::SubjectDark, 0, 0, &one));
+        sum.prepare += one.prepare, sum.faces += one.faces, sum.superpixels += one.superpixels;
+        sum.saliency += one.saliency;
+        sum.grabCut += one.grabCut, sum.refine += one.refine, sum.output += one.output;
+    }
+    state.counters["threads"] = cv::getNumThreads();
+    state.counters["found"] = one.found;
+    // The face search runs beside the superpixels and the saliency: the shares are of the wall time
+    // with the longer of the two counted.
+    const double total = std::max(1e-9, sum.prepare + std::max(sum.faces, sum.superpixels + sum.saliency) +
+                                            sum.grabCut + sum.refine + sum.output);
+    const auto perMask = [](double ms) { return benchmark::Counter(ms, benchmark::Counter::kAvgIterations); };
+    const std::pair<const char*, double> steps[] = {
+        {"prepare", sum.prepare},   {"faces", sum.faces},     {"superpixels", sum.superpixels},
+        {"saliency", sum.saliency}, {"grabcut", sum.grabCut}, {"refine", sum.refine},
+        {"output", sum.output}};
+    for (const auto& [step, ms] : steps) {
+        state.counters[std::string(step) + "_ms"] = perMask(ms);
+        state.counters[std::string(step) + "_%"] = 100.0 * ms / total;
+    }
+}
+BENCHMARK(BM_SalientObjectMask)
+    ->Name("salient_mask_2048x1536/ours")
+    ->DenseRange(0, 2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // The network's forward pass on one thread and on all of them.
 void BM_PersonForwardThreads(benchmark::State& state) {
     auto network = PersonSegmenter::sharedNetwork();

@@ -1,11 +1,18 @@
 #pragma once
-// Finds the main subject of a photo without a trained model: GrabCut on a small copy, seeded
-// with a centred rectangle that is open at the bottom edge (subjects usually stand on or rise
-// from the bottom of the frame) and with any faces as sure subject, each face extended downward
-// over the body. A caller that already knows part of the subject (a person found by a network) can
-// hand it over as sure subject. The largest connected region and any region holding a face or the
-// sure subject is kept, its outline smoothed and fitted to the photo's edges on a ~400-px copy
-// (guided filter), and the mask stretched back to the photo's size.
+// Finds the one main subject of a photo without a trained model, or says there is none.
+//
+// On a small copy the photo is cut into superpixels; each is scored by how weakly it connects to
+// the photo's border (background touches the border along much of its outline, a subject does
+// not) and by its colour contrast against the background near it, and the scores are smoothed
+// over neighbouring superpixels. GrabCut, seeded from that map (sure subject where it is high,
+// sure background where it is low) and from any faces or caller-given subject, draws the subject;
+// the largest region is kept, its outline fitted to the photo's edges on a ~400-px copy (guided
+// filter) and stretched to the size asked for.
+//
+// The result carries a confidence: how far apart the subject's and the background's colours are,
+// how clearly the map singles the region out, how little of its outline runs along the photo's
+// border and whether no long straight row or column of its outline lacks an edge in the photo.
+// Below `minConfidence` the mask is all background: the caller starts from the plain photo.
 //
 // Stateless apart from its options and face detector; thread-safe.
 
@@ -19,10 +26,25 @@
 namespace platform::ml {
 
 struct SalientObjectOptions {
-    int workingSide = 400; // longer side of the copy whose outline is refined
-    int coarseSide = 160;  // longer side of the copy the subject is decided on
-    int iterations = 2;    // GrabCut iterations on the small copy
-    bool useFaces = true;  // seed with detected faces
+    int workingSide = 400;       // longer side of the copy whose outline is refined
+    int coarseSide = 200;        // longer side of the copy the subject is decided on
+    int superpixels = 300;       // superpixels the coarse copy is cut into
+    int iterations = 3;          // GrabCut iterations on the coarse copy
+    bool useFaces = true;        // seed with detected faces
+    double minConfidence = 0.35; // below it the mask is all background
+};
+
+// What one detection found and where its time went (milliseconds per step).
+struct SalientObjectReport {
+    double confidence = 0; // 0..1; 1 when a face or the caller's sure subject vouches for the subject
+    bool found = false;    // the mask holds a subject
+    double prepare = 0;    // the working and coarse copies of the photo
+    double faces = 0;      // the face search, side by side with the superpixels and saliency
+    double superpixels = 0;
+    double saliency = 0; // background connectivity, contrast and smoothing over the superpixels
+    double grabCut = 0;
+    double refine = 0; // main region, confidence, outline fitted to the photo's edges
+    double output = 0; // the mask at the size and polarity asked for
 };
 
 class SalientObjectDetector {
@@ -33,26 +55,30 @@ public:
     explicit SalientObjectDetector(Options options, const FaceDetector* faces = &FaceDetector::shared());
 
     // The subject mask at `outputWidth` × `outputHeight` (the upright photo's pixel size when 0).
-    // A photo without any structure (uniform colour) has no subject: the mask is all background.
-    // Nothing only when the photo cannot be processed at all (logged).
+    // A photo without any structure (uniform colour), or without one subject the detector is
+    // confident of, gives a mask that is all background. Nothing only when the photo cannot be
+    // processed at all (logged).
+    // With `report`, what was found and the time per step are written there.
     std::optional<GreyMask> detect(const graphics::Image& image, MaskPolarity polarity, int outputWidth = 0,
-                                   int outputHeight = 0) const;
+                                   int outputHeight = 0, SalientObjectReport* report = nullptr) const;
 
     // The same, with faces the caller already found (upright photo pixels) instead of detecting them.
     std::optional<GreyMask> detect(const graphics::Image& image, const std::vector<FaceObservation>& faces,
-                                   MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0) const;
+                                   MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0,
+                                   SalientObjectReport* report = nullptr) const;
 
     // The same, with `sureSubject` (a map of the upright photo at any size, in its own polarity) as
     // sure subject where it is at least half subject: the result keeps it and grows from it.
     std::optional<GreyMask> detect(const graphics::Image& image, const GreyMask& sureSubject,
-                                   MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0) const;
+                                   MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0,
+                                   SalientObjectReport* report = nullptr) const;
 
     const Options& options() const { return m_options; }
 
 private:
     std::optional<GreyMask> run(const graphics::Image& image, const std::vector<FaceObservation>* knownFaces,
                                 const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
-                                int outputHeight) const;
+                                int outputHeight, SalientObjectReport* report) const;
     Options m_options;
     const FaceDetector* m_faces;
 };

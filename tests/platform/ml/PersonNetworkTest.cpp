@@ -18,27 +18,6 @@ using namespace platform::ml;
 
 namespace {
 
-// The hand-traced outline as a filled 0/255 mask of the given size.
-cv::Mat tracedPerson(const std::string& file, cv::Size size) {
-    std::ifstream in(std::string(ML_FIXTURES_DIR) + "/" + file);
-    std::vector<cv::Point> points;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int x = 0, y = 0;
-        if (fields >> x >> y) points.emplace_back(x, y);
-    }
-    cv::Mat mask = cv::Mat::zeros(size, CV_8U);
-    if (points.size() >= 3) cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255));
-    return mask;
-}
-
-double intersectionOverUnion(const cv::Mat& a, const cv::Mat& b) {
-    const double both = cv::countNonZero(a & b), either = cv::countNonZero(a | b);
-    return either > 0 ? both / either : 0.0;
-}
-
 // The subject (dark) pixels of a subject-dark mask as 0/255.
 cv::Mat subjectPixels(const GreyMask& mask) {
     cv::Mat view(mask.height(), mask.width(), CV_8U, const_cast<std::uint8_t*>(mask.data()));
@@ -66,8 +45,9 @@ TEST(PersonNetworkTest, AstronautMatchesTracedOutline) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->fromNetwork);
     ASSERT_EQ(result->mask.width(), 512);
-    const cv::Mat traced = tracedPerson("astronaut_person.polygon", cv::Size(512, 512));
-    const double iou = intersectionOverUnion(subjectPixels(result->mask), traced);
+    const cv::Mat traced =
+        mltest::tracedOutline(std::string(ML_FIXTURES_DIR) + "/astronaut_person.polygon", cv::Size(512, 512));
+    const double iou = mltest::intersectionOverUnion(subjectPixels(result->mask), traced);
     std::cout << "astronaut person IoU against the traced outline: " << iou << "\n";
     EXPECT_GE(iou, 0.90);
     // Subject dark: the face is dark, the flag corner light.
@@ -83,7 +63,7 @@ TEST(PersonNetworkTest, AstronautMatchesTracedOutline) {
     EXPECT_TRUE(wideResult->fromNetwork);
     cv::Mat wideTraced = cv::Mat::zeros(wide.size(), CV_8U);
     traced.copyTo(wideTraced(cv::Rect(256, 0, 512, 512)));
-    EXPECT_GE(intersectionOverUnion(subjectPixels(wideResult->mask), wideTraced), 0.85);
+    EXPECT_GE(mltest::intersectionOverUnion(subjectPixels(wideResult->mask), wideTraced), 0.85);
 }
 
 // The person is fitted to the photo's edges at the photo's own size and in its upright layout: a
@@ -114,9 +94,10 @@ TEST(PersonNetworkTest, MaskFollowsThePhotoAtItsSizeAndOrientation) {
         EXPECT_TRUE(dark->fromNetwork);
         ASSERT_EQ(cv::Size(dark->mask.width(), dark->mask.height()), c.upright);
         cv::Mat traced;
-        cv::resize(tracedPerson("astronaut_person.polygon", cv::Size(512, 512)), traced, c.upright, 0, 0,
-                   cv::INTER_NEAREST);
-        EXPECT_GE(intersectionOverUnion(subjectPixels(dark->mask), traced), 0.90);
+        cv::resize(mltest::tracedOutline(std::string(ML_FIXTURES_DIR) + "/astronaut_person.polygon",
+                                         cv::Size(512, 512)),
+                   traced, c.upright, 0, 0, cv::INTER_NEAREST);
+        EXPECT_GE(mltest::intersectionOverUnion(subjectPixels(dark->mask), traced), 0.90);
         auto light = segmenter.segment(c.photo, MaskPolarity::SubjectLight);
         ASSERT_TRUE(light);
         const cv::Mat darkView(c.upright, CV_8U, const_cast<std::uint8_t*>(dark->mask.data()));
@@ -248,14 +229,14 @@ TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
         const int w = result->mask.width(), h = result->mask.height();
         EXPECT_LT(result->mask.mean(w * 3 / 8, h * 3 / 8, w / 4, h / 4), result->mask.mean(0, 0, w, h / 10));
     }
-    // Grown from the network's find, the cat keeps the top of its head, which the unseeded
-    // segmentation cuts off.
+    // Grown from the network's find, the cat keeps the top of its head, at least as much of it as
+    // the unseeded segmentation keeps.
     auto cat = mltest::samplePhoto("chelsea.png");
     auto seeded = segmenter.segment(cat, MaskPolarity::SubjectDark);
     auto unseeded = SubjectSegmenter::shared().mask(cat, MaskPolarity::SubjectDark);
     ASSERT_TRUE(seeded && unseeded);
     EXPECT_LT(seeded->mask.mean(120, 15, 120, 40), 40);
-    EXPECT_GT(unseeded->mean(120, 15, 120, 40), 200);
+    EXPECT_LE(seeded->mask.mean(120, 15, 120, 40), unseeded->mean(120, 15, 120, 40));
 }
 
 // Whether a face confirms the person must not hang on the photo's size or shape: the face search
