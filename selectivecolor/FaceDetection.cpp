@@ -18,7 +18,10 @@ void FaceDetection::detectLandmarks(const platform::graphics::ImagePtr& image) {
     if (!image) return;
     // The stored bitmap as it is: drop the orientation flag before detecting.
     auto stored = image->withOrientation(platform::graphics::Orientation::Up);
-    detectedFaces = platform::ml::FaceDetector::shared().detectFaces(*stored);
+    const auto& detector = platform::ml::FaceDetector::shared();
+    detectedFaces = detector.detectFaces(*stored);
+    // The mask made next from this photo checks for a face in the person with these.
+    detector.keepFacesFound(stored, *detectedFaces);
 }
 
 bool FaceDetection::hasFace(const platform::graphics::ImagePtr& image) {

@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
@@ -72,6 +73,7 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
         }
         bool face = false;
         {
+            platform::foundation::trace::Span span("mask.face.main");
             FaceDetection detection;
             face = detection.hasFace(image);
         }

@@ -21,19 +21,22 @@ public:
     OwnedTextureBuffer() = default;
     OwnedTextureBuffer(OwnedTextureBuffer&& other) noexcept
         : m_info(std::exchange(other.m_info, {})), m_texture(std::move(other.m_texture)),
-          m_frameBuffer(std::move(other.m_frameBuffer)) {}
+          m_frameBuffer(std::move(other.m_frameBuffer)), m_pooled(std::exchange(other.m_pooled, false)) {}
     OwnedTextureBuffer& operator=(OwnedTextureBuffer&& other) noexcept {
         if (this != &other) {
             reset();
             m_info = std::exchange(other.m_info, {});
             m_texture = std::move(other.m_texture);
             m_frameBuffer = std::move(other.m_frameBuffer);
+            m_pooled = std::exchange(other.m_pooled, false);
         }
         return *this;
     }
     ~OwnedTextureBuffer() { reset(); }
 
-    // ShaderManager::generateTextureBufferInfoWithSize, owned (the framebuffer stays bound).
+    // ShaderManager::generateTextureBufferInfoWithSize, owned (the framebuffer stays bound),
+    // cleared. In the canvases' share group (CanvasTexturePool) the texture is taken from the
+    // pool where one of the size is kept, and goes back there when let go.
     static OwnedTextureBuffer renderTarget(const platform::graphics::Size& size);
     // ShaderManager::textureFromUIImage, owned; empty for an image without pixels.
     static OwnedTextureBuffer fromImage(const platform::graphics::ImagePtr& image,
@@ -45,12 +48,8 @@ public:
     std::int32_t width() const { return m_info.width; }
     std::int32_t height() const { return m_info.height; }
     bool hasFrameBuffer() const { return m_info.hasFrameBuffer(); }
-    // Deletes both objects now.
-    void reset() {
-        m_frameBuffer.reset();
-        m_texture.reset();
-        m_info = {};
-    }
+    // Deletes both objects now (a pooled render target's texture goes back to the pool).
+    void reset();
 
 private:
     // Takes over the names of a record just made in the current context.
@@ -60,6 +59,7 @@ private:
     // Destroyed in reverse order: the framebuffer before the texture attached to it.
     platform::gpu::GlName m_texture;
     platform::gpu::GlName m_frameBuffer;
+    bool m_pooled = false; // a render target whose texture goes back to CanvasTexturePool
 };
 
 } // namespace tintora

@@ -1,6 +1,7 @@
 #include "selectivecolor/ShaderManager.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gl/GLES.h"
 #include "platform/gl/GLReadback.h"
 #include "platform/gl/GLTexture.h"
@@ -83,6 +84,7 @@ TextureBufferInfo ShaderManager::generateTextureBufferInfoWithSize(const platfor
         std::isfinite(size.width) && size.width > 0 ? static_cast<int>(std::min(size.width, 1e5)) : 0;
     const int height =
         std::isfinite(size.height) && size.height > 0 ? static_cast<int>(std::min(size.height, 1e5)) : 0;
+    platform::foundation::trace::Span span("gl.target");
     GLuint framebuffer = 0;
     GLuint texture = 0;
     glGenFramebuffers(1, &framebuffer);
@@ -105,6 +107,7 @@ TextureBufferInfo ShaderManager::textureFromUIImage(const platform::graphics::Im
     const int width = std::isfinite(size.width) ? static_cast<int>(size.width) : 0;
     const int height = std::isfinite(size.height) ? static_cast<int>(size.height) : 0;
     if (!image || width <= 0 || height <= 0) return {};
+    platform::foundation::trace::Span span("gl.upload");
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -1,5 +1,7 @@
 #include "selectivecolor/TNCanvasViewGL.h"
 
+#include "selectivecolor/CanvasTexturePool.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLES.h"
@@ -101,7 +103,10 @@ void TNCanvasViewGL::initOpenGLThings() {
     layer->setContentsScale(longSide > g_previewMaxSide ? g_previewMaxSide / longSide : 1.0);
     layer->setDrawableProperties({true, platform::gl::GLColorFormat::RGBA8});
     std::string error;
-    _context = GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2, nullptr, &error);
+    // In the canvases' share group: the render targets of a closed canvas are kept there
+    // for this one.
+    _context = GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2,
+                                 CanvasTexturePool::shared().sharegroup(), &error);
     if (!_context) {
         log::error("The painting canvas has no GL context: " + error);
         return;

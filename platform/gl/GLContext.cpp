@@ -1,6 +1,7 @@
 #include "platform/gl/GLContext.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gl/GLCurrentState.h"
 #include "platform/gl/GLES.h"
 #include "platform/gl/GLLayer.h"
@@ -59,6 +60,7 @@ void clearToTransparent() {
 
 std::shared_ptr<GLContext> GLContext::create(GLRenderingAPI api, std::shared_ptr<GLShareGroup> sharegroup,
                                              std::string* error) {
+    foundation::trace::Span span("gl.context");
     if (!sharegroup) sharegroup = GLShareGroup::create();
     const auto shareWith = sharegroup->anyLiveContext();
     std::string why;

@@ -1,6 +1,7 @@
 #include "platform/gl/GLProgram.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLES.h"
 
@@ -105,6 +106,7 @@ GLProgram GLProgram::fromResource(const std::string& baseName, const foundation:
 
 GLProgram GLProgram::fromSource(const std::string& vertexSource, const std::string& fragmentSource,
                                 const std::string& label) {
+    foundation::trace::Span span("gl.compile");
     auto context = GLContext::currentContext();
     if (!context) return failed("Cannot build shader program " + label + ": no GL context is current");
     std::string error;

@@ -1,6 +1,7 @@
 #include "platform/gpu/Device.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/ComputePipelineState.h"
@@ -83,6 +84,14 @@ bool Device::makeCurrent() const {
     return m_context && m_context->makeCurrent();
 }
 
+std::size_t Device::pooledTextureCount() const {
+    return m_gl ? m_gl->texturePool().count() : 0;
+}
+
+void Device::purgeTexturePool() {
+    if (m_gl && makeCurrent()) m_gl->texturePool().purge();
+}
+
 std::shared_ptr<CommandQueue> Device::newCommandQueue() {
     return std::make_shared<CommandQueue>(shared_from_this());
 }
@@ -101,8 +110,11 @@ std::shared_ptr<Texture> Device::newTexture(const TextureDescriptor& descriptor)
 
 std::shared_ptr<Texture> Device::newTexture(const graphics::ImagePtr& image, unsigned usage) {
     if (!image) return nullptr;
-    auto texture = newTexture(TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, image->pixelWidth(),
-                                                           image->pixelHeight(), usage));
+    // Every texel is replaced below: storage taken from the pool needs no clearing first.
+    auto texture = Texture::create(shared_from_this(),
+                                   TextureDescriptor::texture2D(PixelFormat::BGRA8Unorm, image->pixelWidth(),
+                                                                image->pixelHeight(), usage),
+                                   Texture::Contents::Replaced);
     if (texture)
         texture->replaceRegion(Region::make2D(0, 0, image->pixelWidth(), image->pixelHeight()), 0,
                                image->data(), static_cast<std::size_t>(image->stride()));
@@ -146,11 +158,13 @@ std::shared_ptr<Library> Device::newLibraryWithSource(const std::string& source,
 
 std::shared_ptr<RenderPipelineState>
 Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor, std::string* error) {
+    foundation::trace::Span span("gpu.pipeline");
     return RenderPipelineState::create(shared_from_this(), descriptor, error);
 }
 
 std::shared_ptr<ComputePipelineState>
 Device::newComputePipelineState(const std::shared_ptr<Function>& function, std::string* error) {
+    foundation::trace::Span span("gpu.pipeline");
     return ComputePipelineState::create(shared_from_this(), function, error);
 }
 

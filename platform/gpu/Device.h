@@ -74,6 +74,11 @@ public:
     std::shared_ptr<ComputePipelineState> newComputePipelineState(const std::shared_ptr<Function>& function,
                                                                   std::string* error = nullptr);
 
+    // Storage of picture-sized textures let go is kept for the next texture of that size
+    // (see TexturePool): how many are kept, and deleting them all.
+    std::size_t pooledTextureCount() const;
+    void purgeTexturePool();
+
     // Largest texture side this device accepts.
     int maxTextureSize() const { return m_maxTextureSize; }
 

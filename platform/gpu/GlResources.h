@@ -4,6 +4,7 @@
 // deleters every RAII name uses. Only platform/gpu includes this header.
 
 #include "platform/gpu/GlName.h"
+#include "platform/gpu/TexturePool.h"
 
 #include <cstddef>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     bool copyImage = false;    // glCopyImageSubData
     bool floatRenderTargets = false;
 
+    // Storage of picture-sized textures let go, for the next one of that size.
+    TexturePool& texturePool() { return m_texturePool; }
+
     static void deleteTexture(unsigned name);
     static void deleteBuffer(unsigned name);
     static void deleteFramebuffer(unsigned name);
@@ -49,6 +53,7 @@ private:
     std::vector<GlName> m_streamBuffers;
     std::size_t m_nextStream = 0;
     std::vector<unsigned char> m_padding;
+    TexturePool m_texturePool;
 };
 
 } // namespace platform::gpu

@@ -1,6 +1,7 @@
 #include "platform/gpu/Library.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Function.h"
 
@@ -79,6 +80,7 @@ std::string vertexAdapted(const std::string& body) {
 std::shared_ptr<Library> Library::create(const std::shared_ptr<Device>& device,
                                          const std::vector<std::pair<std::string, std::string>>& sources,
                                          std::string* error) {
+    foundation::trace::Span span("gpu.compile");
     if (!device || !device->makeCurrent()) return nullptr;
     std::shared_ptr<Library> library(new Library());
     std::vector<std::string> problems;

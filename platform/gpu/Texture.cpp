@@ -1,6 +1,7 @@
 #include "platform/gpu/Texture.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GlResources.h"
 #include "platform/gpu/TextureDescriptor.h"
@@ -120,7 +121,8 @@ std::int64_t textureStatisticsBytes(const Texture& t) {
 }
 } // namespace
 
-std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, const TextureDescriptor& d) {
+std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, const TextureDescriptor& d,
+                                         Contents contents) {
     if (!device || !device->makeCurrent()) return nullptr;
     if (d.width <= 0 || d.height <= 0 || d.width > device->maxTextureSize() ||
         d.height > device->maxTextureSize()) {
@@ -144,6 +146,25 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
     t->m_swapOnCpu = bgra && !t->m_bgraStorage;
     const UploadFormat f = uploadFormat(d.pixelFormat, t->m_bgraStorage);
 
+    if (auto kept = device->gl().texturePool().take(d.width, d.height, d.pixelFormat, t->m_bgraStorage)) {
+        foundation::trace::Span span("gpu.texture.reused");
+        t->m_texture = std::move(kept->texture);
+        t->m_framebuffer = std::move(kept->framebuffer);
+        glBindTexture(GL_TEXTURE_2D, t->m_texture.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (contents == Contents::Cleared) {
+            // The storage is already faulted in: clearing it costs a fraction of a new one.
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->framebuffer());
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        return t;
+    }
+
+    foundation::trace::Span span("gpu.texture.new");
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint name = 0;
@@ -168,7 +189,12 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
 
 Texture::~Texture() {
     if (m_width > 0) textureStatisticsAdd(-1, -textureStatisticsBytes(*this));
-    if (m_device) m_device->makeCurrent();
+    if (!m_device || !m_device->makeCurrent()) return;
+    // The storage goes back to the device for the next texture of this size; its image
+    // shadow (made only for compute passes) does not.
+    if (m_texture && TexturePool::keeps(m_format))
+        m_device->gl().texturePool().put(
+            {std::move(m_texture), std::move(m_framebuffer), m_width, m_height, m_format, m_bgraStorage});
 }
 
 TextureStatistics liveTextureStatistics() {

@@ -50,8 +50,12 @@ public:
     void copyFromImageShadow() const;
     const std::shared_ptr<Device>& device() const { return m_device; }
 
+    // What a new texture holds: zeros, or texels its maker replaces, every one, before any
+    // pass reads them (storage reused from the device's pool is then not cleared).
+    enum class Contents { Cleared, Replaced };
     static std::shared_ptr<Texture> create(const std::shared_ptr<Device>& device,
-                                           const TextureDescriptor& descriptor);
+                                           const TextureDescriptor& descriptor,
+                                           Contents contents = Contents::Cleared);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include "platform/foundation/AtomicFileWriter.h"
+#include "platform/foundation/Trace.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/graphics/PngChunkLimits.h"
 #include "platform/graphics/PngStream.h"
@@ -487,6 +488,7 @@ ImageFormat ImageCodec::detectFormat(const std::uint8_t* data, std::size_t size)
 }
 
 DecodeResult ImageCodec::decode(const std::uint8_t* data, std::size_t size, double scale) {
+    foundation::trace::Span span("decode");
     switch (detectFormat(data, size)) {
     case ImageFormat::PNG:
         return decodePng(data, size, scale);

@@ -8,6 +8,7 @@
 #include <libexif/exif-data.h>
 #include <png.h>
 
+#include "platform/foundation/Trace.h"
 #include "platform/graphics/PngChunkLimits.h"
 
 #include <algorithm>
@@ -244,6 +245,7 @@ int ImageThumbnailDecoder::dctScaleNumerator(int width, int height, int minWidth
 }
 
 DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minWidth, int minHeight) {
+    foundation::trace::Span span("decode.scaled");
     DecodeResult result;
     ThumbFile file(path);
     if (!file.fp) {

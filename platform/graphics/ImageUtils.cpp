@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageUtils.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Trace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -279,6 +280,7 @@ ImagePtr ImageUtils::scaleToFit(const ImagePtr& image, int longestSide, bool all
 }
 
 ImagePtr ImageUtils::resize(const ImagePtr& image, int width, int height) {
+    foundation::trace::Span span("scale");
     if (!image || width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
     if (image->isSideways()) std::swap(width, height);
     return drawUpright(resizeStored(image, width, height));

@@ -33,6 +33,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.headless = true;
             continue;
         }
+        if (arg == "--trace") {
+            cl.trace = true;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             cl.help = true;
             continue;
@@ -87,9 +91,10 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
 
 std::string CommandLine::usage(const std::string& program) {
     return "usage: " + program +
-           " [--headless] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]\n"
+           " [--headless] [--trace] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]\n"
            "       [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST] [URL]\n"
            "  --headless         run without a window on a virtual clock\n"
+           "  --trace            log timing spans (decoding, scaling, masks, GL set-up, animations)\n"
            "  --script FILE      run UI driver commands, one a line\n"
            "  --screenshot FILE  write a PNG of the screen when the script ends or the window closes\n"
            "                     (a run with a script ends when the script does)\n"

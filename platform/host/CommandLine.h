@@ -1,6 +1,6 @@
 #pragma once
 // The executable's arguments:
-//   NewTintora [--headless] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]
+//   NewTintora [--headless] [--trace] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]
 //              [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST] [URL]
 // Options take their value as the next argument or after '=' (--device=pad).
 
@@ -14,6 +14,7 @@ class CommandLine {
 public:
     bool headless = false;
     bool help = false;
+    bool trace = false; // timing spans to the log (see foundation/Trace.h)
     std::string scriptPath;
     std::string screenshotPath;
     std::string device = "phone";

@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Trace.h"
 #include "platform/foundation/URL.h"
 #include "platform/host/ExitStatus.h"
 #include "platform/host/HeadlessHost.h"
@@ -65,6 +66,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
     auto& settings = HostSettings::shared();
     settings.setDeviceName(cl.device);
     settings.setHeadless(cl.headless);
+    foundation::trace::setEnabled(cl.trace);
     if (!cl.photoLibraryDir.empty()) {
         if (!fs::is_directory(cl.photoLibraryDir, ec)) {
             err << "NewTintora: the photo library " << cl.photoLibraryDir << " is not a folder\n";

@@ -160,6 +160,22 @@ std::vector<FaceObservation> FaceDetector::detectFaces(const graphics::Image& im
     return faces;
 }
 
+void FaceDetector::keepFacesFound(const graphics::ImagePtr& image, std::vector<FaceObservation> faces) const {
+    std::lock_guard lock(m_foundMutex);
+    m_found = {image, std::move(faces)};
+}
+
+std::optional<std::vector<FaceObservation>> FaceDetector::takeFacesFound(const graphics::Image& image) const {
+    std::lock_guard lock(m_foundMutex);
+    const auto& kept = m_found.image;
+    if (!kept || kept->data() != image.data() || kept->pixelWidth() != image.pixelWidth() ||
+        kept->pixelHeight() != image.pixelHeight() || kept->orientation() != image.orientation())
+        return std::nullopt;
+    auto faces = std::move(m_found.faces);
+    m_found = {};
+    return faces;
+}
+
 bool FaceDetector::hasFace(const graphics::Image& image) const {
     return !detectFaces(image).empty();
 }

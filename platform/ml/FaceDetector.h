@@ -7,6 +7,8 @@
 #include "platform/ml/FaceObservation.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,14 @@ public:
     std::vector<FaceObservation> detectFaces(const graphics::Image& image) const;
     bool hasFace(const graphics::Image& image) const;
 
+    // The faces just found on a whole photo, kept for a later check of the same pixels (the
+    // portrait check before a mask, then the mask's own check that a face lies inside the
+    // person), so the photo is not searched twice. One photo is kept (held alive, so its
+    // pixels cannot be replaced under the same address); `takeFacesFound` answers only for an
+    // image of the same pixels, size and orientation, and gives the faces up.
+    void keepFacesFound(const graphics::ImagePtr& image, std::vector<FaceObservation> faces) const;
+    std::optional<std::vector<FaceObservation>> takeFacesFound(const graphics::Image& image) const;
+
     // Faces are never looked for below this size (pixels of the copy they are looked for on).
     static constexpr int kMinFacePixels = 24;
 
@@ -57,6 +67,12 @@ private:
                                         const graphics::Rect* region) const;
     std::string m_path;
     std::shared_ptr<Cascade> m_cascade;
+    struct Found {
+        graphics::ImagePtr image;
+        std::vector<FaceObservation> faces;
+    };
+    mutable std::mutex m_foundMutex;
+    mutable Found m_found;
 };
 
 } // namespace platform::ml

@@ -449,6 +449,13 @@ bool PersonSegmentationNetwork::confirmFace(const graphics::Image& image, const 
     if (!m_faces || !found.probability || found.personFraction < kMinPersonFraction) return false;
     const cv::Mat& person = found.probability->person;
     try {
+        // Faces already found on this very photo (a portrait check before the mask) answer
+        // when one of them lies in the person; otherwise the photo is searched here.
+        if (const auto known = m_faces->takeFacesFound(image)) {
+            const double faceToPerson =
+                static_cast<double>(person.cols) / ImageBridge::uprightSize(image).width;
+            if (personFaceInPerson(*known, person, faceToPerson, {})) return true;
+        }
         return personFaceAtHead(*m_faces, image, person) || personFaceAnywhere(*m_faces, image, person);
     } catch (const cv::Exception& e) {
         log::warning(std::string("PersonSegmentationNetwork: the face check failed: ") + e.err);

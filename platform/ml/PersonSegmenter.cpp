@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 
 #include <atomic>
@@ -63,6 +64,7 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
         // and the drawing is dropped when no face confirms the person.
         auto check = std::make_shared<PersonFaceCheck>();
         std::function<void()> runCheck;
+        foundation::trace::Span network("mask.network");
         auto person = m_network->locate(*image, times, [&](const PersonFind& found) {
             if (found.personFraction < kMinPersonFraction) return;
             runCheck = [check, network = m_network, image, found] {
@@ -70,6 +72,7 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
                 // who never waits for work that has not started.
                 if (check->claimed.exchange(true)) return;
                 const auto start = std::chrono::steady_clock::now();
+                foundation::trace::Span span("mask.face");
                 bool face = false;
                 try {
                     face = network->confirmFace(*image, found);
@@ -81,11 +84,13 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
             };
             foundation::dispatch::global().async(runCheck);
         });
+        network.end();
         // A check that was started is always finished, whatever became of the person since.
         if (runCheck) {
             GreyMask drawn;
             if (person) {
                 const auto start = std::chrono::steady_clock::now();
+                foundation::trace::Span span("mask.refinement");
                 drawn = PersonSegmentationNetwork::draw(*image, *person, polarity);
                 if (times) times->draw += personMillisecondsSince(start);
             }
@@ -105,6 +110,7 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
         if (person && person->personFraction >= kMinPersonFraction)
             unconfirmed = PersonSegmentationNetwork::drawAtWorkingSize(*image, *person, polarity);
     }
+    foundation::trace::Span subject("mask.subject");
     auto mask = unconfirmed.empty() ? m_segmenter->mask(image, polarity)
                                     : m_segmenter->mask(image, unconfirmed, polarity);
     if (!mask) {

@@ -11,6 +11,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/GlName.h"
 #include "platform/gpu/TextureStatistics.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
@@ -347,7 +349,8 @@ TEST_F(DoubleExposureScreen, OpenAndCloseCyclesGiveEverythingBack) {
     screen.reset();
     advance(1.0);
     const auto homeTextures = platform::gpu::liveTextureStatistics().liveTextures;
-    for (int cycle = 0; cycle < 3; ++cycle) {
+    std::size_t homeNames = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
         std::weak_ptr<DoubleExpoVC> weakScreen;
         std::weak_ptr<platform::ui::View> weakCanvas;
         std::weak_ptr<const Image> weakPackaged;
@@ -378,7 +381,14 @@ TEST_F(DoubleExposureScreen, OpenAndCloseCyclesGiveEverythingBack) {
         // The strip's full-size overlay is not kept by a process-wide cache.
         EXPECT_TRUE(weakPackaged.expired()) << "cycle " << cycle;
         EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, homeTextures) << "cycle " << cycle;
+        // The storage an editor lets go is kept for the next one, which takes it over instead
+        // of making more: once kept, the GL objects alive at home stay as many.
+        if (cycle == 1) homeNames = platform::gpu::GlName::liveCount();
+        if (cycle > 1) {
+            EXPECT_EQ(platform::gpu::GlName::liveCount(), homeNames) << "cycle " << cycle;
+        }
     }
+    EXPECT_GT(tintora::RenderingResources::shared().device->pooledTextureCount(), 0u);
 }
 
 } // namespace dexptest

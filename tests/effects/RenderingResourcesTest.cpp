@@ -22,6 +22,9 @@ double rrAllocatedMegabytes() {
 TEST_F(RenderingResourcesTest, ReleaseLetsTheDriverFreeWhatTheLastKernelUsed) {
     // The first release builds its own passes' pipelines: not counted.
     res().releaseDriverHeldTextures();
+    // The device keeps the storage of textures let go for the next editor (bounded, and its
+    // own test's subject); here only what the driver holds counts, so the pool is emptied.
+    res().device->purgeTexturePool();
     const double before = rrAllocatedMegabytes();
     {
         // A mask inversion at a photo's size: the kernel's input and output (12 MB each) are
@@ -30,6 +33,7 @@ TEST_F(RenderingResourcesTest, ReleaseLetsTheDriverFreeWhatTheLastKernelUsed) {
         ASSERT_TRUE(ImageInverter().invert(photo));
     }
     res().releaseDriverHeldTextures();
+    res().device->purgeTexturePool();
     EXPECT_LT(rrAllocatedMegabytes() - before, 4.0);
 }
 

@@ -1,6 +1,11 @@
 #include "CanvasFixture.h"
 
+#include "platform/gl/GLContext.h"
+#include "platform/gl/GLES.h"
 #include "platform/gpu/GlName.h"
+#include "selectivecolor/CanvasTexturePool.h"
+#include "selectivecolor/OwnedTextureBuffer.h"
+#include "selectivecolor/ShaderManager.h"
 
 #include "platform/graphics/Color.h"
 
@@ -382,9 +387,66 @@ TEST_F(TNCanvasViewGLTest, CleanupReleasesEverythingAndLaterCallsDoNothing) {
     EXPECT_FALSE(canvas->captureImageFromCurrentCanvas());
 }
 
+// A canvas opened on a photo the size of the last one takes over the render targets it let
+// go: it starts exactly as a fresh canvas (nothing of the last one's strokes shows, in the
+// targets or in a new stroke's blend), and canvases opened again and again leave the GL
+// object count where the second one left it.
+TEST_F(TNCanvasViewGLTest, ACanvasReopenedTakesOverTheLastOnesTargetsCleared) {
+    CanvasTexturePool::shared().purge();
+    {
+        // A target let go and taken again: the same texture, cleared.
+        auto context = platform::gl::GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2,
+                                                       CanvasTexturePool::shared().sharegroup());
+        ASSERT_TRUE(context && platform::gl::GLContext::setCurrentContext(context));
+        auto first = OwnedTextureBuffer::renderTarget({8, 6});
+        const auto name = first.textureId();
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        first.reset();
+        EXPECT_EQ(CanvasTexturePool::shared().count(), 1u);
+        auto again = OwnedTextureBuffer::renderTarget({8, 6});
+        EXPECT_EQ(again.textureId(), name);
+        auto read = ShaderManager::snapshotFromFrameBuffer(again.frameBufferId(), 8, 6);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->pixels(), std::vector<std::uint8_t>(8 * 6 * 4, 0));
+        again.reset();
+        platform::gl::GLContext::setCurrentContext(nullptr);
+    }
+    auto image = photo(32, 24);
+    const auto grey = greyOf(image);
+    std::size_t names = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        makeCanvas(image);
+        auto captured = canvas->captureImageFromCurrentCanvas();
+        ASSERT_TRUE(captured);
+        EXPECT_EQ(captured->pixels(), grey);
+        // Each round paints another row; the rows painted before stay grey.
+        const double y = 3 + 5 * round;
+        stroke({{4, y}, {28, y}}, 5, 1, 1);
+        captured = canvas->captureImageFromCurrentCanvas();
+        ASSERT_TRUE(captured);
+        for (int earlier = 0; earlier < round; ++earlier)
+            for (int x = 6; x < 26; x += 4)
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(captured->pixelAt(x, 3 + 5 * earlier)[k],
+                              grey[(static_cast<std::size_t>(3 + 5 * earlier) * 32 + x) * 4 + k]);
+        canvas->cleanupStuff();
+        canvas.reset();
+        EXPECT_GT(CanvasTexturePool::shared().count(), 0u);
+        if (round == 1) names = platform::gpu::GlName::liveCount();
+        if (round > 1) {
+            EXPECT_EQ(platform::gpu::GlName::liveCount(), names);
+        }
+    }
+}
+
 TEST_F(TNCanvasViewGLTest, CanvasesWithLoupesMadeAndDestroyedLeaveNoGLObjectBehind) {
     // Some with a loupe and a stroke (the loupe's magnify target lives in the canvas's
-    // context), some dropped without `cleanupStuff`, some cleaned up first.
+    // context), some dropped without `cleanupStuff`, some cleaned up first. The render
+    // targets' textures a canvas lets go are kept for the next canvas (their own test below),
+    // so the pool is emptied before each count.
+    CanvasTexturePool::shared().purge();
     const std::size_t before = platform::gpu::GlName::liveCount();
     for (int round = 0; round < 4; ++round) {
         makeCanvas(photo(16, 12));
@@ -397,6 +459,8 @@ TEST_F(TNCanvasViewGLTest, CanvasesWithLoupesMadeAndDestroyedLeaveNoGLObjectBehi
         std::weak_ptr<TNCanvasViewGL> gone = canvas;
         canvas.reset();
         EXPECT_TRUE(gone.expired()) << "round " << round;
+        EXPECT_GT(CanvasTexturePool::shared().count(), 0u) << "round " << round;
+        CanvasTexturePool::shared().purge();
         EXPECT_EQ(platform::gpu::GlName::liveCount(), before) << "round " << round;
     }
     EXPECT_FALSE(logged("has no active"));

@@ -176,6 +176,9 @@ TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
     };
     // The device's shared programs (made with its first blur) are not part of the cache.
     GaussianBlur(device, 0);
+    // The device keeps the storage of textures let go (the blur's intermediate one among
+    // them) for reuse; that pool is not the kernel cache, so it is emptied at both counts.
+    device->purgeTexturePool();
     const auto names = GlName::liveCount();
     {
         auto first = std::make_unique<GaussianBlur>(device, 1.0f);
@@ -191,6 +194,7 @@ TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
         EXPECT_GT(GaussianBlur::cachedKernelCount(device), one) << "a blur is still alive";
     }
     EXPECT_EQ(GaussianBlur::cachedKernelCount(device), 0u);
+    device->purgeTexturePool();
     EXPECT_EQ(GlName::liveCount(), names);
 }
 

@@ -1,5 +1,7 @@
 #include "GpuFixture.h"
 
+#include "platform/gpu/GlName.h"
+#include "platform/gpu/TexturePool.h"
 #include "platform/graphics/Image.h"
 
 namespace gputest {
@@ -111,6 +113,95 @@ TEST_F(TextureTest, BadRequestsAreRefusedAndChangeNothing) {
     t->getBytes(out.data(), 16, Region::make2D(-1, 0, 1, 1), 0);
     EXPECT_EQ(out, std::vector<std::uint8_t>(16, 0x55));
     EXPECT_GE(log.errors.size(), 8u);
+}
+
+// Storage of textures let go is taken over by the next texture of that size and format: a
+// texture to draw into starts cleared whatever the last owner left, one made from an image
+// holds the image, and repeated make-and-drop rounds (an editor opened again and again)
+// leave the GL name count where the first round left it.
+TEST_F(TextureTest, StorageLetGoIsReusedClearedAndBounded) {
+    device->purgeTexturePool();
+    const int w = 64, h = 48;
+    const auto pattern = opaquePixels(w, h, 9);
+    unsigned reusedName = 0;
+    {
+        auto first = texture(w, h, pattern);
+        reusedName = first->glName();
+    }
+    EXPECT_EQ(device->pooledTextureCount(), 1u);
+    {
+        auto drawn = target(w, h);
+        EXPECT_EQ(drawn->glName(), reusedName);
+        EXPECT_EQ(device->pooledTextureCount(), 0u);
+        EXPECT_EQ(bytes(drawn), std::vector<std::uint8_t>(std::size_t(w) * h * 4, 0));
+        drawn->replaceRegion(Region::make2D(0, 0, w, h), 0, pattern.data(), std::size_t(w) * 4);
+    }
+    const auto other = opaquePixels(w, h, 4);
+    {
+        auto fromImage = device->newTexture(Image::create(w, h, other));
+        EXPECT_EQ(fromImage->glName(), reusedName);
+        EXPECT_EQ(bytes(fromImage), other);
+    }
+    {
+        // Another size or format takes nothing.
+        auto wider = target(w + 1, h);
+        auto single = device->newTexture(
+            TextureDescriptor::texture2D(PixelFormat::R8Unorm, w, h, TextureUsageRenderTarget));
+        EXPECT_NE(wider->glName(), reusedName);
+        EXPECT_NE(single->glName(), reusedName);
+        EXPECT_EQ(device->pooledTextureCount(), 1u);
+    }
+
+    auto round = [&] {
+        std::vector<std::shared_ptr<Texture>> open;
+        for (int i = 0; i < 4; ++i)
+            open.push_back(target(w * (1 + i % 2), h));
+        open.push_back(device->newTexture(Image::create(w, h, other)));
+    };
+    // The first round makes the storage, the second the framebuffers that clear it.
+    round();
+    round();
+    const auto names = GlName::liveCount();
+    for (int i = 0; i < 5; ++i) {
+        round();
+        EXPECT_EQ(GlName::liveCount(), names) << "round " << i;
+    }
+    device->purgeTexturePool();
+    EXPECT_EQ(device->pooledTextureCount(), 0u);
+    EXPECT_LT(GlName::liveCount(), names);
+}
+
+// The pool's bound: the oldest storage goes first once the bytes kept pass it, storage
+// larger than the bound and formats not kept are deleted at once.
+TEST(TexturePoolTest, KeepsWithinItsBoundOldestGoingFirst) {
+    static int deleted = 0;
+    deleted = 0;
+    auto storage = [](unsigned name, int w, PixelFormat format = PixelFormat::BGRA8Unorm) {
+        TexturePool::Storage s;
+        s.texture = GlName(name, [](unsigned) { ++deleted; });
+        s.width = w;
+        s.height = 1;
+        s.format = format;
+        return s;
+    };
+    TexturePool pool(100); // bytes: 25 BGRA pixels
+    pool.put(storage(1, 10));
+    pool.put(storage(2, 10));
+    EXPECT_EQ(pool.bytes(), 80u);
+    pool.put(storage(3, 10)); // 120 bytes: the oldest goes
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(pool.count(), 2u);
+    EXPECT_FALSE(pool.take(10, 1, PixelFormat::BGRA8Unorm, true)) << "another layout";
+    auto newest = pool.take(10, 1, PixelFormat::BGRA8Unorm, false);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->texture.get(), 3u);
+    pool.put(storage(4, 26));                       // over the bound
+    pool.put(storage(5, 2, PixelFormat::R32Float)); // a format not kept
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(pool.count(), 1u);
+    pool.purge();
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(pool.bytes(), 0u);
 }
 
 } // namespace gputest

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -74,6 +75,25 @@ TEST_F(ExecutableTest, HeadlessScriptWaitsDumpsTheTreeAndWritesTheScreenshot) {
     EXPECT_EQ(decoded.image->pixelWidth(), 750);
     EXPECT_EQ(decoded.image->pixelHeight(), 1334);
     EXPECT_GT(distinctColours(decoded.image, 3), 1);
+}
+
+// `--trace` puts the app's timing spans in the log (the launch decodes the home screen's
+// pictures on the main thread); without it there are none.
+TEST_F(ExecutableTest, TraceLogsTimingSpansOnlyWhenAskedFor) {
+    auto script = dir / "script.txt";
+    std::ofstream(script) << "wait 2\n";
+    for (bool trace : {true, false}) {
+        std::vector<std::string> args = {"--headless", "--script", script.string(), "--sandbox",
+                                         (dir / ("sandbox" + std::to_string(trace))).string()};
+        if (trace) args.insert(args.begin(), "--trace");
+        auto r = runApp(args, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::smatch line;
+        const bool found =
+            std::regex_search(r.err, line, std::regex(R"(info trace decode [0-9]+\.[0-9]{2} ms \[main\])"));
+        EXPECT_EQ(found, trace) << r.err.substr(0, 2000);
+        EXPECT_EQ(r.err.find("info trace ") != std::string::npos, trace);
+    }
 }
 
 TEST_F(ExecutableTest, HeadlessWithoutScriptRunsAndShootsTheChosenDevice) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/Dispatch.h"
+#include "platform/ml/FaceDetector.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/TfliteNetwork.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -273,6 +275,61 @@ TEST(PersonNetworkTest, FaceCheckHoldsAcrossPhotoShapes) {
                       p.person);
         }
     }
+}
+
+// Faces a portrait check already found on the same photo confirm the person when one lies
+// inside it, without a second search; faces kept for other pixels, or outside the person,
+// leave the photo's own search to answer (the cup has no face of its own).
+TEST(PersonNetworkTest, FacesFoundBeforeOnTheSamePhotoConfirmThePerson) {
+    REQUIRE_PERSON_MODEL(network);
+    auto cup = mltest::samplePhoto("coffee.png");
+    ASSERT_TRUE(cup);
+    auto found = network->locate(*cup);
+    ASSERT_TRUE(found);
+    // The points most inside and most outside the drawn person (in photo pixels).
+    const GreyMask drawn = PersonSegmentationNetwork::draw(*cup, *found, MaskPolarity::SubjectLight);
+    ASSERT_FALSE(drawn.empty());
+    const int r = 2;
+    std::optional<platform::graphics::Point> inside, outside;
+    double most = -1, least = 256;
+    for (int y = r; y + r < drawn.height(); y += 4)
+        for (int x = r; x + r < drawn.width(); x += 4) {
+            const double m = drawn.mean(x - r, y - r, 2 * r + 1, 2 * r + 1);
+            if (m > most) most = m, inside = platform::graphics::Point{x + 0.5, y + 0.5};
+            if (m < least) least = m, outside = platform::graphics::Point{x + 0.5, y + 0.5};
+        }
+    ASSERT_GT(most, 160);
+    ASSERT_LT(least, 50);
+    auto faceAt = [](std::optional<platform::graphics::Point> p) {
+        FaceObservation face;
+        face.bounds = platform::graphics::Rect(p->x - 10, p->y - 10, 20, 20);
+        return std::vector<FaceObservation>{face};
+    };
+    const auto& faces = FaceDetector::shared();
+    const auto sameCup = cup->withScale(1.0); // the same pixels, as the mask's caller hands them on
+    const auto otherCup = mltest::samplePhoto("coffee.png");
+    const auto sideways = cup->withOrientation(platform::graphics::Orientation::Right);
+    const struct {
+        const char* what;
+        platform::graphics::ImagePtr kept;
+        std::optional<platform::graphics::Point> at;
+        bool confirmed;
+    } cases[] = {
+        {"a face inside the person", sameCup, inside, true},
+        {"a face outside the person", sameCup, outside, false},
+        {"faces of other pixels", otherCup, inside, false},
+        {"faces of the pixels turned", sideways, inside, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        faces.keepFacesFound(c.kept, faceAt(c.at));
+        EXPECT_EQ(network->confirmFace(*cup, *found), c.confirmed);
+        faces.takeFacesFound(*c.kept); // nothing left for the next case
+    }
+    // Given up once used.
+    faces.keepFacesFound(sameCup, faceAt(inside));
+    EXPECT_TRUE(network->confirmFace(*cup, *found));
+    EXPECT_FALSE(network->confirmFace(*cup, *found));
 }
 
 TEST(PersonNetworkTest, BrokenModelFilesFallBackToTheSubjectSegmentation) {

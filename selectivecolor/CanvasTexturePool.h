@@ -1,0 +1,58 @@
+#pragma once
+// The painting canvases' share group, and the photo-sized render-target textures a closed
+// canvas let go, kept for the next canvas.
+//
+// A software driver fills a new texture with zeros and the process then faults every page
+// of it in; a canvas makes several photo-sized targets as its editor opens, so reopening
+// the editor would pay that each time. Every canvas makes its context in this one share
+// group (a small context of the pool's own keeps the group, and so the kept textures, alive
+// between canvases), and a render target's texture goes back here when its owner lets go;
+// the next target of that size takes it over, cleared. At most `kMaxBytes` are kept, the
+// oldest let go first. Main thread only, like the canvases.
+
+#include "platform/gpu/GlName.h"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+
+namespace platform::gl {
+class GLContext;
+class GLShareGroup;
+} // namespace platform::gl
+
+namespace tintora {
+
+class CanvasTexturePool {
+public:
+    static constexpr std::size_t kMaxBytes = std::size_t(96) << 20;
+
+    static CanvasTexturePool& shared();
+
+    // The group the canvases' contexts are made in (nullptr when no GL context can be made).
+    std::shared_ptr<platform::gl::GLShareGroup> sharegroup();
+
+    // A kept RGBA8 texture of exactly that size, or an empty name.
+    platform::gpu::GlName take(int width, int height);
+    // Keeps `texture` (an RGBA8 texture of that size in the pool's group), or deletes it now
+    // when it is of another group or larger than the bound.
+    void put(platform::gpu::GlName texture, int width, int height);
+    // Deletes every kept texture.
+    void purge();
+    std::size_t count() const { return m_kept.size(); }
+
+private:
+    struct Kept {
+        platform::gpu::GlName texture;
+        int width = 0;
+        int height = 0;
+        std::size_t bytes() const {
+            return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        }
+    };
+    std::shared_ptr<platform::gl::GLContext> m_keeper;
+    std::deque<Kept> m_kept; // oldest first
+    std::size_t m_bytes = 0;
+};
+
+} // namespace tintora
