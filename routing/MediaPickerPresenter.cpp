@@ -157,9 +157,10 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
             self->deliver({PickerMedia::initWithImage(scaled)});
         };
         const auto& asset = result.asset();
-        if (asset && exceedsMemoryCeiling(asset->pixelWidth(), asset->pixelHeight())) {
-            // Decoded reduced, straight to about the size it is used at: the full picture
-            // would take more memory than a photo may, so it never exists.
+        if (asset && decodesReduced(asset->pixelWidth(), asset->pixelHeight(), imageResizeSize)) {
+            // Decoded reduced, straight to about the size it is used at (a JPEG at a reduced
+            // scale of its own): the full picture, slow to decode and then to scale, and for
+            // the largest more memory than a photo may take, never exists.
             photos::ImageRequestOptions options;
             options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
             options.networkAccessAllowed = true;
@@ -333,6 +334,11 @@ gfx::ImagePtr MediaPickerPresenter::flattenedOverWhite(const gfx::ImagePtr& imag
         dst[3] = 255;
     }
     return gfx::Image::adopt(w, h, std::move(pixels), image->scale(), image->orientation());
+}
+
+bool MediaPickerPresenter::decodesReduced(std::int64_t pixelWidth, std::int64_t pixelHeight, double side) {
+    return exceedsMemoryCeiling(pixelWidth, pixelHeight) ||
+           (side > 0 && static_cast<double>(std::max(pixelWidth, pixelHeight)) > side);
 }
 
 bool MediaPickerPresenter::exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight) {

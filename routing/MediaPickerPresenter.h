@@ -62,6 +62,9 @@ public:
     // The image with its transparent areas composited over white (opaque images as they are).
     static platform::graphics::ImagePtr flattenedOverWhite(const platform::graphics::ImagePtr& image);
     static bool exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight);
+    // Whether a picked photo of that size is decoded reduced (larger than `side`, the size
+    // it is used at, or past the memory ceiling) rather than decoded whole and then scaled.
+    static bool decodesReduced(std::int64_t pixelWidth, std::int64_t pixelHeight, double side);
 
     // The top screen: the key window's root, then what it presents, as long as it presents.
     static platform::ui::ViewControllerPtr topViewController();
