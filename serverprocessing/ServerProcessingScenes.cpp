@@ -1,0 +1,11 @@
+#include "serverprocessing/ServerProcessingScenes.h"
+
+#include "serverprocessing/ColorizationVC.h"
+
+namespace tintora {
+
+void ServerProcessingScenes::registerAll() {
+    ColorizationVC::registerScene();
+}
+
+} // namespace tintora
