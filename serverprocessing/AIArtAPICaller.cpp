@@ -17,7 +17,8 @@ AIArtAPICaller& AIArtAPICaller::shared() {
 std::string AIArtAPICaller::endpoint() {
     const auto& node = DataDownloader::shared().baseURL;
     if (node && ServerSettings::isTextToImageURL(*node)) return *node;
-    if (node) log::warning("AiArt BaseURL is not https on the text-to-image host; the configured endpoint is used");
+    if (node)
+        log::warning("AiArt BaseURL is not https on the text-to-image host; the configured endpoint is used");
     return ServerSettings::textToImageEndpoint();
 }
 
@@ -30,8 +31,8 @@ std::optional<std::string> AIArtAPICaller::apiKey() {
 }
 
 platform::net::URLRequest AIArtAPICaller::makeRequest(const std::string& prompt, int width, int height,
-                                                     const std::optional<std::string>& style,
-                                                     const std::string& key) {
+                                                      const std::optional<std::string>& style,
+                                                      const std::string& key) {
     PostData body;
     body.height = height;
     body.width = width;

@@ -33,8 +33,8 @@ public:
     static AIArtAPICaller& shared();
 
     // Waits for the first delivery of "AiArt" when no style has arrived yet, then sends once.
-    void generateImage(const std::string& prompt, int width, int height, const std::optional<std::string>& style,
-                       Completion completion);
+    void generateImage(const std::string& prompt, int width, int height,
+                       const std::optional<std::string>& style, Completion completion);
     void sendTextToImageRequest(const std::string& prompt, int width, int height,
                                 const std::optional<std::string>& style, Completion completion);
 
@@ -43,7 +43,8 @@ public:
     static std::optional<std::string> apiKey();
     // The request as sent (headers: Content-Type, Accept, Authorization, in that order).
     static platform::net::URLRequest makeRequest(const std::string& prompt, int width, int height,
-                                                 const std::optional<std::string>& style, const std::string& key);
+                                                 const std::optional<std::string>& style,
+                                                 const std::string& key);
 
     // Seconds without progress before a request fails (tests shorten it).
     double timeoutInterval = kRequestTimeout;

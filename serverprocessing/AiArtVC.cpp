@@ -151,22 +151,24 @@ void AiArtVC::viewDidLayoutSubviews() {
     secondTextLabel->setFrame(Rect(24, promptY + promptH / 2 + 2, w - 48, 20));
     const double panelY = top + icon + 10;
     canvasPanelView->setFrame(Rect(16, panelY, w - 32, std::max(0.0, promptY - 12 - panelY)));
-    if (cleanBtn) cleanBtn->setFrame(Rect(textViewBg->frame().maxX() - 40, textViewBg->frame().maxY() - 40, 22, 22));
+    if (cleanBtn)
+        cleanBtn->setFrame(Rect(textViewBg->frame().maxX() - 40, textViewBg->frame().maxY() - 40, 22, 22));
 }
 
 void AiArtVC::startReachability() {
     reachability = platform::net::Reachability::reachabilityForInternetConnection();
     std::weak_ptr<AiArtVC> weak = self();
-    m_reachabilityToken = reachability->observeChanges([weak](const platform::net::ReachabilityChange& change) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (change.reachable) {
-            log::debug("Reachable via WiFi");
-            s->refreshPickers();
-        } else {
-            log::debug("Not reachable");
-        }
-    });
+    m_reachabilityToken =
+        reachability->observeChanges([weak](const platform::net::ReachabilityChange& change) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (change.reachable) {
+                log::debug("Reachable via WiFi");
+                s->refreshPickers();
+            } else {
+                log::debug("Not reachable");
+            }
+        });
     reachability->startNotifier();
 }
 
@@ -247,8 +249,15 @@ void AiArtVC::textViewDidBeginEditing(TextView* tv) {
     secondTextLabel->setHidden(true);
     addClearButton();
     std::weak_ptr<AiArtVC> weak = self();
-    tapGesture = TapGestureRecognizer::create([weak](TapGestureRecognizer&) {
-        if (auto s = weak.lock()) s->dismissKeyboard();
+    tapGesture = TapGestureRecognizer::create([weak](TapGestureRecognizer& tap) {
+        auto s = weak.lock();
+        if (!s) return;
+        // The screen-wide tap takes the touch from the clear button, so it clears for it.
+        if (s->cleanBtn && s->cleanBtn->bounds().contains(tap.locationInView(s->cleanBtn.get()))) {
+            s->clearClickedWithSender();
+            return;
+        }
+        s->dismissKeyboard();
     });
     view()->addGestureRecognizer(tapGesture);
 }
@@ -327,7 +336,8 @@ void AiArtVC::sendArtworkRequest() {
         AIArtAPICaller::shared().generateImage(prompt, width, height, style,
                                                [weak](const AIArtAPICaller::Answer& answer) {
                                                    dispatch::main().async([weak, answer] {
-                                                       if (auto s = weak.lock()) s->handleArtworkResponse(answer);
+                                                       if (auto s = weak.lock())
+                                                           s->handleArtworkResponse(answer);
                                                    });
                                                });
     });
@@ -340,17 +350,20 @@ void AiArtVC::handleArtworkResponse(const AIArtAPICaller::Answer& answer) {
         return;
     }
     if (!answer.body) {
-        showError(answer.error ? ResponseDetail::fromNetError(*answer.error, aiArtConnected()) : ResponseDetail{});
+        showError(answer.error ? ResponseDetail::fromNetError(*answer.error, aiArtConnected())
+                               : ResponseDetail{});
         return;
     }
-    const ResponseDetail statusDetail =
-        answer.statusCode >= 400 ? ResponseDetail{ResponseCause::HTTPStatus, answer.statusCode} : ResponseDetail{};
+    const ResponseDetail statusDetail = answer.statusCode >= 400
+                                            ? ResponseDetail{ResponseCause::HTTPStatus, answer.statusCode}
+                                            : ResponseDetail{};
     std::string error;
     auto json = platform::foundation::Json::parse(std::string_view(*answer.body), &error);
     if (!json) log::debug("apierror: " + error);
     const auto* object = json ? json->asDictionary() : nullptr;
     if (!object) {
-        showError(statusDetail.cause != ResponseCause::None ? statusDetail : ResponseDetail{ResponseCause::NoImage});
+        showError(statusDetail.cause != ResponseCause::None ? statusDetail
+                                                            : ResponseDetail{ResponseCause::NoImage});
         return;
     }
     if (auto artifacts = object->find("artifacts"); artifacts != object->end()) {
@@ -406,7 +419,8 @@ void AiArtVC::showError(const ResponseDetail& detail) {
     ProgressHUD::dismissStatus();
 }
 
-void AiArtVC::showEditingAlert(const std::string& title, const std::string& message, const std::string& detail) {
+void AiArtVC::showEditingAlert(const std::string& title, const std::string& message,
+                               const std::string& detail) {
     // Only the newest panel stays: an older one would be left without a screen to answer it.
     if (alertView) alertView->removeFromSuperview();
     alertView = EditingAlert::create(view()->frame(), title, message, detail);

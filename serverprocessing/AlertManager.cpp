@@ -18,7 +18,8 @@ std::shared_ptr<AlertController> AlertManager::showDiscardEditsAlert(ViewControl
     return alert;
 }
 
-std::shared_ptr<AlertController> AlertManager::showKeywordPolicyAlert(ViewController& on, std::function<void()> onOk) {
+std::shared_ptr<AlertController> AlertManager::showKeywordPolicyAlert(ViewController& on,
+                                                                      std::function<void()> onOk) {
     auto alert = AlertController::create("", kKeywordPolicyMessage);
     alert->addAction(AlertAction::create("OK", AlertActionStyle::Cancel, [onOk](AlertAction&) {
         if (onOk) onOk();

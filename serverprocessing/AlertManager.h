@@ -18,8 +18,8 @@ public:
 
     static std::shared_ptr<platform::ui::AlertController>
     showDiscardEditsAlert(platform::ui::ViewController& on, std::function<void(bool discard)> onDiscard);
-    static std::shared_ptr<platform::ui::AlertController> showKeywordPolicyAlert(platform::ui::ViewController& on,
-                                                                                 std::function<void()> onOk = {});
+    static std::shared_ptr<platform::ui::AlertController>
+    showKeywordPolicyAlert(platform::ui::ViewController& on, std::function<void()> onOk = {});
 };
 
 } // namespace tintora

@@ -1,6 +1,5 @@
 #include "serverprocessing/CanvasPanelView.h"
 
-
 #include <algorithm>
 
 namespace tintora {
@@ -21,6 +20,13 @@ void CanvasPanelView::layoutSubviews() {
         centerContent();
     }
     isInitialized = inputOutputPairModel != nullptr;
+    // The panel was resized after its views were built (the screen laid out again): fit the
+    // picture to the new size.
+    if (scrollView && scrollView->frame().size != bounds().size) {
+        scrollView->setFrame(bounds());
+        updateZoomScale(false, scrollView->bounds().size);
+        centerContent();
+    }
 }
 
 void CanvasPanelView::setupScrollView() {
@@ -80,6 +86,11 @@ void CanvasPanelView::centerContent() {
     const double h = cf.width() < sb.width ? (sb.width - cf.width()) / 2 : 0;
     const double v = cf.height() < sb.height ? (sb.height - cf.height()) / 2 : 0;
     scrollView->setContentInset(EdgeInsets{v, h, v, h});
+    // A picture smaller than the panel rests centred on that axis.
+    Point offset = scrollView->contentOffset();
+    if (h > 0) offset.x = -h;
+    if (v > 0) offset.y = -v;
+    if (!(offset == scrollView->contentOffset())) scrollView->setContentOffset(offset);
 }
 
 void CanvasPanelView::updateContentSize() {
@@ -91,7 +102,8 @@ void CanvasPanelView::updateContentSize() {
 
 void CanvasPanelView::refreshOutputImage() {
     if (!canvasView) return;
-    canvasView->outputImageView->setImage(inputOutputPairModel ? inputOutputPairModel->pairOutputImage() : nullptr);
+    canvasView->outputImageView->setImage(inputOutputPairModel ? inputOutputPairModel->pairOutputImage()
+                                                               : nullptr);
 }
 
 void CanvasPanelView::showOutputOnly() {

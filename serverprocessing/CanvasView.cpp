@@ -63,7 +63,8 @@ void CanvasView::configureOnce() {
 
 void CanvasView::addBeforeBadge() {
     const double f = panelToCanvas();
-    auto badge = ImageView::create(ImageEffects::vrn_imageWithName("beforeLabel", platform::foundation::Bundle::main()));
+    auto badge = ImageView::create(
+        ImageEffects::vrn_imageWithName("beforeLabel", platform::foundation::Bundle::main()));
     badge->setFrame(Rect(0, 0, GestureView::kBadgeWidth * f, GestureView::kBadgeHeight * f));
     badge->contentMode = ContentMode::ScaleAspectFit;
     badge->accessibilityIdentifier = "beforeBadge";
@@ -73,7 +74,8 @@ void CanvasView::addBeforeBadge() {
 
 void CanvasView::addAfterBadge() {
     const double f = panelToCanvas();
-    auto badge = ImageView::create(ImageEffects::vrn_imageWithName("afterLabel", platform::foundation::Bundle::main()));
+    auto badge = ImageView::create(
+        ImageEffects::vrn_imageWithName("afterLabel", platform::foundation::Bundle::main()));
     badge->setFrame(Rect(0, 0, GestureView::kBadgeWidth * f, GestureView::kBadgeHeight * f));
     badge->contentMode = ContentMode::ScaleAspectFit;
     badge->accessibilityIdentifier = "afterBadge";

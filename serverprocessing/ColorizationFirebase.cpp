@@ -53,7 +53,8 @@ void ColorizationFirebase::retryIfNotApplied() {
 void ColorizationFirebase::read() {
     m_reading = true;
     platform::services::Database::database()->reference().child(kNode).getData(
-        [](std::optional<platform::services::ServiceError> error, const platform::services::DataSnapshot& snap) {
+        [](std::optional<platform::services::ServiceError> error,
+           const platform::services::DataSnapshot& snap) {
             auto& self = shared();
             self.m_reading = false;
             if (error) {

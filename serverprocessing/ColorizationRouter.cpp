@@ -30,7 +30,9 @@ ImagePtr ColorizationRouter::scaledForUpload(const ImagePtr& image, long maxRes)
 
 bool ColorizationRouter::isServerConfigured() {
     if (ServerSettings::processingHostName().empty()) return false;
-    return PKCS12::fromFile(ServerSettings::clientCertificateFile(), ServerSettings::clientCertificatePassword()).ok();
+    return PKCS12::fromFile(ServerSettings::clientCertificateFile(),
+                            ServerSettings::clientCertificatePassword())
+        .ok();
 }
 
 void ColorizationRouter::showUnavailableAlert(const ViewControllerPtr& vc) {
@@ -42,12 +44,13 @@ void ColorizationRouter::showUnavailableAlert(const ViewControllerPtr& vc) {
 }
 
 std::shared_ptr<AlertController> ColorizationRouter::failureAlert(const ResponseDetail& detail,
-                                                                 std::function<void()> onRetry,
-                                                                 std::function<void()> onCancel) {
+                                                                  std::function<void()> onRetry,
+                                                                  std::function<void()> onCancel) {
     return StandardAlerts::networkErrorAlert(detail.message(), std::move(onRetry), std::move(onCancel));
 }
 
-void ColorizationRouter::routingViewController(const ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& routingInfo) {
+void ColorizationRouter::routingViewController(const ViewControllerPtr& presenting,
+                                               const vrnkit::VRObjectPtr& routingInfo) {
     if (!presenting) return;
     if (!checkAvailability()) {
         showMemoryAlert(presenting);
@@ -88,7 +91,8 @@ void ColorizationRouter::requestColorization(const ViewControllerPtr& vc) {
     std::weak_ptr<ViewController> weakVC = vc;
     auto model = imageRequestModel;
     module->serverComm->checkServerStatus(
-        model && model->pingURL ? *model->pingURL : std::string(), [self, module, model, logger, weakVC](bool healthy) {
+        model && model->pingURL ? *model->pingURL : std::string(),
+        [self, module, model, logger, weakVC](bool healthy) {
             module->sendColorizationRequest(
                 model, healthy,
                 [logger](float f) {
@@ -99,14 +103,16 @@ void ColorizationRouter::requestColorization(const ViewControllerPtr& vc) {
                     logger->downloadProgressed();
                     log::debug(log::format("Downloading:: %f", double(f)));
                 },
-                [self, logger, weakVC](const ImagePtr& image, ResponseStatus status, const ResponseDetail& detail) {
+                [self, logger, weakVC](const ImagePtr& image, ResponseStatus status,
+                                       const ResponseDetail& detail) {
                     self->handleResult(image, status, detail, logger, weakVC.lock());
                 });
         });
 }
 
-void ColorizationRouter::handleResult(const ImagePtr& image, ResponseStatus status, const ResponseDetail& detail,
-                                      const ModelLoggerPtr& logger, const ViewControllerPtr& vc) {
+void ColorizationRouter::handleResult(const ImagePtr& image, ResponseStatus status,
+                                      const ResponseDetail& detail, const ModelLoggerPtr& logger,
+                                      const ViewControllerPtr& vc) {
     if (progress) progress->hideAnimated(true);
     if (status == ResponseStatus::success && image && imageRequestModel) {
         if (logger) logger->status = "success";
@@ -124,29 +130,30 @@ void ColorizationRouter::handleResult(const ImagePtr& image, ResponseStatus stat
     if (!vc) return;
     std::weak_ptr<ColorizationRouter> weak = std::static_pointer_cast<ColorizationRouter>(shared_from_this());
     std::weak_ptr<ViewController> weakVC = vc;
-    tryAgainAlert = failureAlert(
-        detail,
-        [weak, weakVC] {
-            auto self = weak.lock();
-            auto target = weakVC.lock();
-            if (!self || !target) return;
-            if (self->progress) {
-                target->view()->addSubview(self->progress);
-                self->progress->showAnimated(true);
-            }
-            self->requestColorization(target);
-        },
-        {});
+    tryAgainAlert = failureAlert(detail,
+                                 [weak, weakVC] {
+                                     auto self = weak.lock();
+                                     auto target = weakVC.lock();
+                                     if (!self || !target) return;
+                                     if (self->progress) {
+                                         target->view()->addSubview(self->progress);
+                                         self->progress->showAnimated(true);
+                                     }
+                                     self->requestColorization(target);
+                                 },
+                                 {});
     vc->presentViewController(tryAgainAlert, true);
 }
 
 void ColorizationRouter::openResultScreen() {
-    auto screen = std::dynamic_pointer_cast<ColorizationVC>(
-        AppStoryboard::storyboard(std::string(kStoryboardName)).viewControllerByStoryboardID(kSceneIdentifier));
+    auto screen =
+        std::dynamic_pointer_cast<ColorizationVC>(AppStoryboard::storyboard(std::string(kStoryboardName))
+                                                      .viewControllerByStoryboardID(kSceneIdentifier));
     if (!screen) return;
     screen->imageRequestModel = imageRequestModel;
     screen->networkClient = networkClient;
-    AppStoryboard::storyboard(std::string(kStoryboardName)).pushToLast(screen, RoutingInfo::replaceNumberOr(info, 0));
+    AppStoryboard::storyboard(std::string(kStoryboardName))
+        .pushToLast(screen, RoutingInfo::replaceNumberOr(info, 0));
 }
 
 } // namespace tintora

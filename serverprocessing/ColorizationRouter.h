@@ -22,7 +22,8 @@ namespace tintora {
 class ColorizationRouter : public Router {
 public:
     static constexpr const char* kUnavailableTitle = "Colorization Unavailable";
-    static constexpr const char* kUnavailableMessage = "The colorization server is not configured on this device.";
+    static constexpr const char* kUnavailableMessage =
+        "The colorization server is not configured on this device.";
     static constexpr const char* kWaitText = "Please wait\u2026";
     static constexpr const char* kStoryboardName = "ColorizationVC";
     static constexpr const char* kSceneIdentifier = "ColorizationVC";
@@ -41,22 +42,23 @@ public:
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
     void requestColorization(const platform::ui::ViewControllerPtr& vc);
-    void handleResult(const platform::graphics::ImagePtr& image, ResponseStatus status, const ResponseDetail& detail,
-                      const ModelLoggerPtr& logger, const platform::ui::ViewControllerPtr& vc);
+    void handleResult(const platform::graphics::ImagePtr& image, ResponseStatus status,
+                      const ResponseDetail& detail, const ModelLoggerPtr& logger,
+                      const platform::ui::ViewControllerPtr& vc);
     void openResultScreen();
 
     // The photo redrawn so its longer side is at most `maxRes` (never enlarged), at scale 1.
     // Fractional sides round up to whole pixels, as the drawing context does: 3000 × 2000
     // with 1024 becomes 1024 × 682.67 points, 1024 × 683 pixels.
-    static platform::graphics::ImagePtr scaledForUpload(const platform::graphics::ImagePtr& image, long maxRes);
+    static platform::graphics::ImagePtr scaledForUpload(const platform::graphics::ImagePtr& image,
+                                                        long maxRes);
     // A processing host is set and the client certificate opens with its password.
     static bool isServerConfigured();
     // The "Colorization Unavailable" alert.
     static void showUnavailableAlert(const platform::ui::ViewControllerPtr& vc);
     // The network-error alert ("Network Error!", "Try Again", "Cancel") with the cause's text.
-    static std::shared_ptr<platform::ui::AlertController> failureAlert(const ResponseDetail& detail,
-                                                                       std::function<void()> onRetry,
-                                                                       std::function<void()> onCancel);
+    static std::shared_ptr<platform::ui::AlertController>
+    failureAlert(const ResponseDetail& detail, std::function<void()> onRetry, std::function<void()> onCancel);
 };
 
 } // namespace tintora

@@ -98,24 +98,25 @@ void ColorizationVC::runColorization() {
         if (auto self = weak.lock())
             if (self->waitProgress) self->waitProgress->setProgress(f);
     };
-    module->serverComm->checkServerStatus(model->pingURL ? *model->pingURL : std::string(), [module, model, logger, weak,
-                                                                                             progressTo](bool healthy) {
-        module->sendColorizationRequest(
-            model, healthy,
-            [logger, progressTo](float f) {
-                logger->uploadProgressed();
-                log::debug(log::format("Uploading:: %f", double(f)));
-                progressTo(f);
-            },
-            [logger, progressTo](float f) {
-                logger->downloadProgressed();
-                log::debug(log::format("Downloading:: %f", double(f)));
-                progressTo(f);
-            },
-            [weak, logger](const ImagePtr& image, ResponseStatus status, const ResponseDetail& detail) {
-                if (auto self = weak.lock()) self->handleResult(image, status, detail, logger);
-            });
-    });
+    module->serverComm->checkServerStatus(
+        model->pingURL ? *model->pingURL : std::string(),
+        [module, model, logger, weak, progressTo](bool healthy) {
+            module->sendColorizationRequest(
+                model, healthy,
+                [logger, progressTo](float f) {
+                    logger->uploadProgressed();
+                    log::debug(log::format("Uploading:: %f", double(f)));
+                    progressTo(f);
+                },
+                [logger, progressTo](float f) {
+                    logger->downloadProgressed();
+                    log::debug(log::format("Downloading:: %f", double(f)));
+                    progressTo(f);
+                },
+                [weak, logger](const ImagePtr& image, ResponseStatus status, const ResponseDetail& detail) {
+                    if (auto self = weak.lock()) self->handleResult(image, status, detail, logger);
+                });
+        });
 }
 
 void ColorizationVC::handleResult(const ImagePtr& image, ResponseStatus status, const ResponseDetail& detail,

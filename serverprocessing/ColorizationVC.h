@@ -39,8 +39,8 @@ public:
     void viewDidLayoutSubviews() override;
 
     void runColorization();
-    void handleResult(const platform::graphics::ImagePtr& image, ResponseStatus status, const ResponseDetail& detail,
-                      const ModelLoggerPtr& logger);
+    void handleResult(const platform::graphics::ImagePtr& image, ResponseStatus status,
+                      const ResponseDetail& detail, const ModelLoggerPtr& logger);
     void presentPicker();
     void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override;
 

@@ -27,7 +27,8 @@ void EditingAlert::didCreate() {
     firstLabel = label(m_first, 14, FontWeight::Regular);
     secondLabel = label(m_second, 14, FontWeight::Regular);
     std::weak_ptr<EditingAlert> weak = std::static_pointer_cast<EditingAlert>(shared_from_this());
-    auto button = [weak](const std::string& title, const std::string& identifier, void (EditingAlert::*fn)()) {
+    auto button = [weak](const std::string& title, const std::string& identifier,
+                         void (EditingAlert::*fn)()) {
         auto b = Button::create(ButtonType::System);
         b->setTitle(title);
         b->setTitleColor(Color::white());
@@ -45,8 +46,8 @@ void EditingAlert::didCreate() {
     // The go-home button exists for screens that use it; this panel's screen does not.
     goHomeBtn = button("Home", "goHomeBtnPressed", &EditingAlert::goHomeBtnPressed);
     goHomeBtn->setHidden(true);
-    for (ViewPtr v : std::initializer_list<ViewPtr>{errorMessage, firstLabel, secondLabel, tryAgainBtn, dismissBtn,
-                                                    goHomeBtn})
+    for (ViewPtr v : std::initializer_list<ViewPtr>{errorMessage, firstLabel, secondLabel, tryAgainBtn,
+                                                    dismissBtn, goHomeBtn})
         mainView->addSubview(v);
 }
 

@@ -16,8 +16,9 @@ class EditingAlert : public platform::ui::View {
 public:
     EditingAlert(const platform::ui::Rect& frame, std::string errorMessage, std::string firstText,
                  std::string secondText);
-    static std::shared_ptr<EditingAlert> create(const platform::ui::Rect& frame, const std::string& errorMessage,
-                                                const std::string& firstText, const std::string& secondText) {
+    static std::shared_ptr<EditingAlert> create(const platform::ui::Rect& frame,
+                                                const std::string& errorMessage, const std::string& firstText,
+                                                const std::string& secondText) {
         return platform::ui::make<EditingAlert>(frame, errorMessage, firstText, secondText);
     }
     std::string className() const override { return "EditingAlert"; }

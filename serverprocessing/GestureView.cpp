@@ -112,9 +112,8 @@ void GestureView::moveHandle(Point location) {
     if (!indicatorView) return;
     indicatorView->moveHandle(location.y);
     if (indicatorView->circularImageView)
-        indicatorView->lastOriginCircle =
-            indicatorView->convertPointTo(indicatorView->circularImageView->frame().origin,
-                                          canvasPanelCoordinateSpace.lock().get());
+        indicatorView->lastOriginCircle = indicatorView->convertPointTo(
+            indicatorView->circularImageView->frame().origin, canvasPanelCoordinateSpace.lock().get());
 }
 
 void GestureView::updateForZoomScale(double z) {

@@ -10,7 +10,8 @@ namespace tintora {
 namespace log = platform::foundation::log;
 using platform::graphics::ImageCodec;
 
-std::shared_ptr<ImageProcessingServerModule> ImageProcessingServerModule::create(std::shared_ptr<NetworkClient> client) {
+std::shared_ptr<ImageProcessingServerModule>
+ImageProcessingServerModule::create(std::shared_ptr<NetworkClient> client) {
     return std::make_shared<ImageProcessingServerModule>(std::move(client));
 }
 
@@ -26,7 +27,8 @@ ImageProcessingServerModule::makeFormData(const platform::graphics::ImagePtr& im
     const std::string fileName = platform::foundation::UUID::uuidString() + ".jpeg";
     auto jpeg = image ? ImageCodec::jpegData(image, 1.0) : std::vector<std::uint8_t>();
     if (jpeg.empty()) {
-        log::warning("Event: ModelDataTransfer:: Image jpeg compression failure during request body creation");
+        log::warning(
+            "Event: ModelDataTransfer:: Image jpeg compression failure during request body creation");
         return {};
     }
     RequestBodyFormDataKeyValue part;
@@ -38,7 +40,8 @@ ImageProcessingServerModule::makeFormData(const platform::graphics::ImagePtr& im
     return {std::move(part)};
 }
 
-void ImageProcessingServerModule::sendColorizationRequest(const ImageRequestModelPtr& model, bool isServerHealthy,
+void ImageProcessingServerModule::sendColorizationRequest(const ImageRequestModelPtr& model,
+                                                          bool isServerHealthy,
                                                           ServerCommunicator::Progress uploadProgress,
                                                           ServerCommunicator::Progress downloadProgress,
                                                           Completion completion) {
@@ -55,10 +58,11 @@ void ImageProcessingServerModule::sendColorizationRequest(const ImageRequestMode
         return;
     }
     auto self = shared_from_this();
-    serverComm->upload(*model->url, formData, 1, std::move(uploadProgress), std::move(downloadProgress),
-                       [self, completion](std::optional<std::string> data, std::optional<ResponseDetail> error) {
-                           self->handleColorizationResponse(std::move(data), error, completion);
-                       });
+    serverComm->upload(
+        *model->url, formData, 1, std::move(uploadProgress), std::move(downloadProgress),
+        [self, completion](std::optional<std::string> data, std::optional<ResponseDetail> error) {
+            self->handleColorizationResponse(std::move(data), error, completion);
+        });
 }
 
 void ImageProcessingServerModule::handleColorizationResponse(std::optional<std::string> data,

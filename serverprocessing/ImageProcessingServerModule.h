@@ -19,7 +19,8 @@ public:
     using Completion =
         std::function<void(platform::graphics::ImagePtr image, ResponseStatus status, ResponseDetail detail)>;
 
-    static std::shared_ptr<ImageProcessingServerModule> create(std::shared_ptr<NetworkClient> client = nullptr);
+    static std::shared_ptr<ImageProcessingServerModule>
+    create(std::shared_ptr<NetworkClient> client = nullptr);
     explicit ImageProcessingServerModule(std::shared_ptr<NetworkClient> client);
 
     std::shared_ptr<ServerCommunicator> serverComm;

@@ -46,8 +46,8 @@ void ModelAlert::didCreate() {
     tryAgainBtn->setBackgroundColor(Color(0.43, 0.22, 1.0, 1.0));
     dismissBtn = button("Dismiss", "dismissBtnPressed", &ModelAlert::dismissBtnPressed);
     goHomeBtn = button("Home", "goHomeBtnPressed", &ModelAlert::goHomeBtnPressed);
-    for (ViewPtr v : std::initializer_list<ViewPtr>{errorMessage, firstLabel, secondLabel, tryAgainBtn, dismissBtn,
-                                                    goHomeBtn})
+    for (ViewPtr v : std::initializer_list<ViewPtr>{errorMessage, firstLabel, secondLabel, tryAgainBtn,
+                                                    dismissBtn, goHomeBtn})
         mainView->addSubview(v);
 }
 

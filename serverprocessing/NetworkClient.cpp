@@ -42,8 +42,10 @@ platform::net::URLSession* NetworkClient::session(std::optional<platform::net::N
     std::optional<platform::net::NetError> why;
     configuration.clientCertificate = sessionDelegate.clientCertificateForHost(host, &why);
     if (!configuration.clientCertificate) {
-        if (error) *error = why ? *why : platform::net::NetError{platform::net::NetError::Code::ClientCertificateInvalid,
-                                                                 "no processing host is configured"};
+        if (error)
+            *error = why ? *why
+                         : platform::net::NetError{platform::net::NetError::Code::ClientCertificateInvalid,
+                                                   "no processing host is configured"};
         return nullptr;
     }
     m_session = std::make_unique<platform::net::URLSession>(configuration, m_queue.get());

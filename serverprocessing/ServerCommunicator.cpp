@@ -62,7 +62,7 @@ void ServerCommunicator::checkServerStatus(const std::string& url, std::function
     platform::net::URLRequest request(url);
     request.timeoutInterval = pingTimeout;
     auto task = session->dataTask(request, [self, fail, completion](std::optional<HTTPResponse> response,
-                                                                   std::optional<NetError> error) {
+                                                                    std::optional<NetError> error) {
         dispatch::main().async([self, fail, completion, response = std::move(response), error] {
             if (error) {
                 log::info("Event: ModelDataTransfer:: Server Down, " + error->description());
@@ -72,7 +72,8 @@ void ServerCommunicator::checkServerStatus(const std::string& url, std::function
             if (!response || !response->isSuccess()) {
                 const int status = response ? response->statusCode : 0;
                 log::info(log::format(
-                    "Event: ModelDataTransfer:: Server Down, Response status code was unacceptable: %d.", status));
+                    "Event: ModelDataTransfer:: Server Down, Response status code was unacceptable: %d.",
+                    status));
                 fail({ResponseCause::HTTPStatus, status});
                 return;
             }
@@ -112,8 +113,9 @@ void ServerCommunicator::appendFormData(const std::vector<RequestBodyFormDataKey
     }
 }
 
-void ServerCommunicator::upload(const std::string& url, const std::vector<RequestBodyFormDataKeyValue>& formData,
-                                long attempt, Progress uploadProgress, Progress downloadProgress,
+void ServerCommunicator::upload(const std::string& url,
+                                const std::vector<RequestBodyFormDataKeyValue>& formData, long attempt,
+                                Progress uploadProgress, Progress downloadProgress,
                                 UploadCompletion completion) {
     m_pending = PendingUpload{url, formData, uploadProgress, downloadProgress, std::move(completion)};
     auto self = shared_from_this();
@@ -130,28 +132,29 @@ void ServerCommunicator::upload(const std::string& url, const std::vector<Reques
     appendFormData(formData, form);
     platform::net::URLRequest request(url);
     request.httpMethod = "POST";
-    auto task = session->uploadTask(request, form, [self, attempt](std::optional<HTTPResponse> response,
-                                                                   std::optional<NetError> error) {
-        dispatch::main().async([self, attempt, response = std::move(response), error] {
-            self->responseStatusCode.reset();
-            if (response) self->responseStatusCode = response->statusCode;
-            std::optional<ResponseDetail> failure;
-            if (error) {
-                log::info("Event: ModelDataTransfer:: Upload Failed, " + error->description());
-                failure = ResponseDetail::fromNetError(*error, connectedNow());
-            } else if (!response || !response->isSuccess()) {
-                const int status = response ? response->statusCode : 0;
-                log::info(log::format(
-                    "Event: ModelDataTransfer:: Upload Failed, Response status code was unacceptable: %d.", status));
-                failure = ResponseDetail{ResponseCause::HTTPStatus, status};
-            } else {
-                log::info("Event: ModelDataTransfer:: Upload successful");
-            }
-            std::optional<std::string> body;
-            if (!failure && response && !response->body.empty()) body = response->body;
-            self->handleUploadResult(std::move(body), failure, attempt);
+    auto task = session->uploadTask(
+        request, form, [self, attempt](std::optional<HTTPResponse> response, std::optional<NetError> error) {
+            dispatch::main().async([self, attempt, response = std::move(response), error] {
+                self->responseStatusCode.reset();
+                if (response) self->responseStatusCode = response->statusCode;
+                std::optional<ResponseDetail> failure;
+                if (error) {
+                    log::info("Event: ModelDataTransfer:: Upload Failed, " + error->description());
+                    failure = ResponseDetail::fromNetError(*error, connectedNow());
+                } else if (!response || !response->isSuccess()) {
+                    const int status = response ? response->statusCode : 0;
+                    log::info(log::format("Event: ModelDataTransfer:: Upload Failed, Response status code "
+                                          "was unacceptable: %d.",
+                                          status));
+                    failure = ResponseDetail{ResponseCause::HTTPStatus, status};
+                } else {
+                    log::info("Event: ModelDataTransfer:: Upload successful");
+                }
+                std::optional<std::string> body;
+                if (!failure && response && !response->body.empty()) body = response->body;
+                self->handleUploadResult(std::move(body), failure, attempt);
+            });
         });
-    });
     task->setUploadProgressHandler([self, uploadProgress](const platform::net::TransferProgress& p) {
         const float f = static_cast<float>(p.fraction());
         dispatch::main().async([uploadProgress, f] {
@@ -170,8 +173,8 @@ void ServerCommunicator::upload(const std::string& url, const std::vector<Reques
     task->resume();
 }
 
-void ServerCommunicator::handleUploadResult(std::optional<std::string> data, std::optional<ResponseDetail> error,
-                                            long attempt) {
+void ServerCommunicator::handleUploadResult(std::optional<std::string> data,
+                                            std::optional<ResponseDetail> error, long attempt) {
     if (error) {
         finishUpload(std::nullopt, error);
         return;
@@ -189,8 +192,8 @@ void ServerCommunicator::handleUploadResult(std::optional<std::string> data, std
             return;
         }
         auto pending = *self->m_pending;
-        self->upload(pending.url, pending.formData, attempt + 1, pending.uploadProgress, pending.downloadProgress,
-                     pending.completion);
+        self->upload(pending.url, pending.formData, attempt + 1, pending.uploadProgress,
+                     pending.downloadProgress, pending.completion);
     });
 }
 

@@ -43,9 +43,11 @@ public:
     ResponseDetail lastPingFailure;
 
     void checkServerStatus(const std::string& url, std::function<void(bool healthy)> completion);
-    void upload(const std::string& url, const std::vector<RequestBodyFormDataKeyValue>& formData, long attempt,
-                Progress uploadProgress, Progress downloadProgress, UploadCompletion completion);
-    void handleUploadResult(std::optional<std::string> data, std::optional<ResponseDetail> error, long attempt);
+    void upload(const std::string& url, const std::vector<RequestBodyFormDataKeyValue>& formData,
+                long attempt, Progress uploadProgress, Progress downloadProgress,
+                UploadCompletion completion);
+    void handleUploadResult(std::optional<std::string> data, std::optional<ResponseDetail> error,
+                            long attempt);
     // Cancels the running upload (its completion reports Cancelled).
     void cancel();
 

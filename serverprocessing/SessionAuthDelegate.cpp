@@ -14,8 +14,7 @@ SessionAuthDelegate::SessionAuthDelegate() {
 }
 
 std::optional<platform::net::ClientCertificate>
-SessionAuthDelegate::clientCertificateForHost(const std::string& host,
-                                              std::optional<NetError>* error) const {
+SessionAuthDelegate::clientCertificateForHost(const std::string& host, std::optional<NetError>* error) const {
     const auto processingHost = ServerSettings::processingHostName();
     if (processingHost.empty() || host != processingHost) return std::nullopt;
     log::info("Event: NetworkClient:: Got challenge, Extracting password protected certificate from Bundle");
@@ -32,7 +31,8 @@ SessionAuthDelegate::clientCertificateForHost(const std::string& host,
         return std::nullopt;
     }
     log::info("Event: NetworkClient:: authenticationMethod = ClientCertificate");
-    return platform::net::ClientCertificate(processingHost, pkcs12.data, ServerSettings::clientCertificatePassword());
+    return platform::net::ClientCertificate(processingHost, pkcs12.data,
+                                            ServerSettings::clientCertificatePassword());
 }
 
 std::filesystem::path SessionAuthDelegate::trustedAuthorityFile() const {

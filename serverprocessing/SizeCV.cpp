@@ -60,7 +60,7 @@ int SizeCV::collectionViewNumberOfItemsInSection(CollectionView*, int) {
 }
 
 std::shared_ptr<CollectionViewCell> SizeCV::collectionViewCellForItemAtIndexPath(CollectionView* cv,
-                                                                                  const IndexPath& ip) {
+                                                                                 const IndexPath& ip) {
     auto base = cv->dequeueReusableCell(cellID, ip);
     if (auto cell = std::dynamic_pointer_cast<SizeCVCell>(base)) {
         cell->sizeCVLabel->setText(labelText(ip.item));
@@ -82,24 +82,24 @@ void SizeCV::collectionViewDidSelectItemAtIndexPath(CollectionView*, const Index
 }
 
 std::optional<Size> SizeCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*, CollectionViewLayout*,
-                                                                        const IndexPath& ip) {
+                                                                       const IndexPath& ip) {
     (void)ip;
     return Size{90, 30};
 }
 
-std::optional<EdgeInsets> SizeCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*, CollectionViewLayout*,
-                                                                              int) {
+std::optional<EdgeInsets> SizeCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,
+                                                                             CollectionViewLayout*, int) {
     return EdgeInsets{0, 16, 0, 16};
 }
 
-std::optional<double> SizeCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*,
-                                                                                       CollectionViewLayout*, int) {
+std::optional<double>
+SizeCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*, CollectionViewLayout*, int) {
     return 0.0;
 }
 
-std::optional<double> SizeCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*,
-                                                                                            CollectionViewLayout*,
-                                                                                            int) {
+std::optional<double>
+SizeCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*, CollectionViewLayout*,
+                                                                     int) {
     return 0.0;
 }
 

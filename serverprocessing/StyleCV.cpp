@@ -43,7 +43,8 @@ void StyleCV::reportSelection() {
 
 void StyleCV::selectItem(int index) {
     if (index < 0 || index >= int(StyleArr.size())) return;
-    if (auto old = std::dynamic_pointer_cast<StyleCVCell>(cellForItemAtIndexPath(IndexPath{0, selectedIndex})))
+    if (auto old =
+            std::dynamic_pointer_cast<StyleCVCell>(cellForItemAtIndexPath(IndexPath{0, selectedIndex})))
         old->setSelectedState(false);
     selectedIndex = index;
     if (auto cell = std::dynamic_pointer_cast<StyleCVCell>(cellForItemAtIndexPath(IndexPath{0, index})))
@@ -78,24 +79,26 @@ void StyleCV::collectionViewDidSelectItemAtIndexPath(CollectionView*, const Inde
     selectItem(ip.item);
 }
 
-std::optional<Size> StyleCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*, CollectionViewLayout*,
+std::optional<Size> StyleCV::collectionViewLayoutSizeForItemAtIndexPath(CollectionView*,
+                                                                        CollectionViewLayout*,
                                                                         const IndexPath& ip) {
     return Size{11.0 * double(labelText(ip.item).size()), 30};
 }
 
-std::optional<EdgeInsets> StyleCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*, CollectionViewLayout*,
-                                                                              int) {
+std::optional<EdgeInsets> StyleCV::collectionViewLayoutInsetForSectionAtIndex(CollectionView*,
+                                                                              CollectionViewLayout*, int) {
     return EdgeInsets{0, 16, 0, 16};
 }
 
 std::optional<double> StyleCV::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(CollectionView*,
-                                                                                       CollectionViewLayout*, int) {
+                                                                                       CollectionViewLayout*,
+                                                                                       int) {
     return 0.0;
 }
 
-std::optional<double> StyleCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*,
-                                                                                            CollectionViewLayout*,
-                                                                                            int) {
+std::optional<double>
+StyleCV::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(CollectionView*, CollectionViewLayout*,
+                                                                      int) {
     return 0.0;
 }
 

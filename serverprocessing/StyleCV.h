@@ -16,8 +16,8 @@
 namespace tintora {
 
 class StyleCV : public platform::ui::CollectionView,
-               public platform::ui::CollectionViewDataSource,
-               public platform::ui::CollectionViewDelegateFlowLayout {
+                public platform::ui::CollectionViewDataSource,
+                public platform::ui::CollectionViewDelegateFlowLayout {
 public:
     explicit StyleCV(const platform::ui::Rect& frame = {});
     std::string className() const override { return "StyleCV"; }
@@ -36,8 +36,10 @@ public:
 
     int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;
     std::shared_ptr<platform::ui::CollectionViewCell>
-    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv, const platform::ui::IndexPath& ip) override;
-    void collectionViewWillDisplayCell(platform::ui::CollectionView* cv, platform::ui::CollectionViewCell* cell,
+    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv,
+                                         const platform::ui::IndexPath& ip) override;
+    void collectionViewWillDisplayCell(platform::ui::CollectionView* cv,
+                                       platform::ui::CollectionViewCell* cell,
                                        const platform::ui::IndexPath& ip) override;
     void collectionViewDidSelectItemAtIndexPath(platform::ui::CollectionView* cv,
                                                 const platform::ui::IndexPath& ip) override;

@@ -44,7 +44,8 @@ void TouchIndicatorView::addLine() {
 
 void TouchIndicatorView::addHandle() {
     const double w = bounds().width(), h = bounds().height();
-    circularImageView = ImageView::create(ImageEffects::vrn_imageWithName("slider", platform::foundation::Bundle::main()));
+    circularImageView =
+        ImageView::create(ImageEffects::vrn_imageWithName("slider", platform::foundation::Bundle::main()));
     circularImageView->setBackgroundColor(Color::clear());
     circularImageView->contentMode = ContentMode::ScaleAspectFit;
     circularImageView->setFrame(Rect(0, h / 2 - w / 2, w, w));

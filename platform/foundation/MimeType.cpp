@@ -12,7 +12,8 @@ namespace {
 
 std::string normalisedExtension(std::string ext) {
     if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
 }
 
@@ -46,9 +47,9 @@ const std::map<std::string, std::string>& systemGlobs() {
 
 std::optional<std::string> MimeType::builtIn(const std::string& extension) {
     static const std::map<std::string, std::string> table = {
-        {"jpeg", "image/jpeg"}, {"jpg", "image/jpeg"},      {"png", "image/png"},
-        {"gif", "image/gif"},   {"heic", "image/heic"},     {"webp", "image/webp"},
-        {"json", "application/json"}, {"txt", "text/plain"}, {"zip", "application/zip"},
+        {"jpeg", "image/jpeg"},       {"jpg", "image/jpeg"},  {"png", "image/png"},
+        {"gif", "image/gif"},         {"heic", "image/heic"}, {"webp", "image/webp"},
+        {"json", "application/json"}, {"txt", "text/plain"},  {"zip", "application/zip"},
     };
     auto it = table.find(normalisedExtension(extension));
     if (it == table.end()) return std::nullopt;

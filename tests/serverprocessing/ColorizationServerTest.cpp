@@ -35,8 +35,8 @@ TEST_F(ColorizationServerTest, UploadIsTheGreyPhotoAtTheServersSizeAndTheAnswerL
     auto upload = server.lastUpload();
     EXPECT_EQ(upload.parts, 1u);
     EXPECT_EQ(upload.name, "data");
-    EXPECT_TRUE(std::regex_match(upload.fileName,
-                                 std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.jpeg")))
+    EXPECT_TRUE(std::regex_match(
+        upload.fileName, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.jpeg")))
         << upload.fileName;
     EXPECT_EQ(upload.contentType, "image/jpeg");
     EXPECT_EQ(upload.width, 1024);
@@ -74,32 +74,36 @@ TEST_F(ColorizationServerTest, EveryFailureEndsInOneCompletionNamingItsCause) {
         return [key, value] { BuildSettings::shared().setValue(key, value); };
     };
     const std::vector<Case> cases = {
-        {"untrusted server certificate", set(BuildSettings::kProcessingServerCAFile, ""), ResponseStatus::serverError,
-         "The server's certificate is not trusted.", 0},
+        {"untrusted server certificate", set(BuildSettings::kProcessingServerCAFile, ""),
+         ResponseStatus::serverError, "The server's certificate is not trusted.", 0},
         {"wrong PKCS#12 password", set(BuildSettings::kClientCertificatePassword, "not-the-password"),
          ResponseStatus::serverError, "The client certificate could not be opened.", 0},
-        {"no identity in the archive", set(BuildSettings::kClientCertificateFile, certs.certificateOnlyP12.string()),
+        {"no identity in the archive",
+         set(BuildSettings::kClientCertificateFile, certs.certificateOnlyP12.string()),
          ResponseStatus::serverError, "The client certificate could not be opened.", 0},
-        {"no client certificate", set(BuildSettings::kClientCertificateFile, (certs.folder / "none.p12").string()),
+        {"no client certificate",
+         set(BuildSettings::kClientCertificateFile, (certs.folder / "none.p12").string()),
          ResponseStatus::serverError, "The client certificate could not be opened.", 0},
         {"ping healthy in lower case", [&] { server.pingMode = ProcessingServer::Ping::LowerCase; },
          ResponseStatus::serverError, "The server is not ready. Please try again later.", 0},
-        {"ping 503", [&] { server.pingMode = ProcessingServer::Ping::Unavailable503; }, ResponseStatus::serverError,
-         "The server answered with an error (HTTP 503).", 0},
-        {"ping not JSON", [&] { server.pingMode = ProcessingServer::Ping::NotJson; }, ResponseStatus::serverError,
-         "The server is not ready. Please try again later.", 0},
-        {"upload 500", [&] { server.uploadMode = ProcessingServer::Upload::Error500; }, ResponseStatus::failed,
-         "The server answered with an error (HTTP 500).", 1},
-        {"upload answered 200 without a body", [&] { server.uploadMode = ProcessingServer::Upload::EmptyBody; },
-         ResponseStatus::failed, "The server sent no image.", 1, NetworkClient::kRequestTimeout, 5, false, 2.0},
+        {"ping 503", [&] { server.pingMode = ProcessingServer::Ping::Unavailable503; },
+         ResponseStatus::serverError, "The server answered with an error (HTTP 503).", 0},
+        {"ping not JSON", [&] { server.pingMode = ProcessingServer::Ping::NotJson; },
+         ResponseStatus::serverError, "The server is not ready. Please try again later.", 0},
+        {"upload 500", [&] { server.uploadMode = ProcessingServer::Upload::Error500; },
+         ResponseStatus::failed, "The server answered with an error (HTTP 500).", 1},
+        {"upload answered 200 without a body",
+         [&] { server.uploadMode = ProcessingServer::Upload::EmptyBody; }, ResponseStatus::failed,
+         "The server sent no image.", 1, NetworkClient::kRequestTimeout, 5, false, 2.0},
         {"body that is no image", [&] { server.uploadMode = ProcessingServer::Upload::NotAnImage; },
          ResponseStatus::failed, "The server sent no image.", 1},
         {"health check times out", [&] { server.pingMode = ProcessingServer::Ping::Slow; },
-         ResponseStatus::serverError, "The server did not answer in time.", 0, NetworkClient::kRequestTimeout, 0.5},
+         ResponseStatus::serverError, "The server did not answer in time.", 0, NetworkClient::kRequestTimeout,
+         0.5},
         {"upload times out", [&] { server.uploadMode = ProcessingServer::Upload::Slow; },
          ResponseStatus::requestTimeout, "The server did not answer in time.", 1, 0.5},
-        {"upload cancelled", [&] { server.uploadMode = ProcessingServer::Upload::Slow; }, ResponseStatus::canceled,
-         "The request was cancelled.", 1, NetworkClient::kRequestTimeout, 5, true},
+        {"upload cancelled", [&] { server.uploadMode = ProcessingServer::Upload::Slow; },
+         ResponseStatus::canceled, "The request was cancelled.", 1, NetworkClient::kRequestTimeout, 5, true},
     };
     auto photo = gradientPhoto(120, 80);
     for (const auto& c : cases) {

@@ -3,9 +3,9 @@
 
 #include "tests/support/AppHarness.h"
 
+#include "platform/net/Reachability.h"
 #include "serverprocessing/CanvasPanelView.h"
 #include "serverprocessing/ImageRequestModel.h"
-#include "platform/net/Reachability.h"
 #include "serverprocessing/ModelAlert.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ TEST_F(PanelGeometryTest, FitsCentresAndZoomsToFour) {
         int w, h;
         double zoom, horizontalInset, verticalInset;
     };
-    for (const Case& c : std::vector<Case>{{1000, 500, 0.375, 0, 156.25}, {500, 1000, 0.5, 62.5, 0},
-                                           {375, 500, 1.0, 0, 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{1000, 500, 0.375, 0, 156.25}, {500, 1000, 0.5, 62.5, 0}, {375, 500, 1.0, 0, 0}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         show(c.w, c.h);
         EXPECT_DOUBLE_EQ(panel->minScale, c.zoom);

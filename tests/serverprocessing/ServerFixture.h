@@ -55,22 +55,23 @@ protected:
 
     // Health check, then upload, as the router runs them; settles (real network answers)
     // without moving the virtual clock. The outcome fills in when the completion comes.
-    std::shared_ptr<Outcome> colorize(const ImageRequestModelPtr& model, std::shared_ptr<NetworkClient> client = nullptr,
-                                      double pingTimeout = 5,
+    std::shared_ptr<Outcome> colorize(const ImageRequestModelPtr& model,
+                                      std::shared_ptr<NetworkClient> client = nullptr, double pingTimeout = 5,
                                       std::function<void(ImageProcessingServerModule&)> started = {}) {
         auto outcome = std::make_shared<Outcome>();
         auto module = ImageProcessingServerModule::create(client ? client : NetworkClient::shared());
         module->serverComm->pingTimeout = pingTimeout;
-        module->serverComm->checkServerStatus(model->pingURL.value_or(""), [module, model, outcome](bool healthy) {
-            module->sendColorizationRequest(
-                model, healthy, {}, {},
-                [outcome](const platform::graphics::ImagePtr& image, ResponseStatus status, const ResponseDetail& d) {
-                    ++outcome->completions;
-                    outcome->image = image;
-                    outcome->status = status;
-                    outcome->detail = d;
-                });
-        });
+        module->serverComm->checkServerStatus(
+            model->pingURL.value_or(""), [module, model, outcome](bool healthy) {
+                module->sendColorizationRequest(model, healthy, {}, {},
+                                                [outcome](const platform::graphics::ImagePtr& image,
+                                                          ResponseStatus status, const ResponseDetail& d) {
+                                                    ++outcome->completions;
+                                                    outcome->image = image;
+                                                    outcome->status = status;
+                                                    outcome->detail = d;
+                                                });
+            });
         if (started) started(*module);
         harness.settle();
         return outcome;

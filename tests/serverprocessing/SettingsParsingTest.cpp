@@ -31,7 +31,8 @@ class SettingsParsingTest : public ::testing::Test {
 protected:
     AppHarness harness;
     void SetUp() override {
-        BuildSettings::shared().setValue(BuildSettings::kProcessingServerHost, std::string("colorize.example:8443"));
+        BuildSettings::shared().setValue(BuildSettings::kProcessingServerHost,
+                                         std::string("colorize.example:8443"));
         BuildSettings::shared().setValue(BuildSettings::kTextToImageEndpoint,
                                          std::string("https://imagine.example/v1/generation/text-to-image"));
         ColorizationFirebase::shared().reset();
@@ -53,12 +54,14 @@ TEST_F(SettingsParsingTest, ColorizationNodeOnlyPointsAtTheProcessingHost) {
     const std::vector<Case> cases = {
         {"a full node on the host", R"({"pingURL": "https://colorize.example:8443/v2/ping",
            "modelURL": "https://colorize.example:8443/v2/model", "maxRes": 512, "other": 1})",
-         std::nullopt, "https://colorize.example:8443/v2/ping", "https://colorize.example:8443/v2/model", 512, 1},
+         std::nullopt, "https://colorize.example:8443/v2/ping", "https://colorize.example:8443/v2/model", 512,
+         1},
         {"plain http and another host are refused", R"({"pingURL": "http://colorize.example:8443/ping",
            "modelURL": "https://elsewhere.example/steal", "maxRes": 2048})",
          std::nullopt, ping, model, 2048, 1},
-        {"a child missing keeps the defaults", R"({"pingURL": "https://colorize.example:8443/p", "maxRes": 512})",
-         std::nullopt, ping, model, 1024, 1},
+        {"a child missing keeps the defaults",
+         R"({"pingURL": "https://colorize.example:8443/p", "maxRes": 512})", std::nullopt, ping, model, 1024,
+         1},
         {"a child of the wrong kind", R"({"pingURL": "https://colorize.example:8443/p",
            "modelURL": "https://colorize.example:8443/m", "maxRes": "512"})",
          std::nullopt, ping, model, 1024, 1},
@@ -116,14 +119,26 @@ TEST_F(SettingsParsingTest, AiArtNodeReplacesListsKeepsAbsentTextsAndClearsWrong
         std::vector<std::optional<std::string>> styles;
     };
     const std::vector<Case> cases = {
-        {"a full node", R"({"BaseURL": "https://imagine.example/x", "apiKey": "k1",
+        {"a full node",
+         R"({"BaseURL": "https://imagine.example/x", "apiKey": "k1",
             "imageSize": {"a": {"width": "768", "height": "512"}, "b": "text", "c": {"width": "512"}},
             "promptStyle": {"1": {"typeName": "anime"}, "2": {"typeName": 5}, "3": 7}})",
-         "https://imagine.example/x", "k1", {{"768", "512"}, {"512", std::nullopt}}, {"anime", std::nullopt}},
-        {"texts absent keep their values, lists empty", R"({"other": true})", "https://imagine.example/x", "k1", {},
+         "https://imagine.example/x",
+         "k1",
+         {{"768", "512"}, {"512", std::nullopt}},
+         {"anime", std::nullopt}},
+        {"texts absent keep their values, lists empty",
+         R"({"other": true})",
+         "https://imagine.example/x",
+         "k1",
+         {},
          {}},
-        {"a number clears the endpoint", R"({"BaseURL": 12, "promptStyle": {"x": {"typeName": "Default"}}})",
-         std::nullopt, "k1", {}, {"Default"}},
+        {"a number clears the endpoint",
+         R"({"BaseURL": 12, "promptStyle": {"x": {"typeName": "Default"}}})",
+         std::nullopt,
+         "k1",
+         {},
+         {"Default"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +193,8 @@ TEST_F(SettingsParsingTest, TextToImageBodyHeadersAndEndpoint) {
         {"Content-Type", "application/json"}, {"Accept", "application/json"}, {"Authorization", "Bearer k"}};
     EXPECT_EQ(request.headers, headers);
 
-    auto plain = nlohmann::json::parse(AIArtAPICaller::makeRequest("abc", 512, 512, std::nullopt, "k").httpBody);
+    auto plain =
+        nlohmann::json::parse(AIArtAPICaller::makeRequest("abc", 512, 512, std::nullopt, "k").httpBody);
     EXPECT_FALSE(plain.contains("style_preset"));
     EXPECT_EQ(plain.size(), 6u);
 
@@ -189,11 +205,12 @@ TEST_F(SettingsParsingTest, TextToImageBodyHeadersAndEndpoint) {
         std::string expected;
     };
     const std::string configured = "https://imagine.example/v1/generation/text-to-image";
-    for (const Case& c : std::vector<Case>{{std::nullopt, configured},
-                                           {"https://imagine.example/other/path", "https://imagine.example/other/path"},
-                                           {"http://imagine.example/other/path", configured},
-                                           {"https://thief.example/collect", configured},
-                                           {"not a url", configured}}) {
+    for (const Case& c :
+         std::vector<Case>{{std::nullopt, configured},
+                           {"https://imagine.example/other/path", "https://imagine.example/other/path"},
+                           {"http://imagine.example/other/path", configured},
+                           {"https://thief.example/collect", configured},
+                           {"not a url", configured}}) {
         d.baseURL = c.node;
         EXPECT_EQ(AIArtAPICaller::endpoint(), c.expected) << c.node.value_or("(none)");
     }

@@ -46,14 +46,16 @@ public:
         const double t = g < 128 ? g / 128.0 : (g - 128) / 127.0;
         std::array<std::uint8_t, 3> c{};
         for (int i = 0; i < 3; ++i)
-            c[std::size_t(i)] = std::uint8_t(std::lround(stops[lo][i] + (stops[lo + 1][i] - stops[lo][i]) * t));
+            c[std::size_t(i)] =
+                std::uint8_t(std::lround(stops[lo][i] + (stops[lo + 1][i] - stops[lo][i]) * t));
         return c;
     }
     // Whether an RGB colour lies on the map (within `tolerance` of some level's colour).
     static bool onMap(int r, int g, int b, int tolerance = 6) {
         for (int level = 0; level < 256; ++level) {
             auto c = mapGrey(level);
-            if (std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance)
+            if (std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance &&
+                std::abs(c[2] - b) <= tolerance)
                 return true;
         }
         return false;
@@ -70,15 +72,15 @@ public:
         const auto& c = TestCertificates::shared();
         m_processing = std::make_unique<LocalServer>(std::make_unique<httplib::SSLServer>(
             c.serverCert.c_str(), c.serverKey.c_str(), c.caFile.c_str()));
-        m_textToImage =
-            std::make_unique<LocalServer>(std::make_unique<httplib::SSLServer>(c.serverCert.c_str(), c.serverKey.c_str()));
+        m_textToImage = std::make_unique<LocalServer>(
+            std::make_unique<httplib::SSLServer>(c.serverCert.c_str(), c.serverKey.c_str()));
         auto& p = m_processing->server();
         p.Get("/ping", [this](const httplib::Request&, httplib::Response& res) { ping(res); });
         p.Post("/predictions/colorization",
                [this](const httplib::Request& req, httplib::Response& res) { colorize(req, res); });
-        m_textToImage->server().Post(kTextToImagePath, [this](const httplib::Request& req, httplib::Response& res) {
-            textToImage(req, res);
-        });
+        m_textToImage->server().Post(
+            kTextToImagePath,
+            [this](const httplib::Request& req, httplib::Response& res) { textToImage(req, res); });
         m_processing->start();
         m_textToImage->start();
     }
@@ -105,6 +107,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastBody;
     }
+    std::vector<nlohmann::json> textRequestBodies() const {
+        std::lock_guard lock(m_mutex);
+        return m_bodies;
+    }
     std::vector<std::string> lastTextRequestHeaderOrder() const {
         std::lock_guard lock(m_mutex);
         return m_headerOrder;
@@ -125,7 +131,8 @@ public:
         m_cv.notify_all();
     }
 
-    static std::string png(int width, int height, const std::function<std::array<std::uint8_t, 3>(int, int)>& colour) {
+    static std::string png(int width, int height,
+                           const std::function<std::array<std::uint8_t, 3>(int, int)>& colour) {
         std::vector<std::uint8_t> px(std::size_t(width) * height * 4);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -133,7 +140,8 @@ public:
                 auto* p = &px[(std::size_t(y) * width + x) * 4];
                 p[0] = c[2], p[1] = c[1], p[2] = c[0], p[3] = 255;
             }
-        auto bytes = platform::graphics::ImageCodec::pngData(platform::graphics::Image::create(width, height, std::move(px)));
+        auto bytes = platform::graphics::ImageCodec::pngData(
+            platform::graphics::Image::create(width, height, std::move(px)));
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -185,8 +193,8 @@ private:
             for (int y = 0; y < record.height; y += 7)
                 for (int x = 0; x < record.width; x += 7) {
                     const auto* p = photo->pixelAt(x, y);
-                    record.maxChannelSpread =
-                        std::max(record.maxChannelSpread, std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
+                    record.maxChannelSpread = std::max(
+                        record.maxChannelSpread, std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
                 }
         }
         {
@@ -232,8 +240,8 @@ private:
             if (!body.contains(key) || !body[key].is_number_integer()) return std::string("missing ") + key;
         if (body["cfg_scale"] != 7 || body["samples"] != 1 || body["steps"] != 50) return "fixed values";
         const auto& prompts = body.value("text_prompts", nlohmann::json());
-        if (!prompts.is_array() || prompts.size() != 1 || !prompts[0].value("text", nlohmann::json()).is_string() ||
-            prompts[0].value("weight", 0.0) != 0.5)
+        if (!prompts.is_array() || prompts.size() != 1 ||
+            !prompts[0].value("text", nlohmann::json()).is_string() || prompts[0].value("weight", 0.0) != 0.5)
             return "text_prompts";
         if (body.contains("style_preset") && !body["style_preset"].is_string()) return "style_preset";
         for (const auto& [key, value] : body.items())
@@ -251,13 +259,15 @@ private:
             std::lock_guard lock(m_mutex);
             m_problem = problem;
             m_lastBody = body;
+            m_bodies.push_back(body);
             m_headerOrder.clear();
             for (const auto& [name, value] : req.headers)
                 m_headerOrder.push_back(name);
         }
         if (!problem.empty()) {
             res.status = 400;
-            res.set_content(nlohmann::json{{"message", "bad request: " + problem}}.dump(), "application/json");
+            res.set_content(nlohmann::json{{"message", "bad request: " + problem}}.dump(),
+                            "application/json");
             return;
         }
         const std::string prompt = body["text_prompts"][0]["text"];
@@ -278,8 +288,9 @@ private:
             return std::array<std::uint8_t, 3>{r, g, std::uint8_t(255 * (x + y) / (width + height))};
         });
         std::vector<std::uint8_t> bytes(picture.begin(), picture.end());
-        res.set_content(nlohmann::json{{"artifacts", {{{"base64", platform::foundation::Base64::encode(bytes)}}}}}.dump(),
-                        "application/json");
+        res.set_content(
+            nlohmann::json{{"artifacts", {{{"base64", platform::foundation::Base64::encode(bytes)}}}}}.dump(),
+            "application/json");
     }
 
     std::unique_ptr<LocalServer> m_processing, m_textToImage;
@@ -289,6 +300,7 @@ private:
     UploadRecord m_lastUpload;
     std::string m_problem;
     nlohmann::json m_lastBody;
+    std::vector<nlohmann::json> m_bodies;
     std::vector<std::string> m_headerOrder;
 };
 
