@@ -1,6 +1,7 @@
 #include "serverprocessing/ColorizationRouter.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
 #include "serverprocessing/ColorizationFirebase.h"
@@ -13,6 +14,7 @@
 #include "vrnkit/VRNInternetConnection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tintora {
 
@@ -25,7 +27,14 @@ ImagePtr ColorizationRouter::scaledForUpload(const ImagePtr& image, long maxRes)
     const double longer = std::max(size.width, size.height);
     if (longer <= 0) return nullptr;
     const double factor = longer >= double(maxRes) ? double(maxRes) / longer : 1.0;
-    return ImageEffects::resized(image, Size{size.width * factor, size.height * factor}, 1.0);
+    // Whole pixels at scale 1, fractional sides rounded up; shrinking averages the source
+    // pixels under each target pixel (an area filter).
+    const int width = std::max(1, int(std::ceil(size.width * factor - 1e-9)));
+    const int height = std::max(1, int(std::ceil(size.height * factor - 1e-9)));
+    auto upright = platform::graphics::ImageUtils::drawUpright(image);
+    if (upright && upright->pixelWidth() == width && upright->pixelHeight() == height)
+        return upright->scale() == 1.0 ? upright : upright->withScale(1.0);
+    return platform::graphics::ImageUtils::resize(upright, width, height);
 }
 
 bool ColorizationRouter::isServerConfigured() {

@@ -119,6 +119,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastUpload;
     }
+    // Real seconds spent inside the colourisation handler so far (benchmarks subtract it).
+    double handlerSeconds() const {
+        std::lock_guard lock(m_mutex);
+        return m_handlerSeconds;
+    }
     // Slow answers wait again (until releaseHold).
     void armHold() {
         std::lock_guard lock(m_mutex);
@@ -175,6 +180,17 @@ private:
     }
 
     void colorize(const httplib::Request& req, httplib::Response& res) {
+        const auto started = std::chrono::steady_clock::now();
+        struct Timed {
+            ProcessingServer* self;
+            std::chrono::steady_clock::time_point started;
+            ~Timed() {
+                const double s =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                std::lock_guard lock(self->m_mutex);
+                self->m_handlerSeconds += s;
+            }
+        } timed{this, started};
         ++uploads;
         UploadRecord record;
         record.parts = req.files.size();
@@ -301,6 +317,7 @@ private:
     std::string m_problem;
     nlohmann::json m_lastBody;
     std::vector<nlohmann::json> m_bodies;
+    double m_handlerSeconds = 0;
     std::vector<std::string> m_headerOrder;
 };
 
