@@ -139,6 +139,9 @@ TEST_F(AiArtScreenTest, AWaitingRequestGoesOutOnceOnTheFirstDelivery) {
     // No node yet and nothing delivered: the screen opens with empty pickers.
     DataDownloader::shared().reset();
     harness.database().setNode("AiArt", platform::foundation::Value());
+    platform::services::Database::database()->setValue("AiArt", platform::foundation::Value(), {});
+    harness.settle();
+    DataDownloader::shared().reset();
     int answers = 0;
     AIArtAPICaller::shared().generateImage("a cat", 512, 512, std::nullopt,
                                            [&](const AIArtAPICaller::Answer&) { ++answers; });
