@@ -14,6 +14,7 @@
 #include "routing/EditorRouters.h"
 #include "routing/ProjectType.h"
 #include "selectivecolor/SelectiveColorScenes.h"
+#include "serverprocessing/ServerProcessingScenes.h"
 
 namespace tintora {
 
@@ -41,6 +42,7 @@ void AppScenes::registerAll() {
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();
     CollageScenes::registerAll();
+    ServerProcessingScenes::registerAll();
     // Reopening a saved project reaches each editor through its router.
     EditorRouters::setMaker(ProjectTypeTintora, [] { return std::make_shared<TintoraRouter>(); });
     EditorRouters::setMaker(ProjectTypePhotoEditor, [] { return std::make_shared<PhotoEditRouter>(); });

@@ -94,7 +94,9 @@ AppServices AppServices::makeDefault() {
         BundledContent::install();
         (void)VRNFilterManager::sharedInstance();
     };
-    s.fetchTextToImageModel = [] { DataDownloader::shared().fetchModel([](bool) {}); };
+    s.fetchTextToImageModel = [] {
+        DataDownloader::shared().fetchModel([](const std::vector<PromptSyleModelPtr>&) {});
+    };
     s.createLayoutManager = [] { (void)LayoutManager::shared(); };
     s.postNotification = [](const std::string& name) {
         platform::foundation::NotificationCenter::defaultCenter().post(name);

@@ -1,5 +1,5 @@
 #pragma once
-// The horizontal strip of quick tools: five cells, each a thumbnail with the tool's name.
+// The horizontal strip of quick tools: six cells, each a thumbnail with the tool's name.
 // Cells are h·65/93 wide and as high as the strip.
 
 #include "app/QuickToolsCVDelegate.h"

@@ -17,6 +17,8 @@ std::vector<QuickToolsModelPtr> QuickToolsList::getQuickTools() {
         {"Photo Pop", "photo_pop", QuickToolsType::photoPop},
         {"Background Blur", "background_blur", QuickToolsType::backgroundBlur},
         {"Colorization", "colorize", QuickToolsType::colorization},
+        // The text-to-image screen is reached from here: the home screen has no other way in.
+        {"AI Art", "aiArtIcon", QuickToolsType::aiart},
     };
     std::vector<QuickToolsModelPtr> tools;
     for (const auto& e : entries) {

@@ -1,6 +1,6 @@
 #pragma once
-// The quick tools the home screen offers, always the same five in the same order. The
-// AI-art type has no entry.
+// The quick tools the home screen offers, always the same six in the same order; the last,
+// "AI Art", is the way to the text-to-image screen.
 
 #include "app/QuickToolsModel.h"
 

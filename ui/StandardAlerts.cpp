@@ -51,7 +51,14 @@ std::shared_ptr<AlertController> StandardAlerts::showSavingUnavailableAlert(View
 
 std::shared_ptr<AlertController> StandardAlerts::networkErrorAlert(std::function<void()> onRetry,
                                                                    std::function<void()> onCancel) {
-    auto alert = darkAlert("Network Error!", "Check your internet connection and try again later.");
+    return networkErrorAlert("Check your internet connection and try again later.", std::move(onRetry),
+                             std::move(onCancel));
+}
+
+std::shared_ptr<AlertController> StandardAlerts::networkErrorAlert(const std::string& message,
+                                                                   std::function<void()> onRetry,
+                                                                   std::function<void()> onCancel) {
+    auto alert = darkAlert("Network Error!", message);
     // "Try Again" is the action the user wants here, so it gets the emphasised default
     // style; "Cancel" is the cancel action.
     alert->addAction(AlertAction::create("Try Again", AlertActionStyle::Default, [onRetry](AlertAction&) {

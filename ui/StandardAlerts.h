@@ -34,6 +34,10 @@ public:
     showSavingUnavailableAlert(platform::ui::ViewController& vc);
     static std::shared_ptr<platform::ui::AlertController> networkErrorAlert(std::function<void()> onRetry,
                                                                             std::function<void()> onCancel);
+    // The same alert whose message names what went wrong.
+    static std::shared_ptr<platform::ui::AlertController> networkErrorAlert(const std::string& message,
+                                                                            std::function<void()> onRetry,
+                                                                            std::function<void()> onCancel);
 
     // The error alert's message: the face hint only when the error is the missing face.
     static std::string errorMessageFor(const std::optional<platform::services::ServiceError>& error);

@@ -27,6 +27,10 @@ const std::map<std::string, SettingKind>& declaredSettingKinds() {
         {BuildSettings::kContentServerCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kDatabaseServerCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kContentPackMaxBytes, {Value::Type::Integer, std::nullopt}},
+        {BuildSettings::kProcessingServerCAFile, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kClientCertificateFile, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kTextToImageCAFile, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kTextToImageAPIKey, {Value::Type::String, std::nullopt}},
     };
     return kinds;
 }

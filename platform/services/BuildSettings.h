@@ -37,6 +37,15 @@ public:
     static constexpr const char* kMoreAppsImageFolderURL = "MoreAppsImageFolderURL";
     static constexpr const char* kProcessingServerHost = "ProcessingServerHost";
     static constexpr const char* kTextToImageEndpoint = "TextToImageEndpoint";
+    // The colourisation server: a PEM file of authorities its certificate is checked against
+    // instead of the system's (optional), and the client certificate (a PKCS#12 file; empty
+    // means the bundle's "client.pfx") that ClientCertificatePassword opens.
+    static constexpr const char* kProcessingServerCAFile = "ProcessingServerCAFile";
+    static constexpr const char* kClientCertificateFile = "ClientCertificateFile";
+    // The text-to-image service: a PEM file of authorities (optional) and its API key, which,
+    // when set, is used instead of the one the realtime database carries.
+    static constexpr const char* kTextToImageCAFile = "TextToImageCAFile";
+    static constexpr const char* kTextToImageAPIKey = "TextToImageAPIKey";
     // Hosts content may come from (array); absent: the hosts of the two content base URLs.
     static constexpr const char* kContentHostAllowList = "ContentHostAllowList";
     // A PEM file of authorities the content servers' certificates are checked against

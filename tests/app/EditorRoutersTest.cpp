@@ -214,7 +214,7 @@ TEST_F(EditorRouters, StepsThatCannotBeDoneNowSayWhyAndDoNotBlameThePhoto) {
         std::string title, message;
     };
     const std::vector<Case> cases = {
-        {"colourisation, not built yet", std::make_shared<ColorizationRouter>(), false,
+        {"colourisation, no server configured", std::make_shared<ColorizationRouter>(), false,
          ColorizationRouter::kUnavailableTitle, ColorizationRouter::kUnavailableMessage},
         {"photo edit, app folder read-only", std::make_shared<PhotoEditRouter>(), true,
          StandardAlerts::kSavingUnavailableTitle, StandardAlerts::kSavingUnavailableMessage},

@@ -162,21 +162,23 @@ TEST_F(LandingListTest, ToolTilesFollowThePanelWidth) {
     EXPECT_DOUBLE_EQ(panel->tintoraGrid->cornerRadius(), 16);
 }
 
-TEST_F(LandingListTest, QuickToolsStripShowsFiveToolsSizedByItsHeight) {
+TEST_F(LandingListTest, QuickToolsStripShowsSixToolsSizedByItsHeight) {
     auto tools = QuickToolsList::getQuickTools();
     std::vector<std::string> names;
     for (const auto& t : tools) {
         names.push_back(t->toolName);
         EXPECT_NE(t->thumb, nullptr) << t->toolName;
-        EXPECT_NE(t->toolType, QuickToolsType::aiart);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Double Exposure", "Split Colors", "Photo Pop",
-                                               "Background Blur", "Colorization"}));
+                                               "Background Blur", "Colorization", "AI Art"}));
+    // The text-to-image screen's only way in from the home screen.
+    ASSERT_EQ(tools.size(), 6u);
+    EXPECT_EQ(tools.back()->toolType, QuickToolsType::aiart);
 
     auto strip = quick()->quickToolsCV;
     strip->layoutIfNeeded();
     const double h = strip->bounds().height(), w = strip->bounds().width();
-    ASSERT_EQ(strip->numberOfItemsInSection(0), 5);
+    ASSERT_EQ(strip->numberOfItemsInSection(0), 6);
     auto a = strip->layoutAttributesForItemAtIndexPath(IndexPath(0, 0));
     auto b = strip->layoutAttributesForItemAtIndexPath(IndexPath(0, 1));
     ASSERT_TRUE(a && b);
@@ -194,9 +196,8 @@ TEST_F(LandingListTest, QuickToolsStripShowsFiveToolsSizedByItsHeight) {
 TEST_F(LandingListTest, EveryToolCallReachesTheDelegate) {
     auto strip = quick()->quickToolsCV;
     strip->layoutIfNeeded();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         strip->tapItemAtIndexPath(IndexPath(0, i));
-    quick()->didSelectQuickTool(QuickToolsType::aiart);
     auto panel = tools();
     panel->highlightableViewDidTap(*panel->tintoraGrid);
     panel->highlightableViewDidTap(*panel->photoEditGrid);

@@ -25,8 +25,11 @@
 #include "platform/ui/Storyboard.h"
 #include "projects/services/ProjectManager.h"
 #include "routing/AppStoryboard.h"
+#include "serverprocessing/AIArtAPICaller.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
+#include "serverprocessing/NetworkClient.h"
+#include "serverprocessing/ServerCommunicator.h"
 #include "ui/CustomAlertManager.h"
 #include "vrnkit/VRKeyedContext.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -94,6 +97,9 @@ void AppHarness::resetSharedServices() {
     ShopInfoCenter::shared().reset();
     DataDownloader::shared().reset();
     ColorizationFirebase::shared().reset();
+    NetworkClient::setShared(nullptr);
+    ServerCommunicator::isServerHealthy = false;
+    AIArtAPICaller::shared().reset();
     VRNMoreAppsDataFetcher::shared().reset();
     InterstitialManager::sharedInstance().reset();
     FullScreenAd::shared().reset();

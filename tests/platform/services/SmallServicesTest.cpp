@@ -70,12 +70,15 @@ TEST_F(SmallServicesTest, CredentialsLiveInAPrivateFileAndAreNeverLogged) {
 TEST_F(SmallServicesTest, BuildSettingsComeFromTheBundleAndOverridesReplaceThem) {
     auto& settings = BuildSettings::shared();
     settings.reload();
-    for (const char* key : {BuildSettings::kCrashReporterDSN, BuildSettings::kAppOpenAdUnitID,
-                            BuildSettings::kBannerAdUnitID, BuildSettings::kNativeAdUnitID,
-                            BuildSettings::kFullScreenAdUnitID, BuildSettings::kSocialConsumerKey,
-                            BuildSettings::kSocialConsumerSecret, BuildSettings::kSupportEmailAddress,
-                            BuildSettings::kStoreAppIdentifier, BuildSettings::kClientCertificatePassword})
+    for (const char* key :
+         {BuildSettings::kCrashReporterDSN, BuildSettings::kAppOpenAdUnitID, BuildSettings::kBannerAdUnitID,
+          BuildSettings::kNativeAdUnitID, BuildSettings::kFullScreenAdUnitID,
+          BuildSettings::kSocialConsumerKey, BuildSettings::kSocialConsumerSecret,
+          BuildSettings::kSupportEmailAddress, BuildSettings::kStoreAppIdentifier})
         EXPECT_FALSE(settings.string(key).empty()) << key;
+    // No secret is committed: the password is a key the packager fills in.
+    EXPECT_TRUE(settings.contains(BuildSettings::kClientCertificatePassword));
+    EXPECT_TRUE(settings.string(BuildSettings::kClientCertificatePassword).empty());
     EXPECT_EQ(settings.string(BuildSettings::kSocialConsumerKey).size(), 25u);
     EXPECT_EQ(settings.string(BuildSettings::kSocialConsumerSecret).size(), 50u);
     EXPECT_GT(settings.integer(BuildSettings::kArtistIdentifier), 0);
