@@ -3,6 +3,8 @@
 
 #include "photoeditor/PhotoEditViewController.h"
 
+#include "routing/VRNAccessChecker.h"
+
 #include "content/VRNPromoArtworkManager.h"
 #include "projects/services/PhotoEditorProject.h"
 
@@ -60,8 +62,8 @@ void PhotoEditViewController::didSelectStyleAtIndex(std::int64_t index) {
 void PhotoEditViewController::didSelectColorWithColorProperty(
     const std::shared_ptr<ColorProperty>& property) {
     if (!property) return;
-    selectedTextureColor(patternColorNamed(property->strColorImageName), property->colorInverse,
-                         property->colorIndex, property->strColorImageName);
+    selectedTextureColor(StyleController::patternColorNamed(property->strColorImageName),
+                         property->colorInverse, property->colorIndex, property->strColorImageName);
 }
 
 void PhotoEditViewController::updateTextStyleOpacityValue(double value) {
@@ -115,7 +117,11 @@ void PhotoEditViewController::btnNewTextPressedOnStylePanel() {
         model->viewStyleContainer->setCustomDelegate(StyleCViewDelegateImpl::initWithViewController(
             std::static_pointer_cast<StyleEditorHost>(selfPtr())));
         model->viewStyleContainer->addToParentView(getCanvasView());
-        if (auto project = activeProject()) project->addStyle(model);
+        // The item stays on the canvas either way; without room the user is told, and the
+        // next save that has room stores it.
+        if (auto project = activeProject(); project && !project->addStyle(model))
+            VRNAccessChecker::showNotEnoughStorageSettingAlert(
+                "Not enough storage", "You can manage your storage in settings.", selfPtr());
     } else if (auto text = std::dynamic_pointer_cast<StyleContainerView>(active)) {
         ResizeableContainerView::setActiveContainerView(text);
     }

@@ -1,7 +1,10 @@
 #include "text/StyleController.h"
 
-#include "platform/graphics/Font.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/GeometryStrings.h"
+#include "platform/ui/Screen.h"
+#include "ui/ImageEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,28 +12,29 @@
 namespace tintora {
 
 namespace ui = platform::ui;
-using platform::graphics::Font;
+namespace log = platform::foundation::log;
+using platform::graphics::AffineTransform;
+using platform::graphics::Color;
 using platform::graphics::GeometryStrings;
 using platform::graphics::Size;
 
 namespace {
 
-constexpr double kStyleReferenceFontSize = 40;
+// A copy never takes the active role from the item the user is working on.
+class KeepActiveContainer {
+public:
+    KeepActiveContainer()
+        : m_active(ResizeableContainerView::getActiveContainerView()),
+          m_selected(m_active && m_active->isSelectedStyle) {}
+    ~KeepActiveContainer() {
+        ResizeableContainerView::setActiveContainerView(m_active);
+        if (m_active && !m_selected) ResizeableContainerView::deselectAllContainerView();
+    }
 
-std::shared_ptr<ui::Label> makeStyleLabel(const StyleInfoModel& model, Size contentSize) {
-    auto label = ui::Label::create(model.strText, ui::Rect(0, 0, contentSize.width, contentSize.height));
-    const Size natural = StyleController::naturalSize(model);
-    const double fontSize = natural.width > 0 ? kStyleReferenceFontSize * contentSize.width / natural.width
-                                              : kStyleReferenceFontSize;
-    label->setFont(Font::named(StyleController::kFontName, std::max(1.0, fontSize)));
-    label->setNumberOfLines(0);
-    label->setTextColor(model.color);
-    label->setTextAlignment(model.textAlignment == 0   ? ui::TextAlignment::Left
-                            : model.textAlignment == 2 ? ui::TextAlignment::Right
-                                                       : ui::TextAlignment::Center);
-    label->accessibilityIdentifier = "StyleLabel";
-    return label;
-}
+private:
+    std::shared_ptr<ResizeableContainerView> m_active;
+    bool m_selected;
+};
 
 } // namespace
 
@@ -39,64 +43,228 @@ StyleController& StyleController::sharedInstance() {
     return instance;
 }
 
-Size StyleController::naturalSize(const StyleInfoModel& model) {
-    auto label = ui::Label::create(model.strText);
-    label->setFont(Font::named(kFontName, kStyleReferenceFontSize));
-    label->setNumberOfLines(0);
-    Size s = label->sizeThatFits(Size{1e6, 1e6});
-    return Size{std::ceil(std::max(1.0, s.width)), std::ceil(std::max(1.0, s.height))};
+void StyleController::loadInitialOnce() {
+    dataModel = std::make_shared<DataModel>();
+    styleGeneratorManager = std::make_shared<StyleGeneratorManager>();
+    viewStyleGenerator = std::make_shared<ViewStyleGenerator>();
+    m_models.clear();
+    m_canvasSize = Size{320, 320};
+    m_canvasMaskSize = Size{320, 320};
 }
 
-Size StyleController::defaultContentSize(const StyleInfoModel& model, Size canvas) {
-    const Size natural = naturalSize(model);
-    const double width = std::min(natural.width, std::max(1.0, canvas.width * 0.8));
-    return Size{width, natural.height * width / natural.width};
+StylePropertyPtr StyleController::getStylePropertyOfIndex(std::int64_t index) const {
+    if (!dataModel || index < 0 || index >= std::int64_t(dataModel->arrMuStyleProperties.size()))
+        return nullptr;
+    return dataModel->arrMuStyleProperties[std::size_t(index)];
 }
 
-std::shared_ptr<StyleContainerView> StyleController::buildContainer(const StyleInfoModelPtr& model,
-                                                                    Size contentSize) {
-    auto label = makeStyleLabel(*model, contentSize);
-    auto container = ResizeableContainerView::initWithContentView<StyleContainerView>(label);
-    container->contentView->setAlpha(model->opacity);
-    auto previous = model->viewStyleContainer;
-    if (previous) {
-        container->setCenter(previous->center());
-        container->flCurrentRotation = previous->flCurrentRotation;
-        container->setTransform(previous->transform());
-    } else {
-        container->setCenter(model->currentCenter);
-        container->flCurrentRotation = model->currentTransform.rotationAngle();
-        container->setTransform(ui::AffineTransform::rotation(container->flCurrentRotation));
-    }
+Size StyleController::getMaxRenderSize() const {
+    const double s = ui::Screen::main().scale();
+    return Size{m_canvasMaskSize.width * s, m_canvasMaskSize.height * s};
+}
+
+AffineTransform StyleController::getVisibleAffinity() const {
+    const double s = ui::Screen::main().scale();
+    return AffineTransform::scale(1 / s, 1 / s);
+}
+
+Color StyleController::patternColorNamed(const std::string& imageName) {
+    if (imageName.empty()) return Color::black();
+    auto image = ImageEffects::vrn_imageWithName(imageName, platform::foundation::Bundle::main());
+    return image ? Color::pattern(image) : Color::black();
+}
+
+std::optional<std::int64_t> StyleController::getMaxValue(const std::vector<std::int64_t>& numbers) {
+    if (numbers.empty()) return std::nullopt;
+    return *std::max_element(numbers.begin(), numbers.end());
+}
+
+StyleDetailInfoPtr StyleController::layoutFor(const StyleInfoModel& model, std::int64_t styleIndex) const {
+    // An index the font list no longer has (a stored item, a shorter list) uses the first
+    // style rather than losing the text.
+    auto style = getStylePropertyOfIndex(styleIndex);
+    if (!style) style = getStylePropertyOfIndex(0);
+    return styleGeneratorManager->generateStyleForText(model.strText, model.autoLineBreak,
+                                                       model.textAlignment, style.get());
+}
+
+ui::ViewPtr StyleController::renderContent(const StyleInfoModel& model, Size mask, bool exactSize) {
+    auto items = viewStyleGenerator->generateViewFromStyleDetailsInfo(
+        model.styleDetailInfo, false, mask, model.color, model.colorInverse, exactSize);
+    if (items && items->viewContainer) return items->viewContainer;
+    return StyleTextView::initWithFrame(ui::Rect(0, 0, 0, 0));
+}
+
+std::shared_ptr<StyleContainerView> StyleController::wrap(const ui::ViewPtr& content) {
+    return ResizeableContainerView::initWithContentView<StyleContainerView>(content);
+}
+
+void StyleController::copyContainerState(StyleInfoModel& model, const ResizeableContainerView& c) {
+    model.currentTransform = c.transform();
+    model.currentCenter = c.center();
+    model.uniqueIdentifier = c.uniqueIdenfier;
+    model.flTotalRotation = c.flTotalRotation;
+    model.flCurrentRotation = c.flCurrentRotation;
+    model.arg = c.arg;
+    model.scale = c.scale;
+    model.initialPoint = c.initialPoint;
+    model.initialArg = c.initialArg;
+    model.initialScale = c.initialScale;
+    model.flMinimumScale = c.flMinimumScale;
+    model.isSelectedStyle = c.isSelectedStyle;
+}
+
+StyleInfoModelPtr StyleController::createNewDefaultStyleText() {
+    auto model = std::make_shared<StyleInfoModel>();
+    model->strText = kDefaultText;
+    model->autoLineBreak = true;
+    model->textAlignment = 1;
+    model->color = Color::black();
+    model->colorInverse = Color::white();
+    model->opacity = 1;
+    model->styleIndex = 0;
+    model->colorIndex = 0;
+    model->styleDetailInfo = layoutFor(*model, 0);
+    auto content = renderContent(*model, getMaxRenderSize(), false);
+    content->setTransform(getVisibleAffinity());
+    auto container = wrap(content);
+    container->setCenter({m_canvasSize.width / 2, m_canvasSize.height / 2});
     model->viewStyleContainer = container;
-    model->uniqueIdentifier = container->uniqueIdenfier;
-    return container;
+    copyContainerState(*model, *container);
+    return model;
 }
 
 StyleInfoModelPtr
 StyleController::addNewButtonPressed(const std::shared_ptr<ResizeableContainerView>& active) {
-    if (auto text = std::dynamic_pointer_cast<StyleContainerView>(active)) {
-        auto model = findStyleInfoModelByID(text->uniqueIdenfier);
-        if (model && model->strText == kDefaultText) return nullptr;
-    } else if (!active && !m_models.empty()) {
+    // Only a container the user has selected holds the button back, and only while its item
+    // still shows the default text; a deselected container is still held by the toolkit but
+    // is no selection, and with nothing selected the button always adds.
+    auto text = std::dynamic_pointer_cast<StyleContainerView>(active);
+    if (text && text->isSelectedStyle &&
+        isDefaultStyleInfoModel(findStyleInfoModelByID(text->uniqueIdenfier)))
+        return nullptr;
+    auto model = createNewDefaultStyleText();
+    m_models[model->uniqueIdentifier] = model;
+    return model;
+}
+
+void StyleController::adoptContainer(const StyleInfoModelPtr& model, std::int64_t oldIdentifier,
+                                     const std::shared_ptr<StyleContainerView>& container) {
+    if (auto it = m_models.find(oldIdentifier); it != m_models.end() && it->second == model)
+        m_models.erase(it);
+    model->viewStyleContainer = container;
+    model->uniqueIdentifier = container->uniqueIdenfier;
+    m_models[model->uniqueIdentifier] = model;
+    container->flTotalRotation = model->flTotalRotation;
+    container->flCurrentRotation = model->flCurrentRotation;
+    container->scale = model->scale;
+    container->arg = model->arg;
+    container->setTransform(model->currentTransform);
+    container->setCenter(model->currentCenter);
+    container->isSelectedStyle = model->isSelectedStyle;
+    container->setScaleOfContent(std::max(model->scale, container->flMinimumScale));
+    model->scale = container->scale;
+    model->flMinimumScale = container->flMinimumScale;
+}
+
+StyleInfoModelPtr StyleController::updateStyleContainerViewBy(std::int64_t identifier,
+                                                              const std::string& text, bool autoLineBreak,
+                                                              std::int64_t alignment) {
+    auto model = findStyleInfoModelByID(identifier);
+    if (!model) return nullptr;
+    const bool changed =
+        text != model->strText || autoLineBreak != model->autoLineBreak || alignment != model->textAlignment;
+    model->strText = text;
+    model->autoLineBreak = autoLineBreak;
+    if (changed || !model->styleDetailInfo) {
+        model->textAlignment = alignment;
+        model->styleDetailInfo = layoutFor(*model, model->styleIndex);
+    }
+    auto container = wrap(renderContent(*model, getMaxRenderSize(), false));
+    model->textAlignment = alignment;
+    adoptContainer(model, identifier, container);
+    return model;
+}
+
+StyleInfoModelPtr StyleController::updateStyleContainerViewBy(std::int64_t identifier,
+                                                              std::int64_t styleIndex,
+                                                              bool requireNewVariation) {
+    auto model = findStyleInfoModelByID(identifier);
+    if (!model) return nullptr;
+    // The item's saved place, turn and scale (kept current by its container's delegate) go
+    // onto the new container; the old container may be a freshly restored one that never
+    // had them.
+    auto old = model->viewStyleContainer;
+    model->styleIndex = styleIndex;
+    if (!model->styleDetailInfo || requireNewVariation)
+        model->styleDetailInfo = layoutFor(*model, styleIndex);
+    auto content = renderContent(*model, getMaxRenderSize(), false);
+    content->setTransform(old && old->contentView ? old->contentView->transform() : getVisibleAffinity());
+    auto container = wrap(content);
+    container->setCenter(model->currentCenter);
+    adoptContainer(model, identifier, container);
+    return model;
+}
+
+StyleInfoModelPtr StyleController::createStyleTextFromStyleInfo(const StyleInfoModelPtr& model) {
+    if (!model) return nullptr;
+    model->color = patternColorNamed(model->strColorName);
+    model->colorInverse = Color::white();
+    if (!model->styleDetailInfo) model->styleDetailInfo = layoutFor(*model, model->styleIndex);
+    auto content = renderContent(*model, getMaxRenderSize(), false);
+    content->setTransform(getVisibleAffinity());
+    auto container = wrap(content);
+    content->setAlpha(model->opacity);
+    model->viewStyleContainer = container;
+    model->uniqueIdentifier = container->uniqueIdenfier;
+    return model;
+}
+
+void StyleController::styleFromAppLastState(const StyleInfoModelPtr& model) {
+    if (!createStyleTextFromStyleInfo(model)) return;
+    m_models[model->uniqueIdentifier] = model;
+}
+
+StyleInfoModelPtr StyleController::createFromExistingModel(const StyleInfoModelPtr& model, Size targetSize) {
+    if (!model) {
+        log::info("Style info model is nil");
         return nullptr;
     }
-    auto model = std::make_shared<StyleInfoModel>();
-    model->strText = kDefaultText;
-    model->styleIndex = 0;
-    model->colorIndex = 1;
-    model->textAlignment = 1;
-    model->opacity = 1;
-    model->styleDetailInfo = std::make_shared<StyleDetailInfo>();
-    auto line = std::make_shared<LabelDetailInfo>();
-    line->strFontName = platform::foundation::Value(std::string(kFontName));
-    model->styleDetailInfo->arrMuLabelDetailInfo.push_back(line);
-    model->currentCenter = {m_canvasSize.width / 2, m_canvasSize.height / 2};
-    buildContainer(model, defaultContentSize(*model, m_canvasMaskSize));
-    updateModelGeometry(*model);
-    m_models[model->uniqueIdentifier] = model;
-    m_lastAdded = model->uniqueIdentifier;
-    return model;
+    KeepActiveContainer keep;
+    auto copy = std::make_shared<StyleInfoModel>();
+    copy->viewStyleContainer = wrap(renderContent(*model, targetSize, true));
+    return copy;
+}
+
+StyleInfoModelPtr StyleController::createFromExistingModelWithCanvasSize(const StyleInfoModelPtr& model,
+                                                                         Size canvasSize) {
+    if (!model) {
+        log::info("Style info model is nil");
+        return nullptr;
+    }
+    KeepActiveContainer keep;
+    auto copy = std::make_shared<StyleInfoModel>();
+    copy->viewStyleContainer = wrap(renderContent(*model, canvasSize, false));
+    return copy;
+}
+
+StyleInfoModelPtr StyleController::findStyleInfoModelByID(std::int64_t identifier) const {
+    auto it = m_models.find(identifier);
+    return it == m_models.end() ? nullptr : it->second;
+}
+
+void StyleController::removeStyleInfoModel(const StyleInfoModelPtr& model) {
+    if (model) removeStyleInfoModel(model->uniqueIdentifier);
+}
+
+void StyleController::removeStyleInfoModel(std::int64_t identifier) {
+    m_models.erase(identifier);
+}
+
+void StyleController::resetStyleContainer() {
+    for (auto& [id, model] : m_models)
+        if (model->viewStyleContainer) model->viewStyleContainer->removeFromSuperview();
+    m_models.clear();
 }
 
 StyleInfoModelPtr StyleController::getSelectedModel() const {
@@ -105,89 +273,36 @@ StyleInfoModelPtr StyleController::getSelectedModel() const {
     return active ? findStyleInfoModelByID(active->uniqueIdenfier) : nullptr;
 }
 
-StyleInfoModelPtr StyleController::findStyleInfoModelByID(std::int64_t identifier) const {
-    auto it = m_models.find(identifier);
-    return it == m_models.end() ? nullptr : it->second;
+std::vector<StyleInfoModelPtr> StyleController::allModels() const {
+    std::vector<StyleInfoModelPtr> out;
+    for (const auto& [id, model] : m_models)
+        out.push_back(model);
+    return out;
 }
 
-StyleInfoModelPtr StyleController::nextPossibleStyleInfoModel(std::int64_t) const {
-    if (m_models.empty()) return nullptr;
-    if (auto last = findStyleInfoModelByID(m_lastAdded)) return last;
-    return m_models.rbegin()->second;
+StyleInfoModelPtr StyleController::nextAvailableStyleInfoModelFrom(std::int64_t identifier) const {
+    for (std::int64_t i = identifier - 1; i >= 1; --i)
+        if (auto m = findStyleInfoModelByID(i)) return m;
+    return nullptr;
 }
 
-StyleInfoModelPtr StyleController::rebuild(std::int64_t identifier) {
-    auto model = findStyleInfoModelByID(identifier);
-    if (!model) return nullptr;
-    auto old = model->viewStyleContainer;
-    // The new text gets its default size; the item keeps its place, turn and pinch scale.
-    const double scale = old ? old->scale : 1.0;
-    const Size content = defaultContentSize(*model, m_canvasMaskSize);
-    buildContainer(model, content);
-    auto container = model->viewStyleContainer;
-    if (old && scale != 1.0) container->setScaleOfContent(scale);
-    m_models.erase(identifier);
-    m_models[model->uniqueIdentifier] = model;
-    if (m_lastAdded == identifier) m_lastAdded = model->uniqueIdentifier;
-    if (old && ResizeableContainerView::getActiveContainerView() == old)
-        ResizeableContainerView::setActiveContainerView(container);
-    updateModelGeometry(*model);
-    return model;
-}
-
-StyleInfoModelPtr StyleController::updateStyleContainerViewBy(std::int64_t identifier,
-                                                              std::int64_t styleIndex, bool) {
-    auto model = findStyleInfoModelByID(identifier);
-    if (!model) return nullptr;
-    model->styleIndex = std::clamp<std::int64_t>(styleIndex, 0, kNumberOfStyles - 1);
-    return rebuild(identifier);
-}
-
-StyleInfoModelPtr StyleController::updateStyleContainerViewBy(std::int64_t identifier,
-                                                              const std::string& text, bool autoLineBreak,
-                                                              std::int64_t alignment) {
-    auto model = findStyleInfoModelByID(identifier);
-    if (!model) return nullptr;
-    model->strText = text;
-    model->autoLineBreak = autoLineBreak;
-    model->textAlignment = alignment;
-    return rebuild(identifier);
-}
-
-void StyleController::styleFromAppLastState(const StyleInfoModelPtr& model) {
-    if (!model) return;
-    model->viewStyleContainer.reset();
-    Size content = defaultContentSize(*model, m_canvasMaskSize);
-    if (model->styleDetailInfo && !model->styleDetailInfo->strFrame.empty()) {
-        auto r = GeometryStrings::rectFrom(model->styleDetailInfo->strFrame);
-        if (r.width() > 0 && r.height() > 0) content = r.size;
+StyleInfoModelPtr StyleController::nextAvailableStyleInfoModelFrom(std::int64_t identifier,
+                                                                   std::int64_t ignore) const {
+    // The item being removed is still registered while the next one is chosen: pass over it.
+    for (std::int64_t i = identifier - 1; i >= 1; --i) {
+        if (i == ignore) continue;
+        if (auto m = findStyleInfoModelByID(i)) return m;
     }
-    buildContainer(model, content);
-    if (model->scale > 0 && model->scale != 1.0) model->viewStyleContainer->setScaleOfContent(model->scale);
-    m_models[model->uniqueIdentifier] = model;
-    m_lastAdded = model->uniqueIdentifier;
+    return nullptr;
 }
 
-StyleInfoModelPtr StyleController::createFromExistingModel(const StyleInfoModelPtr& model, Size targetSize) {
-    if (!model) return nullptr;
-    auto copy = std::make_shared<StyleInfoModel>(*model);
-    copy->viewStyleContainer.reset();
-    copy->currentCenter = {targetSize.width / 2, targetSize.height / 2};
-    copy->currentTransform = {};
-    auto label = makeStyleLabel(*copy, targetSize);
-    // A render copy never takes the active role from the item on the canvas.
-    auto previous = ResizeableContainerView::getActiveContainerView();
-    const bool wasSelected = previous && previous->isSelectedStyle;
-    auto container = ResizeableContainerView::initWithContentView<StyleContainerView>(label);
-    ResizeableContainerView::setActiveContainerView(previous);
-    if (previous && !wasSelected) ResizeableContainerView::deselectAllContainerView();
-    copy->viewStyleContainer = container;
-    copy->uniqueIdentifier = container->uniqueIdenfier;
-    return copy;
-}
-
-void StyleController::removeStyleInfoModel(std::int64_t identifier) {
-    m_models.erase(identifier);
+StyleInfoModelPtr StyleController::nextPossibleStyleInfoModel(std::int64_t removed) const {
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, model] : m_models)
+        ids.push_back(id);
+    const std::int64_t newest = getMaxValue(ids).value_or(0);
+    if (removed == newest) return nextAvailableStyleInfoModelFrom(removed, removed);
+    return findStyleInfoModelByID(newest);
 }
 
 void StyleController::updateModelGeometry(StyleInfoModel& model) {
@@ -196,19 +311,10 @@ void StyleController::updateModelGeometry(StyleInfoModel& model) {
     model.currentCenter = c->center();
     model.currentTransform = c->transform();
     model.flCurrentRotation = c->flCurrentRotation;
+    model.flTotalRotation = c->flTotalRotation;
+    model.arg = c->arg;
     model.scale = c->scale;
-    if (!model.styleDetailInfo) model.styleDetailInfo = std::make_shared<StyleDetailInfo>();
-    model.styleDetailInfo->strFrame = GeometryStrings::fromRect(c->contentView->bounds());
-}
-
-void StyleController::resetStyleContainer() {
-    for (auto& [id, model] : m_models)
-        if (model->viewStyleContainer) {
-            model->viewStyleContainer->removeFromSuperview();
-            model->viewStyleContainer.reset();
-        }
-    m_models.clear();
-    m_lastAdded = 0;
+    model.flMinimumScale = c->flMinimumScale;
 }
 
 } // namespace tintora

@@ -1,79 +1,116 @@
 #pragma once
 // The text store: every text item on the canvas being edited, by its container's
-// identifier. It lays out new items for the canvas size it is given and rebuilds an item
-// (a new container) when its text, style or colour changes.
-//
-// This form has one style: a plain label in an installed open font, white by default, one
-// line per entered line. Main thread only.
+// identifier. It lays an item's text out with the style (font list entry) the item names,
+// turns the layout into views fitted to the visible canvas, rebuilds an item (a new
+// container, a new identifier) when its text, style or colour changes, and makes the
+// output-size copies the final render draws. Main thread only.
 
+#include "text/DataModel.h"
 #include "text/StyleContainerView.h"
+#include "text/StyleGeneratorManager.h"
 #include "text/StyleInfoModel.h"
+#include "text/ViewStyleGenerator.h"
 
+#include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tintora {
 
 class StyleController {
 public:
     static constexpr const char* kDefaultText = "DOUBLE TAP TO CHANGE TEXT";
-    static constexpr const char* kFontName = "DejaVuSans-Bold";
-    static constexpr int kNumberOfStyles = 1;
 
     static StyleController& sharedInstance();
+    void loadInitialOnce();
+
+    std::shared_ptr<DataModel> dataModel;
+    std::shared_ptr<StyleGeneratorManager> styleGeneratorManager;
+    std::shared_ptr<ViewStyleGenerator> viewStyleGenerator;
 
     void setCanvasSize(platform::graphics::Size size) { m_canvasSize = size; }
     void setCanvasMaskSize(platform::graphics::Size size) { m_canvasMaskSize = size; }
     platform::graphics::Size canvasSize() const { return m_canvasSize; }
+    platform::graphics::Size canvasMaskSize() const { return m_canvasMaskSize; }
 
-    // A new default item centred on the canvas, or nullptr when the active container is a
-    // text item still showing the default text, or when none is active while the store
-    // already holds items.
+    // The font list entry at `index`; nullptr out of range.
+    StylePropertyPtr getStylePropertyOfIndex(std::int64_t index) const;
+    // The visible canvas in pixels, and the transform that shows a view rendered at that size
+    // in points.
+    platform::graphics::Size getMaxRenderSize() const;
+    platform::graphics::AffineTransform getVisibleAffinity() const;
+
+    // The default item centred on the canvas (not registered).
+    StyleInfoModelPtr createNewDefaultStyleText();
+    // A new registered default item, or nullptr when the selected item still shows the
+    // default text, or when items exist and none is selected (a container that is held but
+    // no longer active counts as no selection).
     StyleInfoModelPtr addNewButtonPressed(const std::shared_ptr<ResizeableContainerView>& active);
-    // The model of the active container when it is a text container.
-    StyleInfoModelPtr getSelectedModel() const;
-    StyleInfoModelPtr findStyleInfoModelByID(std::int64_t identifier) const;
-    // The item to select next (the most recently added one), or nullptr when empty.
-    StyleInfoModelPtr nextPossibleStyleInfoModel(std::int64_t index) const;
-    StyleInfoModelPtr updateStyleContainerViewBy(std::int64_t identifier, std::int64_t styleIndex,
-                                                 bool requireNewVariation);
+    StyleInfoModelPtr addNewButtonPressed() { return addNewButtonPressed(nullptr); }
+    // A stored item's container: its colour rebuilt from `strColorName` (a pattern of that
+    // swatch image), its stored layout rendered; then registered.
+    StyleInfoModelPtr createStyleTextFromStyleInfo(const StyleInfoModelPtr& model);
+    void styleFromAppLastState(const StyleInfoModelPtr& model);
     StyleInfoModelPtr updateStyleContainerViewBy(std::int64_t identifier, const std::string& text,
                                                  bool autoLineBreak, std::int64_t alignment);
-    // Builds the container of a stored item and registers it under its new identifier.
-    void styleFromAppLastState(const StyleInfoModelPtr& model);
-    // A copy of the item laid out at `targetSize` (its content size), not registered.
+    StyleInfoModelPtr updateStyleContainerViewBy(std::int64_t identifier, std::int64_t styleIndex,
+                                                 bool requireNewVariation);
+    // An unregistered copy whose only content is a container with the item's layout rendered
+    // onto exactly `targetSize`; nullptr (and a log line) for no model.
     StyleInfoModelPtr createFromExistingModel(const StyleInfoModelPtr& model,
                                               platform::graphics::Size targetSize);
-    // Drops an item (its container was deleted).
-    void removeStyleInfoModel(std::int64_t identifier);
-    // Copies a container's place, turn and size into its model.
-    static void updateModelGeometry(StyleInfoModel& model);
-    // Removes every text container from its superview and empties the store.
-    void resetStyleContainer();
-    std::size_t count() const { return m_models.size(); }
+    // The same with the layout fitted into half of `canvasSize`.
+    StyleInfoModelPtr createFromExistingModelWithCanvasSize(const StyleInfoModelPtr& model,
+                                                            platform::graphics::Size canvasSize);
 
-    // The item's text as laid out at the reference font size.
-    static platform::graphics::Size naturalSize(const StyleInfoModel& model);
-    // The content size an item gets on a canvas of `canvas` (at most 80 % of its width).
-    static platform::graphics::Size defaultContentSize(const StyleInfoModel& model,
-                                                       platform::graphics::Size canvas);
+    StyleInfoModelPtr findStyleInfoModelByID(std::int64_t identifier) const;
+    void removeStyleInfoModel(const StyleInfoModelPtr& model);
+    void removeStyleInfoModel(std::int64_t identifier);
+    // Removes every item's container from its superview and empties the store.
+    void resetStyleContainer();
+    std::size_t countOfStyleInfoModel() const { return m_models.size(); }
+    std::size_t count() const { return m_models.size(); }
+    static bool isDefaultStyleInfoModel(const StyleInfoModelPtr& model) {
+        return model && model->strText == kDefaultText;
+    }
+    StyleInfoModelPtr getSelectedModel() const;
+    // The item to select once the item `identifier` is removed (asked while it is still
+    // registered): the newest item, or the next lower one when the newest is the one going.
+    // 0 asks for the newest item.
+    StyleInfoModelPtr nextPossibleStyleInfoModel(std::int64_t identifier) const;
+    StyleInfoModelPtr nextAvailableStyleInfoModelFrom(std::int64_t identifier) const;
+    StyleInfoModelPtr nextAvailableStyleInfoModelFrom(std::int64_t identifier, std::int64_t ignore) const;
+    std::vector<StyleInfoModelPtr> allModels() const;
+
+    // Copies a container's place, turn and size into its model (before it is stored).
+    static void updateModelGeometry(StyleInfoModel& model);
+    // A pattern colour of the named swatch image; black when there is no such image.
+    static platform::graphics::Color patternColorNamed(const std::string& imageName);
+    // The largest of the numbers; nullopt for none.
+    static std::optional<std::int64_t> getMaxValue(const std::vector<std::int64_t>& numbers);
 
 private:
-    StyleController() = default;
-    // A new container for `model` whose label fills `contentSize`; takes over the
-    // previous container's place and turn when there is one.
-    std::shared_ptr<StyleContainerView> buildContainer(const StyleInfoModelPtr& model,
-                                                       platform::graphics::Size contentSize);
-    StyleInfoModelPtr rebuild(std::int64_t identifier);
+    StyleController() { loadInitialOnce(); }
+    // The item's layout as a content view: fitted into half of `mask`, or onto exactly it.
+    platform::ui::ViewPtr renderContent(const StyleInfoModel& model, platform::graphics::Size mask,
+                                        bool exactSize);
+    // A new container around `content` (it takes the next identifier and becomes active).
+    static std::shared_ptr<StyleContainerView> wrap(const platform::ui::ViewPtr& content);
+    static void copyContainerState(StyleInfoModel& model, const ResizeableContainerView& container);
+    StyleDetailInfoPtr layoutFor(const StyleInfoModel& model, std::int64_t styleIndex) const;
+    // Puts an item's saved turn, place and scale on its new container and re-keys it.
+    void adoptContainer(const StyleInfoModelPtr& model, std::int64_t oldIdentifier,
+                        const std::shared_ptr<StyleContainerView>& container);
 
-    platform::graphics::Size m_canvasSize{300, 300};
-    platform::graphics::Size m_canvasMaskSize{300, 300};
+    platform::graphics::Size m_canvasSize{320, 320};
+    platform::graphics::Size m_canvasMaskSize{320, 320};
     std::map<std::int64_t, StyleInfoModelPtr> m_models;
-    std::int64_t m_lastAdded = 0;
 };
 
 } // namespace tintora

@@ -28,6 +28,7 @@ public:
     double initialArg = 0;
     double flMinimumScale = 0;
     double flCurrentRotation = 0;
+    double flTotalRotation = 0;
     double arg = 0;
     std::string strText;
     std::string strColorName;
@@ -41,8 +42,8 @@ public:
     // While the item is on a canvas: its container and that container's identifier.
     std::int64_t uniqueIdentifier = 0;
     std::shared_ptr<StyleContainerView> viewStyleContainer;
-    platform::graphics::Color color = platform::graphics::Color::white();
-    platform::graphics::Color colorInverse = platform::graphics::Color::black();
+    platform::graphics::Color color = platform::graphics::Color::black();
+    platform::graphics::Color colorInverse = platform::graphics::Color::white();
     void setColor(const platform::graphics::Color& c) { color = c; }
     void setColorInverse(const platform::graphics::Color& c) { colorInverse = c; }
     void setColorIndex(std::int64_t i) { colorIndex = i; }

@@ -1,7 +1,12 @@
 #include "text/TextInputViewController.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Graphemes.h"
 #include "platform/ui/Storyboard.h"
+#include "ui/ImageEffects.h"
+
+#include <algorithm>
 
 #include <cctype>
 
@@ -10,15 +15,7 @@ namespace tintora {
 namespace ui = platform::ui;
 
 std::string TextInputViewController::limitedText(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // A code point starts at every byte that is not a continuation byte.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == kMaxCharacters) return text.substr(0, i);
-            ++count;
-        }
-    }
-    return text;
+    return platform::graphics::Graphemes::prefix(text, kMaxCharacters);
 }
 
 bool TextInputViewController::hasContent(const std::string& text) {
@@ -36,6 +33,8 @@ void TextInputViewController::viewDidLoad() {
     textView->accessibilityIdentifier = "textInputView";
     textView->setText(m_text);
     textView->setBackgroundColor(ui::Color::clear());
+    textView->textColor = ui::Color::white();
+    textView->font = platform::graphics::Font::systemFont(28, platform::graphics::FontWeight::Semibold);
     root->addSubview(textView);
     auto makeButton = [&](const std::string& title, const std::string& id,
                           std::function<void(TextInputViewController&)> fn) {
@@ -56,16 +55,48 @@ void TextInputViewController::viewDidLoad() {
         makeButton("Cancel", "btnTextCancel", [](TextInputViewController& vc) { vc.btnCancelPressed(); });
     btnDone =
         makeButton("Done", "btnTextInputDone", [](TextInputViewController& vc) { vc.btnDonePressed(); });
-    const char* titles[3] = {"Left", "Centre", "Right"};
+    const char* outlets[3] = {"btnAlignmentLeft", "btnAlignmentCenter", "btnAlignmentRight"};
     for (int i = 0; i < 3; ++i)
-        m_alignButtons[i] =
-            makeButton(titles[i], std::string("btnAlign") + titles[i], [i](TextInputViewController& vc) {
-                vc.m_alignment = i;
-                for (int k = 0; k < 3; ++k)
-                    vc.m_alignButtons[k]->setAlpha(k == i ? 1 : 0.5);
-            });
-    for (int k = 0; k < 3; ++k)
-        m_alignButtons[k]->setAlpha(k == m_alignment ? 1 : 0.5);
+        m_alignButtons[i] = makeButton(
+            "", outlets[i], [i](TextInputViewController& vc) { vc.setTextAlignmentWithAlignment(i); });
+    autoLineBreakView = ui::View::create(ui::Rect(0, 0, 51, 31));
+    autoLineBreakView->accessibilityIdentifier = "autoLineBreakView";
+    root->addSubview(autoLineBreakView);
+    autoLineBreakSwitch = ui::Switch::create();
+    autoLineBreakSwitch->accessibilityIdentifier = "autoLineBreakSwitch";
+    autoLineBreakSwitch->setOn(m_autoLineBreak);
+    autoLineBreakView->addSubview(autoLineBreakSwitch);
+    textView->delegate = std::static_pointer_cast<ui::TextViewDelegate>(
+        std::static_pointer_cast<TextInputViewController>(shared_from_this()));
+    setTextAlignmentWithAlignment(m_alignment);
+}
+
+const char* TextInputViewController::alignmentImageName(std::int64_t alignment, bool chosen) {
+    static const char* const plain[3] = {"text_align_left", "text_align_center", "text_align_right"};
+    static const char* const picked[3] = {"text_align_left_on", "text_align_center_1", "text_align_right_1"};
+    if (alignment < 0 || alignment > 2) return "";
+    return chosen ? picked[alignment] : plain[alignment];
+}
+
+void TextInputViewController::setTextAlignmentWithAlignment(std::int64_t alignment) {
+    m_alignment = alignment;
+    for (int k = 0; k < 3; ++k) {
+        if (!m_alignButtons[k]) continue;
+        m_alignButtons[k]->setImage(ImageEffects::vrn_imageWithName(alignmentImageName(k, k == alignment),
+                                                                    platform::foundation::Bundle::main()));
+    }
+    if (textView)
+        textView->textAlignment = alignment == 0   ? ui::TextAlignment::Left
+                                  : alignment == 2 ? ui::TextAlignment::Right
+                                                   : ui::TextAlignment::Center;
+}
+
+void TextInputViewController::textViewDidChange(ui::TextView* tv) {
+    if (!tv) return;
+    // Whatever arrives (typing or a paste), at most the limit stays; the cut-off part is not
+    // kept anywhere it could come back from.
+    if (platform::graphics::Graphemes::count(tv->text()) > kMaxCharacters)
+        tv->setText(limitedText(tv->text()));
 }
 
 void TextInputViewController::viewDidAppear(bool animated) {
@@ -79,7 +110,16 @@ void TextInputViewController::viewDidLayoutSubviews() {
     btnCancel->setFrame(ui::Rect(8, top, 80, 36));
     btnDone->setFrame(ui::Rect(b.width() - 88, top, 80, 36));
     for (int i = 0; i < 3; ++i)
-        m_alignButtons[i]->setFrame(ui::Rect(b.width() / 2 - 105 + i * 70, top, 70, 36));
+        m_alignButtons[i]->setFrame(ui::Rect(b.width() / 2 - 81 + i * 54, top, 54, 36));
+    // The switch is scaled into its holder, left at the origin it had.
+    autoLineBreakView->setFrame(ui::Rect(b.width() - 67, top + 216, 51, 24));
+    const ui::Size natural{ui::Switch::kWidth, ui::Switch::kHeight};
+    const double k = std::min(autoLineBreakView->bounds().width() / std::max(1.0, natural.width),
+                              autoLineBreakView->bounds().height() / std::max(1.0, natural.height));
+    autoLineBreakSwitch->setTransform(ui::AffineTransform::identity());
+    autoLineBreakSwitch->setFrame(ui::Rect(0, 0, natural.width, natural.height));
+    autoLineBreakSwitch->setTransform(ui::AffineTransform::scale(k, k));
+    autoLineBreakSwitch->setFrame(ui::Rect(0, 0, natural.width * k, natural.height * k));
     textView->setFrame(ui::Rect(16, top + 48, b.width() - 32, 160));
 }
 
@@ -88,13 +128,12 @@ void TextInputViewController::btnDonePressed() {
     auto delegate = m_delegate.lock();
     const bool changed = hasContent(text);
     auto alignment = m_alignment;
-    auto autoLineBreak = m_autoLineBreak;
+    auto autoLineBreak = autoLineBreakSwitch ? autoLineBreakSwitch->isOn() : m_autoLineBreak;
+    // With text the host first gets the result, then, like every close, the dismissal.
     dismissViewController(true, [delegate, changed, text, alignment, autoLineBreak] {
         if (!delegate) return;
-        if (changed)
-            delegate->textInputDoneWithTextWithInputText(text, alignment, autoLineBreak);
-        else
-            delegate->textEditingDismissed();
+        if (changed) delegate->textInputDoneWithTextWithInputText(text, alignment, autoLineBreak);
+        delegate->textEditingDismissed();
     });
 }
 

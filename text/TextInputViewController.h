@@ -1,10 +1,13 @@
 #pragma once
 // The text entry screen: a text area over the dimmed editor, with Cancel and Done and the
-// three alignments. Done hands the text back cut to its first 200 characters; an empty
-// (or blank) text is never handed back, the screen then closes as a cancel does.
+// three alignments. Done hands the text back cut to its first 200 user-perceived characters
+// and then reports the dismissal; an empty (or blank) text is never handed back, the screen
+// then only reports the dismissal, as a cancel does.
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
@@ -21,7 +24,7 @@ public:
     virtual void textEditingDismissed() = 0;
 };
 
-class TextInputViewController : public platform::ui::ViewController {
+class TextInputViewController : public platform::ui::ViewController, public platform::ui::TextViewDelegate {
 public:
     static constexpr const char* kStoryboardName = "Text";
     static constexpr const char* kSceneIdentifier = "TextInputViewController";
@@ -42,8 +45,15 @@ public:
 
     std::shared_ptr<platform::ui::TextView> textView;
     std::shared_ptr<platform::ui::Button> btnDone, btnCancel;
+    std::shared_ptr<platform::ui::View> autoLineBreakView;
+    std::shared_ptr<platform::ui::Switch> autoLineBreakSwitch;
+    // Shows `alignment` (0 left, 1 centre, 2 right) on the text and the chosen button's image;
+    // other values leave every button plain.
+    void setTextAlignmentWithAlignment(std::int64_t alignment);
+    static const char* alignmentImageName(std::int64_t alignment, bool chosen);
+    void textViewDidChange(platform::ui::TextView* tv) override;
 
-    // The first `kMaxCharacters` characters (code points) of `text`.
+    // The first `kMaxCharacters` graphemes of `text`.
     static std::string limitedText(const std::string& text);
     // Whether `text` holds anything but white space.
     static bool hasContent(const std::string& text);

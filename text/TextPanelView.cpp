@@ -3,11 +3,24 @@
 #include "text/StyleController.h"
 
 #include "platform/graphics/Font.h"
+#include "platform/ui/PanGestureRecognizer.h"
 
 namespace tintora {
 
 namespace ui = platform::ui;
 using platform::graphics::Font;
+
+namespace {
+
+// "DancingScript-Bold.otf" -> "DancingScript-Bold": the font list names files.
+std::string fontBaseName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return name;
+    const std::string ext = name.substr(dot + 1);
+    return ext == "otf" || ext == "ttf" || ext == "ttc" ? name.substr(0, dot) : name;
+}
+
+} // namespace
 
 void TextStyleListView::selectFontIndex(std::int64_t index) {
     m_selected = index;
@@ -47,15 +60,37 @@ void TextPanelView::initialize() {
         if (auto d = p.m_delegate.lock()) d->btnDonePressedOnStylePanel();
     });
 
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto tab = makeButton(kTabTitles[i], kTabTitles[i], [i](TextPanelView& p) { p.selectTab(i); });
+        tab->setFont(Font::systemFont(12, platform::graphics::FontWeight::Medium));
+        tabButtons.push_back(tab);
+    }
+    scrollPages = ui::ScrollView::create();
+    scrollPages->accessibilityIdentifier = "scrollPages";
+    scrollPages->pagingEnabled = true;
+    scrollPages->showsHorizontalScrollIndicator = false;
+    // Only the tabs move between pages: a drag belongs to the strip or the slider under it.
+    scrollPages->scrollEnabled = false;
+    scrollPages->canCancelContentTouches = false;
+    scrollPages->delaysContentTouches = false;
+    if (auto pan = scrollPages->panGestureRecognizer()) pan->setEnabled(false);
+    addSubview(scrollPages);
+
     viewColStyle = ui::make<TextStyleListView>(ui::Rect());
-    for (int i = 0; i < StyleController::kNumberOfStyles; ++i) {
+    viewColStyle->accessibilityIdentifier = "viewColStyle";
+    viewColStyle->showsHorizontalScrollIndicator = false;
+    const auto& styles = StyleController::sharedInstance().dataModel->arrMuStyleProperties;
+    for (int i = 0; i < int(styles.size()); ++i) {
+        const auto& names = styles[std::size_t(i)]->fontNames();
+        const std::string fontName = names.empty() ? std::string() : fontBaseName(names.front());
         auto b = ui::Button::create(ui::ButtonType::Custom);
         b->setTitle("Aa");
         b->setTitleColor(ui::Color::white());
-        b->setFont(Font::named(StyleController::kFontName, 16));
+        b->setFont(Font::named(fontName, 18));
         b->setBorderColor(ui::Color::white());
         b->setCornerRadius(6);
-        b->accessibilityIdentifier = "TextStyle" + std::to_string(i);
+        b->accessibilityIdentifier = fontName;
+        viewColStyle->fontNames.push_back(fontName);
         b->addTarget(
             [weak, i](ui::Control&) {
                 auto self = weak.lock();
@@ -67,12 +102,13 @@ void TextPanelView::initialize() {
         viewColStyle->buttons.push_back(b);
         viewColStyle->addSubview(b);
     }
-    addSubview(viewColStyle);
+    scrollPages->addSubview(viewColStyle);
 
-    colorCollectionView = ColorCollectionView::initWithFrame(ui::Rect(0, 0, 300, 36));
+    colorCollectionView = VRColorCollectionView::initWithFrame(ui::Rect(0, 0, 300, 36));
+    colorCollectionView->accessibilityIdentifier = "viewColColor";
     colorCollectionView->setColorCollectionViewDelegate(std::static_pointer_cast<ColorCollectionViewDelegate>(
         std::static_pointer_cast<TextPanelView>(shared_from_this())));
-    addSubview(colorCollectionView);
+    scrollPages->addSubview(colorCollectionView);
 
     sliderOpacity = ui::Slider::create();
     sliderOpacity->setMinimumValue(0.1);
@@ -86,7 +122,8 @@ void TextPanelView::initialize() {
                     d->updateTextStyleOpacityValue(self->sliderOpacity->value());
         },
         ui::ControlEventValueChanged);
-    addSubview(sliderOpacity);
+    scrollPages->addSubview(sliderOpacity);
+    selectTab(0);
     enableEditingTools(false);
     setNeedsLayout();
 }
@@ -95,15 +132,33 @@ void TextPanelView::layoutSubviews() {
     if (!btnNewText) return;
     const double w = bounds().width();
     const double bw = w / 3;
-    btnNewText->setFrame(ui::Rect(0, 4, bw, 32));
-    btnKeyboard->setFrame(ui::Rect(bw, 4, bw, 32));
-    btnDone->setFrame(ui::Rect(2 * bw, 4, bw, 32));
-    viewColStyle->setFrame(ui::Rect(10, 42, 50, 36));
+    btnNewText->setFrame(ui::Rect(0, 0, bw, 28));
+    btnKeyboard->setFrame(ui::Rect(bw, 0, bw, 28));
+    btnDone->setFrame(ui::Rect(2 * bw, 0, bw, 28));
+    for (std::size_t i = 0; i < tabButtons.size(); ++i)
+        tabButtons[i]->setFrame(ui::Rect(double(i) * bw, 28, bw, 24));
+    // Each page is one panel width; the tabs scroll between them.
+    const double top = 54, pageHeight = std::max(1.0, bounds().height() - top);
+    scrollPages->setFrame(ui::Rect(0, top, w, pageHeight));
+    scrollPages->setContentSize({3 * w, pageHeight});
+    viewColStyle->setFrame(ui::Rect(0, 0, w, pageHeight));
+    const double cell = std::min(48.0, pageHeight - 8);
     for (std::size_t i = 0; i < viewColStyle->buttons.size(); ++i)
-        viewColStyle->buttons[i]->setFrame(ui::Rect(double(i) * 46, 0, 44, 36));
-    colorCollectionView->setFrame(ui::Rect(64, 42, std::max(1.0, w - 74), 36));
+        viewColStyle->buttons[i]->setFrame(
+            ui::Rect(6 + double(i) * (cell + 6), (pageHeight - cell) / 2, cell, cell));
+    viewColStyle->setContentSize({12 + double(viewColStyle->buttons.size()) * (cell + 6), pageHeight});
+    colorCollectionView->setFrame(ui::Rect(w, 0, w, pageHeight));
     colorCollectionView->adjustRequriedThings();
-    sliderOpacity->setFrame(ui::Rect(20, 86, std::max(1.0, w - 40), 31));
+    sliderOpacity->setFrame(ui::Rect(2 * w + 20, (pageHeight - 28) / 2, std::max(1.0, w - 40), 28));
+    scrollPages->setContentOffset({double(m_page) * w, 0}, false);
+}
+
+void TextPanelView::selectTab(std::size_t index) {
+    if (index >= tabButtons.size()) return;
+    m_page = index;
+    for (std::size_t i = 0; i < tabButtons.size(); ++i)
+        tabButtons[i]->setTitleColor(i == index ? ui::Color::white() : ui::Color::white(0.55));
+    scrollPages->setContentOffset({double(index) * bounds().width(), 0}, true);
 }
 
 void TextPanelView::enableEditingTools(bool enable) {
@@ -124,9 +179,14 @@ bool TextPanelView::isBtnNewTextEnabled() const {
     return btnNewText && btnNewText->userInteractionEnabled;
 }
 
-void TextPanelView::setFont(const std::string&) {
-    // One style: its font is the only one listed.
-    viewColStyle->selectFontIndex(0);
+void TextPanelView::setFont(const std::string& fontName) {
+    const std::string wanted = fontBaseName(fontName);
+    for (std::size_t i = 0; i < viewColStyle->fontNames.size(); ++i)
+        if (viewColStyle->fontNames[i] == wanted) {
+            viewColStyle->selectFontIndex(std::int64_t(i));
+            return;
+        }
+    viewColStyle->clearSelection();
 }
 
 void TextPanelView::setUsedColor(std::int64_t colorIndex) {

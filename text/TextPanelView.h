@@ -4,9 +4,10 @@
 // nothing itself: every control is reported to its delegate.
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "text/VRColorCollectionView.h"
 #include "ui/BottomControlView.h"
-#include "ui/ColorCollectionView.h"
 #include "ui/ColorCollectionViewDelegate.h"
 #include "ui/ColorProperty.h"
 
@@ -27,15 +28,18 @@ public:
     virtual void btnDonePressedOnStylePanel() = 0;
 };
 
-// The list of styles: one button per style; the selected one is outlined.
-class TextStyleListView : public platform::ui::View {
+// The list of styles: one button per entry of the font list, showing "Aa" in that font and
+// carrying the font file's name without extension; the selected one is outlined.
+class TextStyleListView : public platform::ui::ScrollView {
 public:
-    using View::View;
+    using ScrollView::ScrollView;
     std::string className() const override { return "TextStyleListView"; }
     std::int64_t getSelectedFontIndex() const { return m_selected; }
     void selectFontIndex(std::int64_t index);
     void clearSelection();
     std::vector<std::shared_ptr<platform::ui::Button>> buttons;
+    // The font file name (without extension) of each button, in order.
+    std::vector<std::string> fontNames;
 
 private:
     std::int64_t m_selected = -1;
@@ -66,8 +70,13 @@ public:
     void clearSelection();
 
     std::shared_ptr<platform::ui::Button> btnNewText, btnKeyboard, btnDone;
+    // The three pages (fonts, colours, opacity) side by side, and the tabs that scroll to them.
+    std::shared_ptr<platform::ui::ScrollView> scrollPages;
+    std::vector<std::shared_ptr<platform::ui::Button>> tabButtons;
+    static constexpr const char* kTabTitles[3] = {"Fonts", "Colors", "Opacity"};
+    void selectTab(std::size_t index);
     std::shared_ptr<TextStyleListView> viewColStyle;
-    std::shared_ptr<ColorCollectionView> colorCollectionView;
+    std::shared_ptr<VRColorCollectionView> colorCollectionView;
     std::shared_ptr<platform::ui::Slider> sliderOpacity;
 
     void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) override;
@@ -75,6 +84,7 @@ public:
 private:
     std::weak_ptr<TextPanelViewDelegate> m_delegate;
     std::int64_t m_usedStyleIdentifier = -1;
+    std::size_t m_page = 0;
     bool m_toolsEnabled = false;
 };
 

@@ -149,9 +149,7 @@ struct DrawingContext::State {
         }
     }
 
-    void setSource(const Color& c) {
-        cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * gs().alpha);
-    }
+    void setSource(const Color& c) { DrawingContext::setCairoSource(cr, c, gs().alpha, base); }
 
     // A fill or stroke: its shadow first (when one is set), then the shape.
     void drawShape(const std::function<void()>& op) {

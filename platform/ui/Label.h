@@ -18,10 +18,11 @@ public:
     const std::string& text() const { return m_text; }
     // Plain text: drops any colour ranges.
     void setText(const std::string& t);
-    // Text whose ranges may carry their own colours (the label's colour for the rest).
+    // Text whose ranges may carry their own colours, fonts, kerning and baseline offsets (the
+    // label's own for the rest) and a paragraph alignment that wins over the label's.
     void setAttributedText(const AttributedString& text);
-    // The text with its colour ranges (none for plain text).
-    AttributedString attributedText() const;
+    // The text with its attributes (none for plain text).
+    AttributedString attributedText() const { return m_attributed; }
     const Font& font() const { return m_font; }
     void setFont(const Font& f);
     Color textColor() const { return m_textColor; }
@@ -40,13 +41,27 @@ public:
 
     // The font actually drawn (smaller than `font` when it had to shrink to fit).
     Font effectiveFont() const;
+    // What the text is scaled by to fit (1 unless it shrinks); every font of attributed text
+    // shrinks by the same factor.
+    double effectiveScale() const;
     std::string displayedText() const override { return m_text; }
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
     void draw(graphics::DrawingContext& ctx, const Rect& rect) override;
 
+protected:
+    // Draws the label's text (or `text` in its place) in `color` as the label draws itself.
+    void drawText(graphics::DrawingContext& ctx, const Rect& rect, const Color& color,
+                  const AttributedString* text = nullptr) const;
+    // The attributed text scaled to fit, as drawn.
+    AttributedString effectiveAttributedText() const;
+
 private:
+    bool hasRichAttributes() const {
+        return !m_attributed.attributeRuns().empty() || m_attributed.paragraphAlignment().has_value();
+    }
     std::string m_text;
+    AttributedString m_attributed;
     std::vector<graphics::TextColorRun> m_colorRuns;
     Font m_font = Font::systemFont(17);
     Color m_textColor = Color::black();

@@ -29,10 +29,10 @@ graphics::TextAlignment toGraphics(TextAlignment a) {
     }
 }
 
-std::unique_ptr<graphics::TextLayout> makeLayout(const std::string& text, const Font& font, double width,
-                                                 int lines, LineBreakMode mode, TextAlignment alignment) {
-    auto layout = std::make_unique<graphics::TextLayout>(text, font);
-    layout->setAlignment(toGraphics(alignment));
+std::unique_ptr<graphics::TextLayout> shapeLayout(std::unique_ptr<graphics::TextLayout> layout, double width,
+                                                  int lines, LineBreakMode mode,
+                                                  graphics::TextAlignment alignment) {
+    layout->setAlignment(alignment);
     if (width <= 0) return layout;
     layout->setWidth(width);
     if (wraps(mode)) {
@@ -44,7 +44,7 @@ std::unique_ptr<graphics::TextLayout> makeLayout(const std::string& text, const 
     if (mode == LineBreakMode::ByClipping) {
         // One line that runs past the width and is cut by the clip.
         layout->setWidth(0);
-        layout->setAlignment(toGraphics(alignment));
+        layout->setAlignment(alignment);
         return layout;
     }
     layout->setMaxLines(1);
@@ -55,7 +55,48 @@ std::unique_ptr<graphics::TextLayout> makeLayout(const std::string& text, const 
     return layout;
 }
 
+std::unique_ptr<graphics::TextLayout> makeLayout(const std::string& text, const Font& font, double width,
+                                                 int lines, LineBreakMode mode, TextAlignment alignment) {
+    return shapeLayout(std::make_unique<graphics::TextLayout>(text, font), width, lines, mode,
+                       toGraphics(alignment));
+}
+
+graphics::TextAlignment attributedAlignment(const graphics::AttributedString& text, TextAlignment alignment) {
+    return text.paragraphAlignment() ? *text.paragraphAlignment() : toGraphics(alignment);
+}
+
 } // namespace
+
+Size TextDrawing::measure(const graphics::AttributedString& text, const Font& font, double maxWidth,
+                          int numberOfLines, LineBreakMode mode) {
+    if (text.string().empty()) return {0, 0};
+    auto layout = shapeLayout(std::make_unique<graphics::TextLayout>(text, font), maxWidth, numberOfLines,
+                              mode, attributedAlignment(text, TextAlignment::Left));
+    Size s = layout->size();
+    if (maxWidth > 0 && mode != LineBreakMode::ByClipping) s.width = std::min(s.width, maxWidth);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+void TextDrawing::draw(graphics::DrawingContext& ctx, const graphics::AttributedString& text,
+                       const Font& font, const Rect& rect, const Color& color, TextAlignment alignment,
+                       int numberOfLines, LineBreakMode mode) {
+    if (text.string().empty() || rect.isEmpty()) return;
+    const graphics::TextAlignment align = attributedAlignment(text, alignment);
+    auto layout = shapeLayout(std::make_unique<graphics::TextLayout>(text, font), rect.width(), numberOfLines,
+                              mode, align);
+    Size s = layout->size();
+    double x = rect.x();
+    if (mode == LineBreakMode::ByClipping) {
+        if (align == graphics::TextAlignment::Center)
+            x += (rect.width() - s.width) / 2;
+        else if (align == graphics::TextAlignment::Right)
+            x += rect.width() - s.width;
+    }
+    ctx.saveState();
+    ctx.clipToRect(rect);
+    layout->draw(ctx, {x, rect.y() + (rect.height() - s.height) / 2}, color);
+    ctx.restoreState();
+}
 
 Size TextDrawing::measure(const std::string& text, const Font& font, double maxWidth, int numberOfLines,
                           LineBreakMode mode) {

@@ -3,6 +3,7 @@
 // one line, truncated as the line break mode asks. The one place where the controls meet
 // the text engine (graphics::TextLayout).
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Font.h"
@@ -39,6 +40,13 @@ public:
     static void draw(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
                      const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
                      LineBreakMode mode, const std::vector<graphics::TextColorRun>& runs = {});
+    // Attributed text: each range in its own font, kerning and baseline offset; the
+    // paragraph alignment, when the text has one, wins over `alignment`.
+    static Size measure(const graphics::AttributedString& text, const Font& font, double maxWidth = 0,
+                        int numberOfLines = 0, LineBreakMode mode = LineBreakMode::ByWordWrapping);
+    static void draw(graphics::DrawingContext& ctx, const graphics::AttributedString& text, const Font& font,
+                     const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
+                     LineBreakMode mode);
     // The same text drawn from the top of `rect` (text views).
     static void drawTopAligned(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
                                const Rect& rect, const Color& color, TextAlignment alignment);

@@ -9,6 +9,7 @@
 #include "projects/model/VignetteDTO.h"
 #include "projects/services/ProjectImageWriter.h"
 #include "projects/services/ProjectManager.h"
+#include "text/StyleController.h"
 
 #include "content/ArtworkDataController.h"
 #include "platform/foundation/Dispatch.h"
@@ -144,6 +145,9 @@ bool PhotoEditorProject::save() {
         setCanvasWaterMarkFrame(artworks.rcWatermark);
         setPadding(artworks.padding);
         updateAllArtWorkDTO();
+        // Text items added while the disk was full get their rows now that there is room.
+        for (const auto& item : StyleController::sharedInstance().allModels())
+            if (item->guid.empty()) insertStyleRow(item);
         updateAllStyles();
     }
     return Project::save();
@@ -295,15 +299,21 @@ void PhotoEditorProject::writeStyle(StyleInfoDTO& row, const StyleInfoModel& m) 
     log::debug("StyleInfoDTO " + row.guid() + " written");
 }
 
-void PhotoEditorProject::addStyle(const StyleInfoModelPtr& model) {
-    if (!model || !dto || !ProjectManager::spaceAvailableToSaveProject()) return;
+bool PhotoEditorProject::insertStyleRow(const StyleInfoModelPtr& model) {
+    if (!model || !dto || !ProjectManager::spaceAvailableToSaveProject()) return false;
     auto row = VRCoreObject::insertIntoContext<StyleInfoDTO>(
         getContext(), {{"guid", UUID::uuidString()}, {"projectGuid", guid()}});
-    if (!row) return;
+    if (!row) return false;
     model->guid = row->guid();
     writeStyle(*row, *model);
     styles[model->guid] = model;
+    return true;
+}
+
+bool PhotoEditorProject::addStyle(const StyleInfoModelPtr& model) {
+    if (!insertStyleRow(model)) return false;
     Project::save();
+    return true;
 }
 
 void PhotoEditorProject::updateStyle(const std::string& g) {

@@ -61,9 +61,14 @@ public:
     void updateAllArtWorkDTO();
     // Drops the sticker; its row is deleted (saved at once) and its image file removed.
     void removeArtwork(const std::string& guid);
-    void addStyle(const StyleInfoModelPtr& model);
+    // Stores a new text item and saves; false (nothing stored) when there is no room or no
+    // project record, and the caller tells the user. An item left unstored is stored by the
+    // next save that has room.
+    bool addStyle(const StyleInfoModelPtr& model);
     void updateStyle(const std::string& guid);
     void updateAllStyles();
+    // Inserts the row of a text item that has none yet, without saving.
+    bool insertStyleRow(const StyleInfoModelPtr& model);
     void removeStyle(const std::string& guid);
 
     // A layout's lines in the stored dictionary form the text records define.

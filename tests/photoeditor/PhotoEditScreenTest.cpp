@@ -538,18 +538,20 @@ TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlac
     auto blue = at(250, 120);
     EXPECT_GT(blue[0], 240);
     EXPECT_LT(blue[2], 15);
-    // The text draws white glyphs in its box; outside the overlays the photo pixels are
-    // the chain's edited photo at the output size.
+    // The default text draws black glyphs in its box (more black there than the photo has);
+    // outside the overlays the photo pixels are the chain's edited photo at the output size.
+    auto edited =
+        platform::graphics::ImageUtils::resize(editor->peAllEditManager->getEditedImage(), 2048, 1536);
     const auto box = text->contentView->frame();
-    int white = 0;
+    int black = 0, blackInPhoto = 0;
     for (double x = 200 - box.width() / 2; x < 200 + box.width() / 2; x += 1)
         for (double y = 40 - box.height() / 2; y < 40 + box.height() / 2; y += 1) {
             auto p = at(x, y);
-            white += p[0] > 235 && p[1] > 235 && p[2] > 235;
+            black += p[0] < 20 && p[1] < 20 && p[2] < 20;
+            auto q = edited->pixelAt(int(x * k), int(y * k));
+            blackInPhoto += q[0] < 20 && q[1] < 20 && q[2] < 20;
         }
-    EXPECT_GT(white, 20);
-    auto edited =
-        platform::graphics::ImageUtils::resize(editor->peAllEditManager->getEditedImage(), 2048, 1536);
+    EXPECT_GT(black - blackInPhoto, 20);
     auto photoOnly = platform::graphics::ImageUtils::crop(picture, Rect(0, 1200, 2048, 300));
     auto expected = platform::graphics::ImageUtils::crop(edited, Rect(0, 1200, 2048, 300));
     EXPECT_LE(filterref::compare(photoOnly, expected).maximum, 3);

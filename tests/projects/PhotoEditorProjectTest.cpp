@@ -5,6 +5,7 @@
 #include "projects/model/StyleInfoDTO.h"
 #include "projects/model/TuneDTO.h"
 #include "projects/services/PhotoEditorProject.h"
+#include "text/StyleController.h"
 
 using namespace tintora;
 using namespace tintora::testing;
@@ -284,3 +285,24 @@ TEST_F(PhotoEditorProjectTest, RemovingATextItemIsDurableAtOnce) {
 }
 
 } // namespace
+
+TEST_F(PhotoEditorProjectTest, ATextItemAddedWithoutRoomIsReportedAndStoredByTheNextSaveWithRoom) {
+    auto project = create();
+    auto& texts = StyleController::sharedInstance();
+    texts.resetStyleContainer();
+    auto item = texts.addNewButtonPressed(nullptr);
+    ASSERT_TRUE(item);
+    platform::foundation::Sandbox::setFreeSpaceOverride(200ull << 20);
+    EXPECT_FALSE(project->addStyle(item)) << "the caller learns that nothing was stored";
+    EXPECT_TRUE(item->guid.empty());
+    EXPECT_EQ(texts.countOfStyleInfoModel(), 1u) << "the item stays on the canvas";
+
+    platform::foundation::Sandbox::setFreeSpaceOverride(201ull << 20);
+    project->save();
+    ASSERT_FALSE(item->guid.empty());
+    auto row = VRCoreObject::readByGuid<StyleInfoDTO>(item->guid, ProjectManager::getContext());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->stringForKey("strText"), StyleController::kDefaultText);
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+    texts.resetStyleContainer();
+}
