@@ -23,7 +23,6 @@
 #include "platform/services/MobileAds.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/TrackingManager.h"
-#include "platform/services/screens/AdScreenPresenter.h"
 #include "platform/ui/Application.h"
 #include "projects/InstagramManager.h"
 #include "routing/AppStoryboard.h"
@@ -76,9 +75,7 @@ AppServices AppServices::makeDefault() {
     s.trackSearchAdAttributes = [] { SearchAdsEvents::sharedInstance().trackSearchAdAttributes(); };
     s.startMobileAds = [] {
         MobileAds::shared().start();
-        // Full-screen ads show as a screen over the one on top; store sheets open from it too.
-        MobileAds::shared().setPresenter(
-            AdScreenPresenter::presenter([] { return AppStoryboard::visibleViewController(); }));
+        // Store sheets for the maker's apps open over the screen on top.
         VRNAppInfo::setVisibleViewControllerSource([] { return AppStoryboard::visibleViewController(); });
     };
     s.tagEvent = [](const std::string& name, const Dictionary& attributes) {
