@@ -14,6 +14,7 @@
 #include "app/LandingCVDelegate.h"
 #include "content/CVInspirationDelegate.h"
 #include "content/InspirationPreviewer.h"
+#include "engagement/InterstitialNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
@@ -49,10 +50,9 @@ public:
     static constexpr const char* kStoryboardName = "AllProjectsVC";
     static constexpr const char* kSceneIdentifier = "NewAllProjectViewController";
 
-    static constexpr const char* kNotificationInterstitialDidDismiss =
-        "ADMOB_INTERSTITIAL_DID_DISMISS_NOTIFICATION";
+    static constexpr const char* kNotificationInterstitialDidDismiss = InterstitialNotifications::kDidDismiss;
     static constexpr const char* kNotificationInterstitialWillPresent =
-        "ADMOB_INTERSTITIAL_WILL_PRESENT_NOTIFICATION";
+        InterstitialNotifications::kWillPresent;
 
     static constexpr double kBannerCornerRadius = 16;
     // The detail screen's corner radius per height of the selected thumbnail (2/15).

@@ -12,6 +12,7 @@
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "engagement/SearchAdsEvents.h"
+#include "engagement/VRNAppInfo.h"
 #include "engagement/VRNMoreAppsDataFetcher.h"
 #include "photoeditor/VRNFilterManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -25,6 +26,7 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "projects/services/InstagramManager.h"
+#include "routing/AppStoryboard.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
 #include "vrnkit/CDDebugLog.h"
@@ -71,7 +73,11 @@ AppServices AppServices::makeDefault() {
         platform::foundation::UserDefaults::standard().setInteger("TotalApplicationLaunched", value);
     };
     s.trackSearchAdAttributes = [] { SearchAdsEvents::sharedInstance().trackSearchAdAttributes(); };
-    s.startMobileAds = [] { MobileAds::shared().start(); };
+    s.startMobileAds = [] {
+        MobileAds::shared().start();
+        // Store sheets for the maker's apps open over the screen on top.
+        VRNAppInfo::setVisibleViewControllerSource([] { return AppStoryboard::visibleViewController(); });
+    };
     s.tagEvent = [](const std::string& name, const Dictionary& attributes) {
         if (attributes.empty())
             EventTracker::tagEvent(name);

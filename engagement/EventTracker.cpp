@@ -18,7 +18,8 @@ void EventTracker::tagEvent(const std::string& name, const platform::foundation:
     if (AnalyticConfig::isSimulatorMode()) return;
     // Attribute values can carry text the user chose, so they only reach a debug log.
     log::info("Event : " + name);
-    log::debug("Event : " + name + ", Attr : " + platform::foundation::describe(attributes));
+    if (log::level() <= log::Level::Debug)
+        log::debug("Event : " + name + ", Attr : " + platform::foundation::describe(attributes));
     platform::services::AnalyticsSink::shared().logEvent(name, attributes);
 }
 

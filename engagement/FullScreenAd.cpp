@@ -9,6 +9,28 @@
 namespace tintora {
 
 using namespace platform::services;
+namespace log = platform::foundation::log;
+
+class FullScreenAd::ContentDelegate : public FullScreenContentDelegate {
+public:
+    explicit ContentDelegate(FullScreenAd& owner) : m_owner(owner) {}
+    void adWillPresentFullScreenContent(FullScreenPresentingAd&) override {
+        log::info("Ad will present full screen content.");
+    }
+    void adDidFailToPresentFullScreenContentWithError(FullScreenPresentingAd&, const ServiceError&) override {
+        log::info("Ad did fail to present full screen content.");
+        m_owner.interstitialAd.reset();
+        m_owner.loadInterstitial();
+    }
+    void adDidDismissFullScreenContent(FullScreenPresentingAd&) override {
+        log::info("Ad did dismiss full screen content.");
+        m_owner.interstitialAd.reset();
+        m_owner.loadInterstitial();
+    }
+
+private:
+    FullScreenAd& m_owner;
+};
 
 FullScreenAd& FullScreenAd::shared() {
     static FullScreenAd instance;
@@ -16,30 +38,38 @@ FullScreenAd& FullScreenAd::shared() {
 }
 
 void FullScreenAd::preStart() {
-    if (m_started) return;
-    m_started = true;
+    if (didPrestartCalled) return;
+    didPrestartCalled = true;
     MobileAds::shared().start();
-    TrackingManager::requestTrackingAuthorization([this](TrackingAuthorizationStatus) {
-        platform::foundation::dispatch::main().async([this] { loadAd(); });
+    const unsigned generation = m_generation;
+    TrackingManager::requestTrackingAuthorization([this, generation](TrackingAuthorizationStatus) {
+        platform::foundation::dispatch::main().async([this, generation] {
+            if (generation == m_generation) loadInterstitial();
+        });
     });
 }
 
-void FullScreenAd::loadAd() {
-    std::string unit = BuildSettings::shared().string(BuildSettings::kFullScreenAdUnitID);
-    InterstitialAd::load(unit, AdRequest::request(),
-                         [this](std::shared_ptr<InterstitialAd> ad, std::optional<ServiceError> error) {
-                             if (error) {
-                                 platform::foundation::log::info("Full-screen ad failed to load: " +
-                                                                 error->message);
-                                 return;
-                             }
-                             interstitialAd = std::move(ad);
-                         });
+void FullScreenAd::loadInterstitial() {
+    const std::string unit = BuildSettings::shared().string(BuildSettings::kFullScreenAdUnitID);
+    const unsigned generation = m_generation;
+    InterstitialAd::load(
+        unit, AdRequest::request(),
+        [this, generation](std::shared_ptr<InterstitialAd> ad, std::optional<ServiceError> error) {
+            if (generation != m_generation) return;
+            if (error || !ad) {
+                log::info("Full-screen ad failed to load: " + (error ? error->message : std::string()));
+                return;
+            }
+            if (!m_delegate) m_delegate = std::make_shared<ContentDelegate>(*this);
+            ad->fullScreenContentDelegate = m_delegate;
+            interstitialAd = std::move(ad);
+        });
 }
 
 void FullScreenAd::reset() {
-    m_started = false;
+    didPrestartCalled = false;
     interstitialAd.reset();
+    ++m_generation;
 }
 
 } // namespace tintora

@@ -1,7 +1,9 @@
 #pragma once
 // One full-screen interstitial kept ready after the tracking question: started once per
-// instance.
+// instance, then loaded again after every dismissal or failed presentation. The request is
+// made on the main thread whatever thread the tracking answer arrives on.
 
+#include "platform/services/FullScreenContentDelegate.h"
 #include "platform/services/InterstitialAd.h"
 
 #include <memory>
@@ -15,15 +17,18 @@ public:
     // Once per instance: start the ads SDK, ask for tracking authorisation, then load one
     // full-screen interstitial.
     void preStart();
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return didPrestartCalled; }
+    void loadInterstitial();
 
     std::shared_ptr<platform::services::InterstitialAd> interstitialAd;
+    bool didPrestartCalled = false;
 
     void reset();
 
 private:
-    void loadAd();
-    bool m_started = false;
+    class ContentDelegate;
+    std::shared_ptr<ContentDelegate> m_delegate;
+    unsigned m_generation = 0;
 };
 
 } // namespace tintora

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::services {
@@ -20,34 +21,20 @@ namespace {
 // writers (other processes included) never interleave. Nothing is buffered in the process:
 // once logEvent returns the line survives a crash of the app (not a power cut; events are
 // not worth an fsync on the main thread).
-bool appendLine(const std::filesystem::path& path, const std::string& line, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot open " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
+bool writeWholeLine(int fd, const std::string& line, std::string& error) {
     const char* p = line.data();
     std::size_t left = line.size();
-    bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = std::string("cannot write events: ") + std::strerror(errno);
-            ok = false;
-            break;
+            return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -96,7 +83,7 @@ void AnalyticsSink::logEvent(const std::string& name, const Dictionary& attribut
 
     std::lock_guard lock(m_mutex);
     std::string error;
-    if (!appendLine(path, line, error)) {
+    if (!appendLocked(path, line, error)) {
         // Reported once per run: a full disk would otherwise flood the console.
         if (!m_reportedWriteFailure) log::error("AnalyticsSink: " + error);
         m_reportedWriteFailure = true;
@@ -104,6 +91,43 @@ void AnalyticsSink::logEvent(const std::string& name, const Dictionary& attribut
     m_events.push_back(std::move(event));
     while (m_events.size() > m_limit)
         m_events.pop_front();
+}
+
+AnalyticsSink::~AnalyticsSink() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool AnalyticsSink::appendLocked(const std::filesystem::path& path, const std::string& line,
+                                 std::string& error) {
+    if (m_fd >= 0) {
+        struct stat now {};
+        const bool same = path == m_fdPath && ::stat(path.c_str(), &now) == 0 &&
+                          static_cast<unsigned long long>(now.st_dev) == m_fdDevice &&
+                          static_cast<unsigned long long>(now.st_ino) == m_fdInode;
+        if (!same) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    if (m_fd < 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) {
+            error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+            return false;
+        }
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            error = "cannot open " + path.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat opened {};
+        ::fstat(m_fd, &opened);
+        m_fdPath = path;
+        m_fdDevice = static_cast<unsigned long long>(opened.st_dev);
+        m_fdInode = static_cast<unsigned long long>(opened.st_ino);
+    }
+    return writeWholeLine(m_fd, line, error);
 }
 
 std::vector<AnalyticsEvent> AnalyticsSink::recordedEvents() const {

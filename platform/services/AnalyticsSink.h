@@ -47,14 +47,23 @@ public:
     static std::string jsonLine(const AnalyticsEvent& event);
 
     AnalyticsSink() = default;
+    ~AnalyticsSink();
+    AnalyticsSink(const AnalyticsSink&) = delete;
+    AnalyticsSink& operator=(const AnalyticsSink&) = delete;
 
 private:
+    // The events file stays open between events; it is opened again when the sandbox moves
+    // or the file was replaced or removed meanwhile.
+    bool appendLocked(const std::filesystem::path& path, const std::string& line, std::string& error);
     mutable std::mutex m_mutex;
     std::string m_optionsPath;
     bool m_configured = false;
     std::deque<AnalyticsEvent> m_events;
     std::size_t m_limit = kDefaultMemoryLimit;
     bool m_reportedWriteFailure = false;
+    int m_fd = -1;
+    std::filesystem::path m_fdPath;
+    unsigned long long m_fdDevice = 0, m_fdInode = 0;
 };
 
 } // namespace platform::services

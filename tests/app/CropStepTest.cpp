@@ -95,7 +95,8 @@ TEST_F(CropStep, DoneGoesThroughTheNewProjectPlacementAndHandsTheCropOnOnce) {
         EXPECT_EQ(next->images[0]->pixelWidth(), 800);
         EXPECT_EQ(next->images[0]->pixelHeight(), 600);
         EXPECT_NE(next->images[0], photo) << "Done hands on the crop, not the photo";
-        EXPECT_EQ(svc::MobileAds::shared().loadCount(unit) - loadsBefore, c.ads == Ads::NoneLoaded ? 2 : 0);
+        // A unit without an ad is loaded again into its slot, once.
+        EXPECT_EQ(svc::MobileAds::shared().loadCount(unit) - loadsBefore, c.ads == Ads::NoneLoaded ? 1 : 0);
         if (auto shown = svc::MobileAds::shared().presentedAd()) shown->dismiss();
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);

@@ -20,6 +20,7 @@
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/SearchAdsClient.h"
 #include "platform/services/SocialKit.h"
+#include "platform/services/StoreProductSheet.h"
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
@@ -94,6 +95,7 @@ void AppHarness::resetSharedServices() {
     services::TrackingManager::reset();
     services::SearchAdsClient::sharedClient().reset();
     services::SocialKit::sharedInstance().reset();
+    services::StoreProductSheet::reset();
     ShopInfoCenter::shared().reset();
     DataDownloader::shared().reset();
     ColorizationFirebase::shared().reset();

@@ -1,0 +1,71 @@
+// The side menu's button family: the press shrink lands on the right view, and the two
+// image-and-title layouts.
+
+#include "app/AllButtonApps.h"
+#include "app/AllButtonVRNApp.h"
+#include "app/VRNAppView.h"
+#include "tests/support/AppHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace tintora {
+namespace {
+
+namespace ui = platform::ui;
+using platform::graphics::Rect;
+using testing::AppHarness;
+
+TEST(AllButtonVRNApp, ImageAndTitleAreCentredTogether) {
+    AppHarness h;
+    auto button = ui::make<AllButtonVRNApp>(Rect{0, 0, 100, 60});
+    button->titleRect.size = {30, 15};
+    const Rect image = button->imageRectForContentRect(Rect{0, 0, 100, 60});
+    const Rect title = button->titleRectForContentRect(Rect{0, 0, 100, 60});
+    EXPECT_DOUBLE_EQ(image.origin.x, 11.5);
+    EXPECT_DOUBLE_EQ(image.origin.y, (60 - 47) / 2.0);
+    EXPECT_DOUBLE_EQ(title.origin.x, 58.5);
+    // A one-line title is as high as the image and level with it.
+    EXPECT_DOUBLE_EQ(title.origin.y, image.origin.y);
+    EXPECT_DOUBLE_EQ(title.size.height, 47);
+}
+
+TEST(AllButtonApps, ShowsMoreAppsUnderItsPicture) {
+    AppHarness h;
+    auto button = ui::make<AllButtonApps>(Rect{0, 0, 100, 100});
+    EXPECT_EQ(button->attributedTitleForState(ui::ControlStateNormal).string(), "More Apps");
+    EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "ALL_more_apps";
+    button->layoutIfNeeded();
+    const Rect image = button->imageView()->frame();
+    EXPECT_DOUBLE_EQ(image.size.width, 47);
+    EXPECT_DOUBLE_EQ(image.origin.x, (100 - 47) / 2.0);
+    EXPECT_DOUBLE_EQ(button->titleLabel()->frame().origin.y, image.origin.y + 47);
+}
+
+TEST(AllCustomButton, PressingShrinksTheViewItNamesAndLettingGoRestoresIt) {
+    AppHarness h;
+    auto tile = ui::make<VRNAppView>(Rect{0, 0, 160, 60});
+    auto& button = *tile->btnVRNApp;
+    button.beginTracking(nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(tile->transform().a, 0.9) << "the tile, not the button";
+    EXPECT_DOUBLE_EQ(button.transform().a, 1);
+    button.endTracking(nullptr, nullptr);
+    h.advance(0.2);
+    EXPECT_DOUBLE_EQ(tile->transform().a, 1);
+}
+
+TEST(VRNAppView, ATileWhoseRecordIsGoneOpensNothing) {
+    AppHarness h;
+    auto tile = ui::make<VRNAppView>(Rect{0, 0, 160, 60});
+    {
+        auto info = VRNAppInfo::initWithDict({{"strAppId", platform::foundation::Value("1")},
+                                              {"strAppName", platform::foundation::Value("Gone")}});
+        tile->setAppInfo(info);
+        EXPECT_EQ(tile->appInfo(), info);
+    }
+    tile->btnVRNAppPressed();
+    h.settle();
+    EXPECT_TRUE(h.eventsNamed("CROSS_PROMOTION_CLICKED").empty());
+}
+
+} // namespace
+} // namespace tintora
