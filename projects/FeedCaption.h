@@ -13,7 +13,7 @@ public:
     std::string capID; // "id"
     std::string text;
     vrnkit::Array tags;
-    vrnkit::Value likes; // "likes" → "count"; null when absent
+    vrnkit::Value likes;      // "likes" → "count"; null when absent
     std::string userFullName; // "from" → "full_name"
 
     void updateValue(const vrnkit::Value& value, const std::string& key) override;

@@ -13,7 +13,7 @@ namespace tintora {
 
 class InstaFeed : public vrnkit::VRObject {
 public:
-    std::string insID; // "id"
+    std::string insID;                                    // "id"
     std::shared_ptr<InstaImage> thumbnail, low, standard; // "images" → "thumbnail", "low_resolution", ...
     std::shared_ptr<FeedCaption> caption;                 // only from a dictionary
 

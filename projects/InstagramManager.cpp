@@ -97,11 +97,13 @@ void InstagramManager::update(const Value& value, const std::string& key) {
 
 void InstagramManager::fetchFIRInstafeedCount(std::int64_t count, Completion completion) {
     if (count < 1) {
-        complete(std::move(completion), nullptr, feedError(kErrorInvalidCount, "a page holds at least one item"));
+        complete(std::move(completion), nullptr,
+                 feedError(kErrorInvalidCount, "a page holds at least one item"));
         return;
     }
     if (queryRef) {
-        complete(std::move(completion), nullptr, feedError(kErrorBusy, "a page of the feed is still being read"));
+        complete(std::move(completion), nullptr,
+                 feedError(kErrorBusy, "a page of the feed is still being read"));
         return;
     }
     if (pagination && pagination->isDone()) {
@@ -114,11 +116,10 @@ void InstagramManager::fetchFIRInstafeedCount(std::int64_t count, Completion com
     queryRef = instafeedRef.queryOrderedByKey()
                    .queryStartingAtValue(std::to_string(first))
                    .queryEndingAtValue(std::to_string(first + count));
-    queryRef->observeSingleEvent(services::DataEventType::Value,
-                                 [count, completion](const services::DataSnapshot& snapshot) {
-                                     shared().mirrorAnswered(count, snapshot.value(), snapshot.exists(),
-                                                             completion);
-                                 });
+    queryRef->observeSingleEvent(
+        services::DataEventType::Value, [count, completion](const services::DataSnapshot& snapshot) {
+            shared().mirrorAnswered(count, snapshot.value(), snapshot.exists(), completion);
+        });
 }
 
 void InstagramManager::mirrorAnswered(std::int64_t count, const Value& value, bool exists,
@@ -129,7 +130,8 @@ void InstagramManager::mirrorAnswered(std::int64_t count, const Value& value, bo
         return;
     }
     if (!value.isArray() && !value.isDictionary()) {
-        complete(std::move(completion), nullptr, feedError(kErrorMalformed, "the feed's mirror is not a list"));
+        complete(std::move(completion), nullptr,
+                 feedError(kErrorMalformed, "the feed's mirror is not a list"));
         return;
     }
     // Entries in key order: "9" before "10", so a page that crosses a power of ten stays in order.
@@ -139,8 +141,8 @@ void InstagramManager::mirrorAnswered(std::int64_t count, const Value& value, bo
     auto response = vrnkit::VRObject::initWithInfo<InstaResponse>({{"data", Value(std::move(entries))}});
     if (std::int64_t(response->data.size()) > count) {
         auto extra = response->removeLastDataItem();
-        response->pagination = vrnkit::VRObject::initWithInfo<InstaPagination>(
-            {{"next_max_id", Value(extra->insID)}});
+        response->pagination =
+            vrnkit::VRObject::initWithInfo<InstaPagination>({{"next_max_id", Value(extra->insID)}});
     }
     if (!pagination) pagination = std::make_shared<InstaPagination>();
     pagination->next_max_id = response->pagination ? response->pagination->next_max_id : std::string();
@@ -152,23 +154,27 @@ void InstagramManager::mirrorAnswered(std::int64_t count, const Value& value, bo
 
 void InstagramManager::fetchInstafeedCount(std::int64_t count, Completion completion) {
     if (count < 1) {
-        complete(std::move(completion), nullptr, feedError(kErrorInvalidCount, "a page holds at least one item"));
+        complete(std::move(completion), nullptr,
+                 feedError(kErrorInvalidCount, "a page holds at least one item"));
         return;
     }
     if (task) {
-        complete(std::move(completion), nullptr, feedError(kErrorBusy, "a page of the feed is still being read"));
+        complete(std::move(completion), nullptr,
+                 feedError(kErrorBusy, "a page of the feed is still being read"));
         return;
     }
     if (pagination && pagination->isDone()) {
         complete(std::move(completion), nullptr, std::nullopt);
         return;
     }
-    std::string base = services::BuildSettings::shared().string(services::BuildSettings::kPhotoFeedAPIBaseURL);
+    std::string base =
+        services::BuildSettings::shared().string(services::BuildSettings::kPhotoFeedAPIBaseURL);
     const std::string token = getAccessToken(), userId = getUserId();
     auto baseURL = URL::parse(base);
     // The token travels in the URL: only to an https server (or one on this machine, for tests).
-    const bool secure = baseURL && baseURL->host().size() > 0 &&
-                        (baseURL->scheme() == "https" || (baseURL->scheme() == "http" && baseURL->hasLoopbackHost()));
+    const bool secure =
+        baseURL && baseURL->host().size() > 0 &&
+        (baseURL->scheme() == "https" || (baseURL->scheme() == "http" && baseURL->hasLoopbackHost()));
     if (!secure || token.empty() || userId.empty()) {
         complete(std::move(completion), nullptr,
                  feedError(kErrorNotConfigured, !secure ? "the feed's API address is missing or not https"

@@ -168,7 +168,8 @@ void Database::refresh() {
         std::lock_guard lock(m_mutex);
         for (const auto& [handle, observer] : m_observers) {
             std::pair<std::string, std::optional<DatabaseKeyRange>> wanted{observer.path, observer.range};
-            if (std::find(reads.begin(), reads.end(), wanted) == reads.end()) reads.push_back(std::move(wanted));
+            if (std::find(reads.begin(), reads.end(), wanted) == reads.end())
+                reads.push_back(std::move(wanted));
         }
     }
     for (const auto& [path, range] : reads)

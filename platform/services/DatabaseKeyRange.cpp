@@ -23,7 +23,8 @@ Value DatabaseKeyRange::select(const Value& node) const {
             if (!child.isNull() && contains(key)) kept.emplace_back(key, child);
     } else if (const auto* list = node.asArray()) {
         for (std::size_t i = 0; i < list->size(); ++i)
-            if (!(*list)[i].isNull() && contains(std::to_string(i))) kept.emplace_back(std::to_string(i), (*list)[i]);
+            if (!(*list)[i].isNull() && contains(std::to_string(i)))
+                kept.emplace_back(std::to_string(i), (*list)[i]);
     }
     if (kept.empty()) return Value();
     std::stable_sort(kept.begin(), kept.end(),

@@ -44,12 +44,13 @@ std::string RestDatabaseBackend::urlForPath(const std::string& path) const {
     return url + ".json";
 }
 
-std::string RestDatabaseBackend::urlForKeyRange(const std::string& path, const DatabaseKeyRange& range) const {
+std::string RestDatabaseBackend::urlForKeyRange(const std::string& path,
+                                                const DatabaseKeyRange& range) const {
     auto parameter = [](const std::string& name, const std::string& key) {
         return "&" + name + "=" + URL::percentEncode(Json::serialize(Value(key)), URL::Part::QueryItem);
     };
-    std::string url =
-        urlForPath(path) + "?orderBy=" + URL::percentEncode(Json::serialize(Value("$key")), URL::Part::QueryItem);
+    std::string url = urlForPath(path) +
+                      "?orderBy=" + URL::percentEncode(Json::serialize(Value("$key")), URL::Part::QueryItem);
     if (range.start) url += parameter("startAt", *range.start);
     if (range.end) url += parameter("endAt", *range.end);
     return url;

@@ -45,10 +45,11 @@ struct Page {
 };
 
 Value mediaItem(int i) {
-    return Json::parse(R"({"id": "m)" + std::to_string(i) +
-                       R"(", "images": {"thumbnail": {"width": 150, "height": 150, "url": "https://cdn.test/t)" +
-                       std::to_string(i) +
-                       R"(.jpg"}, "low_resolution": {"width": 320, "height": 320, "url": "https://cdn.test/l.jpg"},
+    return Json::parse(
+               R"({"id": "m)" + std::to_string(i) +
+               R"(", "images": {"thumbnail": {"width": 150, "height": 150, "url": "https://cdn.test/t)" +
+               std::to_string(i) +
+               R"(.jpg"}, "low_resolution": {"width": 320, "height": 320, "url": "https://cdn.test/l.jpg"},
                        "standard_resolution": {"width": 640, "height": 640, "url": "https://cdn.test/s.jpg"}},
                        "caption": {"id": "c", "text": "hello", "from": {"full_name": "A Person"},
                        "likes": {"count": 7}}})")
@@ -62,7 +63,7 @@ public:
     std::mutex mutex;
     std::map<std::string, Value> mirror; // key -> entry
     int apiItems = 25;
-    std::optional<std::string> apiBody;  // answers every API request with this body
+    std::optional<std::string> apiBody; // answers every API request with this body
     int apiStatus = 200;
     std::vector<std::map<std::string, std::string>> apiQueries;
     std::vector<std::string> apiTargets;
@@ -74,14 +75,17 @@ public:
         s.Get(R"(/db/Instagram/data\.json)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             ++mirrorReads;
-            auto bound = [&](const char* name) { return std::stoll(Json::parse(req.get_param_value(name))->toString()); };
+            auto bound = [&](const char* name) {
+                return std::stoll(Json::parse(req.get_param_value(name))->toString());
+            };
             const long long first = bound("startAt"), last = bound("endAt");
             platform::foundation::Dictionary out;
             for (const auto& [key, entry] : mirror)
                 if (std::stoll(key) >= first && std::stoll(key) <= last) out[key] = entry;
             res.set_content(out.empty() ? "null" : Json::serialize(Value(out)), "application/json");
         });
-        s.Get(R"(/api/v1/users/([^/]+)/media/recent)", [this](const httplib::Request& req, httplib::Response& res) {
+        s.Get(R"(/api/v1/users/([^/]+)/media/recent)", [this](const httplib::Request& req,
+                                                              httplib::Response& res) {
             std::lock_guard lock(mutex);
             std::map<std::string, std::string> q;
             for (const auto& [k, v] : req.params)
@@ -100,9 +104,12 @@ public:
             for (int i = start; i < std::min(start + count, apiItems); ++i)
                 data.push_back(mediaItem(i));
             platform::foundation::Dictionary pagination;
-            if (start + count < apiItems) pagination["next_max_id"] = Value("m" + std::to_string(start + count));
+            if (start + count < apiItems)
+                pagination["next_max_id"] = Value("m" + std::to_string(start + count));
             res.set_content(Json::serialize(Value(platform::foundation::Dictionary{
-                                {"data", Value(data)}, {"pagination", Value(pagination)}, {"meta", Value(platform::foundation::Dictionary{{"code", Value(200)}})}})),
+                                {"data", Value(data)},
+                                {"pagination", Value(pagination)},
+                                {"meta", Value(platform::foundation::Dictionary{{"code", Value(200)}})}})),
                             "application/json");
         });
         m_server.start();
@@ -254,8 +261,14 @@ TEST_F(InstagramManagerTest, APageAskedWhileOneIsInFlightIsBusyAtOnce) {
     server.fillMirror(25);
     std::vector<std::string> order;
     Page first, second;
-    manager().fetch([&](auto r, auto e) { first = {true, r, e}; order.push_back("first"); });
-    manager().fetch([&](auto r, auto e) { second = {true, r, e}; order.push_back("second"); });
+    manager().fetch([&](auto r, auto e) {
+        first = {true, r, e};
+        order.push_back("first");
+    });
+    manager().fetch([&](auto r, auto e) {
+        second = {true, r, e};
+        order.push_back("second");
+    });
     ASSERT_TRUE(waitUntil([&] { return first.called && second.called; }));
     EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
     ASSERT_TRUE(second.error);
@@ -305,9 +318,11 @@ TEST_F(InstagramManagerTest, TheStoredTokenWinsTravelsEncodedAndIsNeverLogged) {
     const std::string token = "12345.ab&count=999&max_id=x y+z";
     manager().update(Value(token), InstagramManager::kAccessTokenKey);
     EXPECT_EQ(manager().getAccessToken(), token);
-    EXPECT_EQ(services::CredentialStore::shared().get("NewTintora", InstagramManager::kAccessTokenKey), token);
+    EXPECT_EQ(services::CredentialStore::shared().get("NewTintora", InstagramManager::kAccessTokenKey),
+              token);
     EXPECT_EQ(platform::foundation::UserDefaults::standard().objectForKey(InstagramManager::kAccessTokenKey),
-              Value()) << "never in the user defaults";
+              Value())
+        << "never in the user defaults";
     manager().update(Value("99"), InstagramManager::kUserIdKey);
     EXPECT_EQ(manager().getUserId(), "99");
 
@@ -347,8 +362,9 @@ TEST_F(InstagramManagerTest, WithoutATokenOrAnHttpsAddressTheApiIsNotAsked) {
 
 TEST_F(InstagramManagerTest, PagesOfTheWrongShapeAreErrorsAndKeepThePosition) {
     const char* bodies[] = {
-        "not json", "[1, 2]", R"({"meta": {}})", R"({"data": {"0": {}}})", R"({"data": [1]})",
-        R"({"data": [], "pagination": "next"})",
+        "not json",         "[1, 2]",
+        R"({"meta": {}})",  R"({"data": {"0": {}}})",
+        R"({"data": [1]})", R"({"data": [], "pagination": "next"})",
     };
     manager().pagination = std::make_shared<tintora::InstaPagination>();
     manager().pagination->next_max_id = "m10";

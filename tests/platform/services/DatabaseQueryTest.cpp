@@ -55,14 +55,15 @@ TEST_F(DatabaseQueryTest, KeyRangesFollowTheKeyOrderAndDenseResultsComeAsLists) 
     };
     for (const auto& c : cases) {
         DatabaseKeyRange range{c.start, c.end};
-        EXPECT_EQ(range.select(json(c.node)), json(c.expected)) << c.node << " " << c.start.value_or("-") << ".."
-                                                        << c.end.value_or("-");
+        EXPECT_EQ(range.select(json(c.node)), json(c.expected))
+            << c.node << " " << c.start.value_or("-") << ".." << c.end.value_or("-");
     }
 }
 
 TEST_F(DatabaseQueryTest, TheBundledSnapshotAnswersARangeInOneDelivery) {
     const auto file = root() / "snapshot.json";
-    std::ofstream(file) << Json::serialize(Value(Dictionary{{"Feed", Value(Dictionary{{"data", feed(25)}})}}));
+    std::ofstream(file) << Json::serialize(
+        Value(Dictionary{{"Feed", Value(Dictionary{{"data", feed(25)}})}}));
     auto db = Database::create(std::make_shared<BundledSnapshotBackend>(file));
     auto data = db->reference().child("Feed/data").queryOrderedByKey();
 
@@ -101,7 +102,8 @@ TEST_F(DatabaseQueryTest, ARestServerIsAskedForTheRangeAloneInOneRequest) {
     services_test::LocalHttpServer local;
     std::mutex mutex;
     std::vector<std::map<std::string, std::string>> asked;
-    const Value node = json(R"({"3": {"id": "c"}, "10": {"id": "j"}, "100": {"id": "x"}, "z&x": {"id": "z"}})");
+    const Value node =
+        json(R"({"3": {"id": "c"}, "10": {"id": "j"}, "100": {"id": "x"}, "z&x": {"id": "z"}})");
     local.server().Get(R"(/Feed/data\.json)", [&](const httplib::Request& req, httplib::Response& res) {
         std::map<std::string, std::string> params;
         for (const auto& [k, v] : req.params)
@@ -145,7 +147,8 @@ TEST_F(DatabaseQueryTest, ARestServerIsAskedForTheRangeAloneInOneRequest) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1]["endAt"], R"("z&x")");
     EXPECT_EQ(asked[1].count("x"), 0u);
-    EXPECT_EQ(textual->value(), json(R"({"z&x": {"id": "z"}})")) << "the whole node answered; the range is kept";
+    EXPECT_EQ(textual->value(), json(R"({"z&x": {"id": "z"}})"))
+        << "the whole node answered; the range is kept";
 }
 
 } // namespace
