@@ -1,6 +1,7 @@
 #include "content/Promotion.h"
 
 #include "content/PromotionContainer.h"
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
@@ -151,15 +152,16 @@ void Promotion::openUrl(const std::string& link) {
 }
 
 void Promotion::setEventForPromotion() const {
+    using platform::foundation::Value;
     platform::foundation::Dictionary attributes{
-        {"PLACEMENT", platform::foundation::Value("Featured Banner")},
-        {"Launch_Number",
-         platform::foundation::Value(
+        {EventAttributeKey::kPlacement, Value(EventAttributeValue::kFeaturedBanner)},
+        {EventAttributeKey::kPromotionLaunchNumber,
+         Value(
              std::to_string(platform::foundation::UserDefaults::standard().integerForKey(kLaunchNumberKey)))},
-        {"INSTALLED", platform::foundation::Value("NO")}};
-    if (!title.empty()) attributes["APP"] = platform::foundation::Value(title);
+        {EventAttributeKey::kInstalled, Value(EventAttributeValue::kNo)}};
+    if (!title.empty()) attributes[EventAttributeKey::kApp] = Value(title);
     platform::foundation::log::debug("EVENT  " + platform::foundation::Json::serialize(attributes));
-    EventTracker::tagEvent("CROSS_PROMOTION_CLICKED", attributes);
+    EventTracker::tagEvent(AnalyticsEvent::kCrossPromotionClicked, attributes);
 }
 
 void Promotion::asynchFetch(std::function<void(platform::graphics::ImagePtr)> completion) {
