@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/services/BundledSnapshotBackend.h"
 #include "platform/services/Database.h"
+#include "platform/services/DatabasePath.h"
 #include "platform/services/RestDatabaseBackend.h"
 
 #include <atomic>
@@ -28,6 +29,26 @@ Value feed(int n) {
 }
 
 class DatabaseQueryTest : public services_test::ServicesTest {};
+
+// A backend that counts its reads and can be made unavailable.
+class CountingBackend : public DatabaseBackend {
+public:
+    Value tree;
+    bool available = true;
+    int reads = 0;
+    void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override {
+        ++reads;
+        if (!available) {
+            done({false, {}, "connection refused"});
+            return;
+        }
+        Value node = tree;
+        for (const auto& key : DatabasePath::segments(path))
+            node = Value(node[key]);
+        done({true, node, {}});
+    }
+    std::string description() const override { return "counting"; }
+};
 
 TEST_F(DatabaseQueryTest, KeyRangesFollowTheKeyOrderAndDenseResultsComeAsLists) {
     struct Case {
@@ -96,6 +117,39 @@ TEST_F(DatabaseQueryTest, TheBundledSnapshotAnswersARangeInOneDelivery) {
     settle();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->childrenCount(), 6u);
+}
+
+TEST_F(DatabaseQueryTest, OfflineARangeIsTakenFromTheCachedNodeAndNeverStandsForIt) {
+    auto backend = std::make_shared<CountingBackend>();
+    backend->tree = Dictionary{{"Feed", Value(Dictionary{{"data", feed(25)}})}};
+    auto db = Database::create(backend, root() / "cache.json");
+    db->setPersistenceEnabled(true);
+    auto node = db->reference().child("Feed/data");
+
+    std::optional<DataSnapshot> ranged;
+    node.queryOrderedByKey().queryStartingAtValue("0").queryEndingAtValue("2").observeSingleEvent(
+        DataEventType::Value, [&](const DataSnapshot& s) { ranged = s; });
+    settle();
+    ASSERT_TRUE(ranged);
+    EXPECT_EQ(backend->reads, 1);
+    // The range did not replace the node in the cache: offline, the whole node is still unknown.
+    backend->available = false;
+    std::optional<DataSnapshot> whole;
+    node.observeSingleEvent(DataEventType::Value, [&](const DataSnapshot& s) { whole = s; });
+    settle();
+    EXPECT_FALSE(whole) << "waits for the backend";
+
+    backend->available = true;
+    db->refresh();
+    settle();
+    ASSERT_TRUE(whole);
+    backend->available = false;
+    std::optional<DataSnapshot> offline;
+    node.queryOrderedByKey().queryStartingAtValue("20").observeSingleEvent(
+        DataEventType::Value, [&](const DataSnapshot& s) { offline = s; });
+    settle();
+    ASSERT_TRUE(offline) << "served from the cached node";
+    EXPECT_EQ(offline->childrenCount(), 5u);
 }
 
 TEST_F(DatabaseQueryTest, ARestServerIsAskedForTheRangeAloneInOneRequest) {
