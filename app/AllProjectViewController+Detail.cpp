@@ -3,10 +3,10 @@
 #include "app/AllProjectViewController.h"
 
 #include "platform/foundation/Log.h"
-#include "projects/EditProjectRouter.h"
-#include "projects/ProjectCollectionView.h"
-#include "projects/ProjectManager.h"
-#include "projects/SelectedProjectViewController.h"
+#include "projects/screens/EditProjectRouter.h"
+#include "projects/screens/ProjectCollectionView.h"
+#include "projects/screens/SelectedProjectViewController.h"
+#include "projects/services/ProjectManager.h"
 #include "routing/VRNAccessChecker.h"
 
 namespace tintora {

@@ -3,6 +3,7 @@
 #include "app/LaunchSequenceManager.h"
 #include "content/InspirationCollectionView.h"
 #include "content/InspirationDataManager.h"
+#include "device/DeviceDetector.h"
 #include "engagement/InterstitialManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -12,10 +13,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
-#include "projects/AllProjectsTransitioningAnimator.h"
-#include "projects/ProjectCollectionView.h"
-#include "projects/ProjectManager.h"
-#include "routing/DeviceDetector.h"
+#include "projects/screens/AllProjectsTransitioningAnimator.h"
+#include "projects/screens/ProjectCollectionView.h"
+#include "projects/services/ProjectManager.h"
 #include "ui/StandardAlerts.h"
 
 #include <algorithm>

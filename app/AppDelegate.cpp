@@ -3,6 +3,7 @@
 #include "app/AppDelegateFactory.h"
 #include "app/AppScenes.h"
 #include "app/VRNUserDefaults.h"
+#include "device/AppInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "routing/AppInfo.h"
 #include "routing/AppStoryboard.h"
 #include "ui/ShopInternetCheckerView.h"
 

@@ -7,7 +7,7 @@
 #include "content/InspirationNib.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
-#include "projects/MyProjectsNib.h"
+#include "projects/screens/MyProjectsNib.h"
 #include "routing/LandingPanels.h"
 
 #include <algorithm>

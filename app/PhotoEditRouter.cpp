@@ -2,8 +2,8 @@
 
 #include "engagement/EventTracker.h"
 #include "photoeditor/PhotoEditViewController.h"
-#include "projects/ProjectManager.h"
-#include "projects/ProjectStateChangeListener.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/ProjectStateChangeListener.h"
 #include "routing/AppStoryboard.h"
 #include "routing/NewProjectType.h"
 #include "routing/RoutingInfo.h"

@@ -9,7 +9,7 @@
 #include "collage/MainShapeView.h"
 #include "collage/ParseCollageTemplates.h"
 #include "collage/ResizeableGrideView.h"
-#include "projects/UserPreference.h"
+#include "projects/services/UserPreference.h"
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/PropertyList.h"

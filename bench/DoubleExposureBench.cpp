@@ -17,10 +17,10 @@
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them. The GPU runs
 // on llvmpipe, on the same cores as the CPU peers: the thread counts are printed as counters.
 
-#include "effects/DoubleExpoCanvasContainerView.h"
-#include "effects/DoubleExpoMetalCanvasView.h"
-#include "effects/MaskEditingMetalView.h"
-#include "effects/RenderingResources.h"
+#include "effects/core/DoubleExpoCanvasContainerView.h"
+#include "effects/core/DoubleExpoMetalCanvasView.h"
+#include "effects/core/MaskEditingMetalView.h"
+#include "effects/core/RenderingResources.h"
 #include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/EraseCanvasView.h"
 #include "platform/foundation/Dispatch.h"

@@ -21,9 +21,9 @@
 // The first cycle builds the process's pipelines and packaged icons: they are counted.
 // No timing goal: the time column is the five cycles' wall time.
 
-#include "effects/BackgroundBlurProjectModel.h"
-#include "effects/DoubleExpoModel.h"
-#include "effects/SplitColorProjectModel.h"
+#include "effects/core/BackgroundBlurProjectModel.h"
+#include "effects/core/DoubleExpoModel.h"
+#include "effects/core/SplitColorProjectModel.h"
 #include "effects/editors/BackgroundBlurEditingVC.h"
 #include "effects/editors/DoubleExpoVC.h"
 #include "effects/editors/EffectsScenes.h"

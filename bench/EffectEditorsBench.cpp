@@ -19,12 +19,12 @@
 // The OpenCV peers run with one thread ("peer-opencv-1t") and all threads ("peer-opencv").
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
-#include "effects/BackgroundBlurCanvasContainerView.h"
-#include "effects/BackgroundBlurMetalCanvasView.h"
-#include "effects/PhotoPopCanvasView.h"
-#include "effects/PhotoPopMetalCanvas.h"
-#include "effects/SplitColorCanvasView.h"
-#include "effects/SplitColorMetalCanvasView.h"
+#include "effects/core/BackgroundBlurCanvasContainerView.h"
+#include "effects/core/BackgroundBlurMetalCanvasView.h"
+#include "effects/core/PhotoPopCanvasView.h"
+#include "effects/core/PhotoPopMetalCanvas.h"
+#include "effects/core/SplitColorCanvasView.h"
+#include "effects/core/SplitColorMetalCanvasView.h"
 #include "effects/editors/EffectEditorKit.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"

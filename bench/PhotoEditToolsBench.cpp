@@ -16,9 +16,9 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
-#include "projects/PhotoEditorProject.h"
-#include "projects/ProjectManager.h"
-#include "projects/UserPreference.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/UserPreference.h"
 #include "tests/support/FilterReference.h"
 #include "vrnkit/VRKeyedContext.h"
 

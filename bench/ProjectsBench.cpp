@@ -2,12 +2,12 @@
 // 2048×2048 images (how much of a save is the store, how much image encoding), our PNG
 // encoder against OpenCV's default PNG encoder on the same image, listing 200 saved
 // projects, and the cold path of opening the store and reading the preference record.
-#include "projects/CoreDataModels.h"
-#include "projects/ProjectManager.h"
-#include "projects/SaveRouter.h"
-#include "projects/SaveTrace.h"
-#include "projects/TintoraProject.h"
-#include "projects/UserPreference.h"
+#include "projects/model/CoreDataModels.h"
+#include "projects/screens/SaveRouter.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/SaveTrace.h"
+#include "projects/services/TintoraProject.h"
+#include "projects/services/UserPreference.h"
 #include "routing/RoutingInfo.h"
 #include "vrnkit/VRKeyedContext.h"
 

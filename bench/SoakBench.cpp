@@ -15,7 +15,7 @@
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
-#include "projects/ProjectManager.h"
+#include "projects/services/ProjectManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The project store at the app's sizes: saving a batch of project records, listing them
 // newest first, and the cold path of opening the store to find one project.
-#include "projects/CoreDataModels.h"
+#include "projects/model/CoreDataModels.h"
 
 #include "platform/foundation/Value.h"
 #include "platform/store/ManagedObjectContext.h"

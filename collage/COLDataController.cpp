@@ -2,7 +2,7 @@
 
 #include "collage/CollageTemplateValidator.h"
 #include "collage/ParseCollageTemplates.h"
-#include "projects/UserPreference.h"
+#include "projects/services/UserPreference.h"
 
 #include "platform/foundation/Log.h"
 

@@ -5,7 +5,7 @@
 #include "collage/COLEditingViewController.h"
 
 #include "collage/CollageEditorGeometry.h"
-#include "routing/DeviceDetector.h"
+#include "device/DeviceDetector.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Screen.h"

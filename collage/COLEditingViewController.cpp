@@ -2,12 +2,12 @@
 
 #include "collage/CollageEditorGeometry.h"
 #include "collage/LayoutManager.h"
+#include "device/DeviceDetector.h"
 #include "engagement/RemoteConfigManager.h"
-#include "projects/CollageProject.h"
-#include "projects/ProjectManager.h"
-#include "projects/SaveRouter.h"
-#include "projects/VRNPromotionSaveRouter.h"
-#include "routing/DeviceDetector.h"
+#include "projects/screens/SaveRouter.h"
+#include "projects/screens/VRNPromotionSaveRouter.h"
+#include "projects/services/CollageProject.h"
+#include "projects/services/ProjectManager.h"
 #include "ui/ImageEffects.h"
 
 #include "platform/foundation/Bundle.h"

@@ -12,13 +12,14 @@
 #include "collage/COLDataController.h"
 #include "collage/COLEditingViewControllerInterface.h"
 #include "collage/COLViewBorder.h"
+#include "collage/CollageSaveRenderer.h"
 #include "collage/LayoutCollectionView.h"
 #include "collage/LayoutManager.h"
 #include "collage/VRNImageRotator.h"
 #include "engagement/BannerAdManager.h"
 #include "engagement/BannerAdManagerDelegate.h"
 #include "mediapicker/VRNMediaPickerController.h"
-#include "projects/ProjectBackgroundSaveDelegate.h"
+#include "projects/services/ProjectBackgroundSaveDelegate.h"
 #include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "ui/ProjectTransitioningProtocol.h"
@@ -176,8 +177,7 @@ private:
     void scrollToMiddle(const std::shared_ptr<platform::ui::Button>& button);
     void loadBanner();
     std::shared_ptr<CollageProject> activeCollageProject() const;
-    // The output size and the points-to-pixels factor of the save render.
-    bool saveRenderSize(int* width, int* height, double* k) const;
+    CollageSaveRenderer saveRenderer() const;
 
     std::shared_ptr<COLDataController> m_dataController;
     std::shared_ptr<COLCanvasController> m_canvasController;

@@ -1,10 +1,10 @@
 #include "collage/COLPickerController.h"
 
 #include "collage/CollageEditorGeometry.h"
+#include "device/DeviceDetector.h"
 #include "engagement/EventTracker.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
-#include "routing/DeviceDetector.h"
 #include "routing/RoutingInfo.h"
 #include "ui/ImageEffects.h"
 #include "ui/ViewEffects.h"

@@ -1,10 +1,10 @@
 #include "collage/LayoutCollectionView.h"
 
 #include "collage/CollageEditorGeometry.h"
+#include "device/DeviceDetector.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
-#include "routing/DeviceDetector.h"
 
 namespace tintora {
 

@@ -2,8 +2,8 @@
 
 #include "collage/COLDataController.h"
 #include "collage/CollageTemplateValidator.h"
-#include "projects/UserPreference.h"
-#include "ui/Folder.h"
+#include "device/Folder.h"
+#include "projects/services/UserPreference.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -1,5 +1,6 @@
 #include "engagement/VornikMoreAppsViewController.h"
 
+#include "device/NotchDetector.h"
 #include "engagement/StoreAppCell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
@@ -7,7 +8,6 @@
 #include "platform/services/screens/StoreProductSheetViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "ui/NotchDetector.h"
 
 #include <algorithm>
 #include <cctype>

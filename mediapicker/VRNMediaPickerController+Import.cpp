@@ -1,11 +1,10 @@
-// Importing the picked items after Done: one request at a time, in strip order, cloud
-// items downloaded with the overlay's progress and cancel; failures reported in one alert
-// that offers to continue without them, retry them, or cancel.
+// Done on the picker: the picked items imported in strip order (PickerImportRun does the
+// requests), failures reported in one alert that offers to continue without them, retry
+// them, or cancel.
 
 #include "mediapicker/ReachabilityNotification.h"
 #include "mediapicker/VRNMediaPickerController.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/photos/ImageManager.h"
 #include "platform/ui/AlertController.h"
 
 #include <algorithm>
@@ -113,170 +112,66 @@ bool VRNMediaPickerController::isNetConnnected() {
     return ReachabilityNotification::sharedMonitor(true)->probeNow();
 }
 
+std::shared_ptr<PickerImportRun> VRNMediaPickerController::importer() {
+    if (importRun) return importRun;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickerImportRun::Hooks hooks;
+    hooks.cloudImageArrived = [self](const MediaPtr& media) {
+        auto s = self();
+        if (!s) return;
+        // A cloud photo's image reaches the feed here, once it was downloaded.
+        const std::string id = media->getMediaIdentifier().value_or("");
+        if (s->m_fed.count(id)) return;
+        if (auto host = s->collageDelegate.lock()) {
+            s->m_fed.insert(id);
+            host->updateImagWithFullResImage(media->getMediaImage(), id);
+        }
+    };
+    hooks.finished = [self] {
+        if (auto s = self()) s->finalizeDone();
+    };
+    hooks.isNetConnected = [self] {
+        auto s = self();
+        return s && s->isNetConnnected();
+    };
+    importRun = std::make_shared<PickerImportRun>(std::move(hooks), viewProgress);
+    return importRun;
+}
+
 void VRNMediaPickerController::btnDonePressed() {
     if (dicPickedModel.empty()) return;
     btnDone->userInteractionEnabled = false;
-    cancelling->store(false);
     // The import and the hand-over follow the strip's order.
-    arrPickedModel.clear();
-    m_runOrder.clear();
+    std::vector<MediaPtr> items;
+    std::vector<std::string> order;
     for (const auto& m : *selectedMedia)
         if (auto id = m->getMediaIdentifier(); id && dicPickedModel.count(*id) && dicPickedModel[*id] == m) {
-            arrPickedModel.push_back(m);
-            m_runOrder.push_back(*id);
+            items.push_back(m);
+            order.push_back(*id);
         }
     for (const auto& [id, m] : dicPickedModel)
-        if (std::find(arrPickedModel.begin(), arrPickedModel.end(), m) == arrPickedModel.end()) {
-            arrPickedModel.push_back(m);
-            m_runOrder.push_back(id);
+        if (std::find(items.begin(), items.end(), m) == items.end()) {
+            items.push_back(m);
+            order.push_back(id);
         }
-    arrUnsuccessfulMedia.clear();
-    m_imported.clear();
-    const auto n = static_cast<std::int64_t>(arrPickedModel.size());
-    startSyncOperationForIndex(n - 1, n);
-}
-
-void VRNMediaPickerController::removeSelection() {
-    auto it = std::find(arrPickedModel.begin(), arrPickedModel.end(), processingMediaModel);
-    if (it != arrPickedModel.end()) arrPickedModel.erase(it);
-}
-
-void VRNMediaPickerController::importFailed(const MediaPtr& media, std::int64_t status, std::int64_t index,
-                                            std::int64_t total) {
-    media->fetchCompletionStatus = status;
-    arrUnsuccessfulMedia.push_back(media);
-    processingMediaModel = media;
-    removeSelection();
-    startSyncOperationForIndex(index - 1, total);
-}
-
-void VRNMediaPickerController::importDone(const MediaPtr& media, std::int64_t index, std::int64_t total) {
-    media->fetchCompletionStatus = Media::kFetchImported;
-    m_imported.insert(media.get());
-    startSyncOperationForIndex(index - 1, total);
-}
-
-void VRNMediaPickerController::startSyncOperationForIndex(std::int64_t index, std::int64_t total) {
-    if (index == -1) {
-        finalizeDone();
-        cancelling->store(false);
-        viewProgress->setHidden(true);
-        return;
-    }
-    if (arrPickedModel.empty() || index < 0 || index >= static_cast<std::int64_t>(arrPickedModel.size()))
-        return;
-    auto media = arrPickedModel[static_cast<std::size_t>(index)];
-    processingMediaModel = media;
-    if (cancelling->load()) {
-        viewProgress->setHidden(true);
-        importFailed(media, Media::kFetchUnsupported, index, total);
-        return;
-    }
-    // A retry asks again only for the items that failed.
-    if (m_imported.count(media.get())) {
-        startSyncOperationForIndex(index - 1, total);
-        return;
-    }
-    viewProgress->setProgress(0);
-    viewProgress->updateCompletionCount(total - index, total);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    std::weak_ptr<PickerDownloadProgress> weakOverlay = viewProgress;
-    auto flag = cancelling;
-    auto progress = [flag, weakOverlay](double p, const std::optional<ph::PhotosError>& error, bool* stop,
-                                        const ph::ImageRequestInfo&) {
-        if (flag->load()) {
-            *stop = true;
-            return;
-        }
-        if (error) return;
-        dispatch::main().async([weakOverlay, p] {
-            auto overlay = weakOverlay.lock();
-            if (!overlay) return;
-            overlay->setHidden(false);
-            overlay->superview()->bringSubviewToFront(overlay);
-            overlay->showCancelBtn();
-            overlay->setProgress(p);
-        });
-    };
-    const auto type = media->getMediaType();
-    if (type == 1) {
-        ph::ImageRequestOptions options;
-        options.deliveryMode = ph::ImageRequestDeliveryMode::HighQualityFormat;
-        options.networkAccessAllowed = true;
-        options.resizeMode = ph::ImageRequestResizeMode::Exact;
-        options.progressHandler = progress;
-        const bool wasCloud = media->getAsset()->isCloudOnly();
-        auto id = ph::ImageManager::defaultManager().requestImageForAsset(
-            media->getAsset(), imageSize, ph::ContentMode::AspectFit, options,
-            [weak, media, index, total, wasCloud](gfx::ImagePtr image, const ph::ImageRequestInfo&) {
-                dispatch::main().async([weak, media, index, total, image, wasCloud] {
-                    auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-                    if (!s) return;
-                    if (image) {
-                        media->setImage(image);
-                        // A cloud photo's image reaches the feed here, once it was downloaded.
-                        const std::string mid = media->getMediaIdentifier().value_or("");
-                        if (wasCloud && !s->m_fed.count(mid))
-                            if (auto host = s->collageDelegate.lock()) {
-                                s->m_fed.insert(mid);
-                                host->updateImagWithFullResImage(media->getMediaImage(), mid);
-                            }
-                        s->importDone(media, index, total);
-                        return;
-                    }
-                    std::int64_t status = Media::kFetchUnsupported;
-                    if (!s->cancelling->load() && !s->isNetConnnected()) status = Media::kFetchNoInternet;
-                    s->importFailed(media, status, index, total);
-                });
-            });
-        arrCloudReqId.push_back(id);
-    } else if (type == 2) {
-        ph::VideoRequestOptions options;
-        options.networkAccessAllowed = true;
-        options.version = ph::VideoRequestVersion::Original;
-        options.deliveryMode = ph::VideoRequestDeliveryMode::HighQualityFormat;
-        options.progressHandler = progress;
-        auto id = ph::ImageManager::defaultManager().requestAVAssetForVideo(
-            media->getAsset(), options,
-            [weak, media, index, total, flag](std::shared_ptr<platform::media::Asset> video,
-                                              const ph::ImageRequestInfo& info) {
-                // The usability probe reads the file: done here, off the main thread.
-                const bool hasTrack = video && video->videoTrackCount() >= 1;
-                const bool usable = hasTrack && video->isReadable() && video->isPlayable() &&
-                                    video->isComposable() && video->isExportable();
-                const bool cloudError = info.error && info.error->domain == ph::kCloudErrorDomain;
-                dispatch::main().async([weak, media, index, total, video, hasTrack, usable, cloudError] {
-                    auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-                    if (!s) return;
-                    const bool accept = s->cancelling->load() ? hasTrack : usable;
-                    if (accept) {
-                        media->setAvAsset(video);
-                        s->importDone(media, index, total);
-                        return;
-                    }
-                    std::int64_t status = Media::kFetchUnsupported;
-                    if (!s->cancelling->load() && cloudError && !s->isNetConnnected())
-                        status = Media::kFetchNoInternet;
-                    s->importFailed(media, status, index, total);
-                });
-            });
-        arrCloudReqId.push_back(id);
-    }
+    importer()->start(std::move(items), std::move(order), imageSize);
 }
 
 void VRNMediaPickerController::finalizeDone() {
     btnDone->userInteractionEnabled = true;
-    if (cancelling->load()) {
+    auto run = importer();
+    if (run->isCancelling()) {
         clearSelections();
         return;
     }
-    if (arrUnsuccessfulMedia.empty()) {
+    if (run->arrUnsuccessfulMedia.empty()) {
         didFinishPickingMediaInfo();
         return;
     }
-    const auto u = numOfUnsupportedVideo(arrUnsuccessfulMedia);
-    const auto c = numOfInternetFailure(arrUnsuccessfulMedia);
-    const auto text = alertTextFor(!arrPickedModel.empty(), u, c);
+    const auto u = numOfUnsupportedVideo(run->arrUnsuccessfulMedia);
+    const auto c = numOfInternetFailure(run->arrUnsuccessfulMedia);
+    const auto text = alertTextFor(!run->arrPickedModel.empty(), u, c);
     auto alert = ui::AlertController::create(text.title, text.message);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
@@ -302,41 +197,24 @@ void VRNMediaPickerController::finalizeDone() {
 }
 
 void VRNMediaPickerController::retryAction() {
-    for (const auto& m : arrUnsuccessfulMedia)
-        arrPickedModel.push_back(m);
-    arrUnsuccessfulMedia.clear();
-    // Back into strip order; the imported ones are skipped by the run.
-    auto position = [this](const MediaPtr& m) {
-        auto id = m->getMediaIdentifier().value_or("");
-        return std::find(m_runOrder.begin(), m_runOrder.end(), id) - m_runOrder.begin();
-    };
-    std::stable_sort(arrPickedModel.begin(), arrPickedModel.end(),
-                     [&](const MediaPtr& a, const MediaPtr& b) { return position(a) < position(b); });
+    auto run = importer();
+    run->requeueFailed();
     if (dicPickedModel.empty()) return;
     btnDone->userInteractionEnabled = false;
-    cancelling->store(false);
-    const auto n = static_cast<std::int64_t>(arrPickedModel.size());
-    startSyncOperationForIndex(n - 1, n);
+    run->clearCancel();
+    const auto n = static_cast<std::int64_t>(run->arrPickedModel.size());
+    run->startSyncOperationForIndex(n - 1, n);
 }
 
 void VRNMediaPickerController::didFinishPickingMediaInfo() {
-    const std::vector<MediaPtr> delivered = arrPickedModel;
+    const std::vector<MediaPtr> delivered = importer()->arrPickedModel;
     if (auto d = pickerControllerDelegate.lock())
         d->mediaPickerDidFinishPickingMediaWithInfo(this, delivered);
     okAction();
 }
 
 void VRNMediaPickerController::cancelDownload() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto flag = cancelling;
-    flag->store(true);
-    dispatch::main().async([weak] {
-        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-        if (!s) return;
-        s->cancelling->store(true);
-        for (auto id : s->arrCloudReqId)
-            ph::ImageManager::defaultManager().cancelImageRequest(id);
-    });
+    importer()->cancel();
 }
 
 } // namespace mediapicker

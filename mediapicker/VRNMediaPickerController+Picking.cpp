@@ -372,11 +372,9 @@ void VRNMediaPickerController::reloadAlbumList() {
 // ---- host-driven selection
 
 void VRNMediaPickerController::clearSelections() {
-    arrUnsuccessfulMedia.clear();
-    arrPickedModel.clear();
+    if (importRun) importRun->reset(true);
     dicPickedModel.clear();
     m_fed.clear();
-    m_imported.clear();
     if (photoManager) photoManager->reset();
     selectedMedia->clear();
     if (!isViewLoaded()) return;
@@ -404,8 +402,7 @@ void VRNMediaPickerController::imageSelectForIdentifiers(const std::vector<std::
         if (auto it = dicPickedModel.find(id); it != dicPickedModel.end()) kept.insert(*it);
         if (m_fed.count(id)) keptFed.insert(id);
     }
-    arrUnsuccessfulMedia.clear();
-    arrPickedModel.clear();
+    if (importRun) importRun->reset(false);
     dicPickedModel.clear();
     m_fed.clear();
     if (photoManager) photoManager->reset();

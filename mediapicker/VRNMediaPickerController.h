@@ -14,6 +14,7 @@
 #include "mediapicker/MediaCollectionViewController.h"
 #include "mediapicker/PhotoManager.h"
 #include "mediapicker/PickerDownloadProgress.h"
+#include "mediapicker/PickerImportRun.h"
 #include "mediapicker/PickerStoryboard.h"
 #include "mediapicker/SelectedMediaCollectionView.h"
 #include "mediapicker/VRNMediaPickerControllerDelegate.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -96,11 +96,9 @@ public:
     PickerStoryboardPtr pickerStoryboard;
     std::map<std::string, MediaPtr> dicPickedModel;
     std::shared_ptr<MediaList> selectedMedia = std::make_shared<MediaList>();
-    std::vector<MediaPtr> arrPickedModel;
-    std::vector<MediaPtr> arrUnsuccessfulMedia;
-    std::vector<platform::photos::ImageRequestID> arrCloudReqId;
-    MediaPtr processingMediaModel;
-    std::shared_ptr<std::atomic<bool>> cancelling = std::make_shared<std::atomic<bool>>(false);
+    // The import after Done (made at the first Done).
+    std::shared_ptr<PickerImportRun> importRun;
+    std::shared_ptr<PickerImportRun> importer();
     std::shared_ptr<PickerDownloadProgress> viewProgress;
     std::shared_ptr<platform::foundation::Timer> timer;
     std::vector<platform::ui::ViewPtr> arrAlbums;
@@ -184,14 +182,12 @@ public:
     void updateAddButton();
 
     // ---- import
-    void startSyncOperationForIndex(std::int64_t index, std::int64_t total);
     void finalizeDone();
     void retryAction();
     void didFinishPickingMediaInfo();
     void cancelAction() { clearSelections(); }
     void okAction() { clearSelections(); }
     void cancelDownload() override;
-    void removeSelection();
     bool isNetConnnected();
     static std::int64_t numOfInternetFailure(const std::vector<MediaPtr>& items);
     static std::int64_t numOfUnsupportedVideo(const std::vector<MediaPtr>& items);
@@ -215,8 +211,6 @@ private:
     void feedFailed(const std::string& identifier);
     void showFeedFailureAlert();
     void dropVanishedPicks();
-    void importDone(const MediaPtr& media, std::int64_t index, std::int64_t total);
-    void importFailed(const MediaPtr& media, std::int64_t status, std::int64_t index, std::int64_t total);
     void layoutScene();
     void styleScene();
     void setAddVisible(bool visible);
@@ -224,8 +218,6 @@ private:
     std::set<std::string> m_fed;             // identifiers whose feed delivered an image
     std::vector<std::string> m_feedFailures; // picked photos whose image could not be read
     bool m_feedAlertPending = false;
-    std::set<const Media*> m_imported; // records imported in this run (kept across a retry)
-    std::vector<std::string> m_runOrder;
     bool m_selectAllLeftOut = false;
     std::uint64_t m_bannerGeneration = 0;
     bool m_bannerShowing = false;

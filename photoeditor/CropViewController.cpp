@@ -1,12 +1,12 @@
 #include "photoeditor/CropViewController.h"
 
+#include "device/NotchDetector.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/ui/NavigationController.h"
 #include "routing/RoutingInfo.h"
-#include "ui/NotchDetector.h"
 
 namespace tintora {
 

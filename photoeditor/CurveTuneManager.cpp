@@ -1,6 +1,6 @@
 #include "photoeditor/CurveTuneManager.h"
 
-#include "routing/DeviceDetector.h"
+#include "device/DeviceDetector.h"
 #include "ui/VRNColor.h"
 
 #include "platform/foundation/Log.h"

@@ -1,6 +1,6 @@
 #include "photoeditor/PEToolPanelView.h"
 
-#include "routing/DeviceDetector.h"
+#include "device/DeviceDetector.h"
 #include "ui/ImageEffects.h"
 #include "ui/VRNColor.h"
 

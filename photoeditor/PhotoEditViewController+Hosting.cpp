@@ -4,7 +4,7 @@
 #include "photoeditor/PhotoEditViewController.h"
 
 #include "content/VRNPromoArtworkManager.h"
-#include "projects/PhotoEditorProject.h"
+#include "projects/services/PhotoEditorProject.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

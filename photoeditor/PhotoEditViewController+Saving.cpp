@@ -3,8 +3,8 @@
 
 #include "photoeditor/PhotoEditViewController.h"
 
-#include "projects/PhotoEditorProject.h"
-#include "projects/ProjectManager.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/ProjectManager.h"
 #include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"

@@ -1,11 +1,11 @@
 #include "photoeditor/PhotoEditViewController.h"
 
+#include "device/DeviceDetector.h"
 #include "photoeditor/VRNFilterManager.h"
-#include "projects/PhotoEditorProject.h"
-#include "projects/ProjectManager.h"
-#include "projects/SaveRouter.h"
-#include "projects/VRNPromotionSaveRouter.h"
-#include "routing/DeviceDetector.h"
+#include "projects/screens/SaveRouter.h"
+#include "projects/screens/VRNPromotionSaveRouter.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/ProjectManager.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

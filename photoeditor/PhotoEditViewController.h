@@ -17,7 +17,7 @@
 #include "photoeditor/TuneView.h"
 #include "photoeditor/VRZoomableImageView.h"
 #include "photoeditor/VignetteManager.h"
-#include "projects/ProjectBackgroundSaveDelegate.h"
+#include "projects/services/ProjectBackgroundSaveDelegate.h"
 #include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "text/StyleCViewDelegateImpl.h"

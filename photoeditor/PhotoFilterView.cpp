@@ -1,7 +1,7 @@
 #include "photoeditor/PhotoFilterView.h"
 
-#include "projects/PhotoEditorProject.h"
-#include "projects/ProjectManager.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/ProjectManager.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -6,7 +6,7 @@
 
 #include "photoeditor/PEAllEditManager.h"
 #include "photoeditor/PETabToolbar.h"
-#include "projects/PhotoEditorProject.h"
+#include "projects/services/PhotoEditorProject.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

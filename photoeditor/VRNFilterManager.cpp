@@ -6,7 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/gl/filters/LookupFilter.h"
 #include "platform/graphics/ImageCodec.h"
-#include "projects/UserPreference.h"
+#include "projects/services/UserPreference.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "photoeditor/VRZoomableImageView.h"
 
-#include "projects/CanvasViewToSave.h"
+#include "projects/services/CanvasViewToSave.h"
 #include "ui/ResizeableContainerView.h"
 
 #include "platform/ui/Screen.h"

@@ -1,9 +1,9 @@
 #include "routing/AppStoryboard.h"
 
+#include "device/AppInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "routing/AppInfo.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,5 +1,6 @@
 #include "routing/MediaPickerPresenter.h"
 
+#include "device/DDManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
-#include "routing/DDManager.h"
 
 #include <algorithm>
 #include <cmath>

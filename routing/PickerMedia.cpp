@@ -1,9 +1,9 @@
 #include "routing/PickerMedia.h"
 
+#include "device/DDManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
-#include "routing/DDManager.h"
 
 #include <system_error>
 

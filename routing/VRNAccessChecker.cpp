@@ -1,11 +1,11 @@
 #include "routing/VRNAccessChecker.h"
 
+#include "device/AppInfo.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/Camera.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
-#include "routing/AppInfo.h"
 #include "routing/AppStoryboard.h"
 
 namespace tintora {

@@ -1,6 +1,6 @@
 #include "selectivecolor/MaskGenerator.h"
 
-#include "effects/ImageInverter.h"
+#include "effects/core/ImageInverter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -5,8 +5,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
-#include "projects/ProjectManager.h"
-#include "projects/TintoraProject.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/TintoraProject.h"
 #include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 

@@ -1,15 +1,15 @@
 #include "selectivecolor/TNEditingViewController.h"
 
+#include "device/NotchDetector.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Device.h"
-#include "projects/ProjectManager.h"
-#include "projects/SaveRouter.h"
-#include "projects/TintoraProject.h"
-#include "projects/VRNPromotionSaveRouter.h"
-#include "ui/NotchDetector.h"
+#include "projects/screens/SaveRouter.h"
+#include "projects/screens/VRNPromotionSaveRouter.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/TintoraProject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
-#include "projects/ProjectBackgroundSaveDelegate.h"
+#include "projects/services/ProjectBackgroundSaveDelegate.h"
 #include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "selectivecolor/TNCanvasViewGL.h"

@@ -1,7 +1,7 @@
 #include "selectivecolor/TNRecolorPanel.h"
 
-#include "projects/UserPreference.h"
-#include "ui/NotchDetector.h"
+#include "device/NotchDetector.h"
+#include "projects/services/UserPreference.h"
 
 namespace tintora {
 

@@ -1,10 +1,10 @@
 #include "ui/VRNParentView.h"
 
+#include "device/NotchDetector.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/GeometryStrings.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
-#include "ui/NotchDetector.h"
 
 namespace tintora {
 

@@ -1,6 +1,6 @@
 #include "ui/VRNResizeParentView.h"
 
-#include "ui/NotchDetector.h"
+#include "device/NotchDetector.h"
 
 namespace tintora {
 

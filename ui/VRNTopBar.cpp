@@ -1,6 +1,6 @@
 #include "ui/VRNTopBar.h"
 
-#include "ui/NotchDetector.h"
+#include "device/NotchDetector.h"
 
 namespace tintora {
 

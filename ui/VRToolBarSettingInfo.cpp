@@ -1,10 +1,10 @@
 #include "ui/VRToolBarSettingInfo.h"
 
+#include "device/File.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/DeviceProfile.h"
-#include "ui/File.h"
 
 namespace tintora {
 

@@ -1,10 +1,10 @@
 #include "ui/VRToolInfo.h"
 
+#include "device/File.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
-#include "ui/File.h"
 
 namespace tintora {
 

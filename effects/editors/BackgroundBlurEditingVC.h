@@ -4,15 +4,15 @@
 // photo (with a new automatic mask), compare (held), save, share, and back after the discard
 // question. Renders once per change; nothing is kept as a project.
 
-#include "effects/BackgroundBlurCanvasContainerView.h"
-#include "effects/BackgroundBlurProjectModel.h"
+#include "effects/core/BackgroundBlurCanvasContainerView.h"
+#include "effects/core/BackgroundBlurProjectModel.h"
 #include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
-#include "projects/SharePresenter.h"
+#include "projects/screens/SharePresenter.h"
 #include "routing/MediaPickerDelegate.h"
 #include "routing/MediaPickerPresenter.h"
 #include "selectivecolor/MaskGenerator.h"

@@ -9,16 +9,16 @@
 // canvas's cross-fade (also for a canvas that cannot be built), an empty, cancelled or
 // non-image pick, a mask error or a request that ends without a mask.
 
-#include "effects/DoubleExpoCanvasContainerView.h"
-#include "effects/DoubleExpoModel.h"
-#include "effects/ImageModel.h"
+#include "effects/core/DoubleExpoCanvasContainerView.h"
+#include "effects/core/DoubleExpoModel.h"
+#include "effects/core/ImageModel.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/OverlayCollectionView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
-#include "projects/SharePresenter.h"
+#include "projects/screens/SharePresenter.h"
 #include "routing/MediaPickerDelegate.h"
 #include "routing/MediaPickerPresenter.h"
 #include "selectivecolor/MaskGenerator.h"

@@ -1,12 +1,12 @@
 #include "effects/editors/EffectEditorKit.h"
 
-#include "effects/RenderingResources.h"
+#include "effects/core/RenderingResources.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Storyboard.h"
-#include "projects/SharePresenter.h"
+#include "projects/screens/SharePresenter.h"
 #include "ui/ImageEffects.h"
 #include "ui/StandardAlerts.h"
 

@@ -7,7 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
-#include "projects/TintoraShareManager.h"
+#include "projects/services/TintoraShareManager.h"
 
 #include <functional>
 #include <memory>

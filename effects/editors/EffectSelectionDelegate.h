@@ -1,7 +1,7 @@
 #pragma once
 // How the pop editor's swatch list reports a chosen preset.
 
-#include "effects/PhotoPopEffect.h"
+#include "effects/core/PhotoPopEffect.h"
 
 namespace tintora {
 

@@ -5,7 +5,7 @@
 // fractions of the photo's longer side chosen by the two sliders; both keep their size on
 // screen at any zoom.
 
-#include "effects/MaskEditingMetalView.h"
+#include "effects/core/MaskEditingMetalView.h"
 #include "effects/editors/MagnifyingView.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"

@@ -3,7 +3,7 @@
 // showing a transparency pattern, the enlarged picture around the brush and a round centre
 // marker the size of the brush's footprint.
 
-#include "effects/MagnifyingMetalView.h"
+#include "effects/core/MagnifyingMetalView.h"
 #include "platform/ui/View.h"
 
 #include <memory>

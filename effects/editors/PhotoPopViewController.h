@@ -4,8 +4,8 @@
 // Nothing is kept as a project. Photos, the router's and re-picked ones alike, are limited to
 // 1024 pixels on their longer side.
 
-#include "effects/PhotoPopCanvasView.h"
-#include "effects/PhotoPopProjectModel.h"
+#include "effects/core/PhotoPopCanvasView.h"
+#include "effects/core/PhotoPopProjectModel.h"
 #include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/EffectSelectionDelegate.h"
 #include "effects/editors/PopEffectCollectionView.h"
@@ -13,7 +13,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
-#include "projects/SharePresenter.h"
+#include "projects/screens/SharePresenter.h"
 #include "routing/MediaPickerDelegate.h"
 #include "routing/MediaPickerPresenter.h"
 

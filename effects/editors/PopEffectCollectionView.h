@@ -3,7 +3,7 @@
 // Each swatch is list height x 34/117 wide, 20 points apart, 20 points from the ends. A tap
 // centres the swatch, moves the selection mark and tells the delegate.
 
-#include "effects/PhotoPopEffect.h"
+#include "effects/core/PhotoPopEffect.h"
 #include "effects/editors/EffectSelectionDelegate.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"

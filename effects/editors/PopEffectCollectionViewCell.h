@@ -2,7 +2,7 @@
 // One swatch of the pop editor's list: a colour disc (or the no-effect mark) and, under it,
 // the selection mark.
 
-#include "effects/PhotoPopEffect.h"
+#include "effects/core/PhotoPopEffect.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/ImageView.h"
 

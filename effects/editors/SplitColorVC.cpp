@@ -1,6 +1,6 @@
 #include "effects/editors/SplitColorVC.h"
 
-#include "effects/RenderingResources.h"
+#include "effects/core/RenderingResources.h"
 #include "effects/editors/EffectEditorKit.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"

@@ -7,9 +7,9 @@
 // automatic mask, face required), compare (held), save, share, and back after the discard
 // question. Nothing is kept as a project.
 
-#include "effects/RefreshManager.h"
-#include "effects/SplitColorCanvasView.h"
-#include "effects/SplitColorProjectModel.h"
+#include "effects/core/RefreshManager.h"
+#include "effects/core/SplitColorCanvasView.h"
+#include "effects/core/SplitColorProjectModel.h"
 #include "effects/editors/EffectEditorKit.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "effects/editors/RaysCV.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/ViewController.h"
-#include "projects/SharePresenter.h"
+#include "projects/screens/SharePresenter.h"
 #include "routing/MediaPickerDelegate.h"
 #include "routing/MediaPickerPresenter.h"
 #include "selectivecolor/MaskGenerator.h"

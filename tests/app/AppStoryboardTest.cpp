@@ -1,7 +1,7 @@
 #include "routing/AppStoryboard.h"
+#include "device/AppInfo.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "routing/AppInfo.h"
 #include "tests/support/AppHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "routing/DeviceDetector.h"
+#include "device/DeviceDetector.h"
 #include "app/VRNUserDefaults.h"
 #include "platform/ui/DeviceProfile.h"
 #include "tests/support/AppHarness.h"

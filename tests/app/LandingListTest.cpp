@@ -14,7 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Window.h"
-#include "projects/MyProjectsNib.h"
+#include "projects/screens/MyProjectsNib.h"
 #include "tests/support/platform/UiTestFixture.h"
 
 #include <gtest/gtest.h>

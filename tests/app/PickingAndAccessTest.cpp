@@ -1,7 +1,7 @@
+#include "device/DDManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
-#include "routing/DDManager.h"
 #include "routing/MediaPickerPresenter.h"
 #include "routing/PickerMedia.h"
 #include "routing/VRNAccessChecker.h"

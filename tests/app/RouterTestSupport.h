@@ -9,7 +9,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
-#include "projects/ProjectManager.h"
+#include "projects/services/ProjectManager.h"
 #include "tests/support/AppHarness.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "collage/LayoutManager.h"
 #include "collage/MainShapeView.h"
 #include "collage/ResizeableGrideView.h"
-#include "projects/ProjectManager.h"
-#include "projects/UserPreference.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/UserPreference.h"
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/Bundle.h"

@@ -4,7 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TransferQueue.h"
-#include "projects/UserPreference.h"
+#include "projects/services/UserPreference.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/support/platform/RealTimeBound.h"
 

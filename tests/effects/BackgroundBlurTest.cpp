@@ -1,7 +1,7 @@
 #include "EffectsFixture.h"
 
-#include "effects/BackgroundBlurCanvasContainerView.h"
-#include "effects/BackgroundBlurMetalCanvasView.h"
+#include "effects/core/BackgroundBlurCanvasContainerView.h"
+#include "effects/core/BackgroundBlurMetalCanvasView.h"
 #include "platform/gpu/MetalLayer.h"
 
 #include <opencv2/imgproc.hpp>

@@ -3,7 +3,7 @@
 
 #include "tests/effects/DoubleExposureFixture.h"
 
-#include "effects/DoubleExpoGestureView.h"
+#include "effects/core/DoubleExpoGestureView.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/TextureStatistics.h"
 #include "platform/graphics/ImageUtils.h"

@@ -3,9 +3,9 @@
 // (dark in its mask), a smooth overlay, the container in a window under the virtual clock.
 // Skips without a GPU.
 
-#include "effects/DoubleExpoCanvasContainerView.h"
-#include "effects/DoubleExpoModel.h"
-#include "effects/RenderingResources.h"
+#include "effects/core/DoubleExpoCanvasContainerView.h"
+#include "effects/core/DoubleExpoModel.h"
+#include "effects/core/RenderingResources.h"
 #include "tests/support/platform/UiTestFixture.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "EffectsFixture.h"
 
-#include "projects/TintoraShareManager.h"
+#include "projects/services/TintoraShareManager.h"
 #include "tests/support/AppHarness.h"
 
 #include "platform/foundation/Sandbox.h"

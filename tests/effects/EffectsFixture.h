@@ -2,7 +2,7 @@
 // Shared set-up of the effect render tests: the shared GPU resources (skipping without a GPU),
 // images of known bytes and read-back helpers.
 
-#include "effects/RenderingResources.h"
+#include "effects/core/RenderingResources.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"

@@ -1,7 +1,7 @@
 #include "EffectsFixture.h"
 
-#include "effects/ImageInverter.h"
-#include "effects/MaskDrawer.h"
+#include "effects/core/ImageInverter.h"
+#include "effects/core/MaskDrawer.h"
 
 #include <cmath>
 

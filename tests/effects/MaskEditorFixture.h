@@ -3,7 +3,7 @@
 // its mask), presented over a root screen that records what Done hands back. Skips without a
 // GPU.
 
-#include "effects/RenderingResources.h"
+#include "effects/core/RenderingResources.h"
 #include "effects/editors/MaskEditingVC.h"
 #include "platform/gpu/Texture.h"
 #include "platform/graphics/ImageUtils.h"

@@ -3,7 +3,7 @@
 
 #include "tests/effects/MaskEditorFixture.h"
 
-#include "effects/ImageMaskingDrawer.h"
+#include "effects/core/ImageMaskingDrawer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/ui/AlertController.h"

@@ -1,10 +1,10 @@
 #include "EffectsFixture.h"
 
-#include "effects/BasicDrawer.h"
-#include "effects/BasicRenderingCanvas.h"
-#include "effects/ImageModel.h"
-#include "effects/TransformationModel.h"
-#include "effects/VRNCanvasContainerView.h"
+#include "effects/core/BasicDrawer.h"
+#include "effects/core/BasicRenderingCanvas.h"
+#include "effects/core/ImageModel.h"
+#include "effects/core/TransformationModel.h"
+#include "effects/core/VRNCanvasContainerView.h"
 #include "platform/gpu/Drawable.h"
 #include "platform/gpu/MetalLayer.h"
 

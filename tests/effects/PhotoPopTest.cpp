@@ -1,9 +1,9 @@
 #include "EffectsFixture.h"
 
-#include "effects/PhotoPopCanvasView.h"
-#include "effects/PhotoPopEffect.h"
-#include "effects/PhotoPopMetalCanvas.h"
-#include "effects/PhotoPopProjectModel.h"
+#include "effects/core/PhotoPopCanvasView.h"
+#include "effects/core/PhotoPopEffect.h"
+#include "effects/core/PhotoPopMetalCanvas.h"
+#include "effects/core/PhotoPopProjectModel.h"
 #include "platform/gpu/MetalLayer.h"
 
 #include <algorithm>

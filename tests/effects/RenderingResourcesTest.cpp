@@ -1,7 +1,7 @@
 #include "EffectsFixture.h"
 
-#include "effects/ImageInverter.h"
-#include "effects/StandardQuad.h"
+#include "effects/core/ImageInverter.h"
+#include "effects/core/StandardQuad.h"
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Library.h"
 

@@ -74,7 +74,7 @@ TEST_F(ImportTest, LocalPhotosArriveUprightInStripOrder) {
     EXPECT_TRUE(picker->viewProgress->isHidden());
     EXPECT_TRUE(picker->dicPickedModel.empty());
     EXPECT_TRUE(picker->selectedMedia->empty());
-    EXPECT_TRUE(picker->arrPickedModel.empty());
+    EXPECT_TRUE(picker->importRun->arrPickedModel.empty());
     EXPECT_TRUE(picker->btnDone->userInteractionEnabled);
 }
 
@@ -148,13 +148,13 @@ TEST_F(ImportTest, OfflineCloudPhotoOffersContinueAndRetryAsksOnlyForIt) {
     EXPECT_EQ(buttons, (std::vector<std::string>{"Continue", "Retry", "Cancel"}));
     EXPECT_TRUE(host->delivered.empty());
     EXPECT_TRUE(ReachabilityNotification::sharedMonitor(false)); // made by this kind of failure
-    const auto requestsBefore = picker->arrCloudReqId.size();
+    const auto requestsBefore = picker->importRun->arrCloudReqId.size();
     // Back online: Retry requests the cloud photo only.
     online = true;
     server.failStatus = 0;
     chooseAlertButton("Retry");
     run(0.5);
-    EXPECT_EQ(picker->arrCloudReqId.size(), requestsBefore + 1);
+    EXPECT_EQ(picker->importRun->arrCloudReqId.size(), requestsBefore + 1);
     ASSERT_EQ(host->delivered.size(), 1u);
     EXPECT_EQ(deliveredNames(), (std::vector<std::string>{"a.jpg", "b.jpg", "sky.jpg"}));
 }

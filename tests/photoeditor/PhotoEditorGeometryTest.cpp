@@ -6,7 +6,7 @@
 #include "photoeditor/PhotoFilterView.h"
 #include "photoeditor/TuneView.h"
 #include "photoeditor/VRZoomableImageView.h"
-#include "projects/CanvasViewToSave.h"
+#include "projects/services/CanvasViewToSave.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/gl/filters/LookupFilter.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/services/BuildSettings.h"
-#include "projects/UserPreference.h"
+#include "projects/services/UserPreference.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/FilterReference.h"
 

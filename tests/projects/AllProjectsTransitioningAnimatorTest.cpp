@@ -1,7 +1,7 @@
 // The gallery zoom transition: hook order, the flying image's start and end, the slide of
 // both screens, the home screen's "no flying image" flag, and screens outside the protocol.
 
-#include "projects/AllProjectsTransitioningAnimator.h"
+#include "projects/screens/AllProjectsTransitioningAnimator.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
 #include "platform/foundation/RunLoop.h"

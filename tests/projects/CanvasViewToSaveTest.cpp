@@ -1,7 +1,7 @@
 // The final picture draws the photo straight from its pixels; it must stay the very
 // picture the view renderer gives for the same canvas, overlays and all.
 
-#include "projects/CanvasViewToSave.h"
+#include "projects/services/CanvasViewToSave.h"
 
 #include "platform/ui/ViewRenderer.h"
 

@@ -1,6 +1,6 @@
 #include "ProjectsFixture.h"
 
-#include "projects/CollageProject.h"
+#include "projects/services/CollageProject.h"
 
 using namespace tintora;
 using namespace tintora::testing;

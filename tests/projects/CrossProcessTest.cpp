@@ -3,14 +3,14 @@
 // or writes in turn. A child killed in the middle of a save shows what a crash leaves.
 #include "ProjectsFixture.h"
 
-#include "projects/ArtworkDTO.h"
-#include "projects/CollageProject.h"
-#include "projects/CurveTuneDTO.h"
-#include "projects/PhotoEditorProject.h"
-#include "projects/StyleInfoDTO.h"
-#include "projects/TintoraProject.h"
-#include "projects/TuneDTO.h"
-#include "projects/VignetteDTO.h"
+#include "projects/model/ArtworkDTO.h"
+#include "projects/model/CurveTuneDTO.h"
+#include "projects/model/StyleInfoDTO.h"
+#include "projects/model/TuneDTO.h"
+#include "projects/model/VignetteDTO.h"
+#include "projects/services/CollageProject.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/TintoraProject.h"
 
 #include "text/ParseStyleProperties.h"
 #include "text/StyleGeneratorManager.h"

@@ -2,7 +2,7 @@
 // while the projects' images stay as they were, and a stored guid that is no canonical
 // UUID never becomes a path. Fixtures are saved through the real registry, then damaged.
 
-#include "projects/TintoraProject.h"
+#include "projects/services/TintoraProject.h"
 #include "tests/projects/ProjectsFixture.h"
 #include "tests/support/FileSnapshot.h"
 

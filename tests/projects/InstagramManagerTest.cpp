@@ -1,4 +1,4 @@
-#include "projects/InstagramManager.h"
+#include "projects/services/InstagramManager.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"

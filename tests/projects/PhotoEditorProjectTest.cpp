@@ -1,10 +1,10 @@
 #include "ProjectsFixture.h"
 
-#include "projects/ArtworkDTO.h"
-#include "projects/CurveTuneDTO.h"
-#include "projects/PhotoEditorProject.h"
-#include "projects/StyleInfoDTO.h"
-#include "projects/TuneDTO.h"
+#include "projects/model/ArtworkDTO.h"
+#include "projects/model/CurveTuneDTO.h"
+#include "projects/model/StyleInfoDTO.h"
+#include "projects/model/TuneDTO.h"
+#include "projects/services/PhotoEditorProject.h"
 
 using namespace tintora;
 using namespace tintora::testing;

@@ -1,7 +1,7 @@
 // The saved-project gallery strip: cell counts and placeholders, layout numbers, taps,
 // insert/delete/refresh, hide/show of a cell, rectangles, and the thumbnail loader.
 
-#include "projects/ProjectCollectionView.h"
+#include "projects/screens/ProjectCollectionView.h"
 #include "content/AsynchImage.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "projects/MyProjectsNib.h"
+#include "projects/screens/MyProjectsNib.h"
 #include "tests/support/platform/TempDir.h"
 #include "tests/support/platform/TestImages.h"
 #include "tests/support/platform/UiTestFixture.h"

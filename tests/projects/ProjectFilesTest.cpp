@@ -1,11 +1,11 @@
 #include "ProjectsFixture.h"
 
-#include "projects/ArtworkDTO.h"
-#include "projects/PhotoEditorProject.h"
-#include "projects/ProjectDTO.h"
-#include "projects/ProjectImageWriter.h"
-#include "projects/TintoraProject.h"
-#include "projects/TuneDTO.h"
+#include "projects/model/ArtworkDTO.h"
+#include "projects/model/ProjectDTO.h"
+#include "projects/model/TuneDTO.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/ProjectImageWriter.h"
+#include "projects/services/TintoraProject.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
@@ -315,7 +315,7 @@ TEST_F(ProjectFilesTest, AnUnreadableImageFileReadsAsNothing) {
 
 } // namespace
 
-#include "projects/ShareImageFile.h"
+#include "projects/services/ShareImageFile.h"
 
 namespace {
 

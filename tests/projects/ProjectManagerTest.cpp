@@ -1,8 +1,8 @@
 #include "ProjectsFixture.h"
 
-#include "projects/CollageProject.h"
-#include "projects/PhotoEditorProject.h"
-#include "projects/TintoraProject.h"
+#include "projects/services/CollageProject.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/TintoraProject.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UUID.h"

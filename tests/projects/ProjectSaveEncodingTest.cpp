@@ -3,8 +3,8 @@
 
 #include "ProjectsFixture.h"
 
-#include "projects/ProjectImageWriter.h"
-#include "projects/TintoraProject.h"
+#include "projects/services/ProjectImageWriter.h"
+#include "projects/services/TintoraProject.h"
 
 #include "platform/ui/Screen.h"
 

@@ -2,9 +2,9 @@
 // A fresh sandbox (and store) per test, the virtual clock, a fixed date that the test
 // can move, a small default palette, and the registry, preference and contexts reset.
 
-#include "projects/CoreDataModels.h"
-#include "projects/ProjectManager.h"
-#include "projects/UserPreference.h"
+#include "projects/model/CoreDataModels.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/UserPreference.h"
 #include "vrnkit/VRKeyedContext.h"
 
 #include "platform/foundation/Bundle.h"

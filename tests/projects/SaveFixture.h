@@ -3,7 +3,7 @@
 // stand-in), the photo library authorised, plenty of free space and a fresh share manager.
 // Helpers read the album "Tintora", the alerts on screen and the events of the run.
 
-#include "projects/TintoraShareManager.h"
+#include "projects/services/TintoraShareManager.h"
 
 #include "tests/support/AppHarness.h"
 

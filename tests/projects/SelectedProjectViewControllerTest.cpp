@@ -1,8 +1,8 @@
 // The project detail screen on a fake home screen: the zoom in and out, the close paths,
 // delete and edit, and saving to the photo library with and without access.
 
-#include "projects/SelectedProjectViewController.h"
-#include "projects/TintoraShareManager.h"
+#include "projects/screens/SelectedProjectViewController.h"
+#include "projects/services/TintoraShareManager.h"
 #include "tests/projects/ProjectsFixture.h"
 
 #include "engagement/AnalyticConfig.h"

@@ -1,8 +1,8 @@
 #include "SaveFixture.h"
 
-#include "projects/ProjectManager.h"
-#include "projects/SharePresenter.h"
-#include "projects/TintoraProject.h"
+#include "projects/screens/SharePresenter.h"
+#include "projects/services/ProjectManager.h"
+#include "projects/services/TintoraProject.h"
 #include "routing/ProjectType.h"
 #include "routing/RoutingKeys.h"
 

@@ -1,7 +1,7 @@
 #include "SaveFixture.h"
 
-#include "projects/ShareImageFile.h"
-#include "projects/ShareOperations.h"
+#include "projects/services/ShareImageFile.h"
+#include "projects/services/ShareOperations.h"
 
 #include "platform/net/Reachability.h"
 #include "vrnkit/VRNInternetConnection.h"

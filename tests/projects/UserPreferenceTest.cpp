@@ -1,6 +1,6 @@
 #include "ProjectsFixture.h"
 
-#include "projects/UserPreferenceDTO.h"
+#include "projects/model/UserPreferenceDTO.h"
 
 #include "platform/foundation/UUID.h"
 

@@ -1,6 +1,6 @@
 #include "selectivecolor/MaskGenerator.h"
 
-#include "effects/RenderingResources.h"
+#include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

@@ -3,7 +3,7 @@
 #include "selectivecolor/TNRecolorPanel.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
-#include "projects/UserPreference.h"
+#include "projects/services/UserPreference.h"
 #include "selectivecolor/TNColorCollectionView.h"
 #include "selectivecolor/TNColorPickerView.h"
 #include "tests/support/AppHarness.h"

@@ -23,7 +23,7 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
-#include "projects/ProjectManager.h"
+#include "projects/services/ProjectManager.h"
 #include "routing/AppStoryboard.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"

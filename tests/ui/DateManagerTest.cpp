@@ -1,4 +1,4 @@
-#include "ui/DateManager.h"
+#include "device/DateManager.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/WallClock.h"
 

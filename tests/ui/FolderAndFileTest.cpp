@@ -1,7 +1,7 @@
+#include "device/File.h"
+#include "device/Folder.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/platform/TempDir.h"
-#include "ui/File.h"
-#include "ui/Folder.h"
 
 #include <gtest/gtest.h>
 

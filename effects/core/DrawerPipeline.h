@@ -1,0 +1,73 @@
+#pragma once
+// The one render pipeline of a drawer class, built the first time any instance draws
+// (thread-safe, once), and the common encoding of a drawer pass: bind the inputs, draw the
+// quad as a 4-vertex triangle strip, present a drawable if given, and commit the command
+// buffer only when the pass took its own. A pipeline that failed to build is never retried
+// and its draws encode nothing, not even into a caller's command buffer.
+
+#include "effects/core/RenderingResources.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::gpu {
+class Drawable;
+class RenderPipelineState;
+} // namespace platform::gpu
+
+namespace tintora {
+
+class DrawerPipeline {
+public:
+    struct Pass {
+        std::shared_ptr<platform::gpu::Texture> target;
+        platform::gpu::LoadAction loadAction = platform::gpu::LoadAction::Clear;
+        platform::gpu::ClearColor clearColor{0, 0, 0, 0};
+        std::vector<std::pair<int, std::shared_ptr<platform::gpu::Texture>>> textures;
+        // Empty: the standard quad. Otherwise at least 8 floats (4 vertices of 2).
+        std::vector<float> vertices;
+        std::vector<float> texCoords;
+        std::optional<Matrix4> matrix; // vertex bytes 2
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> fragmentBytes;
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> fragmentBuffers; // a new buffer each
+        std::shared_ptr<platform::gpu::CommandBuffer> commandBuffer; // none: the pass takes its own
+        std::shared_ptr<platform::gpu::Drawable> drawable;
+    };
+
+    enum class Blending {
+        none,
+        // Source over: source alpha, one minus source alpha, colour and alpha alike.
+        sourceOver,
+        // The per-component maximum of the pass's output and what the target holds.
+        max,
+    };
+
+    // `transformVertex`: "vertex_func_transform" instead of "vertex_func". `maskBlending`: the
+    // source-over blending.
+    DrawerPipeline(std::string fragmentName, bool transformVertex, bool maskBlending = false);
+    DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending);
+
+    std::shared_ptr<platform::gpu::RenderPipelineState> get();
+    // False when nothing was encoded (no pipeline, queue, target or a short coordinate list).
+    bool draw(const Pass& pass);
+
+    template <class T> static std::vector<std::uint8_t> bytesOf(const T& value) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        return {p, p + sizeof(T)};
+    }
+
+private:
+    std::string m_fragmentName;
+    bool m_transformVertex;
+    Blending m_blending;
+    std::once_flag m_once;
+    std::shared_ptr<platform::gpu::RenderPipelineState> m_pipeline;
+};
+
+} // namespace tintora

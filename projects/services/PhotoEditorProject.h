@@ -1,0 +1,94 @@
+#pragma once
+// The photo editor's project: over the common project it keeps the filter choice, the
+// eleven tone adjustments, the stickers and text items placed on the canvas, and the
+// curves, vignette and lens-blur controls. Each lives in rows tied to the project by
+// its guid ("projectGuid"); sticker images are files in the Documents folder named by
+// the sticker row's guid.
+//
+// Tone rows are matched to adjustments by their kind (`tuneID`), never by position, so a
+// store with gaps or extra rows still gives every kind its own values.
+
+#include "projects/services/Project.h"
+
+#include "content/ArtworkModel.h"
+#include "photoeditor/model/CurveTune.h"
+#include "photoeditor/model/LensBlurControl.h"
+#include "photoeditor/model/Tune.h"
+#include "photoeditor/model/VignetteBrightness.h"
+#include "projects/model/FilterModel.h"
+#include "text/StyleInfoModel.h"
+
+#include "platform/foundation/Value.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tintora {
+
+class ArtworkDTO;
+class StyleInfoDTO;
+
+class PhotoEditorProject : public Project {
+public:
+    std::shared_ptr<FilterModel> filter;
+    std::vector<TunePtr> tunes;
+    std::map<std::string, ArtworkModelPtr> artWorks; // by row guid
+    std::map<std::string, StyleInfoModelPtr> styles; // by row guid
+
+    std::string className() const override { return "PhotoEditorProject"; }
+
+    bool save() override;
+
+    std::shared_ptr<FilterModel> getFilter() const;
+    // The stored adjustments, one per kind 0…10 (missing kinds at their defaults); empty
+    // when the project has no tone rows at all.
+    std::vector<TunePtr> getTunes() const;
+    // The adjustment of that kind, or nullptr.
+    TunePtr getTune(std::int64_t tuneID) const;
+    void resetTune();
+    void updateTune(const TunePtr&) {}
+
+    std::vector<ArtworkModelPtr> getArtWorks() const;
+    std::vector<StyleInfoModelPtr> getStyles() const;
+    static std::string getArtworkPath(const std::string& fileName);
+    std::vector<ArtworkModelPtr> getArtWorksFromStore() const;
+    std::vector<StyleInfoModelPtr> getStylesFromStore() const;
+
+    void addArtwork(const ArtworkModelPtr& model);
+    void updateArtwork(const std::string& guid);
+    void updateAllArtWorkDTO();
+    // Drops the sticker; its row is deleted (saved at once) and its image file removed.
+    void removeArtwork(const std::string& guid);
+    void addStyle(const StyleInfoModelPtr& model);
+    void updateStyle(const std::string& guid);
+    void updateAllStyles();
+    void removeStyle(const std::string& guid);
+
+    // A layout's lines in the stored dictionary form the text records define.
+    static platform::foundation::Array
+    getLabelDetailInfoAsArrOfDic(const std::vector<LabelDetailInfoPtr>& lines);
+    static std::vector<LabelDetailInfoPtr>
+    arrLabelDetailInfoFrom(const platform::foundation::Array& dictionaries);
+
+    std::vector<std::shared_ptr<CurveTune>> getCurveTunes() const;
+    std::vector<std::shared_ptr<LensBlurControl>> getLensBlurControls() const;
+    std::vector<std::shared_ptr<VignetteBrightness>> getVignettes() const;
+    // Replace the project's rows of that kind; saved by the next save().
+    void saveCurveTunes(const std::vector<std::shared_ptr<CurveTune>>& curves);
+    void saveLensBlurControls(const std::vector<std::shared_ptr<LensBlurControl>>& controls);
+    void saveVignettes(const std::vector<std::shared_ptr<VignetteBrightness>>& vignettes);
+
+protected:
+    void initNewRecord() override;
+    void didLoadRecord() override;
+    std::vector<std::string> ownedFilePaths() const override;
+
+private:
+    template <class Row> void deleteRows() const;
+    void writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool withGeometry);
+    void writeStyle(StyleInfoDTO& row, const StyleInfoModel& model);
+};
+
+} // namespace tintora

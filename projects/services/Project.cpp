@@ -1,0 +1,454 @@
+#include "projects/services/Project.h"
+#include "projects/model/ProjectFileName.h"
+
+#include "projects/model/ArtworkDTO.h"
+#include "projects/model/CoreDataModels.h"
+#include "projects/model/CurveTuneDTO.h"
+#include "projects/model/LensBlurDTO.h"
+#include "projects/model/StyleInfoDTO.h"
+#include "projects/model/TuneDTO.h"
+#include "projects/model/VignetteDTO.h"
+#include "projects/services/ProjectImageWriter.h"
+#include "projects/services/SaveTrace.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/graphics/GeometryStrings.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/ui/Screen.h"
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+namespace tintora {
+
+namespace fs = std::filesystem;
+namespace log = platform::foundation::log;
+namespace dispatch = platform::foundation::dispatch;
+using platform::foundation::Sandbox;
+using platform::foundation::UUID;
+using platform::foundation::Value;
+using platform::foundation::WallClock;
+using platform::graphics::GeometryStrings;
+using platform::graphics::ImageCodec;
+using platform::graphics::Rect;
+using platform::graphics::Size;
+
+Project::~Project() {
+    log::debug(className() + " Dealloc");
+}
+
+void Project::initNewRecord() {
+    dto = vrnkit::VRCoreObject::insertIntoContext<ProjectDTO>(CoreDataModels::context(),
+                                                              {{"guid", UUID::uuidString()}});
+    if (dto) dto->setValueForKey("creationDate", WallClock::now());
+}
+
+void Project::holdNewRecordBack() {
+    if (!dto) return;
+    if (auto context = dto->managedObjectContext()) context->setInsertHeldBack(dto->managedObject(), true);
+}
+
+Project::ContextPtr Project::getContext() const {
+    if (dto)
+        if (auto c = dto->managedObjectContext()) return c;
+    return CoreDataModels::context();
+}
+
+void Project::setProjectType(unsigned long type) {
+    if (dto) dto->setValueForKey("projectType", Value(type));
+}
+
+unsigned long Project::projectType() const {
+    return dto ? static_cast<unsigned long>(dto->integerForKey("projectType")) : 0;
+}
+
+bool Project::save() {
+    if (!finishOwnImageWrites()) log::error("Project save: an image file of the project was not written");
+    releaseRecordIfWhole();
+    save_trace::mark("store", "commit start");
+    bool saved = vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
+    save_trace::mark("store", "commit end");
+    return saved;
+}
+
+bool Project::isRecordStored() const {
+    return dto && dto->managedObject() && !dto->managedObject()->isInserted();
+}
+
+std::vector<std::string> Project::requiredFilePaths() const {
+    return {originalImagePath(), thumbImagePath()};
+}
+
+bool Project::releaseRecordIfWhole() {
+    auto object = dto ? dto->managedObject() : nullptr;
+    auto context = object ? object->managedObjectContext() : nullptr;
+    if (!context || !object->isHeldBack()) return false;
+    for (const auto& path : requiredFilePaths()) {
+        std::error_code ec;
+        if (path.empty() || !fs::is_regular_file(path, ec)) return false;
+    }
+    context->setInsertHeldBack(object, false);
+    return true;
+}
+
+void Project::storeRecordIfWhole() {
+    if (!releaseRecordIfWhole()) return;
+    save_trace::mark("store", "commit start");
+    vrnkit::VRKeyedContext::sharedInstance().saveContext(getContext());
+    save_trace::mark("store", "commit end");
+}
+
+bool Project::finishOwnImageWrites() {
+    bool ok = true;
+    auto writes = std::move(m_ownWrites);
+    m_ownWrites.clear();
+    for (auto& write : writes)
+        ok = write.finish() && ok;
+    return ok;
+}
+
+void Project::deleteOwnedRows() const {
+    auto context = getContext();
+    std::string g = guid();
+    if (!context || g.empty()) return;
+    auto drop = [&](auto rows) {
+        for (auto& row : rows)
+            row->deleteFromContext();
+    };
+    using vrnkit::VRCoreObject;
+    drop(VRCoreObject::read<TuneDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<ArtworkDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<StyleInfoDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<CurveTuneDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<VignetteDTO>({{"projectGuid", g}}, context));
+    drop(VRCoreObject::read<LensBlurDTO>({{"projectGuid", g}}, context));
+}
+
+std::vector<std::string> Project::ownedFilePaths() const {
+    return {originalImagePath(), thumbImagePath(), projectImagePath()};
+}
+
+bool Project::remove() {
+    if (!dto) return false;
+    auto files = ownedFilePaths();
+    auto context = getContext();
+    // Rows first, durably: a crash after this point leaves orphan files at worst, never a
+    // listed project whose files are gone.
+    deleteOwnedRows();
+    dto->deleteFromContext();
+    std::string error;
+    if (!vrnkit::VRKeyedContext::sharedInstance().saveContext(context, &error)) {
+        log::error("removeProject : the record could not be deleted; its files are kept");
+        return false;
+    }
+    for (auto& path : files) {
+        if (path.empty()) continue;
+        ProjectImageWriter::shared().invalidate(path);
+        removeFileAtPath(path);
+    }
+    dto.reset();
+    m_originalImage = m_thumbImage = m_projectImage = nullptr;
+    return true;
+}
+
+void Project::setCanvasFrame(const Rect& frame) {
+    if (dto) dto->setValueForKey("strCanvasFrame", GeometryStrings::fromRect(frame));
+}
+Rect Project::getCanvasFrame() const {
+    return dto ? GeometryStrings::rectFrom(dto->stringForKey("strCanvasFrame")) : Rect::zero();
+}
+void Project::setCanvasWaterMarkFrame(const Rect& frame) {
+    if (dto) dto->setValueForKey("strCanvasWaterMarkFrame", GeometryStrings::fromRect(frame));
+}
+Rect Project::getCanvasWaterMarkFrame() const {
+    return dto ? GeometryStrings::rectFrom(dto->stringForKey("strCanvasWaterMarkFrame")) : Rect::zero();
+}
+void Project::setPadding(double padding) {
+    if (dto) dto->setValueForKey("flPadding", padding);
+}
+double Project::getPadding() const {
+    return dto ? dto->doubleForKey("flPadding") : 0.0;
+}
+
+Size Project::GetThumbSize() {
+    auto& screen = platform::ui::Screen::main();
+    Rect bounds = screen.bounds();
+    double longer = std::max(bounds.width(), bounds.height());
+    double shorter = std::min(bounds.width(), bounds.height());
+    bool pad = shorter >= 768; // the pad idiom's narrowest screen
+    int n = pad ? 4 : 2;
+    double f = pad ? 3 : (longer == 568 ? 2 : 3);
+    double side = (bounds.width() - (n + 1) * 10) / n * f;
+    return {side, side};
+}
+
+// ---- files
+
+bool Project::isCanonicalGuid(const std::string& guid) {
+    return projectfiles::isCanonicalGuid(guid);
+}
+
+std::string Project::projectFileGuid(const std::string& fileName) {
+    return projectfiles::projectFileGuid(fileName);
+}
+
+std::string Project::getImagePath(const std::string& fileName) {
+    if (fileName.empty() || fileName == "." || fileName == ".." ||
+        fileName.find_first_of("/\\") != std::string::npos || fileName.find('\0') != std::string::npos) {
+        if (!fileName.empty()) log::warning("Project: a file name that is not a plain name was refused");
+        return {};
+    }
+    fs::path documents = Sandbox::documents();
+    fs::path path = documents / fileName;
+    if (path.lexically_normal().parent_path() != documents.lexically_normal()) return {};
+    return path.string();
+}
+
+std::string Project::fileName(const char* suffix) const {
+    std::string g = guid();
+    if (!isCanonicalGuid(g)) return {};
+    return g + suffix + ".png";
+}
+std::string Project::originalImagePath() const {
+    return getImagePath(fileName("_original"));
+}
+std::string Project::thumbImagePath() const {
+    return getImagePath(fileName("_thumb"));
+}
+std::string Project::projectImagePath() const {
+    return getImagePath(fileName("_project"));
+}
+
+Project::ImagePtr Project::loadImage(const std::string& path, ImageFileState* state) {
+    if (state) *state = ImageFileState::Missing;
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return nullptr;
+    auto result = ImageCodec::decodeFile(path);
+    if (!result || !result.image || result.image->pixelWidth() <= 0 || result.image->pixelHeight() <= 0) {
+        log::warning("Project: an image file cannot be read: " + fs::path(path).filename().string() + ": " +
+                     result.error);
+        if (state) *state = ImageFileState::Unreadable;
+        return nullptr;
+    }
+    if (state) *state = ImageFileState::Readable;
+    return result.image;
+}
+
+Project::ImagePtr Project::originalImage() {
+    if (!m_originalImage) m_originalImage = loadImage(originalImagePath());
+    if (m_originalImage) {
+        auto s = m_originalImage->size();
+        log::debug(log::format("originalImage size {%g, %g}", s.width, s.height));
+    }
+    return m_originalImage;
+}
+Project::ImageFileState Project::originalImageState() {
+    if (m_originalImage) return ImageFileState::Readable;
+    ImageFileState state;
+    m_originalImage = loadImage(originalImagePath(), &state);
+    return state;
+}
+
+Project::ImagePtr Project::thumbImage() {
+    if (!m_thumbImage) m_thumbImage = loadImage(thumbImagePath());
+    return m_thumbImage;
+}
+Project::ImagePtr Project::projectImage() {
+    if (!m_projectImage) m_projectImage = loadImage(projectImagePath());
+    return m_projectImage;
+}
+
+Project::ImagePtr Project::previewImage() {
+    if (auto image = projectImage()) return image;
+    return originalImage();
+}
+
+static Size quarterSize(const platform::graphics::ImagePtr& image) {
+    auto s = image->size();
+    return {s.width / 4, s.height / 4};
+}
+
+void Project::setOriginalImage(const ImagePtr& image) {
+    m_originalImage = image;
+    if (image && dto) beginOwnImageWrite(image, Size{}, originalImagePath(), false);
+}
+void Project::setThumbImage(const ImagePtr& image) {
+    m_thumbImage = image;
+    if (image && dto) beginOwnImageWrite(image, quarterSize(image), thumbImagePath(), false);
+}
+bool Project::saveThumbImageOnMain(const ImagePtr& image) {
+    if (!image || !dto || !saveImageInMain(image, quarterSize(image), thumbImagePath())) return false;
+    storeRecordIfWhole();
+    return true;
+}
+void Project::setProjectImage(const ImagePtr& image) {
+    m_projectImage = image;
+    if (image && dto) beginOwnImageWrite(image, Size{}, projectImagePath(), false);
+}
+bool Project::saveProjectImageOnMain(const ImagePtr& image) {
+    return image && dto && saveImageInMain(image, Size{}, projectImagePath());
+}
+
+Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
+    if (!image || size.width <= 0 || size.height <= 0) return image;
+    double scale = platform::ui::Screen::main().scale();
+    int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    auto resized = platform::graphics::ImageUtils::resize(image, w, h);
+    return resized ? resized->withScale(scale) : nullptr;
+}
+
+namespace {
+// Writes `image` (PNG, or JPEG at quality 1.0), redrawn at `size` first when it is not zero,
+// to `path`: its bytes go to the disk while the rest of the picture is still being
+// compressed; nothing is redrawn, encoded or written when the file already holds it.
+ProjectImageWriter::Result projectWriteImage(const Project::ImagePtr& image, Size size,
+                                             const std::string& path, ProjectImageWriter::Ticket ticket,
+                                             bool png, std::string* error, std::size_t* bytes = nullptr) {
+    ProjectImageWriter::Source source{image, size, platform::ui::Screen::main().scale(), png};
+    auto encode = [image, size, png](const ProjectImageWriter::Sink& sink) -> std::string {
+        auto drawn = Project::resizedImage(image, size);
+        if (!drawn) return "the image could not be encoded";
+        return png ? ImageCodec::encodePNG(drawn, {}, sink) : ImageCodec::encodeJPEG(drawn, 1.0, sink);
+    };
+    return ProjectImageWriter::shared().writeImage(path, ticket, source, encode, error, bytes);
+}
+} // namespace
+
+void Project::saveImageInBackground(const ImagePtr& image, Size size, const std::string& path) {
+    if (!image || path.empty()) return;
+    // The ticket is taken now, so this request's place in the file's order is fixed here
+    // whenever its encode finishes. The encode starts on the global pool at once, off the
+    // caller's path, so the files of one save encode side by side with each other and with
+    // a main-thread write begun alongside them.
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    dispatch::global().async([image, size, path, ticket] {
+        std::string error;
+        std::size_t bytes = 0;
+        auto result = projectWriteImage(image, size, path, ticket, false, &error, &bytes);
+        if (result == ProjectImageWriter::Result::Failed) {
+            log::error("Project Image Save failed at " + path + ": " + error);
+        } else if (result == ProjectImageWriter::Result::Written) {
+            auto s = image->size();
+            log::debug(log::format("Project Image Save {%g, %g} %f => %s Write Successfull at %s", s.width,
+                                   s.height, static_cast<double>(bytes) / 1000.0, "saveImageInBackground",
+                                   path.c_str()));
+        }
+    });
+}
+
+// Whoever claims the work first runs it: a pool worker, or the thread that finishes the
+// write when no worker has started it yet.
+struct Project::PendingImageWrite::State {
+    std::atomic<bool> claimed{false};
+    std::function<bool()> work;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool written = false;
+
+    void runUnlessClaimed() {
+        if (claimed.exchange(true)) return;
+        bool ok = work();
+        work = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+            written = ok;
+        }
+        cv.notify_all();
+    }
+};
+
+bool Project::PendingImageWrite::isDone() const {
+    if (!m_state) return true;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->done;
+}
+
+bool Project::PendingImageWrite::finish() {
+    if (!m_state) return false;
+    m_state->runUnlessClaimed();
+    std::unique_lock lock(m_state->mutex);
+    m_state->cv.wait(lock, [this] { return m_state->done; });
+    return m_state->written;
+}
+
+namespace {
+bool projectEncodeAndWritePng(const Project::ImagePtr& image, Size size, const std::string& path,
+                              ProjectImageWriter::Ticket ticket, bool png = true) {
+    std::string error;
+    auto result = projectWriteImage(image, size, path, ticket, png, &error);
+    if (result == ProjectImageWriter::Result::Failed) {
+        log::error("saveImageInMain failed: " + error);
+        return false;
+    }
+    log::debug("saveImageInMain Write Successfull");
+    return true;
+}
+} // namespace
+
+Project::PendingImageWrite Project::beginImageWriteInMain(const ImagePtr& image, Size size,
+                                                          const std::string& path) {
+    PendingImageWrite pending;
+    if (!image || path.empty()) return pending;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    pending.m_state = std::make_shared<PendingImageWrite::State>();
+    pending.m_state->work = [image, size, path, ticket] {
+        return projectEncodeAndWritePng(image, size, path, ticket);
+    };
+    dispatch::global().async([state = pending.m_state] { state->runUnlessClaimed(); });
+    return pending;
+}
+
+void Project::beginOwnImageWrite(const ImagePtr& image, Size size, const std::string& path, bool png) {
+    if (!image || path.empty()) return;
+    std::erase_if(m_ownWrites, [](const PendingImageWrite& w) { return w.isDone(); });
+    PendingImageWrite pending;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    pending.m_state = std::make_shared<PendingImageWrite::State>();
+    std::weak_ptr<VRObject> weak = weak_from_this();
+    pending.m_state->work = [image, size, path, ticket, png, weak] {
+        bool ok = projectEncodeAndWritePng(image, size, path, ticket, png);
+        // A new record waiting for this file may be whole now.
+        if (ok)
+            dispatch::main().async([weak] {
+                if (auto self = std::dynamic_pointer_cast<Project>(weak.lock())) self->storeRecordIfWhole();
+            });
+        return ok;
+    };
+    dispatch::global().async([state = pending.m_state] { state->runUnlessClaimed(); });
+    m_ownWrites.push_back(std::move(pending));
+}
+
+bool Project::saveImageInMain(const ImagePtr& image, Size size, const std::string& path) {
+    if (!image || path.empty()) return false;
+    auto ticket = ProjectImageWriter::shared().requestWrite(path);
+    return projectEncodeAndWritePng(image, size, path, ticket);
+}
+
+bool Project::removeFileAtPath(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return false;
+    if (fs::remove(path, ec)) {
+        log::debug("removeProject : " + fs::path(path).filename().string() + " Removed Successfully");
+        return true;
+    }
+    log::warning("removeProject : " + ec.message());
+    return false;
+}
+
+void Project::receivedMemoryWarning() {
+    m_originalImage = m_thumbImage = m_projectImage = nullptr;
+}
+
+} // namespace tintora

@@ -1,0 +1,320 @@
+#include "projects/services/ProjectManager.h"
+
+#include "projects/model/ArtworkDTO.h"
+#include "projects/model/CoreDataModels.h"
+#include "projects/services/CollageProject.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/TintoraProject.h"
+#include "routing/NewProjectType.h"
+#include "vrnkit/VRKeyedContext.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/store/PersistentStore.h"
+
+#include <cctype>
+#include <set>
+
+namespace tintora {
+
+namespace log = platform::foundation::log;
+using platform::foundation::NotificationCenter;
+using platform::foundation::Sandbox;
+
+ProjectManager& ProjectManager::shared() {
+    static ProjectManager manager;
+    return manager;
+}
+
+ProjectManager::ProjectManager() {
+    auto& center = NotificationCenter::defaultCenter();
+    m_backgroundToken = center.addObserver(kDidEnterBackgroundNotification, nullptr,
+                                           [this](const auto&) { appEnteredBackground(); });
+    m_memoryToken = center.addObserver(kMemoryWarningNotification, nullptr,
+                                       [this](const auto&) { receivedMemoryWarning(); });
+}
+
+Project::ContextPtr ProjectManager::getContext() {
+    return CoreDataModels::context();
+}
+
+bool ProjectManager::spaceAvailableToSaveProject() {
+    std::uint64_t total = 0, free = 0;
+    try {
+        Sandbox::documents();
+        total = Sandbox::totalBytes();
+        free = Sandbox::freeBytes();
+    } catch (const std::exception& e) {
+        log::logf(log::Level::Error, "Error Obtaining System Memory Info: Domain = %s, Code = %ld", e.what(),
+                  0L);
+        return false;
+    }
+    unsigned long long totalMiB = total >> 20, freeMiB = free >> 20;
+    log::logf(log::Level::Debug, "Memory Capacity of %llu MiB with %llu MiB Free memory available.", totalMiB,
+              freeMiB);
+    return freeMiB > 200;
+}
+
+static ProjectPtr makeProject(unsigned long type, std::shared_ptr<ProjectDTO> record) {
+    switch (type) {
+    case ProjectTypeTintora:
+        return record ? Project::initWithDTO<TintoraProject>(record) : Project::create<TintoraProject>();
+    case ProjectTypeCollage:
+        return record ? Project::initWithDTO<CollageProject>(record) : Project::create<CollageProject>();
+    case ProjectTypePhotoEditor:
+        return record ? Project::initWithDTO<PhotoEditorProject>(record)
+                      : Project::create<PhotoEditorProject>();
+    default:
+        return record ? Project::initWithDTO<Project>(record) : Project::create<Project>();
+    }
+}
+
+void ProjectManager::loadIfNeeded() {
+    if (m_projects && m_sandboxGeneration == Sandbox::generation()) return;
+    m_sandboxGeneration = Sandbox::generation();
+    m_projects.emplace();
+    auto rows = vrnkit::VRCoreObject::readUsing<ProjectDTO>(
+        getContext(), {{"creationDate", false}},
+        [](platform::store::FetchRequest& request) { request.includesSubentities = true; });
+    if (m_sweptGeneration != m_sandboxGeneration) {
+        m_sweptGeneration = m_sandboxGeneration;
+        std::vector<std::string> guids;
+        for (auto& row : rows)
+            guids.push_back(row->guid());
+        removeFilesNoRowNames(guids);
+    }
+    for (auto& row : rows) {
+        // A guid not in the form the app gives names no files of ours: the row is not a
+        // project the app can show, open or delete.
+        if (!Project::isCanonicalGuid(row->guid())) {
+            log::warning("ProjectManager: a project row with a malformed guid was skipped");
+            continue;
+        }
+        std::int64_t kind = row->integerForKey("projectType");
+        m_projects->push_back(makeProject(kind < 0 ? 3ul : static_cast<unsigned long>(kind), row));
+    }
+}
+
+namespace {
+
+// What an atomic write leaves when its process dies: "<name>.tmp-XXXXXX" (image writes) or
+// ".<name>.XXXXXX" (other files). The name of the file it was writing, or empty.
+std::string projectSweepTempTarget(const std::string& name) {
+    auto randomTail = [&](std::size_t from) {
+        if (name.size() - from != 6) return false;
+        for (std::size_t i = from; i < name.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+        return true;
+    };
+    if (auto at = name.rfind(".tmp-"); at != std::string::npos && randomTail(at + 5))
+        return name.substr(0, at);
+    if (auto at = name.rfind('.');
+        name.starts_with(".") && at > 1 && at != std::string::npos && randomTail(at + 1))
+        return name.substr(1, at - 1);
+    return {};
+}
+
+} // namespace
+
+// A project killed between writing its files and storing its row leaves files that no row
+// names: the app can never list, open or delete them, so they would hold the space for
+// good. They are removed once per launch, before this run has created any project (so no
+// write of ours is in flight), and only when the store was read as it was found: a store
+// kept aside or made new cannot say which files are unowned. Only names of the project
+// file forms are touched, never anything else in Documents.
+void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& projectGuids) {
+    auto context = getContext();
+    if (!context || !vrnkit::VRKeyedContext::sharedInstance().openedStoreAsFoundForKey(CoreDataModels::kName))
+        return;
+    // A store kept aside (damaged, newer, another model's) may own files the new store does
+    // not know: they are the user's way back to that work, so nothing is removed while one
+    // lies beside the store.
+    const auto keptAside = platform::store::PersistentStore::filesMovedAside(
+        vrnkit::VRKeyedContext::storePathForKey(CoreDataModels::kName));
+    if (!keptAside.empty()) {
+        log::info("ProjectManager: a store kept aside (" + keptAside.front().filename().string() +
+                  ") may own files in Documents; none is removed");
+        return;
+    }
+    // Only a store whose rows were all read can say which files are unowned: a read that
+    // failed (a table gone, an I/O error) lists nothing, and nothing is then removed.
+    for (const char* entity : {ProjectDTO::kEntityName, ArtworkDTO::kEntityName}) {
+        std::string readError;
+        platform::store::FetchRequest probe(entity);
+        probe.fetchLimit = 1;
+        context->fetch(probe, &readError);
+        if (!readError.empty()) {
+            log::error("ProjectManager: the store could not be read (" + readError +
+                       "); no file in Documents is removed");
+            return;
+        }
+    }
+    const std::set<std::string> projects(projectGuids.begin(), projectGuids.end());
+    std::set<std::string> stickers;
+    for (auto& row : vrnkit::VRCoreObject::read<ArtworkDTO>({}, context)) {
+        stickers.insert(row->guid() + ".png");
+        auto named = std::filesystem::path(row->stringForKey("stickerFileName")).filename().string();
+        if (!named.empty()) stickers.insert(named);
+    }
+    // Whether `name` is one of the project file forms, and if so whether a stored row owns it.
+    enum class Owner { NotOurs, Owned, Unowned };
+    auto ownerOf = [&](const std::string& name) {
+        if (auto guid = Project::projectFileGuid(name); !guid.empty())
+            return projects.count(guid) ? Owner::Owned : Owner::Unowned;
+        if (name.ends_with(".png") && Project::isCanonicalGuid(name.substr(0, name.size() - 4)))
+            return stickers.count(name) ? Owner::Owned : Owner::Unowned;
+        return Owner::NotOurs;
+    };
+    std::error_code ec;
+    std::vector<std::filesystem::path> unowned;
+    for (std::filesystem::directory_iterator it(Sandbox::documents(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = it->path().filename().string();
+        const std::string target = projectSweepTempTarget(name);
+        // A write that never finished is garbage whoever owns the file it was writing.
+        if (target.empty() ? ownerOf(name) == Owner::Unowned : ownerOf(target) != Owner::NotOurs)
+            unowned.push_back(it->path());
+    }
+    if (ec) return;
+    for (const auto& path : unowned) {
+        std::error_code removeError;
+        if (std::filesystem::remove(path, removeError))
+            log::info("ProjectManager: removed " + path.filename().string() +
+                      ", which no saved project owns");
+        else if (removeError)
+            log::warning("ProjectManager: " + path.filename().string() +
+                         " could not be removed: " + removeError.message());
+    }
+}
+
+const std::vector<ProjectPtr>& ProjectManager::allProjets() {
+    loadIfNeeded();
+    return *m_projects;
+}
+
+ProjectPtr ProjectManager::projectAtIndex(std::int64_t index) {
+    loadIfNeeded();
+    if (static_cast<std::uint64_t>(index) >= m_projects->size()) return nullptr;
+    return (*m_projects)[static_cast<std::size_t>(index)];
+}
+
+ProjectPtr ProjectManager::createProjectForType(ProjectType type) {
+    loadIfNeeded();
+    if (auto reason = savingUnavailableReason()) {
+        log::error("createProjectForType: no project can be saved now: " + *reason);
+        return nullptr;
+    }
+    auto project = makeProject(type, nullptr);
+    if (!project->dto) {
+        log::error("createProjectForType: the project record could not be created");
+        return nullptr;
+    }
+    project->setProjectType(type);
+    // The record is stored once its photo and thumbnail are written (Project::save).
+    m_projects->insert(m_projects->begin(), project);
+    m_activeProject = project;
+    return project;
+}
+
+bool ProjectManager::removeProjectAtIndex(std::int64_t index) {
+    loadIfNeeded();
+    if (static_cast<std::uint64_t>(index) >= m_projects->size()) return false;
+    auto project = (*m_projects)[static_cast<std::size_t>(index)];
+    if (!project->remove()) return false;
+    m_projects->erase(m_projects->begin() + index);
+    return true;
+}
+
+bool ProjectManager::saveActiveProject() {
+    auto project = activeProject();
+    return project ? project->save() : false;
+}
+
+void ProjectManager::removeActiveProject() {
+    auto project = activeProject();
+    if (!project || !m_projects) return;
+    for (std::size_t i = 0; i < m_projects->size(); ++i)
+        if ((*m_projects)[i] == project) {
+            removeProjectAtIndex(static_cast<std::int64_t>(i));
+            return;
+        }
+}
+
+std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
+    return projectTypeByValue(activeProject());
+}
+
+std::optional<std::string> ProjectManager::projectTypeByValue(const ProjectPtr& project) {
+    if (!project) return std::nullopt;
+    if (auto tool = newProjectTypeForProject(static_cast<ProjectType>(project->projectType())))
+        return std::string(newProjectTypeName(*tool));
+    return std::nullopt;
+}
+
+EditorLaunch ProjectManager::editorLaunch(platform::graphics::ImagePtr image, long replaceNumber) const {
+    EditorLaunch launch;
+    launch.project = activeProject();
+    if (launch.project) launch.type = static_cast<ProjectType>(launch.project->projectType());
+    launch.image = std::move(image);
+    launch.replaceNumber = replaceNumber;
+    return launch;
+}
+
+void ProjectManager::releaseAllMemory() {
+    log::debug("ProjectManager releaseAllMemory");
+    m_projects.reset();
+    loadIfNeeded();
+}
+
+bool ProjectManager::appEnteredBackground() {
+    if (auto reason = savingUnavailableReason()) {
+        // Nothing would reach the store, and files written now would belong to no saved state.
+        log::warning("ProjectManager: the background save is skipped: " + *reason);
+        return false;
+    }
+    if (auto delegate = backgroundSaveDelegate()) delegate->beforeBackgroundSave();
+    if (auto project = activeProject()) project->save();
+    std::string error;
+    return vrnkit::VRKeyedContext::sharedInstance().saveContext(getContext(), &error);
+}
+
+void ProjectManager::receivedMemoryWarning() {
+    if (!m_projects) return;
+    for (auto& p : *m_projects)
+        p->receivedMemoryWarning();
+}
+
+std::optional<std::filesystem::path> ProjectManager::takeUnreadableStoreNotice() {
+    auto generation = Sandbox::generation();
+    if (m_noticeGeneration == generation) return std::nullopt;
+    (void)getContext(); // the store is opened (and checked) by now in any case
+    auto moved = vrnkit::VRKeyedContext::sharedInstance().movedAsidePathForKey(CoreDataModels::kName);
+    if (moved.empty()) return std::nullopt;
+    m_noticeGeneration = generation;
+    return moved;
+}
+
+std::optional<std::string> ProjectManager::savingUnavailableReason() {
+    (void)getContext(); // opening the store is what finds out
+    return vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName);
+}
+
+bool ProjectManager::takeSavingUnavailableNotice() {
+    auto generation = Sandbox::generation();
+    if (m_readOnlyNoticeGeneration == generation || !savingUnavailableReason()) return false;
+    m_readOnlyNoticeGeneration = generation;
+    return true;
+}
+
+void ProjectManager::reset() {
+    m_readOnlyNoticeGeneration.reset();
+    m_noticeGeneration.reset();
+    m_sweptGeneration.reset();
+    m_projects.reset();
+    m_activeProject.reset();
+    m_listener.reset();
+    m_backgroundSaveDelegate.reset();
+}
+
+} // namespace tintora
