@@ -31,6 +31,9 @@ const std::map<std::string, SettingKind>& declaredSettingKinds() {
         {BuildSettings::kClientCertificateFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kTextToImageCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kTextToImageAPIKey, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kPhotoFeedAPIBaseURL, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kPhotoFeedUserID, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kPhotoFeedAccessToken, {Value::Type::String, std::nullopt}},
     };
     return kinds;
 }

@@ -58,6 +58,11 @@ public:
     static constexpr const char* kDatabaseServerCAFile = "DatabaseServerCAFile";
     // The most bytes one content pack may unpack to.
     static constexpr const char* kContentPackMaxBytes = "ContentPackMaxBytes";
+    // The photo-sharing feed's media API (https), the account it reads and its access token
+    // (a token kept in the credential store wins). Empty unless the packager sets them.
+    static constexpr const char* kPhotoFeedAPIBaseURL = "PhotoFeedAPIBaseURL";
+    static constexpr const char* kPhotoFeedUserID = "PhotoFeedUserID";
+    static constexpr const char* kPhotoFeedAccessToken = "PhotoFeedAccessToken";
 
     static BuildSettings& shared();
 
