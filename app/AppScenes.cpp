@@ -7,6 +7,8 @@
 #include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
+#include "content/TNContentDownloadableShopVC.h"
+#include "content/VRNArtWorkViewController.h"
 #include "effects/editors/EffectsScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
@@ -40,6 +42,8 @@ void AppScenes::registerAll() {
     SelectiveColorScenes::registerAll();
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();
+    VRNArtWorkViewController::registerScenes();
+    TNContentDownloadableShopVC::registerScenes();
     CollageScenes::registerAll();
     // Reopening a saved project reaches each editor through its router.
     EditorRouters::setMaker(ProjectTypeTintora, [] { return std::make_shared<TintoraRouter>(); });

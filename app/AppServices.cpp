@@ -5,6 +5,7 @@
 #include "app/VRNDeeplink.h"
 #include "collage/LayoutManager.h"
 #include "content/ArtworkDataController.h"
+#include "content/DownloadedFonts.h"
 #include "content/ShopInfoCenter.h"
 #include "engagement/AnalyticConfig.h"
 #include "engagement/EventTracker.h"
@@ -89,7 +90,10 @@ AppServices AppServices::makeDefault() {
             platform::media::AudioSession::Category::Ambient);
     };
 
-    s.loadArtworkData = [] { ArtworkDataController::sharedInstance().loadDataFromFirebase(); };
+    s.loadArtworkData = [] {
+        ArtworkDataController::sharedInstance().loadDataFromFirebase();
+        DownloadedFonts::shared().install();
+    };
     s.createFilterManager = [] {
         BundledContent::install();
         (void)VRNFilterManager::sharedInstance();

@@ -40,6 +40,10 @@ void BundledContent::install() {
         // The double-exposure strip's later rows: the same overlays the editor ships.
         images.addEmbeddedSource(mainBase + kOverlayFolder, bundle.resourcePath() / "effects" / "overlays");
     }
+    // The snapshot's sticker packs are packaged too, so stickers can be placed offline.
+    const std::string artworksBase = (*root)["BaseURL"]["artworks"].toString();
+    if (!artworksBase.empty())
+        images.addEmbeddedSource(artworksBase, bundle.resourcePath() / "content" / "artworks");
     // The snapshot's inspirations live in one folder on the content server; their pictures
     // are packaged, so the home screen shows them offline too.
     const auto& inspirations = (*root)["Inspiration"];
