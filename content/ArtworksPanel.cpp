@@ -21,8 +21,8 @@ void ArtworksPanel::initialize() {
     viewColorCollection->setColorCollectionViewDelegate(
         std::static_pointer_cast<ColorCollectionViewDelegate>(self));
     addSubview(viewColorCollection);
-    lblTitle = ui::Label::create("Sticker");
-    lblTitle->setTextColor(ui::Color::white());
+    lblTitle = ui::Label::create("Colour");
+    lblTitle->setTextColor(ui::Color::white(1, 0.6));
     lblTitle->setFont(platform::graphics::Font::systemFont(13, platform::graphics::FontWeight::Medium));
     lblTitle->accessibilityIdentifier = "lblTitle";
     addSubview(lblTitle);
@@ -53,12 +53,11 @@ void ArtworksPanel::initialize() {
 void ArtworksPanel::layoutSubviews() {
     if (!viewColorCollection) return;
     const double w = bounds().width();
-    viewColorCollection->setFrame(ui::Rect(10, 10, std::max(1.0, w - 20), 40));
+    lblTitle->setFrame(ui::Rect(20, 4, w - 40, 16));
+    viewColorCollection->setFrame(ui::Rect(10, 22, std::max(1.0, w - 20), 40));
     viewColorCollection->adjustRequriedThings();
-    lblOpacity->setFrame(ui::Rect(20, 62, 70, 31));
-    sldrOpacity->setFrame(ui::Rect(90, 62, std::max(1.0, w - 110), 31));
-    lblTitle->setFrame(ui::Rect(0, std::max(100.0, bounds().height() - 30), w, 22));
-    lblTitle->setTextAlignment(ui::TextAlignment::Center);
+    lblOpacity->setFrame(ui::Rect(20, 70, 70, 31));
+    sldrOpacity->setFrame(ui::Rect(90, 70, std::max(1.0, w - 110), 31));
 }
 
 void ArtworksPanel::opacityValueChanged() {

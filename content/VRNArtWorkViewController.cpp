@@ -3,7 +3,6 @@
 #include "content/ArtworkDataController.h"
 #include "content/TNContentDownloadableShopVC.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "routing/DeviceDetector.h"
-#include "ui/ImageEffects.h"
 
 #include <cmath>
 
@@ -111,7 +109,7 @@ void VRNArtWorkViewController::buildViews() {
     viewTitleShop->setBackgroundColor(ui::Color(1, 1, 1, 0.12));
     viewTitleShop->setCornerRadius(18);
     viewTitleShop->accessibilityIdentifier = "viewTitleShop";
-    imgViewShop = ui::ImageView::create(ImageEffects::vrn_imageWithName("shop", fnd::Bundle::main()));
+    imgViewShop = ui::ImageView::create();
     imgViewShop->setFrame(ui::Rect(10, 9, 18, 18));
     imgViewShop->contentMode = ui::ContentMode::ScaleAspectFit;
     imgViewShop->accessibilityIdentifier = "imgViewShop";
