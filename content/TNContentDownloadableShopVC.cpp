@@ -281,6 +281,13 @@ void TNContentDownloadableShopVC::btnCrossPressed(bool fromButton) {
 void TNContentDownloadableShopVC::finalActionForShopClose() {
     std::weak_ptr<TNContentDownloadableShopVC> weak =
         std::static_pointer_cast<TNContentDownloadableShopVC>(shared_from_this());
+    // An ad shown over the catalogue closes first; the catalogue follows once it is gone.
+    if (presentedViewController()) {
+        fnd::dispatch::main().after(0.5, [weak] {
+            if (auto s = weak.lock()) s->finalActionForShopClose();
+        });
+        return;
+    }
     auto closed = shopClosed;
     dismissViewController(true, [weak, closed] {
         if (auto s = weak.lock()) {
