@@ -17,7 +17,8 @@ void applyPromotionTextShadow(ui::Label& label) {
 }
 
 ui::Color promotionColor(const std::string& hex, const ui::Color& fallback) {
-    return hex.empty() ? fallback : VRNColor::colorWithHexaValue(hex, 1);
+    const std::string digits = !hex.empty() && hex.front() == '#' ? hex.substr(1) : hex;
+    return digits.empty() ? fallback : VRNColor::colorWithHexaValue(digits, 1);
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // Writes the packaged "Birthday" pack (0.png … 23.png, in colour) into BIRTHDAY_FOLDER, and
 // the bundled catalogue's packs into CONTENT_ARTWORKS_FOLDER/<pack>/: "Party" (12, colour),
 // "Doodles" (16 white silhouettes the editor recolours) and "Travel" (10, colour), each with
-// thumb.png and preview/<n>.png for the catalogue. Every picture is 300 x 300 pixels with a
-// transparent background. The drawing is deterministic: the same program gives the same files.
+// thumb.png and preview/<n>.png for the catalogue; and beside it, in catalogue/, the bundled
+// catalogue's other thumbnails, its promotion card and the downloaded mark. Stickers are
+// 300 x 300 pixels with a transparent background. The drawing is deterministic: the same program gives the same files.
 
 #include <cairo.h>
 
@@ -671,6 +672,106 @@ bool writeThumb(const std::filesystem::path& file, const Painter& paint, Rgb tin
     return ok;
 }
 
+// A catalogue card: a two-colour gradient with a motif, as a pack's thumbnail shows it.
+bool writeCard(const std::filesystem::path& file, int width, int height, Rgb from, Rgb to,
+               const std::function<void(cairo_t*)>& motif) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, width, height);
+    cairo_pattern_add_color_stop_rgb(g, 0, from.r, from.g, from.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, to.r, to.g, to.b);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_scale(cr, width / 300.0, height / 300.0);
+    motif(cr);
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+void sampleText(cairo_t* cr, const char* text, const char* family, cairo_font_slant_t slant) {
+    cairo_select_font_face(cr, family, slant, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 110);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    cairo_move_to(cr, 150 - e.width / 2 - e.x_bearing, 150);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+    cairo_show_text(cr, text);
+}
+
+void leaves(cairo_t* cr, Rgb c) {
+    for (int i = 0; i < 5; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, 60 + i * 50, 90 + (i % 2) * 50);
+        cairo_rotate(cr, i * 0.7);
+        cairo_scale(cr, 0.3, 0.3);
+        cairo_translate(cr, -150, -150);
+        cairo_move_to(cr, 40, 260);
+        cairo_curve_to(cr, 40, 100, 150, 30, 270, 30);
+        cairo_curve_to(cr, 270, 160, 180, 260, 40, 260);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.9);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
+// The bundled catalogue's thumbnails for font, filter and layout packs and its promotion
+// card, and the packaged pictures the catalogue screen names.
+bool writeCatalogue(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    for (const char* d : {"fonts/thumbs", "filters/thumbs", "creativelayout/thumbs", "promotions"})
+        fs::create_directories(root / d);
+    bool ok = true;
+    ok &= writeCard(root / "fonts/thumbs/handwritten.png", 300, 300, {0.91, 0.12, 0.39}, {1.0, 0.6, 0.0},
+                    [](cairo_t* cr) { sampleText(cr, "Aa", "DejaVu Serif", CAIRO_FONT_SLANT_ITALIC); });
+    ok &= writeCard(root / "shopStaticThumb_retro_signs.png", 300, 300, {0.15, 0.1, 0.35}, {0.4, 0.23, 0.72},
+                    [](cairo_t* cr) { sampleText(cr, "Rs", "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL); });
+    ok &= writeCard(root / "filters/thumbs/autumn.png", 300, 300, {0.8, 0.35, 0.05}, {0.95, 0.75, 0.2},
+                    [](cairo_t* cr) { leaves(cr, {0.6, 0.15, 0.05}); });
+    ok &= writeCard(root / "filters/thumbs/film-noir.png", 300, 300, {0.05, 0.05, 0.05}, {0.6, 0.6, 0.6},
+                    [](cairo_t* cr) {
+                        cairo_arc(cr, 150, 130, 60, 0, 2 * kPi);
+                        cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+                        cairo_fill(cr);
+                    });
+    ok &= writeCard(root / "creativelayout/thumbs/hearts.png", 300, 300, {0.96, 0.4, 0.55}, {0.7, 0.1, 0.4},
+                    [](cairo_t* cr) {
+                        for (int i = 0; i < 3; ++i) {
+                            cairo_save(cr);
+                            cairo_translate(cr, 20 + i * 85, 40 + (i % 2) * 40);
+                            cairo_scale(cr, 0.35, 0.35);
+                            heart(cr, {1, 1, 1});
+                            cairo_restore(cr);
+                        }
+                    });
+    ok &= writeCard(root / "promotions/summer-layouts.jpg", 700, 400, {0.0, 0.59, 0.53}, {1.0, 0.84, 0.0},
+                    [](cairo_t* cr) {
+                        cairo_arc(cr, 240, 200, 45, 0, 2 * kPi);
+                        cairo_set_source_rgba(cr, 1, 1, 0.8, 0.9);
+                        cairo_fill(cr);
+                    });
+    // The downloaded mark: a white tick on a green disc.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 72, 72);
+    cairo_t* cr = cairo_create(surface);
+    cairo_arc(cr, 36, 36, 34, 0, 2 * kPi);
+    cairo_set_source_rgb(cr, 0.2, 0.75, 0.35);
+    cairo_fill(cr);
+    cairo_move_to(cr, 20, 37);
+    cairo_line_to(cr, 31, 48);
+    cairo_line_to(cr, 53, 25);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 7);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    ok &= cairo_surface_write_to_png(surface, (root / "downloaded.png").c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -705,5 +806,5 @@ int main(int argc, char** argv) {
                             3 + 3 * n, pack.white))
                 return 1;
     }
-    return 0;
+    return writeCatalogue(content.parent_path() / "catalogue") ? 0 : 1;
 }
