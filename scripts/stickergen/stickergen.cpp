@@ -6,7 +6,8 @@
 // "Doodles" (16 white silhouettes the editor recolours) and "Travel" (10, colour), each with
 // thumb.png and preview/<n>.png for the catalogue; and beside it, in catalogue/, the bundled
 // catalogue's other thumbnails, its promotion card and the downloaded mark. Stickers are
-// 300 x 300 pixels with a transparent background. The drawing is deterministic: the same program gives the same files.
+// 300 x 300 pixels with a transparent background. The drawing is deterministic: the same program gives the
+// same files.
 
 #include <cairo.h>
 
@@ -729,7 +730,9 @@ bool writeCatalogue(const std::filesystem::path& root) {
     ok &= writeCard(root / "shopStaticThumb_retro_signs.png", 300, 300, {0.15, 0.1, 0.35}, {0.4, 0.23, 0.72},
                     [](cairo_t* cr) { sampleText(cr, "Rs", "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL); });
     ok &= writeCard(root / "filters/thumbs/autumn.png", 300, 300, {0.8, 0.35, 0.05}, {0.95, 0.75, 0.2},
-                    [](cairo_t* cr) { leaves(cr, {0.6, 0.15, 0.05}); });
+                    [](cairo_t* cr) {
+                        leaves(cr, {0.6, 0.15, 0.05});
+                    });
     ok &= writeCard(root / "filters/thumbs/film-noir.png", 300, 300, {0.05, 0.05, 0.05}, {0.6, 0.6, 0.6},
                     [](cairo_t* cr) {
                         cairo_arc(cr, 150, 130, 60, 0, 2 * kPi);
