@@ -1,5 +1,7 @@
 #include "platform/graphics/Color.h"
 
+#include "platform/graphics/Image.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -73,8 +75,30 @@ std::string Color::hexString() const {
     return buf;
 }
 
+Color Color::pattern(std::shared_ptr<const Image> image) {
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return black();
+    // The average of the premultiplied pixels, un-premultiplied once at the end.
+    double sum[4] = {0, 0, 0, 0};
+    const std::uint8_t* p = image->data();
+    const std::size_t n = static_cast<std::size_t>(image->pixelWidth()) * image->pixelHeight();
+    for (std::size_t i = 0; i < n; ++i, p += 4)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += p[k];
+    Color c;
+    const double a = sum[3];
+    if (a > 0) {
+        c.blue = sum[0] / a;
+        c.green = sum[1] / a;
+        c.red = sum[2] / a;
+    }
+    c.alpha = 1.0;
+    c.m_pattern = std::move(image);
+    return c;
+}
+
 bool Color::operator==(const Color& o) const {
     constexpr double eps = 1e-9;
+    if (m_pattern != o.m_pattern) return false;
     return std::fabs(red - o.red) < eps && std::fabs(green - o.green) < eps &&
            std::fabs(blue - o.blue) < eps && std::fabs(alpha - o.alpha) < eps;
 }

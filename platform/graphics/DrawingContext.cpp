@@ -210,9 +210,7 @@ struct DrawingContext::State {
         }
     }
 
-    void setSource(const Color& c) {
-        cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * gs().alpha);
-    }
+    void setSource(const Color& c) { DrawingContext::setCairoSource(cr, c, gs().alpha, base); }
 
     // A fill or stroke: its shadow first (when one is set), then the shape.
     void drawShape(const std::function<void()>& op) {
@@ -809,6 +807,44 @@ double DrawingContext::alpha() const {
 }
 BlendMode DrawingContext::blendMode() const {
     return m_state->gs().blend;
+}
+
+void DrawingContext::setCairoSource(cairo_t* cr, const Color& c, double alpha, const cairo_matrix_t& base) {
+    if (!c.isPattern()) {
+        cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+        return;
+    }
+    ImagePtr image = c.patternImage();
+    const double a = std::clamp(c.alpha * alpha, 0.0, 1.0);
+    if (a < 1.0) {
+        // Cairo has no alpha for a surface source: fade a copy of the (small) tile instead.
+        std::vector<std::uint8_t> px(image->data(), image->data() + image->byteCount());
+        for (auto& v : px)
+            v = static_cast<std::uint8_t>(std::lround(v * a));
+        image = Image::create(image->pixelWidth(), image->pixelHeight(), std::move(px), image->scale());
+    }
+    cairo_surface_t* surface = surfaceForImage(image);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    // Pattern space is the tile's pixels, anchored at the context's origin whatever the
+    // current transform is, so glyphs drawn one by one under their own rotation still show
+    // one continuous texture.
+    cairo_matrix_t ctm, baseInverse = base, toPattern;
+    cairo_get_matrix(cr, &ctm);
+    cairo_matrix_invert(&baseInverse);
+    cairo_matrix_multiply(&toPattern, &ctm, &baseInverse);
+    const double tileScale = image->scale() > 0 ? image->scale() : 1.0;
+    cairo_matrix_t scale;
+    cairo_matrix_init_scale(&scale, tileScale, tileScale);
+    cairo_matrix_multiply(&toPattern, &toPattern, &scale);
+    cairo_pattern_set_matrix(pattern, &toPattern);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+void DrawingContext::setCairoSource(cairo_t* cr, const Color& c, double alpha) const {
+    setCairoSource(cr, c, alpha, m_state->base);
 }
 
 void DrawingContext::drawCustom(const std::function<void(cairo_t*, double)>& op) {

@@ -15,6 +15,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace platform::graphics {
 
@@ -85,6 +86,12 @@ public:
     // clip. `op` gets the cairo context with the operator already set and the global alpha,
     // which it multiplies into its own source.
     void drawCustom(const std::function<void(cairo_t* cr, double alpha)>& op);
+    // Makes `c` (times `alpha`) the Cairo source of `cr`: a plain colour, or a pattern
+    // colour's tile repeated from this context's origin under the current transform. For
+    // custom drawing that paints with a caller's colour.
+    void setCairoSource(cairo_t* cr, const Color& c, double alpha) const;
+    // The same from a context whose points-to-device matrix is `base`.
+    static void setCairoSource(cairo_t* cr, const Color& c, double alpha, const cairo_matrix_t& base);
 
     void fillRect(const Rect& r);
     void strokeRect(const Rect& r);

@@ -175,7 +175,7 @@ double TextLayout::firstBaseline() const {
 void TextLayout::draw(DrawingContext& ctx, Point origin, const Color& color) const {
     if (m_text.empty()) return;
     ctx.drawCustom([&](cairo_t* cr, double alpha) {
-        cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
+        ctx.setCairoSource(cr, color, alpha);
         cairo_move_to(cr, origin.x, origin.y);
         if (m_colorRuns.empty()) {
             pango_cairo_show_layout(cr, m_layout);

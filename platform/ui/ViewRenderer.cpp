@@ -53,6 +53,13 @@ struct View::ContentCache {
 namespace {
 
 void setColor(cairo_t* cr, const Color& c, double alpha = 1) {
+    if (c.isPattern()) {
+        // A pattern background tiles from the view's bounds origin (the current user space).
+        cairo_matrix_t here;
+        cairo_get_matrix(cr, &here);
+        graphics::DrawingContext::setCairoSource(cr, c, std::clamp(alpha, 0.0, 1.0), here);
+        return;
+    }
     cairo_set_source_rgba(cr, std::clamp(c.red, 0.0, 1.0), std::clamp(c.green, 0.0, 1.0),
                           std::clamp(c.blue, 0.0, 1.0), std::clamp(c.alpha * alpha, 0.0, 1.0));
 }
