@@ -1,6 +1,8 @@
 #include "content/ArtworksContainerView.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "ui/ImageEffects.h"
 
 namespace tintora {
 
@@ -53,6 +55,13 @@ ArtworksContainerView::initWithStickerImage(const platform::graphics::ImagePtr& 
 void ArtworksContainerView::didCreate() {
     ResizeableContainerView::didCreate();
     accessibilityIdentifier = "ArtworksContainerView";
+}
+
+platform::graphics::Color ArtworksContainerView::patternColorNamed(const std::string& imageName) {
+    auto image = imageName.empty()
+                     ? nullptr
+                     : ImageEffects::vrn_imageWithName(imageName, platform::foundation::Bundle::main());
+    return image ? platform::graphics::Color::pattern(image) : platform::graphics::Color::white();
 }
 
 void ArtworksContainerView::changeArtworkColor(const platform::graphics::Color& color) {

@@ -38,6 +38,10 @@ public:
     static void addSublayerToView(platform::ui::View& view, const platform::graphics::ImagePtr& image,
                                   const platform::graphics::Color& color);
 
+    // The fill a swatch gives a colourable sticker: the pattern of the packaged swatch image
+    // of that name, or white when there is none.
+    static platform::graphics::Color patternColorNamed(const std::string& imageName);
+
     bool isColorable = false;
     platform::graphics::ImagePtr stickerImage;
     platform::graphics::ImagePtr getStickerImage() const { return stickerImage; }

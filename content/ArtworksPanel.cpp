@@ -16,7 +16,7 @@ ArtworksPanel::~ArtworksPanel() {
 void ArtworksPanel::initialize() {
     setBackgroundColor(ui::Color(0.08, 0.08, 0.08, 1));
     auto self = std::static_pointer_cast<ArtworksPanel>(shared_from_this());
-    viewColorCollection = ColorCollectionView::initWithFrame(ui::Rect(0, 0, 300, 36));
+    viewColorCollection = VRColorCollectionView::initWithFrame(ui::Rect(0, 0, 300, 36));
     viewColorCollection->accessibilityIdentifier = "viewColorCollection";
     viewColorCollection->setColorCollectionViewDelegate(
         std::static_pointer_cast<ColorCollectionViewDelegate>(self));

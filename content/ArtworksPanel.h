@@ -4,8 +4,8 @@
 // delegate.
 
 #include "platform/ui/Label.h"
+#include "text/VRColorCollectionView.h"
 #include "ui/BottomControlView.h"
-#include "ui/ColorCollectionView.h"
 #include "ui/ColorCollectionViewDelegate.h"
 #include "ui/VRNSlider.h"
 
@@ -46,7 +46,7 @@ public:
     }
     void opacityValueChanged();
 
-    std::shared_ptr<ColorCollectionView> viewColorCollection;
+    std::shared_ptr<VRColorCollectionView> viewColorCollection;
     std::shared_ptr<VRNSlider> sldrOpacity;
     std::shared_ptr<platform::ui::Label> lblOpacity;
     std::shared_ptr<platform::ui::Label> lblTitle;

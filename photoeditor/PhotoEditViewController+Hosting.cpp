@@ -219,7 +219,7 @@ void PhotoEditViewController::artworksOpacityChangedWith(double value) {
 void PhotoEditViewController::artworksColorChangedWithColorProperty(
     const std::shared_ptr<ColorProperty>& property) {
     if (!property) return;
-    const auto colour = patternColorNamed(property->strColorImageName);
+    const auto colour = ArtworksContainerView::patternColorNamed(property->strColorImageName);
     auto active =
         std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
     if (!active) return;
@@ -299,9 +299,7 @@ void PhotoEditViewController::restoreArtworks() {
         container->setOwnedDelegate(ArtworksCViewDelegateImpl::initWithViewController(
             std::static_pointer_cast<ArtworksEditorHost>(self)));
         if (model->isColorable) {
-            const auto colour = model->strColorPatternImageName.empty()
-                                    ? ui::Color::white()
-                                    : patternColorNamed(model->strColorPatternImageName);
+            const auto colour = ArtworksContainerView::patternColorNamed(model->strColorPatternImageName);
             model->colorSelected = colour;
             container->changeArtworkColor(colour);
         }
