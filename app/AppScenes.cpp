@@ -10,6 +10,7 @@
 #include "content/TNContentDownloadableShopVC.h"
 #include "content/VRNArtWorkViewController.h"
 #include "effects/editors/EffectsScenes.h"
+#include "engagement/EngagementScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -45,6 +46,7 @@ void AppScenes::registerAll() {
     VRNArtWorkViewController::registerScenes();
     TNContentDownloadableShopVC::registerScenes();
     CollageScenes::registerAll();
+    EngagementScenes::registerAll();
     // Reopening a saved project reaches each editor through its router.
     EditorRouters::setMaker(ProjectTypeTintora, [] { return std::make_shared<TintoraRouter>(); });
     EditorRouters::setMaker(ProjectTypePhotoEditor, [] { return std::make_shared<PhotoEditRouter>(); });

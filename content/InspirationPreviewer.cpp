@@ -2,8 +2,10 @@
 
 #include "content/InspirationCollectionView.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/net/WebImageManager.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "ui/ImageEffects.h"
 
@@ -13,7 +15,8 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kBarHeight = 120;
-}
+constexpr double kTopBarHeight = 88;
+} // namespace
 
 void InspirationPreviewer::didCreate() {
     View::didCreate();
@@ -44,19 +47,43 @@ void InspirationPreviewer::didCreate() {
     viewBottomBar->addSubview(lblDescrioption);
     addSubview(viewBottomBar);
 
-    btnCross = Button::create(ButtonType::Custom, Rect(w - 56, 44, 44, 44));
+    viewSecondaryTopBar = View::create(Rect(0, 0, w, kTopBarHeight));
+    viewSecondaryTopBar->autoresizingMask = FlexibleWidth;
+    viewSecondaryTopBar->accessibilityIdentifier = "viewSecondaryTopBar";
+    addSubview(viewSecondaryTopBar);
+    btnCross = Button::create(ButtonType::Custom, Rect(w - 56, kTopBarHeight - 44, 44, 44));
     btnCross->setTitle("\u2715");
     btnCross->autoresizingMask = FlexibleLeftMargin;
     btnCross->accessibilityIdentifier = "btnCross";
     btnCross->addTarget([this](Control&) { btnClossPressed(); }, ControlEventTouchUpInside);
     addSubview(btnCross);
 
-    auto tap = TapGestureRecognizer::create([this](TapGestureRecognizer& g) {
-        const Point p = g.locationInView(this);
-        if (!imgVIew->frame().contains(p)) btnClossPressed();
-    });
-    addGestureRecognizer(tap);
+    // The image's resting place: centred above the bottom bar.
+    imgVIew->setFrame(Rect(w / 2 - 1, (h - kBarHeight) / 2 - 1, 2, 2));
     setHidden(true);
+}
+
+void InspirationPreviewer::layoutSubviews() {
+    View::layoutSubviews();
+    if (ptOriginalCenter.x == 0) ptOriginalCenter = imgVIew->center();
+    if (!resizedOnce && platform::ui::DeviceProfile::current().safeAreaInsets.top > 20) {
+        resizedOnce = true;
+        Rect bar = viewSecondaryTopBar->frame();
+        bar.size.height += 44;
+        viewSecondaryTopBar->setFrame(bar);
+        Rect cross = btnCross->frame();
+        cross.origin.y -= 34;
+        btnCross->setFrame(cross);
+    }
+}
+
+void InspirationPreviewer::swipedDown() {
+    platform::foundation::log::debug("swiped down");
+    btnClossPressed();
+}
+
+void InspirationPreviewer::backgroundTapped(Point location) {
+    if (!imgVIew->frame().contains(location)) btnClossPressed();
 }
 
 Size InspirationPreviewer::getSizeForSelectedImg() const {
@@ -64,7 +91,8 @@ Size InspirationPreviewer::getSizeForSelectedImg() const {
     if (!image) return {0, 0};
     const double w = image->size().width, h = image->size().height;
     if (w == 0 || h == 0) return {w, h};
-    const double available = bounds().width() - 20;
+    const double margin = platform::ui::DeviceProfile::current().idiom == UserInterfaceIdiom::Pad ? 60 : 20;
+    const double available = bounds().width() - margin;
     return w < h ? Size{w / h * available, available} : Size{available, h / w * available};
 }
 
@@ -72,6 +100,18 @@ void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::strin
                                                                 const std::string& description,
                                                                 Rect initialImageRect,
                                                                 std::function<void()> hiddenCompletion) {
+    // The resting centre is the image view's place before its first presentation.
+    if (ptOriginalCenter.x == 0) ptOriginalCenter = imgVIew->center();
+    if (!swipeDown) {
+        swipeDown = SwipeGestureRecognizer::create([this](SwipeGestureRecognizer&) { swipedDown(); });
+        swipeDown->direction = SwipeDirectionDown;
+        addGestureRecognizer(swipeDown);
+    }
+    if (!tapBackground) {
+        tapBackground = TapGestureRecognizer::create(
+            [this](TapGestureRecognizer& g) { backgroundTapped(g.locationInView(this)); });
+        addGestureRecognizer(tapBackground);
+    }
     rcLastSelectedImage = initialImageRect;
     // The strip loaded the image already; otherwise the placeholder shows until it comes.
     auto image = platform::net::WebImageManager::shared().imageFromMemoryCache(url);
@@ -101,7 +141,7 @@ void InspirationPreviewer::presentInspirationViewerWithImageUrl(const std::strin
     bar.origin.y = h;
     viewBottomBar->setFrame(bar);
     const Size target = getSizeForSelectedImg();
-    const Point centre{bounds().width() / 2, (h - kBarHeight) / 2};
+    const Point centre = ptOriginalCenter;
     View::animateWithDuration(
         kAnimationDuration, 0, 1.0, 0, AnimationOptionCurveEaseOut, [this, target, centre, h] {
             viewBlurBackground->setAlpha(1);

@@ -1,6 +1,46 @@
 #include "content/Promotion.h"
 
+#include "content/PromotionContainer.h"
+#include "engagement/AnalyticsEvent.h"
+#include "engagement/EventTracker.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/WebImageManager.h"
+#include "platform/services/Browser.h"
+#include "platform/ui/Application.h"
+#include "ui/ImageEffects.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
 namespace tintora {
+
+using platform::foundation::URL;
+using platform::graphics::Color;
+
+namespace {
+
+constexpr const char* kAppScheme = "ozvex";
+// The hosts the app's deep-link handling answers.
+constexpr std::array<const char*, 7> kAppLinkHosts = {
+    "moreapps", "rate", "contactus", "notification", "promoartwork", "promocdshop", "promotintora"};
+// The launch counter the app shell raises at every launch (the first launch counts 1), and
+// the launch number the analytics events carry.
+constexpr const char* kTotalApplicationLaunchedKey = "TotalApplicationLaunched";
+constexpr const char* kLaunchNumberKey = "LAUNCH_NUMBER";
+
+std::string lowerCaseOf(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
 
 const Promotion::PropertyTable& Promotion::propertyTable() const {
     static const PropertyTable t = {bind("title", &Promotion::title),
@@ -20,6 +60,133 @@ const Promotion::PropertyTable& Promotion::propertyTable() const {
 std::shared_ptr<AsynchImage> Promotion::imageLoader() {
     if (!m_imageLoader) m_imageLoader = VRObject::initWithInfo<AsynchImage>({{"imageLink", bgContentLink}});
     return m_imageLoader;
+}
+
+Color Promotion::colorFromHexString(const std::string& hex, double alpha) {
+    std::string digits = hex.empty() ? std::string("FFFFFF") : hex;
+    if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
+    const unsigned long v = std::strtoul(digits.c_str(), nullptr, 16);
+    return Color(double((v >> 16) & 255) / 255.0, double((v >> 8) & 255) / 255.0, double(v & 255) / 255.0,
+                 alpha);
+}
+
+Color Promotion::getTitleColor() const {
+    return colorFromHexString(titleColor, 1);
+}
+Color Promotion::getSubtitleColor() const {
+    return colorFromHexString(titleColor, 0.7);
+}
+Color Promotion::getActionButtonBGColor() const {
+    return colorFromHexString(actionBgColor, 1);
+}
+Color Promotion::getActionTitleColor() const {
+    return colorFromHexString(actionTitleColor, 1);
+}
+
+bool Promotion::isOpenableLink(const std::string& link) {
+    auto url = URL::parse(link);
+    if (!url || url->host().empty()) return false;
+    const std::string scheme = lowerCaseOf(url->scheme());
+    if (scheme == "https") return true;
+    if (scheme != kAppScheme) return false;
+    const std::string host = lowerCaseOf(url->host());
+    return std::any_of(kAppLinkHosts.begin(), kAppLinkHosts.end(), [&](const char* h) { return host == h; });
+}
+
+bool Promotion::shouldAddPromotion() const {
+    auto& app = platform::ui::Application::shared();
+    switch (actionType) {
+    case PromotionActionTypeApp:
+        // Asking is harmless: it tells whether the promoted app is installed.
+        if (app.canOpenURL(actionLink)) return false;
+        break;
+    case PromotionActionTypeNeverShown:
+    case PromotionActionTypeHidden:
+        return false;
+    case PromotionActionTypeInApp:
+        if (!isOpenableLink(actionLink)) return false;
+        break;
+    default:
+        break;
+    }
+    return platform::foundation::UserDefaults::standard().integerForKey(kTotalApplicationLaunchedKey) >=
+           promotion_from_launch_no;
+}
+
+void Promotion::openWithSystem(const std::string& url) {
+    if (!isOpenableLink(url)) {
+        if (!url.empty())
+            platform::foundation::log::info("Promotion: a link the app does not open was ignored");
+        return;
+    }
+    auto& app = platform::ui::Application::shared();
+    // The system hands the app's own links back to the app.
+    if (lowerCaseOf(URL::parse(url)->scheme()) == kAppScheme)
+        app.deliverOpenURL(url);
+    else if (app.canOpenURL(url))
+        app.openURL(url);
+}
+
+void Promotion::performAction() {
+    if (actionType == PromotionActionTypeApp) {
+        setEventForPromotion();
+        if (!appStoreLink.empty()) openWithSystem(appStoreLink);
+        return;
+    }
+    if (actionType == PromotionActionTypeInApp && !actionLink.empty()) {
+        openUrl(actionLink);
+        return;
+    }
+    if (!actionLink.empty()) openWithSystem(actionLink);
+}
+
+void Promotion::openUrl(const std::string& link) {
+    if (!isOpenableLink(link)) {
+        platform::foundation::log::info("Promotion: a link the app does not open was ignored");
+        return;
+    }
+    if (lowerCaseOf(URL::parse(link)->scheme()) == kAppScheme)
+        platform::ui::Application::shared().deliverOpenURL(link);
+    else
+        platform::services::Browser::open(link);
+}
+
+void Promotion::setEventForPromotion() const {
+    using platform::foundation::Value;
+    platform::foundation::Dictionary attributes{
+        {EventAttributeKey::kPlacement, Value(EventAttributeValue::kFeaturedBanner)},
+        {EventAttributeKey::kPromotionLaunchNumber,
+         Value(
+             std::to_string(platform::foundation::UserDefaults::standard().integerForKey(kLaunchNumberKey)))},
+        {EventAttributeKey::kInstalled, Value(EventAttributeValue::kNo)}};
+    if (!title.empty()) attributes[EventAttributeKey::kApp] = Value(title);
+    platform::foundation::log::debug("EVENT  " + platform::foundation::Json::serialize(attributes));
+    EventTracker::tagEvent(AnalyticsEvent::kCrossPromotionClicked, attributes);
+}
+
+void Promotion::asynchFetch(std::function<void(platform::graphics::ImagePtr)> completion) {
+    PromotionContainer::shared().imageFetchManager().loadImageWithURL(
+        bgContentLink, platform::net::WebImageRetryFailed | platform::net::WebImageHighPriority,
+        [completion](const platform::graphics::ImagePtr& image, const std::string&, const std::string&) {
+            if (completion) completion(image);
+        });
+}
+
+void Promotion::asynchFetchImageWithSize(platform::graphics::Size size,
+                                         std::function<void(platform::graphics::ImagePtr)> completion) {
+    asynchFetch([size, completion](platform::graphics::ImagePtr image) {
+        if (!image) {
+            if (completion) completion(nullptr);
+            return;
+        }
+        platform::foundation::dispatch::global(platform::foundation::dispatch::Priority::Background)
+            .async([image, size, completion] {
+                auto resized = ImageEffects::vrn_resizeImageWithSize(image, size);
+                platform::foundation::dispatch::main().async([resized, completion] {
+                    if (completion) completion(resized);
+                });
+            });
+    });
 }
 
 } // namespace tintora

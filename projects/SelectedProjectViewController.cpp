@@ -223,7 +223,7 @@ void SelectedProjectViewController::buildLayout(View& root) {
     viewSelProjContainer->addSubview(viewImageContainer);
     imgViewSelectedProj = ImageView::create();
     imgViewSelectedProj->accessibilityIdentifier = "imgViewSelectedProj";
-    imgViewSelectedProj->contentMode = ContentMode::ScaleAspectFill;
+    imgViewSelectedProj->contentMode = platform::ui::ContentMode::ScaleAspectFill;
     imgViewSelectedProj->setClipsToBounds(true);
     imgViewSelectedProj->setFrame(viewImageContainer->bounds());
     viewImageContainer->addSubview(imgViewSelectedProj);

@@ -27,6 +27,9 @@ const std::map<std::string, SettingKind>& declaredSettingKinds() {
         {BuildSettings::kContentServerCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kDatabaseServerCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kContentPackMaxBytes, {Value::Type::Integer, std::nullopt}},
+        {BuildSettings::kPhotoFeedAPIBaseURL, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kPhotoFeedUserID, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kPhotoFeedAccessToken, {Value::Type::String, std::nullopt}},
     };
     return kinds;
 }

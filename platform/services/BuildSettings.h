@@ -31,6 +31,8 @@ public:
     static constexpr const char* kStoreAppIdentifier = "StoreAppIdentifier";
     static constexpr const char* kArtistIdentifier = "ArtistIdentifier";
     static constexpr const char* kStoreWebBaseURL = "StoreWebBaseURL";
+    // The store's app lookup service, ending in "/"; empty: the packaged lookup answer.
+    static constexpr const char* kStoreLookupBaseURL = "StoreLookupBaseURL";
     static constexpr const char* kClientCertificatePassword = "ClientCertificatePassword";
     static constexpr const char* kContentHostBaseURL = "ContentHostBaseURL";
     static constexpr const char* kObjectStorageBaseURL = "ObjectStorageBaseURL";
@@ -47,6 +49,11 @@ public:
     static constexpr const char* kDatabaseServerCAFile = "DatabaseServerCAFile";
     // The most bytes one content pack may unpack to.
     static constexpr const char* kContentPackMaxBytes = "ContentPackMaxBytes";
+    // The photo-sharing feed's media API (https), the account it reads and its access token
+    // (a token kept in the credential store wins). Empty unless the packager sets them.
+    static constexpr const char* kPhotoFeedAPIBaseURL = "PhotoFeedAPIBaseURL";
+    static constexpr const char* kPhotoFeedUserID = "PhotoFeedUserID";
+    static constexpr const char* kPhotoFeedAccessToken = "PhotoFeedAccessToken";
 
     static BuildSettings& shared();
 

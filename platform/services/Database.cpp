@@ -9,7 +9,7 @@
 #include "platform/services/DatabasePath.h"
 #include "platform/services/RestDatabaseBackend.h"
 
-#include <set>
+#include <algorithm>
 
 namespace platform::services {
 
@@ -163,14 +163,17 @@ bool Database::isOnline() const {
 }
 
 void Database::refresh() {
-    std::set<std::string> paths;
+    std::vector<std::pair<std::string, std::optional<DatabaseKeyRange>>> reads;
     {
         std::lock_guard lock(m_mutex);
-        for (const auto& [handle, observer] : m_observers)
-            paths.insert(observer.path);
+        for (const auto& [handle, observer] : m_observers) {
+            std::pair<std::string, std::optional<DatabaseKeyRange>> wanted{observer.path, observer.range};
+            if (std::find(reads.begin(), reads.end(), wanted) == reads.end())
+                reads.push_back(std::move(wanted));
+        }
     }
-    for (const auto& path : paths)
-        read(path);
+    for (const auto& [path, range] : reads)
+        read(path, range);
 }
 
 void Database::setPollInterval(double seconds) {
@@ -226,51 +229,59 @@ bool Database::writesCoverLocked(const std::string& path) const {
     return false;
 }
 
-void Database::read(const std::string& path) {
+void Database::read(const std::string& path, const std::optional<DatabaseKeyRange>& range) {
     std::shared_ptr<DatabaseBackend> backend;
     {
         std::lock_guard lock(m_mutex);
         if (m_online) backend = m_backend;
     }
     std::weak_ptr<Database> weak = weak_from_this();
-    auto answer = [weak, path](DatabaseBackendResult result) {
-        dispatch::main().async([weak, path, result = std::move(result)]() mutable {
-            if (auto self = weak.lock()) self->readResult(path, std::move(result));
+    auto answer = [weak, path, range](DatabaseBackendResult result) {
+        dispatch::main().async([weak, path, range, result = std::move(result)]() mutable {
+            if (auto self = weak.lock()) self->readResult(path, range, std::move(result));
         });
     };
     if (!backend) {
         answer({false, {}, "offline"});
         return;
     }
-    backend->read(path, answer);
+    if (range)
+        backend->readKeyRange(path, *range, answer);
+    else
+        backend->read(path, answer);
 }
 
-void Database::readResult(const std::string& path, DatabaseBackendResult result) {
+void Database::readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range,
+                          DatabaseBackendResult result) {
     std::optional<Value> value;
     {
         std::lock_guard lock(m_mutex);
         if (result.ok) {
             value = applyWritesLocked(path, std::move(result.value));
-            if (auto cache = cacheLocked()) cache->store(path, *value);
+            // A range is only part of the node: it never stands for the node in the cache.
+            if (auto cache = cacheLocked(); cache && !range) cache->store(path, *value);
         } else if (auto cache = cacheLocked(); cache && cache->lookup(path)) {
             value = applyWritesLocked(path, *cache->lookup(path));
         } else if (writesCoverLocked(path)) {
             value = applyWritesLocked(path, Value());
         }
+        // Local writes may add or drop keys, so the range is taken again.
+        if (value && range) value = range->select(*value);
     }
     if (!result.ok)
         log::warning("RealtimeDatabase: cannot read a node (" + result.error + ")" +
                      (value ? "; serving the offline cache" : "; waiting for the backend"));
-    if (value) deliver(path, *value);
+    if (value) deliver(path, range, *value);
 }
 
-void Database::deliver(const std::string& path, const Value& value) {
+void Database::deliver(const std::string& path, const std::optional<DatabaseKeyRange>& range,
+                       const Value& value) {
     std::vector<DatabaseReference::SnapshotCallback> callbacks;
     {
         std::lock_guard lock(m_mutex);
         for (auto it = m_observers.begin(); it != m_observers.end();) {
             auto& observer = it->second;
-            if (observer.path != path) {
+            if (observer.path != path || observer.range != range) {
                 ++it;
                 continue;
             }
@@ -292,14 +303,15 @@ void Database::deliver(const std::string& path, const Value& value) {
 }
 
 DatabaseHandle Database::addObserver(const std::string& path, bool continuous,
-                                     DatabaseReference::SnapshotCallback cb) {
+                                     DatabaseReference::SnapshotCallback cb,
+                                     std::optional<DatabaseKeyRange> range) {
     DatabaseHandle handle;
     {
         std::lock_guard lock(m_mutex);
         handle = m_nextHandle++;
-        m_observers[handle] = Observer{path, continuous, std::move(cb), std::nullopt};
+        m_observers[handle] = Observer{path, continuous, std::move(cb), std::nullopt, range};
     }
-    read(path);
+    read(path, range);
     return handle;
 }
 
@@ -321,7 +333,7 @@ void Database::removeAllObservers(const std::string& path) {
 void Database::setValue(const std::string& path, const Value& written,
                         std::function<void(std::optional<ServiceError>)> completion) {
     Value value = DatabasePath::pruned(written);
-    std::set<std::string> related;
+    std::vector<std::pair<std::string, std::optional<DatabaseKeyRange>>> related;
     {
         std::lock_guard lock(m_mutex);
         m_writes.push_back({path, value});
@@ -331,11 +343,14 @@ void Database::setValue(const std::string& path, const Value& written,
             if (known || writesCoverLocked(path)) cache->store(path, value);
         }
         for (const auto& [handle, observer] : m_observers)
-            if (DatabasePath::contains(path, observer.path) || DatabasePath::contains(observer.path, path))
-                related.insert(observer.path);
+            if (DatabasePath::contains(path, observer.path) || DatabasePath::contains(observer.path, path)) {
+                std::pair<std::string, std::optional<DatabaseKeyRange>> wanted{observer.path, observer.range};
+                if (std::find(related.begin(), related.end(), wanted) == related.end())
+                    related.push_back(std::move(wanted));
+            }
     }
-    for (const auto& p : related)
-        read(p);
+    for (const auto& [p, range] : related)
+        read(p, range);
     dispatch::main().async([completion] {
         if (completion) completion(std::nullopt);
     });

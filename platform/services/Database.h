@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/services/DatabaseBackend.h"
+#include "platform/services/DatabaseKeyRange.h"
 #include "platform/services/DatabaseReference.h"
 
 #include <filesystem>
@@ -73,8 +74,11 @@ public:
     std::size_t observerCount() const;
 
     // Used by DatabaseReference.
+    // With a key range, the observer hears the node's children in that range
+    // (DatabaseQuery).
     DatabaseHandle addObserver(const std::string& path, bool continuous,
-                               DatabaseReference::SnapshotCallback cb);
+                               DatabaseReference::SnapshotCallback cb,
+                               std::optional<DatabaseKeyRange> range = std::nullopt);
     void removeObserver(DatabaseHandle handle);
     void removeAllObservers(const std::string& path);
     void setValue(const std::string& path, const foundation::Value& value,
@@ -90,6 +94,7 @@ private:
         bool continuous = false;
         DatabaseReference::SnapshotCallback callback;
         std::optional<foundation::Value> lastDelivered;
+        std::optional<DatabaseKeyRange> range;
     };
     struct Write {
         std::string path;
@@ -97,12 +102,14 @@ private:
     };
 
     Database(std::shared_ptr<DatabaseBackend> backend, std::filesystem::path cachePath);
-    void read(const std::string& path);
-    void readResult(const std::string& path, DatabaseBackendResult result);
+    void read(const std::string& path, const std::optional<DatabaseKeyRange>& range = std::nullopt);
+    void readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range,
+                    DatabaseBackendResult result);
     foundation::Value applyWritesLocked(const std::string& path, foundation::Value value) const;
     bool writesCoverLocked(const std::string& path) const;
     DatabaseCache* cacheLocked();
-    void deliver(const std::string& path, const foundation::Value& value);
+    void deliver(const std::string& path, const std::optional<DatabaseKeyRange>& range,
+                 const foundation::Value& value);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<DatabaseBackend> m_backend;

@@ -5,6 +5,7 @@
 // serves its offline cache.
 
 #include "platform/foundation/Value.h"
+#include "platform/services/DatabaseKeyRange.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +22,16 @@ class DatabaseBackend {
 public:
     virtual ~DatabaseBackend() = default;
     virtual void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) = 0;
+    // One read of the children of `path` within `range`, answered in the range's shape
+    // (DatabaseKeyRange::select). This form reads the node and selects locally; a backend
+    // that can ask its server for the range alone does so.
+    virtual void readKeyRange(const std::string& path, const DatabaseKeyRange& range,
+                              std::function<void(DatabaseBackendResult)> done) {
+        read(path, [range, done = std::move(done)](DatabaseBackendResult result) {
+            if (result.ok) result.value = range.select(result.value);
+            done(std::move(result));
+        });
+    }
     // For log lines; never holds credentials.
     virtual std::string description() const = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/Database.h"
 #include "platform/services/DatabasePath.h"
+#include "platform/services/DatabaseQuery.h"
 
 namespace platform::services {
 
@@ -32,6 +33,10 @@ DatabaseReference DatabaseReference::parent() const {
 
 DatabaseReference DatabaseReference::root() const {
     return DatabaseReference(m_database, "", m_valid);
+}
+
+DatabaseQuery DatabaseReference::queryOrderedByKey() const {
+    return DatabaseQuery(*this);
 }
 
 void DatabaseReference::observeSingleEvent(DataEventType, SnapshotCallback callback) const {

@@ -15,6 +15,7 @@
 namespace platform::services {
 
 class Database;
+class DatabaseQuery;
 
 enum class DataEventType { Value };
 
@@ -36,6 +37,8 @@ public:
     DatabaseReference child(const std::string& path) const;
     DatabaseReference parent() const;
     DatabaseReference root() const;
+    // A query over this node's children ordered by key (DatabaseQuery), no range yet.
+    DatabaseQuery queryOrderedByKey() const;
 
     // One delivery of the node's value: the backend's answer, or the offline cache when the
     // backend cannot answer. With neither, the delivery waits until the database is back

@@ -44,12 +44,36 @@ std::string RestDatabaseBackend::urlForPath(const std::string& path) const {
     return url + ".json";
 }
 
+std::string RestDatabaseBackend::urlForKeyRange(const std::string& path,
+                                                const DatabaseKeyRange& range) const {
+    auto parameter = [](const std::string& name, const std::string& key) {
+        return "&" + name + "=" + URL::percentEncode(Json::serialize(Value(key)), URL::Part::QueryItem);
+    };
+    std::string url = urlForPath(path) +
+                      "?orderBy=" + URL::percentEncode(Json::serialize(Value("$key")), URL::Part::QueryItem);
+    if (range.start) url += parameter("startAt", *range.start);
+    if (range.end) url += parameter("endAt", *range.end);
+    return url;
+}
+
 void RestDatabaseBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
+    get(urlForPath(path), std::move(done));
+}
+
+void RestDatabaseBackend::readKeyRange(const std::string& path, const DatabaseKeyRange& range,
+                                       std::function<void(DatabaseBackendResult)> done) {
+    get(urlForKeyRange(path, range), [range, done = std::move(done)](DatabaseBackendResult result) {
+        if (result.ok) result.value = range.select(result.value);
+        done(std::move(result));
+    });
+}
+
+void RestDatabaseBackend::get(const std::string& url, std::function<void(DatabaseBackendResult)> done) {
     if (!m_valid) {
         done({false, {}, "the database server address cannot be used"});
         return;
     }
-    m_get(urlForPath(path), [done](net::HttpResponse response) {
+    m_get(url, [done](net::HttpResponse response) {
         if (!response.error.empty()) {
             done({false, {}, response.error});
             return;

@@ -22,13 +22,21 @@ public:
     static bool isAcceptableServerURL(const std::string& url, std::string* error = nullptr);
 
     void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
+    // GET <base>/<path>.json?orderBy="$key"&startAt="<start>"&endAt="<end>" (each value a
+    // JSON text, percent-encoded): the server sends the range alone. Its answer is taken
+    // through the range again, so a server that ignores the parameters still gives the
+    // range, in the range's shape.
+    void readKeyRange(const std::string& path, const DatabaseKeyRange& range,
+                      std::function<void(DatabaseBackendResult)> done) override;
     std::string description() const override;
 
     // The URL read for `path`.
     std::string urlForPath(const std::string& path) const;
+    std::string urlForKeyRange(const std::string& path, const DatabaseKeyRange& range) const;
     bool isValid() const { return m_valid; }
 
 private:
+    void get(const std::string& url, std::function<void(DatabaseBackendResult)> done);
     std::string m_base; // without trailing "/"
     bool m_valid = false;
     net::HttpGetFunction m_get;

@@ -92,6 +92,10 @@ public:
     void setExternalURLOpener(std::function<bool(const std::string&)> opener) {
         m_opener = std::move(opener);
     }
+    // Told of every URL that was opened outward (the headless host keeps a log of them).
+    void setOutwardURLRecorder(std::function<void(const std::string&)> recorder) {
+        m_outwardRecorder = std::move(recorder);
+    }
 
     // ---- interaction block: touches are dropped while the count is above zero
     void beginIgnoringInteractionEvents();
@@ -124,6 +128,7 @@ private:
     std::set<std::string> m_schemes;
     std::vector<std::string> m_openedURLs;
     std::function<bool(const std::string&)> m_opener;
+    std::function<void(const std::string&)> m_outwardRecorder;
     int m_ignoreCount = 0;
     bool m_statusBarHidden = false;
 };

@@ -46,6 +46,21 @@ void ScrollView::setContentSize(Size s) {
 void ScrollView::notifyDidScroll() {
     didScroll();
     if (auto d = m_delegate.lock()) d->scrollViewDidScroll(this);
+    if (m_offsetObservers.empty()) return;
+    // An observer may remove itself while it is told.
+    auto observers = m_offsetObservers;
+    for (const auto& [token, observer] : observers)
+        if (m_offsetObservers.count(token) && observer) observer(contentOffset());
+}
+
+std::uint64_t ScrollView::addContentOffsetObserver(ContentOffsetObserver observer) {
+    const auto token = m_nextOffsetObserver++;
+    m_offsetObservers.emplace(token, std::move(observer));
+    return token;
+}
+
+void ScrollView::removeContentOffsetObserver(std::uint64_t token) {
+    m_offsetObservers.erase(token);
 }
 
 void ScrollView::setContentOffset(Point p, bool animated) {

@@ -8,6 +8,9 @@
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace platform::ui {
@@ -33,6 +36,11 @@ public:
     Size contentSize() const { return m_contentSize; }
     virtual void setContentSize(Size s);
     Point contentOffset() const { return bounds().origin; }
+    // Views other than the delegate may follow the offset (a header that moves with the
+    // content): each observer hears the new offset after every change until removed.
+    using ContentOffsetObserver = std::function<void(Point)>;
+    std::uint64_t addContentOffsetObserver(ContentOffsetObserver observer);
+    void removeContentOffsetObserver(std::uint64_t token);
     // Sets the offset as given (no clamping, as the platform does); animated moves ease over
     // `kScrollAnimationDuration` and end with scrollViewDidEndScrollingAnimation.
     void setContentOffset(Point p, bool animated = false);
@@ -99,6 +107,8 @@ private:
     std::shared_ptr<View> zoomView();
 
     std::weak_ptr<ScrollViewDelegate> m_delegate;
+    std::map<std::uint64_t, ContentOffsetObserver> m_offsetObservers;
+    std::uint64_t m_nextOffsetObserver = 1;
     Size m_contentSize;
     EdgeInsets m_contentInset;
     std::shared_ptr<PanGestureRecognizer> m_pan;

@@ -1,0 +1,120 @@
+#include "ContentFixture.h"
+#include "content/InspirationCollectionView.h"
+#include "content/InspirationDataManager.h"
+#include "content/InspirationPreviewer.h"
+#include "platform/foundation/Json.h"
+#include "tests/support/platform/UiTestFixture.h"
+
+namespace {
+
+using platform::foundation::Json;
+using platform::graphics::Image;
+using platform::ui::DeviceProfile;
+using tintora::InspirationDataManager;
+using tintora::InspirationPreviewer;
+
+class InspirationPreviewerTest : public uitest::WidgetTest {
+protected:
+    std::shared_ptr<InspirationPreviewer> previewer(double width = 375, double height = 667) {
+        auto p = InspirationPreviewer::create(uitest::Rect(0, 0, width, height));
+        window->addSubview(p);
+        window->layoutIfNeeded();
+        return p;
+    }
+};
+
+TEST_F(InspirationPreviewerTest, TheImageGrowsToTheWidthLessItsMargin) {
+    struct Case {
+        bool pad;
+        double width;
+        int w, h;
+        double expectedW, expectedH;
+    };
+    const Case cases[] = {
+        {false, 375, 1200, 800, 355, 236.6666667},
+        {false, 375, 800, 1200, 236.6666667, 355},
+        {true, 768, 500, 500, 708, 708},
+    };
+    for (const auto& c : cases) {
+        DeviceProfile::setCurrent(c.pad ? DeviceProfile::pad() : DeviceProfile::phone());
+        auto p = previewer(c.width);
+        p->imgVIew->setImage(
+            Image::create(c.w, c.h, std::vector<std::uint8_t>(std::size_t(c.w) * c.h * 4, 255)));
+        const auto size = p->getSizeForSelectedImg();
+        EXPECT_NEAR(size.width, c.expectedW, 1e-6) << c.w << "x" << c.h;
+        EXPECT_NEAR(size.height, c.expectedH, 1e-6) << c.w << "x" << c.h;
+        p->removeFromSuperview();
+    }
+}
+
+TEST_F(InspirationPreviewerTest, ATapBesideTheImageOrASwipeDownClosesItAndATapOnItDoesNot) {
+    auto p = previewer();
+    const uitest::Rect thumb(24, 300, 100, 100);
+    int closed = 0;
+    auto open = [&] {
+        p->presentInspirationViewerWithImageUrl("https://inspirations.test/a.jpg", "A description", thumb,
+                                                [&] { ++closed; });
+        advance(InspirationPreviewer::kAnimationDuration + 0.1);
+    };
+    open();
+    EXPECT_FALSE(p->isHidden());
+    EXPECT_EQ(p->lblDescrioption->text(), "A description");
+    const auto image = p->imgVIew->frame();
+    EXPECT_NEAR(image.midX(), p->ptOriginalCenter.x, 1e-9);
+    EXPECT_NEAR(image.midY(), p->ptOriginalCenter.y, 1e-9);
+    EXPECT_NEAR(image.width(), 355, 1e-9);
+
+    tap({image.midX(), image.midY()});
+    advance(1);
+    EXPECT_FALSE(p->isHidden()) << "a tap inside the image";
+    EXPECT_EQ(closed, 0);
+
+    tap({image.midX(), image.maxY() + 20});
+    advance(1);
+    EXPECT_TRUE(p->isHidden());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(p->imgVIew->frame(), thumb) << "back into the thumbnail";
+    EXPECT_NEAR(p->imgVIew->cornerRadius(), 100 * 2.0 / 15, 1e-9);
+
+    open();
+    drag({187, 200}, {187, 420}, 4);
+    advance(1);
+    EXPECT_TRUE(p->isHidden());
+    EXPECT_EQ(closed, 2);
+}
+
+class InspirationDataTest : public content_test::ContentFixture {};
+
+TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
+    database->setNode("Inspiration",
+                      *Json::parse(R"({"x": {"imageUrl": "https://i.test/1.jpg", "title": "One"},
+        "y": null, "z": {"title": "Two", "description": "Second"}})"));
+    std::vector<std::pair<bool, std::size_t>> deliveries;
+    InspirationDataManager::sharedInstance().getInspirationData(
+        [&](bool ok, const std::optional<InspirationDataManager::Models>& models) {
+            deliveries.emplace_back(ok, models ? models->size() : 0);
+        });
+    dispatch::settle();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0], std::make_pair(true, std::size_t(2)));
+
+    database->setNode("Inspiration", platform::foundation::Value());
+    platform::services::Database::database()->refresh();
+    dispatch::settle();
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[1], std::make_pair(false, std::size_t(0)));
+
+    auto strip = tintora::InspirationCollectionView::initWithFrame(platform::ui::Rect(0, 0, 375, 100));
+    strip->setArrDataSource(InspirationDataManager::getParsedModel(
+        *Json::parse(R"([{"imageUrl": "https://i.test/1.jpg"}, {"imageUrl": "https://i.test/2.jpg"}])")));
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    auto first = strip->layoutAttributesForItemAtIndexPath(platform::ui::IndexPath(0, 0));
+    auto second = strip->layoutAttributesForItemAtIndexPath(platform::ui::IndexPath(0, 1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->frame, platform::ui::Rect(24, 0, 100, 100));
+    EXPECT_NEAR(second->frame.origin.x - first->frame.maxX(), 14, 1e-9);
+    strip->cancelImageLoads();
+}
+
+} // namespace
