@@ -50,7 +50,8 @@ platform::graphics::Size StorePromotionCollectionView::cardSize(platform::graphi
 void StorePromotionCollectionView::setArrItems(const std::vector<vrnkit::VRObjectPtr>& items) {
     arrItems.clear();
     for (const auto& item : items)
-        if (auto card = std::dynamic_pointer_cast<Promotion>(item)) arrItems.push_back(card);
+        if (auto card = std::dynamic_pointer_cast<Promotion>(item); card && card->shouldAddPromotion())
+            arrItems.push_back(card);
     reloadData();
 }
 
@@ -81,7 +82,7 @@ void StorePromotionCollectionView::getNowPressedForItem(const vrnkit::VRObjectPt
 }
 
 void StorePromotionCollectionView::performAction(const std::shared_ptr<Promotion>& card) {
-    (void)card;
+    if (card) card->performAction();
 }
 
 std::optional<platform::graphics::Size>

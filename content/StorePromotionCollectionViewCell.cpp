@@ -1,7 +1,6 @@
 #include "content/StorePromotionCollectionViewCell.h"
 
 #include "platform/graphics/Font.h"
-#include "ui/VRNColor.h"
 
 namespace tintora {
 
@@ -14,11 +13,6 @@ void applyPromotionTextShadow(ui::Label& label) {
     label.shadow.offset = ui::Size{0.5, 1};
     label.shadow.radius = 4;
     label.shadow.opacity = 0.6;
-}
-
-ui::Color promotionColor(const std::string& hex, const ui::Color& fallback) {
-    const std::string digits = !hex.empty() && hex.front() == '#' ? hex.substr(1) : hex;
-    return digits.empty() ? fallback : VRNColor::colorWithHexaValue(digits, 1);
 }
 
 } // namespace
@@ -84,22 +78,19 @@ void StorePromotionCollectionViewCell::setPromotion(const std::shared_ptr<Promot
         std::static_pointer_cast<StorePromotionCollectionViewCell>(
             std::static_pointer_cast<ui::View>(shared_from_this()));
     std::weak_ptr<Promotion> card = promotion;
-    if (!promotion->bgContentLink.empty())
-        promotion->imageLoader()->fetchInQueue(
-            [weak, card](const platform::graphics::ImagePtr& image, const std::string&) {
-                auto s = weak.lock();
-                if (!s || !image || s->m_promotion != card.lock()) return;
-                s->m_indicator->stopAnimating();
-                s->m_indicator->setHidden(true);
-                s->imageViewBackground->setImage(image);
-            });
-    const ui::Color title = promotionColor(promotion->titleColor, ui::Color::white());
+    promotion->asynchFetch([weak, card](const platform::graphics::ImagePtr& image) {
+        auto s = weak.lock();
+        if (!s || !image || s->m_promotion != card.lock()) return;
+        s->m_indicator->stopAnimating();
+        s->m_indicator->setHidden(true);
+        s->imageViewBackground->setImage(image);
+    });
     lblTitle->setText(promotion->title);
-    lblTitle->setTextColor(title);
+    lblTitle->setTextColor(promotion->getTitleColor());
     lblSubTitle->setText(promotion->subtitle);
-    lblSubTitle->setTextColor(title);
-    btnGet->setBackgroundColor(promotionColor(promotion->actionBgColor, ui::Color::white()));
-    btnGet->setTitleColor(promotionColor(promotion->actionTitleColor, ui::Color::black()));
+    lblSubTitle->setTextColor(promotion->getSubtitleColor());
+    btnGet->setBackgroundColor(promotion->getActionButtonBGColor());
+    btnGet->setTitleColor(promotion->getActionTitleColor());
     btnGet->setTitle(promotion->actionTitle);
     accessibilityIdentifier = promotion->title;
 }

@@ -1,6 +1,7 @@
 #include "content/TNContentDownloadableShopVC.h"
 
 #include "content/ContentPackInstalled.h"
+#include "content/Promotion.h"
 #include "content/SPFilter.h"
 #include "content/SPFontPack.h"
 #include "content/SPLayout.h"
@@ -163,8 +164,18 @@ void TNContentDownloadableShopVC::fetchShopData(bool reRead, bool shouldHighligh
             s->internetCheckerView->hideView();
             s->internetCheckerView->setHidden(true);
             auto copy = std::make_shared<SPShopInfo>();
-            for (const auto& section : catalogue->sections)
+            for (const auto& section : catalogue->sections) {
+                // Promotion rows keep only the cards that may be shown now.
+                if (section->isTypeOf("Promotion") && section->items) {
+                    std::vector<vrnkit::VRObjectPtr> shown;
+                    for (const auto& item : *section->items)
+                        if (auto card = std::dynamic_pointer_cast<Promotion>(item);
+                            card && card->shouldAddPromotion())
+                            shown.push_back(item);
+                    section->items = shown;
+                }
                 if (section->items && !section->items->empty()) copy->sections.push_back(section);
+            }
             s->shop = copy;
             s->storeCollectionView->setShopInfo(copy);
             if (s->shouldHighlightItem && shouldHighlight) s->highlightItem();
