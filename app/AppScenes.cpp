@@ -7,6 +7,8 @@
 #include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
+#include "content/TNContentDownloadableShopVC.h"
+#include "content/VRNArtWorkViewController.h"
 #include "effects/editors/EffectsScenes.h"
 #include "engagement/EngagementScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
@@ -42,6 +44,8 @@ void AppScenes::registerAll() {
     SelectiveColorScenes::registerAll();
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();
+    VRNArtWorkViewController::registerScenes();
+    TNContentDownloadableShopVC::registerScenes();
     CollageScenes::registerAll();
     ServerProcessingScenes::registerAll();
     EngagementScenes::registerAll();

@@ -5,6 +5,7 @@
 #include "app/VRNDeeplink.h"
 #include "collage/LayoutManager.h"
 #include "content/ArtworkDataController.h"
+#include "content/DownloadedFonts.h"
 #include "content/ShopInfoCenter.h"
 #include "device/DeviceDetector.h"
 #include "engagement/AnalyticConfig.h"
@@ -95,7 +96,10 @@ AppServices AppServices::makeDefault() {
             platform::media::AudioSession::Category::Ambient);
     };
 
-    s.loadArtworkData = [] { ArtworkDataController::sharedInstance().loadDataFromFirebase(); };
+    s.loadArtworkData = [] {
+        ArtworkDataController::sharedInstance().loadDataFromFirebase();
+        DownloadedFonts::shared().install();
+    };
     s.createFilterManager = [] {
         BundledContent::install();
         (void)VRNFilterManager::sharedInstance();

@@ -47,6 +47,28 @@ void BundledContent::install() {
         // The double-exposure strip's later rows: the same overlays the editor ships.
         images.addEmbeddedSource(mainBase + kOverlayFolder, bundle.resourcePath() / "effects" / "overlays");
     }
+    // The snapshot's sticker packs are packaged too, so stickers can be placed offline, and
+    // so are its catalogue's thumbnails and promotion cards.
+    const std::string artworksBase = (*root)["BaseURL"]["artworks"].toString();
+    if (!artworksBase.empty())
+        images.addEmbeddedSource(artworksBase, bundle.resourcePath() / "content" / "artworks");
+    for (const char* key : {"fonts", "filters", "creativelayout"}) {
+        const std::string base = (*root)["BaseURL"][key].toString();
+        if (!base.empty())
+            images.addEmbeddedSource(base, bundle.resourcePath() / "content" / "catalogue" / key);
+    }
+    std::set<std::string> cardFolders;
+    if (const auto* shop = (*root)["Shop"].asDictionary())
+        for (const auto& [key, section] : *shop)
+            if (const auto* items = section["items"].asArray())
+                for (const auto& item : *items) {
+                    const std::string link = item["bgContentLink"].toString();
+                    const auto slash = link.rfind('/');
+                    if (slash != std::string::npos && link.rfind("https://", 0) == 0)
+                        cardFolders.insert(link.substr(0, slash + 1));
+                }
+    for (const auto& folder : cardFolders)
+        images.addEmbeddedSource(folder, bundle.resourcePath() / "content" / "catalogue" / "promotions");
     // The snapshot's inspirations live in one folder on the content server; their pictures
     // are packaged, so the home screen shows them offline too.
     const auto& inspirations = (*root)["Inspiration"];

@@ -1,4 +1,4 @@
-// The sticker-pack catalogue node, observed for the life of the process.
+// The sticker-pack node, observed for the life of the process.
 
 #include "content/ArtworkDataController.h"
 
@@ -7,12 +7,10 @@
 namespace tintora {
 
 void ArtworkDataController::loadDataFromFirebase() {
-    auto ref = platform::services::Database::database()->referenceWithPath("Shop/Artworks");
-    ref.observe(platform::services::DataEventType::Value,
-                [this](const platform::services::DataSnapshot& snapshot) {
-                    artworkNode = snapshot.value();
-                    ++artworkDeliveries;
-                });
+    auto ref = platform::services::Database::database()->referenceWithPath(kNodePath);
+    ref.observe(
+        platform::services::DataEventType::Value,
+        [this](const platform::services::DataSnapshot& snapshot) { applyNodeValue(snapshot.value()); });
 }
 
 } // namespace tintora

@@ -1,10 +1,87 @@
 #include "content/ArtworkDataController.h"
 
+#include "content/ShopInfoCenter.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URL.h"
+
 namespace tintora {
+
+namespace fnd = platform::foundation;
+
+ArtworkDataController::ArtworkDataController() {
+    artworks.push_back(getLocalArtWorkInfo());
+}
 
 ArtworkDataController& ArtworkDataController::sharedInstance() {
     static ArtworkDataController controller;
     return controller;
+}
+
+fnd::Value ArtworkDataController::getLocalArtWorkInfo() const {
+    return fnd::Dictionary{{"category", kLocalCategory}, {"colorable", false}, {"items", kLocalArtworkCount}};
+}
+
+void ArtworkDataController::resetForTesting() {
+    artworks.assign(1, getLocalArtWorkInfo());
+    artworkDeliveries = 0;
+}
+
+void ArtworkDataController::applyNodeValue(const fnd::Value& node) {
+    std::vector<fnd::Value> packs{getLocalArtWorkInfo()};
+    fnd::Array entries;
+    if (node.isDictionary()) {
+        const fnd::Value& items = node["items"];
+        if (const auto* list = items.asArray())
+            entries = *list;
+        else if (const auto* keyed = items.asDictionary())
+            for (const auto& [key, value] : *keyed)
+                entries.push_back(value);
+    }
+    for (const auto& entry : entries) {
+        if (!entry.isDictionary()) continue;
+        const fnd::Value& category = entry["category"];
+        if (!category.isString() || category.toString().empty()) continue;
+        packs.push_back(entry);
+    }
+    artworks = std::move(packs);
+    ++artworkDeliveries;
+    fnd::NotificationCenter::defaultCenter().post(kArtWorkChangedNotification);
+}
+
+std::vector<std::string> ArtworkDataController::getArtWorkPacks() const {
+    std::vector<std::string> names;
+    for (const auto& pack : artworks)
+        names.push_back(pack["category"].toString());
+    return names;
+}
+
+long ArtworkDataController::numberOfFilesInCategory(std::size_t pack) const {
+    if (pack >= artworks.size()) return 0;
+    const auto n = artworks[pack]["items"].toInt();
+    return n > 0 ? long(n) : 0;
+}
+
+bool ArtworkDataController::isColorable(std::size_t pack) const {
+    return pack < artworks.size() && artworks[pack]["colorable"].toBool();
+}
+
+std::string ArtworkDataController::getArtWorkPathForPack(std::size_t pack, long n) const {
+    if (pack >= artworks.size() || n < 0) return {};
+    if (isPackLocal(pack))
+        return fnd::Bundle::main().pathForResource(std::to_string(n), "png", kLocalResourceFolder);
+    const std::string base = ShopInfoCenter::shared().baseURLForKey(kBaseURLKey);
+    if (base.empty()) return {};
+    const std::string name = artworks[pack]["category"].toString();
+    return base + fnd::URL::percentEncode(name, fnd::URL::Part::PathSegment) + "/" + std::to_string(n) +
+           ".png";
+}
+
+std::string ArtworkDataController::getArtWorkPathForCategoryName(const std::string& name, long n) const {
+    for (std::size_t i = 0; i < artworks.size(); ++i)
+        if (artworks[i]["category"].toString() == name) return getArtWorkPathForPack(i, n);
+    return {};
 }
 
 } // namespace tintora

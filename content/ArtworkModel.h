@@ -21,7 +21,9 @@ public:
     std::string strImageName;
     std::string strExportImageName;
     std::string strColorPatternImageName;
-    std::int64_t colorSelectedIndex = 0;
+    std::int64_t colorSelectedIndex = 1;
+    // The container's identifier while the sticker is on the canvas.
+    std::int64_t uniqueIdentifier = 0;
     platform::graphics::Color colorSelected;
     double flOpacity = 1;
     bool isColorable = false;

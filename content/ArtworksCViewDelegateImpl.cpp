@@ -2,6 +2,8 @@
 
 #include "content/ArtworksController.h"
 
+#include "platform/foundation/Log.h"
+
 namespace tintora {
 
 std::shared_ptr<ArtworksCViewDelegateImpl>
@@ -11,25 +13,46 @@ ArtworksCViewDelegateImpl::initWithViewController(const std::shared_ptr<Artworks
     return d;
 }
 
-void ArtworksCViewDelegateImpl::singleTapOnResizeableContainer(ResizeableContainerView& container) {
-    auto host = m_host.lock();
-    if (!host) return;
-    host->enableCanvasScrolling(false);
-    host->selectedEditingTool("Artworks_Manual");
-    if (auto model = ArtworksController::sharedInstance().findArtworkModelByID(container.uniqueIdenfier))
-        host->showArtworkInPanel(model);
+void ArtworksCViewDelegateImpl::singleTapOnResizeableContainer(ResizeableContainerView&) {
+    updatePanels();
 }
 
-void ArtworksCViewDelegateImpl::doubleTapOnResizeableContainer(ResizeableContainerView& container) {
-    singleTapOnResizeableContainer(container);
+void ArtworksCViewDelegateImpl::doubleTapOnResizeableContainer(ResizeableContainerView&) {
+    updatePanels();
+}
+
+void ArtworksCViewDelegateImpl::updatePanels() {
+    auto host = m_host.lock();
+    if (!host) return;
+    auto active = ResizeableContainerView::getActiveContainerView();
+    auto model =
+        active ? ArtworksController::sharedInstance().findArtworkModelByID(active->uniqueIdenfier) : nullptr;
+    if (!model) platform::foundation::log::debug("MODEL IS NIL");
+    if (auto panel = host->getArtworksPanel()) {
+        panel->enableEditingTools(true);
+        panel->setOpacitySliderValue(model ? model->flOpacity : 0);
+        panel->setSelectedColorIndex(model ? model->colorSelectedIndex : 0);
+        panel->enableColorPalet(model && model->isColorable);
+    }
+    if (!host->isStickerPanelActive()) {
+        host->selectedEditingTool("Artworks_Manual");
+        host->selectToolBarItemOfTitle("Sticker");
+    }
 }
 
 void ArtworksCViewDelegateImpl::removeResizeableContainer(ResizeableContainerView& container) {
+    auto host = m_host.lock();
     auto& store = ArtworksController::sharedInstance();
     auto model = store.findArtworkModelByID(container.uniqueIdenfier);
-    store.removeArtworkModel(container.uniqueIdenfier);
-    if (!model) return;
-    if (auto host = m_host.lock()) host->artworkRemoved(model);
+    if (model && !model->guid.empty() && host) host->artworkRemoved(model);
+    store.removeArtworksModelById(container.uniqueIdenfier);
+    if (!host || !host->isStickerPanelActive()) return;
+    if (auto next = store.findAvailableArtworkModel(); next && next->artworksContainerView) {
+        ResizeableContainerView::setActiveContainerView(next->artworksContainerView);
+        updatePanels();
+    } else if (auto panel = host->getArtworksPanel()) {
+        panel->enableEditingTools(false);
+    }
 }
 
 } // namespace tintora

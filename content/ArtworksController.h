@@ -1,7 +1,7 @@
 #pragma once
 // The sticker store: every sticker on the canvas being edited, by its container's
-// identifier. New stickers are sized from the canvas mask size and centred on the canvas.
-// Main thread only.
+// identifier, and the factory of their containers. New stickers are sized from the
+// canvas mask size and centred on the canvas. Main thread only.
 
 #include "content/ArtworkModel.h"
 
@@ -11,38 +11,49 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace tintora {
 
 class ArtworksController {
 public:
-    // A new sticker's longer side, as a share of the canvas mask's shorter side.
-    static constexpr double kNewArtworkShare = 0.4;
-
     static ArtworksController& sharedInstance();
     void setCanvasSize(platform::graphics::Size size) { m_canvasSize = size; }
     void setCanvasMaskSize(platform::graphics::Size size) { m_canvasMaskSize = size; }
+    platform::graphics::Size canvasSize() const { return m_canvasSize; }
+    platform::graphics::Size canvasMaskSize() const { return m_canvasMaskSize; }
 
     // A new model (white, colour index 1, opacity 1) with its container, registered.
     ArtworkModelPtr addNewArtworkWithImage(const platform::graphics::ImagePtr& image, bool isColorable);
     // A container for a stored model (its image, content size and colourable flag);
     // the model is registered under the container's new identifier.
     void addArtWorkModelFromPrevState(const ArtworkModelPtr& model);
+    // A colourable sticker of the packaged image named `exportName`.
+    ArtworkModelPtr addNewArtworkWithArtworksName(const std::string& name, const std::string& exportName);
     ArtworkModelPtr findArtworkModelByID(std::int64_t identifier) const;
-    void removeArtworkModel(std::int64_t identifier);
+    // Takes the sticker's container off the canvas and forgets the sticker.
+    void removeArtworksModelById(std::int64_t identifier);
     // Removes every sticker container from its superview and empties the store.
     void removeAllArtworksModel();
+    // The sticker placed or restored most recently, or nullptr: the one the user most
+    // likely wants next after deleting another.
+    ArtworkModelPtr findAvailableArtworkModel() const;
     std::size_t count() const { return m_models.size(); }
+    const std::map<std::int64_t, ArtworkModelPtr>& dictArtworksModel() const { return m_models; }
 
-    // The content size of a new sticker of `image` for a canvas mask of `mask`.
-    static platform::graphics::Size newArtworkSize(const platform::graphics::ImagePtr& image,
-                                                   platform::graphics::Size mask);
+    // The content size of a new sticker of an image of `image` points for a canvas mask of
+    // `mask`: fitted into half the mask's width (a third on a pad) by half its height.
+    static platform::graphics::Size newArtworkSize(platform::graphics::Size image,
+                                                   platform::graphics::Size mask, bool pad);
 
 private:
     ArtworksController() = default;
-    platform::graphics::Size m_canvasSize{300, 300};
-    platform::graphics::Size m_canvasMaskSize{300, 300};
+    void registerModel(const ArtworkModelPtr& model);
+    platform::graphics::Size m_canvasSize;
+    platform::graphics::Size m_canvasMaskSize;
     std::map<std::int64_t, ArtworkModelPtr> m_models;
+    std::map<std::int64_t, std::uint64_t> m_placedOrder;
+    std::uint64_t m_nextOrder = 0;
 };
 
 } // namespace tintora

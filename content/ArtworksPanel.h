@@ -1,12 +1,13 @@
 #pragma once
 // The photo editor's sticker panel: a colour strip (for colourable stickers) and an
-// opacity slider, both reported to the delegate.
+// opacity slider (0 to 1, used directly as the sticker's alpha), both reported to the
+// delegate.
 
 #include "platform/ui/Label.h"
-#include "platform/ui/Slider.h"
+#include "text/VRColorCollectionView.h"
 #include "ui/BottomControlView.h"
-#include "ui/ColorCollectionView.h"
 #include "ui/ColorCollectionViewDelegate.h"
+#include "ui/VRNSlider.h"
 
 #include <memory>
 
@@ -22,7 +23,9 @@ public:
 class ArtworksPanel : public BottomControlView, public ColorCollectionViewDelegate {
 public:
     using BottomControlView::BottomControlView;
+    ~ArtworksPanel() override;
     static constexpr const char* kNibName = "ArtworksPanel";
+    static constexpr const char* kThumbImageName = "PE_seekbar_control";
     static std::shared_ptr<ArtworksPanel> create(const platform::ui::Rect& frame = {}) {
         return platform::ui::make<ArtworksPanel>(frame);
     }
@@ -30,23 +33,29 @@ public:
     void initialize();
     void layoutSubviews() override;
     void setCustomDelegate(const std::shared_ptr<ArtworksPanelDelegate>& d) { m_delegate = d; }
+    // The strip and the slider take touches only when enabled; they and the opacity
+    // label are dimmed to 0.3 otherwise.
     void enableEditingTools(bool enable);
     bool areEditingToolsEnabled() const { return m_toolsEnabled; }
     void setOpacitySliderValue(double value);
     void setSelectedColorIndex(std::int64_t index);
+    // The strip takes touches only when enabled (dimmed to 0.3 otherwise).
     void enableColorPalet(bool enable);
-    bool isColorPaletEnabled() const { return m_paletEnabled; }
+    bool isColorPaletEnabled() const {
+        return viewColorCollection && viewColorCollection->userInteractionEnabled;
+    }
+    void opacityValueChanged();
 
-    std::shared_ptr<ColorCollectionView> colorCollectionView;
-    std::shared_ptr<platform::ui::Slider> sliderOpacity;
-    std::shared_ptr<platform::ui::Label> labelOpacity;
+    std::shared_ptr<VRColorCollectionView> viewColorCollection;
+    std::shared_ptr<VRNSlider> sldrOpacity;
+    std::shared_ptr<platform::ui::Label> lblOpacity;
+    std::shared_ptr<platform::ui::Label> lblTitle;
 
     void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) override;
 
 private:
     std::weak_ptr<ArtworksPanelDelegate> m_delegate;
     bool m_toolsEnabled = false;
-    bool m_paletEnabled = false;
 };
 
 } // namespace tintora

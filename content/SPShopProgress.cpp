@@ -17,12 +17,26 @@ void SPShopProgress::progressUpdate(double fraction) {
 }
 
 void SPShopProgress::progressFailed(const std::string& reason) {
+    std::function<void(const std::string&)> handler;
     {
         std::lock_guard lock(m_mutex);
         m_reason = reason;
+        m_failed = true;
+        handler = m_failureHandler;
     }
-    m_failed = true;
     platform::foundation::log::info("Content download failed: " + reason);
+    if (handler) handler(reason);
+}
+
+void SPShopProgress::setFailureHandler(std::function<void(const std::string&)> handler) {
+    std::string reason;
+    {
+        std::lock_guard lock(m_mutex);
+        m_failureHandler = handler;
+        if (!m_failed) return;
+        reason = m_reason;
+    }
+    if (handler) handler(reason);
 }
 
 std::string SPShopProgress::failureReason() const {

@@ -6,6 +6,7 @@
 #include "vrnkit/ProgressListener.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,9 @@ class SPShopProgress : public vrnkit::ProgressListener {
 public:
     // The round progress view of a catalogue cell (a ProgressView), or none.
     std::weak_ptr<platform::ui::View> progressView;
+    // Told the reason when the download fails (on the queue's thread), so the screen that
+    // started it can say so. A failure that came before the handler is reported at once.
+    void setFailureHandler(std::function<void(const std::string& reason)> handler);
 
     void progressUpdate(double fraction) override;
     void progressStart() override {}
@@ -32,6 +36,7 @@ private:
     std::atomic<bool> m_failed{false};
     mutable std::mutex m_mutex;
     std::string m_reason;
+    std::function<void(const std::string&)> m_failureHandler;
 };
 
 } // namespace tintora

@@ -1,23 +1,25 @@
 #include "content/VRNArtWorkViewController.h"
 
-#include "platform/foundation/Bundle.h"
+#include "content/ArtworkDataController.h"
+#include "content/TNContentDownloadableShopVC.h"
+
+#include "device/DeviceDetector.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageCodec.h"
-#include "platform/ui/CollectionViewCell.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/net/WebImageManager.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Storyboard.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace tintora {
 
 namespace ui = platform::ui;
-namespace fs = std::filesystem;
-namespace log = platform::foundation::log;
+namespace fnd = platform::foundation;
 
 namespace {
 
@@ -26,197 +28,383 @@ std::shared_ptr<VRNArtWorkViewController>& artworkChooserSlot() {
     return instance;
 }
 
-class ArtworkGridCell : public ui::CollectionViewCell {
-public:
-    using CollectionViewCell::CollectionViewCell;
-    std::string className() const override { return "ArtworkGridCell"; }
-    void didCreate() override {
-        CollectionViewCell::didCreate();
-        imageView = ui::ImageView::create();
-        imageView->contentMode = ui::ContentMode::ScaleAspectFit;
-        contentView()->addSubview(imageView);
-    }
-    void layoutSubviews() override {
-        CollectionViewCell::layoutSubviews();
-        imageView->setFrame(contentView()->bounds().insetBy(6, 6));
-    }
-    std::shared_ptr<ui::ImageView> imageView;
-};
+// The last page the scroll handler settled on; kept across rebuilds.
+long g_lastArtworkPage = 0;
 
-constexpr const char* kArtworkCellIdentifier = "ArtworkGridCell";
+constexpr double kTopBarHeight = 64;
+constexpr double kTabBarHeight = 50;
 
 } // namespace
 
-std::optional<ArtworkPack> ArtworkPack::loadFolder(const fs::path& folder) {
-    std::string error;
-    auto root = platform::foundation::PropertyList::readFile(folder / "pack.plist", &error);
-    if (!root || !root->isDictionary()) {
-        log::error("Sticker pack " + folder.filename().string() + " has no readable pack.plist " + error);
-        return std::nullopt;
-    }
-    ArtworkPack pack;
-    pack.name = (*root)["name"].toString();
-    if (pack.name.empty()) pack.name = folder.filename().string();
-    const auto* list = (*root)["stickers"].asArray();
-    if (!list) return std::nullopt;
-    for (const auto& entry : *list) {
-        const std::string file = entry["file"].toString();
-        // Only plain file names inside the pack's own folder.
-        if (file.empty() || file.find('/') != std::string::npos || file.find("..") != std::string::npos)
-            continue;
-        auto decoded = platform::graphics::ImageCodec::decodeFile((folder / file).string(), 3.0);
-        if (!decoded.image) {
-            log::error("Sticker " + file + " of " + pack.name + " cannot be read");
-            continue;
-        }
-        auto info = std::make_shared<VRNArtworkInfo>();
-        info->imgArtwork = decoded.image;
-        info->isColorable = entry["colorable"].toBool();
-        info->strName = file;
-        info->strCategory = pack.name;
-        pack.stickers.push_back(info);
-    }
-    return pack;
-}
-
-std::vector<ArtworkPack> ArtworkPack::loadPackagedPacks() {
-    std::vector<ArtworkPack> packs;
-    const fs::path root = platform::foundation::Bundle::main().resourcePath() / "artworks";
-    std::error_code ec;
-    std::vector<fs::path> folders;
-    for (const auto& e : fs::directory_iterator(root, ec))
-        if (e.is_directory(ec)) folders.push_back(e.path());
-    std::sort(folders.begin(), folders.end());
-    for (const auto& folder : folders)
-        if (auto pack = loadFolder(folder)) packs.push_back(std::move(*pack));
-    return packs;
+void VRNArtWorkViewController::registerScenes() {
+    for (const char* scene : {kSceneIdentifier, kSceneIdentifierPad})
+        ui::Storyboard::registerScene(kStoryboardName, scene,
+                                      [] { return ui::make<VRNArtWorkViewController>(); });
 }
 
 std::shared_ptr<VRNArtWorkViewController> VRNArtWorkViewController::sharedInstance() {
     auto& slot = artworkChooserSlot();
-    if (!slot) slot = ui::make<VRNArtWorkViewController>();
+    if (!slot) {
+        registerScenes();
+        const bool pad = ui::DeviceProfile::current().idiom == ui::UserInterfaceIdiom::Pad;
+        auto board = ui::Storyboard::storyboardWithName(kStoryboardName);
+        if (board)
+            slot = std::dynamic_pointer_cast<VRNArtWorkViewController>(
+                board->instantiateViewControllerWithIdentifier(pad ? kSceneIdentifierPad : kSceneIdentifier));
+        if (!slot) slot = ui::make<VRNArtWorkViewController>();
+    }
     return slot;
 }
 
 void VRNArtWorkViewController::resetSharedInstance() {
     artworkChooserSlot().reset();
+    g_lastArtworkPage = 0;
+}
+
+long VRNArtWorkViewController::pageForOffset(double offsetX, double pageWidth) {
+    if (pageWidth <= 0) return 0;
+    return long(std::lround(float(offsetX / pageWidth)));
+}
+
+// ---------------------------------------------------------------- views
+
+void VRNArtWorkViewController::buildViews() {
+    auto root = view();
+    const ui::Rect b = root->bounds();
+    const bool notch = DeviceDetector::hasNotch();
+    const double top = notch ? 44 : 0, bottom = notch ? 34 : 0;
+
+    imgBackground = ui::ImageView::create();
+    imgBackground->setFrame(b);
+    imgBackground->setBackgroundColor(ui::Color(0.07, 0.07, 0.08, 0.97));
+    imgBackground->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
+    root->addSubview(imgBackground);
+
+    viewTopBar = ui::View::create(ui::Rect(0, 0, b.width(), kTopBarHeight + top));
+    viewTopBar->accessibilityIdentifier = "viewTopBar";
+    viewTopBar->autoresizingMask = ui::FlexibleWidth;
+    root->addSubview(viewTopBar);
+    lblTitle = ui::Label::create("Stickers");
+    lblTitle->setTextColor(ui::Color::white());
+    lblTitle->setTextAlignment(ui::TextAlignment::Center);
+    lblTitle->setFrame(ui::Rect(80, top + 20, b.width() - 160, 30));
+    viewTopBar->addSubview(lblTitle);
+
+    auto self = std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
+    std::weak_ptr<VRNArtWorkViewController> weak = self;
+    btnClose = ui::Button::create(ui::ButtonType::Custom);
+    btnClose->setTitle("Close");
+    btnClose->setTitleColor(ui::Color::white());
+    btnClose->setFont(platform::graphics::Font::systemFont(15, platform::graphics::FontWeight::Semibold));
+    btnClose->accessibilityIdentifier = "btnClosePressed";
+    btnClose->setFrame(ui::Rect(8, top + 17, 72, 36));
+    btnClose->addTarget(
+        [weak](ui::Control&) {
+            if (auto s = weak.lock()) s->btnClosePressed();
+        },
+        ui::ControlEventTouchUpInside);
+    viewTopBar->addSubview(btnClose);
+
+    viewTitleShop = ui::View::create(ui::Rect(b.width() - 92, top + 17, 84, 36));
+    viewTitleShop->setBackgroundColor(ui::Color(1, 1, 1, 0.12));
+    viewTitleShop->setCornerRadius(18);
+    viewTitleShop->accessibilityIdentifier = "viewTitleShop";
+    imgViewShop = ui::ImageView::create();
+    imgViewShop->setFrame(ui::Rect(10, 9, 18, 18));
+    imgViewShop->contentMode = ui::ContentMode::ScaleAspectFit;
+    imgViewShop->accessibilityIdentifier = "imgViewShop";
+    viewTitleShop->addSubview(imgViewShop);
+    btnShop = ui::Button::create(ui::ButtonType::Custom);
+    btnShop->setTitle("Shop");
+    btnShop->setTitleColor(ui::Color::white());
+    btnShop->setFont(platform::graphics::Font::systemFont(15, platform::graphics::FontWeight::Semibold));
+    btnShop->setFrame(viewTitleShop->bounds());
+    btnShop->accessibilityIdentifier = "btnShop";
+    btnShop->addTarget(
+        [weak](ui::Control&) {
+            if (auto s = weak.lock()) s->btnShopPressed();
+        },
+        ui::ControlEventTouchUpInside);
+    viewTitleShop->addSubview(btnShop);
+    viewTopBar->addSubview(viewTitleShop);
+
+    const double pagesTop = kTopBarHeight + top;
+    const double tabsTop = b.height() - kTabBarHeight - bottom;
+    scViewArtworksContainer = ui::ScrollView::create(ui::Rect(0, pagesTop, b.width(), tabsTop - pagesTop));
+    scViewArtworksContainer->accessibilityIdentifier = "scViewArtworksContainer";
+    root->addSubview(scViewArtworksContainer);
+
+    viewArtCatagoryContainer = ui::View::create(ui::Rect(0, tabsTop, b.width(), kTabBarHeight));
+    viewArtCatagoryContainer->accessibilityIdentifier = "viewArtCatagoryContainer";
+    viewArtCatagoryContainer->setBackgroundColor(ui::Color(0, 0, 0, 0.35));
+    root->addSubview(viewArtCatagoryContainer);
 }
 
 void VRNArtWorkViewController::viewDidLoad() {
-    m_packs = ArtworkPack::loadPackagedPacks();
-    auto root = view();
-    m_sheet = ui::View::create();
-    m_sheet->setBackgroundColor(ui::Color(0.1, 0.1, 0.1, 0.97));
-    m_sheet->setCornerRadius(14);
-    root->addSubview(m_sheet);
+    ViewController::viewDidLoad();
+    view()->setFrame(ui::Rect(ui::Point{0, 0}, ui::DeviceProfile::current().screenSize));
+    buildViews();
+    loadArtWorks();
+    setArtToolBar();
+    ignoreScrollviewDidScroll = false;
+    iSelectedCategory = 0;
+    std::weak_ptr<VRNArtWorkViewController> weak =
+        std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
+    m_artworksChanged = fnd::NotificationCenter::defaultCenter().addObserver(
+        kArtWorkChangedNotification, nullptr, [weak](const fnd::Notification&) {
+            if (auto s = weak.lock()) s->ArtWorkChanged();
+        });
+}
 
-    std::vector<std::string> titles;
-    for (const auto& p : m_packs)
-        titles.push_back(p.name);
-    if (titles.empty()) titles.push_back("Stickers");
-    m_tabs = VRNTabToolbar::initWithToolInfo<QuenbyTabToolbar>(titles);
+void VRNArtWorkViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    lblTitle->setFont(platform::graphics::Font::boldSystemFont(18));
+    for (auto& grid : arrViews)
+        grid->reloadData();
+}
+
+void VRNArtWorkViewController::loadArtWorks() {
+    auto& packs = ArtworkDataController::sharedInstance();
+    arrArtWorkPack = packs.getArtWorkPacks();
+    if (arrArtWorkPack.size() == 1) arrArtWorkPack.push_back(kMoreTitle);
+    const double w = scViewArtworksContainer->frame().width();
+    const double h = scViewArtworksContainer->frame().height();
     auto self = std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
-    m_tabs->setCustomDelegate(std::static_pointer_cast<VRNTabToolbarDelegate>(self));
-    m_sheet->addSubview(m_tabs);
-
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->scrollDirection = ui::ScrollDirection::Vertical;
-    layout->minimumLineSpacing = 8;
-    layout->minimumInteritemSpacing = 8;
-    layout->sectionInset = ui::EdgeInsets{8, 12, 8, 12};
-    m_grid = ui::CollectionView::create(ui::Rect(), layout);
-    m_grid->setBackgroundColor(ui::Color::clear());
-    m_grid->registerCellClass<ArtworkGridCell>(kArtworkCellIdentifier);
-    m_grid->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-    m_grid->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
-        std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
-    m_grid->accessibilityIdentifier = "artworkGrid";
-    m_sheet->addSubview(m_grid);
-
-    m_close = ui::Button::create(ui::ButtonType::Custom);
-    m_close->setTitle("Close");
-    m_close->setTitleColor(ui::Color::white());
-    m_close->setFont(platform::graphics::Font::systemFont(15, platform::graphics::FontWeight::Semibold));
-    m_close->accessibilityIdentifier = "btnCloseArtworks";
-    std::weak_ptr<VRNArtWorkViewController> weak = self;
-    m_close->addTarget(
-        [weak](ui::Control&) {
-            if (auto s = weak.lock()) s->choose(std::make_shared<VRNArtworkInfo>());
-        },
-        ui::ControlEventTouchUpInside);
-    m_sheet->addSubview(m_close);
+    for (std::size_t i = 0; i < packs.getArkworkPackCount(); ++i) {
+        auto grid = VRNArtWorkCollectionView::initWithFrame(ui::Rect(double(i) * w, 0, w, h));
+        grid->customDelegate = std::static_pointer_cast<ArtWorkCollectionViewDelagate>(self);
+        grid->intCatagoryNo = long(i);
+        grid->intNumberOfCells = packs.numberOfFilesInCategory(i);
+        grid->accessibilityIdentifier = "artworkGrid" + std::to_string(i);
+        scViewArtworksContainer->addSubview(grid);
+        grid->cancelRunningDownloads();
+        arrViews.push_back(grid);
+    }
+    std::size_t pages = arrViews.size();
+    viewOffline.reset();
+    if (packs.getArkworkPackCount() == 1) {
+        viewOffline = ui::View::create(ui::Rect(w, 0, w, h));
+        viewOffline->accessibilityIdentifier = "viewOffline";
+        const double c = viewArtCatagoryContainer->frame().y() / 2;
+        const double labelWidth = view()->frame().width();
+        auto title = ui::Label::create(kOfflineTitle);
+        title->setFont(platform::graphics::Font::systemFont(16, platform::graphics::FontWeight::Medium));
+        title->setTextColor(ui::Color::white());
+        title->setTextAlignment(ui::TextAlignment::Center);
+        title->setFrame(ui::Rect(0, c - 40, labelWidth, 20));
+        viewOffline->addSubview(title);
+        auto message = ui::Label::create(kOfflineMessage);
+        message->setFont(platform::graphics::Font::systemFont(14));
+        message->setTextColor(ui::Color::white(1, 0.5));
+        message->setTextAlignment(ui::TextAlignment::Center);
+        message->setFrame(ui::Rect(0, c - 15, labelWidth, 20));
+        viewOffline->addSubview(message);
+        scViewArtworksContainer->addSubview(viewOffline);
+        ++pages;
+    }
+    scViewArtworksContainer->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self));
+    scViewArtworksContainer->setContentSize(ui::Size{double(pages) * w, h});
+    scViewArtworksContainer->pagingEnabled = true;
+    scViewArtworksContainer->showsHorizontalScrollIndicator = false;
 }
 
-void VRNArtWorkViewController::viewDidLayoutSubviews() {
-    auto b = view()->bounds();
-    const double top = b.height() * 0.35;
-    m_sheet->setFrame(ui::Rect(0, top, b.width(), b.height() - top + 20));
-    m_close->setFrame(ui::Rect(b.width() - 80, 6, 72, 36));
-    m_tabs->updateToolBarSize(std::max(1.0, b.width() - 96), 40);
-    m_tabs->setFrame(ui::Rect(8, 4, std::max(1.0, b.width() - 96), 40));
-    m_tabs->changeSelectionToDefaultTool(long(m_selectedPack));
-    m_grid->setFrame(ui::Rect(0, 48, b.width(), b.height() - top - 48));
+void VRNArtWorkViewController::setArtToolBar() {
+    arrArtWorkPack = ArtworkDataController::sharedInstance().getArtWorkPacks();
+    if (arrArtWorkPack.size() == 1) arrArtWorkPack.push_back(kMoreTitle);
+    tabToolBar = VRNTabToolbar::initWithToolInfo<QuenbyTabToolbar>(arrArtWorkPack);
+    const ui::Rect box = viewArtCatagoryContainer->bounds();
+    tabToolBar->updateToolBarSize(box.width(), box.height());
+    tabToolBar->setFrame(box);
+    tabToolBar->autoresizingMask = ui::FlexibleWidth;
+    tabToolBar->accessibilityIdentifier = "tabToolBar";
+    tabToolBar->setCustomDelegate(std::static_pointer_cast<VRNTabToolbarDelegate>(
+        std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this())));
+    viewArtCatagoryContainer->addSubview(tabToolBar);
+    tabToolBar->selectDefaultTool(0);
+    iSelectedCategory = 0;
 }
 
-void VRNArtWorkViewController::selectArtworkCategory(const std::string& packName) {
-    for (std::size_t i = 0; i < m_packs.size(); ++i)
-        if (m_packs[i].name == packName) {
-            m_selectedPack = i;
-            if (m_tabs) m_tabs->changeSelectionToDefaultTool(long(i));
-            if (m_grid) m_grid->reloadData();
-        }
+void VRNArtWorkViewController::ArtWorkChanged() {
+    if (!isViewLoaded()) return;
+    if (tabToolBar) {
+        tabToolBar->removeAllSubViews();
+        tabToolBar->removeFromSuperview();
+    }
+    for (auto& grid : arrViews) {
+        grid->cancelRunningDownloads();
+        grid->removeFromSuperview();
+    }
+    arrViews.clear();
+    if (viewOffline) viewOffline->removeFromSuperview();
+    loadArtWorks();
+    setArtToolBar();
+}
+
+// ---------------------------------------------------------------- tabs and paging
+
+void VRNArtWorkViewController::cancelDownloadForViewIndex(long index) {
+    if (index >= 0 && std::size_t(index) < arrViews.size())
+        arrViews[std::size_t(index)]->cancelRunningDownloads();
+}
+
+void VRNArtWorkViewController::resumeDownLoadForViewIndex(long index) {
+    if (index >= 0 && std::size_t(index) < arrViews.size()) arrViews[std::size_t(index)]->resumeDownloading();
 }
 
 void VRNArtWorkViewController::tabToolPressed(long index) {
-    if (index < 0 || std::size_t(index) >= m_packs.size()) return;
-    m_selectedPack = std::size_t(index);
-    m_grid->reloadData();
+    cancelDownloadForViewIndex(iSelectedCategory);
+    iSelectedCategory = index;
+    resumeDownLoadForViewIndex(index);
+    ignoreScrollviewDidScroll = true;
+    const double w = scViewArtworksContainer->frame().width();
+    scViewArtworksContainer->setContentOffset({w * double(index), scViewArtworksContainer->contentOffset().y},
+                                              true);
+}
+
+void VRNArtWorkViewController::selectArtworkCategory(const std::string& packName) {
+    if (!isViewLoaded()) view();
+    tabToolBar->selectToolOfTitle(packName);
+}
+
+void VRNArtWorkViewController::scrollViewDidScroll(ui::ScrollView* sv) {
+    if (ignoreScrollviewDidScroll) return;
+    setProperTabBarItem(sv);
+}
+
+void VRNArtWorkViewController::setProperTabBarItem(ui::ScrollView* sv) {
+    const long page = pageForOffset(sv->contentOffset().x, sv->frame().width());
+    if (page < 0 || page >= long(arrArtWorkPack.size()) || page == g_lastArtworkPage) return;
+    g_lastArtworkPage = page;
+    if (sv != scViewArtworksContainer.get()) return;
+    tabToolBar->changeSelectionToDefaultTool(page);
+    cancelDownloadForViewIndex(iSelectedCategory);
+    iSelectedCategory = page;
+    resumeDownLoadForViewIndex(page);
+}
+
+void VRNArtWorkViewController::scrollViewWillBeginDragging(ui::ScrollView*) {
+    ignoreScrollviewDidScroll = false;
+}
+
+void VRNArtWorkViewController::scrollViewWillBeginDecelerating(ui::ScrollView*) {
+    ignoreScrollviewDidScroll = false;
+}
+
+void VRNArtWorkViewController::scrollViewDidEndDecelerating(ui::ScrollView*) {
+    ignoreScrollviewDidScroll = false;
+}
+
+// ---------------------------------------------------------------- choosing
+
+std::string VRNArtWorkViewController::getArtworkImageURLofCategory(long category, long index) {
+    if (category < 0) return {};
+    return ArtworkDataController::sharedInstance().getArtWorkPathForPack(std::size_t(category), index);
+}
+
+void VRNArtWorkViewController::artworkSelected(long artworkNo, long categoryNo) {
+    auto& packs = ArtworkDataController::sharedInstance();
+    if (categoryNo < 0 || std::size_t(categoryNo) >= packs.getArkworkPackCount()) return;
+    const bool colorable = packs.isColorable(std::size_t(categoryNo));
+    const std::string location = packs.getArtWorkPathForPack(std::size_t(categoryNo), artworkNo);
+    auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+    hud->label()->setText(kLoadingText);
+    hud->accessibilityIdentifier = "artworkHUD";
+    const unsigned long choice = ++m_choice;
+    std::weak_ptr<VRNArtWorkViewController> weak =
+        std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
+    auto finish = [weak, choice, colorable](const platform::graphics::ImagePtr& image) {
+        auto s = weak.lock();
+        if (!s || s->m_choice != choice) return;
+        auto h = ui::ProgressHUD::HUDForView(s->view().get());
+        if (!image) {
+            if (h) {
+                h->setMode(ui::ProgressHUDMode::Text);
+                h->label()->setText(kDownloadError);
+                h->hideAnimated(true, 1.5);
+            }
+            return;
+        }
+        s->dissmissViewWithArtworkImage(image, colorable);
+        if (h) h->hideAnimated(true);
+    };
+    if (location.rfind("http", 0) == 0) {
+        platform::net::WebImageManager::shared().loadImageWithURL(
+            location, platform::net::WebImageRetryFailed,
+            [finish](const platform::graphics::ImagePtr& image, const std::string&, const std::string&) {
+                finish(image);
+            });
+        return;
+    }
+    fnd::dispatch::global(fnd::dispatch::Priority::Background).async([location, finish] {
+        auto image =
+            location.empty() ? nullptr : platform::graphics::ImageCodec::decodeFile(location, 1.0).image;
+        fnd::dispatch::main().async([finish, image] { finish(image); });
+    });
+}
+
+void VRNArtWorkViewController::dissmissViewWithArtworkImage(const platform::graphics::ImagePtr& image,
+                                                            bool colorable) {
+    auto d = m_delegate.lock();
+    if (!d) return;
+    auto info = std::make_shared<VRNArtworkInfo>();
+    info->imgArtwork = image;
+    info->isColorable = colorable;
+    if (tabToolBar) {
+        const long current = tabToolBar->currentToolIndex();
+        if (current >= 0 && std::size_t(current) < arrArtWorkPack.size())
+            info->strPackName = arrArtWorkPack[std::size_t(current)];
+    }
+    d->selectedArtworkInfo(info);
+}
+
+void VRNArtWorkViewController::btnClosePressed() {
+    ++m_choice;
+    if (auto d = m_delegate.lock()) d->selectedArtworkInfo(std::make_shared<VRNArtworkInfo>());
+}
+
+bool VRNArtWorkViewController::isModal() const {
+    if (presentingViewController()) return true;
+    if (auto* nav = navigationController();
+        nav && nav->presentingViewController() &&
+        nav->presentingViewController()->presentedViewController().get() == nav)
+        return true;
+    return false;
 }
 
 void VRNArtWorkViewController::dismissArtWorkVC() {
-    if (presentingViewController())
+    if (isModal())
         dismissViewController(true);
     else if (auto nav = navigationController())
         nav->popViewController(true);
 }
 
-void VRNArtWorkViewController::choose(const VRNArtworkInfoPtr& info) {
-    if (auto d = m_delegate.lock())
-        d->selectedArtworkInfo(info);
-    else
-        dismissArtWorkVC();
+void VRNArtWorkViewController::presentOn(ui::ViewController& controller) {
+    controller.presentViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()), true);
 }
 
-int VRNArtWorkViewController::collectionViewNumberOfItemsInSection(ui::CollectionView*, int) {
-    return m_selectedPack < m_packs.size() ? int(m_packs[m_selectedPack].stickers.size()) : 0;
+// ---------------------------------------------------------------- the catalogue
+
+void VRNArtWorkViewController::btnShopPressed() {
+    auto shop = TNContentDownloadableShopVC::instantiate();
+    if (!shop) return;
+    auto request = std::make_shared<vrnkit::VRObject>();
+    request->setValue(true, TNContentDownloadableShopVC::kShouldShowInterstitialKey);
+    shop->info = request;
+    shop->boolShouldLoadMoreApps = false;
+    std::weak_ptr<VRNArtWorkViewController> weak =
+        std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
+    shop->shopClosed = [weak] {
+        if (auto s = weak.lock()) s->btnShopClose();
+    };
+    shop->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    shop->view();
+    shop->initialSetting();
+    presentViewController(shop, true);
 }
 
-std::shared_ptr<ui::CollectionViewCell>
-VRNArtWorkViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView* cv,
-                                                               const ui::IndexPath& ip) {
-    auto cell =
-        std::dynamic_pointer_cast<ArtworkGridCell>(cv->dequeueReusableCell(kArtworkCellIdentifier, ip));
-    if (!cell || m_selectedPack >= m_packs.size() || ip.item >= int(m_packs[m_selectedPack].stickers.size()))
-        return cell;
-    const auto& info = m_packs[m_selectedPack].stickers[std::size_t(ip.item)];
-    cell->imageView->setImage(info->imgArtwork);
-    cell->imageView->tintColor = ui::Color::white();
-    cell->accessibilityIdentifier = info->strName;
-    return cell;
-}
-
-std::optional<platform::graphics::Size> VRNArtWorkViewController::collectionViewLayoutSizeForItemAtIndexPath(
-    ui::CollectionView* cv, ui::CollectionViewLayout*, const ui::IndexPath&) {
-    const double side = std::floor((cv->bounds().width() - 24 - 3 * 8) / 4);
-    return platform::graphics::Size{std::max(1.0, side), std::max(1.0, side)};
-}
-
-void VRNArtWorkViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView*,
-                                                                      const ui::IndexPath& ip) {
-    if (m_selectedPack >= m_packs.size() || ip.item < 0 ||
-        ip.item >= int(m_packs[m_selectedPack].stickers.size()))
-        return;
-    choose(m_packs[m_selectedPack].stickers[std::size_t(ip.item)]->mutableCopy());
+void VRNArtWorkViewController::btnShopClose() {
+    if (tabToolBar) tabToolBar->selectDefaultTool(0);
+    iSelectedCategory = 0;
 }
 
 } // namespace tintora

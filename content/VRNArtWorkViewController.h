@@ -1,19 +1,25 @@
 #pragma once
-// The sticker chooser: the packaged sticker packs as tabs over a grid of their stickers.
-// A tapped sticker, or the close button (with an empty choice), is reported to the
-// delegate, which dismisses the chooser.
+// The sticker chooser the photo editor presents over itself: one tab and one page per
+// sticker pack (ArtworkDataController), each page a grid of the pack's artworks. A tap
+// fetches the whole artwork and hands it, with the pack's colourability, to the delegate,
+// which places it and dismisses the chooser; the close button hands over an empty choice.
+// With only the packaged pack known (no catalogue yet, typically offline) a second tab
+// "More" shows an offline page. Leaving a page cancels its grid's loads; entering one
+// reloads it. The shop button opens the content catalogue over the chooser.
 
+#include "content/VRNArtWorkCollectionView.h"
 #include "content/VRNArtworkInfo.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewDataSource.h"
-#include "platform/ui/CollectionViewDelegateFlowLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "ui/QuenbyTabToolbar.h"
 #include "ui/VRNTabToolbarDelegate.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,56 +33,86 @@ public:
     virtual void selectedArtworkInfo(const VRNArtworkInfoPtr& info) = 0;
 };
 
-// One packaged pack: a folder under resources/artworks with a pack.plist listing its
-// stickers ("stickers": [{"file": "0.png", "colorable": false}, ...]).
-struct ArtworkPack {
-    std::string name;
-    std::vector<VRNArtworkInfoPtr> stickers;
-    static std::vector<ArtworkPack> loadPackagedPacks();
-    static std::optional<ArtworkPack> loadFolder(const std::filesystem::path& folder);
-};
-
 class VRNArtWorkViewController : public platform::ui::ViewController,
-                                 public platform::ui::CollectionViewDataSource,
-                                 public platform::ui::CollectionViewDelegateFlowLayout,
+                                 public ArtWorkCollectionViewDelagate,
+                                 public platform::ui::ScrollViewDelegate,
                                  public VRNTabToolbarDelegate {
 public:
+    static constexpr const char* kStoryboardName = "Text";
+    static constexpr const char* kSceneIdentifier = "VRNArtWorkViewController";
+    static constexpr const char* kSceneIdentifierPad = "VRNArtWorkViewControlleriPad";
+    static constexpr const char* kMoreTitle = "More";
+    static constexpr const char* kOfflineTitle = "No Internet.";
+    static constexpr const char* kOfflineMessage = "Please check your network connection.";
+    static constexpr const char* kLoadingText = "Loading...";
+    static constexpr const char* kDownloadError = "Unable to download";
+
     static std::shared_ptr<VRNArtWorkViewController> sharedInstance();
+    // Forgets the shared chooser (tests).
+    static void resetSharedInstance();
+    // Registers the chooser's scenes with the storyboard registry.
+    static void registerScenes();
     std::string className() const override { return "VRNArtWorkViewController"; }
 
     void setCustomDelegate(const std::shared_ptr<VRNArtWorkViewControllerDelegate>& d) { m_delegate = d; }
     void selectArtworkCategory(const std::string& packName);
     void dismissArtWorkVC();
-    const std::vector<ArtworkPack>& packs() const { return m_packs; }
-    std::size_t selectedPack() const { return m_selectedPack; }
+    bool isModal() const;
+    void presentOn(platform::ui::ViewController& controller);
+    void btnClosePressed();
+    void btnShopPressed();
+    void btnShopClose();
+    void ArtWorkChanged();
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
+    void viewWillAppear(bool animated) override;
+    bool prefersStatusBarHidden() const override { return true; }
 
-    int collectionViewNumberOfItemsInSection(platform::ui::CollectionView* cv, int section) override;
-    std::shared_ptr<platform::ui::CollectionViewCell>
-    collectionViewCellForItemAtIndexPath(platform::ui::CollectionView* cv,
-                                         const platform::ui::IndexPath& ip) override;
-    std::optional<platform::graphics::Size>
-    collectionViewLayoutSizeForItemAtIndexPath(platform::ui::CollectionView* cv,
-                                               platform::ui::CollectionViewLayout* layout,
-                                               const platform::ui::IndexPath& ip) override;
-    void collectionViewDidSelectItemAtIndexPath(platform::ui::CollectionView* cv,
-                                                const platform::ui::IndexPath& ip) override;
+    // ArtWorkCollectionViewDelagate
+    void artworkSelected(long artworkNo, long categoryNo) override;
+    std::string getArtworkImageURLofCategory(long category, long index) override;
+    // VRNTabToolbarDelegate
     void tabToolPressed(long index) override;
+    // ScrollViewDelegate
+    void scrollViewDidScroll(platform::ui::ScrollView* sv) override;
+    void scrollViewWillBeginDragging(platform::ui::ScrollView* sv) override;
+    void scrollViewWillBeginDecelerating(platform::ui::ScrollView* sv) override;
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView* sv) override;
 
-    // Forgets the shared chooser (tests).
-    static void resetSharedInstance();
+    // The page shown for a horizontal offset: offset / width rounded half away from zero,
+    // in single precision.
+    static long pageForOffset(double offsetX, double pageWidth);
+
+    std::shared_ptr<QuenbyTabToolbar> tabToolBar;
+    std::vector<std::string> arrArtWorkPack;
+    std::vector<std::shared_ptr<VRNArtWorkCollectionView>> arrViews;
+    long iSelectedCategory = 0;
+    bool ignoreScrollviewDidScroll = false;
+
+    std::shared_ptr<platform::ui::View> viewArtCatagoryContainer;
+    std::shared_ptr<platform::ui::ScrollView> scViewArtworksContainer;
+    std::shared_ptr<platform::ui::Label> lblTitle;
+    std::shared_ptr<platform::ui::View> viewTopBar;
+    std::shared_ptr<platform::ui::View> viewTitleShop;
+    std::shared_ptr<platform::ui::Button> btnShop;
+    std::shared_ptr<platform::ui::Button> btnClose;
+    std::shared_ptr<platform::ui::ImageView> imgViewShop;
+    std::shared_ptr<platform::ui::ImageView> imgBackground;
+    std::shared_ptr<platform::ui::View> viewOffline;
 
 private:
-    void choose(const VRNArtworkInfoPtr& info);
+    void buildViews();
+    void loadArtWorks();
+    void setArtToolBar();
+    void setProperTabBarItem(platform::ui::ScrollView* sv);
+    void cancelDownloadForViewIndex(long index);
+    void resumeDownLoadForViewIndex(long index);
+    void dissmissViewWithArtworkImage(const platform::graphics::ImagePtr& image, bool colorable);
+
     std::weak_ptr<VRNArtWorkViewControllerDelegate> m_delegate;
-    std::vector<ArtworkPack> m_packs;
-    std::size_t m_selectedPack = 0;
-    std::shared_ptr<platform::ui::CollectionView> m_grid;
-    std::shared_ptr<QuenbyTabToolbar> m_tabs;
-    std::shared_ptr<platform::ui::Button> m_close;
-    std::shared_ptr<platform::ui::View> m_sheet;
+    platform::foundation::ObserverToken m_artworksChanged;
+    // Bumped by every choice, so a late answer for an abandoned one is dropped.
+    unsigned long m_choice = 0;
 };
 
 } // namespace tintora

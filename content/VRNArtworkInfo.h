@@ -1,6 +1,6 @@
 #pragma once
-// One sticker offered by the chooser: its picture, its name in its pack and whether it
-// takes a colour.
+// One chosen sticker on its way from the chooser (or the promotion holder) to the photo
+// editor: its picture, whether it takes a colour, and the pack it came from.
 
 #include "platform/graphics/Image.h"
 
@@ -13,8 +13,8 @@ class VRNArtworkInfo {
 public:
     platform::graphics::ImagePtr imgArtwork;
     bool isColorable = false;
-    std::string strName;
-    std::string strCategory;
+    std::string strPackName;
+    // A new record with the same values (the picture shared, not copied).
     std::shared_ptr<VRNArtworkInfo> mutableCopy() const { return std::make_shared<VRNArtworkInfo>(*this); }
 };
 

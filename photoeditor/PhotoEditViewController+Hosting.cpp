@@ -13,6 +13,8 @@
 #include "platform/ui/Storyboard.h"
 #include "ui/ImageEffects.h"
 
+#include <cmath>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -222,7 +224,7 @@ void PhotoEditViewController::artworksOpacityChangedWith(double value) {
 void PhotoEditViewController::artworksColorChangedWithColorProperty(
     const std::shared_ptr<ColorProperty>& property) {
     if (!property) return;
-    const auto colour = patternColorNamed(property->strColorImageName);
+    const auto colour = ArtworksContainerView::patternColorNamed(property->strColorImageName);
     auto active =
         std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
     if (!active) return;
@@ -234,20 +236,23 @@ void PhotoEditViewController::artworksColorChangedWithColorProperty(
     model->strColorPatternImageName = property->strColorImageName;
 }
 
-void PhotoEditViewController::showArtworkInPanel(const ArtworkModelPtr& model) {
-    if (!model) return;
-    artworksPanel->enableEditingTools(true);
-    artworksPanel->setOpacitySliderValue(model->flOpacity);
-    artworksPanel->setSelectedColorIndex(model->colorSelectedIndex);
-    artworksPanel->enableColorPalet(model->isColorable);
-    presentFeaturePanel(artworksPanel.get(), true);
-    photoEditingToolBar->selectToolOfTitle("Sticker");
+bool PhotoEditViewController::isStickerPanelActive() const {
+    return artworksPanel && viewActivePanel == artworksPanel.get();
+}
+
+void PhotoEditViewController::selectToolBarItemOfTitle(const std::string& title) {
+    photoEditingToolBar->selectToolOfTitle(title);
 }
 
 void PhotoEditViewController::artworkRemoved(const ArtworkModelPtr& model) {
-    artworksPanel->enableEditingTools(false);
     if (auto project = activeProject(); project && model && !model->guid.empty())
         project->removeArtwork(model->guid);
+}
+
+void PhotoEditViewController::showStickerNotStoredAlert() {
+    VRNAccessChecker::showNotEnoughStorageSettingAlert(
+        kStickerNotStoredTitle, kStickerNotStoredMessage,
+        std::static_pointer_cast<ui::ViewController>(selfPtr()));
 }
 
 void PhotoEditViewController::presentArtWorks() {
@@ -270,7 +275,7 @@ void PhotoEditViewController::placeArtwork(const VRNArtworkInfoPtr& info) {
     auto container = model->artworksContainerView;
     auto canvas = getCanvasView();
     container->setCenter({canvas->bounds().width() / 2, canvas->bounds().height() / 2});
-    container->setCustomDelegate(ArtworksCViewDelegateImpl::initWithViewController(
+    container->setOwnedDelegate(ArtworksCViewDelegateImpl::initWithViewController(
         std::static_pointer_cast<ArtworksEditorHost>(selfPtr())));
     container->addToParentView(canvas);
     container->appearResizibleViewWithAnimation();
@@ -278,7 +283,38 @@ void PhotoEditViewController::placeArtwork(const VRNArtworkInfoPtr& info) {
     artworksPanel->setOpacitySliderValue(model->flOpacity);
     artworksPanel->setSelectedColorIndex(model->colorSelectedIndex);
     artworksPanel->enableColorPalet(model->isColorable);
-    if (auto project = activeProject()) project->addArtwork(model);
+    auto project = activeProject();
+    if (!project) return;
+    // The sticker stays on the canvas either way; the user learns it will not be kept.
+    const auto stored = project->addArtwork(model);
+    if (stored == PhotoEditorProject::ArtworkStoreResult::NoSpace ||
+        stored == PhotoEditorProject::ArtworkStoreResult::WriteFailed)
+        showStickerNotStoredAlert();
+}
+
+void PhotoEditViewController::restoreArtworks() {
+    auto project = activeProject();
+    if (!project) return;
+    auto self = selfPtr();
+    auto canvas = vrZoomableView->getCanvasView();
+    for (const auto& model : project->getArtWorks()) {
+        ArtworksController::sharedInstance().addArtWorkModelFromPrevState(model);
+        auto container = model->artworksContainerView;
+        if (!container) continue;
+        container->setOwnedDelegate(ArtworksCViewDelegateImpl::initWithViewController(
+            std::static_pointer_cast<ArtworksEditorHost>(self)));
+        if (model->isColorable) {
+            const auto colour = ArtworksContainerView::patternColorNamed(model->strColorPatternImageName);
+            model->colorSelected = colour;
+            container->changeArtworkColor(colour);
+        }
+        container->contentView->setAlpha(model->flOpacity);
+        if (model->frame.width() > 0 && model->frame.height() > 0) container->setFrame(model->frame);
+        // Only the turn comes back: the stored size already holds any scaling.
+        container->flCurrentRotation = std::atan2(model->transform.b, model->transform.a);
+        container->setTransform(ui::AffineTransform::rotation(container->flCurrentRotation));
+        container->addToParentView(canvas);
+    }
 }
 
 void PhotoEditViewController::selectedArtworkInfo(const VRNArtworkInfoPtr& info) {

@@ -288,27 +288,9 @@ void PhotoEditViewController::loadPreviousState() {
         viewPhotoFilter->selectCategory(filter->categoryIndex, true);
     }
     // Stickers, then texts (so texts lie above stickers), then nothing selected.
+    restoreArtworks();
     auto self = selfPtr();
     auto canvas = vrZoomableView->getCanvasView();
-    for (const auto& model : project->getArtWorks()) {
-        ArtworksController::sharedInstance().addArtWorkModelFromPrevState(model);
-        auto container = model->artworksContainerView;
-        if (!container) continue;
-        container->setCustomDelegate(ArtworksCViewDelegateImpl::initWithViewController(
-            std::static_pointer_cast<ArtworksEditorHost>(self)));
-        if (model->isColorable) {
-            const auto colour = model->strColorPatternImageName.empty()
-                                    ? ui::Color::white()
-                                    : patternColorNamed(model->strColorPatternImageName);
-            model->colorSelected = colour;
-            container->changeArtworkColor(colour);
-        }
-        container->contentView->setAlpha(model->flOpacity);
-        if (model->frame.width() > 0 && model->frame.height() > 0) container->setFrame(model->frame);
-        container->flCurrentRotation = model->transform.rotationAngle();
-        container->setTransform(ui::AffineTransform::rotation(container->flCurrentRotation));
-        container->addToParentView(canvas);
-    }
     auto& styles = StyleController::sharedInstance();
     for (const auto& model : project->getStyles()) {
         styles.styleFromAppLastState(model);

@@ -58,6 +58,9 @@ class PhotoEditViewController : public platform::ui::ViewController,
 public:
     static constexpr const char* kStoryboardName = "PEMain";
     static constexpr const char* kSceneIdentifier = "PhotoEditViewController";
+    static constexpr const char* kStickerNotStoredTitle = "Sticker not saved";
+    static constexpr const char* kStickerNotStoredMessage =
+        "There is not enough free space to keep this sticker with your project.";
     static constexpr const char* kSceneIdentifierPad = "PhotoEditViewControlleriPad";
     static constexpr const char* kScreenTitle = "Main Editing Screen";
     static constexpr double kToolBarHeight = 46;
@@ -169,7 +172,9 @@ public:
     void setTextPanelProperties() override;
     void cancelGestureRecognizers() override;
     void styleRemoved(const std::shared_ptr<StyleInfoModel>& model) override;
-    void showArtworkInPanel(const ArtworkModelPtr& model) override;
+    std::shared_ptr<ArtworksPanel> getArtworksPanel() const override { return artworksPanel; }
+    bool isStickerPanelActive() const override;
+    void selectToolBarItemOfTitle(const std::string& title) override;
     void artworkRemoved(const ArtworkModelPtr& model) override;
     void updateSelectedTextureWithStyleAtIndex(std::int64_t index, bool requireNewVariation);
     void selectedTextureColor(const platform::graphics::Color& color,
@@ -217,6 +222,10 @@ private:
     void showMissingLookAlert();
     void showSaveFailedAlert();
     void placeArtwork(const VRNArtworkInfoPtr& info);
+    // Puts the project's stored stickers back on the canvas (frame, rotation, colour, opacity).
+    void restoreArtworks();
+    // Tells the user that a sticker could not be kept with the project (no free space).
+    void showStickerNotStoredAlert();
     void didBecomeActiveNotification();
     std::shared_ptr<PhotoEditViewController> selfPtr();
     platform::foundation::ObserverToken m_becameActive;

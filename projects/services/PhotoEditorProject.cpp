@@ -188,22 +188,28 @@ void PhotoEditorProject::writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool
     model.sizeContentView = GeometryStrings::sizeFrom(row.stringForKey("strContentViewSize"));
 }
 
-void PhotoEditorProject::addArtwork(const ArtworkModelPtr& model) {
-    if (!model || !dto || !ProjectManager::spaceAvailableToSaveProject()) return;
-    auto row = VRCoreObject::insertIntoContext<ArtworkDTO>(
-        getContext(), {{"guid", UUID::uuidString()}, {"projectGuid", guid()}});
-    if (!row) return;
+PhotoEditorProject::ArtworkStoreResult PhotoEditorProject::addArtwork(const ArtworkModelPtr& model) {
+    if (!model || !dto) return ArtworkStoreResult::NoProject;
+    if (!ProjectManager::spaceAvailableToSaveProject()) return ArtworkStoreResult::NoSpace;
+    const std::string g = UUID::uuidString();
+    std::string fileName;
+    if (model->imgArtwork) {
+        // The file first: a row is never committed naming a picture that is not on disk.
+        fileName = g + ".png";
+        if (!saveImageInMain(model->imgArtwork, {}, getArtworkPath(fileName))) {
+            log::error("A sticker's picture could not be written; the sticker is not stored");
+            return ArtworkStoreResult::WriteFailed;
+        }
+    }
+    auto row =
+        VRCoreObject::insertIntoContext<ArtworkDTO>(getContext(), {{"guid", g}, {"projectGuid", guid()}});
+    if (!row) return ArtworkStoreResult::WriteFailed;
     model->guid = row->guid();
     artWorks[model->guid] = model;
     writeArtwork(*row, *model, true);
-    if (model->imgArtwork) {
-        std::string fileName = model->guid + ".png";
-        row->setValueForKey("stickerFileName", fileName);
-        std::string path = getArtworkPath(fileName);
-        // Written before the row that names it is stored (save() finishes it first).
-        beginOwnImageWrite(model->imgArtwork, {}, path, true);
-    }
+    if (!fileName.empty()) row->setValueForKey("stickerFileName", fileName);
     Project::save();
+    return ArtworkStoreResult::Stored;
 }
 
 void PhotoEditorProject::updateArtwork(const std::string& g) {

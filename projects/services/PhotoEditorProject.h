@@ -56,7 +56,10 @@ public:
     std::vector<ArtworkModelPtr> getArtWorksFromStore() const;
     std::vector<StyleInfoModelPtr> getStylesFromStore() const;
 
-    void addArtwork(const ArtworkModelPtr& model);
+    enum class ArtworkStoreResult { Stored, NoSpace, WriteFailed, NoProject };
+    // Stores a new sticker: its picture (Documents/<guid>.png) first, then its row. Nothing
+    // is stored with 200 MiB or less free, or when the picture cannot be written.
+    ArtworkStoreResult addArtwork(const ArtworkModelPtr& model);
     void updateArtwork(const std::string& guid);
     void updateAllArtWorkDTO();
     // Drops the sticker; its row is deleted (saved at once) and its image file removed.

@@ -497,7 +497,7 @@ TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlac
     auto first =
         std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
     ASSERT_TRUE(first);
-    first->setCenter({80, 80});
+    first->setCenter({100, 100});
     first->flCurrentRotation = M_PI / 2;
     first->setTransform(platform::ui::AffineTransform::rotation(M_PI / 2));
     auto tinted = std::make_shared<VRNArtworkInfo>();
@@ -508,7 +508,7 @@ TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlac
     auto second =
         std::dynamic_pointer_cast<ArtworksContainerView>(ResizeableContainerView::getActiveContainerView());
     ASSERT_TRUE(second && second != first);
-    second->setCenter({250, 120});
+    second->setCenter({260, 160});
     auto model = ArtworksController::sharedInstance().findArtworkModelByID(second->uniqueIdenfier);
     model->colorSelected = platform::ui::Color(0, 0, 1);
     second->changeArtworkColor(model->colorSelected);
@@ -525,17 +525,17 @@ TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlac
     EXPECT_EQ(picture->pixelWidth(), 2048);
     EXPECT_EQ(picture->pixelHeight(), 1536);
     auto at = [&](double x, double y) { return picture->pixelAt(int(x * k), int(y * k)); };
-    // The turned sticker is 30 wide and 60 tall on screen: red above and below its centre,
+    // The turned sticker stands on end on screen: red above and below its centre,
     // photo beside it at the sides of its unturned width.
     const auto content = first->contentView->frame().size;
     for (double dy : {-content.width / 2 + 3, content.width / 2 - 3}) {
-        auto p = at(80, 80 + dy);
+        auto p = at(100, 100 + dy);
         EXPECT_GT(p[2], 240);
         EXPECT_LT(p[1], 15);
     }
-    auto side = at(80 + content.width / 2 - 2, 80);
+    auto side = at(100 + content.width / 2 - 2, 100);
     EXPECT_FALSE(side[2] > 240 && side[1] < 15 && side[0] < 15);
-    auto blue = at(250, 120);
+    auto blue = at(260, 160);
     EXPECT_GT(blue[0], 240);
     EXPECT_LT(blue[2], 15);
     // The default text draws black glyphs in its box (more black there than the photo has);

@@ -175,7 +175,8 @@ TEST_F(PhotoEditorProjectTest, NothingIsAddedWithoutFreeSpace) {
     platform::foundation::Sandbox::setFreeSpaceOverride(100ull << 20);
     auto sticker = std::make_shared<ArtworkModel>();
     sticker->imgArtwork = solidImage(4, 4, {1, 1, 1});
-    project->addArtwork(sticker);
+    // The caller learns why, so it can tell the user.
+    EXPECT_EQ(project->addArtwork(sticker), PhotoEditorProject::ArtworkStoreResult::NoSpace);
     project->addStyle(std::make_shared<StyleInfoModel>());
     dispatch::settle();
     EXPECT_TRUE(project->artWorks.empty());
