@@ -94,6 +94,7 @@ void AllProjectViewController::buildViews() {
         btnMenu->setFrame(Rect(landingCV->frame().maxX() - 16 - 44, top + 4, 44, 44));
     }
     root->addSubview(landingCV);
+    buildMenuViews(top);
 
     // The promotion banner starts hidden; its close button hides it again.
     getTintoraView = View::create(Rect(16, b.height() - 96 - safeAreaInsets().bottom, b.width() - 32, 80));

@@ -34,6 +34,7 @@
 namespace tintora {
 
 class ALLPickerRouter;
+class NavigationDrawerPresenter;
 class ProjectCollectionView;
 class SelectedProjectViewController;
 
@@ -106,6 +107,9 @@ public:
     void presentPickerForPhotoEditor();
     // Presents the settings screen when it is registered.
     void btnMenuPressed();
+    // The navigation drawer: a swipe from the left edge opens it (made on first use).
+    void openNavigationDrawer();
+    std::shared_ptr<NavigationDrawerPresenter> drawerPresenter;
     void closeBannerOfGetTintora();
     void hideBannerOfGetTintora();
 
@@ -169,6 +173,8 @@ public:
 
 private:
     void buildViews();
+    // The drawer's edge strip and the side menu's button (AllProjectViewController+Menus.cpp).
+    void buildMenuViews(double top);
     std::vector<ProjectCVCellModelPtr> cellModelsFromRegistry() const;
     void routeThroughPicker(NewProjectType type, RouterProtocolPtr next);
     template <class T> std::shared_ptr<T> selfAs() {

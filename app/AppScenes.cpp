@@ -3,6 +3,7 @@
 #include "app/AllProjectViewController.h"
 #include "app/InitialViewController.h"
 #include "app/PhotoEditRouter.h"
+#include "app/SettingsViewController.h"
 #include "app/TintoraRouter.h"
 #include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageRouter.h"
@@ -37,6 +38,9 @@ void AppScenes::registerAll() {
          {VideoLaunchScreenVC::kSceneIdentifier, VideoLaunchScreenVC::kPadSceneIdentifier})
         Storyboard::registerScene(VideoLaunchScreenVC::kStoryboardName, scene,
                                   [] { return make<VideoLaunchScreenVC>(); });
+    Storyboard::registerScene(SettingsViewController::kStoryboardName,
+                              SettingsViewController::kSceneIdentifier,
+                              [] { return make<SettingsViewController>(); });
     SelectiveColorScenes::registerAll();
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();

@@ -14,6 +14,7 @@
 #ifdef TINTORA_HOST_HAS_SERVICES
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
+#include "platform/services/MailComposer.h"
 #include "platform/services/RestDatabaseBackend.h"
 #endif
 
@@ -84,6 +85,8 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
             return false;
         }
     }
+    // Without mail the composer reports that no account is set up, as a device without one does.
+    services::MailComposer::setCanSendMail(!cl.noMail);
     if (!cl.database.empty()) {
         const std::string& db = cl.database;
         if (db.rfind("http://", 0) == 0 || db.rfind("https://", 0) == 0) {
@@ -111,8 +114,8 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         }
     }
 #else
-    if (!cl.settingsPath.empty() || !cl.database.empty()) {
-        err << "NewTintora: this build has no services module for --settings and --database\n";
+    if (!cl.settingsPath.empty() || !cl.database.empty() || cl.noMail) {
+        err << "NewTintora: this build has no services module for --settings, --database and --no-mail\n";
         return false;
     }
 #endif

@@ -137,6 +137,16 @@ void Application::openURL(const std::string& url, const foundation::Dictionary& 
     if (completion) RunLoop::main().post([completion = std::move(completion), ok] { completion(ok); });
 }
 
+void Application::registerUserNotificationSettings(unsigned types) {
+    m_notificationTypes = types;
+    foundation::log::info("Notification permission requested (types " + std::to_string(types) +
+                          "); no push service here, the request is only recorded");
+}
+
+void Application::registerForRemoteNotifications() {
+    ++m_remoteRegistrations;
+}
+
 void Application::beginIgnoringInteractionEvents() {
     ++m_ignoreCount;
 }
@@ -165,6 +175,8 @@ void Application::resetForTesting() {
     m_openedURLs.clear();
     m_opener = nullptr;
     m_ignoreCount = 0;
+    m_notificationTypes = 0;
+    m_remoteRegistrations = 0;
     m_statusBarHidden = false;
     idleTimerDisabled = false;
     applicationIconBadgeNumber = 0;

@@ -15,6 +15,8 @@
 
 namespace platform::ui {
 
+class ViewControllerTransitioningDelegate;
+
 class ViewController;
 class NavigationController;
 class Window;
@@ -129,6 +131,9 @@ public:
     ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     PopoverPresentation popoverPresentation;
     bool modalInPresentation = false;
+    // Custom animators for this controller's presentation and dismissal (held weakly, as the
+    // platform does; the presenter keeps the delegate).
+    std::weak_ptr<ViewControllerTransitioningDelegate> transitioningDelegate;
     UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::Unspecified;
     // Seconds a modal presentation or dismissal animates.
     static constexpr double kModalTransitionDuration = 0.3;
