@@ -99,8 +99,32 @@ ViewControllerPtr VRNDeeplink::visibleViewController(const ViewControllerPtr& co
 }
 
 std::map<std::string, std::string> VRNDeeplink::getQueryStringFrom(const std::string& url) {
-    auto parsed = URL::parse(url);
-    return parsed ? parsed->queryParameters() : std::map<std::string, std::string>{};
+    // Read from the text itself: one badly escaped value must not lose the other keys.
+    std::map<std::string, std::string> out;
+    auto mark = url.find('?');
+    if (mark == std::string::npos) return out;
+    auto end = url.find('#', mark);
+    const std::string query =
+        url.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
+    std::size_t pos = 0;
+    while (pos <= query.size()) {
+        auto amp = query.find('&', pos);
+        const std::string part = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        pos = amp == std::string::npos ? query.size() + 1 : amp + 1;
+        auto eq = part.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = part.substr(0, eq);
+        auto next = part.find('=', eq + 1);
+        std::string value =
+            part.substr(eq + 1, next == std::string::npos ? std::string::npos : next - eq - 1);
+        for (auto& c : value)
+            if (c == '+') c = ' ';
+        if (auto decoded = URL::percentDecode(value))
+            out[key] = *decoded;
+        else
+            out.erase(key);
+    }
+    return out;
 }
 
 std::map<std::string, std::string> VRNDeeplink::getQuaryStringsFromUrl(const std::string& url) {
