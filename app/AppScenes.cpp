@@ -9,6 +9,7 @@
 #include "collage/CollageRouter.h"
 #include "collage/CollageScenes.h"
 #include "effects/editors/EffectsScenes.h"
+#include "engagement/EngagementScenes.h"
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -45,6 +46,7 @@ void AppScenes::registerAll() {
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();
     CollageScenes::registerAll();
+    EngagementScenes::registerAll();
     // Reopening a saved project reaches each editor through its router.
     EditorRouters::setMaker(ProjectTypeTintora, [] { return std::make_shared<TintoraRouter>(); });
     EditorRouters::setMaker(ProjectTypePhotoEditor, [] { return std::make_shared<PhotoEditRouter>(); });

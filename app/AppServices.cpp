@@ -11,6 +11,7 @@
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "engagement/SearchAdsEvents.h"
+#include "engagement/VRNAppInfo.h"
 #include "engagement/VRNMoreAppsDataFetcher.h"
 #include "photoeditor/VRNFilterManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,8 +23,10 @@
 #include "platform/services/MobileAds.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/TrackingManager.h"
+#include "platform/services/screens/AdScreenPresenter.h"
 #include "platform/ui/Application.h"
 #include "projects/InstagramManager.h"
+#include "routing/AppStoryboard.h"
 #include "routing/DeviceDetector.h"
 #include "serverprocessing/ColorizationFirebase.h"
 #include "serverprocessing/DataDownloader.h"
@@ -71,7 +74,13 @@ AppServices AppServices::makeDefault() {
         platform::foundation::UserDefaults::standard().setInteger("TotalApplicationLaunched", value);
     };
     s.trackSearchAdAttributes = [] { SearchAdsEvents::sharedInstance().trackSearchAdAttributes(); };
-    s.startMobileAds = [] { MobileAds::shared().start(); };
+    s.startMobileAds = [] {
+        MobileAds::shared().start();
+        // Full-screen ads show as a screen over the one on top; store sheets open from it too.
+        MobileAds::shared().setPresenter(
+            AdScreenPresenter::presenter([] { return AppStoryboard::visibleViewController(); }));
+        VRNAppInfo::setVisibleViewControllerSource([] { return AppStoryboard::visibleViewController(); });
+    };
     s.tagEvent = [](const std::string& name, const Dictionary& attributes) {
         if (attributes.empty())
             EventTracker::tagEvent(name);

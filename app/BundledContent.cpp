@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/WebImageManager.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/services/BundledSnapshotBackend.h"
 #include "ui/CustomAlertManager.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -21,6 +22,12 @@ void BundledContent::install() {
     vrnkit::VRNInternetConnection::sharedInstance().setAlertPresenter(
         [](const std::string&, int, bool) { CustomAlertManager::showNoInternetConnectionAlert(); });
     const auto& bundle = platform::foundation::Bundle::main();
+    // The maker's app icons and rating pictures are packaged, so the app lists show offline.
+    const std::string moreApps = platform::services::BuildSettings::shared().string(
+        platform::services::BuildSettings::kMoreAppsImageFolderURL);
+    if (!moreApps.empty())
+        platform::net::WebImageManager::shared().addEmbeddedSource(moreApps + "/",
+                                                                   bundle.resourcePath() / "MoreApps");
     const std::string path =
         bundle.pathForResource(platform::services::BundledSnapshotBackend::kResourceName, "json");
     std::vector<std::uint8_t> bytes;

@@ -61,8 +61,19 @@ BannerAdManager::~BannerAdManager() {
 
 void BannerAdManager::setupBannerView() {
     if (m_bannerView) return;
-    if (m_adBanner && m_adBanner->isLoading()) return;
     requestBanner();
+}
+
+void BannerAdManager::bannerScreenWillAppear() {
+    if (m_bannerView || !m_pending) return;
+    if (m_adBanner && m_adBanner->isLoading()) return;
+    m_pending = false;
+    requestBanner();
+}
+
+double BannerAdManager::bannerHeight() {
+    return ui::DeviceProfile::current().idiom == ui::UserInterfaceIdiom::Pad ? kPadBannerHeight
+                                                                             : kBannerHeight;
 }
 
 void BannerAdManager::requestBanner() {

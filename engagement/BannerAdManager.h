@@ -2,7 +2,8 @@
 // One screen's banner: asks the ad network for a full-width portrait banner and, when one
 // arrives, shows it at the bottom centre of the screen's view (above the home indicator on
 // a notched device). A request that failed stays pending and is made again when the
-// connection comes back.
+// connection comes back or the screen appears again. Setting up while a request is out
+// starts a new one with a new banner (the older answer is dropped).
 
 #include "engagement/BannerAdManagerDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -32,8 +33,15 @@ public:
                            const std::string& bannerID);
     ~BannerAdManager() override;
 
-    // Unless a banner is shown (or on its way), requests one.
+    static constexpr double kBannerHeight = 50;
+    static constexpr double kPadBannerHeight = 90;
+
+    // Unless a banner is shown, requests one.
     void setupBannerView();
+    // The hosting screen appears again: a failed request is made again.
+    void bannerScreenWillAppear();
+    bool isBannerAdsShowing() const { return m_bannerView != nullptr; }
+    static double bannerHeight();
     // The banner on screen; nullptr when none.
     std::shared_ptr<platform::ui::View> bannerView() const { return m_bannerView; }
     // Takes a shown banner off its view and forgets it.

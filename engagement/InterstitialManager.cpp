@@ -1,154 +1,227 @@
 #include "engagement/InterstitialManager.h"
 
+#include "engagement/InterstitialNotifications.h"
+#include "engagement/VRNTestDevices.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/services/FullScreenContentDelegate.h"
-#include "platform/services/MobileAds.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/screens/AdScreenPresenter.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Window.h"
 
 namespace tintora {
 
 namespace svc = platform::services;
+namespace ui = platform::ui;
+namespace log = platform::foundation::log;
+using platform::foundation::UserDefaults;
 
-// Keeps the "an interstitial is on screen" flag in step with the ad screen.
-class InterstitialManager::ScreenWatcher : public svc::FullScreenContentDelegate {
+// The manager hears what happens to every ad it loaded.
+class InterstitialManager::ContentDelegate : public svc::FullScreenContentDelegate {
 public:
-    explicit ScreenWatcher(InterstitialManager& owner) : m_owner(owner) {}
-    void adDidDismissFullScreenContent(svc::FullScreenPresentingAd&) override {
-        m_owner.m_showing = false;
-        m_owner.m_onScreen.reset();
+    explicit ContentDelegate(InterstitialManager& owner) : m_owner(owner) {}
+    void adWillPresentFullScreenContent(svc::FullScreenPresentingAd&) override {
+        InterstitialNotifications::post(InterstitialNotifications::kWillPresent);
     }
+    void adDidFailToPresentFullScreenContentWithError(svc::FullScreenPresentingAd& ad,
+                                                      const svc::ServiceError& error) override {
+        log::info("Interstitial failed to present: " + error.message);
+        m_owner.adDidFailToPresent(ad);
+    }
+    void adDidDismissFullScreenContent(svc::FullScreenPresentingAd& ad) override { m_owner.adDidDismiss(ad); }
 
 private:
     InterstitialManager& m_owner;
 };
 
-namespace {
-
-// The controller the ad screen is presented from: the key window's root, else the app
-// delegate's window's root.
-std::shared_ptr<platform::ui::ViewController> interstitialPresentingRoot() {
-    auto& app = platform::ui::Application::shared();
-    if (auto* window = app.keyWindow())
-        if (auto root = window->rootViewController()) return root;
-    if (auto delegate = app.delegate(); delegate && delegate->window)
-        return delegate->window->rootViewController();
-    return nullptr;
+InterstitialManager::InterstitialManager() {
+    UserDefaults::standard().setInteger(kShownCountKey, 0);
 }
-
-} // namespace
 
 InterstitialManager& InterstitialManager::sharedInstance() {
     static InterstitialManager instance;
     return instance;
 }
 
-void InterstitialManager::preloadInterstitialAds(const std::vector<std::string>& adUnitIDs) {
-    arrIntersitialIDs = adUnitIDs;
-    if (!canShowAds()) return;
-    m_slots.assign(adUnitIDs.size(), nullptr);
-    m_slotLoading.assign(adUnitIDs.size(), false);
-    for (std::size_t slot = 0; slot < adUnitIDs.size(); ++slot)
-        loadSlot(slot);
+long InterstitialManager::presentedCount() const {
+    return static_cast<long>(UserDefaults::standard().integerForKey(kShownCountKey));
 }
 
-void InterstitialManager::loadSlot(std::size_t slot) {
-    if (slot >= arrIntersitialIDs.size()) return;
-    if (m_slots.size() < arrIntersitialIDs.size()) {
-        m_slots.resize(arrIntersitialIDs.size());
-        m_slotLoading.resize(arrIntersitialIDs.size(), false);
-    }
-    if (m_slotLoading[slot]) return;
-    m_slotLoading[slot] = true;
-    const unsigned generation = m_generation;
-    svc::InterstitialAd::load(arrIntersitialIDs[slot], svc::AdRequest::request(),
-                              [this, slot, generation](std::shared_ptr<svc::InterstitialAd> ad,
-                                                       std::optional<svc::ServiceError> error) {
-                                  if (generation != m_generation || slot >= m_slots.size()) return;
-                                  m_slotLoading[slot] = false;
-                                  if (error) {
-                                      platform::foundation::log::info("Interstitial failed to load: " +
-                                                                      error->message);
-                                      return;
-                                  }
-                                  m_slots[slot] = std::move(ad);
-                              });
+bool InterstitialManager::shouldDisplayAd() const {
+    return boolShouldIgnoreDisplayCondition || presentedCount() < intMaximumInterstitialLimit;
+}
+
+void InterstitialManager::preloadInterstitialAds(const std::vector<std::string>& adUnitIDs) {
+    arrIntersitialIDs = adUnitIDs;
+    if (!shouldDisplayAd()) return;
+    for (std::size_t slot = 0; slot < arrIntersitialIDs.size(); ++slot)
+        loadInterstitialForAdUnit(arrIntersitialIDs[slot], slot);
+}
+
+std::optional<std::size_t> InterstitialManager::getIndexForInterstitialId(const std::string& adUnitID) const {
+    for (std::size_t i = 0; i < arrIntersitialIDs.size(); ++i)
+        if (arrIntersitialIDs[i] == adUnitID) return i;
+    return std::nullopt;
+}
+
+svc::AdRequest InterstitialManager::admobRequest() const {
+    VRNTestDevices::getVRNTestDevices();
+    return svc::AdRequest::request();
 }
 
 std::shared_ptr<svc::InterstitialAd> InterstitialManager::adAtSlot(std::size_t slot) const {
-    return slot < m_slots.size() ? m_slots[slot] : nullptr;
+    return slot < m_slots.size() - 1 ? m_slots[slot] : nullptr;
+}
+
+bool InterstitialManager::isInterstitialAvailableOfID(const std::string& adUnitID) const {
+    return dicInterstitials.count(adUnitID) > 0;
+}
+
+void InterstitialManager::reloadInterstitialForAdUnit(const std::string& adUnitID) {
+    if (auto slot = getIndexForInterstitialId(adUnitID)) loadInterstitialForAdUnit(adUnitID, *slot);
+}
+
+void InterstitialManager::loadInterstitialForAdUnit(const std::string& adUnitID, std::size_t slot) {
+    dicInterstitials.erase(adUnitID);
+    const unsigned generation = m_generation;
+    svc::InterstitialAd::load(
+        adUnitID, admobRequest(),
+        [this, adUnitID, slot, generation](std::shared_ptr<svc::InterstitialAd> ad,
+                                           std::optional<svc::ServiceError> error) {
+            if (generation != m_generation) return;
+            if (error || !ad) {
+                log::info("Interstitial failed to load: " + (error ? error->message : std::string()));
+                InterstitialNotifications::post(InterstitialNotifications::kDidFailToReceiveAd);
+                if (boolShowInterstitialAfterLoad && adUnitID == strRequestedAdUnitID) {
+                    boolShowInterstitialAfterLoad = false;
+                    answer(false);
+                }
+                return;
+            }
+            interstitial = ad;
+            if (!m_contentDelegate) m_contentDelegate = std::make_shared<ContentDelegate>(*this);
+            ad->fullScreenContentDelegate = m_contentDelegate;
+            // Slot 4 repeats slot 3's unit; its ad only refreshes that unit's waiting ad.
+            if (slot < kSlotCount - 1) m_slots[slot] = ad;
+            InterstitialNotifications::postDidReceiveAd(adUnitID);
+            if (boolShowInterstitialAfterLoad && adUnitID == strRequestedAdUnitID)
+                presentInterstitial(ad);
+            else
+                dicInterstitials[adUnitID] = ad;
+        });
 }
 
 void InterstitialManager::showPreloadedInterstitialForAdUnitID(const std::string& adUnitID,
                                                                std::function<void(bool)> completion) {
-    auto answer = [&completion](bool shown) {
-        if (completion) completion(shown);
-    };
-    if (!canShowAds()) {
-        answer(false);
-        return;
-    }
-    // A slot of the unit holding an ad that was never shown.
-    std::optional<std::size_t> ready;
-    std::optional<std::size_t> firstOfUnit;
-    for (std::size_t slot = 0; slot < arrIntersitialIDs.size(); ++slot) {
-        if (arrIntersitialIDs[slot] != adUnitID) continue;
-        if (!firstOfUnit) firstOfUnit = slot;
-        auto ad = adAtSlot(slot);
-        if (ad && !ad->wasUsed() && !ad->isPresented()) {
-            ready = slot;
-            break;
-        }
-    }
-    auto reloadUnit = [this, &adUnitID, &firstOfUnit] {
-        if (!firstOfUnit) {
-            platform::foundation::log::info("No interstitial slot for unit " + adUnitID);
-            return;
-        }
-        for (std::size_t slot = *firstOfUnit; slot < arrIntersitialIDs.size(); ++slot) {
-            if (arrIntersitialIDs[slot] != adUnitID) continue;
-            auto ad = adAtSlot(slot);
-            if (!ad || ad->wasUsed()) loadSlot(slot);
-        }
-    };
-    if (!ready) {
-        answer(false);
-        reloadUnit();
-        return;
-    }
+    boolShowInterstitialAfterLoad = false;
+    strRequestedAdUnitID = adUnitID;
+    showInterstitialForAdUnitID(adUnitID, std::move(completion));
+}
 
-    auto ad = m_slots[*ready];
-    if (!m_watcher) m_watcher = std::make_shared<ScreenWatcher>(*this);
-    ad->fullScreenContentDelegate = m_watcher;
-    svc::AdPresenter presenter = svc::MobileAds::shared().presenter();
-    if (!presenter) presenter = svc::AdScreenPresenter::presenter(&interstitialPresentingRoot);
-    ad->present(presenter);
-    if (!ad->isPresented()) {
-        // Nothing to present from, or another full-screen ad is up: this one is spent.
+void InterstitialManager::showAfterLoadingInterstitialForAdUnitID(const std::string& adUnitID,
+                                                                  std::function<void(bool)> completion) {
+    boolShowInterstitialAfterLoad = true;
+    strRequestedAdUnitID = adUnitID;
+    showInterstitialForAdUnitID(adUnitID, std::move(completion));
+}
+
+void InterstitialManager::answer(bool shown) {
+    // One answer per request.
+    auto completion = std::move(intersitialCompletion);
+    intersitialCompletion = nullptr;
+    ++m_request;
+    if (completion) completion(shown);
+}
+
+void InterstitialManager::showInterstitialForAdUnitID(const std::string& adUnitID,
+                                                      std::function<void(bool)> completion) {
+    if (!admobFullscreenHostViewController)
+        admobFullscreenHostViewController = ui::make<InterstitialViewController>();
+    // A request still waiting for its answer is answered before the new one replaces it.
+    if (intersitialCompletion) answer(false);
+    intersitialCompletion = std::move(completion);
+    boolInterstitialIsShowing = false;
+    if (!shouldDisplayAd()) {
         answer(false);
-        reloadUnit();
         return;
     }
-    ++m_presented;
-    m_showing = true;
+    if (auto it = dicInterstitials.find(adUnitID); it != dicInterstitials.end()) {
+        presentInterstitial(it->second);
+        return;
+    }
+    boolInterstitialIsShowing = false;
+    const auto slot = getIndexForInterstitialId(adUnitID);
+    if (!slot) {
+        log::info("No interstitial slot for unit " + adUnitID);
+        boolShowInterstitialAfterLoad = false;
+        answer(false);
+        return;
+    }
+    if (!boolShowInterstitialAfterLoad) answer(false);
+    loadInterstitialForAdUnit(adUnitID, *slot);
+}
+
+void InterstitialManager::presentInterstitial(const std::shared_ptr<svc::InterstitialAd>& ad) {
+    boolShowInterstitialAfterLoad = false;
+    boolInterstitialIsShowing = true;
+    auto host = admobFullscreenHostViewController;
+    if (!host) host = admobFullscreenHostViewController = ui::make<InterstitialViewController>();
+    auto hostView = host->view();
+    hostView->removeFromSuperview();
+    if (auto* window = ui::Application::shared().keyWindow()) window->addSubview(hostView);
+    hostView->setHidden(true);
+
+    const unsigned request = m_request;
     m_onScreen = ad;
-    platform::foundation::dispatch::main().after(0.5, [completion = std::move(completion)] {
-        if (completion) completion(true);
+    ad->present(svc::AdScreenPresenter::presenter(
+        [host] { return std::static_pointer_cast<ui::ViewController>(host); }));
+    if (request != m_request || !ad->isPresented()) {
+        // The failure has been handled (not counted, answered NO, reloaded).
+        if (m_onScreen == ad && !ad->isPresented()) m_onScreen.reset();
+        return;
+    }
+    if (!boolShouldIgnoreDisplayCondition)
+        UserDefaults::standard().setInteger(kShownCountKey, presentedCount() + 1);
+    const unsigned generation = m_generation;
+    platform::foundation::dispatch::main().after(kCompletionDelay, [this, request, generation] {
+        if (generation != m_generation || request != m_request) return;
+        answer(true);
     });
 }
 
+void InterstitialManager::adDidFailToPresent(svc::FullScreenPresentingAd& ad) {
+    boolInterstitialIsShowing = false;
+    if (m_onScreen.get() == &ad) m_onScreen.reset();
+    const std::string unit = ad.adUnitID();
+    answer(false);
+    reloadInterstitialForAdUnit(unit);
+}
+
+void InterstitialManager::adDidDismiss(svc::FullScreenPresentingAd& ad) {
+    boolInterstitialIsShowing = false;
+    const std::string unit = ad.adUnitID();
+    if (m_onScreen.get() == &ad) m_onScreen.reset();
+    reloadInterstitialForAdUnit(unit);
+    InterstitialNotifications::post(InterstitialNotifications::kWillDismiss);
+    InterstitialNotifications::post(InterstitialNotifications::kDidDismiss);
+}
+
 void InterstitialManager::reset() {
-    m_limit = 0;
-    m_presented = 0;
-    m_showing = false;
-    m_slots.clear();
-    m_slotLoading.clear();
+    boolShouldIgnoreDisplayCondition = false;
+    boolInterstitialIsShowing = false;
+    boolShowInterstitialAfterLoad = false;
+    interstitial.reset();
+    arrIntersitialIDs.clear();
+    dicInterstitials.clear();
+    intersitialCompletion = nullptr;
+    if (admobFullscreenHostViewController) admobFullscreenHostViewController->view()->removeFromSuperview();
+    admobFullscreenHostViewController.reset();
+    strRequestedAdUnitID.clear();
+    intMaximumInterstitialLimit = 0;
+    m_slots = {};
     m_onScreen.reset();
     ++m_generation;
-    arrIntersitialIDs.clear();
+    UserDefaults::standard().setInteger(kShownCountKey, 0);
 }
 
 } // namespace tintora

@@ -5,6 +5,7 @@
 #include "platform/host/ExitStatus.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
+#include "platform/host/OutwardLog.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
 
@@ -172,6 +173,7 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
 
     if (cl.headless) {
         HeadlessHost host(profile);
+        OutwardLog::install();
         host.launch(factory ? factory() : nullptr, cl.url);
         int status = ExitOk;
         if (!cl.scriptPath.empty()) {
@@ -185,6 +187,7 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         }
         status = finish(host, cl, status, err);
         host.shutdown();
+        OutwardLog::uninstall();
         return status;
     }
 

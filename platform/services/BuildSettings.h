@@ -31,6 +31,8 @@ public:
     static constexpr const char* kStoreAppIdentifier = "StoreAppIdentifier";
     static constexpr const char* kArtistIdentifier = "ArtistIdentifier";
     static constexpr const char* kStoreWebBaseURL = "StoreWebBaseURL";
+    // The store's app lookup service, ending in "/"; empty: the packaged lookup answer.
+    static constexpr const char* kStoreLookupBaseURL = "StoreLookupBaseURL";
     static constexpr const char* kClientCertificatePassword = "ClientCertificatePassword";
     static constexpr const char* kContentHostBaseURL = "ContentHostBaseURL";
     static constexpr const char* kObjectStorageBaseURL = "ObjectStorageBaseURL";

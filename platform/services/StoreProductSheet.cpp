@@ -11,6 +11,7 @@ struct StoreProductSheetState {
     std::mutex mutex;
     bool available = true;
     std::vector<Dictionary> presented;
+    std::function<void(const Dictionary&)> recorder;
 };
 StoreProductSheetState& storeProductSheetState() {
     static StoreProductSheetState s;
@@ -38,8 +39,18 @@ void StoreProductSheet::loadProductWithParameters(const Dictionary& parameters,
 void StoreProductSheet::present() {
     if (m_presented) return;
     m_presented = true;
+    std::function<void(const Dictionary&)> recorder;
+    {
+        std::lock_guard lock(storeProductSheetState().mutex);
+        storeProductSheetState().presented.push_back(m_parameters);
+        recorder = storeProductSheetState().recorder;
+    }
+    if (recorder) recorder(m_parameters);
+}
+
+void StoreProductSheet::setPresentationRecorder(std::function<void(const Dictionary&)> recorder) {
     std::lock_guard lock(storeProductSheetState().mutex);
-    storeProductSheetState().presented.push_back(m_parameters);
+    storeProductSheetState().recorder = std::move(recorder);
 }
 
 void StoreProductSheet::finish() {

@@ -47,6 +47,8 @@ public:
 
     // Every presented sheet's parameters, in order.
     static std::vector<foundation::Dictionary> presentedParameters();
+    // Told of each presented sheet's parameters (the headless host logs them).
+    static void setPresentationRecorder(std::function<void(const foundation::Dictionary&)> recorder);
     static void reset();
 
 private:

@@ -130,6 +130,7 @@ void Application::openURL(const std::string& url, const foundation::Dictionary& 
     bool ok = canOpenURL(url);
     if (ok) {
         m_openedURLs.push_back(url);
+        if (m_outwardRecorder) m_outwardRecorder(url);
         std::string s = schemeOf(url);
         if ((s == "http" || s == "https") && m_opener) ok = m_opener(url);
         foundation::log::debug("Opened a URL with scheme " + s);
@@ -174,6 +175,7 @@ void Application::resetForTesting() {
     m_schemes.clear();
     m_openedURLs.clear();
     m_opener = nullptr;
+    m_outwardRecorder = nullptr;
     m_ignoreCount = 0;
     m_notificationTypes = 0;
     m_remoteRegistrations = 0;

@@ -92,6 +92,10 @@ public:
     void setExternalURLOpener(std::function<bool(const std::string&)> opener) {
         m_opener = std::move(opener);
     }
+    // Told of every URL that was opened outward (the headless host keeps a log of them).
+    void setOutwardURLRecorder(std::function<void(const std::string&)> recorder) {
+        m_outwardRecorder = std::move(recorder);
+    }
 
     // The address of the app's page in the system settings. Nothing here can open it, so
     // canOpenURL answers false and "Settings" buttons do nothing.
@@ -135,6 +139,7 @@ private:
     std::set<std::string> m_schemes;
     std::vector<std::string> m_openedURLs;
     std::function<bool(const std::string&)> m_opener;
+    std::function<void(const std::string&)> m_outwardRecorder;
     int m_ignoreCount = 0;
     unsigned m_notificationTypes = 0;
     int m_remoteRegistrations = 0;

@@ -36,6 +36,13 @@ struct AdsScreen {
 
 const char* const kAdsProjectUnit = "unit-project";
 
+// The ad screen the manager presented from its hidden host in the key window, if any.
+std::shared_ptr<svc::AdScreenViewController> interstitialScreen() {
+    auto host = InterstitialManager::sharedInstance().hostViewController();
+    return host ? std::dynamic_pointer_cast<svc::AdScreenViewController>(host->presentedViewController())
+                : nullptr;
+}
+
 TEST(InterstitialManager, ShowsALoadedAdOnlyUnderTheLimitAndAnswersExactlyOnce) {
     enum class Setup { Loaded, NoneLoaded, LimitZero, LimitReached };
     struct Case {
@@ -73,9 +80,9 @@ TEST(InterstitialManager, ShowsALoadedAdOnlyUnderTheLimitAndAnswersExactlyOnce) 
                                                      [&](bool ok) { answers.push_back(ok); });
         if (c.shown) {
             EXPECT_TRUE(answers.empty()) << "the answer waits half a second";
-            auto adScreen = std::dynamic_pointer_cast<svc::AdScreenViewController>(
-                screen.root->presentedViewController());
+            auto adScreen = interstitialScreen();
             ASSERT_TRUE(adScreen);
+            EXPECT_EQ(adScreen->view()->window(), screen.window.get());
             EXPECT_TRUE(manager.isInterstitialShowing());
             h.advance(0.49);
             EXPECT_TRUE(answers.empty());
@@ -87,7 +94,7 @@ TEST(InterstitialManager, ShowsALoadedAdOnlyUnderTheLimitAndAnswersExactlyOnce) 
         EXPECT_EQ(manager.presentedCount(), presentedBefore + (c.shown ? 1 : 0));
         EXPECT_EQ(svc::MobileAds::shared().loadCount(kAdsProjectUnit), loadsBefore + c.extraLoads);
         if (!c.shown) {
-            EXPECT_EQ(screen.root->presentedViewController(), nullptr);
+            EXPECT_EQ(interstitialScreen(), nullptr);
         }
     }
 }
@@ -100,23 +107,20 @@ TEST(InterstitialManager, ClosingTheAdScreenEndsTheShowingStateAndAUsedAdIsLoade
     manager.preloadInterstitialAds({kAdsProjectUnit});
     h.settle();
     manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, {});
-    auto adScreen = screen.root->presentedViewController();
+    auto adScreen = interstitialScreen();
     ASSERT_TRUE(adScreen);
-    std::static_pointer_cast<svc::AdScreenViewController>(adScreen)->btnClosePressed();
-    h.settle();
+    adScreen->btnClosePressed();
     EXPECT_FALSE(manager.isInterstitialShowing());
-    EXPECT_EQ(screen.root->presentedViewController(), nullptr);
-
-    // The one ad is spent: the next call says no at once and asks for a new one, which the
-    // call after that shows.
-    std::vector<bool> answers;
-    manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, [&](bool ok) { answers.push_back(ok); });
-    EXPECT_EQ(answers, std::vector<bool>{false});
+    // The spent ad's unit is asked for again as soon as it is closed, so the next call shows
+    // the new one.
     EXPECT_EQ(svc::MobileAds::shared().loadCount(kAdsProjectUnit), 2);
     h.settle();
+    EXPECT_EQ(interstitialScreen(), nullptr);
+    std::vector<bool> answers;
     manager.showPreloadedInterstitialForAdUnitID(kAdsProjectUnit, [&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty());
     h.advance(0.5);
-    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(answers, (std::vector<bool>{true}));
 
     // A unit the manager never loaded has no slot: no, and nothing loaded.
     manager.showPreloadedInterstitialForAdUnitID("unit-unknown", [&](bool ok) { answers.push_back(ok); });
@@ -162,12 +166,11 @@ TEST(EditorExit, BackToMenuShowsItsAdOnlyWhereSwitchedOnAndLeavesExactlyOnce) {
         int left = 0;
         EditorExit::backToMenu([&] { ++left; });
         if (c.shown) {
-            EXPECT_TRUE(std::dynamic_pointer_cast<svc::AdScreenViewController>(
-                screen.root->presentedViewController()));
+            EXPECT_TRUE(interstitialScreen());
             EXPECT_EQ(left, 0) << "the way back waits for the ad's answer";
             h.advance(0.51);
         } else {
-            EXPECT_EQ(screen.root->presentedViewController(), nullptr);
+            EXPECT_EQ(interstitialScreen(), nullptr);
         }
         EXPECT_EQ(left, 1);
         h.advance(5);

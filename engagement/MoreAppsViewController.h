@@ -1,0 +1,79 @@
+#pragma once
+// "More Apps": a table of the maker's apps from the store's lookup service with their
+// ratings and a GET / OPEN button, shown inside a navigation controller with a "Close"
+// button when presented. Offline with nothing to show, a no-connection view replaces the
+// table. An app counts as installed when a record of the maker's apps (packaged or from the
+// database) gives its URL scheme and that scheme can be opened.
+
+#include "engagement/StoreAppRecord.h"
+#include "engagement/StoreAppsLookup.h"
+#include "platform/services/StoreProductSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tintora {
+
+class MoreAppsViewController : public platform::ui::ViewController,
+                               public platform::ui::TableViewDataSource,
+                               public platform::ui::TableViewDelegate,
+                               public platform::services::StoreProductSheetDelegate {
+public:
+    static constexpr const char* kStoryboardName = "MoreAppsStoryboard";
+    static constexpr const char* kSceneIdentifier = "MoreAppsViewController";
+    static constexpr double kRowHeight = 100;
+    using LoadCompletion =
+        std::function<void(bool success, std::optional<platform::services::ServiceError> error)>;
+
+    std::string className() const override { return "MoreAppsViewController"; }
+
+    void loadAllAppsWithArtistId(long artistId, LoadCompletion completion);
+    void loadAppsWithArtistId(long artistId, LoadCompletion completion);
+    void loadAppsWithPath(const std::string& path, const std::string& defaultTitle,
+                          LoadCompletion completion);
+    void loadRequestPath(const std::string& path, StoreAppsLookup::Completion completion);
+    void setIsPresentedModally(bool modally) { isPresentedModally = modally; }
+    void setIsPresenterNavHidden(bool hidden) { isPresenterNavHidden = hidden; }
+
+    void btnCrossPressed();
+    void btngetpressed(int row);
+    static platform::graphics::ImagePtr getImageForRating(double averageRating);
+    bool isAppInstalled(long appId) const;
+    // The URL scheme of a store identifier, from the maker's app records; "" when unknown.
+    static std::string getUrlScheme(long appId);
+    void configureRowHeight();
+    void presentAppObjectAtIndexPath(const platform::ui::IndexPath& indexPath);
+
+    bool isPresentedModally = false;
+    bool isPresenterNavHidden = false;
+    std::shared_ptr<platform::ui::TableView> tableViewMoreApps;
+    std::shared_ptr<platform::ui::View> viewNoInternet;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> loadingProgress;
+    std::vector<StoreAppRecord> appsArray;
+    std::function<void(long appId)> didViewAppBlock;
+    std::string affiliateToken;
+    std::string campaignToken;
+    std::string pageTitle;
+    std::string defaultTitle;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    int tableViewNumberOfRowsInSection(platform::ui::TableView* tv, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell>
+    tableViewCellForRowAtIndexPath(platform::ui::TableView* tv, const platform::ui::IndexPath& ip) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView* tv,
+                                          const platform::ui::IndexPath& ip) override;
+    void productViewControllerDidFinish(platform::services::StoreProductSheet& sheet) override;
+
+private:
+    void updateStateViews();
+    void restoreNavigationBar();
+    StoreAppsLookup m_lookup;
+};
+
+} // namespace tintora
