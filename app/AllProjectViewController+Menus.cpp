@@ -1,9 +1,12 @@
-// The home screen hosts the navigation drawer: a swipe from the left edge of the screen
-// opens it over the home screen.
+// The home screen hosts the side menu and the navigation drawer: the button at the top
+// left opens the menu, a swipe from the left edge of the screen opens the drawer.
 
 #include "app/AllProjectViewController.h"
 
+#include "app/AllSideMenuRouter.h"
 #include "app/NavigationDrawerPresenter.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 
 namespace tintora {
@@ -25,6 +28,17 @@ void AllProjectViewController::buildMenuViews(double top) {
     swipe->direction = SwipeDirectionRight;
     edge->addGestureRecognizer(swipe);
     root->addSubview(edge);
+
+    btnSideMenu = Button::create(ButtonType::Custom, Rect(landingCV->frame().minX() + 12, top + 4, 44, 44));
+    btnSideMenu->setImage(NamedImages::imageNamed("home_side_menu", platform::foundation::Bundle::main()));
+    btnSideMenu->accessibilityIdentifier = "btnSideMenuPressed";
+    btnSideMenu->addTarget([this](Control&) { btnSideMenuPressed(); }, ControlEventTouchUpInside);
+    root->addSubview(btnSideMenu);
+}
+
+void AllProjectViewController::btnSideMenuPressed() {
+    if (!sideMenuRouter) sideMenuRouter = std::make_shared<AllSideMenuRouter>();
+    sideMenuRouter->routingViewController(shared_from_this(), nullptr);
 }
 
 void AllProjectViewController::openNavigationDrawer() {

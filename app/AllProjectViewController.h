@@ -34,6 +34,7 @@
 namespace tintora {
 
 class ALLPickerRouter;
+class AllSideMenuRouter;
 class NavigationDrawerPresenter;
 class ProjectCollectionView;
 class SelectedProjectViewController;
@@ -110,6 +111,10 @@ public:
     // The navigation drawer: a swipe from the left edge opens it (made on first use).
     void openNavigationDrawer();
     std::shared_ptr<NavigationDrawerPresenter> drawerPresenter;
+    // The side menu, from the button at the top left; the router hands out its animators.
+    void btnSideMenuPressed();
+    std::shared_ptr<platform::ui::Button> btnSideMenu;
+    std::shared_ptr<AllSideMenuRouter> sideMenuRouter;
     void closeBannerOfGetTintora();
     void hideBannerOfGetTintora();
 

@@ -1,6 +1,7 @@
 #include "app/AppScenes.h"
 
 #include "app/AllProjectViewController.h"
+#include "app/AllSideMenu.h"
 #include "app/InitialViewController.h"
 #include "app/PhotoEditRouter.h"
 #include "app/SettingsViewController.h"
@@ -42,6 +43,8 @@ void AppScenes::registerAll() {
     Storyboard::registerScene(SettingsViewController::kStoryboardName,
                               SettingsViewController::kSceneIdentifier,
                               [] { return make<SettingsViewController>(); });
+    Storyboard::registerScene(AllSideMenu::kStoryboardName, AllSideMenu::kSceneIdentifier,
+                              [] { return make<AllSideMenu>(); });
     SelectiveColorScenes::registerAll();
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();

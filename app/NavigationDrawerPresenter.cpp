@@ -1,6 +1,7 @@
 #include "app/NavigationDrawerPresenter.h"
 
 #include "app/FeedbackMail.h"
+#include "app/MakerAppList.h"
 #include "app/ProductPages.h"
 #include "app/Rateus.h"
 #include "platform/foundation/Bundle.h"
@@ -67,7 +68,8 @@ void NavigationDrawerPresenter::btnMoreAppsPressed() {
         connection.showAlertMessage(vrnkit::VRNInternetConnection::kNoInternetMessage, 0);
         return;
     }
-    log::info("Drawer: the app list is not available in this build");
+    // With a connection the list opens as the side menu opens it.
+    if (auto host = presenterViewController.lock()) MakerAppList::present(*host);
 }
 
 void NavigationDrawerPresenter::btnRateUsPressed() {

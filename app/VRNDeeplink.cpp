@@ -3,9 +3,11 @@
 #include "app/FeedbackMail.h"
 #include "app/PromotionLinkNotice.h"
 #include "app/Rateus.h"
+#include "engagement/VornikMoreAppsViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLComponents.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/services/screens/BrowserViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -137,7 +139,20 @@ std::map<std::string, std::string> VRNDeeplink::getQuaryStringsFromUrl(const std
 }
 
 void VRNDeeplink::openMoreAppsScreen() {
-    log::info("Deep link: the app list is not available in this build");
+    moreApps = std::make_shared<vrnkit::MoreApps>("MoreApps", [] { return VornikMoreAppsViewController::create(); });
+    // The lookup lists the maker's apps: it is filled with the maker's (artist) identifier.
+    moreApps->setArtistID("lookup?id=" + std::to_string(platform::services::BuildSettings::shared().integer(
+                                             platform::services::BuildSettings::kArtistIdentifier)));
+    moreApps->setLoadAppsWithPathAndCompletionBlock(
+        [](ViewController& screen, const std::string& path, std::function<void(bool, const std::string&)> done) {
+            auto* list = dynamic_cast<VornikMoreAppsViewController*>(&screen);
+            if (!list) return done(false, "not the app list");
+            list->loadAppsWithPath(path, [done](bool ok, std::optional<platform::services::ServiceError> error) {
+                done(ok && !error, error ? "the lookup failed" : "");
+            });
+        });
+    if (!moreApps->isComponentEnabled()) return;
+    if (auto top = AppStoryboard::visibleViewController()) moreApps->presentOn(top.get());
 }
 
 void VRNDeeplink::showContactUs() {

@@ -13,6 +13,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #endif
 #ifdef TINTORA_HOST_HAS_SERVICES
+#include "platform/services/Browser.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
 #include "platform/services/MailComposer.h"
@@ -174,6 +175,10 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     if (cl.headless) {
         HeadlessHost host(profile);
         OutwardLog::install();
+#ifdef TINTORA_HOST_HAS_SERVICES
+        // Pages shown in the browser sheet, or handed from it to the desktop, are outward opens too.
+        services::Browser::setRecorder([](const std::string&, const std::string& url) { OutwardLog::recordURL(url); });
+#endif
         host.launch(factory ? factory() : nullptr, cl.url);
         int status = ExitOk;
         if (!cl.scriptPath.empty()) {
@@ -188,9 +193,16 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         status = finish(host, cl, status, err);
         host.shutdown();
         OutwardLog::uninstall();
+#ifdef TINTORA_HOST_HAS_SERVICES
+        services::Browser::setRecorder(nullptr);
+#endif
         return status;
     }
 
+#ifdef TINTORA_HOST_HAS_SERVICES
+    // In a window, "Open in Browser" hands the page to the desktop's browser.
+    services::Browser::setOpener(services::Browser::desktopOpener());
+#endif
     SdlHost host(profile);
     std::string error;
     if (!host.open(&error)) {

@@ -229,10 +229,12 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
         // The animator places the arriving view in the container and ends the transition.
         auto context = std::make_shared<TransitionContext>(
             std::static_pointer_cast<View>(container->shared_from_this()), host->shared_from_this(), vc,
-            animated, [done, animator](bool completed) {
+            animated, [done, animator, vc](bool completed) {
                 animator->animationEnded(completed);
                 done(completed);
+                vc->m_transition.reset();
             });
+        vc->m_transition = context;
         animator->animateTransition(*context);
         return;
     }
@@ -314,10 +316,12 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (animator && v->superview()) {
         auto context = std::make_shared<TransitionContext>(
             std::static_pointer_cast<View>(v->superview()->shared_from_this()), vc, shared_from_this(),
-            animated, [done, animator](bool completed) {
+            animated, [done, animator, vc](bool completed) {
                 animator->animationEnded(completed);
                 done(completed);
+                vc->m_transition.reset();
             });
+        vc->m_transition = context;
         animator->animateTransition(*context);
         return;
     }

@@ -15,6 +15,7 @@
 
 namespace platform::ui {
 
+class TransitionContext;
 class ViewControllerTransitioningDelegate;
 
 class ViewController;
@@ -176,6 +177,8 @@ private:
     bool m_beingDismissed = false;
     Appearance m_appearance = Appearance::Disappeared;
     std::vector<ViewControllerPtr> m_appearanceChildren;
+    // A custom presentation or dismissal in progress (kept until its animator completes it).
+    std::shared_ptr<TransitionContext> m_transition;
     bool m_presenterCovered = false; // the presenting view was hidden under a full-screen presentation
 };
 

@@ -6,6 +6,7 @@ are the ones the app packages.
   st_*       settings rows and the close button: light line icons for the dark list
   ALL_*      side-menu buttons: coloured icons on the light menu
   more_apps, rate, contact, drawer_instagram   drawer rows and footer (grey)
+  home_side_menu  the home screen's button that opens the side menu
   launch-img the app's picture, shared with the app and shown on the device card
 """
 
@@ -114,6 +115,10 @@ svg("ALL_insta", 47, '<defs><linearGradient id="g" x1="0" y1="1" x2="1" y2="0">'
     f'<g transform="translate(9.5 9.5) scale(1.1667)">{camera("#FFFFFF")}</g>')
 svg("ALL_cross", 44, '<circle cx="22" cy="22" r="22" fill="#FFFFFF"/>'
     f'<path d="M16 16l12 12M28 16l-12 12" {stroke("#383838", 2.4)}/>')
+
+# ---- the home screen's side-menu button
+svg("home_side_menu", 28, '<g fill="#333340">'
+    + "".join(f'<circle cx="{x}" cy="{y}" r="3.2"/>' for x in (7, 14, 21) for y in (7, 14, 21)) + "</g>")
 
 # ---- drawer (grey, as its titles)
 GREY = "#7D7D7D"
