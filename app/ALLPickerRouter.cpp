@@ -1,5 +1,6 @@
 #include "app/ALLPickerRouter.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -23,7 +24,8 @@ void ALLPickerRouter::routingViewController(const ui::ViewControllerPtr& present
 
     strProjectType = RoutingInfo::typeOf(info);
     if (strProjectType)
-        EventTracker::tagEvent("PICKER_SCREEN", fnd::Dictionary{{RoutingKey::kType, *strProjectType}});
+        EventTracker::tagEvent(AnalyticsEvent::kPickerScreen,
+                               fnd::Dictionary{{RoutingKey::kType, *strProjectType}});
 }
 
 void ALLPickerRouter::didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) {
@@ -34,7 +36,8 @@ void ALLPickerRouter::didFinishPickingWithMedia(const std::vector<PickerMediaPtr
     else if (auto video = media.front()->getVideo())
         info->setMediaVideo(video);
     if (strProjectType)
-        EventTracker::tagEvent("PHOTO_SELECTED", fnd::Dictionary{{RoutingKey::kType, *strProjectType}});
+        EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
+                               fnd::Dictionary{{RoutingKey::kType, *strProjectType}});
     removeArtworkViewController();
     if (nextRouter) nextRouter->routingViewController(presentingViewController.lock(), info);
 }

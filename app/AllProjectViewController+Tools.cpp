@@ -17,6 +17,7 @@
 #include "app/PhotoPopRouter.h"
 #include "app/TintoraRouter.h"
 #include "collage/CollageRouter.h"
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -33,7 +34,7 @@ namespace log = platform::foundation::log;
 
 namespace {
 
-constexpr const char* kNewProjectEvent = "NEW_PROJECT_CLICKED";
+constexpr const char* kNewProjectEvent = AnalyticsEvent::kNewProjectClicked;
 constexpr const char* kSettingsStoryboard = "Settings";
 constexpr const char* kSettingsScene = "SettingsViewController";
 constexpr const char* kAiArtStoryboard = "AiArt";

@@ -3,6 +3,7 @@
 #include "app/AppDelegateFactory.h"
 #include "app/AppScenes.h"
 #include "app/VRNUserDefaults.h"
+#include "engagement/AnalyticsEvent.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -135,13 +136,14 @@ void AppDelegate::tagLaunchSource(const Dictionary& launchOptions) {
     std::int64_t number = VRNUserDefaults::integerForKey(kLaunchNumber) + 1;
     std::string numberText = log::format("%ld", static_cast<long>(number));
     VRNUserDefaults::setInteger(number, kLaunchNumber);
-    m_services.tagEvent("APP_LAUNCHED", {{"SOURCE", upperCased(source)}, {"LAUNCH_NUMBER", numberText}});
+    m_services.tagEvent(AnalyticsEvent::kAppLaunched, {{EventAttributeKey::kSource, upperCased(source)},
+                                                       {EventAttributeKey::kLaunchNumber, numberText}});
 }
 
 void AppDelegate::checkInstalledSocialMedia() {
     static const std::array<std::pair<const char*, const char*>, 2> apps = {{
-        {"fbapi://", "FACEBOOK_INSTALLED"},
-        {"instagram://app", "INSTAGRAM_INSTALLED"},
+        {"fbapi://", AnalyticsEvent::kFacebookInstalled},
+        {"instagram://app", AnalyticsEvent::kInstagramInstalled},
     }};
     for (const auto& [url, event] : apps)
         if (m_services.canOpenURL(url)) m_services.tagEvent(event, {});

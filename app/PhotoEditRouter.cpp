@@ -1,5 +1,6 @@
 #include "app/PhotoEditRouter.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "photoeditor/PhotoEditViewController.h"
 #include "projects/ProjectManager.h"
@@ -41,8 +42,8 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
         project->setOriginalImage(image);
         if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
     }
-    EventTracker::tagEvent("PROJECT_STARTED",
-                           fnd::Dictionary{{"NEW", hasMedia ? "YES" : "NO"},
+    EventTracker::tagEvent(AnalyticsEvent::kProjectStarted,
+                           fnd::Dictionary{{EventAttributeKey::kNew, hasMedia ? "YES" : "NO"},
                                            {RoutingKey::kType, newProjectTypeName(NewProjectType::Edit)}});
     auto editor = sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad);
     if (!editor) return;

@@ -1,6 +1,7 @@
 #include "app/TintoraRouter.h"
 
 #include "app/MaskGeneratorProvider.h"
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -27,8 +28,9 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     }
     if (!RoutingInfo::hasMedia(info)) {
         EventTracker::tagEvent(
-            "PROJECT_STARTED",
-            fnd::Dictionary{{"NEW", "NO"}, {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
+            AnalyticsEvent::kProjectStarted,
+            fnd::Dictionary{{EventAttributeKey::kNew, "NO"},
+                            {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
         pushEditor(nullptr, info);
         return;
     }
@@ -73,8 +75,8 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
                 if (auto listener = manager.projectStateChangeListener())
                     listener->projectCreatedWithImage(image);
                 EventTracker::tagEvent(
-                    "PROJECT_STARTED",
-                    fnd::Dictionary{{"NEW", "YES"},
+                    AnalyticsEvent::kProjectStarted,
+                    fnd::Dictionary{{EventAttributeKey::kNew, "YES"},
                                     {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
                 hud->hideAnimated(false);
                 pushEditor(mask, info);

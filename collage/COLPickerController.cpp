@@ -1,6 +1,7 @@
 #include "collage/COLPickerController.h"
 
 #include "collage/CollageEditorGeometry.h"
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
@@ -78,7 +79,7 @@ void COLPickerController::viewDidLoad() {
         std::static_pointer_cast<COLPickerController>(shared_from_this()));
     colLayTemp = dataController->getCollageLayoutTemplates();
     showAppIcon(dataController->getMediaPropertyCount() == 0, false);
-    EventTracker::tagEvent("PICKER_SCREEN",
+    EventTracker::tagEvent(AnalyticsEvent::kPickerScreen,
                            fnd::Dictionary{{RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
 }
 
@@ -151,7 +152,7 @@ void COLPickerController::updateViewsOnImageSelectionDeselection(bool willAnimat
 
 void COLPickerController::addImageWithDegradedImage(const platform::graphics::ImagePtr& image,
                                                     const std::string& identifier) {
-    EventTracker::tagEvent("PHOTO_SELECTED",
+    EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
                            fnd::Dictionary{{RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
     dataController->addImagePropertyWithURL(identifier, image);
     updateViewsOnImageSelectionDeselection(true);

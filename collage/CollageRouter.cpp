@@ -2,6 +2,7 @@
 
 #include "collage/COLDataController.h"
 #include "collage/COLEditingViewController.h"
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/CollageProject.h"
@@ -130,9 +131,9 @@ void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
     doc->setSelectedLayoutNo(number);
     collageSelectGridLayout(doc, number);
     if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(thumb);
-    EventTracker::tagEvent(
-        "PROJECT_STARTED",
-        fnd::Dictionary{{"NEW", "YES"}, {RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
+    EventTracker::tagEvent(AnalyticsEvent::kProjectStarted,
+                           fnd::Dictionary{{EventAttributeKey::kNew, "YES"},
+                                           {RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
     const long replace = RoutingInfo::replaceNumberOr(info, 1);
     auto editor = collageEditorScene();
     if (!editor) {
@@ -146,9 +147,9 @@ void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
 }
 
 void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const vrnkit::VRObjectPtr& info) {
-    EventTracker::tagEvent(
-        "PROJECT_STARTED",
-        fnd::Dictionary{{"NEW", "NO"}, {RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
+    EventTracker::tagEvent(AnalyticsEvent::kProjectStarted,
+                           fnd::Dictionary{{EventAttributeKey::kNew, "NO"},
+                                           {RoutingKey::kType, newProjectTypeName(NewProjectType::Collage)}});
     auto project = ProjectManager::shared().activeProjectAs<CollageProject>();
     if (!project) {
         StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);

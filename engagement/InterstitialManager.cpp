@@ -167,6 +167,10 @@ void InterstitialManager::presentInterstitial(const std::shared_ptr<svc::Interst
     auto host = admobFullscreenHostViewController;
     if (!host) host = admobFullscreenHostViewController = ui::make<InterstitialViewController>();
     auto hostView = host->view();
+    // The host only lends its place in the window: nothing of it is ever seen or touched,
+    // also when the platform shows a presenter again after its presented screen closes.
+    hostView->setBackgroundColor(platform::graphics::Color::clear());
+    hostView->userInteractionEnabled = false;
     hostView->removeFromSuperview();
     if (auto* window = ui::Application::shared().keyWindow()) window->addSubview(hostView);
     hostView->setHidden(true);
@@ -199,6 +203,7 @@ void InterstitialManager::adDidFailToPresent(svc::FullScreenPresentingAd& ad) {
 
 void InterstitialManager::adDidDismiss(svc::FullScreenPresentingAd& ad) {
     boolInterstitialIsShowing = false;
+    if (admobFullscreenHostViewController) admobFullscreenHostViewController->view()->setHidden(true);
     const std::string unit = ad.adUnitID();
     if (m_onScreen.get() == &ad) m_onScreen.reset();
     reloadInterstitialForAdUnit(unit);

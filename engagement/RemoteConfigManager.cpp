@@ -1,5 +1,6 @@
 #include "engagement/RemoteConfigManager.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
 
@@ -32,36 +33,43 @@ void RemoteConfigManager::refreshConfig(std::function<void(bool)> completion) {
     remoteConfig->fetchWithExpiration(
         static_cast<double>(expirationDuration),
         [this, completion](RemoteConfigFetchStatus status, std::optional<ServiceError> error) {
-            bool ok = status == RemoteConfigFetchStatus::Success;
-            if (ok) {
-                log::info("Config fetched!");
-                remoteConfig->activate();
-            } else {
+            if (status != RemoteConfigFetchStatus::Success) {
                 log::info("Config not fetched");
                 log::info("Error " + (error ? error->message : std::string("(none)")));
+                if (completion) completion(false);
+                tagEvent();
+                return;
             }
-            if (completion) completion(ok);
-            tagEvent();
+            log::info("Config fetched!");
+            // Callers read the switches as soon as they hear back, so they hear back only
+            // once the fetched values are the active ones.
+            remoteConfig->activate([this, completion](bool, std::optional<ServiceError>) {
+                if (completion) completion(true);
+                tagEvent();
+            });
         });
 }
 
 std::string RemoteConfigManager::eventNameForKey(const std::string& key) {
-    std::string name = "RC_" + key;
-    if (name.size() > 40) name.resize(39);
+    std::string name = AnalyticsEvent::kRemoteConfigKeyPrefix + key;
+    if (name.size() > AnalyticsEvent::kMaxEventNameLength)
+        name.resize(AnalyticsEvent::kMaxEventNameLength - 1);
     return name;
 }
 
 void RemoteConfigManager::tagEvent() {
     if (!remoteConfig) return;
     platform::foundation::Dictionary all;
-    for (const std::string& key : remoteConfig->allKeys()) {
+    // Only the keys the app knows (those of its packaged defaults) are reported: whatever
+    // else the service holds never reaches analytics.
+    for (const std::string& key : remoteConfig->allKeysFromSource(RemoteConfigSource::Default)) {
         std::string name = eventNameForKey(key);
         std::string value = remoteConfig->configValue(key).stringValue();
         log::info("RemoteConfig Event: " + name + ", Value: " + value);
         all[key] = value;
-        EventTracker::tagEvent(name, {{"Value", value}});
+        EventTracker::tagEvent(name, {{EventAttributeKey::kValue, value}});
     }
-    EventTracker::tagEvent("REMOTE_CONFIG", all);
+    EventTracker::tagEvent(AnalyticsEvent::kRemoteConfig, all);
 }
 
 bool RemoteConfigManager::switchOn(const std::string& key) const {

@@ -1,5 +1,6 @@
 #include "engagement/SearchAdsEvents.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/SearchAdsClient.h"
@@ -61,7 +62,7 @@ void SearchAdsEvents::trackSearchAdAttributes() {
                 if (const Dictionary* inner = entry.second.asDictionary();
                     inner && inner->count("iad-attribution"))
                     found = true;
-            if (found) EventTracker::tagEvent("SEARCH_ADS_NEW", *params);
+            if (found) EventTracker::tagEvent(AnalyticsEvent::kSearchAdsNew, *params);
             if (boolLoging)
                 log::debug("SearchAds Attribution : " + platform::foundation::describe(Value(details)));
         });

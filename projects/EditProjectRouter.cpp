@@ -1,5 +1,6 @@
 #include "projects/EditProjectRouter.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectManager.h"
 #include "projects/TintoraProject.h"
@@ -37,7 +38,7 @@ void EditProjectRouter::routingViewController(const ViewControllerPtr& from,
     platform::foundation::Dictionary attributes;
     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
         attributes[RoutingKey::kType] = *kind;
-    EventTracker::tagEvent("SAVED_PROJECT_CLICKED", attributes);
+    EventTracker::tagEvent(AnalyticsEvent::kSavedProjectClicked, attributes);
 
     auto project = ProjectManager::shared().activeProject();
     if (!project) return;

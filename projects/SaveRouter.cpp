@@ -1,5 +1,6 @@
 #include "projects/SaveRouter.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "projects/AllProjectsTransitioningAnimator.h"
 #include "projects/ProjectManager.h"
 #include "projects/SelectedProjectVCProtocol.h"
@@ -66,14 +67,14 @@ void SaveRouter::routingViewController(const ViewControllerPtr& from, const vrnk
     auto home = homeScreenOf(from);
     if (m_isBack) {
         auto attributes = typeAttributes();
-        attributes["PLACE"] = std::string("EDIT");
-        EventTracker::tagEvent("BACK_TO_HOME", attributes);
+        attributes[EventAttributeKey::kPlace] = std::string("EDIT");
+        EventTracker::tagEvent(AnalyticsEvent::kBackToHome, attributes);
         closeDetailScreen(home, std::nullopt);
         if (home) home->removeProjectSelectionView(false);
     } else {
         auto attributes = typeAttributes();
-        attributes["PLACEMENT"] = std::string("TOP_BAR");
-        EventTracker::tagEvent("SAVE_CLICKED", attributes);
+        attributes[EventAttributeKey::kPlacement] = std::string("TOP_BAR");
+        EventTracker::tagEvent(AnalyticsEvent::kSaveClicked, attributes);
         closeDetailScreen(home, std::string("SHARE"));
         if (home) home->presentProjectSelectionView(true, image);
     }

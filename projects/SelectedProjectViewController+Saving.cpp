@@ -2,6 +2,7 @@
 
 #include "projects/SelectedProjectViewController.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
@@ -142,8 +143,9 @@ void SelectedProjectViewController::imageDidFinishSavingWithError(
     }
     isSaved = true;
     if (strEventPlacement == kPlacementTopBar || strEventPlacement == kPlacementShareMenu) {
-        EventTracker::tagEvent("PHOTO_SAVED",
-                               withType({{"PLACEMENT", strEventPlacement}}, shownProjectType()));
+        EventTracker::tagEvent(
+            AnalyticsEvent::kPhotoSaved,
+            withType({{EventAttributeKey::kPlacement, strEventPlacement}}, shownProjectType()));
     }
     doPostSavingTasksAsSuccessfull(true);
 }

@@ -1,5 +1,6 @@
 #include "projects/SelectedProjectViewController.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "projects/ProjectCollectionView.h"
 #include "projects/ProjectManager.h"
@@ -504,8 +505,9 @@ void SelectedProjectViewController::btnCloseSelProjPressed(Button*) {
 
 void SelectedProjectViewController::closeByUser(bool reloadProjects) {
     if (strPlace && *strPlace == kPlaceShare) {
-        EventTracker::tagEvent("BACK_TO_HOME",
-                               withType({{"PLACE", std::string(kPlaceShare)}}, shownProjectType()));
+        EventTracker::tagEvent(
+            AnalyticsEvent::kBackToHome,
+            withType({{EventAttributeKey::kPlace, std::string(kPlaceShare)}}, shownProjectType()));
     }
     std::weak_ptr<SelectedProjectVCProtocol> delegate = spDelegate;
     presentSelectedProject(false, [delegate, reloadProjects] {
@@ -567,7 +569,7 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
                 const auto type = self->shownProjectType();
                 std::weak_ptr<SelectedProjectVCProtocol> delegate = self->spDelegate;
                 self->presentSelectedProject(false, [delegate, type] {
-                    EventTracker::tagEvent("PROJECT_DELETED", withType({}, type));
+                    EventTracker::tagEvent(AnalyticsEvent::kProjectDeleted, withType({}, type));
                     if (auto d = delegate.lock()) d->actionForDeleteProject();
                 });
             }));
@@ -582,8 +584,9 @@ void SelectedProjectViewController::btnSPActionPressed(Button* sender) {
         return;
     }
     if (sender == btnSPSave.get()) {
-        EventTracker::tagEvent(
-            "SAVE_CLICKED", withType({{"PLACEMENT", std::string(kPlacementShareMenu)}}, shownProjectType()));
+        EventTracker::tagEvent(AnalyticsEvent::kSaveClicked,
+                               withType({{EventAttributeKey::kPlacement, std::string(kPlacementShareMenu)}},
+                                        shownProjectType()));
         strEventPlacement = kPlacementShareMenu;
         dropActiveProjectImage();
         actionSaveProjectFor(btnSPSave);

@@ -1,5 +1,6 @@
 #include "projects/ShareOperations.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "projects/ProjectManager.h"
 #include "routing/RoutingKeys.h"
 
@@ -39,12 +40,12 @@ bool checkConnection() {
 }
 
 void tagShared(const char* network) {
-    platform::foundation::Dictionary attributes{{"NETWORK", std::string(network)}};
+    platform::foundation::Dictionary attributes{{EventAttributeKey::kNetwork, std::string(network)}};
     // Only a project has a kind to report; an in-memory editor's image has none.
     if (ProjectManager::shared().activeProject())
         if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
             attributes[RoutingKey::kType] = *kind;
-    EventTracker::tagEvent("PHOTO_SHARED", attributes);
+    EventTracker::tagEvent(AnalyticsEvent::kPhotoShared, attributes);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "projects/TintoraShareManager.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "projects/PhotoLibraryManager.h"
 #include "projects/ProjectManager.h"
 #include "projects/ShareOperations.h"
@@ -151,12 +152,13 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
                 log::info("Image Save Status: Succesfull");
                 m_isSaved = true;
                 if (m_strEventPlacement == "TOP_BAR" || m_strEventPlacement == "SHARE_MENU") {
-                    platform::foundation::Dictionary attributes{{"PLACEMENT", m_strEventPlacement}};
+                    platform::foundation::Dictionary attributes{
+                        {EventAttributeKey::kPlacement, m_strEventPlacement}};
                     // Without an active project the image came from an in-memory editor: no
                     // project kind to report.
                     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
                         attributes[RoutingKey::kType] = *kind;
-                    EventTracker::tagEvent("PHOTO_SAVED", attributes);
+                    EventTracker::tagEvent(AnalyticsEvent::kPhotoSaved, attributes);
                 }
                 finishRequest(true);
             });
@@ -164,10 +166,10 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
 }
 
 void TintoraShareManager::requestToSaveImageFor(TNShareType type) {
-    platform::foundation::Dictionary attributes{{"PLACEMENT", std::string("SHARE_MENU")}};
+    platform::foundation::Dictionary attributes{{EventAttributeKey::kPlacement, std::string("SHARE_MENU")}};
     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
         attributes[RoutingKey::kType] = *kind;
-    EventTracker::tagEvent("SAVE_CLICKED", attributes);
+    EventTracker::tagEvent(AnalyticsEvent::kSaveClicked, attributes);
     m_strEventPlacement = "SHARE_MENU";
     emptyActiveProjectImageCache();
     actionSaveProjectFor(type);

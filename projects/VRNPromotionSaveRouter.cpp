@@ -1,5 +1,6 @@
 #include "projects/VRNPromotionSaveRouter.h"
 
+#include "engagement/AnalyticsEvent.h"
 #include "projects/ProjectManager.h"
 #include "projects/SelectedProjectVCProtocol.h"
 #include "projects/SelectedProjectViewController.h"
@@ -43,10 +44,10 @@ void VRNPromotionSaveRouter::routingViewControllerAnimated(const ViewControllerP
 void VRNPromotionSaveRouter::routeBack(const ViewControllerPtr& from, std::function<void()> onCompletion) {
     auto parent = vcParent();
     auto home = homeScreenOf(parent);
-    platform::foundation::Dictionary attributes{{"PLACE", std::string("EDIT")}};
+    platform::foundation::Dictionary attributes{{EventAttributeKey::kPlace, std::string("EDIT")}};
     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
         attributes[RoutingKey::kType] = *kind;
-    EventTracker::tagEvent("BACK_TO_HOME", attributes);
+    EventTracker::tagEvent(AnalyticsEvent::kBackToHome, attributes);
     if (home) {
         if (auto detail = home->projectDetailScreen()) {
             detail->setStrPlace(std::nullopt);

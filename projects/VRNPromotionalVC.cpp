@@ -4,6 +4,7 @@
 #include "projects/VRNPromotionSaveRouter.h"
 
 #include "engagement/RemoteConfigManager.h"
+#include "engagement/VRNSelProjMoreApps.h"
 #include "ui/ImageEffects.h"
 #include "ui/NotchDetector.h"
 
@@ -230,12 +231,25 @@ void VRNPromotionalVC::adjustViews() {
 }
 
 void VRNPromotionalVC::adjustViewsForPromoApps() {
-    // The strip has no items in this build: the container keeps no height and the scroll
-    // content ends below it as the layout rule says.
-    double bottom = NotchDetector::hasNotch() ? 84 : 50;
     auto container = viewMoreAppsContainer->frame();
+    if (!moreApps) {
+        moreApps = VRNMoreAppsBaseCV::createList<VRNSelProjMoreApps>(Rect{0, 0, container.size.width, 400});
+        moreApps->accessibilityIdentifier = "moreApps";
+        moreApps->setBackgroundColor(Color::white());
+        viewMoreAppsContainer->addSubview(moreApps);
+    }
+    // The container takes the list's whole height; the sheet scrolls, the list does not.
+    moreApps->reloadData();
+    moreApps->layoutIfNeeded();
+    const double listHeight = moreApps->contentSize().height;
+    moreApps->setFrame(Rect{0, 0, container.size.width, listHeight});
+    moreApps->scrollEnabled = false;
+    container.size.height = listHeight;
+    viewMoreAppsContainer->setFrame(container);
+    log::info(
+        log::format("More Apps %d => %f", static_cast<int>(moreApps->arrAllCellItemInfo.size()), listHeight));
+    double bottom = NotchDetector::hasNotch() ? 84 : 50;
     double contentHeight = container.origin.y + container.size.height + bottom;
-    log::info(log::format("More Apps %d => %f", 0, container.size.height));
     scViewContents->setContentSize({scViewContents->bounds().size.width, contentHeight});
     btnBackgoround->setFrame(Rect{0, 0, scViewContents->bounds().size.width, contentHeight + 100});
     viewMoreAppsContainer->setCornerRadius(kCardCornerRadius);
@@ -243,8 +257,19 @@ void VRNPromotionalVC::adjustViewsForPromoApps() {
 }
 
 void VRNPromotionalVC::presentPromotionalMoreApps() {
-    // Only when the strip has apps to show; it has none in this build.
-    if (!viewMoreAppsContainer->isHidden()) return;
+    if (!viewMoreAppsContainer->isHidden() || !moreApps || !moreApps->shouldShowMoreApps()) return;
+    // The list may have received its apps since the sheet was laid out.
+    adjustViewsForPromoApps();
+    const Rect target = viewMoreAppsContainer->frame();
+    Rect start = target;
+    start.origin.y =
+        std::max(target.origin.y, scViewContents->bounds().size.height + scViewContents->contentOffset().y);
+    viewMoreAppsContainer->setFrame(start);
+    viewMoreAppsContainer->setHidden(false);
+    auto container = viewMoreAppsContainer;
+    View::animateWithDuration(kPromoAppsSlideDuration, kPromoAppsSlideDelay, 1.0, 0,
+                              AnimationOptionCurveEaseOut,
+                              [container, target] { container->setFrame(target); });
 }
 
 void VRNPromotionalVC::presentSelectedProject(bool open, std::function<void()> completion) {

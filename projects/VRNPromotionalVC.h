@@ -25,6 +25,8 @@ class VisualEffectView;
 
 namespace tintora {
 
+class VRNSelProjMoreApps;
+
 class VRNPromotionalVC : public platform::ui::ViewController, public TintoraShareManagerDelegate {
 public:
     static constexpr const char* kSavingText = "Saving to Library...";
@@ -55,6 +57,7 @@ public:
     // ---- outlets
     std::shared_ptr<platform::ui::View> viewAction;
     std::shared_ptr<platform::ui::View> viewMoreAppsContainer;
+    std::shared_ptr<VRNSelProjMoreApps> moreApps;
     std::shared_ptr<platform::ui::ScrollView> scViewContents;
     std::shared_ptr<platform::ui::Button> btnBackgoround;
     std::shared_ptr<platform::ui::Button> btnHome;
@@ -70,7 +73,10 @@ public:
     // ---- set by the router
     platform::ui::ViewControllerPtr vcParent;
     bool boolEnableViewPresenting = false;
-    bool boolShouldLoadPromoApps = false;
+    // On: the sheet shows the maker's apps under the card when there are any.
+    bool boolShouldLoadPromoApps = true;
+    static constexpr double kPromoAppsSlideDelay = 1.0;
+    static constexpr double kPromoAppsSlideDuration = 0.5;
 
     // ---- operations
     void presentSelectedProject(bool open, std::function<void()> completion = {});

@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "projects/ProjectManager.h"
 #include "projects/TintoraProject.h"
+#include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
 #include "ui/StandardAlerts.h"
 
@@ -32,9 +33,12 @@ void TNEditingViewController::btnSavePressed(Control*) {
 }
 
 void TNEditingViewController::btnBackPressed(Control*) {
-    // The interstitial between the editor and the menu is not shown by this build (no ad
-    // network presents one); the back action runs at once, as it does with no ad cached.
-    backPressedAction();
+    // The back-to-menu interstitial where it is switched on; the way back follows its
+    // answer, shown or not, unless the screen has gone meanwhile.
+    std::weak_ptr<TNEditingViewController> weak = self();
+    EditorExit::backToMenu([weak] {
+        if (auto screen = weak.lock()) screen->backPressedAction();
+    });
 }
 
 void TNEditingViewController::backPressedAction() {

@@ -115,6 +115,9 @@ void TNEditingViewController::viewDidLoad() {
     compareImageView->setFrame(canvasView->frame());
     isUIAdjustmentDone = false;
 
+    // 11.
+    loadBannerView();
+
     // 12. The automatic mask becomes the canvas state and the undo base.
     if (segmentationMask && originalColorImage) canvasView->segmentationMask(segmentationMask);
     checkUndoRedoButtonState();
@@ -271,6 +274,7 @@ void TNEditingViewController::viewWillAppear(bool animated) {
     }
     presentOriginalWithFadeoutAnimation();
     ProjectManager::shared().setBackgroundSaveDelegate(self());
+    if (admanager) admanager->bannerScreenWillAppear();
 }
 
 void TNEditingViewController::viewDidAppear(bool animated) {

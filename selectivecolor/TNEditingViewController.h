@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "engagement/BannerAdManager.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -35,6 +36,7 @@ class TNEditingViewController : public platform::ui::ViewController,
                                 public ProjectTransitioningProtocol,
                                 public TNRecolorPanelDelegate,
                                 public ProjectBackgroundSaveDelegate,
+                                public BannerAdManagerDelegate,
                                 public platform::ui::GestureRecognizerDelegate {
 public:
     static constexpr const char* kStoryboardName = "TNMain";
@@ -183,6 +185,13 @@ public:
 
     // ---- ProjectBackgroundSaveDelegate
     void beforeBackgroundSave() override;
+
+    // ---- the editor's banner (TNEditingViewController+Ads.cpp)
+    std::shared_ptr<BannerAdManager> admanager;
+    void loadBannerView();
+    void
+    bannerAdLoaded(const std::shared_ptr<platform::ui::View>& bannerView,
+                   const std::shared_ptr<platform::ui::ViewController>& presentedViewController) override;
 
     // ---- ProjectTransitioningProtocol
     std::shared_ptr<TransitioningProperty> getToTransitionView() override;

@@ -1,0 +1,84 @@
+#include "engagement/VRNMoreAppsVCCVCell.h"
+
+#include "ui/ButtonColor.h"
+#include "ui/VRNColor.h"
+#include "ui/ViewEffects.h"
+
+namespace tintora {
+
+namespace ui = platform::ui;
+using platform::graphics::Color;
+using platform::graphics::Font;
+using platform::graphics::Rect;
+
+namespace {
+constexpr double kThumbInset = 12;
+constexpr double kGetWidth = 72, kGetHeight = 30;
+} // namespace
+
+void VRNMoreAppsVCCVCell::didCreate() {
+    VRNMoreAppsCVCell::didCreate();
+    lblTitle->setTextColor(Color::fromBytes(0x1E, 0x1E, 0x1E));
+    lblSubTitle = ui::Label::create();
+    lblSubTitle->setTextColor(Color::fromBytes(0x6E, 0x6E, 0x73));
+    lblSubTitle->accessibilityIdentifier = "lblSubTitle";
+    lblRatings = ui::Label::create();
+    lblRatings->setHidden(true);
+    lblRateNo = ui::Label::create();
+    lblRateNo->setFont(Font::systemFont(12));
+    lblRateNo->setTextColor(Color::fromBytes(0x6E, 0x6E, 0x73));
+    lblRateNo->accessibilityIdentifier = "lblRateNo";
+    btnGet = ui::Button::create(ui::ButtonType::Custom);
+    btnGet->setTitle("Get");
+    btnGet->setFont(Font::boldSystemFont(14));
+    btnGet->accessibilityIdentifier = "btngetpressed";
+    viewDivider = ui::View::create();
+    viewDivider->setBackgroundColor(Color::fromBytes(0xE5, 0xE5, 0xEA));
+    viewDivider->accessibilityIdentifier = "viewDivider";
+    for (const ui::ViewPtr& v :
+         std::initializer_list<ui::ViewPtr>{lblSubTitle, lblRatings, lblRateNo, btnGet, viewDivider})
+        viewParent->addSubview(v);
+    // Where the card puts them before adjustViews fits them to the row.
+    imgViewThumbnail->setFrame(Rect{kThumbInset, kThumbInset, 64, 64});
+}
+
+void VRNMoreAppsVCCVCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
+    const double w = bounds().size.width, h = bounds().size.height;
+    const double side = std::max(0.0, std::min(h - 2 * kThumbInset, 64.0));
+    imgViewThumbnail->setFrame(Rect{kThumbInset, (h - side) / 2, side, side});
+    const double x = kThumbInset + side + 14;
+    btnGet->setFrame(Rect{w - 12 - kGetWidth, (h - kGetHeight) / 2, kGetWidth, kGetHeight});
+    if (m_gradient) m_gradient->setFrame(btnGet->bounds());
+    const double textW = std::max(0.0, btnGet->frame().origin.x - 8 - x);
+    lblTitle->setFrame(Rect{x, h / 2 - 32, textW, 22});
+    lblSubTitle->setFrame(Rect{x, h / 2 - 9, textW, 18});
+    imgRating->setFrame(Rect{x, h / 2 + 14, 70, 14});
+    lblRateNo->setFrame(Rect{x + 76, h / 2 + 12, 40, 18});
+    viewDivider->setFrame(Rect{x, h - 1, w - x, 1});
+}
+
+void VRNMoreAppsVCCVCell::adjustViews() {
+    // The icon: a square as high as it stands, flush with the left edge, rounded.
+    const Rect thumb = imgViewThumbnail->frame();
+    const double side = thumb.size.height;
+    const double centreY = thumb.origin.y + thumb.size.height / 2;
+    imgViewThumbnail->setFrame(Rect{0, centreY - side / 2, side, side});
+    ViewEffects::setSize(*imgViewThumbnail, {side, side});
+    imgViewThumbnail->setCornerRadius(15);
+    imgViewThumbnail->setClipsToBounds(true);
+    lblTitle->setFont(Font::boldSystemFont(16));
+    lblSubTitle->setFont(Font::systemFont(13));
+    btnGet->setCornerRadius(4);
+    if (!m_gradient)
+        m_gradient = ButtonColor::vrn_setGradientColor(*btnGet, VRNColor::colorWithHexaValue("EC008C", 1),
+                                                       VRNColor::colorWithHexaValue("FC6767", 1), false);
+    btnGet->setTitleColor(Color::white());
+    btnGet->setClipsToBounds(true);
+}
+
+void VRNMoreAppsVCCVCell::setButtonTitleForInstalledApp(bool installed) {
+    btnGet->setTitle(installed ? "Open" : "Get");
+}
+
+} // namespace tintora
