@@ -41,7 +41,8 @@ Rect AllButtonContact::imageRectForContentRect(const Rect& contentRect) {
 
 Rect AllButtonContact::titleRectForContentRect(const Rect& contentRect) {
     const Rect image = imageRectForContentRect(contentRect);
-    titleRect = Rect{image.origin.x + kImageSide + gap, image.origin.y, titleRect.size.width, image.size.height};
+    titleRect =
+        Rect{image.origin.x + kImageSide + gap, image.origin.y, titleRect.size.width, image.size.height};
     return titleRect;
 }
 

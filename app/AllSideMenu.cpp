@@ -5,14 +5,16 @@
 #include "app/ProductPages.h"
 #include "app/Rateus.h"
 #include "engagement/EventTracker.h"
+#include "engagement/VRNMoreAppsDataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
-#include "ui/ViewEffects.h"
 #include "ui/VRNColor.h"
+#include "ui/ViewEffects.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include <algorithm>
@@ -91,6 +93,12 @@ void AllSideMenu::loadView() {
     btnFAQ = link("FAQ", "btnFAQPressed", &AllSideMenu::btnFAQPressed);
     btnPrivacy = link("Privacy", "btnPrivacyPressed", &AllSideMenu::btnPrivacyPressed);
     btnTerms = link("Terms", "btnTermsPressed", &AllSideMenu::btnTermsPressed);
+    viewVrnAppQF = make<VRNAppView>();
+    viewVrnAppQF->accessibilityIdentifier = "viewVrnAppQF";
+    viewParent->addSubview(viewVrnAppQF);
+    viewVrnAppZK = make<VRNAppView>();
+    viewVrnAppZK->accessibilityIdentifier = "viewVrnAppZK";
+    viewParent->addSubview(viewVrnAppZK);
     btnCross = make<AllCustomButton>(Rect(0, 0, kCrossSide, kCrossSide));
     btnCross->setImage(NamedImages::imageNamed("ALL_cross", platform::foundation::Bundle::main()));
     wire(btnCross, "btnCrossPressed", &AllSideMenu::btnCrossPressed);
@@ -102,6 +110,21 @@ void AllSideMenu::viewDidLoad() {
     ViewController::viewDidLoad();
     makeCloseButtonSquare(false);
     addMenuShadow(*btnCross);
+    setVRNAppButtons();
+}
+
+void AllSideMenu::setVRNAppButtons() {
+    using platform::services::BuildSettings;
+    auto fill = [](VRNAppView& tile, const char* setting) {
+        auto info =
+            VRNMoreAppsDataManager::sharedInstance().getAppInfoOfId(BuildSettings::shared().string(setting));
+        tile.setAppInfo(info);
+        if (!info) return;
+        tile.adjustViewsWithImage(
+            NamedImages::imageNamed(info->strIconName + "_menu", platform::foundation::Bundle::main()));
+    };
+    fill(*viewVrnAppQF, BuildSettings::kMenuAppIdentifierQF);
+    fill(*viewVrnAppZK, BuildSettings::kMenuAppIdentifierZK);
 }
 
 void AllSideMenu::viewWillAppear(bool animated) {
@@ -141,12 +164,10 @@ void AllSideMenu::viewWillLayoutSubviews() {
     y += kTallButtonHeight + kMenuGap;
     btnContact->setFrame(Rect(x, y, w, kWideButtonHeight));
     y += kWideButtonHeight + kMenuGap;
-    if (viewVrnAppQF && viewVrnAppZK) {
-        const double half = (w - kMenuGap) / 2;
-        viewVrnAppQF->setFrame(Rect(x, y, half, kWideButtonHeight));
-        viewVrnAppZK->setFrame(Rect(x + half + kMenuGap, y, half, kWideButtonHeight));
-        y += kWideButtonHeight + kMenuGap;
-    }
+    const double half = (w - kMenuGap) / 2;
+    viewVrnAppQF->setFrame(Rect(x, y, half, kWideButtonHeight));
+    viewVrnAppZK->setFrame(Rect(x + half + kMenuGap, y, half, kWideButtonHeight));
+    y += kWideButtonHeight + kMenuGap;
     btnFAQ->setFrame(Rect(x, y, third, kLinkButtonHeight));
     btnPrivacy->setFrame(Rect(x + third + kMenuGap, y, third, kLinkButtonHeight));
     btnTerms->setFrame(Rect(x + 2 * (third + kMenuGap), y, third, kLinkButtonHeight));
@@ -157,10 +178,8 @@ void AllSideMenu::viewWillLayoutSubviews() {
 }
 
 std::vector<ViewPtr> AllSideMenu::animatedViews() const {
-    std::vector<ViewPtr> views = {btnInstagram, btnTutorial, btnAllApps, btnReview,    btnFAQ, btnContact,
-                                  btnTerms,     btnPrivacy,  viewVrnAppQF, viewVrnAppZK, btnCross};
-    views.erase(std::remove(views.begin(), views.end(), nullptr), views.end());
-    return views;
+    return {btnInstagram, btnTutorial, btnAllApps,   btnReview,    btnFAQ,  btnContact,
+            btnTerms,     btnPrivacy,  viewVrnAppQF, viewVrnAppZK, btnCross};
 }
 
 void AllSideMenu::btnInstagramPressed() {
@@ -211,12 +230,14 @@ void AllSideMenu::btnCrossPressed() {
 
 void AllSideMenu::contactUS() {
     auto attachment = FeedbackMail::deviceSpecificationJPEG(view().get());
-    email = std::make_shared<vrnkit::EmailShare>(FeedbackMail::content(FeedbackMailCaller::SideMenu, attachment));
+    email =
+        std::make_shared<vrnkit::EmailShare>(FeedbackMail::content(FeedbackMailCaller::SideMenu, attachment));
     if (!email->isComponentEnabled()) {
         FeedbackMail::showSettingsAlert(*this);
         return;
     }
-    email->presentOn(this, [](bool sent) { log::info(std::string("Mail Sent : ") + (sent ? "true" : "false")); });
+    email->presentOn(this,
+                     [](bool sent) { log::info(std::string("Mail Sent : ") + (sent ? "true" : "false")); });
 }
 
 void AllSideMenu::openUrl(const std::string& url) {

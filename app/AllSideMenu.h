@@ -9,6 +9,7 @@
 #include "app/AllButtonReview.h"
 #include "app/AllButtonTutorial.h"
 #include "app/AllCustomButtonWithShadow.h"
+#include "app/VRNAppView.h"
 #include "platform/services/screens/BrowserViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
@@ -21,7 +22,8 @@
 
 namespace tintora {
 
-class AllSideMenu : public platform::ui::ViewController, public platform::services::BrowserViewControllerDelegate {
+class AllSideMenu : public platform::ui::ViewController,
+                    public platform::services::BrowserViewControllerDelegate {
 public:
     static constexpr const char* kStoryboardName = "AllSideMenu";
     static constexpr const char* kSceneIdentifier = "AllSideMenu";
@@ -53,6 +55,8 @@ public:
     std::shared_ptr<platform::ui::AlertController> showAlertForShareOption(const std::string& message,
                                                                            bool withCancelOption);
     bool isNetConnnectedWithShowAlert(bool showAlert);
+    // Fills the two app tiles from the packaged records of the two menu apps.
+    void setVRNAppButtons();
     // The views the presentation moves, in order; the close button is last.
     std::vector<platform::ui::ViewPtr> animatedViews() const;
 
@@ -68,8 +72,8 @@ public:
     std::shared_ptr<AllCustomButtonWithShadow> btnPrivacy;
     std::shared_ptr<AllCustomButtonWithShadow> btnTerms;
     std::shared_ptr<AllCustomButton> btnCross;
-    std::shared_ptr<platform::ui::View> viewVrnAppQF;
-    std::shared_ptr<platform::ui::View> viewVrnAppZK;
+    std::shared_ptr<VRNAppView> viewVrnAppQF;
+    std::shared_ptr<VRNAppView> viewVrnAppZK;
     std::shared_ptr<platform::ui::VisualEffectView> visualEffectView;
 
     std::shared_ptr<vrnkit::EmailShare> email;

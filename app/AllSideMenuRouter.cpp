@@ -8,7 +8,8 @@ namespace tintora {
 
 using namespace platform::ui;
 
-void AllSideMenuRouter::routingViewController(const ViewControllerPtr& presenting, const vrnkit::VRObjectPtr&) {
+void AllSideMenuRouter::routingViewController(const ViewControllerPtr& presenting,
+                                              const vrnkit::VRObjectPtr&) {
     if (!presenting) return;
     auto board = Storyboard::storyboardWithName(AllSideMenu::kStoryboardName);
     auto scene = std::dynamic_pointer_cast<AllSideMenu>(

@@ -37,7 +37,9 @@ void AllSideMenuTransitioningAnimator::changePositionsOfViews(const std::vector<
         ViewPtr v = views[i];
         if (!v) continue;
         View::animateWithDuration(kViewDuration, kStagger * double(i), 0.5, 0.5, AnimationOptionCurveEaseOut,
-                                  [v, dy] { v->setCenter(Point{v->center().x, v->center().y + dy}); });
+                                  [v, dy] {
+                                      v->setCenter(Point{v->center().x, v->center().y + dy});
+                                  });
     }
 }
 

@@ -26,7 +26,8 @@ public:
     static double offsetFor(bool toTop, bool presenting);
     // Moves the views by offsetFor(toTop, presenting): at once for the first step of a
     // presentation, else each with its own spring, view i starting 0.02·i s late.
-    static void changePositionsOfViews(const std::vector<platform::ui::ViewPtr>& views, bool toTop, bool presenting);
+    static void changePositionsOfViews(const std::vector<platform::ui::ViewPtr>& views, bool toTop,
+                                       bool presenting);
 };
 
 } // namespace tintora

@@ -60,7 +60,8 @@ void DeviceSpecifcationViewController::loadView() {
         c->setFont(Font::systemFont(13));
         c->setTextColor(kCardCaption);
         viewDeviceSpecView->addSubview(c);
-        auto v = Label::create("", Rect(20 + kCardCaptionWidth, y, kCardWidth - 40 - kCardCaptionWidth, kCardRowHeight));
+        auto v = Label::create(
+            "", Rect(20 + kCardCaptionWidth, y, kCardWidth - 40 - kCardCaptionWidth, kCardRowHeight));
         v->setFont(Font::boldSystemFont(13));
         v->setTextColor(kCardInk);
         viewDeviceSpecView->addSubview(v);
@@ -74,7 +75,8 @@ void DeviceSpecifcationViewController::loadView() {
     lblBundleId = row(5, "App");
     lblBundleId->setFont(Font::systemFont(11));
 
-    lblReviewStatus = Label::create(kReviewStatusText, Rect(20, kCardRowTop + 6 * kCardRowHeight + 14, 200, 28));
+    lblReviewStatus =
+        Label::create(kReviewStatusText, Rect(20, kCardRowTop + 6 * kCardRowHeight + 14, 200, 28));
     lblReviewStatus->setFont(Font::boldSystemFont(12));
     lblReviewStatus->setTextColor(Color::white());
     lblReviewStatus->setTextAlignment(TextAlignment::Center);
@@ -96,10 +98,11 @@ platform::graphics::ImagePtr DeviceSpecifcationViewController::getDeviceSpecific
     lblIOSVersion->setText(Device::current().systemVersion());
     lblPrefferedLanguage->setText(platform::foundation::Locale::preferredLanguages().front());
     lblCountry->setText(platform::foundation::Locale::currentLocaleIdentifier());
-    lblReviewStatus->setHidden(!platform::foundation::UserDefaults::standard().boolForKey(Rateus::kIsRatedKey));
-    lblBundleId->setText(bundleLine(
-        bundle.bundleIdentifier(),
-        platform::services::BuildSettings::shared().string(platform::services::BuildSettings::kStoreAppIdentifier)));
+    lblReviewStatus->setHidden(
+        !platform::foundation::UserDefaults::standard().boolForKey(Rateus::kIsRatedKey));
+    lblBundleId->setText(
+        bundleLine(bundle.bundleIdentifier(), platform::services::BuildSettings::shared().string(
+                                                  platform::services::BuildSettings::kStoreAppIdentifier)));
     return viewDeviceSpecView ? imageFromView(*viewDeviceSpecView) : nullptr;
 }
 

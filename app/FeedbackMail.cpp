@@ -58,15 +58,16 @@ std::shared_ptr<AlertController> FeedbackMail::showSettingsAlert(ViewController&
     alert->addAction(AlertAction::create(kCancelTitle, AlertActionStyle::Cancel));
     alert->addAction(AlertAction::create(kSettingsTitle, AlertActionStyle::Default, [](AlertAction&) {
         auto& app = Application::shared();
-        if (app.canOpenURL(Application::OpenSettingsURLString)) app.openURL(Application::OpenSettingsURLString);
+        if (app.canOpenURL(Application::OpenSettingsURLString))
+            app.openURL(Application::OpenSettingsURLString);
     }));
     alert->modalPresentationStyle = ModalPresentationStyle::OverCurrentContext;
     presenter.presentViewController(alert, true);
     return alert;
 }
 
-std::shared_ptr<AlertController> FeedbackMail::showBriefAlert(ViewController& presenter, const std::string& message,
-                                                              bool withOk) {
+std::shared_ptr<AlertController> FeedbackMail::showBriefAlert(ViewController& presenter,
+                                                              const std::string& message, bool withOk) {
     auto alert = AlertController::create(kFailedTitle, message);
     if (withOk) alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
     presenter.presentViewController(alert, true);

@@ -43,7 +43,8 @@ public:
 
     // "Failed" / "Email is not found." with "Cancel" and "Settings" (which opens the app's
     // settings page when that can be opened), over the current context of `presenter`.
-    static std::shared_ptr<platform::ui::AlertController> showSettingsAlert(platform::ui::ViewController& presenter);
+    static std::shared_ptr<platform::ui::AlertController>
+    showSettingsAlert(platform::ui::ViewController& presenter);
     // "Failed" and `message`, with an "Ok" button when asked; it dismisses itself two
     // seconds later.
     static std::shared_ptr<platform::ui::AlertController>

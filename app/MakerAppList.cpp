@@ -14,7 +14,8 @@ using platform::services::BuildSettings;
 ViewControllerPtr MakerAppList::present(ViewController& presenter) {
     auto board = Storyboard::storyboardWithName(MoreAppsViewController::kStoryboardName);
     auto list = std::dynamic_pointer_cast<MoreAppsViewController>(
-        board ? board->instantiateViewControllerWithIdentifier(MoreAppsViewController::kSceneIdentifier) : nullptr);
+        board ? board->instantiateViewControllerWithIdentifier(MoreAppsViewController::kSceneIdentifier)
+              : nullptr);
     if (!list) {
         platform::foundation::log::warning("The app list's screen is not available");
         return nullptr;
@@ -27,7 +28,8 @@ ViewControllerPtr MakerAppList::present(ViewController& presenter) {
         static_cast<long>(BuildSettings::shared().integer(BuildSettings::kArtistIdentifier)),
         [weak](bool success, std::optional<platform::services::ServiceError> error) {
             auto screen = weak.lock();
-            if (screen && success && !error && screen->tableViewMoreApps) screen->tableViewMoreApps->reloadData();
+            if (screen && success && !error && screen->tableViewMoreApps)
+                screen->tableViewMoreApps->reloadData();
         });
     auto wrapper = NavigationController::create(list);
     wrapper->modalPresentationStyle = ModalPresentationStyle::FullScreen;

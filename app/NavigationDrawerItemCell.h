@@ -11,7 +11,9 @@ namespace tintora {
 class NavigationDrawerItemCell : public platform::ui::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "Cell";
-    static platform::graphics::Color highlightColor() { return platform::graphics::Color::fromBytes(176, 176, 176); }
+    static platform::graphics::Color highlightColor() {
+        return platform::graphics::Color::fromBytes(176, 176, 176);
+    }
 
     using TableViewCell::TableViewCell;
     std::string className() const override { return "NavigationDrawerItemCell"; }

@@ -18,7 +18,8 @@ using namespace platform::ui;
 using platform::graphics::Font;
 namespace log = platform::foundation::log;
 
-std::shared_ptr<NavigationDrawerPresenter> NavigationDrawerPresenter::initWithPresenter(const ViewControllerPtr& host) {
+std::shared_ptr<NavigationDrawerPresenter>
+NavigationDrawerPresenter::initWithPresenter(const ViewControllerPtr& host) {
     auto presenter = std::make_shared<NavigationDrawerPresenter>();
     presenter->presenterViewController = host;
     presenter->configureDrawer();
@@ -27,15 +28,17 @@ std::shared_ptr<NavigationDrawerPresenter> NavigationDrawerPresenter::initWithPr
 
 double NavigationDrawerPresenter::rowHeight() {
     const double w = Screen::main().bounds().width();
-    return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad ? kPadRowHeightPer768 * w / 768
-                                                                             : kPhoneRowHeightPer320 * w / 320;
+    return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad
+               ? kPadRowHeightPer768 * w / 768
+               : kPhoneRowHeightPer320 * w / 320;
 }
 
 void NavigationDrawerPresenter::configureDrawer() {
     auto host = presenterViewController.lock();
     if (!host) return;
     std::weak_ptr<NavigationDrawerPresenter> weak = shared_from_this();
-    auto item = [&](const char* title, const char* icon, Font font, void (NavigationDrawerPresenter::*action)()) {
+    auto item = [&](const char* title, const char* icon, Font font,
+                    void (NavigationDrawerPresenter::*action)()) {
         auto i = std::make_shared<NavigationDrawerItem>();
         i->title = title;
         i->titleFont = font;
@@ -54,8 +57,8 @@ void NavigationDrawerPresenter::configureDrawer() {
     std::vector<NavigationDrawerItemPtr> bottom = {
         item("Terms", nullptr, linkFont, &NavigationDrawerPresenter::btnTermsPressed),
         item("Privacy", nullptr, linkFont, &NavigationDrawerPresenter::btnPrivacyPressed)};
-    drawerView = NavigationDrawerView::embedInView(host->view(), std::move(items), std::move(bottom), rowHeight(),
-                                                   kTopInset);
+    drawerView = NavigationDrawerView::embedInView(host->view(), std::move(items), std::move(bottom),
+                                                   rowHeight(), kTopInset);
 }
 
 void NavigationDrawerPresenter::drawerActive(bool active, bool animated) {
@@ -80,12 +83,14 @@ void NavigationDrawerPresenter::btnContactPressed() {
     auto host = presenterViewController.lock();
     if (!host) return;
     auto attachment = FeedbackMail::deviceSpecificationJPEG(host->view().get());
-    email = std::make_shared<vrnkit::EmailShare>(FeedbackMail::content(FeedbackMailCaller::Drawer, attachment));
+    email =
+        std::make_shared<vrnkit::EmailShare>(FeedbackMail::content(FeedbackMailCaller::Drawer, attachment));
     if (!email->isComponentEnabled()) {
         FeedbackMail::showBriefAlert(*host, FeedbackMail::kNoMailMessage, false);
         return;
     }
-    email->presentOn(host.get(), [](bool sent) { log::info(std::string("Mail Sent : ") + (sent ? "true" : "false")); });
+    email->presentOn(host.get(),
+                     [](bool sent) { log::info(std::string("Mail Sent : ") + (sent ? "true" : "false")); });
 }
 
 void NavigationDrawerPresenter::btnTermsPressed() {
@@ -104,7 +109,8 @@ void NavigationDrawerPresenter::openUrl(const std::string& url) {
     host->presentViewController(browser, true);
 }
 
-void NavigationDrawerPresenter::browserViewControllerDidFinish(platform::services::BrowserViewController* controller) {
+void NavigationDrawerPresenter::browserViewControllerDidFinish(
+    platform::services::BrowserViewController* controller) {
     if (controller && controller->presentingViewController()) controller->dismissViewController(true);
 }
 

@@ -19,10 +19,13 @@ public:
     static constexpr double kPhoneRowHeightPer320 = 50;
     static constexpr double kPadRowHeightPer768 = 75;
     static constexpr double kTopInset = 44;
-    static platform::graphics::Color titleColor() { return platform::graphics::Color::fromBytes(125, 125, 125); }
+    static platform::graphics::Color titleColor() {
+        return platform::graphics::Color::fromBytes(125, 125, 125);
+    }
 
     // Stores the host weakly and builds the drawer in its view.
-    static std::shared_ptr<NavigationDrawerPresenter> initWithPresenter(const platform::ui::ViewControllerPtr& host);
+    static std::shared_ptr<NavigationDrawerPresenter>
+    initWithPresenter(const platform::ui::ViewControllerPtr& host);
 
     void drawerActive(bool active, bool animated);
     // The list's row height for the main screen: 50·W/320 on a phone, 75·W/768 on a pad.

@@ -1,6 +1,7 @@
 #include "app/NavigationDrawerView.h"
 
 #include "app/FeedbackMail.h"
+#include "app/FooterView.h"
 #include "app/NavigationDrawerItemCell.h"
 #include "app/ProductPages.h"
 #include "platform/foundation/Bundle.h"
@@ -26,32 +27,13 @@ namespace dispatch = platform::foundation::dispatch;
 
 namespace {
 constexpr double kDrawerFooterHeight = 120;
-const Color kDrawerFooterInk = Color::fromBytes(125, 125, 125);
 
-std::shared_ptr<View> makeFooterView(double width) {
-    // The "FooterView": the maker's profile on the photo-sharing app.
-    auto footer = View::create(Rect(0, 0, width, kDrawerFooterHeight));
-    footer->accessibilityIdentifier = "FooterView";
-    auto icon = std::make_shared<ImageView>(Rect(24, 30, 40, 40));
-    icon->setImage(NamedImages::imageNamed("drawer_instagram", platform::foundation::Bundle::main()));
-    icon->contentMode = ContentMode::ScaleAspectFit;
-    footer->addSubview(icon);
-    auto handle = Label::create("@" + ProductPages::socialAccountName(), Rect(78, 28, width - 90, 22));
-    handle->setFont(Font::named("Quicksand-Bold", 15));
-    handle->setTextColor(kDrawerFooterInk);
-    footer->addSubview(handle);
-    auto line = Label::create("Be featured " + ProductPages::socialHashtag(), Rect(78, 50, width - 90, 20));
-    line->setFont(Font::named("Quicksand-Regular", 13));
-    line->setTextColor(kDrawerFooterInk);
-    footer->addSubview(line);
-    return footer;
-}
 } // namespace
 
-std::shared_ptr<NavigationDrawerView> NavigationDrawerView::embedInView(const ViewPtr& parent,
-                                                                        std::vector<NavigationDrawerItemPtr> items,
-                                                                        std::vector<NavigationDrawerItemPtr> bottom,
-                                                                        double itemHeight, double topInset) {
+std::shared_ptr<NavigationDrawerView>
+NavigationDrawerView::embedInView(const ViewPtr& parent, std::vector<NavigationDrawerItemPtr> items,
+                                  std::vector<NavigationDrawerItemPtr> bottom, double itemHeight,
+                                  double topInset) {
     auto drawer = make<NavigationDrawerView>(parent ? parent->bounds() : Rect());
     drawer->autoresizingMask = FlexibleWidth | FlexibleHeight;
     drawer->accessibilityIdentifier = "NavigationDrawerView";
@@ -95,12 +77,18 @@ void NavigationDrawerView::loadFromNib() {
 void NavigationDrawerView::initializeViews() {
     auto self = std::static_pointer_cast<NavigationDrawerView>(shared_from_this());
     tableView->registerCell(NavigationDrawerItemCell::kReuseIdentifier, [] {
-        return make<NavigationDrawerItemCell>(TableViewCellStyle::Default, NavigationDrawerItemCell::kReuseIdentifier);
+        return make<NavigationDrawerItemCell>(TableViewCellStyle::Default,
+                                              NavigationDrawerItemCell::kReuseIdentifier);
     });
     tableView->setDelegate(self);
     tableView->setDataSource(self);
     tableView->tableHeaderView = nullptr;
-    auto footer = makeFooterView(tableView->bounds().width());
+    // The "FooterView": the maker's profile on the photo-sharing app.
+    auto footer = make<FooterView>(Rect(0, 0, tableView->bounds().width(), kDrawerFooterHeight));
+    footer->accessibilityIdentifier = "FooterView";
+    footer->handle = ProductPages::socialAccountName();
+    footer->imgView->setImage(
+        NamedImages::imageNamed("drawer_instagram", platform::foundation::Bundle::main()));
     std::weak_ptr<NavigationDrawerView> weak = self;
     footer->addGestureRecognizer(TapGestureRecognizer::create([weak](TapGestureRecognizer&) {
         if (auto s = weak.lock()) s->handleGesture();
@@ -121,7 +109,8 @@ void NavigationDrawerView::initializeBottomBarItems() {
     bottomButtons.clear();
     double x = 0;
     const double h = scrollView->bounds().height();
-    std::weak_ptr<NavigationDrawerView> weak = std::static_pointer_cast<NavigationDrawerView>(shared_from_this());
+    std::weak_ptr<NavigationDrawerView> weak =
+        std::static_pointer_cast<NavigationDrawerView>(shared_from_this());
     for (std::size_t i = 0; i < bottomBarItems.size(); ++i) {
         const auto& item = bottomBarItems[i];
         auto button = Button::create(ButtonType::System);
@@ -173,7 +162,8 @@ void NavigationDrawerView::layoutSubviews() {
     View::layoutSubviews();
     if (Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad) {
         auto f = drawerView->frame();
-        drawerView->setFrame(Rect(f.x(), f.y(), Screen::main().bounds().width() * kPadPanelWidthFraction, f.height()));
+        drawerView->setFrame(
+            Rect(f.x(), f.y(), Screen::main().bounds().width() * kPadPanelWidthFraction, f.height()));
     }
     adjustBottomBar();
 }
@@ -228,7 +218,8 @@ void NavigationDrawerView::handleGesture() {
         drawerActive(false, true);
         return;
     }
-    if (auto top = AppStoryboard::visibleViewController()) FeedbackMail::showBriefAlert(*top, kInstagramMissing, false);
+    if (auto top = AppStoryboard::visibleViewController())
+        FeedbackMail::showBriefAlert(*top, kInstagramMissing, false);
 }
 
 int NavigationDrawerView::tableViewNumberOfRowsInSection(TableView*, int) {

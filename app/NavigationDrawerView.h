@@ -33,10 +33,9 @@ public:
     std::string className() const override { return "NavigationDrawerView"; }
 
     // Loads the drawer over `parent` (sized to its bounds, flexible), sets it up and hides it.
-    static std::shared_ptr<NavigationDrawerView> embedInView(const platform::ui::ViewPtr& parent,
-                                                             std::vector<NavigationDrawerItemPtr> items,
-                                                             std::vector<NavigationDrawerItemPtr> bottomBarItems,
-                                                             double itemHeight, double topInset);
+    static std::shared_ptr<NavigationDrawerView>
+    embedInView(const platform::ui::ViewPtr& parent, std::vector<NavigationDrawerItemPtr> items,
+                std::vector<NavigationDrawerItemPtr> bottomBarItems, double itemHeight, double topInset);
 
     void drawerActive(bool active, bool animated);
     void initializeViews();
@@ -56,7 +55,8 @@ public:
     tableViewCellForRowAtIndexPath(platform::ui::TableView* tv, const platform::ui::IndexPath& ip) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(platform::ui::TableView* tv,
                                                            const platform::ui::IndexPath& ip) override;
-    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView* tv, const platform::ui::IndexPath& ip) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView* tv,
+                                          const platform::ui::IndexPath& ip) override;
 
     bool adjustOnce = false;
     platform::ui::View* parentView = nullptr;

@@ -38,7 +38,8 @@ std::string ProductPages::socialHashtag() {
 
 std::string ProductPages::socialProfileURL() {
     return "instagram://user?username=" +
-           platform::foundation::URL::percentEncode(socialAccountName(), platform::foundation::URL::Part::QueryItem);
+           platform::foundation::URL::percentEncode(socialAccountName(),
+                                                    platform::foundation::URL::Part::QueryItem);
 }
 
 } // namespace tintora

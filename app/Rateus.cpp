@@ -56,11 +56,12 @@ std::shared_ptr<AlertController> Rateus::showRateUsAlert(ViewController* present
     // Button indexes as the alert numbers them: "Later" 0, "Rate Now" 1.
     const char* titles[] = {kLaterTitle, kRateNowTitle};
     for (int index = 0; index < 2; ++index)
-        alert->addAction(AlertAction::create(titles[index], AlertActionStyle::Default,
-                                             [this, index](AlertAction&) {
-                                                 alertViewClickedButtonAtIndex(kRateAlertTag, index);
-                                             }));
-    ViewControllerPtr host = presenter ? presenter->shared_from_this() : AppStoryboard::visibleViewController();
+        alert->addAction(
+            AlertAction::create(titles[index], AlertActionStyle::Default, [this, index](AlertAction&) {
+                alertViewClickedButtonAtIndex(kRateAlertTag, index);
+            }));
+    ViewControllerPtr host =
+        presenter ? presenter->shared_from_this() : AppStoryboard::visibleViewController();
     if (host)
         host->presentViewController(alert, true);
     else

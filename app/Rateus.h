@@ -19,7 +19,8 @@ class Rateus {
 public:
     static constexpr const char* kIsRatedKey = "IsRated";
     static constexpr const char* kVisitReviewPageKey = "VISITREVIEWPAGE";
-    static constexpr const char* kRateAlertTitle = "Do you \xF0\x9F\x92\x96 Tintora ? \n Tell us with a review.";
+    static constexpr const char* kRateAlertTitle =
+        "Do you \xF0\x9F\x92\x96 Tintora ? \n Tell us with a review.";
     static constexpr const char* kLaterTitle = "Later";
     static constexpr const char* kRateNowTitle = "Rate Now";
     static constexpr int kRateAlertTag = 101;
@@ -37,9 +38,11 @@ public:
 
     // The rate alert ("Later", "Rate Now"), presented from `presenter` (or the top-most
     // screen). Tagged kRateAlertTag.
-    std::shared_ptr<platform::ui::AlertController> showRateUsAlert(platform::ui::ViewController* presenter = nullptr);
     std::shared_ptr<platform::ui::AlertController>
-    showRateUsAlertWithCompletion(std::function<void()> block, platform::ui::ViewController* presenter = nullptr);
+    showRateUsAlert(platform::ui::ViewController* presenter = nullptr);
+    std::shared_ptr<platform::ui::AlertController>
+    showRateUsAlertWithCompletion(std::function<void()> block,
+                                  platform::ui::ViewController* presenter = nullptr);
     // What a tap on the rate alert's button does: 1 opens the page then runs the block, 0
     // does nothing; alerts with another tag are ignored.
     void alertViewClickedButtonAtIndex(int tag, int buttonIndex);

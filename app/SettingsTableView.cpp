@@ -39,8 +39,10 @@ void SettingsTableView::didCreate() {
     auto self = std::static_pointer_cast<SettingsTableView>(shared_from_this());
     setDelegate(self);
     setDataSource(self);
-    registerCell(SettingsTableViewCell::kReuseIdentifier,
-                 [] { return make<SettingsTableViewCell>(TableViewCellStyle::Default, SettingsTableViewCell::kReuseIdentifier); });
+    registerCell(SettingsTableViewCell::kReuseIdentifier, [] {
+        return make<SettingsTableViewCell>(TableViewCellStyle::Default,
+                                           SettingsTableViewCell::kReuseIdentifier);
+    });
     setBackgroundColor(Color::clear());
 }
 
@@ -59,11 +61,13 @@ int SettingsTableView::numberOfSectionsInTableView(TableView*) {
 }
 
 int SettingsTableView::tableViewNumberOfRowsInSection(TableView*, int section) {
-    return section == SettingsSectionGeneral ? int(std::size(kGeneralRows))
-                                             : section == SettingsSectionSupport ? int(std::size(kSupportRows)) : 0;
+    return section == SettingsSectionGeneral   ? int(std::size(kGeneralRows))
+           : section == SettingsSectionSupport ? int(std::size(kSupportRows))
+                                               : 0;
 }
 
-std::shared_ptr<TableViewCell> SettingsTableView::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+std::shared_ptr<TableViewCell> SettingsTableView::tableViewCellForRowAtIndexPath(TableView* tv,
+                                                                                 const IndexPath& ip) {
     auto cell = std::dynamic_pointer_cast<SettingsTableViewCell>(
         tv->dequeueReusableCell(SettingsTableViewCell::kReuseIdentifier, ip));
     if (!cell) return TableViewCell::create();
@@ -83,11 +87,11 @@ std::shared_ptr<TableViewCell> SettingsTableView::tableViewCellForRowAtIndexPath
     }
     if (ip.row() == last) {
         cell->setCornerRadius(kOuterCornerRadius);
-        cell->maskedCorners =
-            (ip.row() == 0 ? cell->maskedCorners : 0u) | MinXMaxYCorner | MaxXMaxYCorner;
+        cell->maskedCorners = (ip.row() == 0 ? cell->maskedCorners : 0u) | MinXMaxYCorner | MaxXMaxYCorner;
     }
     cell->lblText->setText(titleFor(ip.section, ip.row()));
-    cell->imgView->setImage(NamedImages::imageNamed(iconFor(ip.section, ip.row()), platform::foundation::Bundle::main()));
+    cell->imgView->setImage(
+        NamedImages::imageNamed(iconFor(ip.section, ip.row()), platform::foundation::Bundle::main()));
     cell->accessibilityIdentifier = titleFor(ip.section, ip.row());
     return cell;
 }

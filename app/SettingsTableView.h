@@ -44,11 +44,14 @@ public:
     tableViewCellForRowAtIndexPath(platform::ui::TableView* tv, const platform::ui::IndexPath& ip) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(platform::ui::TableView* tv,
                                                            const platform::ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForHeaderInSection(platform::ui::TableView* tv, int section) override;
-    std::optional<double> tableViewHeightForFooterInSection(platform::ui::TableView* tv, int section) override;
+    std::optional<double> tableViewHeightForHeaderInSection(platform::ui::TableView* tv,
+                                                            int section) override;
+    std::optional<double> tableViewHeightForFooterInSection(platform::ui::TableView* tv,
+                                                            int section) override;
     platform::ui::ViewPtr tableViewViewForHeaderInSection(platform::ui::TableView* tv, int section) override;
     platform::ui::ViewPtr tableViewViewForFooterInSection(platform::ui::TableView* tv, int section) override;
-    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView* tv, const platform::ui::IndexPath& ip) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView* tv,
+                                          const platform::ui::IndexPath& ip) override;
 };
 
 } // namespace tintora

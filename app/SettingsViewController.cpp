@@ -43,7 +43,8 @@ void SettingsViewController::loadView() {
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     btnClose->addTarget(
         [weakSelf](Control&) {
-            if (auto s = std::static_pointer_cast<SettingsViewController>(weakSelf.lock())) s->btnClosePressed();
+            if (auto s = std::static_pointer_cast<SettingsViewController>(weakSelf.lock()))
+                s->btnClosePressed();
         },
         ControlEventTouchUpInside);
     m_header->addSubview(btnClose);
@@ -68,8 +69,8 @@ void SettingsViewController::viewWillLayoutSubviews() {
     const double x = (b.width() - w) / 2;
     m_header->setFrame(Rect(x, top, w, kSettingsHeaderHeight));
     btnClose->setFrame(Rect(w - kSettingsSideInset - 40, 8, 40, 40));
-    settingsTableView->setFrame(Rect(x + kSettingsSideInset, top + kSettingsHeaderHeight, w - 2 * kSettingsSideInset,
-                                     b.height() - top - kSettingsHeaderHeight));
+    settingsTableView->setFrame(Rect(x + kSettingsSideInset, top + kSettingsHeaderHeight,
+                                     w - 2 * kSettingsSideInset, b.height() - top - kSettingsHeaderHeight));
 }
 
 void SettingsViewController::btnClosePressed() {
@@ -118,12 +119,14 @@ void SettingsViewController::shareApp(std::optional<Rect> sourceRect) {
 
 void SettingsViewController::sendFeedbackMail() {
     auto attachment = FeedbackMail::deviceSpecificationJPEG(view().get());
-    email = std::make_shared<vrnkit::EmailShare>(FeedbackMail::content(FeedbackMailCaller::Settings, attachment));
+    email =
+        std::make_shared<vrnkit::EmailShare>(FeedbackMail::content(FeedbackMailCaller::Settings, attachment));
     if (!email->isComponentEnabled()) {
         FeedbackMail::showSettingsAlert(*this);
         return;
     }
-    email->presentOn(this, [](bool sent) { log::info(std::string("Mail Sent : ") + (sent ? "true" : "false")); });
+    email->presentOn(this,
+                     [](bool sent) { log::info(std::string("Mail Sent : ") + (sent ? "true" : "false")); });
 }
 
 } // namespace tintora

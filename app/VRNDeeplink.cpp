@@ -139,18 +139,19 @@ std::map<std::string, std::string> VRNDeeplink::getQuaryStringsFromUrl(const std
 }
 
 void VRNDeeplink::openMoreAppsScreen() {
-    moreApps = std::make_shared<vrnkit::MoreApps>("MoreApps", [] { return VornikMoreAppsViewController::create(); });
+    moreApps =
+        std::make_shared<vrnkit::MoreApps>("MoreApps", [] { return VornikMoreAppsViewController::create(); });
     // The lookup lists the maker's apps: it is filled with the maker's (artist) identifier.
     moreApps->setArtistID("lookup?id=" + std::to_string(platform::services::BuildSettings::shared().integer(
                                              platform::services::BuildSettings::kArtistIdentifier)));
-    moreApps->setLoadAppsWithPathAndCompletionBlock(
-        [](ViewController& screen, const std::string& path, std::function<void(bool, const std::string&)> done) {
-            auto* list = dynamic_cast<VornikMoreAppsViewController*>(&screen);
-            if (!list) return done(false, "not the app list");
-            list->loadAppsWithPath(path, [done](bool ok, std::optional<platform::services::ServiceError> error) {
-                done(ok && !error, error ? "the lookup failed" : "");
-            });
+    moreApps->setLoadAppsWithPathAndCompletionBlock([](ViewController& screen, const std::string& path,
+                                                       std::function<void(bool, const std::string&)> done) {
+        auto* list = dynamic_cast<VornikMoreAppsViewController*>(&screen);
+        if (!list) return done(false, "not the app list");
+        list->loadAppsWithPath(path, [done](bool ok, std::optional<platform::services::ServiceError> error) {
+            done(ok && !error, error ? "the lookup failed" : "");
         });
+    });
     if (!moreApps->isComponentEnabled()) return;
     if (auto top = AppStoryboard::visibleViewController()) moreApps->presentOn(top.get());
 }
