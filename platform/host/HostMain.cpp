@@ -177,7 +177,8 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         OutwardLog::install();
 #ifdef TINTORA_HOST_HAS_SERVICES
         // Pages shown in the browser sheet, or handed from it to the desktop, are outward opens too.
-        services::Browser::setRecorder([](const std::string&, const std::string& url) { OutwardLog::recordURL(url); });
+        services::Browser::setRecorder(
+            [](const std::string&, const std::string& url) { OutwardLog::recordURL(url); });
 #endif
         host.launch(factory ? factory() : nullptr, cl.url);
         int status = ExitOk;

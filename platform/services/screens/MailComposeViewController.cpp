@@ -37,7 +37,8 @@ std::string joinedAddresses(const std::vector<std::string>& parts) {
 } // namespace
 
 MailComposeViewController::MailComposeViewController(std::vector<std::string> to, std::string subject,
-                                                     std::string htmlBody, std::vector<MailAttachment> attachments)
+                                                     std::string htmlBody,
+                                                     std::vector<MailAttachment> attachments)
     : m_to(std::move(to)), m_subject(std::move(subject)), m_html(std::move(htmlBody)),
       m_attachments(std::move(attachments)) {
     modalPresentationStyle = ui::ModalPresentationStyle::PageSheet;
@@ -175,7 +176,8 @@ void MailComposeViewController::loadView() {
             auto decoded = graphics::ImageCodec::decode(a.data.data(), a.data.size());
             thumb = decoded.image;
         }
-        auto iv = std::make_shared<ui::ImageView>(Rect((96 - kMailThumbSize) / 2, 0, kMailThumbSize, kMailThumbSize));
+        auto iv = std::make_shared<ui::ImageView>(
+            Rect((96 - kMailThumbSize) / 2, 0, kMailThumbSize, kMailThumbSize));
         iv->contentMode = ui::ContentMode::ScaleAspectFit;
         iv->setBackgroundColor(Color::white(0.92));
         if (thumb) iv->setImage(thumb);
