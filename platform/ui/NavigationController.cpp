@@ -90,8 +90,9 @@ void NavigationController::updateBar() {
         m_barItems.clear();
         const double margin = 8, h = bar->bounds().height();
         double x = margin;
+        // Items the screen shows elsewhere itself stay where they are.
         for (const auto& item : top->navigationItem().leftBarButtonItems) {
-            if (!item) continue;
+            if (!item || (item->superview() && item->superview() != bar.get())) continue;
             const double w = item->frame().width() > 0 ? item->frame().width() : h;
             const double ih = std::min(h, item->frame().height() > 0 ? item->frame().height() : h);
             item->setFrame(Rect(x, (h - ih) / 2, w, ih));
@@ -101,7 +102,7 @@ void NavigationController::updateBar() {
         }
         x = bar->bounds().width() - margin;
         for (const auto& item : top->navigationItem().rightBarButtonItems) {
-            if (!item) continue;
+            if (!item || (item->superview() && item->superview() != bar.get())) continue;
             const double w = item->frame().width() > 0 ? item->frame().width() : h;
             const double ih = std::min(h, item->frame().height() > 0 ? item->frame().height() : h);
             x -= w;
