@@ -65,7 +65,7 @@ void AllProjectViewController::buildViews() {
     const Rect b = root->bounds();
     const double top = safeAreaInsets().top;
 
-    auto title = Label::create("NewTintora", Rect(20, top + 8, b.width() - 40 - 48, kTopBarHeight - 16));
+    auto title = Label::create("NewTintora", Rect(64, top + 8, b.width() - 84 - 48, kTopBarHeight - 16));
     title->setFont(platform::graphics::Font::boldSystemFont(24));
     title->autoresizingMask = FlexibleWidth;
     title->accessibilityIdentifier = "appNameLabel";
@@ -90,10 +90,11 @@ void AllProjectViewController::buildViews() {
     landingCV->autoresizingMask =
         pad ? (FlexibleLeftMargin | FlexibleRightMargin | FlexibleHeight) : (FlexibleWidth | FlexibleHeight);
     if (pad) {
-        title->setFrame(Rect(landingCV->frame().minX() + 24, top + 8, listW - 48 - 48, kTopBarHeight - 16));
+        title->setFrame(Rect(landingCV->frame().minX() + 68, top + 8, listW - 92 - 48, kTopBarHeight - 16));
         btnMenu->setFrame(Rect(landingCV->frame().maxX() - 16 - 44, top + 4, 44, 44));
     }
     root->addSubview(landingCV);
+    buildMenuViews(top);
 
     // The promotion banner starts hidden; its close button hides it again.
     getTintoraView = View::create(Rect(16, b.height() - 96 - safeAreaInsets().bottom, b.width() - 32, 80));

@@ -35,6 +35,8 @@
 namespace tintora {
 
 class ALLPickerRouter;
+class AllSideMenuRouter;
+class NavigationDrawerPresenter;
 class ProjectCollectionView;
 class SelectedProjectViewController;
 
@@ -106,6 +108,13 @@ public:
     void presentPickerForPhotoEditor();
     // Presents the settings screen when it is registered.
     void btnMenuPressed();
+    // The navigation drawer: a swipe from the left edge opens it (made on first use).
+    void openNavigationDrawer();
+    std::shared_ptr<NavigationDrawerPresenter> drawerPresenter;
+    // The side menu, from the button at the top left; the router hands out its animators.
+    void btnSideMenuPressed();
+    std::shared_ptr<platform::ui::Button> btnSideMenu;
+    std::shared_ptr<AllSideMenuRouter> sideMenuRouter;
     void closeBannerOfGetTintora();
     void hideBannerOfGetTintora();
 
@@ -169,6 +178,8 @@ public:
 
 private:
     void buildViews();
+    // The drawer's edge strip and the side menu's button (AllProjectViewController+Menus.cpp).
+    void buildMenuViews(double top);
     std::vector<ProjectCVCellModelPtr> cellModelsFromRegistry() const;
     void routeThroughPicker(NewProjectType type, RouterProtocolPtr next);
     template <class T> std::shared_ptr<T> selfAs() {

@@ -1,8 +1,10 @@
 #include "app/AppScenes.h"
 
 #include "app/AllProjectViewController.h"
+#include "app/AllSideMenu.h"
 #include "app/InitialViewController.h"
 #include "app/PhotoEditRouter.h"
+#include "app/SettingsViewController.h"
 #include "app/TintoraRouter.h"
 #include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageRouter.h"
@@ -41,6 +43,11 @@ void AppScenes::registerAll() {
          {VideoLaunchScreenVC::kSceneIdentifier, VideoLaunchScreenVC::kPadSceneIdentifier})
         Storyboard::registerScene(VideoLaunchScreenVC::kStoryboardName, scene,
                                   [] { return make<VideoLaunchScreenVC>(); });
+    Storyboard::registerScene(SettingsViewController::kStoryboardName,
+                              SettingsViewController::kSceneIdentifier,
+                              [] { return make<SettingsViewController>(); });
+    Storyboard::registerScene(AllSideMenu::kStoryboardName, AllSideMenu::kSceneIdentifier,
+                              [] { return make<AllSideMenu>(); });
     SelectiveColorScenes::registerAll();
     EffectsScenes::registerAll();
     PhotoEditorScenes::registerAll();

@@ -2,29 +2,40 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/services/MailComposer.h"
+#include "platform/services/screens/MailComposeViewController.h"
 
 namespace vrnkit {
 
+using platform::services::MailComposer;
+using platform::services::MailComposeResult;
+using platform::services::MailComposeViewController;
+
 bool EmailShare::isComponentEnabled() const {
-    return platform::services::MailComposer::canSendMail();
+    return MailComposer::canSendMail();
 }
 
-void EmailShare::presentOn(platform::ui::ViewController*, std::function<void(bool)> completion) {
-    using platform::services::MailComposer;
-    bool sent = false;
-    if (MailComposer::canSendMail()) {
-        std::vector<platform::services::MailAttachment> attachments;
-        if (m_content.dataAttachment)
-            attachments.push_back(
-                {*m_content.dataAttachment, m_content.mimeTypeString(), m_content.fileName});
-        std::string error;
-        // The composer stand-in takes the mail as the user would send it, into the outbox.
-        sent = MailComposer::compose(m_content.strRecipients, m_content.strSubject, m_content.strMessageBody,
-                                     attachments, &error)
-                   .has_value();
-        if (!sent) platform::foundation::log::warning("Mail not sent: " + error);
+void EmailShare::presentOn(platform::ui::ViewController* presenter, std::function<void(bool)> completion) {
+    if (!presenter || !MailComposer::canSendMail()) {
+        if (completion) completion(false);
+        return;
     }
-    if (completion) completion(sent);
+    std::vector<platform::services::MailAttachment> attachments;
+    if (m_content.dataAttachment)
+        attachments.push_back({*m_content.dataAttachment, m_content.mimeTypeString(), m_content.fileName});
+    auto sheet = MailComposeViewController::create(m_content.strRecipients, m_content.strSubject,
+                                                   m_content.strMessageBody, std::move(attachments));
+    sheet->onFinish = [completion](MailComposeViewController& s, MailComposeResult result) {
+        bool sent = result == MailComposeResult::Sent;
+        if (result == MailComposeResult::Failed) platform::foundation::log::warning("Mail not sent");
+        if (s.presentingViewController())
+            s.dismissViewController(true, [completion, sent] {
+                if (completion) completion(sent);
+            });
+        else if (completion)
+            completion(sent);
+    };
+    m_sheet = sheet;
+    presenter->presentViewController(sheet, true);
 }
 
 } // namespace vrnkit

@@ -37,6 +37,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.trace = true;
             continue;
         }
+        if (arg == "--no-mail") {
+            cl.noMail = true;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             cl.help = true;
             continue;
@@ -92,7 +96,8 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
 std::string CommandLine::usage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--trace] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]\n"
-           "       [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST] [URL]\n"
+           "       [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST]\n"
+           "       [--no-mail] [URL]\n"
            "  --headless         run without a window on a virtual clock\n"
            "  --trace            log timing spans (decoding, scaling, masks, GL set-up, animations)\n"
            "  --script FILE      run UI driver commands, one a line\n"
@@ -105,6 +110,7 @@ std::string CommandLine::usage(const std::string& program) {
            "                     server (https; http: loopback only) instead of the bundled snapshot; the\n"
            "                     setting DatabaseServerCAFile names a private CA for that server\n"
            "  --settings PLIST   property list whose keys replace the build settings\n"
+           "  --no-mail          behave as a device without a mail account\n"
            "  URL                a link handed to the app after launch\n"
            "exit status: 0 ok, 1 failure, 2 script error, 3 expectation failed\n";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The executable's arguments:
 //   NewTintora [--headless] [--trace] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]
-//              [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST] [URL]
+//              [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST]
+//              [--no-mail] [URL]
 // Options take their value as the next argument or after '=' (--device=pad).
 
 #include <optional>
@@ -14,7 +15,8 @@ class CommandLine {
 public:
     bool headless = false;
     bool help = false;
-    bool trace = false; // timing spans to the log (see foundation/Trace.h)
+    bool trace = false;  // timing spans to the log (see foundation/Trace.h)
+    bool noMail = false; // the device has no mail account: the composer cannot send
     std::string scriptPath;
     std::string screenshotPath;
     std::string device = "phone";

@@ -14,8 +14,10 @@
 #include "platform/photos/PhotoLibrary.h"
 #endif
 #ifdef TINTORA_HOST_HAS_SERVICES
+#include "platform/services/Browser.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
+#include "platform/services/MailComposer.h"
 #include "platform/services/RestDatabaseBackend.h"
 #endif
 
@@ -87,6 +89,8 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
             return false;
         }
     }
+    // Without mail the composer reports that no account is set up, as a device without one does.
+    services::MailComposer::setCanSendMail(!cl.noMail);
     if (!cl.database.empty()) {
         const std::string& db = cl.database;
         if (db.rfind("http://", 0) == 0 || db.rfind("https://", 0) == 0) {
@@ -114,8 +118,8 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         }
     }
 #else
-    if (!cl.settingsPath.empty() || !cl.database.empty()) {
-        err << "NewTintora: this build has no services module for --settings and --database\n";
+    if (!cl.settingsPath.empty() || !cl.database.empty() || cl.noMail) {
+        err << "NewTintora: this build has no services module for --settings, --database and --no-mail\n";
         return false;
     }
 #endif
@@ -173,6 +177,11 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     if (cl.headless) {
         HeadlessHost host(profile);
         OutwardLog::install();
+#ifdef TINTORA_HOST_HAS_SERVICES
+        // Pages shown in the browser sheet, or handed from it to the desktop, are outward opens too.
+        services::Browser::setRecorder(
+            [](const std::string&, const std::string& url) { OutwardLog::recordURL(url); });
+#endif
         host.launch(factory ? factory() : nullptr, cl.url);
         int status = ExitOk;
         if (!cl.scriptPath.empty()) {
@@ -187,9 +196,16 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         status = finish(host, cl, status, err);
         host.shutdown();
         OutwardLog::uninstall();
+#ifdef TINTORA_HOST_HAS_SERVICES
+        services::Browser::setRecorder(nullptr);
+#endif
         return status;
     }
 
+#ifdef TINTORA_HOST_HAS_SERVICES
+    // In a window, "Open in Browser" hands the page to the desktop's browser.
+    services::Browser::setOpener(services::Browser::desktopOpener());
+#endif
     SdlHost host(profile);
     std::string error;
     if (!host.open(&error)) {

@@ -19,16 +19,18 @@ struct BrowserState {
     std::mutex mutex;
     std::vector<std::string> opened;
     Browser::Opener opener;
+    Browser::Recorder recorder;
 };
 BrowserState& browserState() {
     static BrowserState s;
     return s;
 }
-bool isWebURL(const std::string& text) {
+} // namespace
+
+bool Browser::isWebURL(const std::string& text) {
     auto url = URL::parse(text);
     return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
 }
-} // namespace
 
 bool Browser::open(const std::string& url) {
     if (!isWebURL(url)) {
@@ -36,12 +38,35 @@ bool Browser::open(const std::string& url) {
         return false;
     }
     Opener opener;
+    Recorder recorder;
     {
         std::lock_guard lock(browserState().mutex);
         browserState().opened.push_back(url);
         opener = browserState().opener;
+        recorder = browserState().recorder;
     }
+    if (recorder) recorder("open", url);
     return opener ? opener(url) : true;
+}
+
+bool Browser::recordShown(const std::string& url) {
+    if (!isWebURL(url)) {
+        log::warning("Browser: refused to show a link that is not a web address");
+        return false;
+    }
+    Recorder recorder;
+    {
+        std::lock_guard lock(browserState().mutex);
+        browserState().opened.push_back(url);
+        recorder = browserState().recorder;
+    }
+    if (recorder) recorder("shown", url);
+    return true;
+}
+
+void Browser::setRecorder(Recorder recorder) {
+    std::lock_guard lock(browserState().mutex);
+    browserState().recorder = std::move(recorder);
 }
 
 std::vector<std::string> Browser::openedURLs() {
@@ -77,6 +102,7 @@ void Browser::reset() {
     std::lock_guard lock(browserState().mutex);
     browserState().opened.clear();
     browserState().opener = nullptr;
+    browserState().recorder = nullptr;
 }
 
 } // namespace platform::services

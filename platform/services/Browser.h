@@ -17,6 +17,14 @@ public:
     // False for a URL that is not http(s), or when the opener fails.
     static bool open(const std::string& url);
     static std::vector<std::string> openedURLs();
+    // Records a page shown inside the app (the browser sheet): listed with the opens and
+    // reported to the recorder, handed to no opener. False for a URL that is not http(s).
+    static bool recordShown(const std::string& url);
+
+    // Told of every recorded open ("open" or "shown", the URL), e.g. for the host's log.
+    using Recorder = std::function<void(const std::string& how, const std::string& url)>;
+    static void setRecorder(Recorder recorder);
+    static bool isWebURL(const std::string& url);
 
     static void setOpener(Opener opener); // empty: record only
     static Opener desktopOpener();

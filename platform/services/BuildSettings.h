@@ -63,6 +63,16 @@ public:
     static constexpr const char* kPhotoFeedAPIBaseURL = "PhotoFeedAPIBaseURL";
     static constexpr const char* kPhotoFeedUserID = "PhotoFeedUserID";
     static constexpr const char* kPhotoFeedAccessToken = "PhotoFeedAccessToken";
+    // The product web site (tutorial, support, privacy and terms pages hang below it).
+    static constexpr const char* kProductWebSiteURL = "ProductWebSiteURL";
+    // The maker's account on the photo-sharing app and the hashtag it features.
+    static constexpr const char* kSocialAccountName = "SocialAccountName";
+    static constexpr const char* kSocialHashtag = "SocialHashtag";
+    // The store identifiers of the two apps the side menu shows as tiles.
+    static constexpr const char* kMenuAppIdentifierQF = "MenuAppIdentifierQF";
+    static constexpr const char* kMenuAppIdentifierZK = "MenuAppIdentifierZK";
+    // The app's page on the store's web site, shared with the app.
+    static constexpr const char* kStoreAppPageURL = "StoreAppPageURL";
 
     static BuildSettings& shared();
 

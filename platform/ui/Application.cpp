@@ -138,6 +138,16 @@ void Application::openURL(const std::string& url, const foundation::Dictionary& 
     if (completion) RunLoop::main().post([completion = std::move(completion), ok] { completion(ok); });
 }
 
+void Application::registerUserNotificationSettings(unsigned types) {
+    m_notificationTypes = types;
+    foundation::log::info("Notification permission requested (types " + std::to_string(types) +
+                          "); no push service here, the request is only recorded");
+}
+
+void Application::registerForRemoteNotifications() {
+    ++m_remoteRegistrations;
+}
+
 void Application::beginIgnoringInteractionEvents() {
     ++m_ignoreCount;
 }
@@ -167,6 +177,8 @@ void Application::resetForTesting() {
     m_opener = nullptr;
     m_outwardRecorder = nullptr;
     m_ignoreCount = 0;
+    m_notificationTypes = 0;
+    m_remoteRegistrations = 0;
     m_statusBarHidden = false;
     idleTimerDisabled = false;
     applicationIconBadgeNumber = 0;

@@ -97,6 +97,17 @@ public:
         m_outwardRecorder = std::move(recorder);
     }
 
+    // The address of the app's page in the system settings. Nothing here can open it, so
+    // canOpenURL answers false and "Settings" buttons do nothing.
+    static constexpr const char* OpenSettingsURLString = "app-settings:";
+
+    // ---- notification permission: no push service exists here, so the request is only
+    // recorded (badge 1, sound 2, alert 4, as the platform numbers them).
+    void registerUserNotificationSettings(unsigned types);
+    void registerForRemoteNotifications();
+    unsigned registeredNotificationTypes() const { return m_notificationTypes; }
+    int remoteNotificationRegistrations() const { return m_remoteRegistrations; }
+
     // ---- interaction block: touches are dropped while the count is above zero
     void beginIgnoringInteractionEvents();
     void endIgnoringInteractionEvents();
@@ -130,6 +141,8 @@ private:
     std::function<bool(const std::string&)> m_opener;
     std::function<void(const std::string&)> m_outwardRecorder;
     int m_ignoreCount = 0;
+    unsigned m_notificationTypes = 0;
+    int m_remoteRegistrations = 0;
     bool m_statusBarHidden = false;
 };
 

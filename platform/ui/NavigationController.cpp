@@ -83,6 +83,34 @@ void NavigationController::updateBar() {
             title->setFrame(bar->bounds());
             title->setText(top->navigationItem().title);
         }
+        // The top screen's bar items sit at the bar's ends, the left ones from the left edge,
+        // the right ones from the right edge, each keeping its own width.
+        for (auto& item : m_barItems)
+            if (item->superview() == bar.get()) item->removeFromSuperview();
+        m_barItems.clear();
+        const double margin = 8, h = bar->bounds().height();
+        double x = margin;
+        // Items the screen shows elsewhere itself stay where they are.
+        for (const auto& item : top->navigationItem().leftBarButtonItems) {
+            if (!item || (item->superview() && item->superview() != bar.get())) continue;
+            const double w = item->frame().width() > 0 ? item->frame().width() : h;
+            const double ih = std::min(h, item->frame().height() > 0 ? item->frame().height() : h);
+            item->setFrame(Rect(x, (h - ih) / 2, w, ih));
+            bar->addSubview(item);
+            m_barItems.push_back(item);
+            x += w + margin;
+        }
+        x = bar->bounds().width() - margin;
+        for (const auto& item : top->navigationItem().rightBarButtonItems) {
+            if (!item || (item->superview() && item->superview() != bar.get())) continue;
+            const double w = item->frame().width() > 0 ? item->frame().width() : h;
+            const double ih = std::min(h, item->frame().height() > 0 ? item->frame().height() : h);
+            x -= w;
+            item->setFrame(Rect(x, (h - ih) / 2, w, ih));
+            bar->addSubview(item);
+            m_barItems.push_back(item);
+            x -= margin;
+        }
     }
 }
 

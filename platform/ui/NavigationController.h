@@ -65,6 +65,7 @@ private:
     std::vector<ViewControllerPtr> m_stack;
     bool m_barHidden = false;
     ViewPtr m_bar;
+    std::vector<ViewPtr> m_barItems; // the top screen's bar items on show
     std::shared_ptr<Transition> m_transition;
 };
 

@@ -4,7 +4,9 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TransitionContext.h"
 #include "platform/ui/Tween.h"
+#include "platform/ui/ViewControllerTransitioningDelegate.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -192,7 +194,10 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
     ViewPtr v = vc->view();
     Rect final = presentedFrame(vc, container->bounds());
     v->setFrame(final);
-    container->addSubview(v);
+    std::shared_ptr<ViewControllerAnimatedTransitioning> animator;
+    if (auto td = vc->transitioningDelegate.lock())
+        animator = td->animationControllerForPresentedController(vc.get(), host);
+    if (!animator) container->addSubview(v);
     bool covers = coversPresenter(vc->modalPresentationStyle);
     vc->m_presenterCovered = covers;
     if (covers) host->beginAppearanceTransition(false, animated);
@@ -220,6 +225,19 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
         }
         if (completion) completion();
     };
+    if (animator) {
+        // The animator places the arriving view in the container and ends the transition.
+        auto context = std::make_shared<TransitionContext>(
+            std::static_pointer_cast<View>(container->shared_from_this()), host->shared_from_this(), vc,
+            animated, [done, animator, vc](bool completed) {
+                animator->animationEnded(completed);
+                done(completed);
+                vc->m_transition.reset();
+            });
+        vc->m_transition = context;
+        animator->animateTransition(*context);
+        return;
+    }
     Tween::run(animated ? kModalTransitionDuration : 0, step, done, Tween::Curve::EaseOut);
 }
 
@@ -292,6 +310,21 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         }
         if (completion) completion();
     };
+    std::shared_ptr<ViewControllerAnimatedTransitioning> animator;
+    if (auto td = vc->transitioningDelegate.lock())
+        animator = td->animationControllerForDismissedController(vc.get());
+    if (animator && v->superview()) {
+        auto context = std::make_shared<TransitionContext>(
+            std::static_pointer_cast<View>(v->superview()->shared_from_this()), vc, shared_from_this(),
+            animated, [done, animator, vc](bool completed) {
+                animator->animationEnded(completed);
+                done(completed);
+                vc->m_transition.reset();
+            });
+        vc->m_transition = context;
+        animator->animateTransition(*context);
+        return;
+    }
     Tween::run(animated ? kModalTransitionDuration : 0, step, done, Tween::Curve::EaseIn);
 }
 

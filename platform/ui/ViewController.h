@@ -15,6 +15,9 @@
 
 namespace platform::ui {
 
+class TransitionContext;
+class ViewControllerTransitioningDelegate;
+
 class ViewController;
 class NavigationController;
 class Window;
@@ -129,6 +132,9 @@ public:
     ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     PopoverPresentation popoverPresentation;
     bool modalInPresentation = false;
+    // Custom animators for this controller's presentation and dismissal (held weakly, as the
+    // platform does; the presenter keeps the delegate).
+    std::weak_ptr<ViewControllerTransitioningDelegate> transitioningDelegate;
     UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::Unspecified;
     // Seconds a modal presentation or dismissal animates.
     static constexpr double kModalTransitionDuration = 0.3;
@@ -171,6 +177,8 @@ private:
     bool m_beingDismissed = false;
     Appearance m_appearance = Appearance::Disappeared;
     std::vector<ViewControllerPtr> m_appearanceChildren;
+    // A custom presentation or dismissal in progress (kept until its animator completes it).
+    std::shared_ptr<TransitionContext> m_transition;
     bool m_presenterCovered = false; // the presenting view was hidden under a full-screen presentation
 };
 

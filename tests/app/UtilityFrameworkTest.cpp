@@ -1,5 +1,6 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/MailComposer.h"
+#include "platform/services/screens/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/AppHarness.h"
 #include "vrnkit/CDDebugLog.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace tintora {
@@ -50,8 +52,9 @@ TEST(UtilityFramework, ConnectionMonitorFollowsReachabilityAndAlertsThroughThePr
     EXPECT_EQ(monitor.alertCount(), 1);
 }
 
-TEST(UtilityFramework, ContactUsSendsTheMailWithItsAttachmentOrReportsNotSent) {
+TEST(UtilityFramework, ContactUsSendsTheMailWithItsAttachmentOnlyWhenTheUserSends) {
     AppHarness h;
+    h.launch();
     vrnkit::ContactUsContent content;
     content.setStrRecipients({"support@example.com"});
     content.setStrSubject("Feedback");
@@ -63,9 +66,20 @@ TEST(UtilityFramework, ContactUsSendsTheMailWithItsAttachmentOrReportsNotSent) {
     platform::services::MailComposer::setCanSendMail(true);
     vrnkit::ContactUs mail(content);
     ASSERT_TRUE(mail.isComponentEnabled());
-    bool sent = false;
+    auto nav = std::dynamic_pointer_cast<platform::ui::NavigationController>(h.window().rootViewController());
+    std::optional<bool> sent;
+    // Without a screen to show the composer on, nothing is sent.
     mail.presentOn(nullptr, [&](bool ok) { sent = ok; });
-    EXPECT_TRUE(sent);
+    EXPECT_EQ(sent, false);
+    sent.reset();
+    mail.presentOn(nav->topViewController().get(), [&](bool ok) { sent = ok; });
+    h.advance(1);
+    ASSERT_NE(mail.composer(), nullptr);
+    EXPECT_FALSE(sent.has_value());
+    EXPECT_TRUE(platform::services::MailComposer::composedMessages().empty());
+    mail.composer()->send();
+    h.advance(1);
+    EXPECT_EQ(sent, true);
     auto messages = platform::services::MailComposer::composedMessages();
     ASSERT_EQ(messages.size(), 1u);
     std::ifstream in(messages[0]);
@@ -76,8 +90,8 @@ TEST(UtilityFramework, ContactUsSendsTheMailWithItsAttachmentOrReportsNotSent) {
 
     platform::services::MailComposer::setCanSendMail(false);
     EXPECT_FALSE(mail.isComponentEnabled());
-    mail.presentOn(nullptr, [&](bool ok) { sent = ok; });
-    EXPECT_FALSE(sent);
+    mail.presentOn(nav->topViewController().get(), [&](bool ok) { sent = ok; });
+    EXPECT_EQ(sent, false);
     platform::services::MailComposer::reset();
 }
 

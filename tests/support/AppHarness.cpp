@@ -1,6 +1,7 @@
 #include "tests/support/AppHarness.h"
 
 #include "app/LaunchSequenceManager.h"
+#include "app/Rateus.h"
 #include "app/VRNDeeplink.h"
 #include "collage/COLDataController.h"
 #include "collage/LayoutManager.h"
@@ -111,6 +112,7 @@ void AppHarness::resetSharedServices() {
     // The app runs as on a network unless a test takes it off (whatever this machine has).
     platform::net::Reachability::setDefaultProbe([](const std::string&) { return true; });
     VRNDeeplink::sharedVRNDeeplink().reset();
+    Rateus::resetProcessToken();
     CustomAlertManager::resetForTesting();
     LayoutManager::resetForTesting();
     COLDataController::resetForTesting();

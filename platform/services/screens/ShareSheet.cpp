@@ -3,11 +3,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <algorithm>
 #include <mutex>
@@ -23,6 +26,7 @@ namespace {
 constexpr double kRowHeight = 52;
 constexpr double kMargin = 8;
 constexpr double kPopoverWidth = 320;
+constexpr double kPreviewHeight = 72;
 
 std::mutex g_folderMutex;
 std::filesystem::path g_filesFolder;
@@ -33,8 +37,19 @@ ShareSheet::ShareSheet(std::vector<graphics::ImagePtr> items) : m_items(std::mov
     modalTransitionStyle = ui::ModalTransitionStyle::CoverVertical;
 }
 
+ShareSheet::ShareSheet(std::shared_ptr<ActivityItemProvider> source, std::string url)
+    : m_source(std::move(source)), m_url(std::move(url)) {
+    modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    modalTransitionStyle = ui::ModalTransitionStyle::CoverVertical;
+}
+
 std::shared_ptr<ShareSheet> ShareSheet::create(std::vector<graphics::ImagePtr> items) {
     return ui::make<ShareSheet>(std::move(items));
+}
+
+std::shared_ptr<ShareSheet> ShareSheet::create(std::shared_ptr<ActivityItemProvider> source,
+                                               std::string url) {
+    return ui::make<ShareSheet>(std::move(source), std::move(url));
 }
 
 void ShareSheet::setFilesFolder(const std::filesystem::path& folder) {
@@ -49,6 +64,10 @@ std::filesystem::path ShareSheet::filesFolder() {
 
 std::vector<std::string> ShareSheet::availableActivities() const {
     std::vector<std::string> activities;
+    if (m_source || !m_url.empty()) {
+        activities.push_back(kActivityCopy);
+        return activities;
+    }
     bool hasImage = false;
     for (auto& item : m_items)
         hasImage = hasImage || item != nullptr;
@@ -81,6 +100,15 @@ bool ShareSheet::performActivity(const std::string& activity) {
 }
 
 bool ShareSheet::perform(const std::string& activity) {
+    if (m_source || !m_url.empty()) {
+        if (activity != kActivityCopy) return false;
+        // The text and the link as two items, as the platform's copy puts them.
+        std::vector<foundation::Dictionary> items;
+        if (m_source) items.push_back({{Pasteboard::kTypeText, m_source->itemForActivityType(activity)}});
+        if (!m_url.empty()) items.push_back({{kPasteboardTypeURL, m_url}, {Pasteboard::kTypeText, m_url}});
+        Pasteboard::general().setItems(std::move(items));
+        return true;
+    }
     graphics::ImagePtr image;
     for (auto& item : m_items)
         if (item) {
@@ -131,6 +159,30 @@ void ShareSheet::loadView() {
     m_card->accessibilityIdentifier = "shareSheetCard";
     root->addSubview(m_card);
 
+    if (m_source) {
+        // The preview: the source's icon and its text, as the platform's sheet heads itself.
+        auto meta = m_source->linkMetadata();
+        m_preview = ui::View::create();
+        m_preview->setBackgroundColor(Color::white(1, 0.98));
+        m_preview->accessibilityIdentifier = "shareSheetPreview";
+        auto icon = std::make_shared<ui::ImageView>(Rect(12, 10, 52, 52));
+        icon->contentMode = ui::ContentMode::ScaleAspectFill;
+        icon->setClipsToBounds(true);
+        icon->setCornerRadius(10);
+        if (meta.icon) icon->setImage(meta.icon);
+        m_preview->addSubview(icon);
+        auto text = ui::Label::create(m_source->placeholderItem(), Rect(76, 8, 10, 40));
+        text->setFont(graphics::Font::systemFont(14));
+        text->setNumberOfLines(2);
+        text->autoresizingMask = ui::FlexibleWidth;
+        m_preview->addSubview(text);
+        auto link = ui::Label::create(m_url, Rect(76, 48, 10, 18));
+        link->setFont(graphics::Font::systemFont(12));
+        link->setTextColor(Color::white(0.45));
+        link->autoresizingMask = ui::FlexibleWidth;
+        m_preview->addSubview(link);
+        m_card->addSubview(m_preview);
+    }
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto rows = availableActivities();
     rows.push_back(kCancel);
@@ -159,7 +211,8 @@ void ShareSheet::layoutCard() {
     auto root = viewIfLoaded();
     if (!root || !m_card) return;
     auto bounds = root->bounds();
-    double height = kRowHeight * static_cast<double>(m_rows.size());
+    const double previewHeight = m_preview ? kPreviewHeight : 0;
+    double height = kRowHeight * static_cast<double>(m_rows.size()) + previewHeight;
     Rect card;
     bool pad = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
     if (pad && popoverPresentation.sourceView) {
@@ -176,7 +229,15 @@ void ShareSheet::layoutCard() {
                     bounds.size.width - 2 * kMargin, height};
     }
     m_card->setFrame(card);
-    double y = 0;
+    if (m_preview) {
+        m_preview->setFrame(Rect{0, 0, card.size.width, previewHeight});
+        for (auto& sub : m_preview->subviews())
+            if (sub->frame().origin.x > 70) {
+                auto f = sub->frame();
+                sub->setFrame(Rect{f.origin.x, f.origin.y, card.size.width - f.origin.x - 12, f.size.height});
+            }
+    }
+    double y = previewHeight;
     for (auto& row : m_rows) {
         row->setFrame(Rect{0, y, card.size.width, kRowHeight});
         y += kRowHeight;

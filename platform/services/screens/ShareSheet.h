@@ -5,10 +5,14 @@
 // button carrying its title as accessibility identifier. A choice dismisses the sheet and
 // then reports the activity and whether it completed.
 //
+// A sheet made for a link instead (an item source's text and a URL) offers "Copy", which puts
+// the text and the link on the pasteboard, and shows the source's preview at its top.
+//
 // On a pad the sheet is shown as a popover at `popoverPresentation`; on a phone it is a
 // sheet at the bottom and the anchor is ignored.
 
 #include "platform/graphics/Image.h"
+#include "platform/services/ActivityItemProvider.h"
 #include "platform/ui/ViewController.h"
 
 #include <filesystem>
@@ -33,10 +37,16 @@ public:
     using Completion = std::function<void(const std::string& activity, bool completed)>;
 
     explicit ShareSheet(std::vector<graphics::ImagePtr> items);
+    ShareSheet(std::shared_ptr<ActivityItemProvider> source, std::string url);
     static std::shared_ptr<ShareSheet> create(std::vector<graphics::ImagePtr> items);
+    static std::shared_ptr<ShareSheet> create(std::shared_ptr<ActivityItemProvider> source, std::string url);
+    // The pasteboard type of a copied link.
+    static constexpr const char* kPasteboardTypeURL = "public.url";
     std::string className() const override { return "UIActivityViewController"; }
 
     const std::vector<graphics::ImagePtr>& activityItems() const { return m_items; }
+    const std::shared_ptr<ActivityItemProvider>& itemSource() const { return m_source; }
+    const std::string& sharedURL() const { return m_url; }
     // The activities offered for these items, in order.
     std::vector<std::string> availableActivities() const;
     // Runs an activity as a tap on its row does: dismiss, perform, report. False for an
@@ -59,6 +69,9 @@ private:
     void layoutCard();
 
     std::vector<graphics::ImagePtr> m_items;
+    std::shared_ptr<ActivityItemProvider> m_source;
+    std::string m_url;
+    ui::ViewPtr m_preview;
     std::filesystem::path m_savedFile;
     ui::ViewPtr m_card;
     std::vector<std::shared_ptr<ui::Button>> m_rows;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/WallClock.h"
+#include "tests/support/platform/MailMessageReader.h"
 
 #include <map>
 
@@ -25,52 +26,7 @@ protected:
     }
 };
 
-struct Part {
-    std::map<std::string, std::string> headers;
-    std::string body;
-};
-
-// A small reader of what compose() writes: CRLF lines, headers until the blank line,
-// parts between "--boundary" lines.
-std::pair<std::map<std::string, std::string>, std::vector<Part>> parse(const std::string& message) {
-    auto readHeaders = [](const std::string& block) {
-        std::map<std::string, std::string> headers;
-        std::string last;
-        std::size_t pos = 0;
-        while (pos < block.size()) {
-            auto end = block.find("\r\n", pos);
-            auto line = block.substr(pos, end - pos);
-            pos = end + 2;
-            if (!line.empty() && line[0] == ' ') {
-                headers[last] += line;
-                continue;
-            }
-            auto colon = line.find(": ");
-            last = line.substr(0, colon);
-            headers[last] = line.substr(colon + 2);
-        }
-        return headers;
-    };
-    auto split = message.find("\r\n\r\n");
-    auto headers = readHeaders(message.substr(0, split + 2));
-    auto type = headers["Content-Type"];
-    auto b = type.find("boundary=\"");
-    auto boundary = type.substr(b + 10, type.find('"', b + 10) - b - 10);
-    std::vector<Part> parts;
-    std::string delimiter = "\r\n--" + boundary;
-    std::size_t pos = message.find(delimiter, split);
-    while (pos != std::string::npos) {
-        pos += delimiter.size();
-        if (message.compare(pos, 2, "--") == 0) break;
-        pos += 2;
-        auto next = message.find(delimiter, pos);
-        auto block = message.substr(pos, next - pos);
-        auto blank = block.find("\r\n\r\n");
-        parts.push_back({readHeaders(block.substr(0, blank + 2)), block.substr(blank + 4)});
-        pos = next;
-    }
-    return {headers, parts};
-}
+using platform_test::parseMailMessage;
 
 TEST_F(MailComposerTest, WritesAParseableMultipartMessageWithBase64Attachments) {
     Data jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46};
@@ -95,7 +51,7 @@ TEST_F(MailComposerTest, WritesAParseableMultipartMessageWithBase64Attachments) 
         EXPECT_EQ(text.substr(pos, end - pos).find('\n'), std::string::npos) << "no bare line feeds";
         pos = end + 2;
     }
-    auto [headers, parts] = parse(text);
+    auto [headers, parts] = parseMailMessage(text);
     EXPECT_EQ(headers["To"], "support@newtintora.example");
     EXPECT_EQ(headers["Subject"], "NewTintora Feedback");
     EXPECT_EQ(headers["Date"], "Mon, 14 Dec 2026 05:52:05 +0000");
@@ -117,7 +73,7 @@ TEST_F(MailComposerTest, CallerTextCannotAddHeaders) {
     auto text = MailComposer::message({}, "Hi\r\nBcc: evil@example.com ünïcode", "<p/>",
                                       {{Data{1}, "text/plain\r\nX: y", "a\"b\r\n.txt"}}, &error);
     ASSERT_TRUE(text) << error;
-    auto [headers, parts] = parse(*text);
+    auto [headers, parts] = parseMailMessage(*text);
     EXPECT_FALSE(headers.count("Bcc"));
     EXPECT_EQ(headers["Subject"].rfind("=?UTF-8?B?", 0), 0u);
     ASSERT_EQ(parts.size(), 2u);
