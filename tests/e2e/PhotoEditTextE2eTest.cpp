@@ -3,6 +3,7 @@
 #include "E2eSupport.h"
 
 #include "platform/store/SqliteDatabase.h"
+#include "platform/store/SqliteStatement.h"
 
 namespace e2e {
 
