@@ -245,9 +245,11 @@ bool AiArtVC::textViewShouldChangeTextInRange(TextView* tv, TextRange, const std
 
 void AiArtVC::textViewDidBeginEditing(TextView* tv) {
     if (tv != textField.get()) return;
+    tv->returnKeyType = ReturnKeyType::Done;
     firstTextLabel->setHidden(true);
     secondTextLabel->setHidden(true);
     addClearButton();
+    tv->returnKeyType = ReturnKeyType::Search;
     std::weak_ptr<AiArtVC> weak = self();
     tapGesture = TapGestureRecognizer::create([weak](TapGestureRecognizer& tap) {
         auto s = weak.lock();

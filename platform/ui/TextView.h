@@ -4,6 +4,7 @@
 // the delegate first and announced with `textViewDidChange`.
 
 #include "platform/ui/TextDrawing.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/View.h"
 
@@ -25,6 +26,8 @@ public:
     EdgeInsets textContainerInset{8, 5, 8, 5};
     bool editable = true;
     bool selectable = true;
+    // The keyboard's return key (no on-screen keyboard here: kept for the screens that set it).
+    ReturnKeyType returnKeyType = ReturnKeyType::Default;
     std::weak_ptr<TextViewDelegate> delegate;
     bool isEditing() const { return m_editing; }
 

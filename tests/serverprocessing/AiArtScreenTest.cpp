@@ -160,5 +160,22 @@ TEST_F(AiArtScreenTest, AWaitingRequestGoesOutOnceOnTheFirstDelivery) {
     EXPECT_EQ(screen->sizeCV->SizeArr.size(), 2u);
 }
 
+TEST_F(AiArtScreenTest, EditingThePromptAsksForTheSearchKeyAndALineBreakEndsIt) {
+    deliverNode(aiArtNode(server.textToImageEndpoint()));
+    open();
+    screen->textField->setText("a red fox");
+    ASSERT_TRUE(screen->textField->becomeFirstResponder());
+    harness.settle();
+    EXPECT_EQ(screen->textField->returnKeyType, platform::ui::ReturnKeyType::Search);
+    EXPECT_TRUE(screen->firstTextLabel->isHidden());
+    EXPECT_TRUE(screen->secondTextLabel->isHidden());
+    ASSERT_NE(screen->cleanBtn, nullptr);
+    // The keyboard's return key ends editing and is not typed into the prompt.
+    screen->textField->insertText("\n");
+    harness.settle();
+    EXPECT_FALSE(screen->textField->isEditing());
+    EXPECT_EQ(screen->textField->text(), "a red fox");
+}
+
 } // namespace
 } // namespace tintora::testing
