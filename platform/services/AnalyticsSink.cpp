@@ -79,9 +79,14 @@ std::string AnalyticsSink::jsonLine(const AnalyticsEvent& event) {
 void AnalyticsSink::logEvent(const std::string& name, const Dictionary& attributes) {
     AnalyticsEvent event{name, attributes, WallClock::now().secondsSince1970};
     std::string line = jsonLine(event) + "\n";
-    auto path = eventsFilePath();
 
     std::lock_guard lock(m_mutex);
+    const std::uint64_t generation = Sandbox::generation();
+    if (m_eventsPath.empty() || generation != m_eventsPathGeneration) {
+        m_eventsPath = eventsFilePath();
+        m_eventsPathGeneration = generation;
+    }
+    const auto& path = m_eventsPath;
     std::string error;
     if (!appendLocked(path, line, error)) {
         // Reported once per run: a full disk would otherwise flood the console.

@@ -9,6 +9,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -64,6 +65,10 @@ private:
     int m_fd = -1;
     std::filesystem::path m_fdPath;
     unsigned long long m_fdDevice = 0, m_fdInode = 0;
+    // The events file of the current sandbox, worked out again only when the sandbox changes
+    // (finding it creates the sandbox's folders, a few file-system calls an event could do without).
+    std::filesystem::path m_eventsPath;
+    std::uint64_t m_eventsPathGeneration = 0;
 };
 
 } // namespace platform::services
