@@ -227,14 +227,16 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
     };
     if (animator) {
         // The animator places the arriving view in the container and ends the transition.
+        auto self = std::make_shared<TransitionContext*>(nullptr);
         auto context = std::make_shared<TransitionContext>(
             std::static_pointer_cast<View>(container->shared_from_this()), host->shared_from_this(), vc,
-            animated, [done, animator, vc](bool completed) {
+            animated, [done, animator, vc, self](bool completed) {
                 animator->animationEnded(completed);
                 done(completed);
-                vc->m_transition.reset();
+                vc->endTransition(*self);
             });
-        vc->m_transition = context;
+        *self = context.get();
+        vc->m_transitions.push_back(context);
         animator->animateTransition(*context);
         return;
     }
@@ -314,14 +316,16 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (auto td = vc->transitioningDelegate.lock())
         animator = td->animationControllerForDismissedController(vc.get());
     if (animator && v->superview()) {
+        auto self = std::make_shared<TransitionContext*>(nullptr);
         auto context = std::make_shared<TransitionContext>(
             std::static_pointer_cast<View>(v->superview()->shared_from_this()), vc, shared_from_this(),
-            animated, [done, animator, vc](bool completed) {
+            animated, [done, animator, vc, self](bool completed) {
                 animator->animationEnded(completed);
                 done(completed);
-                vc->m_transition.reset();
+                vc->endTransition(*self);
             });
-        vc->m_transition = context;
+        *self = context.get();
+        vc->m_transitions.push_back(context);
         animator->animateTransition(*context);
         return;
     }
@@ -348,6 +352,11 @@ Responder* ViewController::nextResponder() const {
 
 Window* ViewController::window() const {
     return m_view ? m_view->window() : nullptr;
+}
+
+void ViewController::endTransition(TransitionContext* context) {
+    std::erase_if(m_transitions,
+                  [context](const std::shared_ptr<TransitionContext>& c) { return c.get() == context; });
 }
 
 } // namespace platform::ui

@@ -177,8 +177,11 @@ private:
     bool m_beingDismissed = false;
     Appearance m_appearance = Appearance::Disappeared;
     std::vector<ViewControllerPtr> m_appearanceChildren;
-    // A custom presentation or dismissal in progress (kept until its animator completes it).
-    std::shared_ptr<TransitionContext> m_transition;
+    // Custom presentations and dismissals in progress, each kept until its animator completes
+    // it: a dismissal that starts while the presentation still runs must not free the
+    // presentation's context under its animator.
+    std::vector<std::shared_ptr<TransitionContext>> m_transitions;
+    void endTransition(TransitionContext* context);
     bool m_presenterCovered = false; // the presenting view was hidden under a full-screen presentation
 };
 

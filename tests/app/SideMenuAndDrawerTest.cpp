@@ -61,6 +61,23 @@ TEST(SideMenuTest, ElevenViewsSpringUpOneAfterAnotherWhileTheMenuFadesIn) {
     EXPECT_EQ(menu->presentingViewController(), nullptr);
 }
 
+TEST(SideMenuTest, ClosingBeforeThePresentationEndsLeavesNoMenu) {
+    AppHarness h;
+    auto home = launchToHome(h);
+    home->btnSideMenuPressed();
+    auto menu = home->sideMenuRouter->menu.lock();
+    ASSERT_NE(menu, nullptr);
+    // The close button shows before the menu's 0.5 s are up; the dismissal starts while the
+    // presentation's animation still runs and both finish in turn.
+    h.advance(0.3);
+    EXPECT_TRUE(menu->isBeingPresented());
+    menu->btnCrossPressed();
+    h.advance(1.5);
+    EXPECT_FALSE(menu->isBeingPresented());
+    EXPECT_EQ(menu->presentingViewController(), nullptr);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+}
+
 TEST(SideMenuTest, AMenuOnANavigationStackPopsAndItsCloseButtonIsSquare) {
     AppHarness h;
     auto home = launchToHome(h);
