@@ -5,6 +5,7 @@
 // or loads the app-open ad.
 
 #include "app/AppServices.h"
+#include "device/LaunchCounts.h"
 #include "platform/services/AppOpenAd.h"
 #include "platform/services/FullScreenContentDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -18,8 +19,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
                     public platform::services::FullScreenContentDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
-    static constexpr const char* kTotalApplicationLaunched = "TotalApplicationLaunched";
-    static constexpr const char* kLaunchNumber = "LAUNCH_NUMBER";
+    static constexpr const char* kTotalApplicationLaunched = launchcounts::kTotalApplicationLaunched;
+    static constexpr const char* kLaunchNumber = launchcounts::kLaunchNumber;
     static constexpr const char* kFetchCompletedNotification = "fetchCompleted";
 
     explicit AppDelegate(AppServices services = AppServices::makeDefault());

@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "device/LaunchCounts.h"
 
 #include "app/BundledContent.h"
 
@@ -66,13 +67,8 @@ AppServices AppServices::makeDefault() {
     s.preloadCatalogue = [](PreloadCompletion completion) {
         ShopInfoCenter::shared().preload(std::move(completion));
     };
-    s.readTotalApplicationLaunched = [] {
-        return static_cast<long>(
-            platform::foundation::UserDefaults::standard().integerForKey("TotalApplicationLaunched"));
-    };
-    s.writeTotalApplicationLaunched = [](long value) {
-        platform::foundation::UserDefaults::standard().setInteger("TotalApplicationLaunched", value);
-    };
+    s.readTotalApplicationLaunched = [] { return launchcounts::totalApplicationLaunched(); };
+    s.writeTotalApplicationLaunched = [](long value) { launchcounts::setTotalApplicationLaunched(value); };
     s.trackSearchAdAttributes = [] { SearchAdsEvents::sharedInstance().trackSearchAdAttributes(); };
     s.startMobileAds = [] {
         MobileAds::shared().start();

@@ -1,6 +1,7 @@
 #include "content/Promotion.h"
 
 #include "content/PromotionContainer.h"
+#include "device/LaunchCounts.h"
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Dispatch.h"
@@ -29,11 +30,6 @@ constexpr const char* kAppScheme = "ozvex";
 // The hosts the app's deep-link handling answers.
 constexpr std::array<const char*, 7> kAppLinkHosts = {
     "moreapps", "rate", "contactus", "notification", "promoartwork", "promocdshop", "promotintora"};
-// The launch counter the app shell raises at every launch (the first launch counts 1), and
-// the launch number the analytics events carry.
-constexpr const char* kTotalApplicationLaunchedKey = "TotalApplicationLaunched";
-constexpr const char* kLaunchNumberKey = "LAUNCH_NUMBER";
-
 std::string lowerCaseOf(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
@@ -109,8 +105,7 @@ bool Promotion::shouldAddPromotion() const {
     default:
         break;
     }
-    return platform::foundation::UserDefaults::standard().integerForKey(kTotalApplicationLaunchedKey) >=
-           promotion_from_launch_no;
+    return launchcounts::totalApplicationLaunched() >= promotion_from_launch_no;
 }
 
 void Promotion::openWithSystem(const std::string& url) {
@@ -155,9 +150,7 @@ void Promotion::setEventForPromotion() const {
     using platform::foundation::Value;
     platform::foundation::Dictionary attributes{
         {EventAttributeKey::kPlacement, Value(EventAttributeValue::kFeaturedBanner)},
-        {EventAttributeKey::kPromotionLaunchNumber,
-         Value(
-             std::to_string(platform::foundation::UserDefaults::standard().integerForKey(kLaunchNumberKey)))},
+        {EventAttributeKey::kPromotionLaunchNumber, Value(std::to_string(launchcounts::launchNumber()))},
         {EventAttributeKey::kInstalled, Value(EventAttributeValue::kNo)}};
     if (!title.empty()) attributes[EventAttributeKey::kApp] = Value(title);
     platform::foundation::log::debug("EVENT  " + platform::foundation::Json::serialize(attributes));
