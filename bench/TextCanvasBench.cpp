@@ -61,14 +61,40 @@ void BM_FontTap(benchmark::State& state) {
     store.resetStyleContainer();
     auto item = addItem(kFiveLines, 0);
     std::int64_t style = 1;
+    double pixels = 0;
     for (auto _ : state) {
         item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
         auto drawn = ui::ViewRenderer::snapshot(*item->viewStyleContainer->contentView, 3);
         benchmark::DoNotOptimize(drawn);
+        if (drawn) pixels = double(drawn->pixelWidth()) * drawn->pixelHeight();
+        style = style % 4 + 1;
+    }
+    // The pixels the new content is rasterised into (it is laid out at the visible canvas's
+    // pixel size and shown at 1/scale).
+    state.counters["Mpx"] = pixels / 1e6;
+    store.resetStyleContainer();
+}
+// The text's own share of a font tap: the new layout, its label views and the container,
+// without drawing them.
+void BM_FontTapRebuild(benchmark::State& state) {
+    setUpCanvas();
+    auto& store = StyleController::sharedInstance();
+    store.resetStyleContainer();
+    auto item = addItem(kFiveLines, 0);
+    std::int64_t style = 1;
+    for (auto _ : state) {
+        item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
+        benchmark::DoNotOptimize(item);
         style = style % 4 + 1;
     }
     store.resetStyleContainer();
 }
+BENCHMARK(BM_FontTapRebuild)
+    ->Name("font_tap_rebuild_only/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_FontTap)
     ->Name("font_tap/ours")
     ->Unit(benchmark::kMillisecond)
