@@ -1,9 +1,10 @@
 // Text items on the photo editor's canvas, phone profile at 3x:
 // - font_tap/ours: a font tap on a five-line item, up to its new container drawn (the
 //   content view rasterised at 3x), the budget is a 16 ms median;
-// - final_render_five_items/ours: five items copied at output size and drawn into
-//   2048x1536, against peer-pango-cairo: the same strings in the same fonts, sizes and
-//   places drawn with bare Pango/Cairo calls (budget: 1.5x the peer);
+// - final_render_five_items/ours: the photo editor's final render of a canvas holding five
+//   items (no photo): their copies made at output size and drawn into 2048x1536, against
+//   peer-pango-cairo: the same strings in the same fonts, sizes and places drawn with bare
+//   Pango/Cairo calls into a new 2048x1536 surface (budget: 1.5x the peer);
 // - label_bitmaps_twenty_items: the bytes of the rasterised label bitmaps of twenty items
 //   (counter "MB", budget 64).
 // Medians of 9, one thread.
@@ -13,6 +14,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewRenderer.h"
+#include "projects/services/CanvasViewToSave.h"
 #include "text/StyleController.h"
 
 #include <benchmark/benchmark.h>
@@ -59,24 +61,49 @@ void BM_FontTap(benchmark::State& state) {
     store.resetStyleContainer();
     auto item = addItem(kFiveLines, 0);
     std::int64_t style = 1;
+    double pixels = 0;
     for (auto _ : state) {
         item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
         auto drawn = ui::ViewRenderer::snapshot(*item->viewStyleContainer->contentView, 3);
         benchmark::DoNotOptimize(drawn);
+        if (drawn) pixels = double(drawn->pixelWidth()) * drawn->pixelHeight();
+        style = style % 4 + 1;
+    }
+    // The pixels the new content is rasterised into (it is laid out at the visible canvas's
+    // pixel size and shown at 1/scale).
+    state.counters["Mpx"] = pixels / 1e6;
+    store.resetStyleContainer();
+}
+// The text's own share of a font tap: the new layout, its label views and the container,
+// without drawing them.
+void BM_FontTapRebuild(benchmark::State& state) {
+    setUpCanvas();
+    auto& store = StyleController::sharedInstance();
+    store.resetStyleContainer();
+    auto item = addItem(kFiveLines, 0);
+    std::int64_t style = 1;
+    for (auto _ : state) {
+        item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
+        benchmark::DoNotOptimize(item);
         style = style % 4 + 1;
     }
     store.resetStyleContainer();
 }
+BENCHMARK(BM_FontTapRebuild)
+    ->Name("font_tap_rebuild_only/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_FontTap)
     ->Name("font_tap/ours")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Five items laid out once; each run makes their output copies and draws them.
+// Five items laid out once on a 4:3 canvas; each run makes their output copies and draws them.
 struct FiveItems {
-    std::vector<StyleInfoModelPtr> items;
-    double k = 2048.0 / 375;
+    std::shared_ptr<ui::View> canvas = ui::View::create(ui::Rect(0, 0, 375, 281.25));
     FiveItems() {
         setUpCanvas();
         StyleController::sharedInstance().resetStyleContainer();
@@ -85,22 +112,13 @@ struct FiveItems {
         for (int i = 0; i < 5; ++i) {
             auto item = addItem(texts[i], i % 4);
             item->viewStyleContainer->setCenter({60.0 + 60 * i, 50.0 + 35 * i});
-            items.push_back(item);
+            canvas->addSubview(item->viewStyleContainer);
         }
     }
-    std::shared_ptr<ui::View> copies() const {
-        auto canvas = ui::View::create(ui::Rect(0, 0, 2048, 1536));
-        for (const auto& item : items) {
-            const auto content = item->viewStyleContainer->contentView->frame().size;
-            auto copy = StyleController::sharedInstance().createFromExistingModel(
-                item, {k * content.width, k * content.height});
-            auto view = copy->viewStyleContainer->contentView;
-            view->removeFromSuperview();
-            view->setCenter(
-                {k * item->viewStyleContainer->center().x, k * item->viewStyleContainer->center().y});
-            canvas->addSubview(view);
-        }
-        return canvas;
+    std::shared_ptr<tintora::CanvasViewToSave> copies() const {
+        auto out = tintora::CanvasViewToSave::initWithFrame(ui::Rect(0, 0, 2048, 1536));
+        out->insertStickersAndTextFrom(*canvas);
+        return out;
     }
 };
 
@@ -113,7 +131,7 @@ void BM_FinalRenderOurs(benchmark::State& state) {
     const auto& five = fiveItems();
     for (auto _ : state) {
         auto canvas = five.copies();
-        auto picture = ui::ViewRenderer::snapshot(*canvas, 1);
+        auto picture = canvas->imageFromCanvasForRect(canvas->bounds());
         benchmark::DoNotOptimize(picture);
     }
 }

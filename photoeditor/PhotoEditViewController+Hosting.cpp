@@ -5,6 +5,7 @@
 
 #include "routing/VRNAccessChecker.h"
 
+#include "content/DownloadedFonts.h"
 #include "content/VRNPromoArtworkManager.h"
 #include "projects/services/PhotoEditorProject.h"
 
@@ -21,6 +22,10 @@ namespace ui = platform::ui;
 namespace log = platform::foundation::log;
 
 void PhotoEditViewController::initTextPanel() {
+    // Fonts of downloaded packs join the font list (after the shipped ones) before the strip
+    // reads it.
+    StyleController::sharedInstance().dataModel->loadDownloadedFontStyleProperties(
+        DownloadedFonts::shared().fontEntries());
     viewTextPanel = TextPanelView::create(
         ui::Rect(0, 0, viewTextPanelContainer->bounds().width(), viewTextPanelContainer->bounds().height()));
     viewTextPanel->initialize();

@@ -19,10 +19,14 @@ public:
     DataModel() { loadInitialStyleProperties(); }
 
     std::vector<StylePropertyPtr> arrMuStyleProperties;
+    // The font entries the styles were made from, one per style in the same order (what the
+    // font strip shows).
+    platform::foundation::Array arrFontEntries;
 
     // Empties the list and reads the bundled font list again.
     void loadInitialStyleProperties();
-    // Appends the styles of more font entries (downloaded fonts).
+    // Appends the styles of more font entries (downloaded fonts). A font already in the list
+    // is not added again, so offering the same fonts twice keeps every style's index.
     void loadDownloadedFontStyleProperties(const platform::foundation::Array& fonts);
 };
 

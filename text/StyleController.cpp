@@ -236,6 +236,14 @@ StyleInfoModelPtr StyleController::createFromExistingModel(const StyleInfoModelP
     return copy;
 }
 
+platform::ui::ViewPtr StyleController::createOutputContent(const StyleInfoModelPtr& model, Size targetSize) {
+    if (!model) {
+        log::info("Style info model is nil");
+        return nullptr;
+    }
+    return renderContent(*model, targetSize, true);
+}
+
 StyleInfoModelPtr StyleController::createFromExistingModelWithCanvasSize(const StyleInfoModelPtr& model,
                                                                          Size canvasSize) {
     if (!model) {

@@ -65,6 +65,10 @@ public:
     // onto exactly `targetSize`; nullptr (and a log line) for no model.
     StyleInfoModelPtr createFromExistingModel(const StyleInfoModelPtr& model,
                                               platform::graphics::Size targetSize);
+    // The content of such a copy alone (no container around it): what the final render draws.
+    // nullptr (and the same log line) for no model.
+    platform::ui::ViewPtr createOutputContent(const StyleInfoModelPtr& model,
+                                              platform::graphics::Size targetSize);
     // The same with the layout fitted into half of `canvasSize`.
     StyleInfoModelPtr createFromExistingModelWithCanvasSize(const StyleInfoModelPtr& model,
                                                             platform::graphics::Size canvasSize);

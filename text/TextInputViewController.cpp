@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphemes.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/ImageEffects.h"
 
@@ -34,6 +35,9 @@ void TextInputViewController::viewDidLoad() {
     textView->setText(m_text);
     textView->setBackgroundColor(ui::Color::clear());
     textView->textColor = ui::Color::white();
+    textView->cursorColor = ui::Color::white();
+    textView->keyboardAppearance = ui::KeyboardAppearance::Dark;
+    textView->keyboardType = ui::KeyboardType::ASCIICapable;
     textView->font = platform::graphics::Font::systemFont(28, platform::graphics::FontWeight::Semibold);
     root->addSubview(textView);
     auto makeButton = [&](const std::string& title, const std::string& id,
@@ -69,6 +73,51 @@ void TextInputViewController::viewDidLoad() {
     textView->delegate = std::static_pointer_cast<ui::TextViewDelegate>(
         std::static_pointer_cast<TextInputViewController>(shared_from_this()));
     setTextAlignmentWithAlignment(m_alignment);
+
+    auto& center = platform::foundation::NotificationCenter::defaultCenter();
+    auto observe = [&](const char* name,
+                       void (TextInputViewController::*handler)(const platform::foundation::Notification&)) {
+        return center.addObserver(name, nullptr,
+                                  [weak, handler](const platform::foundation::Notification& n) {
+                                      if (auto self = weak.lock()) ((*self).*handler)(n);
+                                  });
+    };
+    m_willShow = observe(ui::KeyboardInfo::WillShowNotification,
+                         &TextInputViewController::adjustKeyboardFrameWhenAppearingWithNotification);
+    m_willHide = observe(ui::KeyboardInfo::WillHideNotification,
+                         &TextInputViewController::keyboardHiddenFinishedWithNotification);
+    m_didHide = observe(ui::KeyboardInfo::DidHideNotification,
+                        &TextInputViewController::adjustKeyboardFrameWhenHidingWithNotification);
+}
+
+void TextInputViewController::animateKeyboardSpace(double height) {
+    if (constraintKeyboardHeight == height) return;
+    std::weak_ptr<TextInputViewController> weak =
+        std::static_pointer_cast<TextInputViewController>(shared_from_this());
+    ui::View::animateWithDuration(0.3, [weak, height] {
+        auto self = weak.lock();
+        if (!self || !self->isViewLoaded()) return;
+        self->constraintKeyboardHeight = height;
+        self->view()->setNeedsLayout();
+        self->view()->layoutIfNeeded();
+    });
+}
+
+void TextInputViewController::adjustKeyboardFrameWhenAppearingWithNotification(
+    const platform::foundation::Notification& n) {
+    if (auto info = ui::KeyboardInfo::from(n)) animateKeyboardSpace(info->frameEnd.height());
+}
+
+void TextInputViewController::keyboardHiddenFinishedWithNotification(
+    const platform::foundation::Notification&) {
+    if (textView) textView->resignFirstResponder();
+    animateKeyboardSpace(0);
+}
+
+void TextInputViewController::adjustKeyboardFrameWhenHidingWithNotification(
+    const platform::foundation::Notification&) {
+    if (textView) textView->resignFirstResponder();
+    animateKeyboardSpace(0);
 }
 
 const char* TextInputViewController::alignmentImageName(std::int64_t alignment, bool chosen) {
@@ -95,13 +144,24 @@ void TextInputViewController::textViewDidChange(ui::TextView* tv) {
     if (!tv) return;
     // Whatever arrives (typing or a paste), at most the limit stays; the cut-off part is not
     // kept anywhere it could come back from.
-    if (platform::graphics::Graphemes::count(tv->text()) > kMaxCharacters)
+    if (platform::graphics::Graphemes::count(tv->text()) > kMaxCharacters) {
         tv->setText(limitedText(tv->text()));
+        tv->clearUndoHistory();
+    }
+}
+
+void TextInputViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (!textView) return;
+    textView->becomeFirstResponder();
+    textView->centerTextVertically();
 }
 
 void TextInputViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (textView) textView->becomeFirstResponder();
+    if (!textView) return;
+    textView->becomeFirstResponder();
+    textView->centerTextVertically();
 }
 
 void TextInputViewController::viewDidLayoutSubviews() {
@@ -111,8 +171,10 @@ void TextInputViewController::viewDidLayoutSubviews() {
     btnDone->setFrame(ui::Rect(b.width() - 88, top, 80, 36));
     for (int i = 0; i < 3; ++i)
         m_alignButtons[i]->setFrame(ui::Rect(b.width() / 2 - 81 + i * 54, top, 54, 36));
+    // The text fills what the keyboard leaves, over a row for the line-break switch.
+    const double bottom = std::max(top + 48, b.height() - constraintKeyboardHeight - 40);
     // The switch is scaled into its holder, left at the origin it had.
-    autoLineBreakView->setFrame(ui::Rect(b.width() - 67, top + 216, 51, 24));
+    autoLineBreakView->setFrame(ui::Rect(b.width() - 67, bottom + 8, 51, 24));
     const ui::Size natural{ui::Switch::kWidth, ui::Switch::kHeight};
     const double k = std::min(autoLineBreakView->bounds().width() / std::max(1.0, natural.width),
                               autoLineBreakView->bounds().height() / std::max(1.0, natural.height));
@@ -120,10 +182,12 @@ void TextInputViewController::viewDidLayoutSubviews() {
     autoLineBreakSwitch->setFrame(ui::Rect(0, 0, natural.width, natural.height));
     autoLineBreakSwitch->setTransform(ui::AffineTransform::scale(k, k));
     autoLineBreakSwitch->setFrame(ui::Rect(0, 0, natural.width * k, natural.height * k));
-    textView->setFrame(ui::Rect(16, top + 48, b.width() - 32, 160));
+    textView->setFrame(ui::Rect(16, top + 48, b.width() - 32, std::max(0.0, bottom - top - 48)));
+    textView->centerTextVertically();
 }
 
 void TextInputViewController::btnDonePressed() {
+    if (textView) textView->resignFirstResponder();
     const std::string text = limitedText(textView ? textView->text() : m_text);
     auto delegate = m_delegate.lock();
     const bool changed = hasContent(text);
@@ -138,6 +202,7 @@ void TextInputViewController::btnDonePressed() {
 }
 
 void TextInputViewController::btnCancelPressed() {
+    if (textView) textView->resignFirstResponder();
     auto delegate = m_delegate.lock();
     dismissViewController(true, [delegate] {
         if (delegate) delegate->textEditingDismissed();

@@ -4,6 +4,7 @@
 // and then reports the dismissal; an empty (or blank) text is never handed back, the screen
 // then only reports the dismissal, as a cancel does.
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextView.h"
@@ -38,6 +39,7 @@ public:
     std::int64_t textAlignment() const { return m_alignment; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void btnDonePressed();
@@ -53,6 +55,13 @@ public:
     static const char* alignmentImageName(std::int64_t alignment, bool chosen);
     void textViewDidChange(platform::ui::TextView* tv) override;
 
+    // The space kept free at the bottom for the keyboard: its height while it shows, 0 when
+    // it is hidden; the text and the switch sit above it.
+    double constraintKeyboardHeight = 0;
+    void adjustKeyboardFrameWhenAppearingWithNotification(const platform::foundation::Notification& n);
+    void keyboardHiddenFinishedWithNotification(const platform::foundation::Notification& n);
+    void adjustKeyboardFrameWhenHidingWithNotification(const platform::foundation::Notification& n);
+
     // The first `kMaxCharacters` graphemes of `text`.
     static std::string limitedText(const std::string& text);
     // Whether `text` holds anything but white space.
@@ -64,6 +73,8 @@ private:
     bool m_autoLineBreak = false;
     std::int64_t m_alignment = 1;
     std::shared_ptr<platform::ui::Button> m_alignButtons[3];
+    void animateKeyboardSpace(double height);
+    platform::foundation::ObserverToken m_willShow, m_willHide, m_didHide;
 };
 
 // Registers the text screens with the storyboards.

@@ -10,28 +10,6 @@ namespace tintora {
 namespace ui = platform::ui;
 using platform::graphics::Font;
 
-namespace {
-
-// "DancingScript-Bold.otf" -> "DancingScript-Bold": the font list names files.
-std::string fontBaseName(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return name;
-    const std::string ext = name.substr(dot + 1);
-    return ext == "otf" || ext == "ttf" || ext == "ttc" ? name.substr(0, dot) : name;
-}
-
-} // namespace
-
-void TextStyleListView::selectFontIndex(std::int64_t index) {
-    m_selected = index;
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->setBorderWidth(std::int64_t(i) == index ? 2 : 0);
-}
-
-void TextStyleListView::clearSelection() {
-    selectFontIndex(-1);
-}
-
 void TextPanelView::initialize() {
     setBackgroundColor(ui::Color(0.08, 0.08, 0.08, 1));
     std::weak_ptr<TextPanelView> weak = std::static_pointer_cast<TextPanelView>(shared_from_this());
@@ -76,32 +54,10 @@ void TextPanelView::initialize() {
     if (auto pan = scrollPages->panGestureRecognizer()) pan->setEnabled(false);
     addSubview(scrollPages);
 
-    viewColStyle = ui::make<TextStyleListView>(ui::Rect());
+    viewColStyle = StyleCollectionView::initWithFrame(ui::Rect(0, 0, 300, 48));
     viewColStyle->accessibilityIdentifier = "viewColStyle";
-    viewColStyle->showsHorizontalScrollIndicator = false;
-    const auto& styles = StyleController::sharedInstance().dataModel->arrMuStyleProperties;
-    for (int i = 0; i < int(styles.size()); ++i) {
-        const auto& names = styles[std::size_t(i)]->fontNames();
-        const std::string fontName = names.empty() ? std::string() : fontBaseName(names.front());
-        auto b = ui::Button::create(ui::ButtonType::Custom);
-        b->setTitle("Aa");
-        b->setTitleColor(ui::Color::white());
-        b->setFont(Font::named(fontName, 18));
-        b->setBorderColor(ui::Color::white());
-        b->setCornerRadius(6);
-        b->accessibilityIdentifier = fontName;
-        viewColStyle->fontNames.push_back(fontName);
-        b->addTarget(
-            [weak, i](ui::Control&) {
-                auto self = weak.lock();
-                if (!self || !self->m_toolsEnabled) return;
-                self->viewColStyle->selectFontIndex(i);
-                if (auto d = self->m_delegate.lock()) d->didSelectStyleAtIndex(i);
-            },
-            ui::ControlEventTouchUpInside);
-        viewColStyle->buttons.push_back(b);
-        viewColStyle->addSubview(b);
-    }
+    viewColStyle->setStyleCollectionViewDelegate(std::static_pointer_cast<StyleCollectionViewDelegate>(
+        std::static_pointer_cast<TextPanelView>(shared_from_this())));
     scrollPages->addSubview(viewColStyle);
 
     colorCollectionView = VRColorCollectionView::initWithFrame(ui::Rect(0, 0, 300, 36));
@@ -141,12 +97,9 @@ void TextPanelView::layoutSubviews() {
     const double top = 54, pageHeight = std::max(1.0, bounds().height() - top);
     scrollPages->setFrame(ui::Rect(0, top, w, pageHeight));
     scrollPages->setContentSize({3 * w, pageHeight});
-    viewColStyle->setFrame(ui::Rect(0, 0, w, pageHeight));
-    const double cell = std::min(48.0, pageHeight - 8);
-    for (std::size_t i = 0; i < viewColStyle->buttons.size(); ++i)
-        viewColStyle->buttons[i]->setFrame(
-            ui::Rect(6 + double(i) * (cell + 6), (pageHeight - cell) / 2, cell, cell));
-    viewColStyle->setContentSize({12 + double(viewColStyle->buttons.size()) * (cell + 6), pageHeight});
+    // The font cells keep a readable height however tall the page is.
+    const double stripHeight = std::min(48.0, pageHeight);
+    viewColStyle->setFrame(ui::Rect(0, (pageHeight - stripHeight) / 2, w, stripHeight));
     colorCollectionView->setFrame(ui::Rect(w, 0, w, pageHeight));
     colorCollectionView->adjustRequriedThings();
     sliderOpacity->setFrame(ui::Rect(2 * w + 20, (pageHeight - 28) / 2, std::max(1.0, w - 40), 28));
@@ -180,13 +133,15 @@ bool TextPanelView::isBtnNewTextEnabled() const {
 }
 
 void TextPanelView::setFont(const std::string& fontName) {
-    const std::string wanted = fontBaseName(fontName);
-    for (std::size_t i = 0; i < viewColStyle->fontNames.size(); ++i)
-        if (viewColStyle->fontNames[i] == wanted) {
-            viewColStyle->selectFontIndex(std::int64_t(i));
-            return;
-        }
-    viewColStyle->clearSelection();
+    viewColStyle->setSelectedFont(fontName);
+}
+
+void TextPanelView::reloadStyles() {
+    viewColStyle->reloadData();
+}
+
+void TextPanelView::finishStyleSelectionWithIndex(std::int64_t index) {
+    if (auto d = m_delegate.lock()) d->didSelectStyleAtIndex(index);
 }
 
 void TextPanelView::setUsedColor(std::int64_t colorIndex) {
@@ -202,8 +157,7 @@ double TextPanelView::getCurrentOpacity() const {
 }
 
 void TextPanelView::clearSelection() {
-    viewColStyle->clearSelection();
-    m_usedStyleIdentifier = -1;
+    viewColStyle->deselectCell();
 }
 
 void TextPanelView::finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) {

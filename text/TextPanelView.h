@@ -1,11 +1,13 @@
 #pragma once
-// The photo editor's text panel: New Text, the keyboard button and Done in a row, the
-// style list (one style in this form), the colour strip and an opacity slider. It edits
-// nothing itself: every control is reported to its delegate.
+// The photo editor's text panel: New Text, the keyboard button and Done in a row, the tabs
+// "Fonts", "Colors" and "Opacity" over three side-by-side pages (the font strip, the colour
+// strip and an opacity slider). It edits nothing itself: every control is reported to its
+// delegate.
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "text/StyleCollectionView.h"
 #include "text/VRColorCollectionView.h"
 #include "ui/BottomControlView.h"
 #include "ui/ColorCollectionViewDelegate.h"
@@ -28,24 +30,9 @@ public:
     virtual void btnDonePressedOnStylePanel() = 0;
 };
 
-// The list of styles: one button per entry of the font list, showing "Aa" in that font and
-// carrying the font file's name without extension; the selected one is outlined.
-class TextStyleListView : public platform::ui::ScrollView {
-public:
-    using ScrollView::ScrollView;
-    std::string className() const override { return "TextStyleListView"; }
-    std::int64_t getSelectedFontIndex() const { return m_selected; }
-    void selectFontIndex(std::int64_t index);
-    void clearSelection();
-    std::vector<std::shared_ptr<platform::ui::Button>> buttons;
-    // The font file name (without extension) of each button, in order.
-    std::vector<std::string> fontNames;
-
-private:
-    std::int64_t m_selected = -1;
-};
-
-class TextPanelView : public BottomControlView, public ColorCollectionViewDelegate {
+class TextPanelView : public BottomControlView,
+                      public ColorCollectionViewDelegate,
+                      public StyleCollectionViewDelegate {
 public:
     using BottomControlView::BottomControlView;
     static constexpr const char* kNibName = "TextPanelView";
@@ -61,13 +48,17 @@ public:
     void enableBtnNewText(bool enable);
     bool isBtnNewTextEnabled() const;
     bool areEditingToolsEnabled() const { return m_toolsEnabled; }
-    void setUsedStyleIdentifier(std::int64_t identifier) { m_usedStyleIdentifier = identifier; }
-    std::int64_t getSelectedStyleIdentifer() const { return m_usedStyleIdentifier; }
+    // The item whose font the strip shows (kept by the strip).
+    void setUsedStyleIdentifier(std::int64_t identifier) {
+        viewColStyle->setSelectedStyleIdentifer(identifier);
+    }
+    std::int64_t getSelectedStyleIdentifer() const { return viewColStyle->getSelectedStyleIdentifer(); }
     void setFont(const std::string& fontName);
     void setUsedColor(std::int64_t colorIndex);
     void setUsedOpacity(double opacity);
     double getCurrentOpacity() const;
     void clearSelection();
+    void reloadStyles();
 
     std::shared_ptr<platform::ui::Button> btnNewText, btnKeyboard, btnDone;
     // The three pages (fonts, colours, opacity) side by side, and the tabs that scroll to them.
@@ -75,15 +66,15 @@ public:
     std::vector<std::shared_ptr<platform::ui::Button>> tabButtons;
     static constexpr const char* kTabTitles[3] = {"Fonts", "Colors", "Opacity"};
     void selectTab(std::size_t index);
-    std::shared_ptr<TextStyleListView> viewColStyle;
+    std::shared_ptr<StyleCollectionView> viewColStyle;
     std::shared_ptr<VRColorCollectionView> colorCollectionView;
     std::shared_ptr<platform::ui::Slider> sliderOpacity;
 
     void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) override;
+    void finishStyleSelectionWithIndex(std::int64_t index) override;
 
 private:
     std::weak_ptr<TextPanelViewDelegate> m_delegate;
-    std::int64_t m_usedStyleIdentifier = -1;
     std::size_t m_page = 0;
     bool m_toolsEnabled = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -167,7 +168,27 @@ void Application::unregisterWindow(Window* w) {
     if (m_keyWindow == w) m_keyWindow = nullptr;
 }
 
+void Application::keyboardFollowsFirstResponder(bool wanted) {
+    if (wanted == m_keyboardShown) return;
+    m_keyboardShown = wanted;
+    KeyboardInfo info;
+    info.frameEnd = KeyboardInfo::shownFrame();
+    // Hidden, the keyboard rests just below the screen.
+    if (!wanted) info.frameEnd = info.frameEnd.offsetBy(0, info.frameEnd.height());
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(wanted ? KeyboardInfo::WillShowNotification : KeyboardInfo::WillHideNotification, this,
+                info.userInfo());
+    // Nothing slides here: the keyboard is where it ends as soon as it is announced.
+    center.post(wanted ? KeyboardInfo::DidShowNotification : KeyboardInfo::DidHideNotification, this,
+                info.userInfo());
+}
+
+void Application::forgetKeyboard() {
+    shared().m_keyboardShown = false;
+}
+
 void Application::resetForTesting() {
+    m_keyboardShown = false;
     m_delegate.reset();
     m_state = ApplicationState::Inactive;
     m_launched = false;

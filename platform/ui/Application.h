@@ -120,6 +120,13 @@ public:
     long applicationIconBadgeNumber = 0;
     bool networkActivityIndicatorVisible = false;
 
+    // ---- on-screen keyboard (Keyboard.h): shown while a text input is first responder.
+    // Posts will-show and did-show (or will-hide and did-hide) when `wanted` changes it.
+    void keyboardFollowsFirstResponder(bool wanted);
+    bool isKeyboardShown() const { return m_keyboardShown; }
+    // Marks the keyboard closed without announcing it (its text input is being destroyed).
+    static void forgetKeyboard();
+
     // Back to a fresh, unlaunched application (tests).
     void resetForTesting();
 
@@ -144,6 +151,7 @@ private:
     unsigned m_notificationTypes = 0;
     int m_remoteRegistrations = 0;
     bool m_statusBarHidden = false;
+    bool m_keyboardShown = false;
 };
 
 } // namespace platform::ui

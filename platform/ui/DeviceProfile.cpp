@@ -29,6 +29,7 @@ DeviceProfile DeviceProfile::phone() {
     p.scale = 2;
     p.idiom = UserInterfaceIdiom::Phone;
     p.safeAreaInsets = {20, 0, 0, 0};
+    p.keyboardHeight = 216;
     p.model = "iPhone10,4";
     p.localizedModel = "iPhone";
     return p;
@@ -41,6 +42,8 @@ DeviceProfile DeviceProfile::notch() {
     p.scale = 3;
     p.idiom = UserInterfaceIdiom::Phone;
     p.safeAreaInsets = {47, 0, 34, 0};
+    // The letter keys plus the bar over the home indicator.
+    p.keyboardHeight = 291;
     p.model = "iPhone13,2";
     p.localizedModel = "iPhone";
     return p;
@@ -53,6 +56,7 @@ DeviceProfile DeviceProfile::pad() {
     p.scale = 2;
     p.idiom = UserInterfaceIdiom::Pad;
     p.safeAreaInsets = {24, 0, 20, 0};
+    p.keyboardHeight = 320;
     p.model = "iPad13,18";
     p.localizedModel = "iPad";
     return p;

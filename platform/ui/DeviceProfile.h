@@ -27,6 +27,8 @@ struct DeviceProfile {
     std::string systemVersion = "16.4";
     std::string localizedModel; // "iPhone", "iPad"
     std::string deviceName = "NewTintora Device";
+    // Points the on-screen keyboard covers at the bottom of the portrait screen.
+    double keyboardHeight = 216;
 
     static DeviceProfile phone(); // 375×667 @2x, top inset 20
     static DeviceProfile notch(); // 390×844 @3x, insets 47 / 34

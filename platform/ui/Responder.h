@@ -28,6 +28,10 @@ public:
     bool isFirstResponder() const;
     static Responder* currentFirstResponder();
 
+    // Whether this responder takes typing from the on-screen keyboard: the keyboard opens
+    // while such a responder is first (see Keyboard.h).
+    virtual bool usesKeyboard() const { return false; }
+
     // Keyboard input delivered to the first responder.
     virtual void insertText(const std::string& text) { (void)text; }
     virtual void deleteBackward() {}

@@ -52,6 +52,7 @@ public:
     void clear();
 
     bool canBecomeFirstResponder() const override;
+    bool usesKeyboard() const override { return true; }
     bool canResignFirstResponder() const override;
     void insertText(const std::string& text) override;
     void deleteBackward() override;

@@ -5,8 +5,51 @@
 namespace platform::ui {
 
 void TextView::setText(const std::string& t) {
+    setTextRecorded(t, true);
+}
+
+void TextView::setTextRecorded(const std::string& t, bool record) {
     if (t == m_text) return;
+    if (record) {
+        m_undo.push_back(m_text);
+        m_redo.clear();
+    }
     m_text = t;
+    setNeedsDisplay();
+}
+
+bool TextView::undo() {
+    if (m_undo.empty()) return false;
+    m_redo.push_back(m_text);
+    m_text = std::move(m_undo.back());
+    m_undo.pop_back();
+    setNeedsDisplay();
+    if (auto d = delegate.lock()) d->textViewDidChange(this);
+    return true;
+}
+
+bool TextView::redo() {
+    if (m_redo.empty()) return false;
+    m_undo.push_back(m_text);
+    m_text = std::move(m_redo.back());
+    m_redo.pop_back();
+    setNeedsDisplay();
+    if (auto d = delegate.lock()) d->textViewDidChange(this);
+    return true;
+}
+
+void TextView::clearUndoHistory() {
+    m_undo.clear();
+    m_redo.clear();
+}
+
+void TextView::centerTextVertically() {
+    const double needed = sizeThatFits({bounds().width(), 0}).height;
+    const double h = bounds().height();
+    // Without scrolling here, text taller than the view is shown from its top.
+    const double y = h > needed ? -(h - needed) / 2 : 0;
+    if (contentOffset.y == y) return;
+    contentOffset.y = y;
     setNeedsDisplay();
 }
 
@@ -36,8 +79,9 @@ bool TextView::replace(TextRange range, const std::string& replacement) {
     range.length = std::min(range.length, m_text.size() - range.location);
     if (auto d = delegate.lock())
         if (!d->textViewShouldChangeTextInRange(this, range, replacement)) return false;
-    m_text.replace(range.location, range.length, replacement);
-    setNeedsDisplay();
+    std::string next = m_text;
+    next.replace(range.location, range.length, replacement);
+    setTextRecorded(next, true);
     if (auto d = delegate.lock()) d->textViewDidChange(this);
     return true;
 }
@@ -65,7 +109,7 @@ Size TextView::sizeThatFits(Size size) const {
 }
 
 void TextView::draw(graphics::DrawingContext& ctx, const Rect&) {
-    Rect r = bounds().inset(textContainerInset);
+    Rect r = bounds().inset(textContainerInset).offsetBy(-contentOffset.x, -contentOffset.y);
     TextDrawing::drawTopAligned(ctx, m_text, font, r, textColor, textAlignment);
 }
 

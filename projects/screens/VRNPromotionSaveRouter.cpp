@@ -71,6 +71,12 @@ void VRNPromotionSaveRouter::routeBack(const ViewControllerPtr& from, std::funct
 
 void VRNPromotionSaveRouter::routeSave(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info,
                                        std::function<void()> onCompletion) {
+    // An editor's save button, counted as a click of the top bar (the sheet's automatic save
+    // that follows has no placement of its own).
+    platform::foundation::Dictionary attributes{{EventAttributeKey::kPlacement, std::string("TOP_BAR")}};
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+        attributes[RoutingKey::kType] = *kind;
+    EventTracker::tagEvent(AnalyticsEvent::kSaveClicked, attributes);
     if (ProjectManager::shared().activeProject() && ProjectManager::shared().savingUnavailableReason()) {
         // Nothing of this save can be kept: no file is written and no sheet says "Saved";
         // the editor stays open as it is.

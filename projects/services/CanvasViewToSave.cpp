@@ -2,16 +2,20 @@
 
 #include "content/ArtworksContainerView.h"
 #include "content/ArtworksController.h"
+#include "text/BezierFillOneTextLabel.h"
+#include "text/BoxedTextLabel.h"
 #include "text/StyleContainerView.h"
 #include "text/StyleController.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewRenderer.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -71,15 +75,15 @@ void CanvasViewToSave::insertStickersAndTextFrom(const ui::View& source) {
             auto model = store.findStyleInfoModelByID(text->uniqueIdenfier);
             if (!model) continue;
             const Size content = text->contentView->frame().size;
-            auto copy = store.createFromExistingModel(model, Size{k * content.width, k * content.height});
-            if (!copy || !copy->viewStyleContainer) continue;
-            auto x = copy->viewStyleContainer->contentView;
-            x->removeFromSuperview();
+            // Only the content is drawn: no container (frame, handles) is made for the copy.
+            auto x = store.createOutputContent(model, Size{k * content.width, k * content.height});
+            if (!x) continue;
             const float angle = std::atan2(float(text->transform().b), float(text->transform().a));
             x->setTransform(x->transform().rotated(angle));
             x->setCenter({k * text->center().x, k * text->center().y});
             x->setAlpha(model->opacity);
             addSubview(x);
+            m_textItems.push_back(x.get());
         }
     }
 }
@@ -125,7 +129,10 @@ ImagePtr CanvasViewToSave::imageFromCanvasForRect(const ui::Rect& rect) {
                     ctx->restoreState();
                     continue;
                 }
-                ui::ViewRenderer::renderView(ctx->cairo(), *sub, 1.0);
+                if (std::find(m_textItems.begin(), m_textItems.end(), sub.get()) != m_textItems.end())
+                    drawTextItem(*ctx, *sub);
+                else
+                    ui::ViewRenderer::renderView(ctx->cairo(), *sub, 1.0);
             }
         }
     }
@@ -137,6 +144,87 @@ ImagePtr CanvasViewToSave::imageFromCanvasForRect(const ui::Rect& rect) {
     const ui::Rect whole(0, 0, image->pixelWidth(), image->pixelHeight());
     if (rect == whole) return image;
     return platform::graphics::ImageUtils::crop(image, rect);
+}
+
+namespace {
+
+// Where a view's bounds sit in its superview's space (centre, transform, anchor point).
+cairo_matrix_t placement(const ui::View& v) {
+    const ui::Rect b = v.bounds();
+    const ui::Point a = v.anchorPoint();
+    const auto t = ui::AffineTransform::translation(-(b.x() + a.x * b.width()), -(b.y() + a.y * b.height()))
+                       .concat(v.transform())
+                       .concat(ui::AffineTransform::translation(v.center().x, v.center().y));
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+// A view whose whole look is its own drawing: no layer effects of the renderer to reproduce.
+bool onlyDraws(const ui::View& v) {
+    const auto background = v.backgroundColor();
+    return v.alpha() >= 1.0 && !v.maskView && !v.maskPath && v.borderWidth() <= 0 && v.shadow.opacity <= 0 &&
+           !v.gradient && (!background || background->alpha <= 0) && v.subviews().empty();
+}
+
+// A line that draws on its own: a label that paints only its text (boxes and banners cut
+// their letters out of their own bitmap, so they keep it).
+bool drawsDirectly(const ui::View& v) {
+    return dynamic_cast<const ui::Label*>(&v) && !dynamic_cast<const BoxedTextLabel*>(&v) &&
+           !dynamic_cast<const BezierFillOneTextLabel*>(&v) && onlyDraws(v);
+}
+
+} // namespace
+
+void CanvasViewToSave::drawTextItem(platform::graphics::DrawingContext& ctx, ui::View& item) const {
+    cairo_t* cr = ctx.cairo();
+    const auto background = item.backgroundColor();
+    const bool plain = !item.maskView && !item.maskPath && item.borderWidth() <= 0 &&
+                       item.shadow.opacity <= 0 && !item.gradient && item.cornerRadius() <= 0;
+    if (!plain) {
+        ui::ViewRenderer::renderView(cr, item, 1.0);
+        return;
+    }
+    if (item.isHidden() || item.alpha() <= 0) return;
+    const ui::Rect b = item.bounds();
+    cairo_save(cr);
+    const cairo_matrix_t m = placement(item);
+    cairo_transform(cr, &m);
+    const bool faded = item.alpha() < 1;
+    if (faded || item.clipsToBounds()) {
+        // The item's group covers only its own box, not the whole picture.
+        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+        cairo_clip(cr);
+    }
+    if (faded) cairo_push_group(cr);
+    if (background && background->alpha > 0) {
+        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+        cairo_set_source_rgba(cr, background->red, background->green, background->blue, background->alpha);
+        cairo_fill(cr);
+    }
+    for (const auto& line : std::vector<ui::ViewPtr>(item.subviews())) {
+        if (line->isHidden()) continue;
+        if (!drawsDirectly(*line)) {
+            ui::ViewRenderer::renderView(cr, *line, 1.0);
+            continue;
+        }
+        const ui::Rect lb = line->bounds();
+        if (lb.size.isEmpty()) continue;
+        cairo_save(cr);
+        const cairo_matrix_t lm = placement(*line);
+        cairo_transform(cr, &lm);
+        // A line's drawing ends at its bounds, as its bitmap would.
+        cairo_rectangle(cr, lb.x(), lb.y(), lb.width(), lb.height());
+        cairo_clip(cr);
+        if (auto lineCtx = platform::graphics::DrawingContext::wrap(cr, lb.size, 1.0))
+            line->draw(*lineCtx, lb);
+        cairo_restore(cr);
+    }
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, item.alpha());
+    }
+    cairo_restore(cr);
 }
 
 bool CanvasViewToSave::photoCoversCanvas(int pixelWidth, int pixelHeight) const {

@@ -4,6 +4,7 @@
 // they are drawn sharp instead of enlarged from the screen), in the canvas's order, and
 // rendered at one pixel per point.
 
+#include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -46,6 +47,12 @@ public:
 
 private:
     void initializeProperties();
+    // Draws a text item's copy straight into the picture: each line's own drawing at the
+    // item's place and turn, with no bitmap per line (lines that need one, such as cut-out
+    // boxes, still go through the view renderer).
+    void drawTextItem(platform::graphics::DrawingContext& ctx, platform::ui::View& item) const;
+    // The text copies inserted, drawn by `drawTextItem`.
+    std::vector<const platform::ui::View*> m_textItems;
     // Whether the photo's view is placed plainly enough to be drawn from its pixels.
     bool drawsPhotoDirectly() const;
     // Whether the photo, drawn first, paints every pixel of a bitmap of that size.

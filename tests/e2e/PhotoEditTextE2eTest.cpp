@@ -76,6 +76,10 @@ TEST_F(E2eTest, TextIsTypedStyledTexturedFadedSavedAndReopened) {
     const json* started = firstEvent(all, "PROJECT_STARTED");
     ASSERT_TRUE(started);
     EXPECT_EQ(attribute(*started, "TYPE"), "EDIT");
+    const json* clicked = firstEvent(all, "SAVE_CLICKED");
+    ASSERT_TRUE(clicked) << "the editor's save is counted";
+    EXPECT_EQ(attribute(*clicked, "TYPE"), "EDIT");
+    EXPECT_EQ(attribute(*clicked, "PLACEMENT"), "TOP_BAR");
 
     // The saved picture shows the wood texture, faded over the photo, inside the item's box.
     platform::graphics::ImagePtr album;

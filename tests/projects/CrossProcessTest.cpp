@@ -13,6 +13,7 @@
 #include "projects/services/TintoraProject.h"
 
 #include "text/ParseStyleProperties.h"
+#include "text/StyleController.h"
 #include "text/StyleGeneratorManager.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -199,6 +200,85 @@ void verifyAllKinds(const fs::path& documents) {
     EXPECT_TRUE(fs::exists(documents / (edit->guid() + "_original.png")));
 }
 
+// ---- one text item placed on a canvas, stored, and rebuilt on a canvas of a new process
+
+constexpr double kTextOpacity = 0.6, kTextTurn = 0.4, kTextScale = 1.3;
+const Point kTextCenter{141.5, 203.25};
+
+void writePlacedText() {
+    platform::graphics::Font::registerFontsInFolder((fs::path(TINTORA_RESOURCES_DIR) / "Fonts").string());
+    // The text tool's font list, in the bundle both processes use.
+    fs::copy_file(fs::path(TINTORA_RESOURCES_DIR) / "Text" / "default-font-properties.plist",
+                  platform::foundation::Bundle::main().resourcePath() / "default-font-properties.plist",
+                  fs::copy_options::overwrite_existing);
+    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor));
+    edit->setOriginalImage(solidImage(40, 30, {30, 20, 10}));
+    edit->saveThumbImageOnMain(solidImage(40, 30, {30, 20, 10}));
+    auto& store = StyleController::sharedInstance();
+    // Identifiers of this run are far from those a fresh process hands out.
+    for (int i = 0; i < 40; ++i)
+        ResizeableContainerView::getUniqueIdentifier();
+    auto item = store.addNewButtonPressed(nullptr);
+    item = store.updateStyleContainerViewBy(item->uniqueIdentifier, "SUMMER\nIN LISBON", true, 0);
+    item = store.updateStyleContainerViewBy(item->uniqueIdentifier, std::int64_t(2), true);
+    ASSERT_TRUE(item);
+    item->setStrColorName("text_color_wood");
+    item->setColorIndex(7);
+    item->setOpacity(kTextOpacity);
+    // As the pinch and rotation gestures leave it: the content scaled, the container turned.
+    item->viewStyleContainer->flCurrentRotation = kTextTurn;
+    item->viewStyleContainer->flTotalRotation = kTextTurn;
+    item->viewStyleContainer->setScaleOfContent(kTextScale);
+    item->viewStyleContainer->setCenter(kTextCenter);
+    StyleController::updateModelGeometry(*item);
+    ASSERT_TRUE(edit->addStyle(item));
+    ASSERT_TRUE(edit->save());
+}
+
+void verifyPlacedText() {
+    platform::graphics::Font::registerFontsInFolder((fs::path(TINTORA_RESOURCES_DIR) / "Fonts").string());
+    auto& list = ProjectManager::shared().allProjets();
+    ASSERT_EQ(list.size(), 1u);
+    auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(list[0]);
+    ASSERT_TRUE(edit);
+    auto styles = edit->getStyles();
+    ASSERT_EQ(styles.size(), 1u);
+    auto item = styles[0];
+    EXPECT_EQ(item->strText, "SUMMER\nIN LISBON");
+    EXPECT_EQ(item->styleIndex, 2);
+    EXPECT_EQ(item->textAlignment, 0);
+    EXPECT_EQ(item->strColorName, "text_color_wood");
+    EXPECT_EQ(item->colorIndex, 7);
+    EXPECT_EQ(item->opacity, static_cast<double>(static_cast<float>(kTextOpacity)))
+        << "stored in single precision";
+    EXPECT_EQ(item->currentCenter, kTextCenter);
+    const auto t = item->currentTransform, want = platform::graphics::AffineTransform::rotation(kTextTurn);
+    for (auto [got, expected] : {std::pair{t.a, want.a}, {t.b, want.b}, {t.c, want.c}, {t.d, want.d}})
+        EXPECT_NEAR(got, expected, 1e-5);
+    EXPECT_EQ(item->scale, static_cast<double>(static_cast<float>(kTextScale)));
+    ASSERT_TRUE(item->styleDetailInfo);
+    ASSERT_EQ(item->styleDetailInfo->arrMuLabelDetailInfo.size(), 2u);
+    EXPECT_EQ(item->styleDetailInfo->arrMuLabelDetailInfo[0]->strFontName.toString(), "DancingScript-Bold");
+
+    // Put back on a canvas as the editor does when it reopens the project: a fresh container
+    // with the item's place and turn, and the item found under that container's identifier.
+    auto& store = StyleController::sharedInstance();
+    store.styleFromAppLastState(item);
+    auto placed = store.updateStyleContainerViewBy(item->uniqueIdentifier, item->styleIndex, false);
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placed->viewStyleContainer);
+    const std::int64_t id = placed->viewStyleContainer->uniqueIdenfier;
+    EXPECT_LT(id, 40) << "a new identifier of this process";
+    EXPECT_EQ(placed->uniqueIdentifier, id);
+    EXPECT_EQ(store.findStyleInfoModelByID(id), placed);
+    EXPECT_EQ(store.countOfStyleInfoModel(), 1u);
+    EXPECT_EQ(placed->viewStyleContainer->center(), kTextCenter);
+    const auto shown = placed->viewStyleContainer->transform();
+    EXPECT_NEAR(std::atan2(shown.b, shown.a), kTextTurn, 1e-5);
+    EXPECT_NEAR(placed->viewStyleContainer->scale, kTextScale, 1e-6);
+}
+
 void verifyEmpty(const fs::path& documents) {
     EXPECT_TRUE(ProjectManager::shared().allProjets().empty());
     for (const char* entity : {"ProjectDTO", "TuneDTO", "ArtworkDTO", "StyleInfoDTO", "CurveTuneDTO",
@@ -245,6 +325,8 @@ TEST(ProjectsChildProcess, Run) {
     std::string m = mode;
     if (m == "verify")
         verifyAllKinds(documents);
+    else if (m == "verify-text")
+        verifyPlacedText();
     else if (m == "verify-empty")
         verifyEmpty(documents);
     else if (m == "crash")
@@ -267,6 +349,11 @@ TEST_F(CrossProcessTest, EveryKindReadsBackInANewProcessAndRemovalIsDurable) {
         ASSERT_TRUE(manager.removeProjectAtIndex(0));
     dispatch::settle();
     EXPECT_TRUE(exitedCleanly(runChild("verify-empty", m_root)));
+}
+
+TEST_F(CrossProcessTest, ATextItemReadsBackInANewProcessAndReturnsToTheCanvasUnderANewIdentifier) {
+    writePlacedText();
+    EXPECT_TRUE(exitedCleanly(runChild("verify-text", m_root)));
 }
 
 TEST_F(CrossProcessTest, AProcessKilledInTheMiddleOfASaveLeavesThePreviousDurableState) {

@@ -4,7 +4,13 @@
 #include "tests/text/TextTestSupport.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/Graphemes.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ViewController.h"
+#include "text/StyleCell.h"
+#include "text/StyleCollectionView.h"
+#include "text/StyleController.h"
 #include "text/TextInputViewController.h"
 #include "text/TextPanelView.h"
 #include "ui/ImageEffects.h"
@@ -76,8 +82,17 @@ TEST_F(TextScreensTest, DoneSendsTheResultThenTheDismissalAndEmptyOnlyTheDismiss
 TEST_F(TextScreensTest, PastingPastTheLimitKeepsTwoHundredAndTheRightButtonShowsItsChosenImage) {
     auto rec = std::make_shared<EntryRecorder>();
     auto vc = presentEntry(rec, "");
-    vc->textView->insertText(std::string(250, 'x'));
-    EXPECT_EQ(vc->textView->text(), std::string(200, 'x'));
+    vc->textView->insertText("ab");
+    vc->textView->insertText(std::string(248, 'x'));
+    EXPECT_EQ(vc->textView->text(), "ab" + std::string(198, 'x'));
+    // The cut part is gone for good: no undo step leads back to it (nor to the text before).
+    EXPECT_FALSE(vc->textView->undo());
+    EXPECT_FALSE(vc->textView->redo());
+    EXPECT_EQ(vc->textView->text(), "ab" + std::string(198, 'x'));
+    // Within the limit typing stays undoable.
+    vc->textView->deleteBackward();
+    EXPECT_TRUE(vc->textView->undo());
+    EXPECT_EQ(platform::graphics::Graphemes::count(vc->textView->text()), 200u);
 
     auto named = [](const char* name) {
         return ImageEffects::vrn_imageWithName(name, platform::foundation::Bundle::main());
@@ -126,9 +141,119 @@ TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
     tapView(*panel->viewWithIdentifier("DancingScript-Bold"));
     advance(0.3);
     EXPECT_EQ(rec->calls, std::vector<std::string>{"style2"});
-    panel->setFont("DancingScript-Bold.otf");
     EXPECT_EQ(panel->viewColStyle->getSelectedFontIndex(), 2);
+    panel->setUsedStyleIdentifier(7);
     panel->clearSelection();
-    EXPECT_EQ(panel->viewColStyle->getSelectedFontIndex(), -1);
     EXPECT_EQ(panel->getSelectedStyleIdentifer(), -1);
+    EXPECT_EQ(panel->viewColStyle->getSelectedFontIndex(), 2) << "the chosen row stays shown";
+}
+
+TEST_F(TextScreensTest, TheKeyboardConstraintFollowsTheFrame) {
+    const auto saved = platform::ui::DeviceProfile::current();
+    for (const auto& profile : {platform::ui::DeviceProfile::phone(), platform::ui::DeviceProfile::notch()}) {
+        platform::ui::DeviceProfile::setCurrent(profile);
+        auto rec = std::make_shared<EntryRecorder>();
+        auto vc = presentEntry(rec, "HELLO");
+        ASSERT_TRUE(vc->textView->isFirstResponder());
+        EXPECT_DOUBLE_EQ(vc->constraintKeyboardHeight, profile.keyboardHeight) << profile.name;
+        const double keyboardTop = vc->view()->bounds().height() - profile.keyboardHeight;
+        EXPECT_LE(vc->textView->frame().maxY(), keyboardTop) << "the text stays above the keyboard";
+        EXPECT_LE(vc->autoLineBreakView->frame().maxY(), keyboardTop);
+
+        // The keyboard closing (for whatever reason) gives the space back.
+        vc->textView->resignFirstResponder();
+        advance(0.5);
+        EXPECT_DOUBLE_EQ(vc->constraintKeyboardHeight, 0);
+        EXPECT_GT(vc->textView->frame().maxY(), keyboardTop);
+        vc->btnCancelPressed();
+        advance(1.0);
+    }
+    platform::ui::DeviceProfile::setCurrent(saved);
+}
+
+TEST(StyleStrip, CellWidthsFollowTheDeviceAndTheStripWidth) {
+    struct Case {
+        bool pad;
+        double screenHeight, stripWidth, perPage, gap, width;
+    } cases[] = {
+        {false, 667, 375, 4.5, 10, 72},   // (375 - 5 x 10) / 4.5 = 72.2
+        {true, 1024, 1024, 8.5, 20, 99},  // (1024 - 9 x 20) / 8.5 = 99.3
+        {true, 1366, 1024, 10.5, 20, 77}, // (1024 - 11 x 20) / 10.5 = 76.6
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StyleCollectionView::cellsPerPage(c.pad, c.screenHeight), c.perPage);
+        EXPECT_EQ(StyleCollectionView::gapFor(c.pad), c.gap);
+        EXPECT_EQ(StyleCollectionView::cellWidth(c.stripWidth, c.perPage, c.gap), c.width) << c.stripWidth;
+    }
+}
+
+struct StyleTaps : StyleCollectionViewDelegate {
+    std::vector<std::int64_t> rows;
+    void finishStyleSelectionWithIndex(std::int64_t index) override { rows.push_back(index); }
+};
+
+TEST_F(TextScreensTest, TheFontStripReportsNewFontsOnlyAndKeepsItsItemWhileScrolling) {
+    auto strip = StyleCollectionView::initWithFrame(Rect(0, 300, 375, 48));
+    auto taps = std::make_shared<StyleTaps>();
+    strip->setStyleCollectionViewDelegate(taps);
+    window->addSubview(strip);
+    window->layoutIfNeededRecursive();
+    const auto& styles = StyleController::sharedInstance().dataModel->arrMuStyleProperties;
+    ASSERT_EQ(strip->collectionViewModel.size(), styles.size()) << "a row is its style's index";
+    auto cell = std::dynamic_pointer_cast<StyleCell>(strip->viewWithIdentifier("LobsterTwo-BoldItalic"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lblName->text(), "Lobster Two");
+    EXPECT_EQ(cell->lblName->font().familyName(), "Lobster Two");
+    EXPECT_DOUBLE_EQ(cell->frame().width(), 72);
+
+    strip->setSelectedStyleIdentifer(12);
+    tapView(*strip->viewWithIdentifier("LeagueSpartan-Bold")); // the chosen row already
+    tapView(*cell);
+    advance(0.5);
+    EXPECT_EQ(taps->rows, std::vector<std::int64_t>{1});
+    EXPECT_EQ(strip->getSelectedFontIndex(), 1);
+    EXPECT_DOUBLE_EQ(cell->lblName->alpha(), 1);
+
+    // Names are file names without extension; anything else changes nothing.
+    for (const char* name : {"DancingScript-Bold.otf", "", "NoSuchFont"}) {
+        strip->setSelectedFont(name);
+        EXPECT_EQ(strip->getSelectedFontIndex(), 1) << name;
+    }
+    strip->setSelectedFont("Roboto-Black");
+    EXPECT_EQ(strip->getSelectedFontIndex(), 9);
+
+    // Scrolling sets cells of other fonts up; the item the strip shows stays the same.
+    strip->setContentOffset({0, 0}, false);
+    window->layoutIfNeededRecursive();
+    strip->setContentOffset({strip->contentSize().width - 375, 0}, false);
+    window->layoutIfNeededRecursive();
+    EXPECT_EQ(strip->getSelectedStyleIdentifer(), 12);
+    strip->deselectCell();
+    EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1);
+    EXPECT_EQ(strip->getSelectedFontIndex(), 9);
+}
+
+TEST_F(TextScreensTest, DownloadedFontsFollowTheShippedOnesOnceEachInTheStrip) {
+    auto& model = *StyleController::sharedInstance().dataModel;
+    const std::size_t shipped = model.arrMuStyleProperties.size();
+    using platform::foundation::Dictionary;
+    const platform::foundation::Array downloaded{
+        Dictionary{{"fontName", "Roboto-Bold.ttf"}, {"fontShowName", "Roboto Bold"}},
+        Dictionary{{"fontName", "LeagueSpartan-Bold.otf"}}, Dictionary{{"fontShowName", "no file"}},
+        Dictionary{{"fontName", "Quicksand-Medium.ttf"}}};
+    model.loadDownloadedFontStyleProperties(downloaded);
+    model.loadDownloadedFontStyleProperties(downloaded); // offered again when the editor reopens
+    ASSERT_EQ(model.arrMuStyleProperties.size(), shipped + 2);
+    EXPECT_EQ(model.arrMuStyleProperties[shipped]->fontNames().front(), "Roboto-Bold");
+    EXPECT_EQ(model.arrMuStyleProperties[shipped + 1]->fontNames().front(), "Quicksand-Medium");
+
+    auto strip = StyleCollectionView::initWithFrame(Rect(0, 300, 375, 48));
+    window->addSubview(strip);
+    strip->setSelectedFont("Roboto-Bold");
+    window->layoutIfNeededRecursive();
+    EXPECT_EQ(strip->getSelectedFontIndex(), std::int64_t(shipped));
+    auto cell = std::dynamic_pointer_cast<StyleCell>(strip->viewWithIdentifier("Roboto-Bold"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lblName->text(), "Roboto Bold");
+    model.loadInitialStyleProperties();
 }

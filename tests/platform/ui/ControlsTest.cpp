@@ -1,10 +1,14 @@
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +218,91 @@ TEST_F(ControlsTest, TextFieldTypingGoesThroughTheDelegate) {
     EXPECT_FALSE(tf->isFirstResponder());
     EXPECT_EQ(log.count(ControlEventEditingDidEnd), 1);
     EXPECT_EQ(tf->text(), "h");
+}
+
+TEST_F(ControlsTest, TheKeyboardOpensForTextInputsOnlyAndAnnouncesItsFinalFrame) {
+    const DeviceProfile saved = DeviceProfile::current();
+    for (const DeviceProfile& profile :
+         {DeviceProfile::phone(), DeviceProfile::notch(), DeviceProfile::pad()}) {
+        DeviceProfile::setCurrent(profile);
+        std::vector<std::string> seen;
+        std::vector<Rect> frames;
+        auto& center = platform::foundation::NotificationCenter::defaultCenter();
+        std::vector<platform::foundation::ObserverToken> tokens;
+        for (const char* name : {KeyboardInfo::WillShowNotification, KeyboardInfo::DidShowNotification,
+                                 KeyboardInfo::WillHideNotification, KeyboardInfo::DidHideNotification})
+            tokens.push_back(
+                center.addObserver(name, nullptr, [&](const platform::foundation::Notification& n) {
+                    seen.push_back(n.name);
+                    auto info = KeyboardInfo::from(n);
+                    ASSERT_TRUE(info);
+                    frames.push_back(info->frameEnd);
+                }));
+        auto field = TextField::create(Rect(10, 10, 200, 30));
+        auto text = TextView::create(Rect(10, 50, 200, 100));
+        auto readOnly = TextView::create(Rect(10, 160, 200, 100));
+        readOnly->editable = false;
+        window->addSubview(field);
+        window->addSubview(text);
+        window->addSubview(readOnly);
+
+        EXPECT_FALSE(readOnly->becomeFirstResponder());
+        EXPECT_TRUE(seen.empty());
+        ASSERT_TRUE(field->becomeFirstResponder());
+        // Moving from one text input to another keeps the keyboard up: nothing more is said.
+        ASSERT_TRUE(text->becomeFirstResponder());
+        ASSERT_TRUE(text->resignFirstResponder());
+        const std::vector<std::string> expected{
+            KeyboardInfo::WillShowNotification, KeyboardInfo::DidShowNotification,
+            KeyboardInfo::WillHideNotification, KeyboardInfo::DidHideNotification};
+        EXPECT_EQ(seen, expected) << profile.name;
+        const double h = profile.keyboardHeight, W = profile.screenSize.width, H = profile.screenSize.height;
+        const Rect shown(0, H - h, W, h), hidden(0, H, W, h);
+        EXPECT_EQ(frames, (std::vector<Rect>{shown, shown, hidden, hidden})) << profile.name;
+        EXPECT_FALSE(Application::shared().isKeyboardShown());
+        field->removeFromSuperview();
+        text->removeFromSuperview();
+        readOnly->removeFromSuperview();
+    }
+    EXPECT_GT(DeviceProfile::notch().keyboardHeight, DeviceProfile::phone().keyboardHeight);
+    DeviceProfile::setCurrent(saved);
+}
+
+TEST_F(ControlsTest, TextViewUndoesAndRedoesEachChangeUntilItsHistoryIsCleared) {
+    auto tv = TextView::create(Rect(10, 10, 200, 100));
+    window->addSubview(tv);
+    ASSERT_TRUE(tv->becomeFirstResponder());
+    tv->insertText("ab");
+    tv->insertText("c");
+    tv->deleteBackward();
+    tv->setText("replaced");
+    EXPECT_TRUE(tv->undo());
+    EXPECT_EQ(tv->text(), "ab");
+    EXPECT_TRUE(tv->undo());
+    EXPECT_EQ(tv->text(), "abc");
+    EXPECT_TRUE(tv->redo());
+    EXPECT_EQ(tv->text(), "ab");
+    tv->insertText("!"); // a new change drops what could be redone
+    EXPECT_FALSE(tv->canRedo());
+    EXPECT_EQ(tv->text(), "ab!");
+
+    tv->clearUndoHistory();
+    EXPECT_FALSE(tv->undo());
+    EXPECT_FALSE(tv->redo());
+    EXPECT_EQ(tv->text(), "ab!");
+}
+
+TEST_F(ControlsTest, TextViewCentresShortTextVerticallyAndShowsTallTextFromItsTop) {
+    auto tv = TextView::create(Rect(0, 0, 200, 300));
+    tv->font = platform::graphics::Font::systemFont(20);
+    tv->setText("one line");
+    const double needed = tv->sizeThatFits({200, 0}).height;
+    tv->centerTextVertically();
+    EXPECT_DOUBLE_EQ(tv->contentOffset.y, -(300 - needed) / 2);
+    // Text taller than the view starts at its top.
+    tv->setFrame(Rect(0, 0, 200, needed / 2));
+    tv->centerTextVertically();
+    EXPECT_DOUBLE_EQ(tv->contentOffset.y, 0);
 }
 
 TEST_F(ControlsTest, LabelShrinksToFitItsWidth) {
