@@ -187,7 +187,8 @@ BENCHMARK(BM_PersonMaskHeuristic)
     ->UseRealTime();
 
 // The salient-object back end on fixture photos stretched to 2048 × 1536: a real photo on a plain
-// ground, a subject before clutter, and a photo without one subject (found nothing). Counters
+// ground, a subject before clutter, a photo without one subject (found nothing) and a subject with
+// boxes standing right behind it (the ground-removal step and the second cut at work). Counters
 // give each step's wall time per mask and its share of the whole; the CPU column is every
 // thread's time.
 ImagePtr fixture2048x1536(const char* name) {
@@ -200,7 +201,7 @@ ImagePtr fixture2048x1536(const char* name) {
     return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
-const char* const kSalientPhotos[] = {"coffee.jpg", "car_garage.jpg", "landscape.jpg"};
+const char* const kSalientPhotos[] = {"coffee.jpg", "car_garage.jpg", "landscape.jpg", "cupcake_counter.jpg"};
 
 void BM_SalientObjectMask(benchmark::State& state) {
     const char* name = kSalientPhotos[state.range(0)];
@@ -217,19 +218,20 @@ void BM_SalientObjectMask(benchmark::State& state) {
         benchmark::DoNotOptimize(detector.detect(*photo, MaskPolarity::SubjectDark, 0, 0, &one));
         sum.prepare += one.prepare, sum.faces += one.faces, sum.superpixels += one.superpixels;
         sum.saliency += one.saliency;
-        sum.grabCut += one.grabCut, sum.refine += one.refine, sum.output += one.output;
+        sum.grabCut += one.grabCut, sum.ground += one.ground;
+        sum.refine += one.refine, sum.output += one.output;
     }
     state.counters["threads"] = cv::getNumThreads();
     state.counters["found"] = one.found;
     // The face search runs beside the superpixels and the saliency: the shares are of the wall time
     // with the longer of the two counted.
     const double total = std::max(1e-9, sum.prepare + std::max(sum.faces, sum.superpixels + sum.saliency) +
-                                            sum.grabCut + sum.refine + sum.output);
+                                            sum.grabCut + sum.ground + sum.refine + sum.output);
     const auto perMask = [](double ms) { return benchmark::Counter(ms, benchmark::Counter::kAvgIterations); };
     const std::pair<const char*, double> steps[] = {
         {"prepare", sum.prepare},   {"faces", sum.faces},     {"superpixels", sum.superpixels},
-        {"saliency", sum.saliency}, {"grabcut", sum.grabCut}, {"refine", sum.refine},
-        {"output", sum.output}};
+        {"saliency", sum.saliency}, {"grabcut", sum.grabCut}, {"ground", sum.ground},
+        {"refine", sum.refine},     {"output", sum.output}};
     for (const auto& [step, ms] : steps) {
         state.counters[std::string(step) + "_ms"] = perMask(ms);
         state.counters[std::string(step) + "_%"] = 100.0 * ms / total;
@@ -237,7 +239,7 @@ void BM_SalientObjectMask(benchmark::State& state) {
 }
 BENCHMARK(BM_SalientObjectMask)
     ->Name("salient_mask_2048x1536/ours")
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)

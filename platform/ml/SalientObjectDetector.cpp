@@ -62,6 +62,23 @@ constexpr double kMaxSubjectArea = 0.9;
 // edge in the photo along it: mean gradient at least this many times the photo's average.
 constexpr double kStraightEdgeShare = 0.15;
 constexpr double kExplainedEdge = 1.5;
+// Ground standing behind the subject: an outline run at least `kGroundRun` of the photo's side
+// bounds a part of one colour (8-bit Lab channels within `kGroundColourTolerance` of where it
+// starts) that is at least `kGroundMinSide` of the longer side each way, holds `kGroundMinShare`
+// to `kGroundMaxShare` of the region, fills `kGroundFill` of its bounding box and whose centre
+// lies `kGroundAbove` of the photo's height above the rest's. Rounds of removal, and the share
+// removed past which the subject is cut again from its surest part.
+constexpr double kGroundRun = 0.06;
+constexpr int kGroundColourTolerance = 10;
+constexpr double kGroundMinSide = 0.03;
+constexpr double kGroundMinShare = 0.015;
+constexpr double kGroundMaxShare = 0.3;
+constexpr double kGroundFill = 0.55;
+constexpr double kGroundAbove = 0.05;
+constexpr int kGroundRounds = 3;
+constexpr double kGroundRecut = 0.05;
+// What the map scores at least this much seeds the second cut as sure subject.
+constexpr float kRecutCore = 0.8f;
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
@@ -544,6 +561,85 @@ double confidenceOf(const cv::Mat& bgr, const cv::Mat& saliency, const cv::Mat& 
     return confidence;
 }
 
+// A straight row or column run of a region's outline, and the side the region lies on.
+struct StraightRun {
+    bool vertical; // along a column (a left or right side) rather than a row
+    int line;      // the region's row (or column) next to the run
+    int from, to;  // its extent along the run
+    int inward;    // +1: the region lies below (right of) the run; −1: above (left of) it
+};
+
+// The straight runs of the outline of `subject` (0/255) at least `minShare` of the photo's side
+// along them. The photo's own border is no outline.
+std::vector<StraightRun> straightRuns(const cv::Mat& subject, double minShare) {
+    std::vector<StraightRun> runs;
+    for (int pass = 0; pass < 2; ++pass) {
+        const cv::Mat s = pass == 0 ? subject : cv::Mat(subject.t());
+        const int minRun = std::max(3, static_cast<int>(minShare * s.cols));
+        for (int y = 0; y + 1 < s.rows; ++y) {
+            const uchar* above = s.ptr<uchar>(y);
+            const uchar* below = s.ptr<uchar>(y + 1);
+            int start = -1, side = 0;
+            for (int x = 0; x <= s.cols; ++x) {
+                int here = 0;
+                if (x < s.cols && (above[x] != 0) != (below[x] != 0)) here = below[x] ? 1 : -1;
+                if (here != 0 && here == side) continue;
+                if (start >= 0 && x - start >= minRun)
+                    runs.push_back({pass == 1, side > 0 ? y + 1 : y, start, x, side});
+                start = here != 0 ? x : -1;
+                side = here;
+            }
+        }
+    }
+    return runs;
+}
+
+// Things standing behind a subject (books on a shelf, boxes on a counter) can be as salient as the
+// subject and join it. Their shape gives them away: a part of the region of one colour (`lab`,
+// 8-bit) that a long straight row or column of the region's outline bounds, that all but fills
+// its bounding box, and that stands above the rest of the region. A subject's own straight sides
+// do not qualify: a bottle's or a truck's body is most of the region, legs and pots stand below
+// the rest, and a sliver along a soft edge is too small. The parts found are cleared from `subject`;
+// returns whether any was.
+bool removeStraightGround(const cv::Mat& lab, cv::Mat& subject) {
+    const double total = cv::countNonZero(subject);
+    if (total == 0) return false;
+    const double minSide = kGroundMinSide * std::max(subject.cols, subject.rows);
+    const double above = kGroundAbove * subject.rows;
+    cv::Mat ground = cv::Mat::zeros(subject.size(), CV_8U), taken = ground.clone();
+    for (const auto& run : straightRuns(subject, kGroundRun)) {
+        // The part: what is alike in colour to the strip just inside the run (a few pixels deep,
+        // the outermost row of a downscaled photo blends both sides), within the region.
+        cv::Mat fill;
+        cv::copyMakeBorder(~subject | taken, fill, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+        fill = fill / 255;
+        const cv::Scalar tolerance = cv::Scalar::all(kGroundColourTolerance);
+        for (int t = run.from; t < run.to; ++t)
+            for (int depth = 0; depth < 3; ++depth) {
+                const int line = run.line + depth * run.inward;
+                const cv::Point seed = run.vertical ? cv::Point(line, t) : cv::Point(t, line);
+                if (seed.x < 0 || seed.y < 0 || seed.x >= subject.cols || seed.y >= subject.rows) continue;
+                if (fill.at<uchar>(seed.y + 1, seed.x + 1)) continue;
+                cv::floodFill(lab, fill, seed, cv::Scalar(), nullptr, tolerance, tolerance,
+                              4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (2 << 8));
+            }
+        const cv::Mat part = fill(cv::Rect(1, 1, subject.cols, subject.rows)) == 2;
+        const int area = cv::countNonZero(part);
+        if (area == 0) continue;
+        taken |= part;
+        const cv::Rect box = cv::boundingRect(part);
+        const cv::Moments own = cv::moments(part, true), rest = cv::moments(subject & ~part, true);
+        if (box.width < minSide || box.height < minSide || area < kGroundMinShare * total ||
+            area > kGroundMaxShare * total || static_cast<double>(area) / box.area() < kGroundFill ||
+            rest.m00 <= 0 || own.m01 / own.m00 > rest.m01 / rest.m00 - above)
+            continue;
+        ground |= part;
+    }
+    if (cv::countNonZero(ground) == 0) return false;
+    subject.setTo(0, ground);
+    return true;
+}
+
 cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations) {
     FixedRandomState pinned;
     cv::Mat labels = seeds.clone(), bgdModel, fgdModel;
@@ -823,6 +919,26 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         }
         subject = keepMainRegion(subject, smallFaces, sure, saliency);
         r.grabCut = millisecondsSince(clock);
+        if (!vouched) {
+            // Remove ground that stands behind the subject; when that took much, the colour models
+            // that joined it to the subject are wrong too: cut again inside the region, the
+            // subject's colours learnt from its surest part only.
+            cv::Mat lab, before = subject.clone();
+            cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+            for (int round = 0; round < kGroundRounds && removeStraightGround(lab, subject); ++round)
+                subject = keepMainRegion(subject, smallFaces, sure, saliency);
+            const int removed = cv::countNonZero(before & ~subject);
+            const cv::Mat core = subject & (saliency >= kRecutCore);
+            if (removed > kGroundRecut * cv::countNonZero(before) &&
+                cv::countNonZero(core) >= kMinSeedPixels) {
+                cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+                seeds.setTo(cv::GC_PR_BGD, subject);
+                seeds.setTo(cv::GC_FGD, core);
+                subject = keepMainRegion(grabCutSubject(small, seeds, m_options.iterations), smallFaces, sure,
+                                         saliency);
+            }
+            r.ground = millisecondsSince(clock);
+        }
 
         if (cv::countNonZero(subject) == 0) {
             r.refine = millisecondsSince(clock);

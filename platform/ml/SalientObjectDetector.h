@@ -6,8 +6,11 @@
 // not) and by its colour contrast against the background near it, and the scores are smoothed
 // over neighbouring superpixels. GrabCut, seeded from that map (sure subject where it is high,
 // sure background where it is low) and from any faces or caller-given subject, draws the subject;
-// the largest region is kept, its outline fitted to the photo's edges on a ~400-px copy (guided
-// filter) and stretched to the size asked for.
+// the largest region is kept. Parts of it that long straight runs of its outline bound, that are
+// of one colour, nearly fill their bounding box and stand above the rest are things behind the
+// subject (books, boxes): they are removed, and when that took much the subject is cut again with
+// its colours learnt from its surest part. The outline is then fitted to the photo's edges on a ~400-px copy
+// (guided filter) and stretched to the size asked for.
 //
 // The result carries a confidence: how far apart the subject's and the background's colours are,
 // how clearly the map singles the region out, how little of its outline runs along the photo's
@@ -43,6 +46,7 @@ struct SalientObjectReport {
     double superpixels = 0;
     double saliency = 0; // background connectivity, contrast and smoothing over the superpixels
     double grabCut = 0;
+    double ground = 0; // ground standing behind the subject removed, the subject cut again if need be
     double refine = 0; // main region, confidence, outline fitted to the photo's edges
     double output = 0; // the mask at the size and polarity asked for
 };

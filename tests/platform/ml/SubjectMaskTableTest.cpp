@@ -63,9 +63,6 @@ double longestUnexplainedStraightEdge(const cv::Mat& result, const cv::Mat& trac
 struct Subject {
     const char* photo;
     const char* outline;
-    // Why the back end still misses this one (the table keeps it in the mean and prints it), or
-    // nothing: the mask must then follow the outline or be empty, with no straight edge of its own.
-    const char* knownMiss = nullptr;
 };
 
 } // namespace
@@ -79,8 +76,8 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         {"rocket.jpg", "rocket.polygon"},
         {"clock.jpg", "clock.polygon"},
         {"apple.jpg", "apple.polygon"},
-        {"plant_shelf.jpg", "plant_shelf.polygon",
-         "the brightly coloured books right behind the crown are as salient as the plant and join it"},
+        // Books right behind the crown, as salient as the plant.
+        {"plant_shelf.jpg", "plant_shelf.polygon"},
         {"car_garage.jpg", "car_garage.polygon"},
         {"duck_water.jpg", "duck_water.polygon"},
         {"pear_cloth.jpg", "pear_cloth.polygon"},
@@ -88,8 +85,8 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         {"truck_grass.jpg", "truck_grass.polygon"},
         {"dog_sand.jpg", "dog_sand.polygon"},
         {"sunflower_sky.jpg", "sunflower_sky.polygon"},
-        {"cupcake_counter.jpg", "cupcake_counter.polygon",
-         "the boxes standing right behind the icing are as salient as the cake and join it"},
+        // Boxes right behind the icing, as salient as the cake.
+        {"cupcake_counter.jpg", "cupcake_counter.polygon"},
     };
     SalientObjectDetector detector;
     double total = 0;
@@ -112,10 +109,6 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
             s.photo, iou, nothing ? " (nothing)" : "", report.confidence, straight);
         std::fflush(stdout);
         total += iou;
-        if (s.knownMiss) {
-            std::printf("[ MASK     ] %-22s known miss: %s\n", s.photo, s.knownMiss);
-            continue;
-        }
         if (!nothing) {
             EXPECT_GE(iou, 0.5);
         }
