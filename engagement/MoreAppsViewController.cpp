@@ -5,6 +5,7 @@
 #include "engagement/VRNMoreAppsDataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/screens/StoreProductSheetViewController.h"
@@ -13,8 +14,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PreferredFont.h"
+#include "platform/ui/Screen.h"
 #include "vrnkit/VRNInternetConnection.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tintora {
@@ -77,6 +81,16 @@ void MoreAppsViewController::viewDidLoad() {
     loadingProgress->accessibilityIdentifier = "loadingProgress";
     root->addSubview(loadingProgress);
     loadingProgress->startAnimating();
+    // A text size changed in the settings while the list is open re-lays its rows.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    m_contentSizeObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::ContentSizeCategoryDidChangeNotification, nullptr,
+        [weakSelf](const platform::foundation::Notification&) {
+            auto self = std::static_pointer_cast<MoreAppsViewController>(weakSelf.lock());
+            if (!self || !self->tableViewMoreApps) return;
+            self->configureRowHeight();
+            self->tableViewMoreApps->reloadData();
+        });
     configureRowHeight();
 }
 
@@ -85,9 +99,18 @@ void MoreAppsViewController::viewWillAppear(bool animated) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
+double MoreAppsViewController::rowHeightFor(ui::ContentSizeCategory category, double screenWidth) {
+    if (category < ui::ContentSizeCategory::ExtraExtraLarge) return kRowHeight;
+    platform::graphics::TextLayout sample(
+        kSampleSubtitle, ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline, category));
+    sample.setWidth(std::max(1.0, screenWidth - kSampleInset));
+    return kRowHeight + std::ceil(sample.size().height);
+}
+
 void MoreAppsViewController::configureRowHeight() {
-    // The platform has no user text-size setting, so rows keep their standard height.
-    if (tableViewMoreApps) tableViewMoreApps->rowHeight = kRowHeight;
+    if (!tableViewMoreApps) return;
+    tableViewMoreApps->rowHeight = rowHeightFor(ui::Application::shared().preferredContentSizeCategory(),
+                                                ui::Screen::main().bounds().size.width);
 }
 
 void MoreAppsViewController::loadAllAppsWithArtistId(long artistId, LoadCompletion completion) {
@@ -214,6 +237,14 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
 void MoreAppsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tv, const ui::IndexPath& ip) {
     tv->deselectRowAtIndexPath(ip, true);
     presentAppObjectAtIndexPath(ip);
+}
+
+void MoreAppsViewController::tableViewWillDisplayCell(ui::TableView*, ui::TableViewCell* cell,
+                                                      const ui::IndexPath&) {
+    if (auto* row = dynamic_cast<MoreAppsTableViewCell*>(cell)) {
+        row->lblTitle->setFont(ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline));
+        row->setNeedsLayout();
+    }
 }
 
 void MoreAppsViewController::btngetpressed(int row) {

@@ -167,6 +167,12 @@ void Application::unregisterWindow(Window* w) {
     if (m_keyWindow == w) m_keyWindow = nullptr;
 }
 
+void Application::setPreferredContentSizeCategory(ContentSizeCategory category) {
+    if (category == m_contentSizeCategory) return;
+    m_contentSizeCategory = category;
+    post(ContentSizeCategoryDidChangeNotification);
+}
+
 void Application::resetForTesting() {
     m_delegate.reset();
     m_state = ApplicationState::Inactive;
@@ -180,6 +186,7 @@ void Application::resetForTesting() {
     m_notificationTypes = 0;
     m_remoteRegistrations = 0;
     m_statusBarHidden = false;
+    m_contentSizeCategory = ContentSizeCategory::Large;
     idleTimerDisabled = false;
     applicationIconBadgeNumber = 0;
     networkActivityIndicatorVisible = false;
