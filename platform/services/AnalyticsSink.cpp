@@ -65,13 +65,79 @@ std::filesystem::path AnalyticsSink::eventsFilePath() {
     return Sandbox::library() / "Analytics" / "events.jsonl";
 }
 
+namespace {
+
+// A text as Json::serialize writes it: the two-character escapes for the quote, the
+// backslash, \b \f \n \r \t, "\u00xx" for the other control characters, everything else as
+// it is. Texts with bytes beyond ASCII go through Json::serialize itself, which also mends
+// broken UTF-8. Every event writes a few short texts, so they skip the detour through a
+// JSON document.
+void appendJsonText(std::string& out, const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) {
+            out += Json::serialize(Value(text));
+            return;
+        }
+    out += '"';
+    for (char ch : text) {
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(ch) < 0x20) {
+                static const char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[(ch >> 4) & 0xF];
+                out += kHex[ch & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
 std::string AnalyticsSink::jsonLine(const AnalyticsEvent& event) {
-    // Built by hand to keep the documented key order: event, attributes, time.
-    std::string line = "{\"event\":";
-    line += Json::serialize(Value(event.name));
-    line += ",\"attributes\":";
-    line += Json::serialize(Value(event.attributes));
-    line += ",\"time\":";
+    // Built by hand to keep the documented key order: event, attributes, time. Attribute keys
+    // come sorted, as a JSON document of the dictionary would write them.
+    std::string line;
+    line.reserve(64 + event.name.size() + 48 * event.attributes.size());
+    line += "{\"event\":";
+    appendJsonText(line, event.name);
+    line += ",\"attributes\":{";
+    bool first = true;
+    for (const auto& [key, value] : event.attributes) {
+        if (!first) line += ',';
+        first = false;
+        appendJsonText(line, key);
+        line += ':';
+        if (const std::string* text = value.asString())
+            appendJsonText(line, *text);
+        else
+            line += Json::serialize(value);
+    }
+    line += "},\"time\":";
     line += Json::serialize(Value(event.time));
     line += '}';
     return line;
@@ -79,7 +145,8 @@ std::string AnalyticsSink::jsonLine(const AnalyticsEvent& event) {
 
 void AnalyticsSink::logEvent(const std::string& name, const Dictionary& attributes) {
     AnalyticsEvent event{name, attributes, WallClock::now().secondsSince1970};
-    std::string line = jsonLine(event) + "\n";
+    std::string line = jsonLine(event);
+    line += '\n';
 
     std::lock_guard lock(m_mutex);
     const std::uint64_t generation = Sandbox::generation();
@@ -138,8 +205,10 @@ void AnalyticsSink::watchOpenFileLocked() {
     bool ok = true;
     auto watch = [&](const std::filesystem::path& p, std::uint32_t mask) {
         const int wd = ::inotify_add_watch(m_watchFd, p.c_str(), mask);
-        if (wd < 0) ok = false;
-        else m_watches.push_back(wd);
+        if (wd < 0)
+            ok = false;
+        else
+            m_watches.push_back(wd);
     };
     watch(m_fdPath, IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
     for (auto dir = m_fdPath.parent_path(); ok && !dir.empty(); dir = dir.parent_path()) {

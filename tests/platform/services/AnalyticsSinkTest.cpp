@@ -72,6 +72,26 @@ TEST_F(AnalyticsSinkTest, FollowsTheSandboxRootAndKeepsAnEscapedLineWhole) {
     EXPECT_EQ((*parsed)["attributes"]["Value"], Value("line\nbreak \"quoted\""));
 }
 
+TEST_F(AnalyticsSinkTest, ALineWritesItsTextsExactlyAsAJsonDocumentWould) {
+    // Whatever the texts hold, the line reads back as the document of the same event.
+    const std::vector<std::string> texts = {"SAVE_CLICKED",
+                                            "",
+                                            "quote \" and back\\slash",
+                                            "tab\tline\nreturn\rbell\x07\x1f del\x7f",
+                                            "\b\f",
+                                            "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xa8",
+                                            "broken \xc3 utf-8 \xff"};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        AnalyticsEvent event{
+            text, {{text, Value(text)}, {"N", Value(3)}, {"F", Value(1.5)}, {"B", Value(true)}}, 1.8e9};
+        const std::string expected = "{\"event\":" + Json::serialize(Value(event.name)) +
+                                     ",\"attributes\":" + Json::serialize(Value(event.attributes)) +
+                                     ",\"time\":" + Json::serialize(Value(event.time)) + "}";
+        EXPECT_EQ(AnalyticsSink::jsonLine(event), expected);
+    }
+}
+
 TEST_F(AnalyticsSinkTest, AnEventsFileRemovedMovedOrReplacedIsNoticedAndTheNextEventStartsANewOne) {
     namespace fs = std::filesystem;
     struct Case {
