@@ -42,7 +42,6 @@ void MoreAppsTableViewCell::didCreate() {
     imgRating->accessibilityIdentifier = "imgRating";
     lblTitle = ui::Label::create();
     lblTitle->setFont(Font::boldSystemFont(17));
-    lblTitle->setNumberOfLines(0);
     lblSubTitle = ui::Label::create();
     lblSubTitle->setFont(Font::systemFont(13));
     lblSubTitle->setTextColor(Color::fromBytes(0x8E, 0x8E, 0x93));
@@ -83,7 +82,11 @@ void MoreAppsTableViewCell::layoutSubviews() {
     // rating stays centred in the row (which grows with the larger sizes).
     const double lineGap = 2, ratingGap = 4, lineH = 18;
     const double titleRoom = std::max(lineH, h - 8 - (lineGap + lineH + ratingGap + lineH));
-    const double titleH = std::min(titleRoom, std::ceil(lblTitle->sizeThatFits({textW, titleRoom}).height));
+    // Only the larger sizes wrap (the rows grow for them); the others keep one line.
+    const double titleH =
+        lblTitle->numberOfLines() == 1
+            ? std::min(titleRoom, std::ceil(lblTitle->font().lineHeight()))
+            : std::min(titleRoom, std::ceil(lblTitle->sizeThatFits({textW, titleRoom}).height));
     const double top = std::max(4.0, (h - (titleH + lineGap + lineH + ratingGap + lineH)) / 2);
     lblTitle->setFrame(Rect{x, top, textW, titleH});
     const double subtitleY = top + titleH + lineGap;

@@ -174,6 +174,15 @@ platform::graphics::ImagePtr MoreAppsViewController::getImageForRating(double av
     return name ? ui::NamedImages::imageNamed(*name, platform::foundation::Bundle::main()) : nullptr;
 }
 
+platform::graphics::ImagePtr MoreAppsViewController::packagedImage(const std::string& name) {
+    auto found = m_packagedImages.find(name);
+    if (found == m_packagedImages.end())
+        found = m_packagedImages
+                    .emplace(name, ui::NamedImages::imageNamed(name, platform::foundation::Bundle::main()))
+                    .first;
+    return found->second;
+}
+
 std::string MoreAppsViewController::getUrlScheme(long appId) {
     const std::string id = std::to_string(appId);
     if (auto info = VRNMoreAppsDataManager::sharedInstance().getAppInfoOfId(id)) return info->strScheme;
@@ -195,8 +204,7 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
     if (ip.item < 0 || static_cast<std::size_t>(ip.item) >= appsArray.size()) return cell;
     const StoreAppRecord& app = appsArray[static_cast<std::size_t>(ip.item)];
     cell->accessibilityIdentifier = app.name;
-    cell->imgViewThumbnail->setImage(
-        ui::NamedImages::imageNamed("placeholder-for-more-apps", platform::foundation::Bundle::main()));
+    cell->imgViewThumbnail->setImage(packagedImage("placeholder-for-more-apps"));
     if (!app.iconURL.empty()) {
         std::weak_ptr<ui::View> weakCell = cell;
         const std::string url = app.iconURL;
@@ -224,7 +232,8 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
     char rate[16];
     std::snprintf(rate, sizeof rate, "%.1f", app.averageUserRating);
     cell->lblRateNo->setText(rate);
-    auto stars = getImageForRating(app.averageUserRating);
+    const auto starsName = MoreAppsTableViewCell::ratingImageName(app.averageUserRating);
+    auto stars = starsName ? packagedImage(*starsName) : nullptr;
     cell->imgRating->setImage(stars);
     cell->imgRating->setHidden(!stars);
     cell->viewDivider->setHidden(static_cast<std::size_t>(ip.item) + 1 >= appsArray.size());
@@ -242,7 +251,11 @@ void MoreAppsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tv,
 void MoreAppsViewController::tableViewWillDisplayCell(ui::TableView*, ui::TableViewCell* cell,
                                                       const ui::IndexPath&) {
     if (auto* row = dynamic_cast<MoreAppsTableViewCell*>(cell)) {
-        row->lblTitle->setFont(ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline));
+        const auto category = ui::Application::shared().preferredContentSizeCategory();
+        row->lblTitle->setFont(ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline, category));
+        // Titles wrap at the sizes whose rows grow to hold them.
+        const bool grown = rowHeightFor(category, ui::Screen::main().bounds().size.width) > kRowHeight;
+        row->lblTitle->setNumberOfLines(grown ? 0 : 1);
         row->setNeedsLayout();
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,13 @@ public:
     void productViewControllerDidFinish(platform::services::StoreProductSheet& sheet) override;
 
 private:
+    // A packaged image by name, looked up once per screen: every row shows the same few.
+    platform::graphics::ImagePtr packagedImage(const std::string& name);
     void updateStateViews();
     void restoreNavigationBar();
     StoreAppsLookup m_lookup;
     platform::foundation::ObserverToken m_contentSizeObserver;
+    std::map<std::string, platform::graphics::ImagePtr> m_packagedImages;
 };
 
 } // namespace tintora

@@ -355,6 +355,17 @@ TEST(MoreAppsTableViewCell, RatingCountsAndStarsShowTheRealRating) {
         EXPECT_EQ(MoreAppsTableViewCell::ratingImageName(rating), image) << rating;
 }
 
+TEST(StoreAppRecord, VersionsCompareNumberByNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {{"9.3", "10.0", -1},  {"10.0", "10", 0}, {"17.0.1", "17.0", 1}, {"14.x", "14.0", 0},
+                 {"1..2", "1.0.2", 0}, {"", "1", -1},     {"16.4", "16.10", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StoreAppRecord::compareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+}
+
 TEST(MoreAppsViewController, RowsGrowWithTheLargestTextSizesByTheSampleInTheSubheadlineFont) {
     using C = ui::ContentSizeCategory;
     struct Case {
