@@ -82,11 +82,15 @@ void MoreAppsTableViewCell::layoutSubviews() {
     // rating stays centred in the row (which grows with the larger sizes).
     const double lineGap = 2, ratingGap = 4, lineH = 18;
     const double titleRoom = std::max(lineH, h - 8 - (lineGap + lineH + ratingGap + lineH));
-    // Only the larger sizes wrap (the rows grow for them); the others keep one line.
+    // Only the larger sizes wrap, onto as many whole lines as the row holds, the last one cut
+    // short with an ellipsis; the others keep one line.
+    const double lineHeight = std::ceil(lblTitle->font().lineHeight());
+    const int titleLines =
+        titleWraps ? std::max(1, static_cast<int>(titleRoom / std::max(1.0, lineHeight))) : 1;
+    lblTitle->setNumberOfLines(titleLines);
     const double titleH =
-        lblTitle->numberOfLines() == 1
-            ? std::min(titleRoom, std::ceil(lblTitle->font().lineHeight()))
-            : std::min(titleRoom, std::ceil(lblTitle->sizeThatFits({textW, titleRoom}).height));
+        titleLines == 1 ? std::min(titleRoom, lineHeight)
+                        : std::min(titleRoom, std::ceil(lblTitle->sizeThatFits({textW, titleRoom}).height));
     const double top = std::max(4.0, (h - (titleH + lineGap + lineH + ratingGap + lineH)) / 2);
     lblTitle->setFrame(Rect{x, top, textW, titleH});
     const double subtitleY = top + titleH + lineGap;

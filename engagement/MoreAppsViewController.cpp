@@ -94,6 +94,23 @@ void MoreAppsViewController::viewDidLoad() {
     configureRowHeight();
 }
 
+void MoreAppsViewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    if (!tableViewMoreApps) return;
+    // The list starts below the navigation bar that covers the top of the screen.
+    double top = 0;
+    if (auto* nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
+        const auto bar = nav->navigationBar()->frame();
+        top = bar.origin.y + bar.size.height;
+    }
+    auto inset = tableViewMoreApps->contentInset();
+    if (inset.top == top) return;
+    const bool atStart = tableViewMoreApps->contentOffset().y <= -inset.top;
+    inset.top = top;
+    tableViewMoreApps->setContentInset(inset);
+    if (atStart) tableViewMoreApps->setContentOffset({0, -top});
+}
+
 void MoreAppsViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
@@ -254,8 +271,7 @@ void MoreAppsViewController::tableViewWillDisplayCell(ui::TableView*, ui::TableV
         const auto category = ui::Application::shared().preferredContentSizeCategory();
         row->lblTitle->setFont(ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline, category));
         // Titles wrap at the sizes whose rows grow to hold them.
-        const bool grown = rowHeightFor(category, ui::Screen::main().bounds().size.width) > kRowHeight;
-        row->lblTitle->setNumberOfLines(grown ? 0 : 1);
+        row->titleWraps = rowHeightFor(category, ui::Screen::main().bounds().size.width) > kRowHeight;
         row->setNeedsLayout();
     }
 }

@@ -73,6 +73,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     int tableViewNumberOfRowsInSection(platform::ui::TableView* tv, int section) override;
     std::shared_ptr<platform::ui::TableViewCell>
