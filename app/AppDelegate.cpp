@@ -2,7 +2,9 @@
 
 #include "app/AppDelegateFactory.h"
 #include "app/AppScenes.h"
+#include "app/LaunchSequenceManager.h"
 #include "app/VRNUserDefaults.h"
+#include "app/VideoLaunchScreenVC.h"
 #include "device/AppInfo.h"
 #include "engagement/AnalyticsEvent.h"
 #include "platform/foundation/Bundle.h"
@@ -184,8 +186,38 @@ void AppDelegate::tryToPresentAd() {
         requestAppOpenAd();
         return;
     }
-    // Presented from the root navigation controller; the ad host shows it above the window.
+    // The launch video owns the screen until it lifts: an ad due meanwhile (the app came back
+    // while the video played) follows it, never covers it.
+    if (launchScreenIsUp()) {
+        presentAdAfterLaunchScreen();
+        return;
+    }
+    // Presented over the window's top screen by the ad presenter installed at start-up.
     appOpenAd->present();
+}
+
+bool AppDelegate::launchScreenIsUp() {
+    const auto& overlay = LaunchSequenceManager::shareInstance()->videoLaunchScreenVC;
+    return overlay && overlay->parentViewController();
+}
+
+void AppDelegate::presentAdAfterLaunchScreen() {
+    if (m_launchScreenObserver.active()) return;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_launchScreenObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        LaunchSequenceManager::kNotificationForLaunchScreenDismissed, nullptr,
+        [weak](const platform::foundation::Notification&) {
+            // Once the removal has finished, not in the middle of it.
+            platform::foundation::dispatch::main().async([weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->m_launchScreenObserver.reset();
+                // Gone to the background meanwhile: the next activation shows it.
+                if (Application::shared().applicationState() != platform::ui::ApplicationState::Active)
+                    return;
+                if (self->appOpenAd && !self->appOpenAd->isPresented()) self->appOpenAd->present();
+            });
+        });
 }
 
 void AppDelegate::requestAppOpenAd() {

@@ -6,6 +6,7 @@
 
 #include "app/AppServices.h"
 #include "device/LaunchCounts.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/AppOpenAd.h"
 #include "platform/services/FullScreenContentDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -73,7 +74,13 @@ private:
     std::shared_ptr<platform::ui::ViewController> m_initialRoot;
     void preloadCompleted();
 
+    // True while the launch video covers the home screen.
+    static bool launchScreenIsUp();
+    // Presents the loaded app-open ad once the launch video has lifted.
+    void presentAdAfterLaunchScreen();
+
     AppServices m_services;
+    platform::foundation::ObserverToken m_launchScreenObserver;
     platform::ui::Application* m_application = nullptr;
     bool m_loadingAd = false;
     std::uint64_t m_adRequest = 0;

@@ -26,7 +26,9 @@
 #include "platform/services/MobileAds.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/TrackingManager.h"
+#include "platform/services/screens/AdScreenPresenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "projects/services/InstagramManager.h"
 #include "routing/AppStoryboard.h"
 #include "serverprocessing/ColorizationFirebase.h"
@@ -72,6 +74,13 @@ AppServices AppServices::makeDefault() {
     s.trackSearchAdAttributes = [] { SearchAdsEvents::sharedInstance().trackSearchAdAttributes(); };
     s.startMobileAds = [] {
         MobileAds::shared().start();
+        // Full-screen ads (interstitials, the app-open ad) show as a screen over the key
+        // window's top screen.
+        MobileAds::shared().setPresenter(
+            AdScreenPresenter::presenter([]() -> std::shared_ptr<platform::ui::ViewController> {
+                auto* window = platform::ui::Application::shared().keyWindow();
+                return window ? window->rootViewController() : nullptr;
+            }));
         // Store sheets for the maker's apps open over the screen on top.
         VRNAppInfo::setVisibleViewControllerSource([] { return AppStoryboard::visibleViewController(); });
     };

@@ -86,24 +86,54 @@ std::string lookupAnswer(int apps) {
     return nlohmann::json{{"resultCount", apps + 1}, {"results", results}}.dump();
 }
 
-void BM_LookupToFirstDraw(benchmark::State& state) {
+// How far each case goes: the answer parsed into records, the table laid out, the window drawn.
+enum class LookupStage { Parse, Layout, Draw };
+
+void lookupToStage(benchmark::State& state, LookupStage stage) {
     platform::ui::DeviceProfile::setCurrent(platform::ui::DeviceProfile::notch());
     platform::foundation::log::setLevel(platform::foundation::log::Level::Warning);
     const std::string body = lookupAnswer(200);
     for (auto _ : state) {
         auto results = platform::services::StoreLookup::parseResults(body);
         auto collected = tintora::StoreAppsLookup::collect(*results, std::nullopt);
+        if (stage == LookupStage::Parse) {
+            benchmark::DoNotOptimize(collected);
+            continue;
+        }
         auto window = platform::ui::Window::create();
         auto screen = platform::ui::make<tintora::MoreAppsViewController>();
         screen->appsArray = std::move(collected.apps);
         window->setRootViewController(platform::ui::NavigationController::create(screen));
         window->makeKeyAndVisible();
         window->layoutIfNeededRecursive();
-        benchmark::DoNotOptimize(window->renderImage());
+        if (stage == LookupStage::Draw) benchmark::DoNotOptimize(window->renderImage());
     }
+}
+
+void BM_LookupToFirstDraw(benchmark::State& state) {
+    lookupToStage(state, LookupStage::Draw);
 }
 BENCHMARK(BM_LookupToFirstDraw)
     ->Name("Lookup200ToFirstDraw3x")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The two parts before the draw, to tell the app's share from the renderer's.
+void BM_LookupParse(benchmark::State& state) {
+    lookupToStage(state, LookupStage::Parse);
+}
+BENCHMARK(BM_LookupParse)
+    ->Name("Lookup200ToFirstDraw3x/parse")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_LookupLayout(benchmark::State& state) {
+    lookupToStage(state, LookupStage::Layout);
+}
+BENCHMARK(BM_LookupLayout)
+    ->Name("Lookup200ToFirstDraw3x/parse-and-layout")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

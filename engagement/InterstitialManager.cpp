@@ -5,7 +5,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/screens/AdScreenPresenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -177,8 +176,8 @@ void InterstitialManager::presentInterstitial(const std::shared_ptr<svc::Interst
 
     const unsigned request = m_request;
     m_onScreen = ad;
-    ad->present(svc::AdScreenPresenter::presenter(
-        [host] { return std::static_pointer_cast<ui::ViewController>(host); }));
+    // The presenter the app installs at start-up shows the ad over the key window's top screen.
+    ad->present();
     if (request != m_request || !ad->isPresented()) {
         // The failure has been handled (not counted, answered NO, reloaded).
         if (m_onScreen == ad && !ad->isPresented()) m_onScreen.reset();

@@ -1,8 +1,9 @@
 #pragma once
 // The owner of the preloaded interstitials. The unit list is loaded at launch into numbered
 // slots (a unit's slot is its position in the list); loaded ads wait in a dictionary by
-// unit. A show request presents the unit's waiting ad from a hidden host screen in the key
-// window, counts it against the per-run limit and answers YES half a second later; with no
+// unit. A show request places a hidden host screen in the key window and presents the unit's
+// waiting ad over the window's top screen (through the ad presenter the app installs at
+// start-up), counts it against the per-run limit and answers YES half a second later; with no
 // ad waiting it answers NO at once and loads the unit again; past the limit it answers NO.
 // A dismissed ad's unit is loaded again. Loads, presentations and dismissals are announced
 // (InterstitialNotifications).

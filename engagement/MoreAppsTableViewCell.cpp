@@ -78,10 +78,26 @@ void MoreAppsTableViewCell::layoutSubviews() {
     btnGet->setFrame(Rect{w - rightConstraintButton - buttonW, (h - buttonH) / 2, buttonW, buttonH});
     btnGet->setCornerRadius(buttonH / 2);
     const double textW = std::max(0.0, btnGet->frame().origin.x - 8 - x);
-    lblTitle->setFrame(Rect{x, h / 2 - 30, textW, 22});
-    lblSubTitle->setFrame(Rect{x, h / 2 - 6, textW, 18});
-    imgRating->setFrame(Rect{x, h / 2 + 15, 70, 14});
-    lblRateNo->setFrame(Rect{x + 76, h / 2 + 12, 40, 18});
+    // The title follows the preferred text size and wraps; the block of title, subtitle and
+    // rating stays centred in the row (which grows with the larger sizes).
+    const double lineGap = 2, ratingGap = 4, lineH = 18;
+    const double titleRoom = std::max(lineH, h - 8 - (lineGap + lineH + ratingGap + lineH));
+    // Only the larger sizes wrap, onto as many whole lines as the row holds, the last one cut
+    // short with an ellipsis; the others keep one line.
+    const double lineHeight = std::ceil(lblTitle->font().lineHeight());
+    const int titleLines =
+        titleWraps ? std::max(1, static_cast<int>(titleRoom / std::max(1.0, lineHeight))) : 1;
+    lblTitle->setNumberOfLines(titleLines);
+    const double titleH =
+        titleLines == 1 ? std::min(titleRoom, lineHeight)
+                        : std::min(titleRoom, std::ceil(lblTitle->sizeThatFits({textW, titleRoom}).height));
+    const double top = std::max(4.0, (h - (titleH + lineGap + lineH + ratingGap + lineH)) / 2);
+    lblTitle->setFrame(Rect{x, top, textW, titleH});
+    const double subtitleY = top + titleH + lineGap;
+    lblSubTitle->setFrame(Rect{x, subtitleY, textW, lineH});
+    const double ratingY = subtitleY + lineH + ratingGap;
+    imgRating->setFrame(Rect{x, ratingY + 2, 70, 14});
+    lblRateNo->setFrame(Rect{x + 76, ratingY, 40, lineH});
     viewDivider->setFrame(Rect{x, h - 1, w - x - rightConstraintContent, 1});
 }
 

@@ -34,6 +34,8 @@ public:
     std::shared_ptr<platform::ui::Label> lblRateNo;
     std::shared_ptr<platform::ui::Button> btnGet;
     std::shared_ptr<platform::ui::View> viewDivider;
+    // Whether the title wraps (the larger text sizes, whose rows grow for it) or keeps one line.
+    bool titleWraps = false;
     double leftConstraint = 20;
     double rightConstraintContent = 20;
     double rightConstraintButton = 20;

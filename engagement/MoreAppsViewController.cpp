@@ -5,6 +5,7 @@
 #include "engagement/VRNMoreAppsDataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/screens/StoreProductSheetViewController.h"
@@ -13,8 +14,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PreferredFont.h"
+#include "platform/ui/Screen.h"
 #include "vrnkit/VRNInternetConnection.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tintora {
@@ -77,7 +81,34 @@ void MoreAppsViewController::viewDidLoad() {
     loadingProgress->accessibilityIdentifier = "loadingProgress";
     root->addSubview(loadingProgress);
     loadingProgress->startAnimating();
+    // A text size changed in the settings while the list is open re-lays its rows.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    m_contentSizeObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::ContentSizeCategoryDidChangeNotification, nullptr,
+        [weakSelf](const platform::foundation::Notification&) {
+            auto self = std::static_pointer_cast<MoreAppsViewController>(weakSelf.lock());
+            if (!self || !self->tableViewMoreApps) return;
+            self->configureRowHeight();
+            self->tableViewMoreApps->reloadData();
+        });
     configureRowHeight();
+}
+
+void MoreAppsViewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    if (!tableViewMoreApps) return;
+    // The list starts below the navigation bar that covers the top of the screen.
+    double top = 0;
+    if (auto* nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
+        const auto bar = nav->navigationBar()->frame();
+        top = bar.origin.y + bar.size.height;
+    }
+    auto inset = tableViewMoreApps->contentInset();
+    if (inset.top == top) return;
+    const bool atStart = tableViewMoreApps->contentOffset().y <= -inset.top;
+    inset.top = top;
+    tableViewMoreApps->setContentInset(inset);
+    if (atStart) tableViewMoreApps->setContentOffset({0, -top});
 }
 
 void MoreAppsViewController::viewWillAppear(bool animated) {
@@ -85,9 +116,18 @@ void MoreAppsViewController::viewWillAppear(bool animated) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
+double MoreAppsViewController::rowHeightFor(ui::ContentSizeCategory category, double screenWidth) {
+    if (category < ui::ContentSizeCategory::ExtraExtraLarge) return kRowHeight;
+    platform::graphics::TextLayout sample(
+        kSampleSubtitle, ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline, category));
+    sample.setWidth(std::max(1.0, screenWidth - kSampleInset));
+    return kRowHeight + std::ceil(sample.size().height);
+}
+
 void MoreAppsViewController::configureRowHeight() {
-    // The platform has no user text-size setting, so rows keep their standard height.
-    if (tableViewMoreApps) tableViewMoreApps->rowHeight = kRowHeight;
+    if (!tableViewMoreApps) return;
+    tableViewMoreApps->rowHeight = rowHeightFor(ui::Application::shared().preferredContentSizeCategory(),
+                                                ui::Screen::main().bounds().size.width);
 }
 
 void MoreAppsViewController::loadAllAppsWithArtistId(long artistId, LoadCompletion completion) {
@@ -151,6 +191,15 @@ platform::graphics::ImagePtr MoreAppsViewController::getImageForRating(double av
     return name ? ui::NamedImages::imageNamed(*name, platform::foundation::Bundle::main()) : nullptr;
 }
 
+platform::graphics::ImagePtr MoreAppsViewController::packagedImage(const std::string& name) {
+    auto found = m_packagedImages.find(name);
+    if (found == m_packagedImages.end())
+        found = m_packagedImages
+                    .emplace(name, ui::NamedImages::imageNamed(name, platform::foundation::Bundle::main()))
+                    .first;
+    return found->second;
+}
+
 std::string MoreAppsViewController::getUrlScheme(long appId) {
     const std::string id = std::to_string(appId);
     if (auto info = VRNMoreAppsDataManager::sharedInstance().getAppInfoOfId(id)) return info->strScheme;
@@ -172,8 +221,7 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
     if (ip.item < 0 || static_cast<std::size_t>(ip.item) >= appsArray.size()) return cell;
     const StoreAppRecord& app = appsArray[static_cast<std::size_t>(ip.item)];
     cell->accessibilityIdentifier = app.name;
-    cell->imgViewThumbnail->setImage(
-        ui::NamedImages::imageNamed("placeholder-for-more-apps", platform::foundation::Bundle::main()));
+    cell->imgViewThumbnail->setImage(packagedImage("placeholder-for-more-apps"));
     if (!app.iconURL.empty()) {
         std::weak_ptr<ui::View> weakCell = cell;
         const std::string url = app.iconURL;
@@ -201,7 +249,8 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
     char rate[16];
     std::snprintf(rate, sizeof rate, "%.1f", app.averageUserRating);
     cell->lblRateNo->setText(rate);
-    auto stars = getImageForRating(app.averageUserRating);
+    const auto starsName = MoreAppsTableViewCell::ratingImageName(app.averageUserRating);
+    auto stars = starsName ? packagedImage(*starsName) : nullptr;
     cell->imgRating->setImage(stars);
     cell->imgRating->setHidden(!stars);
     cell->viewDivider->setHidden(static_cast<std::size_t>(ip.item) + 1 >= appsArray.size());
@@ -214,6 +263,17 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
 void MoreAppsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tv, const ui::IndexPath& ip) {
     tv->deselectRowAtIndexPath(ip, true);
     presentAppObjectAtIndexPath(ip);
+}
+
+void MoreAppsViewController::tableViewWillDisplayCell(ui::TableView*, ui::TableViewCell* cell,
+                                                      const ui::IndexPath&) {
+    if (auto* row = dynamic_cast<MoreAppsTableViewCell*>(cell)) {
+        const auto category = ui::Application::shared().preferredContentSizeCategory();
+        row->lblTitle->setFont(ui::PreferredFont::forTextStyle(ui::TextStyle::Subheadline, category));
+        // Titles wrap at the sizes whose rows grow to hold them.
+        row->titleWraps = rowHeightFor(category, ui::Screen::main().bounds().size.width) > kRowHeight;
+        row->setNeedsLayout();
+    }
 }
 
 void MoreAppsViewController::btngetpressed(int row) {

@@ -7,12 +7,15 @@
 
 #include "engagement/StoreAppRecord.h"
 #include "engagement/StoreAppsLookup.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/StoreProductSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ContentSizeCategory.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,10 @@ public:
     static constexpr const char* kStoryboardName = "MoreAppsStoryboard";
     static constexpr const char* kSceneIdentifier = "MoreAppsViewController";
     static constexpr double kRowHeight = 100;
+    // Measured in the preferred subheadline font to grow the rows at the largest text sizes.
+    static constexpr const char* kSampleSubtitle = "Edit photos in a few easy taps";
+    // Screen width less this is the width the sample wraps to.
+    static constexpr double kSampleInset = 105;
     using LoadCompletion =
         std::function<void(bool success, std::optional<platform::services::ServiceError> error)>;
 
@@ -45,6 +52,10 @@ public:
     bool isAppInstalled(long appId) const;
     // The URL scheme of a store identifier, from the maker's app records; "" when unknown.
     static std::string getUrlScheme(long appId);
+    // The standard height, or at the two largest standard text sizes and every accessibility
+    // size that height plus the sample subtitle's wrapped height in the preferred
+    // subheadline font.
+    static double rowHeightFor(platform::ui::ContentSizeCategory category, double screenWidth);
     void configureRowHeight();
     void presentAppObjectAtIndexPath(const platform::ui::IndexPath& indexPath);
 
@@ -62,18 +73,25 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     int tableViewNumberOfRowsInSection(platform::ui::TableView* tv, int section) override;
     std::shared_ptr<platform::ui::TableViewCell>
     tableViewCellForRowAtIndexPath(platform::ui::TableView* tv, const platform::ui::IndexPath& ip) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView* tv,
                                           const platform::ui::IndexPath& ip) override;
+    void tableViewWillDisplayCell(platform::ui::TableView* tv, platform::ui::TableViewCell* cell,
+                                  const platform::ui::IndexPath& ip) override;
     void productViewControllerDidFinish(platform::services::StoreProductSheet& sheet) override;
 
 private:
+    // A packaged image by name, looked up once per screen: every row shows the same few.
+    platform::graphics::ImagePtr packagedImage(const std::string& name);
     void updateStateViews();
     void restoreNavigationBar();
     StoreAppsLookup m_lookup;
+    platform::foundation::ObserverToken m_contentSizeObserver;
+    std::map<std::string, platform::graphics::ImagePtr> m_packagedImages;
 };
 
 } // namespace tintora

@@ -1,6 +1,7 @@
 #include "engagement/StoreAppRecord.h"
 
-#include <sstream>
+#include <cctype>
+#include <charconv>
 #include <vector>
 
 namespace tintora {
@@ -9,15 +10,23 @@ using platform::foundation::Value;
 
 namespace {
 
+// The numbers of a dotted version text ("14.2.1"); a part that is no number counts 0. Read
+// without streams: a lookup answer asks this for every app it lists.
 std::vector<long> versionNumbers(const std::string& text) {
     std::vector<long> numbers;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, '.');) {
-        try {
-            numbers.push_back(part.empty() ? 0 : std::stol(part));
-        } catch (...) {
-            numbers.push_back(0);
-        }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('.', start);
+        if (end == std::string::npos) end = text.size();
+        const char* first = text.data() + start;
+        const char* last = text.data() + end;
+        while (first < last && std::isspace(static_cast<unsigned char>(*first)))
+            ++first;
+        if (first < last && *first == '+') ++first;
+        long value = 0;
+        if (std::from_chars(first, last, value).ec != std::errc()) value = 0;
+        numbers.push_back(value);
+        start = end + 1;
     }
     return numbers;
 }

@@ -9,6 +9,8 @@
 #include "platform/host/OutwardLog.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ContentSizeCategory.h"
 
 #ifdef TINTORA_HOST_HAS_PHOTOS
 #include "platform/photos/PhotoLibrary.h"
@@ -88,6 +90,20 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
             err << "NewTintora: cannot use the settings " << cl.settingsPath << ": " << error << "\n";
             return false;
         }
+    }
+    if (auto& build = services::BuildSettings::shared();
+        build.contains(services::BuildSettings::kPreferredContentSizeCategory)) {
+        const std::string name = build.string(services::BuildSettings::kPreferredContentSizeCategory);
+        auto category = ui::contentSizeCategoryNamed(name);
+        if (!category) {
+            err << "NewTintora: the setting " << services::BuildSettings::kPreferredContentSizeCategory
+                << " must be one of extraSmall, small, medium, large, extraLarge, extraExtraLarge, "
+                   "extraExtraExtraLarge, accessibilityMedium, accessibilityLarge, accessibilityExtraLarge, "
+                   "accessibilityExtraExtraLarge, accessibilityExtraExtraExtraLarge (it is \""
+                << name << "\")\n";
+            return false;
+        }
+        ui::Application::shared().setPreferredContentSizeCategory(*category);
     }
     // Without mail the composer reports that no account is set up, as a device without one does.
     services::MailComposer::setCanSendMail(!cl.noMail);

@@ -56,6 +56,12 @@ private:
     // The events file stays open between events; it is opened again when the sandbox moves
     // or the file was replaced or removed meanwhile.
     bool appendLocked(const std::filesystem::path& path, const std::string& line, std::string& error);
+    // Whether the open file may no longer be the one at its path. Answered from the change
+    // watch without touching the path (a read that does not block); true when there is no watch.
+    bool openFileMayBeStaleLocked();
+    // Watches the open file and each folder above it for being removed, moved or replaced.
+    void watchOpenFileLocked();
+    void closeFileLocked();
     mutable std::mutex m_mutex;
     std::string m_optionsPath;
     bool m_configured = false;
@@ -65,6 +71,10 @@ private:
     int m_fd = -1;
     std::filesystem::path m_fdPath;
     unsigned long long m_fdDevice = 0, m_fdInode = 0;
+    // An inotify instance (non-blocking) whose watches cover the open file and its folders;
+    // -1 when the system gives none, and then the path is looked up before every event.
+    int m_watchFd = -1;
+    std::vector<int> m_watches;
     // The events file of the current sandbox, worked out again only when the sandbox changes
     // (finding it creates the sandbox's folders, a few file-system calls an event could do without).
     std::filesystem::path m_eventsPath;

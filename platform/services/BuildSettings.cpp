@@ -34,6 +34,7 @@ const std::map<std::string, SettingKind>& declaredSettingKinds() {
         {BuildSettings::kPhotoFeedAPIBaseURL, {Value::Type::String, std::nullopt}},
         {BuildSettings::kPhotoFeedUserID, {Value::Type::String, std::nullopt}},
         {BuildSettings::kPhotoFeedAccessToken, {Value::Type::String, std::nullopt}},
+        {BuildSettings::kPreferredContentSizeCategory, {Value::Type::String, std::nullopt}},
     };
     return kinds;
 }

@@ -73,6 +73,9 @@ public:
     static constexpr const char* kMenuAppIdentifierZK = "MenuAppIdentifierZK";
     // The app's page on the store's web site, shared with the app.
     static constexpr const char* kStoreAppPageURL = "StoreAppPageURL";
+    // The device's preferred text size for this run ("large" when absent; the names of
+    // platform::ui::contentSizeCategoryName), applied by the host before launch.
+    static constexpr const char* kPreferredContentSizeCategory = "PreferredContentSizeCategory";
 
     static BuildSettings& shared();
 

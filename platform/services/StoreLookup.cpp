@@ -79,12 +79,15 @@ std::optional<Array> StoreLookup::parseResults(const std::string& body, std::str
         if (error) *error = "the answer is not JSON: " + parseError;
         return std::nullopt;
     }
-    const Array* results = (*root)["results"].asArray();
-    if (!root->isDictionary() || !results) {
+    foundation::Dictionary* object = root->asDictionary();
+    auto found = object ? object->find("results") : foundation::Dictionary::iterator();
+    Array* results = object && found != object->end() ? found->second.asArray() : nullptr;
+    if (!results) {
         if (error) *error = "the answer has no \"results\" list";
         return std::nullopt;
     }
-    return *results;
+    // Moved out of the parsed answer, not copied: a large answer is hundreds of records.
+    return std::move(*results);
 }
 
 void StoreLookup::lookup(const std::string& pathAndQuery, Completion completion) {

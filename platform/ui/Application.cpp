@@ -187,6 +187,12 @@ void Application::forgetKeyboard() {
     shared().m_keyboardShown = false;
 }
 
+void Application::setPreferredContentSizeCategory(ContentSizeCategory category) {
+    if (category == m_contentSizeCategory) return;
+    m_contentSizeCategory = category;
+    post(ContentSizeCategoryDidChangeNotification);
+}
+
 void Application::resetForTesting() {
     m_keyboardShown = false;
     m_delegate.reset();
@@ -201,6 +207,7 @@ void Application::resetForTesting() {
     m_notificationTypes = 0;
     m_remoteRegistrations = 0;
     m_statusBarHidden = false;
+    m_contentSizeCategory = ContentSizeCategory::Large;
     idleTimerDisabled = false;
     applicationIconBadgeNumber = 0;
     networkActivityIndicatorVisible = false;

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/ContentSizeCategory.h"
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ public:
     static constexpr const char* WillTerminateNotification = "UIApplicationWillTerminateNotification";
     static constexpr const char* DidReceiveMemoryWarningNotification =
         "UIApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* ContentSizeCategoryDidChangeNotification =
+        "UIContentSizeCategoryDidChangeNotification";
 
     // ---- launch-option keys
     static constexpr const char* LaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
@@ -113,6 +116,11 @@ public:
     void endIgnoringInteractionEvents();
     bool isIgnoringInteractionEvents() const { return m_ignoreCount > 0; }
 
+    // ---- the user's preferred text size (a device setting the host or a test sets; large
+    // by default). A change posts ContentSizeCategoryDidChangeNotification.
+    ContentSizeCategory preferredContentSizeCategory() const { return m_contentSizeCategory; }
+    void setPreferredContentSizeCategory(ContentSizeCategory category);
+
     // ---- status bar, badge, idle timer
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
@@ -152,6 +160,7 @@ private:
     int m_remoteRegistrations = 0;
     bool m_statusBarHidden = false;
     bool m_keyboardShown = false;
+    ContentSizeCategory m_contentSizeCategory = ContentSizeCategory::Large;
 };
 
 } // namespace platform::ui

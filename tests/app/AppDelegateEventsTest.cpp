@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
+#include "app/LaunchSequenceManager.h"
 #include "app/VRNDeeplink.h"
+#include "app/VideoLaunchScreenVC.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/TrackingManager.h"
@@ -90,6 +92,10 @@ TEST(AppDelegateAppOpenAd, LoadsAtTheFirstActivationShowsAtTheNextAndReloadsAfte
     EXPECT_FALSE(delegate->appOpenAd->isPresented());
     EXPECT_EQ(MobileAds::shared().presentedAd(), nullptr);
 
+    // Once the launch video has lifted (an ad due before waits for it).
+    const auto& overlay = LaunchSequenceManager::shareInstance()->videoLaunchScreenVC;
+    for (int i = 0; i < 600 && overlay && overlay->parentViewController(); ++i)
+        h.advance(0.05);
     auto& app = Application::shared();
     app.enterBackground();
     app.becomeActive();

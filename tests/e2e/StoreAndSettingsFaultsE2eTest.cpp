@@ -116,8 +116,8 @@ TEST_F(StoreAndSettingsFaultsE2eTest, AReadOnlyFolderListsTheProjectsAndSaysSavi
     EXPECT_EQ(snapshotFiles(result), before);
 }
 
-// Settings of the wrong kind: the app stops before it starts, naming the key and the kind
-// it needs, as for a file that cannot be read, and touches nothing.
+// Settings of the wrong kind or value: the app stops before it starts, naming the key and
+// what it needs, as for a file that cannot be read, and touches nothing.
 TEST_F(StoreAndSettingsFaultsE2eTest, SettingsOfTheWrongKindStopTheAppNamingTheKeyAndTheKind) {
     ASSERT_NO_FATAL_FAILURE(prepareSandbox());
     const auto before = snapshotFiles(sandbox);
@@ -130,6 +130,7 @@ TEST_F(StoreAndSettingsFaultsE2eTest, SettingsOfTheWrongKindStopTheAppNamingTheK
         {"InterstitialAdUnitIDs", "<string>tintora-ads/one</string>", "must be a dictionary of strings"},
         {"ObjectStorageBaseURL", "<true/>", "must be a string"},
         {"ContentHostAllowList", "<integer>1</integer>", "must be a list of strings"},
+        {"PreferredContentSizeCategory", "<string>huge</string>", "must be one of extraSmall"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);

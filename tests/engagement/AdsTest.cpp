@@ -4,6 +4,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/services/screens/AdScreenPresenter.h"
 #include "platform/services/screens/AdScreenViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -23,24 +24,31 @@ namespace svc = platform::services;
 namespace ui = platform::ui;
 using testing::AppHarness;
 
-// A key window with a plain root screen, so that the ad screen has something to be
-// presented from.
+// A key window with a plain root screen and the ad presenter installed as the app installs
+// it, over the key window's top screen.
 struct AdsScreen {
     std::shared_ptr<ui::Window> window = ui::Window::create();
     std::shared_ptr<ui::ViewController> root = ui::ViewController::create();
     AdsScreen() {
         window->setRootViewController(root);
         window->makeKeyAndVisible();
+        svc::MobileAds::shared().setPresenter(
+            svc::AdScreenPresenter::presenter([]() -> std::shared_ptr<ui::ViewController> {
+                auto* key = ui::Application::shared().keyWindow();
+                return key ? key->rootViewController() : nullptr;
+            }));
     }
 };
 
 const char* const kAdsProjectUnit = "unit-project";
 
-// The ad screen the manager presented from its hidden host in the key window, if any.
+// The ad screen on top of the key window, if any.
 std::shared_ptr<svc::AdScreenViewController> interstitialScreen() {
-    auto host = InterstitialManager::sharedInstance().hostViewController();
-    return host ? std::dynamic_pointer_cast<svc::AdScreenViewController>(host->presentedViewController())
-                : nullptr;
+    auto* key = ui::Application::shared().keyWindow();
+    auto top = key ? key->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return std::dynamic_pointer_cast<svc::AdScreenViewController>(top);
 }
 
 TEST(InterstitialManager, ShowsALoadedAdOnlyUnderTheLimitAndAnswersExactlyOnce) {

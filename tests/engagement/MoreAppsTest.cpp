@@ -2,6 +2,7 @@
 // store lookup against a local server, and the lists' cells and layout.
 
 #include "engagement/MoreAppsTableViewCell.h"
+#include "engagement/MoreAppsViewController.h"
 #include "engagement/StoreAppsLookup.h"
 #include "engagement/VRNAppInfo.h"
 #include "engagement/VRNMoreAppFooterView.h"
@@ -18,6 +19,8 @@
 #include "platform/services/StoreLookup.h"
 #include "platform/services/StoreProductSheet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PreferredFont.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "tests/support/AppHarness.h"
@@ -350,6 +353,104 @@ TEST(MoreAppsTableViewCell, RatingCountsAndStarsShowTheRealRating) {
                                                                     {2, "rating_2.0"},
                                                                     {1.5, std::nullopt}})
         EXPECT_EQ(MoreAppsTableViewCell::ratingImageName(rating), image) << rating;
+}
+
+TEST(StoreAppRecord, VersionsCompareNumberByNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {{"9.3", "10.0", -1},  {"10.0", "10", 0}, {"17.0.1", "17.0", 1}, {"14.x", "14.0", 0},
+                 {"1..2", "1.0.2", 0}, {"", "1", -1},     {"16.4", "16.10", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StoreAppRecord::compareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+}
+
+TEST(MoreAppsViewController, RowsGrowWithTheLargestTextSizesByTheSampleInTheSubheadlineFont) {
+    using C = ui::ContentSizeCategory;
+    struct Case {
+        C category;
+        double subheadline; // points
+        bool grows;
+    } cases[] = {
+        {C::ExtraSmall, 12, false},
+        {C::Small, 13, false},
+        {C::Medium, 14, false},
+        {C::Large, 15, false},
+        {C::ExtraLarge, 17, false},
+        {C::ExtraExtraLarge, 19, true},
+        {C::ExtraExtraExtraLarge, 21, true},
+        {C::AccessibilityMedium, 25, true},
+        {C::AccessibilityLarge, 30, true},
+        {C::AccessibilityExtraLarge, 36, true},
+        {C::AccessibilityExtraExtraLarge, 42, true},
+        {C::AccessibilityExtraExtraExtraLarge, 49, true},
+    };
+    const double phone = 375, pad = 820;
+    double previous = MoreAppsViewController::kRowHeight;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ui::contentSizeCategoryName(c.category));
+        EXPECT_EQ(ui::PreferredFont::pointSize(ui::TextStyle::Subheadline, c.category), c.subheadline);
+        const double row = MoreAppsViewController::rowHeightFor(c.category, phone);
+        if (!c.grows) {
+            EXPECT_EQ(row, MoreAppsViewController::kRowHeight);
+            continue;
+        }
+        // At least one line of the sample, at most a few, and more than the size before.
+        EXPECT_GE(row - MoreAppsViewController::kRowHeight, c.subheadline);
+        EXPECT_LE(row - MoreAppsViewController::kRowHeight, 4 * 1.4 * c.subheadline);
+        EXPECT_GT(row, previous);
+        previous = row;
+        // The sample wraps to the screen's width less 105 points: a wider screen needs fewer lines.
+        EXPECT_LE(MoreAppsViewController::rowHeightFor(c.category, pad), row);
+    }
+    // The largest size wraps the thirty characters onto several lines on a phone.
+    EXPECT_GE(previous - MoreAppsViewController::kRowHeight, 2 * 49.0);
+}
+
+TEST(MoreAppsViewController, ATextSizeChangedWhileTheListIsOpenReLaysItsRows) {
+    AppHarness h;
+    MoreAppsScreen screen;
+    auto list = ui::make<MoreAppsViewController>();
+    for (int i = 0; i < 3; ++i) {
+        StoreAppRecord app;
+        app.appId = 2000000000 + i;
+        app.name = "A photo app with a rather long name " + std::to_string(i);
+        app.averageUserRating = 4.5;
+        app.userRatingCount = 1200;
+        list->appsArray.push_back(app);
+    }
+    screen.window->setRootViewController(ui::NavigationController::create(list));
+    screen.window->layoutIfNeededRecursive();
+    auto table = list->tableViewMoreApps;
+    ASSERT_TRUE(table);
+    auto firstRow = [&] {
+        screen.window->layoutIfNeededRecursive();
+        return std::dynamic_pointer_cast<MoreAppsTableViewCell>(
+            table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    };
+    auto cell = firstRow();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).size.height,
+              MoreAppsViewController::kRowHeight);
+    EXPECT_EQ(cell->lblTitle->font().pointSize(), 15) << "the subheadline font at the default size";
+
+    const auto largest = ui::ContentSizeCategory::AccessibilityExtraExtraExtraLarge;
+    ui::Application::shared().setPreferredContentSizeCategory(largest);
+    cell = firstRow();
+    ASSERT_TRUE(cell);
+    const double row = MoreAppsViewController::rowHeightFor(largest, ui::Screen::main().bounds().size.width);
+    EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).size.height, row);
+    EXPECT_EQ(cell->lblTitle->font().pointSize(), 49);
+    // The wrapped title, the subtitle and the rating stay inside the row, one under the other.
+    const auto title = cell->lblTitle->frame(), subtitle = cell->lblSubTitle->frame(),
+               rate = cell->lblRateNo->frame();
+    EXPECT_GT(title.size.height, 2 * 49.0);
+    EXPECT_GE(title.origin.y, 0);
+    EXPECT_LE(title.origin.y + title.size.height, subtitle.origin.y);
+    EXPECT_LE(subtitle.origin.y + subtitle.size.height, rate.origin.y);
+    EXPECT_LE(rate.origin.y + rate.size.height, row);
+    ui::Application::shared().setPreferredContentSizeCategory(ui::ContentSizeCategory::Large);
 }
 
 TEST(MoreAppsLists, InsetsCellsDividersAndTheThirdButton) {

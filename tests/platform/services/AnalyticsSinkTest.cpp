@@ -4,7 +4,9 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/WallClock.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace platform::foundation;
@@ -68,6 +70,80 @@ TEST_F(AnalyticsSinkTest, FollowsTheSandboxRootAndKeepsAnEscapedLineWhole) {
     auto parsed = Json::parse(text[0]);
     ASSERT_TRUE(parsed);
     EXPECT_EQ((*parsed)["attributes"]["Value"], Value("line\nbreak \"quoted\""));
+}
+
+TEST_F(AnalyticsSinkTest, ALineWritesItsTextsExactlyAsAJsonDocumentWould) {
+    // Whatever the texts hold, the line reads back as the document of the same event.
+    const std::vector<std::string> texts = {"SAVE_CLICKED",
+                                            "",
+                                            "quote \" and back\\slash",
+                                            "tab\tline\nreturn\rbell\x07\x1f del\x7f",
+                                            "\b\f",
+                                            "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xa8",
+                                            "broken \xc3 utf-8 \xff"};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        AnalyticsEvent event{
+            text, {{text, Value(text)}, {"N", Value(3)}, {"F", Value(1.5)}, {"B", Value(true)}}, 1.8e9};
+        const std::string expected = "{\"event\":" + Json::serialize(Value(event.name)) +
+                                     ",\"attributes\":" + Json::serialize(Value(event.attributes)) +
+                                     ",\"time\":" + Json::serialize(Value(event.time)) + "}";
+        EXPECT_EQ(AnalyticsSink::jsonLine(event), expected);
+    }
+}
+
+TEST_F(AnalyticsSinkTest, AnEventsFileRemovedMovedOrReplacedIsNoticedAndTheNextEventStartsANewOne) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> change;
+        std::vector<std::string> atPath; // events in the file at the path afterwards
+    };
+    auto names = [] {
+        std::vector<std::string> out;
+        for (const auto& line : lines())
+            if (auto v = Json::parse(line)) out.push_back((*v)["event"].toString());
+        return out;
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }, {"B"}},
+        {"moved away", [](const fs::path& f) { fs::rename(f, f.string() + ".old"); }, {"B"}},
+        {"replaced by a rename",
+         [](const fs::path& f) {
+             std::ofstream(f.string() + ".new") << "{\"event\":\"R\",\"attributes\":{},\"time\":1}\n";
+             fs::rename(f.string() + ".new", f);
+         },
+         {"R", "B"}},
+        {"its folder moved away",
+         [](const fs::path& f) { fs::rename(f.parent_path(), f.parent_path().string() + ".old"); },
+         {"B"}},
+        {"its folder removed", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, {"B"}},
+        {"a folder above moved away",
+         [](const fs::path& f) {
+             const fs::path library = f.parent_path().parent_path();
+             fs::rename(library, library.string() + ".old");
+         },
+         {"B"}},
+        // A change that leaves the file in place keeps appending to it.
+        {"its mode changed",
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write); },
+         {"A", "B"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox::setRoot(root() / ("case" + std::to_string(n++)));
+        AnalyticsSink sink;
+        sink.logEvent("A");
+        ASSERT_EQ(names(), std::vector<std::string>{"A"});
+        c.change(AnalyticsSink::eventsFilePath());
+        sink.logEvent("B");
+        EXPECT_EQ(names(), c.atPath);
+        sink.logEvent("C");
+        auto withC = c.atPath;
+        withC.push_back("C");
+        EXPECT_EQ(names(), withC) << "the new file stays in use";
+    }
 }
 
 TEST_F(AnalyticsSinkTest, ConcurrentWritersNeverInterleaveLines) {
