@@ -1,5 +1,6 @@
 #include "app/ALLPickerRouter.h"
 
+#include "content/VRNPromoArtworkManager.h"
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
@@ -29,7 +30,12 @@ void ALLPickerRouter::routingViewController(const ui::ViewControllerPtr& present
 }
 
 void ALLPickerRouter::didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) {
-    if (media.empty() || !media.front()) return;
+    if (media.empty() || !media.front()) {
+        // The picker closed without a photo: a promotional sticker waiting for this pick is
+        // dropped, so that no later editor places it unasked.
+        VRNPromoArtworkManager::shareInstance().setInfoSelectedPromoArtwork(nullptr);
+        return;
+    }
     auto info = RoutingInfo::create();
     if (auto image = media.front()->getImage())
         info->setMediaImage(image);
@@ -60,6 +66,7 @@ void ALLPickerRouter::removeArtworkViewController() {
 
 void ALLPickerRouter::dismissMediaPicker() {
     nextRouter.reset();
+    VRNPromoArtworkManager::shareInstance().setInfoSelectedPromoArtwork(nullptr);
     removeArtworkViewController();
     if (auto presenting = presentingViewController.lock())
         if (auto nav = presenting->navigationController()) nav->popViewController(true);

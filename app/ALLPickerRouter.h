@@ -1,8 +1,8 @@
 #pragma once
 // The photo-picker step: presents the app's photo picker (one image) over the screen that
 // started the chain, sends the picker events named after the tool, and hands the picked
-// image to the next step as {"media": image}. A cancelled pick ends the chain quietly; the
-// next tap starts a new pick.
+// image to the next step as {"media": image}. A cancelled pick ends the chain quietly (and
+// drops a promotional sticker that waited for the pick); the next tap starts a new pick.
 
 #include "routing/MediaPickerDelegate.h"
 #include "routing/MediaPickerPresenter.h"
@@ -37,7 +37,8 @@ public:
 
     // Removes the first sticker-pack screen from the presenting screen's navigation stack.
     void removeArtworkViewController();
-    // Closing the picker from its own controls: the chain ends and the screen pops.
+    // Closing the picker from its own controls: the chain ends, the promotional sticker is
+    // dropped and the screen pops.
     void dismissMediaPicker();
     void mediaPickerWillStartLoading() {}
     void mediaPickerDidEndLoading() {}

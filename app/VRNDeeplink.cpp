@@ -3,6 +3,7 @@
 #include "app/FeedbackMail.h"
 #include "app/PromotionLinkNotice.h"
 #include "app/Rateus.h"
+#include "device/DeepLinkHosts.h"
 #include "engagement/VornikMoreAppsViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
@@ -33,17 +34,6 @@ public:
     }
 };
 
-// The host of a link of the app's scheme: what follows "ozvex://" up to the path, query or
-// fragment, exactly as written (the scheme and host compare case-sensitively).
-std::optional<std::string> ownSchemeHost(const std::string& url) {
-    const std::string prefix = std::string(VRNDeeplink::kScheme) + ":";
-    if (url.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    if (url.compare(prefix.size(), 2, "//") != 0) return std::string();
-    auto start = prefix.size() + 2;
-    auto end = url.find_first_of("/?#", start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 } // namespace
 
 VRNDeeplink::VRNDeeplink() : m_browserDelegate(std::make_shared<DeeplinkBrowserDelegate>()) {}
@@ -65,19 +55,19 @@ void VRNDeeplink::requestToOpenURL(const std::string& url, Window*) {
     // Only the redacted form reaches the log: the rest of a link may carry user data.
     log::info("Deep link requested: " + URL::redactedForLog(url));
     setRootViewControllerForWindow();
-    auto host = ownSchemeHost(url);
+    auto host = deeplinks::hostOfAppLink(url);
     if (!host) {
         openUrl(url);
         return;
     }
     // Each host stands alone; a link has one host, so at most one action runs.
-    if (*host == "moreapps") openMoreAppsScreen();
-    if (*host == "rate") Rateus::sharedInstance().openRateUsPage();
-    if (*host == "contactus") showContactUs();
-    if (*host == "notification") requstingPermissionForPushNotification();
-    if (*host == "promoartwork") presentPromoArtworkForUrl(url);
-    if (*host == "promocdshop") presentCDShopPromoSectionForUrl(url);
-    if (*host == "promotintora") presentPromoTintora();
+    if (*host == deeplinks::kMoreApps) openMoreAppsScreen();
+    if (*host == deeplinks::kRate) Rateus::sharedInstance().openRateUsPage();
+    if (*host == deeplinks::kContactUs) showContactUs();
+    if (*host == deeplinks::kNotification) requstingPermissionForPushNotification();
+    if (*host == deeplinks::kPromoArtwork) presentPromoArtworkForUrl(url);
+    if (*host == deeplinks::kPromoCDShop) presentCDShopPromoSectionForUrl(url);
+    if (*host == deeplinks::kPromoTintora) presentPromoTintora();
 }
 
 void VRNDeeplink::setRootViewControllerForWindow() {

@@ -1,6 +1,6 @@
 #pragma once
-// The one router for URLs handed to the app. A link of the app's scheme "ozvex" runs the
-// action of its host (compared exactly, case included): the maker's app list, the store's
+// The one router for URLs handed to the app. A link of the app's scheme (device/DeepLinkHosts.h)
+// runs the action of its host (compared exactly, case included): the maker's app list, the store's
 // reviews page, the feedback mail, the notification permission request, or one of the three
 // promotion broadcasts. Any other http(s) link opens in the browser sheet over the top-most
 // screen; a link of any other scheme is logged and ignored.
@@ -30,8 +30,6 @@ namespace tintora {
 
 class VRNDeeplink {
 public:
-    static constexpr const char* kScheme = "ozvex";
-
     static VRNDeeplink& sharedVRNDeeplink();
 
     void requestToOpenURL(const std::string& url, platform::ui::Window* window);

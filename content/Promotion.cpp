@@ -1,6 +1,7 @@
 #include "content/Promotion.h"
 
 #include "content/PromotionContainer.h"
+#include "device/DeepLinkHosts.h"
 #include "device/LaunchCounts.h"
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
@@ -15,7 +16,6 @@
 #include "ui/ImageEffects.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -26,10 +26,6 @@ using platform::graphics::Color;
 
 namespace {
 
-constexpr const char* kAppScheme = "ozvex";
-// The hosts the app's deep-link handling answers.
-constexpr std::array<const char*, 7> kAppLinkHosts = {
-    "moreapps", "rate", "contactus", "notification", "promoartwork", "promocdshop", "promotintora"};
 std::string lowerCaseOf(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
@@ -82,11 +78,9 @@ Color Promotion::getActionTitleColor() const {
 bool Promotion::isOpenableLink(const std::string& link) {
     auto url = URL::parse(link);
     if (!url || url->host().empty()) return false;
-    const std::string scheme = lowerCaseOf(url->scheme());
-    if (scheme == "https") return true;
-    if (scheme != kAppScheme) return false;
-    const std::string host = lowerCaseOf(url->host());
-    return std::any_of(kAppLinkHosts.begin(), kAppLinkHosts.end(), [&](const char* h) { return host == h; });
+    if (lowerCaseOf(url->scheme()) == "https") return true;
+    // An app link only when the app's deep-link handling acts on it as written.
+    return deeplinks::isHandledAppLink(link);
 }
 
 bool Promotion::shouldAddPromotion() const {
@@ -116,7 +110,7 @@ void Promotion::openWithSystem(const std::string& url) {
     }
     auto& app = platform::ui::Application::shared();
     // The system hands the app's own links back to the app.
-    if (lowerCaseOf(URL::parse(url)->scheme()) == kAppScheme)
+    if (deeplinks::hostOfAppLink(url))
         app.deliverOpenURL(url);
     else if (app.canOpenURL(url))
         app.openURL(url);
@@ -140,7 +134,7 @@ void Promotion::openUrl(const std::string& link) {
         platform::foundation::log::info("Promotion: a link the app does not open was ignored");
         return;
     }
-    if (lowerCaseOf(URL::parse(link)->scheme()) == kAppScheme)
+    if (deeplinks::hostOfAppLink(link))
         platform::ui::Application::shared().deliverOpenURL(link);
     else
         platform::services::Browser::open(link);

@@ -3,9 +3,9 @@
 // strip): a background picture, a headline, a line of text and a button whose action opens
 // a web page, another app of the maker in the store, or a page inside the app.
 //
-// The links are remote data, so the card opens only https pages and the app's own
-// "ozvex" links to the hosts the app handles; any other scheme is only asked whether it
-// can be opened (to learn whether a promoted app is installed), never opened.
+// The links are remote data, so the card opens only https pages and the app's own links
+// to the hosts the app handles (device/DeepLinkHosts.h, as written); any other scheme is only asked whether
+// it can be opened (to learn whether a promoted app is installed), never opened.
 
 #include "content/AsynchImage.h"
 #include "platform/graphics/Color.h"

@@ -1,5 +1,6 @@
 #include "engagement/VRNAppInfo.h"
 
+#include "device/DeepLinkHosts.h"
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Bundle.h"
@@ -77,9 +78,9 @@ bool VRNAppInfo::isPlainAppScheme(const std::string& scheme) {
     std::string lower = scheme;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    static const std::set<std::string> refused{"http",       "https", "file",        "ozvex",  "data",
-                                               "javascript", "about", "ftp",         "mailto", "tel",
-                                               "sms",        "prefs", "app-settings"};
+    static const std::set<std::string> refused{
+        "http", "https", "file",  deeplinks::kScheme, "data", "javascript", "about", "ftp", "mailto",
+        "tel",  "sms",   "prefs", "app-settings"};
     return !refused.count(lower);
 }
 

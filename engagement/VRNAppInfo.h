@@ -6,7 +6,7 @@
 //
 // Records come from remote data, so what they may open is narrowed: a scheme counts only
 // when it is a plain app scheme (a letter, then letters, digits, "+", "-" or "."), and never
-// http, https, file, a system scheme or this app's own "ozvex"; the store identifier must
+// http, https, file, a system scheme or this app's own scheme; the store identifier must
 // be digits, and the provider token is percent-encoded into the store link.
 
 #include "platform/foundation/Value.h"

@@ -26,6 +26,88 @@ namespace ui = platform::ui;
 using platform::graphics::ImagePtr;
 using platform::graphics::Size;
 
+namespace {
+
+// A sticker layer drawn straight from its picture: the picture (or, for a colourable one, its
+// fill through the picture's alpha) resampled once into the layer's turned rectangle, faded
+// by the layer's alpha. Drawn through the view renderer instead, each layer would first be
+// rasterised at its full output size (the picture, and a colourable one's mask), then
+// resampled again under its turn, with groups for the mask and the fade: several passes
+// over up to a million pixels per sticker for the same picture.
+bool drawStickerLayer(cairo_t* cr, const ui::View& layer) {
+    const auto* picture = dynamic_cast<const ui::ImageView*>(&layer);
+    const bool colourable = !picture;
+    const auto* mask = colourable ? dynamic_cast<const ui::ImageView*>(layer.maskView.get()) : nullptr;
+    // Anything but the two forms the canvas makes goes through the view renderer.
+    const auto* shown = picture ? picture : mask;
+    if (!shown || shown->contentMode != ui::ContentMode::ScaleToFill || !layer.subviews().empty() ||
+        (picture && layer.maskView))
+        return false;
+    if (layer.isHidden()) return true;
+    const ImagePtr image = shown->image();
+    const auto fill = layer.backgroundColor();
+    if (image && image->orientation() != platform::graphics::Orientation::Up) return false;
+    if (picture && fill && fill->alpha > 0) return false;
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return true;
+    if (colourable && (!fill || fill->alpha <= 0)) return true;
+    const ui::Rect b = layer.bounds();
+    const double alpha = std::clamp(layer.alpha(), 0.0, 1.0);
+    if (b.width() <= 0 || b.height() <= 0 || alpha <= 0) return true;
+    const auto t = layer.transform();
+    const ui::Point c = layer.center();
+    cairo_save(cr);
+    // Into the layer's own space: its bounds from (0, 0), as the view renderer places it.
+    cairo_translate(cr, c.x, c.y);
+    cairo_matrix_t turn;
+    cairo_matrix_init(&turn, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr, &turn);
+    cairo_translate(cr, -b.width() * layer.anchorPoint().x, -b.height() * layer.anchorPoint().y);
+    cairo_rectangle(cr, 0, 0, b.width(), b.height());
+    cairo_clip(cr);
+    cairo_surface_t* surface = platform::graphics::DrawingContext::surfaceForImage(image);
+    cairo_pattern_t* art = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    cairo_matrix_t stretch;
+    cairo_matrix_init_scale(&stretch, image->pixelWidth() / b.width(), image->pixelHeight() / b.height());
+    cairo_pattern_set_matrix(art, &stretch);
+    cairo_pattern_set_filter(art, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(art, CAIRO_EXTEND_PAD);
+    if (!colourable) {
+        cairo_set_source(cr, art);
+        cairo_paint_with_alpha(cr, alpha);
+    } else {
+        if (alpha < 1) cairo_push_group(cr);
+        cairo_matrix_t here;
+        cairo_get_matrix(cr, &here);
+        platform::graphics::DrawingContext::setCairoSource(cr, *fill, 1.0, here);
+        cairo_mask(cr, art);
+        if (alpha < 1) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+    }
+    cairo_pattern_destroy(art);
+    cairo_restore(cr);
+    return true;
+}
+
+// A sticker layer clipped to its frame (with a margin for the edge's resampling), so that
+// any group drawing it needs is the size of the sticker, not of the whole picture; nothing
+// of a sticker lies outside its frame.
+void renderStickerLayer(cairo_t* cr, ui::View& sticker) {
+    const ui::Rect area = sticker.frame();
+    if (area.isNull() || area.isEmpty()) return;
+    cairo_save(cr);
+    const double x0 = std::floor(area.x()) - 2, y0 = std::floor(area.y()) - 2;
+    const double x1 = std::ceil(area.x() + area.width()) + 2, y1 = std::ceil(area.y() + area.height()) + 2;
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    if (!drawStickerLayer(cr, sticker)) ui::ViewRenderer::renderView(cr, sticker, 1.0);
+    cairo_restore(cr);
+}
+
+} // namespace
+
 void CanvasViewToSave::initializeProperties() {
     setBackgroundColor(ui::Color::clear());
     setClipsToBounds(true);
@@ -70,6 +152,7 @@ void CanvasViewToSave::insertStickersAndTextFrom(const ui::View& source) {
             v->setAlpha(model->flOpacity);
             v->setCenter({k * sticker->center().x, k * sticker->center().y});
             addSubview(v);
+            m_stickerLayers.push_back(v.get());
         } else if (auto text = std::dynamic_pointer_cast<StyleContainerView>(sub)) {
             auto& store = StyleController::sharedInstance();
             auto model = store.findStyleInfoModelByID(text->uniqueIdenfier);
@@ -131,6 +214,9 @@ ImagePtr CanvasViewToSave::imageFromCanvasForRect(const ui::Rect& rect) {
                 }
                 if (std::find(m_textItems.begin(), m_textItems.end(), sub.get()) != m_textItems.end())
                     drawTextItem(*ctx, *sub);
+                else if (std::find(m_stickerLayers.begin(), m_stickerLayers.end(), sub.get()) !=
+                         m_stickerLayers.end())
+                    renderStickerLayer(ctx->cairo(), *sub);
                 else
                     ui::ViewRenderer::renderView(ctx->cairo(), *sub, 1.0);
             }

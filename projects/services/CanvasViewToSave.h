@@ -57,6 +57,9 @@ private:
     bool drawsPhotoDirectly() const;
     // Whether the photo, drawn first, paints every pixel of a bitmap of that size.
     bool photoCoversCanvas(int pixelWidth, int pixelHeight) const;
+
+    // The sticker views this canvas made: each is drawn clipped to its own frame.
+    std::vector<const platform::ui::View*> m_stickerLayers;
 };
 
 } // namespace tintora

@@ -18,6 +18,7 @@
 #include "platform/graphics/GeometryStrings.h"
 #include "platform/graphics/ImageCodec.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -51,8 +52,9 @@ void PhotoEditorProject::didLoadRecord() {
     // A project without tone rows still needs one adjustment per kind for the editor.
     if (tunes.empty()) tunes = Tune::CreateTunes();
     filter = getFilter();
-    for (auto& a : getArtWorksFromStore())
-        artWorks[a->guid] = a;
+    for (auto& a : getArtWorksFromStore()) {
+        if (artWorks.emplace(a->guid, a).second) m_artworkOrder.push_back(a->guid);
+    }
     for (auto& s : getStylesFromStore())
         styles[s->guid] = s;
 }
@@ -157,8 +159,12 @@ bool PhotoEditorProject::save() {
 
 std::vector<ArtworkModelPtr> PhotoEditorProject::getArtWorks() const {
     std::vector<ArtworkModelPtr> out;
-    for (auto& [g, m] : artWorks)
-        out.push_back(m);
+    for (const auto& g : m_artworkOrder)
+        if (auto it = artWorks.find(g); it != artWorks.end()) out.push_back(it->second);
+    // Any model put into the map from outside comes after the placed ones.
+    for (const auto& [g, m] : artWorks)
+        if (std::find(m_artworkOrder.begin(), m_artworkOrder.end(), g) == m_artworkOrder.end())
+            out.push_back(m);
     return out;
 }
 
@@ -206,6 +212,7 @@ PhotoEditorProject::ArtworkStoreResult PhotoEditorProject::addArtwork(const Artw
     if (!row) return ArtworkStoreResult::WriteFailed;
     model->guid = row->guid();
     artWorks[model->guid] = model;
+    m_artworkOrder.push_back(model->guid);
     writeArtwork(*row, *model, true);
     if (!fileName.empty()) row->setValueForKey("stickerFileName", fileName);
     Project::save();
@@ -227,6 +234,7 @@ void PhotoEditorProject::updateAllArtWorkDTO() {
 
 void PhotoEditorProject::removeArtwork(const std::string& g) {
     artWorks.erase(g);
+    std::erase(m_artworkOrder, g);
     auto row = VRCoreObject::readByGuid<ArtworkDTO>(g, getContext());
     if (!row) return;
     std::string fileName = row->stringForKey("stickerFileName");

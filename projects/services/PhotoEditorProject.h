@@ -50,6 +50,7 @@ public:
     void resetTune();
     void updateTune(const TunePtr&) {}
 
+    // The stickers in the order they were placed (the stacking order on the canvas).
     std::vector<ArtworkModelPtr> getArtWorks() const;
     std::vector<StyleInfoModelPtr> getStyles() const;
     static std::string getArtworkPath(const std::string& fileName);
@@ -97,6 +98,10 @@ private:
     template <class Row> void deleteRows() const;
     void writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool withGeometry);
     void writeStyle(StyleInfoDTO& row, const StyleInfoModel& model);
+
+    // Sticker guids in placing order: the store reads rows back in insertion order, so a
+    // reopened project stacks its stickers as they were placed.
+    std::vector<std::string> m_artworkOrder;
 };
 
 } // namespace tintora

@@ -3,6 +3,7 @@
 #include "app/CropRouter.h"
 #include "app/TintoraRouter.h"
 #include "collage/COLPickerController.h"
+#include "content/VRNPromoArtworkManager.h"
 #include "photoeditor/CropViewController.h"
 #include "platform/foundation/Log.h"
 #include "routing/MediaPickerPresenter.h"
@@ -235,6 +236,42 @@ TEST_F(RouterChain, AStickerPackScreenIsTakenOffTheStackBeforeTheNextStep) {
     EXPECT_EQ(step->calls, 1);
     EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "VRNArtWorkViewController => 1"), lines.end());
+}
+
+// A promotional sticker waits for the photo the editor will place it on: a pick keeps it for
+// the editor, a picker that closes without a photo drops it.
+TEST_F(RouterChain, APromotionalStickerWaitsForAPickAndGoesWhenThePickerCloses) {
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        bool kept;
+        bool chainGoesOn;
+    };
+    // The dismissal pops the home screen, so it comes last.
+    const std::vector<Case> cases = {
+        {"a photo picked", [this] { pick("small.jpg"); }, true, true},
+        {"the picker cancelled",
+         [this] {
+             picker->pickerPresenter->picker()->cancelPressed();
+             h.advance(2);
+         },
+         false, true},
+        {"the picker dismissed", [this] { picker->dismissMediaPicker(); }, false, false},
+    };
+    auto& holder = VRNPromoArtworkManager::shareInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto step = std::make_shared<testing::RecordingRouter>();
+        picker->setNextRouter(step);
+        auto promo = std::make_shared<VRNArtworkInfo>();
+        promo->imgArtwork = solidImage(8, 8);
+        holder.setInfoSelectedPromoArtwork(promo);
+        startPick(NewProjectType::Edit);
+        c.close();
+        EXPECT_EQ(holder.infoSelectedPromoArtwork() == promo, c.kept);
+        EXPECT_EQ(picker->nextRouter != nullptr, c.chainGoesOn);
+        holder.setInfoSelectedPromoArtwork(nullptr);
+    }
 }
 
 TEST_F(RouterChain, CollageStartScreenHoldsTheCollageRouter) {

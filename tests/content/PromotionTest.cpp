@@ -94,6 +94,8 @@ TEST_F(PromotionTest, TheShowRuleGoesByActionTypeThenByLaunch) {
         {R"({"actionType": 6, "actionLink": "https://example.com/page"})", 5, true},
         {R"({"actionType": 6, "actionLink": "ozvex://promocdshop?section=fonts"})", 5, true},
         {R"({"actionType": 6, "actionLink": "ozvex://somewhere"})", 5, false},
+        // The deep-link handling matches hosts as written: a button that would do nothing.
+        {R"({"actionType": 6, "actionLink": "ozvex://PromoCDShop?section=fonts"})", 5, false},
         {R"({"actionType": 6, "actionLink": "otherapp://open"})", 5, false},
         {R"({"actionType": 6, "actionLink": "http://example.com/page"})", 5, false},
         {R"({"actionType": "six"})", 1, true}, // not a number: type 0

@@ -158,6 +158,29 @@ TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageAndRemovalIsDura
     EXPECT_EQ(s->imgArtwork->pixelWidth(), 6);
 }
 
+// Overlapping stickers must stack as they were placed, in this process and after reopening
+// (sticker guids are random, so any order by guid would shuffle them).
+TEST_F(PhotoEditorProjectTest, StickersComeBackInTheOrderTheyWerePlaced) {
+    auto project = create();
+    std::vector<std::string> placed;
+    for (int i = 0; i < 8; ++i) {
+        auto sticker = std::make_shared<ArtworkModel>();
+        sticker->flOpacity = 0.1 * (i + 1);
+        project->addArtwork(sticker);
+        placed.push_back(sticker->guid);
+    }
+    project->removeArtwork(placed[3]);
+    placed.erase(placed.begin() + 3);
+    auto guids = [](const std::vector<ArtworkModelPtr>& stickers) {
+        std::vector<std::string> out;
+        for (const auto& s : stickers)
+            out.push_back(s->guid);
+        return out;
+    };
+    EXPECT_EQ(guids(project->getArtWorks()), placed);
+    EXPECT_EQ(guids(reopen()->getArtWorks()), placed);
+}
+
 TEST_F(PhotoEditorProjectTest, AStickerWithoutAContainerIsStoredWithZeroGeometry) {
     auto project = create();
     auto bare = std::make_shared<ArtworkModel>();
