@@ -6,6 +6,7 @@
 #include "platform/ui/DeviceProfile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace mediapicker {
 
@@ -225,6 +226,26 @@ void MediaPickerScene::layout(MediaPickerOutlets& o, const ui::View& root, std::
     const double ny = o.viewNoPhotos->bounds().height() / 2;
     o.lblNoPhotos1->setFrame(gfx::Rect(20, ny - 30, b.width() - 40, 26));
     o.lblNoPhotos2->setFrame(gfx::Rect(20, ny, b.width() - 40, 22));
+}
+
+std::string MediaPickerScene::titleFor(std::int64_t type, std::int64_t pickerType, const std::string& scene) {
+    std::string title = scene;
+    if (type == 2) title = "Select Video";
+    if (type == 1) title = "Select Photo";
+    if (pickerType == 1) title = "Select Photos";
+    if (pickerType == 2) title = "Replace Photo";
+    return title;
+}
+
+std::string MediaPickerScene::getFormattedText(std::int64_t count, const std::string& suffix) {
+    char buf[128];
+    if (count == 0)
+        std::snprintf(buf, sizeof buf, "No %ss", suffix.c_str());
+    else if (count == 1)
+        std::snprintf(buf, sizeof buf, "%ld %s", static_cast<long>(count), suffix.c_str());
+    else
+        std::snprintf(buf, sizeof buf, "%ld %ss", static_cast<long>(count), suffix.c_str());
+    return buf;
 }
 
 } // namespace mediapicker

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace mediapicker {
 
@@ -34,6 +35,12 @@ public:
     // the camera button stays hidden.
     static void finishLoading(MediaPickerOutlets& o, std::int64_t pickerType);
     static void layout(MediaPickerOutlets& o, const platform::ui::View& root, std::int64_t pickerType);
+
+    // The screen title for a media type and picker type.
+    static std::string titleFor(std::int64_t mediaType, std::int64_t pickerType,
+                                const std::string& sceneTitle);
+    // "No <suffix>s", "1 <suffix>", "<n> <suffix>s".
+    static std::string getFormattedText(std::int64_t count, const std::string& suffix);
 };
 
 } // namespace mediapicker

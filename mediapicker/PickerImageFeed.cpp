@@ -16,6 +16,21 @@ namespace {
 constexpr double kFeedFailureGatherSeconds = 0.3;
 } // namespace
 
+MediaPtr PickerImageFeed::currentPick(const std::string& id) const {
+    auto it = m_hooks.picked->find(id);
+    return it == m_hooks.picked->end() ? nullptr : it->second;
+}
+
+std::vector<std::string> PickerImageFeed::pickedIdentifiers() const {
+    std::vector<std::string> ids;
+    if (auto strip = m_hooks.strip.lock())
+        for (const auto& m : *strip)
+            if (auto id = m->getMediaIdentifier()) ids.push_back(*id);
+    for (const auto& [id, m] : *m_hooks.picked)
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return ids;
+}
+
 void PickerImageFeed::start(const MediaPtr& media, gfx::Size imageSize) {
     if (!m_hooks.host() || !media->getAsset()) return;
     // A cloud-only photo is downloaded once, by the import at Done, with the overlay's
@@ -35,7 +50,7 @@ void PickerImageFeed::start(const MediaPtr& media, gfx::Size imageSize) {
                 auto self = weak.lock();
                 if (!self || info.cancelled) return;
                 // An image for an item that was unpicked (or picked again since) is dropped.
-                auto current = self->m_hooks.currentPick(id);
+                auto current = self->currentPick(id);
                 if (!current || current != weakMedia.lock()) return;
                 auto host = self->m_hooks.host();
                 if (!host) return;
@@ -76,14 +91,14 @@ void PickerImageFeed::failed(const std::string& id) {
 
 void PickerImageFeed::showFailureAlert() {
     // Only photos still picked count; one unpicked meanwhile needs no answer.
-    std::erase_if(m_feedFailures, [this](const std::string& id) { return !m_hooks.currentPick(id); });
+    std::erase_if(m_feedFailures, [this](const std::string& id) { return !currentPick(id); });
     if (m_feedFailures.empty()) {
         m_feedAlertPending = false;
         return;
     }
     const auto failed = m_feedFailures;
     const auto u = static_cast<std::int64_t>(failed.size());
-    const bool anyLeft = m_hooks.pickedCount() > u;
+    const bool anyLeft = static_cast<std::int64_t>(m_hooks.picked->size()) > u;
     const auto text = PickerImportAlerts::alertTextFor(anyLeft, u, 0);
     std::weak_ptr<PickerImageFeed> weak = weak_from_this();
     // Unpicks the failed photos, or every picked one when `all`, then shows the table again
@@ -91,7 +106,7 @@ void PickerImageFeed::showFailureAlert() {
     auto answer = [weak, failed](bool all) {
         auto s = weak.lock();
         if (!s) return;
-        const std::vector<std::string> ids = all ? s->m_hooks.pickedIdentifiers() : failed;
+        const std::vector<std::string> ids = all ? s->pickedIdentifiers() : failed;
         std::erase_if(s->m_feedFailures, [&](const std::string& id) {
             return all || std::find(failed.begin(), failed.end(), id) != failed.end();
         });

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,11 +27,9 @@ public:
     struct Hooks {
         // Who receives the feed (none switches it off).
         std::function<std::shared_ptr<CollagePickerDelegate>()> host;
-        // The record picked under an identifier now, or none.
-        std::function<MediaPtr(const std::string&)> currentPick;
-        // How many photos are picked, and all their identifiers (strip order first).
-        std::function<std::int64_t()> pickedCount;
-        std::function<std::vector<std::string>()> pickedIdentifiers;
+        // The screen's picked-item table and strip, read only (the screen outlives the feed).
+        const std::map<std::string, MediaPtr>* picked = nullptr;
+        std::weak_ptr<std::vector<MediaPtr>> strip;
         // Unpicks one photo (the host is told).
         std::function<void(const std::string&)> unpick;
         std::function<void(const std::shared_ptr<platform::ui::ViewController>&)> present;
@@ -48,6 +47,10 @@ public:
     void forgetAll() { m_fed.clear(); }
 
 private:
+    // The record picked under an identifier now, or none.
+    MediaPtr currentPick(const std::string& identifier) const;
+    // Every picked photo's identifier, the strip's first.
+    std::vector<std::string> pickedIdentifiers() const;
     void failed(const std::string& identifier);
     void showFailureAlert();
 

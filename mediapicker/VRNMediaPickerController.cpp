@@ -1,8 +1,6 @@
 #include "mediapicker/VRNMediaPickerController.h"
 
 #include "mediapicker/CameraPresenter.h"
-#include "mediapicker/DLBottomTrackerView.h"
-#include "mediapicker/DLTitleBarItemView.h"
 #include "mediapicker/MediaPickerScene.h"
 #include "mediapicker/PickerCameraImport.h"
 #include "mediapicker/ReachabilityNotification.h"
@@ -34,27 +32,6 @@ std::shared_ptr<VRNMediaPickerController> VRNMediaPickerController::mediaPickerC
     picker->iImageLimit = 1;
     picker->imageSize = ph::kImageManagerMaximumSize;
     return picker;
-}
-
-std::string VRNMediaPickerController::titleFor(std::int64_t type, std::int64_t pickerType,
-                                               const std::string& scene) {
-    std::string title = scene;
-    if (type == 2) title = "Select Video";
-    if (type == 1) title = "Select Photo";
-    if (pickerType == 1) title = "Select Photos";
-    if (pickerType == 2) title = "Replace Photo";
-    return title;
-}
-
-std::string VRNMediaPickerController::getFormattedText(std::int64_t count, const std::string& suffix) {
-    char buf[128];
-    if (count == 0)
-        std::snprintf(buf, sizeof buf, "No %ss", suffix.c_str());
-    else if (count == 1)
-        std::snprintf(buf, sizeof buf, "%ld %s", static_cast<long>(count), suffix.c_str());
-    else
-        std::snprintf(buf, sizeof buf, "%ld %ss", static_cast<long>(count), suffix.c_str());
-    return buf;
 }
 
 double VRNMediaPickerController::topBarHeightNow() const {
@@ -91,11 +68,7 @@ void VRNMediaPickerController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto root = view();
     MediaPickerScene::style(*this, *root, topBarHeight, selectedMedia);
-    lblAllowAccess1->setText("This app cannot access your photos");
-    lblAllowAccess2->setText("Please go to Settings and turn on");
-    lblAllowAccess3->setText("access to your photos");
-    if (mediaType == 1) lblNoPhotos1->setText("No Photos in the library.");
-    if (mediaType == 2) lblNoPhotos1->setText("No Videos in the library.");
+    access().setTexts(mediaType);
     auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
     selectedMediaCollectionView->customDelegate =
         std::static_pointer_cast<SelectedMediaCollectionViewDelegate>(self);
@@ -133,22 +106,14 @@ void VRNMediaPickerController::viewWillDisappear(bool animated) {
 }
 
 void VRNMediaPickerController::loadMedia() {
-    const auto status = ph::PhotoLibrary::authorizationStatus();
-    const bool panelHidden = status == ph::AuthorizationStatus::Authorized ||
-                             status == ph::AuthorizationStatus::Limited ||
-                             status == ph::AuthorizationStatus::NotDetermined;
-    viewAccessContainer->setHidden(panelHidden);
-    if (!panelHidden) activityImageLoading->stopAnimating();
-    if (!photoManager || m_loading) return;
-    if (status != ph::AuthorizationStatus::Authorized && status != ph::AuthorizationStatus::Limited) return;
+    const bool readable = access().showAuthorization();
+    if (!photoManager || m_loading || !readable) return;
     buildAlbumPages();
     lblLimitationWarning->setText(std::to_string(iImageLimit) + " items at a time.");
 }
 
 void VRNMediaPickerController::btnAllowAccessPressed() {
-    auto& app = ui::Application::shared();
-    if (app.canOpenURL(CameraPresenter::kOpenSettingsURLString))
-        app.openURL(CameraPresenter::kOpenSettingsURLString);
+    PickerAccessPanels::openSettings();
 }
 
 void VRNMediaPickerController::btnCancelPressed() {
@@ -168,22 +133,13 @@ bool VRNMediaPickerController::shouldShowAd() {
 // ---- PhotoManagerDelegate
 
 void VRNMediaPickerController::userAuthorized(bool authorized) {
-    lblAllowAccess1->setText("This app cannot access your photos");
-    lblAllowAccess2->setText("Please go to Settings and turn on");
-    lblAllowAccess3->setText("access to your photos");
-    const auto status = ph::PhotoLibrary::authorizationStatus();
-    viewAccessContainer->setHidden(status == ph::AuthorizationStatus::Authorized ||
-                                   status == ph::AuthorizationStatus::Limited ||
-                                   status == ph::AuthorizationStatus::NotDetermined);
+    access().setTexts(mediaType);
+    access().showAuthorization();
     if (authorized) loadMedia();
 }
 
 void VRNMediaPickerController::firstTimeAuthorization() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
-            s->viewAccessContainer->setHidden(true);
-    });
+    access().hideAccessPanelSoon();
 }
 
 void VRNMediaPickerController::userAccessFirstTime() {
@@ -191,32 +147,15 @@ void VRNMediaPickerController::userAccessFirstTime() {
 }
 
 void VRNMediaPickerController::showEmptyMediaWarning() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-        if (!s) return;
-        s->viewNoPhotos->setHidden(false);
-        s->btnSelectAll->setHidden(true);
-    });
+    access().showEmptySoon();
 }
 
 void VRNMediaPickerController::hideEmptyMediaWarning() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-        if (!s) return;
-        s->viewNoPhotos->setHidden(true);
-        // Replacing takes one photo at a time: no "Select All" there.
-        s->btnSelectAll->setHidden(s->pickerType == 2);
-    });
+    access().hideEmptySoon(pickerType);
 }
 
 void VRNMediaPickerController::didEndStartFetchingAssets() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
-            s->activityImageLoading->stopAnimating();
-    });
+    access().stopLoadingSoon();
 }
 
 void VRNMediaPickerController::photoLibraryChanged(const ph::Change&) {
@@ -232,87 +171,61 @@ void VRNMediaPickerController::reloadPhotoCollection(const ph::Change& change) {
 // ---- pages
 
 std::shared_ptr<MediaCollectionViewController> VRNMediaPickerController::visiblePage() const {
-    return slideView
-               ? std::dynamic_pointer_cast<MediaCollectionViewController>(slideView->visibleViewController())
-               : nullptr;
+    return m_pages ? m_pages->visiblePage() : nullptr;
 }
 
 void VRNMediaPickerController::buildAlbumPages() {
     auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
-    if (!m_pagesBuilt) {
-        m_pagesBuilt = true;
+    if (!m_pages) {
+        std::weak_ptr<VRNMediaPickerController> weak = self;
+        PickerAlbumPages::Hooks hooks;
+        hooks.photoManager = [weak]() -> PhotoManagerPtr {
+            auto s = weak.lock();
+            return s ? s->photoManager : nullptr;
+        };
+        hooks.storyboard = [weak]() -> PickerStoryboardPtr {
+            auto s = weak.lock();
+            if (!s) return nullptr;
+            if (!s->pickerStoryboard) s->pickerStoryboard = PickerStoryboard::create();
+            return s->pickerStoryboard;
+        };
+        hooks.pageDelegate = [weak]() -> std::shared_ptr<MediaCollectionViewDelegate> { return weak.lock(); };
+        hooks.topInset = [weak] {
+            auto s = weak.lock();
+            return s ? s->topBarHeightNow() : 0.0;
+        };
+        hooks.bottomInset = [weak] {
+            auto s = weak.lock();
+            return s ? s->bottomBarHeight() : 0.0;
+        };
+        hooks.highlightCells = [weak] {
+            auto s = weak.lock();
+            return s && s->pickerType == 0;
+        };
+        m_pages = std::make_unique<PickerAlbumPages>(slideView, slideBarView, std::move(hooks));
         slideView->setDataSource(std::static_pointer_cast<ui::PagingSlideViewDataSource>(self));
         slideView->setDelegate(std::static_pointer_cast<ui::PagingSlideViewDelegate>(self));
         slideView->baseViewController = this;
         slideBarView->delegate = std::static_pointer_cast<DLSlideBarViewDelegate>(self);
     }
-    std::int64_t index =
-        strCrrntAlbumIdentifier.empty() ? 0 : photoManager->findAlbumNo(strCrrntAlbumIdentifier);
-    if (index < 0) index = 0;
-    slideView->resetIndex();
-    auto config = std::make_shared<DLTitleBarItemConfiguration>();
-    config->itemNormalFont = gfx::Font::systemFont(12);
-    config->itemSelectionFont = gfx::Font::systemFont(12);
-    config->itemNormalColor = gfx::Color::white(125 / 255.0);
-    config->itemSelectedColor = gfx::Color::white(56 / 255.0);
-    arrAlbums.clear();
-    for (const auto& album : photoManager->albumList)
-        arrAlbums.push_back(
-            DLTitleBarItemView::initWithFrame(gfx::Rect(0, 0, 150, 44), album->strAlbumName, config));
-    slideBarView->setBarItemViewArray(arrAlbums);
-    auto tracker = ui::make<DLBottomTrackerView>(gfx::Rect(0, 0, 10, 20));
-    tracker->bottomPadding = 20;
-    tracker->setBackgroundColor(gfx::Color::white());
-    tracker->shadow.opacity = 0.12;
-    tracker->shadow.offset = {0, 1};
-    tracker->shadow.radius = 3;
-    slideBarView->setTrackerView(tracker);
-    slideBarView->rebuildTabbar();
-    if (index < photoManager->getAlbumCount()) {
-        slideView->selectIndex(static_cast<int>(index));
-        slideBarView->setSelectedIndex(index);
-        if (auto album = photoManager->getAlbumModelAtIndex(index))
-            strCrrntAlbumIdentifier = album->localIdentifier;
-    }
+    m_pages->build();
 }
 
 int VRNMediaPickerController::numberOfPagesInSlideView(ui::PagingSlideView*) {
-    return photoManager ? static_cast<int>(photoManager->getAlbumCount()) : 0;
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 ui::ViewControllerPtr VRNMediaPickerController::slideViewControllerAtIndex(ui::PagingSlideView*, int index) {
-    auto album = photoManager ? photoManager->getAlbumModelAtIndex(index) : nullptr;
-    if (!album) return nullptr;
-    album->refetchItems();
-    if (!pickerStoryboard) pickerStoryboard = PickerStoryboard::create();
-    auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
-    auto page = MediaCollectionViewController::initWithStoryBoard(
-        pickerStoryboard, photoManager, std::static_pointer_cast<MediaCollectionViewDelegate>(self));
-    if (!page) return nullptr;
-    page->view()->setFrame(slideView->bounds());
-    page->collectionView->setContentInset({topBarHeightNow(), 0, bottomBarHeight(), 0});
-    page->collectionView->setContentOffset({0, -topBarHeightNow()});
-    page->albumModel = album;
-    page->shouldHighLightCell = pickerType == 0;
-    page->assetFetchResult = album->assetFetchResult;
-    photoManager->currentFetchResult = album->assetFetchResult;
-    // The page's first layout ran before it had an album.
-    page->getSelectionStateForAlbumModel(album);
-    page->collectionView->reloadData();
-    return page;
+    return m_pages ? m_pages->pageAt(index) : nullptr;
 }
 
 void VRNMediaPickerController::slideViewSwitchingFrom(ui::PagingSlideView*, int from, int to,
                                                       double percent) {
-    slideBarView->switchingFromIndex(from, to, static_cast<float>(percent));
-    slideBarView->userInteractionEnabled = false;
+    if (m_pages) m_pages->switching(from, to, percent);
 }
 
 void VRNMediaPickerController::slideViewDidSwitchTo(ui::PagingSlideView*, int index) {
-    slideBarView->setSelectedIndex(index);
-    if (auto album = photoManager->getAlbumModelAtIndex(index))
-        strCrrntAlbumIdentifier = album->localIdentifier;
-    slideBarView->userInteractionEnabled = true;
+    if (m_pages) m_pages->didSwitchTo(index);
 }
 
 void VRNMediaPickerController::slideViewSwitchCancelled(ui::PagingSlideView* sv, int index) {
@@ -320,9 +233,7 @@ void VRNMediaPickerController::slideViewSwitchCancelled(ui::PagingSlideView* sv,
 }
 
 void VRNMediaPickerController::slideBarDidSelect(DLSlideBarView*, std::int64_t index) {
-    slideView->selectIndex(static_cast<int>(index));
-    if (auto album = photoManager->getAlbumModelAtIndex(index))
-        strCrrntAlbumIdentifier = album->localIdentifier;
+    if (m_pages) m_pages->barDidSelect(index);
 }
 
 // ---- picking
@@ -657,6 +568,14 @@ void VRNMediaPickerController::addPicked(const MediaPtr& media, const std::strin
 
 // ---- collaborators
 
+PickerAccessPanels& VRNMediaPickerController::access() {
+    if (!m_access)
+        m_access = std::make_unique<PickerAccessPanels>(std::shared_ptr<MediaPickerOutlets>(
+            std::static_pointer_cast<VRNMediaPickerController>(shared_from_this()),
+            static_cast<MediaPickerOutlets*>(this)));
+    return *m_access;
+}
+
 std::shared_ptr<PickerImageFeed> VRNMediaPickerController::feed() {
     if (m_feed) return m_feed;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -666,26 +585,8 @@ std::shared_ptr<PickerImageFeed> VRNMediaPickerController::feed() {
         auto s = self();
         return s ? s->collageDelegate.lock() : nullptr;
     };
-    hooks.currentPick = [self](const std::string& id) -> MediaPtr {
-        auto s = self();
-        if (!s) return nullptr;
-        auto it = s->dicPickedModel.find(id);
-        return it == s->dicPickedModel.end() ? nullptr : it->second;
-    };
-    hooks.pickedCount = [self]() -> std::int64_t {
-        auto s = self();
-        return s ? static_cast<std::int64_t>(s->dicPickedModel.size()) : 0;
-    };
-    hooks.pickedIdentifiers = [self] {
-        std::vector<std::string> ids;
-        auto s = self();
-        if (!s) return ids;
-        for (const auto& m : *s->selectedMedia)
-            if (auto id = m->getMediaIdentifier()) ids.push_back(*id);
-        for (const auto& [id, m] : s->dicPickedModel)
-            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-        return ids;
-    };
+    hooks.picked = &dicPickedModel;
+    hooks.strip = selectedMedia;
     hooks.unpick = [self](const std::string& id) {
         if (auto s = self()) s->deselectItem(id);
     };
@@ -718,26 +619,11 @@ std::shared_ptr<PickerLimitBanner> VRNMediaPickerController::banner() {
 // ---- import
 
 bool VRNMediaPickerController::isNetConnnected() {
-    return ReachabilityNotification::sharedMonitor(true)->probeNow();
+    return PickerImportFlow::isNetConnected();
 }
 
 std::shared_ptr<PickerImportRun> VRNMediaPickerController::importer() {
-    if (importRun) return importRun;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
-    PickerImportRun::Hooks hooks;
-    hooks.cloudImageArrived = [self](const MediaPtr& media) {
-        // A cloud photo's image reaches the feed here, once it was downloaded.
-        if (auto s = self()) s->feed()->deliverDownloaded(media);
-    };
-    hooks.finished = [self] {
-        if (auto s = self()) s->finalizeDone();
-    };
-    hooks.isNetConnected = [self] {
-        auto s = self();
-        return s && s->isNetConnnected();
-    };
-    importRun = std::make_shared<PickerImportRun>(std::move(hooks), viewProgress);
+    importRun = importFlow().run();
     return importRun;
 }
 
@@ -747,67 +633,56 @@ void VRNMediaPickerController::btnDonePressed() {
     // The import and the hand-over follow the strip's order.
     std::vector<MediaPtr> items;
     std::vector<std::string> order;
-    for (const auto& m : *selectedMedia)
-        if (auto id = m->getMediaIdentifier(); id && dicPickedModel.count(*id) && dicPickedModel[*id] == m) {
-            items.push_back(m);
-            order.push_back(*id);
-        }
-    for (const auto& [id, m] : dicPickedModel)
-        if (std::find(items.begin(), items.end(), m) == items.end()) {
-            items.push_back(m);
-            order.push_back(id);
-        }
+    PickerImportRun::inStripOrder(*selectedMedia, dicPickedModel, items, order);
     importer()->start(std::move(items), std::move(order), imageSize);
 }
 
 void VRNMediaPickerController::finalizeDone() {
-    btnDone->userInteractionEnabled = true;
-    auto run = importer();
-    if (run->isCancelling()) {
-        clearSelections();
-        return;
-    }
-    if (run->arrUnsuccessfulMedia.empty()) {
-        didFinishPickingMediaInfo();
-        return;
-    }
-    const auto u = numOfUnsupportedVideo(run->arrUnsuccessfulMedia);
-    const auto c = numOfInternetFailure(run->arrUnsuccessfulMedia);
-    const auto text = alertTextFor(!run->arrPickedModel.empty(), u, c);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
-    PickerImportAlerts::Answers answers;
-    answers.cancel = [self] {
-        if (auto s = self()) s->cancelAction();
-    };
-    answers.retry = [self] {
-        if (auto s = self()) s->retryAction();
-    };
-    answers.proceed = [self] {
-        if (auto s = self()) s->didFinishPickingMediaInfo();
-    };
-    presentViewController(PickerImportAlerts::alertFor(text, answers), true);
+    importFlow().finished();
 }
 
 void VRNMediaPickerController::retryAction() {
-    auto run = importer();
-    run->requeueFailed();
-    if (dicPickedModel.empty()) return;
-    btnDone->userInteractionEnabled = false;
-    run->clearCancel();
-    const auto n = static_cast<std::int64_t>(run->arrPickedModel.size());
-    run->startSyncOperationForIndex(n - 1, n);
+    importFlow().retry();
 }
 
 void VRNMediaPickerController::didFinishPickingMediaInfo() {
-    const std::vector<MediaPtr> delivered = importer()->arrPickedModel;
-    if (auto d = pickerControllerDelegate.lock())
-        d->mediaPickerDidFinishPickingMediaWithInfo(this, delivered);
-    okAction();
+    importFlow().deliver();
 }
 
 void VRNMediaPickerController::cancelDownload() {
     importer()->cancel();
+}
+
+PickerImportFlow& VRNMediaPickerController::importFlow() {
+    if (m_importFlow) return *m_importFlow;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickerImportFlow::Hooks hooks;
+    hooks.cloudImageArrived = [self](const MediaPtr& media) {
+        if (auto s = self()) s->feed()->deliverDownloaded(media);
+    };
+    hooks.setDoneEnabled = [self](bool enabled) {
+        if (auto s = self()) s->btnDone->userInteractionEnabled = enabled;
+    };
+    hooks.anythingPicked = [self] {
+        auto s = self();
+        return s && !s->dicPickedModel.empty();
+    };
+    hooks.deliver = [self](const std::vector<MediaPtr>& delivered) {
+        auto s = self();
+        if (!s) return;
+        if (auto d = s->pickerControllerDelegate.lock())
+            d->mediaPickerDidFinishPickingMediaWithInfo(s.get(), delivered);
+        s->okAction();
+    };
+    hooks.clear = [self] {
+        if (auto s = self()) s->cancelAction();
+    };
+    hooks.present = [self](const std::shared_ptr<ui::ViewController>& alert) {
+        if (auto s = self()) s->presentViewController(alert, true);
+    };
+    m_importFlow = std::make_shared<PickerImportFlow>(std::move(hooks), viewProgress);
+    return *m_importFlow;
 }
 
 } // namespace mediapicker

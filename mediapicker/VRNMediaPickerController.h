@@ -13,10 +13,14 @@
 #include "mediapicker/Media.h"
 #include "mediapicker/MediaCollectionViewController.h"
 #include "mediapicker/MediaPickerOutlets.h"
+#include "mediapicker/MediaPickerScene.h"
 #include "mediapicker/PhotoManager.h"
+#include "mediapicker/PickerAccessPanels.h"
+#include "mediapicker/PickerAlbumPages.h"
 #include "mediapicker/PickerDownloadProgress.h"
 #include "mediapicker/PickerImageFeed.h"
 #include "mediapicker/PickerImportAlerts.h"
+#include "mediapicker/PickerImportFlow.h"
 #include "mediapicker/PickerImportRun.h"
 #include "mediapicker/PickerLimitBanner.h"
 #include "mediapicker/PickerStoryboard.h"
@@ -81,8 +85,6 @@ public:
     std::shared_ptr<PickerImportRun> importRun;
     std::shared_ptr<PickerImportRun> importer();
     std::shared_ptr<PickerDownloadProgress> viewProgress;
-    std::vector<platform::ui::ViewPtr> arrAlbums;
-    std::string strCrrntAlbumIdentifier;
     std::vector<std::shared_ptr<void>> arrSubscriber;
     std::shared_ptr<AlbumPickerTableViewController> albumPickerTableViewController;
     std::int64_t iMediaCount = 0;
@@ -97,7 +99,9 @@ public:
     void loadMedia();
     // The screen title for a media type and picker type.
     static std::string titleFor(std::int64_t mediaType, std::int64_t pickerType,
-                                const std::string& sceneTitle);
+                                const std::string& sceneTitle) {
+        return MediaPickerScene::titleFor(mediaType, pickerType, sceneTitle);
+    }
     double topBarHeightNow() const;
     double bottomBarHeight() const;
 
@@ -112,7 +116,9 @@ public:
     void touchDown() { addView->setAlpha(0.5); }
     void touchUp() { addView->setAlpha(1.0); }
     std::optional<std::string> getAdUnitForHost();
-    static std::string getFormattedText(std::int64_t count, const std::string& suffix);
+    static std::string getFormattedText(std::int64_t count, const std::string& suffix) {
+        return MediaPickerScene::getFormattedText(count, suffix);
+    }
 
     // ---- host-driven selection
     void clearSelections();
@@ -192,11 +198,15 @@ private:
     void setAddVisible(bool visible);
     std::shared_ptr<PickerImageFeed> feed();
     std::shared_ptr<PickerLimitBanner> banner();
+    PickerAccessPanels& access();
+    PickerImportFlow& importFlow();
 
     std::shared_ptr<PickerImageFeed> m_feed;
     std::shared_ptr<PickerLimitBanner> m_banner;
+    std::unique_ptr<PickerAlbumPages> m_pages;
+    std::unique_ptr<PickerAccessPanels> m_access;
+    std::shared_ptr<PickerImportFlow> m_importFlow;
     bool m_selectAllLeftOut = false;
-    bool m_pagesBuilt = false;
     bool m_loading = false;
 };
 
