@@ -530,22 +530,29 @@ void PhotoEditViewController::actionAfterToTransition() {
 
 // ---------------------------------------------------------------- collaborators
 
+std::function<std::shared_ptr<PhotoEditorProject>()> PhotoEditViewController::projectReader() {
+    return [weak = std::weak_ptr<PhotoEditViewController>(selfPtr())] {
+        auto s = weak.lock();
+        return s ? s->activeProject() : nullptr;
+    };
+}
+
+std::function<std::shared_ptr<VRZoomableImageView>()> PhotoEditViewController::canvasReader() {
+    return [weak = std::weak_ptr<PhotoEditViewController>(selfPtr())] {
+        auto s = weak.lock();
+        return s ? s->vrZoomableView : nullptr;
+    };
+}
+
 PhotoEditTextHosting& PhotoEditViewController::textHosting() {
     if (!m_textHosting) {
         auto self = selfPtr();
-        std::weak_ptr<PhotoEditViewController> weak = self;
         PhotoEditTextHosting::Parts parts;
         parts.screen = self;
         parts.styleHost = std::static_pointer_cast<StyleEditorHost>(self);
         parts.inputDelegate = std::static_pointer_cast<TextInputViewControllerDelegate>(self);
-        parts.canvas = [weak] {
-            auto s = weak.lock();
-            return s ? s->vrZoomableView : nullptr;
-        };
-        parts.project = [weak] {
-            auto s = weak.lock();
-            return s ? s->activeProject() : nullptr;
-        };
+        parts.canvas = canvasReader();
+        parts.project = projectReader();
         parts.selectedTexture = &intSelectedTexture;
         m_textHosting = std::make_unique<PhotoEditTextHosting>(std::move(parts));
     }
@@ -555,19 +562,12 @@ PhotoEditTextHosting& PhotoEditViewController::textHosting() {
 PhotoEditStickerHosting& PhotoEditViewController::stickerHosting() {
     if (!m_stickerHosting) {
         auto self = selfPtr();
-        std::weak_ptr<PhotoEditViewController> weak = self;
         PhotoEditStickerHosting::Parts parts;
         parts.screen = self;
         parts.artworksHost = std::static_pointer_cast<ArtworksEditorHost>(self);
         parts.chooserDelegate = std::static_pointer_cast<VRNArtWorkViewControllerDelegate>(self);
-        parts.canvas = [weak] {
-            auto s = weak.lock();
-            return s ? s->vrZoomableView : nullptr;
-        };
-        parts.project = [weak] {
-            auto s = weak.lock();
-            return s ? s->activeProject() : nullptr;
-        };
+        parts.canvas = canvasReader();
+        parts.project = projectReader();
         parts.chooserShown = &boolFirstTimeArtWorkPresented;
         m_stickerHosting = std::make_unique<PhotoEditStickerHosting>(std::move(parts));
     }
@@ -578,18 +578,12 @@ PhotoEditSaving& PhotoEditViewController::saving() {
     if (!m_saving) {
         std::weak_ptr<PhotoEditViewController> weak = selfPtr();
         PhotoEditSaving::Hooks hooks;
-        hooks.project = [weak] {
-            auto s = weak.lock();
-            return s ? s->activeProject() : nullptr;
-        };
+        hooks.project = projectReader();
         hooks.filterView = [weak] {
             auto s = weak.lock();
             return s ? s->viewPhotoFilter : nullptr;
         };
-        hooks.canvas = [weak] {
-            auto s = weak.lock();
-            return s ? s->vrZoomableView : nullptr;
-        };
+        hooks.canvas = canvasReader();
         hooks.editedImage = [weak]() -> ImagePtr {
             auto s = weak.lock();
             if (!s || !s->peAllEditManager) return nullptr;

@@ -193,6 +193,9 @@ private:
     void storeToolRecords();
     void didBecomeActiveNotification();
     std::shared_ptr<PhotoEditViewController> selfPtr();
+    // What the collaborators read of the screen: asked each time, nothing once it is gone.
+    std::function<std::shared_ptr<PhotoEditorProject>()> projectReader();
+    std::function<std::shared_ptr<VRZoomableImageView>()> canvasReader();
     // The collaborators, made on first use: text items, stickers, storing the work.
     PhotoEditTextHosting& textHosting();
     PhotoEditStickerHosting& stickerHosting();
