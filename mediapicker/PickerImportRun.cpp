@@ -192,4 +192,21 @@ void PickerImportRun::startSyncOperationForIndex(std::int64_t index, std::int64_
     }
 }
 
+void PickerImportRun::inStripOrder(const std::vector<MediaPtr>& strip,
+                                   const std::map<std::string, MediaPtr>& picked,
+                                   std::vector<MediaPtr>& items, std::vector<std::string>& identifiers) {
+    for (const auto& m : strip)
+        if (auto id = m->getMediaIdentifier(); id) {
+            auto it = picked.find(*id);
+            if (it == picked.end() || it->second != m) continue;
+            items.push_back(m);
+            identifiers.push_back(*id);
+        }
+    for (const auto& [id, m] : picked)
+        if (std::find(items.begin(), items.end(), m) == items.end()) {
+            items.push_back(m);
+            identifiers.push_back(id);
+        }
+}
+
 } // namespace mediapicker

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +35,12 @@ public:
     };
 
     PickerImportRun(Hooks hooks, std::weak_ptr<PickerDownloadProgress> overlay);
+
+    // The picked items in the strip's order (then any picked item the strip lacks), with
+    // their identifiers: the order of the import and of the hand-over.
+    static void inStripOrder(const std::vector<MediaPtr>& strip,
+                             const std::map<std::string, MediaPtr>& picked, std::vector<MediaPtr>& items,
+                             std::vector<std::string>& identifiers);
 
     // Imports `items` (strip order; `identifiers` alike) at `imageSize`.
     void start(std::vector<MediaPtr> items, std::vector<std::string> identifiers,

@@ -1,16 +1,16 @@
 #include "mediapicker/VRNMediaPickerController.h"
 
 #include "mediapicker/CameraPresenter.h"
-#include "mediapicker/DLBottomTrackerView.h"
-#include "mediapicker/DLTitleBarItemView.h"
-#include "mediapicker/ImageBundleInfo.h"
-#include "mediapicker/PickerColorCategory.h"
-#include "mediapicker/PickerViewCategory.h"
+#include "mediapicker/MediaPickerScene.h"
+#include "mediapicker/PickerCameraImport.h"
+#include "mediapicker/ReachabilityNotification.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mediapicker {
@@ -19,13 +19,6 @@ namespace ui = platform::ui;
 namespace gfx = platform::graphics;
 namespace ph = platform::photos;
 namespace dispatch = platform::foundation::dispatch;
-
-namespace {
-constexpr double kPickerTitleRow = 44;
-constexpr double kPickerSlideBarHeight = 44;
-constexpr double kPickerBannerHeight = 108;
-const gfx::Color kPickerPink = gfx::Color::fromBytes(236, 0, 140);
-} // namespace
 
 std::shared_ptr<VRNMediaPickerController> VRNMediaPickerController::mediaPickerController(
     std::int64_t type, const std::shared_ptr<VRNMediaPickerControllerDelegate>& delegate) {
@@ -41,27 +34,6 @@ std::shared_ptr<VRNMediaPickerController> VRNMediaPickerController::mediaPickerC
     return picker;
 }
 
-std::string VRNMediaPickerController::titleFor(std::int64_t type, std::int64_t pickerType,
-                                               const std::string& scene) {
-    std::string title = scene;
-    if (type == 2) title = "Select Video";
-    if (type == 1) title = "Select Photo";
-    if (pickerType == 1) title = "Select Photos";
-    if (pickerType == 2) title = "Replace Photo";
-    return title;
-}
-
-std::string VRNMediaPickerController::getFormattedText(std::int64_t count, const std::string& suffix) {
-    char buf[128];
-    if (count == 0)
-        std::snprintf(buf, sizeof buf, "No %ss", suffix.c_str());
-    else if (count == 1)
-        std::snprintf(buf, sizeof buf, "%ld %s", static_cast<long>(count), suffix.c_str());
-    else
-        std::snprintf(buf, sizeof buf, "%ld %ss", static_cast<long>(count), suffix.c_str());
-    return buf;
-}
-
 double VRNMediaPickerController::topBarHeightNow() const {
     return effectView ? effectView->frame().height() : 0;
 }
@@ -75,176 +47,28 @@ void VRNMediaPickerController::loadView() {
     auto root = view();
     root->setBackgroundColor(gfx::Color::white());
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
-    auto button = [&](const std::string& id, auto action) {
-        auto b = ui::Button::create(ui::ButtonType::System);
-        b->accessibilityIdentifier = id;
-        b->addTarget(
-            [self, action](ui::Control&) {
-                if (auto s = self()) action(*s);
-            },
-            ui::ControlEventTouchUpInside);
-        return b;
+    auto on = [weak](void (VRNMediaPickerController::*action)()) {
+        return [weak, action] {
+            if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
+                (s.get()->*action)();
+        };
     };
-    const double screenH = root->bounds().height();
-    const double safeTop = ui::DeviceProfile::current().safeAreaInsets.top;
-    const double safeBottom = ui::DeviceProfile::current().safeAreaInsets.bottom;
-
-    viewContainer = ui::View::create(root->bounds());
-    viewContainer->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
-    root->addSubview(viewContainer);
-
-    slideView = ui::PagingSlideView::create(root->bounds());
-    slideView->accessibilityIdentifier = "slideView";
-    slideView->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
-    root->addSubview(slideView);
-
-    effectView = ui::VisualEffectView::create(
-        ui::BlurEffectStyle::ExtraLight,
-        gfx::Rect(0, 0, root->bounds().width(), safeTop + kPickerTitleRow + kPickerSlideBarHeight));
-    effectView->accessibilityIdentifier = "effectView";
-    effectView->autoresizingMask = ui::FlexibleWidth;
-    root->addSubview(effectView);
-    lblTitle = ui::Label::create("Select Media");
-    lblTitle->setFont(gfx::Font::boldSystemFont(17));
-    lblTitle->setTextAlignment(ui::TextAlignment::Center);
-    lblTitle->accessibilityIdentifier = "lblTitle";
-    effectView->addSubview(lblTitle);
-    btnCancel = button("btnCancelPressed", [](VRNMediaPickerController& s) { s.btnCancelPressed(); });
-    btnCancel->setImage(ImageBundleInfo::vrn_imageWithName("IMP_close"));
-    effectView->addSubview(btnCancel);
-    btnCamera = button("btnCameraPressed", [](VRNMediaPickerController& s) { s.btnCameraPressed(); });
-    btnCamera->setImage(ImageBundleInfo::vrn_imageWithName("IMP_camera"));
-    effectView->addSubview(btnCamera);
-    btnSelectAll =
-        button("btnSelectAllPressed", [](VRNMediaPickerController& s) { s.btnSelectAllPressed(); });
-    btnSelectAll->setTitle("Select All");
-    btnSelectAll->setTitleColor(kPickerPink);
-    btnSelectAll->setFont(gfx::Font::systemFont(13, gfx::FontWeight::Semibold));
-    effectView->addSubview(btnSelectAll);
-    slideBarView = ui::make<DLSlideBarView>(gfx::Rect(0, 0, root->bounds().width(), kPickerSlideBarHeight));
-    slideBarView->accessibilityIdentifier = "slideBarView";
-    effectView->addSubview(slideBarView);
-
-    activityImageLoading = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large);
-    activityImageLoading->accessibilityIdentifier = "activityImageLoading";
-    root->addSubview(activityImageLoading);
-
-    viewAccessContainer = ui::View::create(root->bounds());
-    viewAccessContainer->accessibilityIdentifier = "viewAccessContainer";
-    viewAccessContainer->setBackgroundColor(gfx::Color::white());
-    viewAccessContainer->setHidden(true);
-    root->addSubview(viewAccessContainer);
-    auto panelLabel = [](const std::string& id, double size, bool bold) {
-        auto l = ui::Label::create();
-        l->setFont(bold ? gfx::Font::boldSystemFont(size) : gfx::Font::systemFont(size));
-        l->setTextColor(gfx::Color::fromBytes(69, 92, 102));
-        l->setTextAlignment(ui::TextAlignment::Center);
-        l->setNumberOfLines(0);
-        l->accessibilityIdentifier = id;
-        return l;
-    };
-    lblAllowAccess1 = panelLabel("lblAllowAccess1", 18, true);
-    lblAllowAccess2 = panelLabel("lblAllowAccess2", 15, false);
-    lblAllowAccess3 = panelLabel("lblAllowAccess3", 15, false);
-    for (auto& l : {lblAllowAccess1, lblAllowAccess2, lblAllowAccess3})
-        viewAccessContainer->addSubview(l);
-    btnAllowAccess = button("btnAllowAccess", [](VRNMediaPickerController& s) { s.btnAllowAccessPressed(); });
-    btnAllowAccess->setTitle("Allow Access");
-    btnAllowAccess->setTitleColor(gfx::Color::white());
-    btnAllowAccess->setBackgroundColor(kPickerPink);
-    viewAccessContainer->addSubview(btnAllowAccess);
-
-    viewNoPhotos = ui::View::create(root->bounds());
-    viewNoPhotos->accessibilityIdentifier = "viewNoPhotos";
-    viewNoPhotos->setBackgroundColor(gfx::Color::white());
-    viewNoPhotos->setHidden(true);
-    root->addSubview(viewNoPhotos);
-    lblNoPhotos1 = panelLabel("lblNoPhotos1", 18, true);
-    lblNoPhotos1->setText("No Media in the library.");
-    lblNoPhotos2 = panelLabel("lblNoPhotos2", 15, false);
-    lblNoPhotos2->setText("Photos you take or save will show here.");
-    viewNoPhotos->addSubview(lblNoPhotos1);
-    viewNoPhotos->addSubview(lblNoPhotos2);
-
-    const double side = SelectedMediaCollectionView::itemSide(
-        root->bounds().width(), ui::DeviceProfile::current().idiom == ui::UserInterfaceIdiom::Pad);
-    const double stripH = side + 10;
-    const double barH = stripH + 20 + safeBottom;
-    viewBottomBar = ui::VisualEffectView::create(ui::BlurEffectStyle::ExtraLight,
-                                                 gfx::Rect(0, screenH, root->bounds().width(), barH));
-    viewBottomBar->accessibilityIdentifier = "viewBottomBar";
-    root->addSubview(viewBottomBar);
-    viewEffectContainer = ui::View::create(gfx::Rect(8, 10, root->bounds().width() - 16, stripH));
-    viewEffectContainer->accessibilityIdentifier = "viewEffectContainer";
-    viewBottomBar->addSubview(viewEffectContainer);
-    selectedMediaCollectionView = SelectedMediaCollectionView::create(
-        gfx::Rect(0, 0, viewEffectContainer->bounds().width() - 88, stripH));
-    viewEffectContainer->addSubview(selectedMediaCollectionView);
-    viewbtnImportContainer =
-        ui::View::create(gfx::Rect(viewEffectContainer->bounds().width() - 84, (stripH - 44) / 2, 76, 44));
-    viewbtnImportContainer->setAlpha(0);
-    viewEffectContainer->addSubview(viewbtnImportContainer);
-    addView = ui::View::create(viewbtnImportContainer->bounds());
-    addView->setBackgroundColor(kPickerPink);
-    viewbtnImportContainer->addSubview(addView);
-    lblAdd = ui::Label::create("ADD");
-    lblAdd->setFont(gfx::Font::boldSystemFont(14));
-    lblAdd->setTextColor(gfx::Color::white());
-    lblAdd->setTextAlignment(ui::TextAlignment::Center);
-    lblAdd->setFrame(gfx::Rect(0, 4, 76, 20));
-    addView->addSubview(lblAdd);
-    lblCount = ui::Label::create();
-    lblCount->setFont(gfx::Font::systemFont(11));
-    lblCount->setTextColor(gfx::Color::white());
-    lblCount->setTextAlignment(ui::TextAlignment::Center);
-    lblCount->setFrame(gfx::Rect(0, 22, 76, 16));
-    lblCount->accessibilityIdentifier = "lblCount";
-    addView->addSubview(lblCount);
-    btnDone = button("btnDonePressed", [](VRNMediaPickerController& s) { s.btnDonePressed(); });
-    btnDone->setFrame(viewbtnImportContainer->bounds());
-    btnDone->addTarget(
-        [self](ui::Control&) {
-            if (auto s = self()) s->touchDown();
-        },
-        ui::ControlEventTouchDown);
-    btnDone->addTarget(
-        [self](ui::Control&) {
-            if (auto s = self()) s->touchUp();
-        },
-        ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside | ui::ControlEventTouchCancel);
-    viewbtnImportContainer->addSubview(btnDone);
-
-    viewPhotoLimitationWarning =
-        ui::View::create(gfx::Rect(0, -kPickerBannerHeight, root->bounds().width(), kPickerBannerHeight));
-    viewPhotoLimitationWarning->accessibilityIdentifier = "viewPhotoLimitationWarning";
-    viewPhotoLimitationWarning->setHidden(true);
-    root->addSubview(viewPhotoLimitationWarning);
-    lblLimitationWarning = ui::Label::create();
-    lblLimitationWarning->setFont(gfx::Font::boldSystemFont(15));
-    lblLimitationWarning->setTextColor(gfx::Color::white());
-    lblLimitationWarning->setTextAlignment(ui::TextAlignment::Center);
-    lblLimitationWarning->accessibilityIdentifier = "lblLimitationWarning";
-    lblLimitationWarning->setFrame(gfx::Rect(16, kPickerBannerHeight - 44, root->bounds().width() - 32, 36));
-    viewPhotoLimitationWarning->addSubview(lblLimitationWarning);
+    MediaPickerScene::Actions actions;
+    actions.cancel = on(&VRNMediaPickerController::btnCancelPressed);
+    actions.camera = on(&VRNMediaPickerController::btnCameraPressed);
+    actions.selectAll = on(&VRNMediaPickerController::btnSelectAllPressed);
+    actions.allowAccess = on(&VRNMediaPickerController::btnAllowAccessPressed);
+    actions.done = on(&VRNMediaPickerController::btnDonePressed);
+    actions.doneTouchDown = on(&VRNMediaPickerController::touchDown);
+    actions.doneTouchUp = on(&VRNMediaPickerController::touchUp);
+    MediaPickerScene::build(*this, *root, actions);
 }
 
 void VRNMediaPickerController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto root = view();
-    if (topBarHeight != 0) {
-        gfx::Rect f = effectView->frame();
-        f.size.height = topBarHeight;
-        effectView->setFrame(f);
-        const double y = topBarHeight - 40;
-        viewNoPhotos->setFrame(gfx::Rect(0, y, root->bounds().width(), root->bounds().height() - y));
-    }
-    styleScene();
-    lblAllowAccess1->setText("This app cannot access your photos");
-    lblAllowAccess2->setText("Please go to Settings and turn on");
-    lblAllowAccess3->setText("access to your photos");
-    if (mediaType == 1) lblNoPhotos1->setText("No Photos in the library.");
-    if (mediaType == 2) lblNoPhotos1->setText("No Videos in the library.");
+    MediaPickerScene::style(*this, *root, topBarHeight, selectedMedia);
+    access().setTexts(mediaType);
     auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
     selectedMediaCollectionView->customDelegate =
         std::static_pointer_cast<SelectedMediaCollectionViewDelegate>(self);
@@ -261,67 +85,13 @@ void VRNMediaPickerController::viewDidLoad() {
     viewProgress->lblHeader1->setText("IMPORTING");
     viewProgress->lblHeader2->setText("from library");
     lblTitle->setText(titleFor(mediaType, pickerType, lblTitle->text()));
-    if (pickerType == 2) {
-        const gfx::Rect c = btnCancel->frame();
-        btnCancel->setFrame(btnCamera->frame());
-        btnCamera->setFrame(c);
-        btnCancel->setImage(nullptr);
-        btnCancel->setBackgroundImage(ImageBundleInfo::vrn_imageWithName("IMP_tick"));
-    }
-    PickerViewCategory::vrn_setGradientColor(*viewPhotoLimitationWarning,
-                                             PickerColorCategory::colorWithHexaValue("EC008C", 1),
-                                             PickerColorCategory::colorWithHexaValue("FC6767", 1), false);
-    btnCamera->setHidden(true);
-    layoutScene();
-}
-
-void VRNMediaPickerController::styleScene() {
-    addView->setCornerRadius(3);
-    addView->setClipsToBounds(true);
-    selectedMediaCollectionView->setSelectedMedia(selectedMedia);
-    viewEffectContainer->setCornerRadius(20);
-    viewEffectContainer->setClipsToBounds(false);
-    viewEffectContainer->setBackgroundColor(gfx::Color::white());
-    viewEffectContainer->shadow.color = gfx::Color::black();
-    viewEffectContainer->shadow.offset = {0, 0};
-    viewEffectContainer->shadow.opacity = 0.1;
-    viewEffectContainer->shadow.radius = 5;
-    btnAllowAccess->setCornerRadius(8);
-    btnAllowAccess->setClipsToBounds(true);
-}
-
-void VRNMediaPickerController::layoutScene() {
-    auto root = view();
-    const gfx::Rect b = root->bounds();
-    const double topH = topBarHeightNow();
-    const double safeTop = ui::DeviceProfile::current().safeAreaInsets.top;
-    const double titleY = std::max(safeTop, topH - kPickerSlideBarHeight - kPickerTitleRow);
-    lblTitle->setFrame(gfx::Rect(90, titleY, b.width() - 180, kPickerTitleRow));
-    btnCancel->setFrame(gfx::Rect(8, titleY, 44, kPickerTitleRow));
-    btnCamera->setFrame(gfx::Rect(b.width() - 52, titleY, 44, kPickerTitleRow));
-    btnSelectAll->setFrame(gfx::Rect(b.width() - 96, titleY, 88, kPickerTitleRow));
-    if (pickerType == 2) {
-        const gfx::Rect c = btnCancel->frame();
-        btnCancel->setFrame(btnCamera->frame());
-        btnCamera->setFrame(c);
-    }
-    slideBarView->setFrame(gfx::Rect(0, topH - kPickerSlideBarHeight, b.width(), kPickerSlideBarHeight));
-    const double ah = activityImageLoading->frame().height();
-    activityImageLoading->setCenter({b.width() / 2, (b.height() - topH) / 2 + topH - ah / 2 + ah / 2});
-    viewAccessContainer->setFrame(gfx::Rect(0, topH, b.width(), b.height() - topH));
-    const double cy = viewAccessContainer->bounds().height() / 2;
-    lblAllowAccess1->setFrame(gfx::Rect(20, cy - 90, b.width() - 40, 26));
-    lblAllowAccess2->setFrame(gfx::Rect(20, cy - 56, b.width() - 40, 22));
-    lblAllowAccess3->setFrame(gfx::Rect(20, cy - 34, b.width() - 40, 22));
-    btnAllowAccess->setFrame(gfx::Rect(b.width() / 2 - 80, cy + 10, 160, 44));
-    const double ny = viewNoPhotos->bounds().height() / 2;
-    lblNoPhotos1->setFrame(gfx::Rect(20, ny - 30, b.width() - 40, 26));
-    lblNoPhotos2->setFrame(gfx::Rect(20, ny, b.width() - 40, 22));
+    MediaPickerScene::finishLoading(*this, pickerType);
+    MediaPickerScene::layout(*this, *root, pickerType);
 }
 
 void VRNMediaPickerController::viewDidLayoutSubviews() {
     ViewController::viewDidLayoutSubviews();
-    layoutScene();
+    MediaPickerScene::layout(*this, *view(), pickerType);
 }
 
 void VRNMediaPickerController::viewWillAppear(bool animated) {
@@ -332,29 +102,18 @@ void VRNMediaPickerController::viewWillAppear(bool animated) {
 
 void VRNMediaPickerController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    ++m_bannerGeneration;
-    m_bannerShowing = false;
-    if (timer) timer->invalidate();
-    viewPhotoLimitationWarning->setHidden(true);
+    banner()->stop();
 }
 
 void VRNMediaPickerController::loadMedia() {
-    const auto status = ph::PhotoLibrary::authorizationStatus();
-    const bool panelHidden = status == ph::AuthorizationStatus::Authorized ||
-                             status == ph::AuthorizationStatus::Limited ||
-                             status == ph::AuthorizationStatus::NotDetermined;
-    viewAccessContainer->setHidden(panelHidden);
-    if (!panelHidden) activityImageLoading->stopAnimating();
-    if (!photoManager || m_loading) return;
-    if (status != ph::AuthorizationStatus::Authorized && status != ph::AuthorizationStatus::Limited) return;
+    const bool readable = access().showAuthorization();
+    if (!photoManager || m_loading || !readable) return;
     buildAlbumPages();
     lblLimitationWarning->setText(std::to_string(iImageLimit) + " items at a time.");
 }
 
 void VRNMediaPickerController::btnAllowAccessPressed() {
-    auto& app = ui::Application::shared();
-    if (app.canOpenURL(CameraPresenter::kOpenSettingsURLString))
-        app.openURL(CameraPresenter::kOpenSettingsURLString);
+    PickerAccessPanels::openSettings();
 }
 
 void VRNMediaPickerController::btnCancelPressed() {
@@ -374,22 +133,13 @@ bool VRNMediaPickerController::shouldShowAd() {
 // ---- PhotoManagerDelegate
 
 void VRNMediaPickerController::userAuthorized(bool authorized) {
-    lblAllowAccess1->setText("This app cannot access your photos");
-    lblAllowAccess2->setText("Please go to Settings and turn on");
-    lblAllowAccess3->setText("access to your photos");
-    const auto status = ph::PhotoLibrary::authorizationStatus();
-    viewAccessContainer->setHidden(status == ph::AuthorizationStatus::Authorized ||
-                                   status == ph::AuthorizationStatus::Limited ||
-                                   status == ph::AuthorizationStatus::NotDetermined);
+    access().setTexts(mediaType);
+    access().showAuthorization();
     if (authorized) loadMedia();
 }
 
 void VRNMediaPickerController::firstTimeAuthorization() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
-            s->viewAccessContainer->setHidden(true);
-    });
+    access().hideAccessPanelSoon();
 }
 
 void VRNMediaPickerController::userAccessFirstTime() {
@@ -397,32 +147,15 @@ void VRNMediaPickerController::userAccessFirstTime() {
 }
 
 void VRNMediaPickerController::showEmptyMediaWarning() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-        if (!s) return;
-        s->viewNoPhotos->setHidden(false);
-        s->btnSelectAll->setHidden(true);
-    });
+    access().showEmptySoon();
 }
 
 void VRNMediaPickerController::hideEmptyMediaWarning() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
-        if (!s) return;
-        s->viewNoPhotos->setHidden(true);
-        // Replacing takes one photo at a time: no "Select All" there.
-        s->btnSelectAll->setHidden(s->pickerType == 2);
-    });
+    access().hideEmptySoon(pickerType);
 }
 
 void VRNMediaPickerController::didEndStartFetchingAssets() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    dispatch::main().async([weak] {
-        if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
-            s->activityImageLoading->stopAnimating();
-    });
+    access().stopLoadingSoon();
 }
 
 void VRNMediaPickerController::photoLibraryChanged(const ph::Change&) {
@@ -438,87 +171,61 @@ void VRNMediaPickerController::reloadPhotoCollection(const ph::Change& change) {
 // ---- pages
 
 std::shared_ptr<MediaCollectionViewController> VRNMediaPickerController::visiblePage() const {
-    return slideView
-               ? std::dynamic_pointer_cast<MediaCollectionViewController>(slideView->visibleViewController())
-               : nullptr;
+    return m_pages ? m_pages->visiblePage() : nullptr;
 }
 
 void VRNMediaPickerController::buildAlbumPages() {
     auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
-    if (!m_pagesBuilt) {
-        m_pagesBuilt = true;
+    if (!m_pages) {
+        std::weak_ptr<VRNMediaPickerController> weak = self;
+        PickerAlbumPages::Hooks hooks;
+        hooks.photoManager = [weak]() -> PhotoManagerPtr {
+            auto s = weak.lock();
+            return s ? s->photoManager : nullptr;
+        };
+        hooks.storyboard = [weak]() -> PickerStoryboardPtr {
+            auto s = weak.lock();
+            if (!s) return nullptr;
+            if (!s->pickerStoryboard) s->pickerStoryboard = PickerStoryboard::create();
+            return s->pickerStoryboard;
+        };
+        hooks.pageDelegate = [weak]() -> std::shared_ptr<MediaCollectionViewDelegate> { return weak.lock(); };
+        hooks.topInset = [weak] {
+            auto s = weak.lock();
+            return s ? s->topBarHeightNow() : 0.0;
+        };
+        hooks.bottomInset = [weak] {
+            auto s = weak.lock();
+            return s ? s->bottomBarHeight() : 0.0;
+        };
+        hooks.highlightCells = [weak] {
+            auto s = weak.lock();
+            return s && s->pickerType == 0;
+        };
+        m_pages = std::make_unique<PickerAlbumPages>(slideView, slideBarView, std::move(hooks));
         slideView->setDataSource(std::static_pointer_cast<ui::PagingSlideViewDataSource>(self));
         slideView->setDelegate(std::static_pointer_cast<ui::PagingSlideViewDelegate>(self));
         slideView->baseViewController = this;
         slideBarView->delegate = std::static_pointer_cast<DLSlideBarViewDelegate>(self);
     }
-    std::int64_t index =
-        strCrrntAlbumIdentifier.empty() ? 0 : photoManager->findAlbumNo(strCrrntAlbumIdentifier);
-    if (index < 0) index = 0;
-    slideView->resetIndex();
-    auto config = std::make_shared<DLTitleBarItemConfiguration>();
-    config->itemNormalFont = gfx::Font::systemFont(12);
-    config->itemSelectionFont = gfx::Font::systemFont(12);
-    config->itemNormalColor = gfx::Color::white(125 / 255.0);
-    config->itemSelectedColor = gfx::Color::white(56 / 255.0);
-    arrAlbums.clear();
-    for (const auto& album : photoManager->albumList)
-        arrAlbums.push_back(
-            DLTitleBarItemView::initWithFrame(gfx::Rect(0, 0, 150, 44), album->strAlbumName, config));
-    slideBarView->setBarItemViewArray(arrAlbums);
-    auto tracker = ui::make<DLBottomTrackerView>(gfx::Rect(0, 0, 10, 20));
-    tracker->bottomPadding = 20;
-    tracker->setBackgroundColor(gfx::Color::white());
-    tracker->shadow.opacity = 0.12;
-    tracker->shadow.offset = {0, 1};
-    tracker->shadow.radius = 3;
-    slideBarView->setTrackerView(tracker);
-    slideBarView->rebuildTabbar();
-    if (index < photoManager->getAlbumCount()) {
-        slideView->selectIndex(static_cast<int>(index));
-        slideBarView->setSelectedIndex(index);
-        if (auto album = photoManager->getAlbumModelAtIndex(index))
-            strCrrntAlbumIdentifier = album->localIdentifier;
-    }
+    m_pages->build();
 }
 
 int VRNMediaPickerController::numberOfPagesInSlideView(ui::PagingSlideView*) {
-    return photoManager ? static_cast<int>(photoManager->getAlbumCount()) : 0;
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 ui::ViewControllerPtr VRNMediaPickerController::slideViewControllerAtIndex(ui::PagingSlideView*, int index) {
-    auto album = photoManager ? photoManager->getAlbumModelAtIndex(index) : nullptr;
-    if (!album) return nullptr;
-    album->refetchItems();
-    if (!pickerStoryboard) pickerStoryboard = PickerStoryboard::create();
-    auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
-    auto page = MediaCollectionViewController::initWithStoryBoard(
-        pickerStoryboard, photoManager, std::static_pointer_cast<MediaCollectionViewDelegate>(self));
-    if (!page) return nullptr;
-    page->view()->setFrame(slideView->bounds());
-    page->collectionView->setContentInset({topBarHeightNow(), 0, bottomBarHeight(), 0});
-    page->collectionView->setContentOffset({0, -topBarHeightNow()});
-    page->albumModel = album;
-    page->shouldHighLightCell = pickerType == 0;
-    page->assetFetchResult = album->assetFetchResult;
-    photoManager->currentFetchResult = album->assetFetchResult;
-    // The page's first layout ran before it had an album.
-    page->getSelectionStateForAlbumModel(album);
-    page->collectionView->reloadData();
-    return page;
+    return m_pages ? m_pages->pageAt(index) : nullptr;
 }
 
 void VRNMediaPickerController::slideViewSwitchingFrom(ui::PagingSlideView*, int from, int to,
                                                       double percent) {
-    slideBarView->switchingFromIndex(from, to, static_cast<float>(percent));
-    slideBarView->userInteractionEnabled = false;
+    if (m_pages) m_pages->switching(from, to, percent);
 }
 
 void VRNMediaPickerController::slideViewDidSwitchTo(ui::PagingSlideView*, int index) {
-    slideBarView->setSelectedIndex(index);
-    if (auto album = photoManager->getAlbumModelAtIndex(index))
-        strCrrntAlbumIdentifier = album->localIdentifier;
-    slideBarView->userInteractionEnabled = true;
+    if (m_pages) m_pages->didSwitchTo(index);
 }
 
 void VRNMediaPickerController::slideViewSwitchCancelled(ui::PagingSlideView* sv, int index) {
@@ -526,9 +233,456 @@ void VRNMediaPickerController::slideViewSwitchCancelled(ui::PagingSlideView* sv,
 }
 
 void VRNMediaPickerController::slideBarDidSelect(DLSlideBarView*, std::int64_t index) {
-    slideView->selectIndex(static_cast<int>(index));
-    if (auto album = photoManager->getAlbumModelAtIndex(index))
-        strCrrntAlbumIdentifier = album->localIdentifier;
+    if (m_pages) m_pages->barDidSelect(index);
+}
+
+// ---- picking
+
+MediaPtr VRNMediaPickerController::addPickedAsset(const ph::AssetPtr& asset, bool toStrip) {
+    auto media = Media::initMediaWithPHAsset(asset);
+    const std::string id = asset->localIdentifier();
+    dicPickedModel[id] = media;
+    if (toStrip) selectedMedia->push_back(media);
+    photoManager->dictSelection[id] = true;
+    return media;
+}
+
+void VRNMediaPickerController::removeByIdentifier(const std::string& id) {
+    dicPickedModel.erase(id);
+    feed()->forget(id);
+    auto it = std::find_if(selectedMedia->begin(), selectedMedia->end(),
+                           [&](const MediaPtr& m) { return m->getMediaIdentifier() == id; });
+    if (it == selectedMedia->end()) return;
+    selectedMedia->erase(it);
+    if (auto c = collageDelegate.lock()) c->removeImageForIdentifier(id);
+}
+
+bool VRNMediaPickerController::canSelectMedia() {
+    return static_cast<std::int64_t>(dicPickedModel.size()) < iImageLimit;
+}
+
+bool VRNMediaPickerController::isMediaAlreadyPicked(const std::string& id) {
+    return std::any_of(selectedMedia->begin(), selectedMedia->end(),
+                       [&](const MediaPtr& m) { return m->getMediaIdentifier() == id; });
+}
+
+void VRNMediaPickerController::pickedModel(const MediaModelPtr& model) {
+    if (!model || !photoManager) return;
+    const std::string id = model->getMediaIdentifier();
+    if (photoManager->isSelected(id)) {
+        if (auto d = pickerControllerDelegate.lock()) {
+            const auto allowed =
+                d->mediaPickerShouldSelectMediaItem(this, static_cast<std::int64_t>(dicPickedModel.size()));
+            if (allowed && !*allowed) {
+                photoManager->dictSelection[id] = false;
+                if (auto page = visiblePage()) page->changeSelectionStateFor(false);
+                return;
+            }
+        }
+        auto media = addPickedAsset(model->getMediaAsset(), true);
+        selectedMediaCollectionView->reloadData();
+        feed()->start(media, imageSize);
+        updateAddButton();
+        if (iImageLimit == 1) btnDonePressed();
+        return;
+    }
+    if (pickerType == 2) {
+        photoManager->dictSelection[id] = true;
+        if (auto page = visiblePage()) page->changeSelectionStateFor(true);
+        return;
+    }
+    removeByIdentifier(id);
+    selectedMediaCollectionView->reloadData();
+    updateAddButton();
+}
+
+void VRNMediaPickerController::deselectItem(const std::string& id) {
+    removeByIdentifier(id);
+    selectedMediaCollectionView->reloadData();
+    updateAddButton();
+    if (photoManager) photoManager->dictSelection[id] = false;
+    if (auto page = visiblePage()) {
+        const bool inPage =
+            page->albumModel &&
+            std::any_of(page->albumModel->arrMediaModel.begin(), page->albumModel->arrMediaModel.end(),
+                        [&](const MediaModelPtr& m) { return m->getMediaIdentifier() == id; });
+        if (inPage) page->changeSelectionStateFor(false);
+        page->collectionView->reloadData();
+    }
+}
+
+void VRNMediaPickerController::selectedMediaDidMove() {
+    if (auto page = visiblePage()) page->updateVisibleCells();
+}
+
+std::optional<std::int64_t> VRNMediaPickerController::selectedMediaNoFromIdentifier(const std::string& id) {
+    if (pickerType == 0) return 0;
+    if (pickerType == 2) return -1;
+    for (std::size_t i = 0; i < selectedMedia->size(); ++i)
+        if ((*selectedMedia)[i]->getMediaIdentifier() == id) return static_cast<std::int64_t>(i) + 1;
+    return 0;
+}
+
+void VRNMediaPickerController::setAddVisible(bool visible) {
+    const double h = view()->bounds().height();
+    auto container = viewbtnImportContainer;
+    auto bar = viewBottomBar;
+    ui::View::animateWithDuration(0.2, [container, visible] { container->setAlpha(visible ? 1 : 0); });
+    ui::View::animateWithDuration(0.3, [bar, h, visible] {
+        gfx::Rect f = bar->frame();
+        f.origin.y = visible ? h - f.height() : h;
+        bar->setFrame(f);
+    });
+}
+
+void VRNMediaPickerController::updateAddButton() {
+    const auto count = static_cast<std::int64_t>(dicPickedModel.size());
+    if (lblCount) lblCount->setText("(" + std::to_string(count) + ")");
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    dispatch::main().async([weak, count] {
+        if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
+            s->setAddVisible(count > 0);
+    });
+}
+
+// ---- limit banner
+
+void VRNMediaPickerController::showLimitaionWarning() {
+    if (iImageLimit > 1) showBanner();
+}
+
+void VRNMediaPickerController::showBanner() {
+    banner()->show();
+}
+
+void VRNMediaPickerController::hideBanner() {
+    banner()->hide();
+}
+
+// ---- select all
+
+void VRNMediaPickerController::btnSelectAllPressed() {
+    auto page = visiblePage();
+    if (!page) return;
+    m_selectAllLeftOut = false;
+    page->btnSelectionPressed();
+    if (m_selectAllLeftOut) {
+        m_selectAllLeftOut = false;
+        showLimitaionWarning();
+    }
+}
+
+void VRNMediaPickerController::updateMediaArrFor(const MediaModelPtr& model, bool selected) {
+    if (!model || !photoManager) return;
+    const std::string id = model->getMediaIdentifier();
+    const bool was = photoManager->isSelected(id);
+    if (selected && !was) {
+        // Select-all picks only while the limit allows, each through the pick path.
+        if (!canSelectMedia()) {
+            m_selectAllLeftOut = true;
+            return;
+        }
+        if (auto d = pickerControllerDelegate.lock()) {
+            const auto allowed =
+                d->mediaPickerShouldSelectMediaItem(this, static_cast<std::int64_t>(dicPickedModel.size()));
+            if (allowed && !*allowed) return;
+        }
+        auto media = addPickedAsset(model->getMediaAsset(), true);
+        selectedMediaCollectionView->reloadData();
+        feed()->start(media, imageSize);
+    } else if (!selected && was) {
+        photoManager->dictSelection[id] = false;
+        removeByIdentifier(id);
+        selectedMediaCollectionView->reloadData();
+    }
+}
+
+void VRNMediaPickerController::selectionState(std::int64_t state) {
+    if (state == 0 || state == 1) {
+        btnSelectAll->setTitle(state == 0 ? "Select All" : "Deselect All");
+        btnSelectAll->setAlpha(1);
+        btnSelectAll->userInteractionEnabled = true;
+    }
+    updateAddButton();
+}
+
+// ---- library changes
+
+void VRNMediaPickerController::dropVanishedPicks() {
+    if (!photoManager) return;
+    std::vector<std::string> ids;
+    for (const auto& [id, m] : dicPickedModel)
+        ids.push_back(id);
+    bool changed = false;
+    for (const auto& id : ids) {
+        if (photoManager->mediaExist(id)) continue;
+        changed = true;
+        dicPickedModel.erase(id);
+        feed()->forget(id);
+        photoManager->dictSelection.erase(id);
+        auto it = std::find_if(selectedMedia->begin(), selectedMedia->end(),
+                               [&](const MediaPtr& m) { return m->getMediaIdentifier() == id; });
+        if (it != selectedMedia->end()) selectedMedia->erase(it);
+        if (auto c = collageDelegate.lock()) c->removeImageForIdentifier(id);
+    }
+    if (!changed) return;
+    updateAddButton();
+    selectedMediaCollectionView->reloadData();
+}
+
+void VRNMediaPickerController::reloadAlbumList() {
+    dropVanishedPicks();
+    for (const auto& [id, m] : dicPickedModel)
+        photoManager->dictSelection[id] = true;
+    updateAddButton();
+    selectedMediaCollectionView->reloadData();
+    buildAlbumPages();
+}
+
+// ---- host-driven selection
+
+void VRNMediaPickerController::clearSelections() {
+    if (importRun) importRun->reset(true);
+    dicPickedModel.clear();
+    feed()->forgetAll();
+    if (photoManager) photoManager->reset();
+    selectedMedia->clear();
+    if (!isViewLoaded()) return;
+    updateAddButton();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    dispatch::main().async([weak] {
+        auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock());
+        if (!s) return;
+        if (s->photoManager) s->photoManager->reset();
+        if (auto page = s->visiblePage()) {
+            page->getSelectionStateForAlbumModel(page->albumModel);
+            s->selectionState(page->selectionState);
+            page->collectionView->reloadData();
+        }
+        s->selectedMediaCollectionView->reloadData();
+    });
+}
+
+void VRNMediaPickerController::imageSelectForIdentifiers(const std::vector<std::string>& ids) {
+    // A photo that stays picked keeps its pick, so the image on its way to the feed still
+    // arrives (a new pick would drop it as the answer to an older one).
+    std::map<std::string, MediaPtr> kept;
+    std::set<std::string> keptFed;
+    for (const auto& id : ids) {
+        if (auto it = dicPickedModel.find(id); it != dicPickedModel.end()) kept.insert(*it);
+        if (feed()->wasFed(id)) keptFed.insert(id);
+    }
+    if (importRun) importRun->reset(false);
+    dicPickedModel.clear();
+    feed()->forgetAll();
+    if (photoManager) photoManager->reset();
+    selectedMedia->clear();
+    if (!ids.empty() && photoManager)
+        for (const auto& asset : ph::PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers(ids)) {
+            const std::string id = asset->localIdentifier();
+            auto old = kept.find(id);
+            if (old == kept.end()) {
+                addPickedAsset(asset, true);
+                continue;
+            }
+            dicPickedModel[id] = old->second;
+            selectedMedia->push_back(old->second);
+            photoManager->dictSelection[id] = true;
+            if (keptFed.count(id)) feed()->markFed(id);
+        }
+    if (!isViewLoaded()) return;
+    selectedMediaCollectionView->reloadData();
+    if (auto page = visiblePage()) page->updateVisibleCells();
+}
+
+void VRNMediaPickerController::selectItem(const std::optional<std::string>& id) {
+    imageSelectForIdentifiers(id ? std::vector<std::string>{*id} : std::vector<std::string>{});
+}
+
+// ---- camera
+
+void VRNMediaPickerController::btnCameraPressed() {
+    if (static_cast<std::int64_t>(dicPickedModel.size()) == iImageLimit) {
+        showBanner();
+        return;
+    }
+    if (auto d = pickerControllerDelegate.lock()) {
+        const auto allowed =
+            d->mediaPickerShouldSelectMediaItem(this, static_cast<std::int64_t>(dicPickedModel.size()));
+        if (allowed && !*allowed) return;
+    }
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    CameraPresenter::sharedInstance().presentCameraOn(
+        shared_from_this(),
+        [weak](const CameraCapture& capture) {
+            if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
+                s->cameraCaptured(capture);
+        },
+        photoManager ? photoManager->getMediaType() : mediaType);
+}
+
+void VRNMediaPickerController::cameraCaptured(const CameraCapture& capture) {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickerCameraImport::Hooks hooks;
+    hooks.ready = [self] {
+        auto s = self();
+        return s && s->photoManager;
+    };
+    hooks.videoFetchOptions = [self]() -> std::optional<ph::FetchOptions> {
+        auto s = self();
+        if (!s || !s->photoManager || !s->photoManager->fetchOption) return std::nullopt;
+        return *s->photoManager->fetchOption;
+    };
+    hooks.picked = [self](const MediaPtr& media, const std::string& id, bool fromFilterCamera) {
+        auto s = self();
+        if (!s) return;
+        // Like every other pick: the strip and the feed see it too.
+        s->addPicked(media, id);
+        const bool full = fromFilterCamera
+                              ? s->iImageLimit == 1
+                              : static_cast<std::int64_t>(s->dicPickedModel.size()) == s->iImageLimit;
+        if (full) s->btnDonePressed();
+    };
+    hooks.showFirstAlbum = [self] {
+        auto s = self();
+        if (s && s->photoManager && s->photoManager->getAlbumCount() >= 2) s->slideView->selectIndex(0);
+    };
+    hooks.videoRefused = [self] {
+        auto s = self();
+        if (!s) return;
+        s->lblLimitationWarning->setText("Videos less than 1 second cannot be used.");
+        s->showLimitaionWarning();
+    };
+    PickerCameraImport::importCapture(capture, hooks);
+}
+
+void VRNMediaPickerController::addPicked(const MediaPtr& media, const std::string& id) {
+    dicPickedModel[id] = media;
+    selectedMedia->push_back(media);
+    photoManager->dictSelection[id] = true;
+    feed()->start(media, imageSize);
+    selectedMediaCollectionView->reloadData();
+    updateAddButton();
+}
+
+// ---- collaborators
+
+PickerAccessPanels& VRNMediaPickerController::access() {
+    if (!m_access)
+        m_access = std::make_unique<PickerAccessPanels>(std::shared_ptr<MediaPickerOutlets>(
+            std::static_pointer_cast<VRNMediaPickerController>(shared_from_this()),
+            static_cast<MediaPickerOutlets*>(this)));
+    return *m_access;
+}
+
+std::shared_ptr<PickerImageFeed> VRNMediaPickerController::feed() {
+    if (m_feed) return m_feed;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickerImageFeed::Hooks hooks;
+    hooks.host = [self]() -> std::shared_ptr<CollagePickerDelegate> {
+        auto s = self();
+        return s ? s->collageDelegate.lock() : nullptr;
+    };
+    hooks.picked = &dicPickedModel;
+    hooks.strip = selectedMedia;
+    hooks.unpick = [self](const std::string& id) {
+        if (auto s = self()) s->deselectItem(id);
+    };
+    hooks.present = [self](const std::shared_ptr<ui::ViewController>& alert) {
+        if (auto s = self()) s->presentViewController(alert, true);
+    };
+    m_feed = std::make_shared<PickerImageFeed>(std::move(hooks));
+    return m_feed;
+}
+
+std::shared_ptr<PickerLimitBanner> VRNMediaPickerController::banner() {
+    if (m_banner) return m_banner;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickerLimitBanner::Hooks hooks;
+    hooks.showing = [self](bool showing) {
+        auto s = self();
+        if (!s) return;
+        if (auto d = s->pickerControllerDelegate.lock()) d->showingLimitationAlert(showing);
+    };
+    hooks.restingText = [self] {
+        auto s = self();
+        return s ? std::to_string(s->iImageLimit) + " items at a time." : std::string();
+    };
+    m_banner = std::make_shared<PickerLimitBanner>(view(), viewPhotoLimitationWarning, lblLimitationWarning,
+                                                   std::move(hooks));
+    return m_banner;
+}
+
+// ---- import
+
+bool VRNMediaPickerController::isNetConnnected() {
+    return PickerImportFlow::isNetConnected();
+}
+
+std::shared_ptr<PickerImportRun> VRNMediaPickerController::importer() {
+    importRun = importFlow().run();
+    return importRun;
+}
+
+void VRNMediaPickerController::btnDonePressed() {
+    if (dicPickedModel.empty()) return;
+    btnDone->userInteractionEnabled = false;
+    // The import and the hand-over follow the strip's order.
+    std::vector<MediaPtr> items;
+    std::vector<std::string> order;
+    PickerImportRun::inStripOrder(*selectedMedia, dicPickedModel, items, order);
+    importer()->start(std::move(items), std::move(order), imageSize);
+}
+
+void VRNMediaPickerController::finalizeDone() {
+    importFlow().finished();
+}
+
+void VRNMediaPickerController::retryAction() {
+    importFlow().retry();
+}
+
+void VRNMediaPickerController::didFinishPickingMediaInfo() {
+    importFlow().deliver();
+}
+
+void VRNMediaPickerController::cancelDownload() {
+    importer()->cancel();
+}
+
+PickerImportFlow& VRNMediaPickerController::importFlow() {
+    if (m_importFlow) return *m_importFlow;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickerImportFlow::Hooks hooks;
+    hooks.cloudImageArrived = [self](const MediaPtr& media) {
+        if (auto s = self()) s->feed()->deliverDownloaded(media);
+    };
+    hooks.setDoneEnabled = [self](bool enabled) {
+        if (auto s = self()) s->btnDone->userInteractionEnabled = enabled;
+    };
+    hooks.anythingPicked = [self] {
+        auto s = self();
+        return s && !s->dicPickedModel.empty();
+    };
+    hooks.deliver = [self](const std::vector<MediaPtr>& delivered) {
+        auto s = self();
+        if (!s) return;
+        if (auto d = s->pickerControllerDelegate.lock())
+            d->mediaPickerDidFinishPickingMediaWithInfo(s.get(), delivered);
+        s->okAction();
+    };
+    hooks.clear = [self] {
+        if (auto s = self()) s->cancelAction();
+    };
+    hooks.present = [self](const std::shared_ptr<ui::ViewController>& alert) {
+        if (auto s = self()) s->presentViewController(alert, true);
+    };
+    m_importFlow = std::make_shared<PickerImportFlow>(std::move(hooks), viewProgress);
+    return *m_importFlow;
 }
 
 } // namespace mediapicker

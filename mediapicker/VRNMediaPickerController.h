@@ -12,9 +12,17 @@
 #include "mediapicker/DLSlideBarView.h"
 #include "mediapicker/Media.h"
 #include "mediapicker/MediaCollectionViewController.h"
+#include "mediapicker/MediaPickerOutlets.h"
+#include "mediapicker/MediaPickerScene.h"
 #include "mediapicker/PhotoManager.h"
+#include "mediapicker/PickerAccessPanels.h"
+#include "mediapicker/PickerAlbumPages.h"
 #include "mediapicker/PickerDownloadProgress.h"
+#include "mediapicker/PickerImageFeed.h"
+#include "mediapicker/PickerImportAlerts.h"
+#include "mediapicker/PickerImportFlow.h"
 #include "mediapicker/PickerImportRun.h"
+#include "mediapicker/PickerLimitBanner.h"
 #include "mediapicker/PickerStoryboard.h"
 #include "mediapicker/SelectedMediaCollectionView.h"
 #include "mediapicker/VRNMediaPickerControllerDelegate.h"
@@ -39,6 +47,7 @@ namespace mediapicker {
 class AlbumPickerTableViewController;
 
 class VRNMediaPickerController : public platform::ui::ViewController,
+                                 public MediaPickerOutlets,
                                  public PhotoManagerDelegate,
                                  public SelectedMediaCollectionViewDelegate,
                                  public MediaCollectionViewDelegate,
@@ -67,30 +76,6 @@ public:
     void setTopBarHeight(double h) { topBarHeight = h; }
     void setCollageDelegate(const std::shared_ptr<CollagePickerDelegate>& d) { collageDelegate = d; }
 
-    // ---- scene
-    std::shared_ptr<platform::ui::View> viewContainer;
-    std::shared_ptr<platform::ui::VisualEffectView> effectView;
-    std::shared_ptr<platform::ui::Label> lblTitle;
-    std::shared_ptr<platform::ui::Button> btnCancel;
-    std::shared_ptr<platform::ui::Button> btnCamera;
-    std::shared_ptr<DLSlideBarView> slideBarView;
-    std::shared_ptr<platform::ui::PagingSlideView> slideView;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> activityImageLoading;
-    std::shared_ptr<platform::ui::View> viewAccessContainer;
-    std::shared_ptr<platform::ui::Button> btnAllowAccess;
-    std::shared_ptr<platform::ui::Label> lblAllowAccess1, lblAllowAccess2, lblAllowAccess3;
-    std::shared_ptr<platform::ui::View> viewNoPhotos;
-    std::shared_ptr<platform::ui::Label> lblNoPhotos1, lblNoPhotos2;
-    std::shared_ptr<platform::ui::Button> btnSelectAll;
-    std::shared_ptr<platform::ui::View> viewEffectContainer;
-    std::shared_ptr<SelectedMediaCollectionView> selectedMediaCollectionView;
-    std::shared_ptr<platform::ui::View> viewbtnImportContainer, addView;
-    std::shared_ptr<platform::ui::Label> lblAdd, lblCount;
-    std::shared_ptr<platform::ui::Button> btnDone;
-    std::shared_ptr<platform::ui::VisualEffectView> viewBottomBar;
-    std::shared_ptr<platform::ui::View> viewPhotoLimitationWarning;
-    std::shared_ptr<platform::ui::Label> lblLimitationWarning;
-
     // ---- working state
     PhotoManagerPtr photoManager;
     PickerStoryboardPtr pickerStoryboard;
@@ -100,9 +85,6 @@ public:
     std::shared_ptr<PickerImportRun> importRun;
     std::shared_ptr<PickerImportRun> importer();
     std::shared_ptr<PickerDownloadProgress> viewProgress;
-    std::shared_ptr<platform::foundation::Timer> timer;
-    std::vector<platform::ui::ViewPtr> arrAlbums;
-    std::string strCrrntAlbumIdentifier;
     std::vector<std::shared_ptr<void>> arrSubscriber;
     std::shared_ptr<AlbumPickerTableViewController> albumPickerTableViewController;
     std::int64_t iMediaCount = 0;
@@ -117,7 +99,9 @@ public:
     void loadMedia();
     // The screen title for a media type and picker type.
     static std::string titleFor(std::int64_t mediaType, std::int64_t pickerType,
-                                const std::string& sceneTitle);
+                                const std::string& sceneTitle) {
+        return MediaPickerScene::titleFor(mediaType, pickerType, sceneTitle);
+    }
     double topBarHeightNow() const;
     double bottomBarHeight() const;
 
@@ -132,7 +116,9 @@ public:
     void touchDown() { addView->setAlpha(0.5); }
     void touchUp() { addView->setAlpha(1.0); }
     std::optional<std::string> getAdUnitForHost();
-    static std::string getFormattedText(std::int64_t count, const std::string& suffix);
+    static std::string getFormattedText(std::int64_t count, const std::string& suffix) {
+        return MediaPickerScene::getFormattedText(count, suffix);
+    }
 
     // ---- host-driven selection
     void clearSelections();
@@ -189,39 +175,38 @@ public:
     void okAction() { clearSelections(); }
     void cancelDownload() override;
     bool isNetConnnected();
-    static std::int64_t numOfInternetFailure(const std::vector<MediaPtr>& items);
-    static std::int64_t numOfUnsupportedVideo(const std::vector<MediaPtr>& items);
+    static std::int64_t numOfInternetFailure(const std::vector<MediaPtr>& items) {
+        return PickerImportAlerts::numOfInternetFailure(items);
+    }
+    static std::int64_t numOfUnsupportedVideo(const std::vector<MediaPtr>& items) {
+        return PickerImportAlerts::numOfUnsupportedVideo(items);
+    }
 
     // The import's alert for `imported` items left and u unsupported / c offline failures:
     // title, message and buttons in order.
-    struct AlertText {
-        std::string title;
-        std::string message;
-        std::vector<std::string> buttons;
-    };
-    static AlertText alertTextFor(bool anyImported, std::int64_t unsupported, std::int64_t offline);
+    using AlertText = PickerImportAlerts::AlertText;
+    static AlertText alertTextFor(bool anyImported, std::int64_t unsupported, std::int64_t offline) {
+        return PickerImportAlerts::alertTextFor(anyImported, unsupported, offline);
+    }
 
 private:
     MediaPtr addPickedAsset(const platform::photos::AssetPtr& asset, bool toStrip);
+    // Adds an item to the table, the strip and the feed, as every pick does.
+    void addPicked(const MediaPtr& media, const std::string& identifier);
     void removeByIdentifier(const std::string& identifier);
-    void startFeed(const MediaPtr& media);
-    // A picked photo whose image cannot be read: the import's table is shown for it (and
-    // for any other that failed meanwhile); the answer unpicks the failed photos
-    // (Continue) or every photo (Cancel, OK), the host told of each.
-    void feedFailed(const std::string& identifier);
-    void showFeedFailureAlert();
     void dropVanishedPicks();
-    void layoutScene();
-    void styleScene();
     void setAddVisible(bool visible);
+    std::shared_ptr<PickerImageFeed> feed();
+    std::shared_ptr<PickerLimitBanner> banner();
+    PickerAccessPanels& access();
+    PickerImportFlow& importFlow();
 
-    std::set<std::string> m_fed;             // identifiers whose feed delivered an image
-    std::vector<std::string> m_feedFailures; // picked photos whose image could not be read
-    bool m_feedAlertPending = false;
+    std::shared_ptr<PickerImageFeed> m_feed;
+    std::shared_ptr<PickerLimitBanner> m_banner;
+    std::unique_ptr<PickerAlbumPages> m_pages;
+    std::unique_ptr<PickerAccessPanels> m_access;
+    std::shared_ptr<PickerImportFlow> m_importFlow;
     bool m_selectAllLeftOut = false;
-    std::uint64_t m_bannerGeneration = 0;
-    bool m_bannerShowing = false;
-    bool m_pagesBuilt = false;
     bool m_loading = false;
 };
 

@@ -1,18 +1,20 @@
 #include "photoeditor/PhotoEditViewController.h"
 
+#include "content/VRNPromoArtworkManager.h"
 #include "device/DeviceDetector.h"
+#include "photoeditor/PhotoEditScene.h"
 #include "photoeditor/VRNFilterManager.h"
 #include "projects/screens/SaveRouter.h"
 #include "projects/screens/VRNPromotionSaveRouter.h"
 #include "projects/services/PhotoEditorProject.h"
 #include "projects/services/ProjectManager.h"
+#include "routing/EditorExit.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/VisualEffectView.h"
 
 namespace tintora {
 
@@ -62,8 +64,7 @@ ui::Rect PhotoEditViewController::panelAreaFor(ui::Size size) const {
 }
 
 std::array<ui::View*, 7> PhotoEditViewController::allPanels() const {
-    return {viewPhotoFilter.get(),    tuneView.get(),          viewTextPanel.get(),    artworksPanel.get(),
-            viewCurveTunePanel.get(), viewVignettePanel.get(), viewLensBlurPanel.get()};
+    return m_toolPanels ? m_toolPanels->allPanels() : std::array<ui::View*, 7>{};
 }
 
 void PhotoEditViewController::viewDidLoad() {
@@ -78,57 +79,18 @@ void PhotoEditViewController::viewDidLoad() {
     boolPannelsLoaded = false;
 
     // The scene's views.
-    vrZoomableView = VRZoomableImageView::create(root->bounds());
-    vrZoomableView->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
-    vrZoomableView->accessibilityIdentifier = "vrZoomableView";
-    root->addSubview(vrZoomableView);
     const ui::Rect panelArea = panelAreaFor(size);
-    auto makeHost = [&](const std::string& id) {
-        auto host = ui::View::create(panelArea);
-        host->accessibilityIdentifier = id;
-        host->setClipsToBounds(true);
-        host->userInteractionEnabled = true;
-        root->addSubview(host);
-        return host;
-    };
-    viewFilterPanel = makeHost("viewFilterPanel");
-    viewTunePanel = makeHost("viewTunePanel");
-    viewTextPanelContainer = makeHost("viewTextPanelContainer");
-    viewStickerPanel = makeHost("viewStickerPanel");
-    viewPEPanelContainer = TouchIgnorableView::create(panelArea);
-    viewPEPanelContainer->setClipsToBounds(true);
-    viewPEPanelContainer->accessibilityIdentifier = "viewPEPanelContainer";
-    root->addSubview(viewPEPanelContainer);
-
-    viewTopBar = ui::View::create(ui::Rect(0, 0, size.width, kTopBarHeight));
-    viewTopBar->accessibilityIdentifier = "viewTopBar";
-    root->addSubview(viewTopBar);
     std::weak_ptr<PhotoEditViewController> weak = self;
-    btnBack = ui::Button::create(ui::ButtonType::Custom);
-    btnBack->setTitle("Back");
-    btnBack->setTitleColor(ui::Color::white());
-    btnBack->setFont(platform::graphics::Font::systemFont(16));
-    btnBack->accessibilityIdentifier = "btnBackPressed";
-    btnBack->setFrame(ui::Rect(8, 4, 64, 36));
-    btnBack->addTarget(
-        [weak](ui::Control&) {
-            if (auto s = weak.lock()) s->backAction();
-        },
-        ui::ControlEventTouchUpInside);
-    viewTopBar->addSubview(btnBack);
-    btnSave = ui::Button::create(ui::ButtonType::Custom);
-    btnSave->setTitle("Save");
-    btnSave->setTitleColor(ui::Color::white());
-    btnSave->setFont(platform::graphics::Font::systemFont(16, platform::graphics::FontWeight::Semibold));
-    btnSave->accessibilityIdentifier = "btnSavePressed";
-    btnSave->setFrame(ui::Rect(size.width - 72, 4, 64, 36));
-    btnSave->autoresizingMask = ui::FlexibleLeftMargin;
-    btnSave->addTarget(
-        [weak](ui::Control&) {
-            if (auto s = weak.lock()) s->btnSavePressed();
-        },
-        ui::ControlEventTouchUpInside);
-    viewTopBar->addSubview(btnSave);
+    PhotoEditScene::Actions actions;
+    actions.back = [weak] {
+        if (auto s = weak.lock()) s->backAction();
+    };
+    actions.save = [weak] {
+        if (auto s = weak.lock()) s->btnSavePressed();
+    };
+    PhotoEditScene::build(*this, *root, panelArea, kTopBarHeight, actions);
+    m_toolPanels = std::make_shared<PhotoEditToolPanels>(
+        std::shared_ptr<PhotoEditOutlets>(self, static_cast<PhotoEditOutlets*>(this)), root);
 
     // 2. The canvas.
     const ImagePtr original = imgOriginal();
@@ -136,12 +98,7 @@ void PhotoEditViewController::viewDidLoad() {
     // 3. The tool bar.
     addFeatureToolBar();
     // 4. The filter panel.
-    viewPhotoFilter = PhotoFilterView::create(viewFilterPanel->bounds());
-    viewPhotoFilter->setCustomDelegate(std::static_pointer_cast<PhotoFilterViewDelegate>(self));
-    viewPhotoFilter->initPhotoFilterView();
-    viewFilterPanel->addSubview(viewPhotoFilter);
-    viewPhotoFilter->originalImage = original;
-    viewPhotoFilter->resetThumbImage();
+    m_toolPanels->buildFilterPanel(original, std::static_pointer_cast<PhotoFilterViewDelegate>(self));
     // 5. The chain.
     peAllEditManager = std::make_unique<PEAllEditManager>();
     peAllEditManager->setEditingImage(original);
@@ -150,45 +107,16 @@ void PhotoEditViewController::viewDidLoad() {
     peAllEditManager->setParams(editParams);
     peAllEditManager->setGpuImageView(vrZoomableView->getGPUImageView());
     // 6. Text panel.
-    initTextPanel();
-    // 7. Tune panel.
-    tuneView =
-        TuneView::create(ui::Rect(0, 0, viewTunePanel->bounds().width(), viewTunePanel->bounds().height()));
-    tuneView->peAllEditManager = peAllEditManager.get();
-    tuneView->editParams = &editParams;
-    tuneView->project = activeProject();
-    tuneView->setCustomDelegate(std::static_pointer_cast<TuneViewDelegate>(self));
-    tuneView->initializeElements();
-    viewTunePanel->addSubview(tuneView);
-    // 8-10. Curves, vignette, lens blur.
-    const double cw = viewPEPanelContainer->bounds().width(), ch = viewPEPanelContainer->bounds().height();
-    viewCurveTunePanel = ui::View::create(ui::Rect(0, ch, cw, kCurvePanelHeight));
-    curveTuneManager = std::make_unique<CurveTuneManager>();
-    curveTuneManager->addCurveToneControllerInView(viewCurveTunePanel, original, this);
-    curveTuneManager->setPEAllEditManager(peAllEditManager.get(), &editParams);
-    curveTuneManager->initializeFilters();
-    viewPEPanelContainer->addSubview(viewCurveTunePanel);
-    viewVignettePanel = ui::View::create(ui::Rect(0, ch, cw, ch));
-    viewPEPanelContainer->addSubview(viewVignettePanel);
-    vignetteManager = std::make_unique<VignetteManager>();
-    vignetteManager->addVignetteControllerInView(viewVignettePanel, original, this);
-    vignetteManager->setPEAllEditManager(peAllEditManager.get(), &editParams);
-    vignetteManager->configVignetteFilter();
-    viewLensBlurPanel = ui::View::create(ui::Rect(0, ch, cw, ch));
-    viewPEPanelContainer->addSubview(viewLensBlurPanel);
-    lensBlurManager = std::make_unique<LensBlurManager>();
-    lensBlurManager->addLensBlurControllerInView(viewLensBlurPanel, original, this);
-    lensBlurManager->setPEAllEditManager(peAllEditManager.get(), &editParams);
-    lensBlurManager->configFilters();
+    viewTextPanel = textHosting().makePanel(*viewTextPanelContainer,
+                                            std::static_pointer_cast<TextPanelViewDelegate>(self));
+    // 7-10. Tune, curves, vignette, lens blur.
+    m_toolPanels->buildAdjustmentPanels(
+        original, activeProject(), std::static_pointer_cast<TuneViewDelegate>(self), this, kCurvePanelHeight);
     // 11. Sticker panel.
-    initArtworksPanel();
+    artworksPanel =
+        stickerHosting().makePanel(*viewStickerPanel, std::static_pointer_cast<ArtworksPanelDelegate>(self));
     // Every panel starts hidden below its area.
-    for (auto* panel : allPanels()) {
-        if (!panel) continue;
-        auto f = panel->frame();
-        panel->setFrame(ui::Rect(0, panelArea.height(), f.width(), f.height()));
-        panel->setHidden(true);
-    }
+    m_toolPanels->hideAllBelow(panelArea.height());
     // 12.
     vrZoomableView->setCustomDelegate(std::static_pointer_cast<VRZoomableImageViewDelegate>(self));
     selectFilterPanel();
@@ -202,18 +130,8 @@ void PhotoEditViewController::viewDidLoad() {
 }
 
 void PhotoEditViewController::addFeatureToolBar() {
-    auto root = view();
-    const ui::Size size = root->bounds().size;
-    photoEditingToolBar = VRToolBar::initWithFrame<PhotoEditingToolBar>(
-        ui::Rect(0, size.height - kToolBarHeight, size.width, kToolBarHeight));
-    photoEditingToolBar->customDelegate = std::static_pointer_cast<VRToolBarDelegate>(selfPtr());
-    photoEditingToolBar->accessibilityIdentifier = "photoEditingToolBar";
-    root->addSubview(photoEditingToolBar);
-    if (!DeviceDetector::isIPad()) photoEditingToolBar->adjustToolsForMaxVisibleTool(5.5, 10);
-    auto f = viewPEPanelContainer->frame();
-    viewPEPanelContainer->setFrame(
-        ui::Rect(f.x(), size.height - kToolBarHeight - f.height() - bottomArea, f.width(), f.height()));
-    vrZoomableView->setHidden(false);
+    PhotoEditScene::addToolBar(*this, *view(), std::static_pointer_cast<VRToolBarDelegate>(selfPtr()),
+                               kToolBarHeight, bottomArea);
 }
 
 void PhotoEditViewController::selectFilterPanel() {
@@ -253,16 +171,7 @@ void PhotoEditViewController::viewDidDisappear(bool animated) {
 void PhotoEditViewController::adjustViewsForX() {
     if (m_stripsAdded || !DeviceDetector::hasNotch()) return;
     m_stripsAdded = true;
-    auto root = view();
-    const ui::Size size = root->bounds().size;
-    topView = ui::VisualEffectView::create(ui::BlurEffectStyle::Dark);
-    topView->setFrame(ui::Rect(0, 0, size.width, 44));
-    topView->userInteractionEnabled = false;
-    root->addSubview(topView);
-    bottomView = ui::VisualEffectView::create(ui::BlurEffectStyle::Dark);
-    bottomView->setFrame(ui::Rect(0, size.height - 34, size.width, 34));
-    bottomView->userInteractionEnabled = false;
-    root->addSubview(bottomView);
+    PhotoEditScene::addNotchStrips(*this, *view());
 }
 
 void PhotoEditViewController::didBecomeActiveNotification() {
@@ -272,35 +181,10 @@ void PhotoEditViewController::didBecomeActiveNotification() {
 void PhotoEditViewController::loadPreviousState() {
     auto project = activeProject();
     if (!project) return;
-    tuneView->updateSliderValuesAndShouldApply(false);
-    curveTuneManager->setCurveTunes(project->getCurveTunes());
-    lensBlurManager->setLensBlurControls(project->getLensBlurControls());
-    vignetteManager->setVignettes(project->getVignettes());
-    auto filter = project->filter;
-    if (filter && filter->filterIndex != 0) {
-        // The restored look goes into the chain without running it: the screen runs the chain
-        // once, shortly after it appears, with everything restored.
-        m_restoringState = true;
-        viewPhotoFilter->filterSelected(filter->filterIndex, filter->categoryIndex);
-        m_restoringState = false;
-        viewPhotoFilter->filterCollectionView->intDeSelectedCell = filter->filterIndex;
-        viewPhotoFilter->filterCollectionView->lastSelectedPath = ui::IndexPath(0, int(filter->filterIndex));
-        viewPhotoFilter->selectCategory(filter->categoryIndex, true);
-    }
+    m_toolPanels->restoreTools(*project);
     // Stickers, then texts (so texts lie above stickers), then nothing selected.
-    restoreArtworks();
-    auto self = selfPtr();
-    auto canvas = vrZoomableView->getCanvasView();
-    auto& styles = StyleController::sharedInstance();
-    for (const auto& model : project->getStyles()) {
-        styles.styleFromAppLastState(model);
-        auto rebuilt = styles.updateStyleContainerViewBy(model->uniqueIdentifier, model->styleIndex, false);
-        if (!rebuilt || !rebuilt->viewStyleContainer) continue;
-        rebuilt->viewStyleContainer->setCustomDelegate(
-            StyleCViewDelegateImpl::initWithViewController(std::static_pointer_cast<StyleEditorHost>(self)));
-        rebuilt->viewStyleContainer->contentView->setAlpha(rebuilt->opacity);
-        rebuilt->viewStyleContainer->addToParentView(canvas);
-    }
+    stickerHosting().restoreArtworks();
+    textHosting().restoreStyles();
     ResizeableContainerView::deselectAllContainerView();
 }
 
@@ -395,48 +279,11 @@ void PhotoEditViewController::presentFeaturePanel(ui::View* panel, bool animated
         dismissAllPanelsFor(nullptr);
         return;
     }
-    auto root = view();
-    if (auto host = panel->superview()) {
-        host->bringSubviewToFront(panel->shared_from_this());
-        if (auto hostParent = host->superview()) hostParent->bringSubviewToFront(host->shared_from_this());
-    }
-    root->bringSubviewToFront(photoEditingToolBar);
-    if (topView) root->bringSubviewToFront(topView);
-    if (bottomView) root->bringSubviewToFront(bottomView);
-    panel->setHidden(false);
-    auto& app = ui::Application::shared();
-    app.beginIgnoringInteractionEvents();
-    auto panelPtr = panel->shared_from_this();
-    auto previous = viewWillDissmissPanel;
-    auto canvas = vrZoomableView;
-    std::weak_ptr<PhotoEditViewController> weak = selfPtr();
-    ui::View::animateWithDuration(
-        animated ? 0.3 : 0.0, 0.0, 1.0, 0.0, ui::AnimationOptionCurveEaseOut,
-        [panelPtr, previous, canvas] {
-            const double hostHeight = panelPtr->superview() ? panelPtr->superview()->bounds().height() : 0;
-            auto f = panelPtr->frame();
-            panelPtr->setFrame(ui::Rect(f.x(), hostHeight - f.height(), f.width(), f.height()));
-            if (previous && previous != panelPtr) previous->setAlpha(0);
-            canvas->setHidden(false);
-        },
-        [weak, panelPtr, previous](bool) {
-            if (auto s = weak.lock()) {
-                s->dismissAllPanelsFor(panelPtr.get());
-                if (previous) previous->setAlpha(1);
-                s->viewWillDissmissPanel = panelPtr;
-            }
-            ui::Application::shared().endIgnoringInteractionEvents();
-        });
+    m_toolPanels->present(panel, animated);
 }
 
 void PhotoEditViewController::dismissAllPanelsFor(ui::View* keep) {
-    const double containerHeight = viewPEPanelContainer->bounds().height();
-    for (auto* panel : allPanels()) {
-        if (!panel || panel == keep) continue;
-        auto f = panel->frame();
-        panel->setFrame(ui::Rect(f.x(), containerHeight, f.width(), f.height()));
-        panel->setHidden(true);
-    }
+    if (m_toolPanels) m_toolPanels->dismissAllPanelsFor(keep);
 }
 
 void PhotoEditViewController::filterLookupImageChanged(const ImagePtr& lookupImage, bool shouldResetTune) {
@@ -449,7 +296,8 @@ void PhotoEditViewController::filterLookupImageChanged(const ImagePtr& lookupIma
         tuneView->btnResetAction();
         curveTuneManager->manualResetAfterFilterChange();
         peAllEditManager->apply(editParams);
-    } else if (boolPannelsLoaded && !m_restoringState && !viewPhotoFilter->isRestoredLookPending()) {
+    } else if (boolPannelsLoaded && !(m_toolPanels && m_toolPanels->isRestoringLook()) &&
+               !viewPhotoFilter->isRestoredLookPending()) {
         // A restored look that arrived late: show it.
         peAllEditManager->apply(editParams);
     }
@@ -466,6 +314,306 @@ void PhotoEditViewController::enableCanvasScrolling(bool enable) {
 
 void PhotoEditViewController::cancelGestureRecognizers() {
     vrZoomableView->cancelGestureRecognizers();
+}
+
+void PhotoEditViewController::btnDonePressedOnStylePanel() {
+    handleCanvasViewTapEvent();
+    enableCanvasScrolling(true);
+    viewTopBar->setCenter({viewTopBar->center().x, topArea + kTopBarHeight / 2});
+    manuallySelectToolOfTitle("Filter", true);
+    selectFilterPanel();
+}
+
+void PhotoEditViewController::handleCanvasViewTapEvent() {
+    ResizeableContainerView::deselectAllContainerView();
+    if (viewActivePanel == viewTextPanel.get()) {
+        viewTextPanel->clearSelection();
+        viewTextPanel->enableEditingTools(false);
+    } else if (viewActivePanel == artworksPanel.get()) {
+        artworksPanel->enableEditingTools(false);
+    }
+    enableCanvasScrolling(viewActivePanel != viewTextPanel.get() && viewActivePanel != artworksPanel.get());
+}
+
+bool PhotoEditViewController::isStickerPanelActive() const {
+    return artworksPanel && viewActivePanel == artworksPanel.get();
+}
+
+void PhotoEditViewController::selectToolBarItemOfTitle(const std::string& title) {
+    photoEditingToolBar->selectToolOfTitle(title);
+}
+
+void PhotoEditViewController::selectedArtworkInfo(const VRNArtworkInfoPtr& info) {
+    if (info && info->imgArtwork) {
+        stickerHosting().placeArtwork(info);
+    } else {
+        auto active = std::dynamic_pointer_cast<ArtworksContainerView>(
+            ResizeableContainerView::getActiveContainerView());
+        if (!(active && active->superview() && active->isSelectedStyle))
+            artworksPanel->enableEditingTools(false);
+    }
+    viewActivePanel = artworksPanel.get();
+    presentFeaturePanel(artworksPanel.get(), false);
+    photoEditingToolBar->selectToolOfTitle("Sticker");
+    VRNArtWorkViewController::sharedInstance()->dismissArtWorkVC();
+}
+
+void PhotoEditViewController::applyPromoArtwork() {
+    auto& holder = VRNPromoArtworkManager::shareInstance();
+    auto info =
+        holder.infoSelectedPromoArtwork() ? holder.infoSelectedPromoArtwork()->mutableCopy() : nullptr;
+    if (info && info->imgArtwork) {
+        holder.setInfoSelectedPromoArtwork(nullptr);
+        hideRequiredToolManagers();
+        selectedArtworkInfo(info);
+    } else {
+        manuallySelectToolOfTitle("Filter", false);
+    }
+}
+
+void PhotoEditViewController::deSelectActiveTextAndStickerView() {
+    viewTextPanel->enableEditingTools(false);
+    artworksPanel->enableEditingTools(false);
+    auto active = ResizeableContainerView::getActiveContainerView();
+    if (std::dynamic_pointer_cast<StyleContainerView>(active) ||
+        std::dynamic_pointer_cast<ArtworksContainerView>(active))
+        ResizeableContainerView::deselectAllContainerView();
+}
+
+void PhotoEditViewController::resetAllWhenExitEditing() {
+    StyleController::sharedInstance().resetStyleContainer();
+    ArtworksController::sharedInstance().removeAllArtworksModel();
+}
+
+// ---------------------------------------------------------------- text items
+
+void PhotoEditViewController::didSelectStyleAtIndex(std::int64_t index) {
+    updateSelectedTextureWithStyleAtIndex(index, true);
+}
+
+void PhotoEditViewController::didSelectColorWithColorProperty(
+    const std::shared_ptr<ColorProperty>& property) {
+    textHosting().didSelectColorWithColorProperty(property);
+}
+
+void PhotoEditViewController::updateTextStyleOpacityValue(double value) {
+    setOpacityToSelectedTexture(value);
+}
+
+void PhotoEditViewController::updateSelectedTextureWithStyleAtIndex(std::int64_t index,
+                                                                    bool requireNewVariation) {
+    textHosting().updateSelectedTextureWithStyleAtIndex(index, requireNewVariation);
+}
+
+void PhotoEditViewController::selectedTextureColor(const platform::graphics::Color& color,
+                                                   const platform::graphics::Color& inverse,
+                                                   std::int64_t index, const std::string& patternImageName) {
+    textHosting().selectedTextureColor(color, inverse, index, patternImageName);
+}
+
+void PhotoEditViewController::setOpacityToSelectedTexture(double value) {
+    textHosting().setOpacityToSelectedTexture(value);
+}
+
+void PhotoEditViewController::btnNewTextPressedOnStylePanel() {
+    textHosting().btnNewTextPressedOnStylePanel();
+}
+
+void PhotoEditViewController::setTextPanelProperties() {
+    textHosting().setTextPanelProperties();
+}
+
+void PhotoEditViewController::btnKeyboardPressedOnStylePanel() {
+    textHosting().btnKeyboardPressedOnStylePanel();
+}
+
+void PhotoEditViewController::textInputDoneWithTextWithInputText(const std::string& text,
+                                                                 std::int64_t alignment, bool autoLineBreak) {
+    textHosting().textInputDoneWithTextWithInputText(text, alignment, autoLineBreak);
+}
+
+void PhotoEditViewController::styleRemoved(const std::shared_ptr<StyleInfoModel>& model) {
+    textHosting().styleRemoved(model);
+}
+
+void PhotoEditViewController::removeDefaultText() {
+    textHosting().removeDefaultText();
+}
+
+// ---------------------------------------------------------------- stickers
+
+void PhotoEditViewController::artworksOpacityChangedWith(double value) {
+    stickerHosting().artworksOpacityChangedWith(value);
+}
+
+void PhotoEditViewController::artworksColorChangedWithColorProperty(
+    const std::shared_ptr<ColorProperty>& property) {
+    stickerHosting().artworksColorChangedWithColorProperty(property);
+}
+
+void PhotoEditViewController::artworkRemoved(const ArtworkModelPtr& model) {
+    stickerHosting().artworkRemoved(model);
+}
+
+void PhotoEditViewController::presentArtWorks() {
+    stickerHosting().presentArtWorks();
+}
+
+// ---------------------------------------------------------------- save and leave
+
+ImagePtr PhotoEditViewController::renderFinalPicture(bool showOnCanvas, bool evenWithoutLook) {
+    return saving().renderFinalPicture(showOnCanvas, evenWithoutLook);
+}
+
+void PhotoEditViewController::saveWithBack(bool isBack) {
+    saving().saveWithBack(isBack);
+}
+
+void PhotoEditViewController::beforeBackgroundSave() {
+    saving().beforeBackgroundSave();
+}
+
+void PhotoEditViewController::btnSavePressed() {
+    removeDefaultText();
+    deSelectActiveTextAndStickerView();
+    std::weak_ptr<PhotoEditViewController> weak = selfPtr();
+    dispatch::main().after(0.1, [weak] {
+        if (auto s = weak.lock()) s->saveWithBack(false);
+    });
+}
+
+void PhotoEditViewController::backAction() {
+    showTransitionInterstitialInBack();
+}
+
+void PhotoEditViewController::showTransitionInterstitialInBack() {
+    std::weak_ptr<PhotoEditViewController> weak = selfPtr();
+    EditorExit::backToMenu([weak] {
+        if (auto s = weak.lock()) s->backPressedAction();
+    });
+}
+
+void PhotoEditViewController::backPressedAction() {
+    removeDefaultText();
+    deSelectActiveTextAndStickerView();
+    std::weak_ptr<PhotoEditViewController> weak = selfPtr();
+    dispatch::main().after(0.1, [weak] {
+        if (auto s = weak.lock()) s->saveWithBack(true);
+    });
+}
+
+void PhotoEditViewController::storeToolRecords() {
+    auto project = activeProject();
+    if (!project) return;
+    project->saveCurveTunes(curveTuneManager->getCurveTunes());
+    project->saveLensBlurControls(lensBlurManager->getLensBlurControls());
+    project->saveVignettes(vignetteManager->getVignettes());
+}
+
+std::shared_ptr<TransitioningProperty> PhotoEditViewController::getToTransitionView() {
+    return TransitioningProperty::create(imgToTransition, vrZoomableView->getCanvasMaskFrame(),
+                                         vrZoomableView);
+}
+
+void PhotoEditViewController::actionBeforeFromTransition() {
+    vrZoomableView->getCanvasView()->setAlpha(0);
+}
+void PhotoEditViewController::actionAfterFromTransition() {
+    vrZoomableView->getCanvasView()->setAlpha(1);
+}
+void PhotoEditViewController::actionBeforeToTransition() {
+    vrZoomableView->getCanvasView()->setAlpha(0);
+}
+void PhotoEditViewController::actionAfterToTransition() {
+    vrZoomableView->getCanvasView()->setAlpha(1);
+}
+
+// ---------------------------------------------------------------- collaborators
+
+std::function<std::shared_ptr<PhotoEditorProject>()> PhotoEditViewController::projectReader() {
+    return [weak = std::weak_ptr<PhotoEditViewController>(selfPtr())] {
+        auto s = weak.lock();
+        return s ? s->activeProject() : nullptr;
+    };
+}
+
+std::function<std::shared_ptr<VRZoomableImageView>()> PhotoEditViewController::canvasReader() {
+    return [weak = std::weak_ptr<PhotoEditViewController>(selfPtr())] {
+        auto s = weak.lock();
+        return s ? s->vrZoomableView : nullptr;
+    };
+}
+
+PhotoEditTextHosting& PhotoEditViewController::textHosting() {
+    if (!m_textHosting) {
+        auto self = selfPtr();
+        PhotoEditTextHosting::Parts parts;
+        parts.screen = self;
+        parts.styleHost = std::static_pointer_cast<StyleEditorHost>(self);
+        parts.inputDelegate = std::static_pointer_cast<TextInputViewControllerDelegate>(self);
+        parts.canvas = canvasReader();
+        parts.project = projectReader();
+        parts.selectedTexture = &intSelectedTexture;
+        m_textHosting = std::make_unique<PhotoEditTextHosting>(std::move(parts));
+    }
+    return *m_textHosting;
+}
+
+PhotoEditStickerHosting& PhotoEditViewController::stickerHosting() {
+    if (!m_stickerHosting) {
+        auto self = selfPtr();
+        PhotoEditStickerHosting::Parts parts;
+        parts.screen = self;
+        parts.artworksHost = std::static_pointer_cast<ArtworksEditorHost>(self);
+        parts.chooserDelegate = std::static_pointer_cast<VRNArtWorkViewControllerDelegate>(self);
+        parts.canvas = canvasReader();
+        parts.project = projectReader();
+        parts.chooserShown = &boolFirstTimeArtWorkPresented;
+        m_stickerHosting = std::make_unique<PhotoEditStickerHosting>(std::move(parts));
+    }
+    return *m_stickerHosting;
+}
+
+PhotoEditSaving& PhotoEditViewController::saving() {
+    if (!m_saving) {
+        std::weak_ptr<PhotoEditViewController> weak = selfPtr();
+        PhotoEditSaving::Hooks hooks;
+        hooks.project = projectReader();
+        hooks.filterView = [weak] {
+            auto s = weak.lock();
+            return s ? s->viewPhotoFilter : nullptr;
+        };
+        hooks.canvas = canvasReader();
+        hooks.editedImage = [weak]() -> ImagePtr {
+            auto s = weak.lock();
+            if (!s || !s->peAllEditManager) return nullptr;
+            s->peAllEditManager->setParams(s->editParams);
+            return s->peAllEditManager->getEditedImage();
+        };
+        hooks.storeToolRecords = [weak] {
+            if (auto s = weak.lock()) s->storeToolRecords();
+        };
+        hooks.deselectOverlays = [weak] {
+            if (auto s = weak.lock()) s->deSelectActiveTextAndStickerView();
+        };
+        hooks.leftEditing = [weak] {
+            if (auto s = weak.lock()) s->resetAllWhenExitEditing();
+        };
+        hooks.setTransitionImage = [weak](const ImagePtr& image) {
+            if (auto s = weak.lock()) s->imgToTransition = image;
+        };
+        hooks.screen = [weak]() -> ui::ViewControllerPtr { return weak.lock(); };
+        hooks.saveRouter = [weak]() -> RouterProtocolPtr {
+            auto s = weak.lock();
+            return s && s->makeSaveRouter ? s->makeSaveRouter() : nullptr;
+        };
+        hooks.backRouter = [weak]() -> RouterProtocolPtr {
+            auto s = weak.lock();
+            return s && s->makeBackRouter ? s->makeBackRouter() : nullptr;
+        };
+        m_saving = std::make_shared<PhotoEditSaving>(std::move(hooks));
+    }
+    return *m_saving;
 }
 
 } // namespace tintora

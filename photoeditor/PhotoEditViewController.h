@@ -12,6 +12,11 @@
 #include "photoeditor/CurveTuneManager.h"
 #include "photoeditor/LensBlurManager.h"
 #include "photoeditor/PEAllEditManager.h"
+#include "photoeditor/PhotoEditOutlets.h"
+#include "photoeditor/PhotoEditSaving.h"
+#include "photoeditor/PhotoEditStickerHosting.h"
+#include "photoeditor/PhotoEditTextHosting.h"
+#include "photoeditor/PhotoEditToolPanels.h"
 #include "photoeditor/PhotoEditingToolBar.h"
 #include "photoeditor/PhotoFilterView.h"
 #include "photoeditor/TuneView.h"
@@ -42,6 +47,7 @@ namespace tintora {
 class PhotoEditorProject;
 
 class PhotoEditViewController : public platform::ui::ViewController,
+                                public PhotoEditOutlets,
                                 public VRToolBarDelegate,
                                 public PhotoFilterViewDelegate,
                                 public TuneViewDelegate,
@@ -58,9 +64,8 @@ class PhotoEditViewController : public platform::ui::ViewController,
 public:
     static constexpr const char* kStoryboardName = "PEMain";
     static constexpr const char* kSceneIdentifier = "PhotoEditViewController";
-    static constexpr const char* kStickerNotStoredTitle = "Sticker not saved";
-    static constexpr const char* kStickerNotStoredMessage =
-        "There is not enough free space to keep this sticker with your project.";
+    static constexpr const char* kStickerNotStoredTitle = PhotoEditStickerHosting::kStickerNotStoredTitle;
+    static constexpr const char* kStickerNotStoredMessage = PhotoEditStickerHosting::kStickerNotStoredMessage;
     static constexpr const char* kSceneIdentifierPad = "PhotoEditViewControlleriPad";
     static constexpr const char* kScreenTitle = "Main Editing Screen";
     static constexpr double kToolBarHeight = 46;
@@ -68,17 +73,13 @@ public:
     // The curves panel is one row: channel tabs, grid toggle and Reset.
     static constexpr double kCurvePanelHeight = 60;
     static constexpr double kTopBarHeight = 44;
-    static constexpr double kRenderBox = 2048;
-    // Save while the project's filter look has not arrived from the content server.
-    static constexpr const char* kMissingLookTitle = "The filter of this project has not loaded yet.";
-    static constexpr const char* kMissingLookMessage =
-        "Its look could not be fetched. Try again, save the picture without the look, or cancel.";
-    static constexpr const char* kMissingLookRetry = "Try Again";
-    static constexpr const char* kMissingLookSaveWithout = "Save Without the Look";
-    // Save whose store write failed.
-    static constexpr const char* kSaveFailedTitle = "The project could not be saved.";
-    static constexpr const char* kSaveFailedMessage =
-        "Nothing was changed. Your edits are still here; try again later.";
+    static constexpr double kRenderBox = PhotoEditSaving::kRenderBox;
+    static constexpr const char* kMissingLookTitle = PhotoEditSaving::kMissingLookTitle;
+    static constexpr const char* kMissingLookMessage = PhotoEditSaving::kMissingLookMessage;
+    static constexpr const char* kMissingLookRetry = PhotoEditSaving::kMissingLookRetry;
+    static constexpr const char* kMissingLookSaveWithout = PhotoEditSaving::kMissingLookSaveWithout;
+    static constexpr const char* kSaveFailedTitle = PhotoEditSaving::kSaveFailedTitle;
+    static constexpr const char* kSaveFailedMessage = PhotoEditSaving::kSaveFailedMessage;
 
     PhotoEditViewController();
     ~PhotoEditViewController() override;
@@ -89,33 +90,11 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-    // ---- outlets and owned objects
-    std::shared_ptr<platform::ui::View> viewTopBar;
-    std::shared_ptr<VRZoomableImageView> vrZoomableView;
-    std::shared_ptr<platform::ui::View> viewFilterPanel, viewTunePanel, viewTextPanelContainer,
-        viewStickerPanel;
-    std::shared_ptr<TouchIgnorableView> viewPEPanelContainer;
-    std::shared_ptr<platform::ui::Button> btnSave, btnBack;
-    std::unique_ptr<PEAllEditManager> peAllEditManager;
-    // What the chain renders: the panels change it and apply it (see PhotoEditParams).
-    PhotoEditParams editParams;
-    std::shared_ptr<PhotoFilterView> viewPhotoFilter;
-    std::shared_ptr<TuneView> tuneView;
-    std::shared_ptr<platform::ui::View> viewCurveTunePanel, viewVignettePanel, viewLensBlurPanel;
-    std::unique_ptr<CurveTuneManager> curveTuneManager;
-    std::unique_ptr<VignetteManager> vignetteManager;
-    std::unique_ptr<LensBlurManager> lensBlurManager;
-    std::shared_ptr<TextPanelView> viewTextPanel;
-    std::shared_ptr<ArtworksPanel> artworksPanel;
-    std::shared_ptr<PhotoEditingToolBar> photoEditingToolBar;
-
     // ---- state
     platform::ui::View* viewActivePanel = nullptr;
-    std::shared_ptr<platform::ui::View> viewWillDissmissPanel;
     double topArea = 0, bottomArea = 0;
     bool boolPannelsLoaded = false;
     platform::graphics::ImagePtr imgToTransition;
-    std::shared_ptr<platform::ui::View> topView, bottomView;
     bool boolFirstTimeArtWorkPresented = false;
     std::int64_t intSelectedTexture = 0;
 
@@ -186,8 +165,6 @@ public:
     void removeDefaultText();
     void deSelectActiveTextAndStickerView();
     void resetAllWhenExitEditing();
-    // The colour of a swatch image (its average colour), white when it cannot be read.
-    static platform::graphics::Color patternColorNamed(const std::string& imageName);
 
     // ---- save and leave
     void btnSavePressed();
@@ -213,27 +190,22 @@ private:
     void addFeatureToolBar();
     void selectFilterPanel();
     void adjustViewsForX();
-    void initTextPanel();
-    void initArtworksPanel();
     void storeToolRecords();
-    // Save proper: render, store the project, then the post-save sheet; a failed store
-    // says so and keeps the editor as it is.
-    void storeAndPresentSave(bool withoutLook);
-    void showMissingLookAlert();
-    void showSaveFailedAlert();
-    void placeArtwork(const VRNArtworkInfoPtr& info);
-    // Puts the project's stored stickers back on the canvas (frame, rotation, colour, opacity).
-    void restoreArtworks();
-    // Tells the user that a sticker could not be kept with the project (no free space).
-    void showStickerNotStoredAlert();
     void didBecomeActiveNotification();
     std::shared_ptr<PhotoEditViewController> selfPtr();
+    // What the collaborators read of the screen: asked each time, nothing once it is gone.
+    std::function<std::shared_ptr<PhotoEditorProject>()> projectReader();
+    std::function<std::shared_ptr<VRZoomableImageView>()> canvasReader();
+    // The collaborators, made on first use: text items, stickers, storing the work.
+    PhotoEditTextHosting& textHosting();
+    PhotoEditStickerHosting& stickerHosting();
+    PhotoEditSaving& saving();
+    std::unique_ptr<PhotoEditTextHosting> m_textHosting;
+    std::unique_ptr<PhotoEditStickerHosting> m_stickerHosting;
+    std::shared_ptr<PhotoEditSaving> m_saving;
+    std::shared_ptr<PhotoEditToolPanels> m_toolPanels;
     platform::foundation::ObserverToken m_becameActive;
     bool m_stripsAdded = false;
-    // Save or Back has stored the project and emptied the canvas's overlays: a later
-    // background save has nothing to add and would only write the emptied canvas.
-    bool m_exitStored = false;
-    bool m_restoringState = false; // loadPreviousState is putting the stored look back
 };
 
 } // namespace tintora

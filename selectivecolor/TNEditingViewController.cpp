@@ -1,15 +1,22 @@
 #include "selectivecolor/TNEditingViewController.h"
 
 #include "device/NotchDetector.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Touch.h"
 #include "projects/screens/SaveRouter.h"
 #include "projects/screens/VRNPromotionSaveRouter.h"
 #include "projects/services/ProjectManager.h"
 #include "projects/services/TintoraProject.h"
+#include "routing/EditorExit.h"
+#include "selectivecolor/TNEditingScene.h"
+#include "selectivecolor/TNEditorBanner.h"
+#include "ui/ImageEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +42,9 @@ ImagePtr reencodedAsJPEG(const ImagePtr& image) {
     if (encoded.bytes.empty()) return image;
     auto decoded = ImageCodec::decode(encoded.bytes, 1.0);
     return decoded.image ? decoded.image : image;
+}
+ImagePtr imageNamed(const std::string& name) {
+    return ImageEffects::vrn_imageWithName(name, platform::foundation::Bundle::main());
 }
 } // namespace
 
@@ -157,22 +167,11 @@ void TNEditingViewController::initCanvasAndCompareImageView() {
 }
 
 double TNEditingViewController::canvasLayerScale() const {
-    if (!canvasView) return 1;
-    const auto t = canvasView->transform();
-    return std::hypot(t.a, t.b);
+    return TNTouchLayer::layerScaleOf(canvasView.get());
 }
 
 void TNEditingViewController::adjustBottomToolsPosition() {
-    const double gap = (view()->bounds().width() - 184) / 4;
-    Rect f = colorButton->frame();
-    f.origin.x = gap / 2;
-    colorButton->setFrame(f);
-    for (auto [prev, next] : {std::pair{colorButton, grayButton}, std::pair{grayButton, reColorButton},
-                              std::pair{reColorButton, panButton}}) {
-        Rect g = next->frame();
-        g.origin.x = prev->frame().origin.x + prev->frame().width() + gap;
-        next->setFrame(g);
-    }
+    TNEditingScene::adjustBottomToolsPosition(*this, view()->bounds().width());
 }
 
 void TNEditingViewController::initializeAndFixSubviewPositions() {
@@ -248,29 +247,7 @@ void TNEditingViewController::viewWillAppear(bool animated) {
     view()->userInteractionEnabled = true;
     if (!isUIAdjustmentDone) {
         isUIAdjustmentDone = true;
-        if (NotchDetector::hasNotch()) {
-            auto grow = [](const ViewPtr& v, double dy, double dh) {
-                Rect f = v->frame();
-                f.origin.y += dy;
-                f.size.height += dh;
-                v->setFrame(f);
-            };
-            grow(visualEffectTopView, 0, 44);
-            // The top bar's buttons come out from under the notch into the safe area.
-            grow(TopView, 0, 44);
-            const double belowNotch = std::max(0.0, safeAreaInsets().top - 20);
-            for (const auto& b : {btnBack, undoButton, redoButton, btnBrush, btnFit, btnSave})
-                if (b) grow(b, belowNotch, 0);
-            grow(BottomView, -34, 34);
-            grow(visualEffectBottomView, 0, 34);
-            grow(recolorPanelContainerParent, -34, 0);
-            grow(recolorPanelContainer, 0, 34);
-            Rect c = btnCompare->frame();
-            c.origin.y += 44;
-            c.size.height = c.size.width;
-            btnCompare->setFrame(c);
-            grow(subViewForBrushButton, 44, 0);
-        }
+        if (NotchDetector::hasNotch()) TNEditingScene::fitUnderNotch(*this, safeAreaInsets().top);
     }
     presentOriginalWithFadeoutAnimation();
     ProjectManager::shared().setBackgroundSaveDelegate(self());
@@ -319,6 +296,360 @@ void TNEditingViewController::actionBeforeToTransition() {
 }
 void TNEditingViewController::actionAfterToTransition() {
     compareImageView->setHidden(false);
+}
+
+// ---------------------------------------------------------------- modes
+
+void TNEditingViewController::changeSelection(const std::shared_ptr<Button>& button) {
+    if (!button) return;
+    colorButton->setImage(imageNamed("TN_color"), ControlStateNormal);
+    grayButton->setImage(imageNamed("TN_gray"), ControlStateNormal);
+    reColorButton->setImage(imageNamed("TN_recolor"), ControlStateNormal);
+    panButton->setImage(imageNamed("TN_move"), ControlStateNormal);
+    for (const auto& b : {colorButton, grayButton, reColorButton, panButton})
+        b->setSelected(b == button);
+    if (button == colorButton)
+        colorButton->setImage(imageNamed("TN_color_s"), ControlStateSelected);
+    else if (button == grayButton)
+        grayButton->setImage(imageNamed("TN_gray_s"), ControlStateSelected);
+    else if (button == reColorButton)
+        reColorButton->setImage(imageNamed("TN_recolor_s"), ControlStateSelected);
+    else
+        panButton->setImage(imageNamed("TN_move_s"), ControlStateSelected);
+}
+
+void TNEditingViewController::colorAction(Control*) {
+    changeSelection(colorButton);
+    showOrHideColorPanel(true);
+    isPanning = false;
+    panges->minimumNumberOfTouches = 2;
+    hideSubViewForbrushSet();
+    if (drawingMode != DrawingMode::Color) {
+        drawingMode = DrawingMode::Color;
+        drawingModeGL = CanvasMode::Color;
+    }
+}
+
+void TNEditingViewController::grayAction(Control*) {
+    changeSelection(grayButton);
+    showOrHideColorPanel(true);
+    isPanning = false;
+    panges->minimumNumberOfTouches = 2;
+    hideSubViewForbrushSet();
+    if (drawingMode != DrawingMode::Gray) {
+        drawingMode = DrawingMode::Gray;
+        drawingModeGL = CanvasMode::Gray;
+    }
+}
+
+void TNEditingViewController::reColor(Control*) {
+    if (!isActiveViewController) {
+        log::info("Recolor pressed: TNEditingViewController is not active!!!");
+        return;
+    }
+    if (auto selected = recolorPanel->getSelectedColor()) reColorColor = *selected;
+    hideSubViewForbrushSet();
+    changeSelection(reColorButton);
+    showOrHideColorPanel(false);
+    isPanning = false;
+    panges->minimumNumberOfTouches = 2;
+    drawingMode = DrawingMode::Recolor;
+    drawingModeGL = CanvasMode::Recolor;
+}
+
+void TNEditingViewController::panAndZoomAction(Control*) {
+    hideSubViewForbrushSet();
+    panges->minimumNumberOfTouches = 1;
+    isPanning = true;
+    changeSelection(panButton);
+    showOrHideColorPanel(true);
+}
+
+// ---------------------------------------------------------------- undo, compare, fit
+
+void TNEditingViewController::btnUndoPressed(Control*) {
+    hideSubViewForbrushSet();
+    if (canvasView->hasAvailableUndoOperation()) canvasView->undoButtonPressed();
+    checkUndoRedoButtonState();
+}
+
+void TNEditingViewController::btnRedoPressed(Control*) {
+    hideSubViewForbrushSet();
+    if (canvasView->hasAvailableRedoOperation()) canvasView->redoButtonPressed();
+    checkUndoRedoButtonState();
+}
+
+void TNEditingViewController::checkUndoRedoButtonState() {
+    undoButton->setEnabled(canvasView && canvasView->hasAvailableUndoOperation());
+    redoButton->setEnabled(canvasView && canvasView->hasAvailableRedoOperation());
+}
+
+void TNEditingViewController::btnCompareTouchDown(Control*) {
+    compareImageView->removeAllAnimations();
+    compareImageView->setFrame(canvasView->frame());
+    compareImageView->setAlpha(1);
+}
+
+void TNEditingViewController::btnCompareTouchUp(Control*) {
+    compareImageView->setAlpha(0);
+}
+
+void TNEditingViewController::btnFitPressed(Control*) {
+    hideSubViewForbrushSet();
+    canvasView->setAnchorPoint({0.5, 0.5});
+    canvasView->setTransform(
+        platform::graphics::AffineTransform::scale(flCanvasViewScaleToFit, flCanvasViewScaleToFit));
+    if (subView) canvasView->setCenter({subView->bounds().width() / 2, subView->bounds().height() / 2});
+}
+
+std::optional<platform::graphics::Size> TNEditingViewController::colorPickerSize() {
+    return recolorPanel ? std::optional(recolorPanel->bounds().size) : std::nullopt;
+}
+
+void TNEditingViewController::presentColorPicker(const std::shared_ptr<TNColorPickerView>& picker, bool,
+                                                 std::function<void()> completion) {
+    if (picker) picker->presentSelfOnView(view(), true, std::move(completion));
+}
+
+void TNEditingViewController::colorSelectedFromRecolorPanel(const Color& color) {
+    reColorColor = color;
+}
+
+void TNEditingViewController::recolorAlgorithmChangedTo(long index) {
+    recolorAlgoGL = (index == 0 || index == 1) ? static_cast<std::uint64_t>(index) : 0;
+}
+
+// ---------------------------------------------------------------- tool panels
+
+void TNEditingViewController::showOrHideColorPanel(bool hide) {
+    toolPanels().showOrHideColorPanel(hide);
+}
+
+void TNEditingViewController::brushAction(Control*) {
+    toolPanels().brushAction();
+}
+
+void TNEditingViewController::hideSubViewForbrushSet() {
+    toolPanels().hideSubViewForbrushSet();
+}
+
+void TNEditingViewController::brushChange(Control*) {
+    toolPanels().brushChange();
+}
+
+void TNEditingViewController::brushsliderEnd(Control*) {
+    toolPanels().brushsliderEnd();
+}
+
+void TNEditingViewController::opacityChange(Control* sender) {
+    toolPanels().opacityChange(sender ? sender->tag : 0);
+}
+
+void TNEditingViewController::addBrushBorder(int index) {
+    toolPanels().addBrushBorder(index);
+}
+
+// ---------------------------------------------------------------- save, back, background
+
+void TNEditingViewController::btnSavePressed(Control*) {
+    hideSubViewForbrushSet();
+    saving().save();
+}
+
+void TNEditingViewController::btnBackPressed(Control*) {
+    // The back-to-menu interstitial where it is switched on; the way back follows its
+    // answer, shown or not, unless the screen has gone meanwhile.
+    std::weak_ptr<TNEditingViewController> weak = self();
+    EditorExit::backToMenu([weak] {
+        if (auto screen = weak.lock()) screen->backPressedAction();
+    });
+}
+
+void TNEditingViewController::backPressedAction() {
+    hideSubViewForbrushSet();
+    saving().back();
+}
+
+void TNEditingViewController::updateProjectPropertiesWithEditedImage(const ImagePtr& image,
+                                                                     const RouterProtocolPtr& router) {
+    saving().updateProjectPropertiesWithEditedImage(image, router);
+}
+
+void TNEditingViewController::beforeBackgroundSave() {
+    saving().beforeBackgroundSave();
+}
+
+// ---------------------------------------------------------------- banner
+
+void TNEditingViewController::loadBannerView() {
+    TNEditorBanner::loadBannerView(admanager, self(), self());
+}
+
+void TNEditingViewController::bannerAdLoaded(const ViewPtr& bannerView, const ViewControllerPtr&) {
+    TNEditorBanner::placeAboveBottomBar(bannerView, BottomView);
+}
+
+// ---------------------------------------------------------------- touch layer
+
+void TNEditingViewController::touchesBegan(const std::set<Touch*>& touches, const Event* event) {
+    touchLayer().touchesBegan(touches, event);
+}
+
+void TNEditingViewController::touchesMoved(const std::set<Touch*>& touches, const Event* event) {
+    touchLayer().touchesMoved(touches, event);
+}
+
+void TNEditingViewController::touchesEnded(const std::set<Touch*>&, const Event*) {
+    touchLayer().touchesEnded();
+}
+
+void TNEditingViewController::touchesCancelled(const std::set<Touch*>&, const Event*) {
+    touchLayer().touchesCancelled();
+}
+
+void TNEditingViewController::setGesture(const ViewPtr& root) {
+    touchLayer().setGesture(root, self());
+}
+
+bool TNEditingViewController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+    GestureRecognizer*, GestureRecognizer*) {
+    return true;
+}
+
+void TNEditingViewController::scalePiece(PinchGestureRecognizer& g) {
+    touchLayer().scalePiece(g);
+}
+
+void TNEditingViewController::detectPan(PanGestureRecognizer& g) {
+    touchLayer().detectPan(g);
+}
+
+void TNEditingViewController::adjustAnchorPointForGestureRecognizer(GestureRecognizer& g) {
+    touchLayer().adjustAnchorPointForGestureRecognizer(g);
+}
+
+void TNEditingViewController::setUserInterActionNo() {
+    touchLayer().setUserInterActionNo();
+}
+
+void TNEditingViewController::createBrushLabel() {
+    touchLayer().createBrushLabel();
+}
+
+void TNEditingViewController::initializeMagnifyingView() {
+    touchLayer().initializeMagnifyingView();
+}
+
+void TNEditingViewController::addMagnifyingGlassAtPoint(platform::graphics::Point p) {
+    touchLayer().addMagnifyingGlassAtPoint(p);
+}
+
+void TNEditingViewController::magnifyingGlassPositionChanged(platform::graphics::Point p) {
+    touchLayer().magnifyingGlassPositionChanged(p);
+}
+
+void TNEditingViewController::removeMagnifyingGlass() {
+    touchLayer().removeMagnifyingGlass();
+}
+
+// ---------------------------------------------------------------- collaborators
+
+std::shared_ptr<TNEditingOutlets> TNEditingViewController::outlets() {
+    return std::shared_ptr<TNEditingOutlets>(self(), static_cast<TNEditingOutlets*>(this));
+}
+
+std::shared_ptr<TNEditingState> TNEditingViewController::state() {
+    return std::shared_ptr<TNEditingState>(self(), static_cast<TNEditingState*>(this));
+}
+
+TNTouchLayer& TNEditingViewController::touchLayer() {
+    if (!m_touchLayer) {
+        std::weak_ptr<TNEditingViewController> weak = self();
+        TNTouchLayer::Hooks hooks;
+        hooks.hideBrushPanel = [weak] {
+            if (auto s = weak.lock()) s->hideSubViewForbrushSet();
+        };
+        hooks.strokeEnded = [weak] {
+            if (auto s = weak.lock()) s->checkUndoRedoButtonState();
+        };
+        hooks.isPad = [weak] {
+            auto s = weak.lock();
+            return s && s->isPad();
+        };
+        m_touchLayer = std::make_shared<TNTouchLayer>(outlets(), state(), view(), std::move(hooks));
+    }
+    return *m_touchLayer;
+}
+
+TNToolPanels& TNEditingViewController::toolPanels() {
+    if (!m_toolPanels) m_toolPanels = std::make_unique<TNToolPanels>(outlets(), state(), view());
+    return *m_toolPanels;
+}
+
+TNEditingSaving& TNEditingViewController::saving() {
+    if (!m_saving) {
+        std::weak_ptr<TNEditingViewController> weak = self();
+        TNEditingSaving::Hooks hooks;
+        hooks.hasPhoto = [weak] {
+            auto s = weak.lock();
+            return s && s->originalColorImage;
+        };
+        hooks.project = [weak]() -> std::shared_ptr<Project> {
+            auto s = weak.lock();
+            return s ? s->m_launch.project : nullptr;
+        };
+        hooks.screen = [weak]() -> ViewControllerPtr { return weak.lock(); };
+        hooks.saveRouter = [weak]() -> RouterProtocolPtr {
+            auto s = weak.lock();
+            return s && s->makeSaveRouter ? s->makeSaveRouter() : nullptr;
+        };
+        hooks.backRouter = [weak]() -> RouterProtocolPtr {
+            auto s = weak.lock();
+            return s && s->makeBackRouter ? s->makeBackRouter() : nullptr;
+        };
+        m_saving = std::make_unique<TNEditingSaving>(outlets(), std::move(hooks));
+    }
+    return *m_saving;
+}
+
+// ---------------------------------------------------------------- the scene
+
+void TNEditingViewController::loadView() {
+    ViewController::loadView();
+    buildScene();
+}
+
+void TNEditingViewController::buildScene() {
+    TNEditingScene::build(*this, *view());
+    // Actions, as the scene wires them.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto wire = [weak](const std::shared_ptr<Control>& control, unsigned events,
+                       void (TNEditingViewController::*action)(Control*)) {
+        control->addTarget(
+            [weak, action](Control& sender) {
+                if (auto vc = std::static_pointer_cast<TNEditingViewController>(weak.lock()))
+                    ((*vc).*action)(&sender);
+            },
+            events);
+    };
+    wire(colorButton, ControlEventTouchUpInside, &TNEditingViewController::colorAction);
+    wire(grayButton, ControlEventTouchUpInside, &TNEditingViewController::grayAction);
+    wire(reColorButton, ControlEventTouchUpInside, &TNEditingViewController::reColor);
+    wire(panButton, ControlEventTouchUpInside, &TNEditingViewController::panAndZoomAction);
+    wire(btnBrush, ControlEventTouchUpInside, &TNEditingViewController::brushAction);
+    wire(BrushSlider, ControlEventValueChanged, &TNEditingViewController::brushChange);
+    wire(BrushSlider, ControlEventTouchUpInside | ControlEventTouchUpOutside | ControlEventTouchCancel,
+         &TNEditingViewController::brushsliderEnd);
+    for (const auto& b : {brush80, brush60, brush40, brush20})
+        wire(b, ControlEventTouchUpInside, &TNEditingViewController::opacityChange);
+    wire(undoButton, ControlEventTouchUpInside, &TNEditingViewController::btnUndoPressed);
+    wire(redoButton, ControlEventTouchUpInside, &TNEditingViewController::btnRedoPressed);
+    wire(btnCompare, ControlEventTouchDown, &TNEditingViewController::btnCompareTouchDown);
+    wire(btnCompare, ControlEventTouchUpInside | ControlEventTouchUpOutside | ControlEventTouchCancel,
+         &TNEditingViewController::btnCompareTouchUp);
+    wire(btnFit, ControlEventTouchUpInside, &TNEditingViewController::btnFitPressed);
+    wire(btnSave, ControlEventTouchUpInside, &TNEditingViewController::btnSavePressed);
+    wire(btnBack, ControlEventTouchUpInside, &TNEditingViewController::btnBackPressed);
 }
 
 } // namespace tintora

@@ -2,10 +2,10 @@
 // The selective-colour editor screen: the active project's photo on the painting canvas,
 // starting grey (or from the project's earlier edit, or from the automatic subject mask),
 // with the mode buttons, the brush panel, undo and redo, compare, fit, the recolour panel,
-// save and back. The class is split by aspect: the scene built in code (+Scene.cpp), the
-// tools (+Tools.cpp: modes, brush panel, undo, compare, fit, recolour), saving (+Saving.cpp)
-// and the touch layer (+Touch.cpp: strokes, pinch and pan zoom, the brush circle and the
-// loupe); set-up, appearance and transitions stay in TNEditingViewController.cpp.
+// save and back. The screen keeps set-up, appearance, transitions, the modes, undo, compare
+// and fit; its collaborators each do one job: TNEditingScene builds the views, TNToolPanels
+// runs the brush and recolour panels, TNTouchLayer paints strokes and zooms, TNEditingSaving
+// stores the edit and TNEditorBanner places the banner.
 //
 // Main thread only.
 
@@ -23,8 +23,13 @@
 #include "routing/EditorLaunch.h"
 #include "routing/RouterProtocol.h"
 #include "selectivecolor/TNCanvasViewGL.h"
+#include "selectivecolor/TNEditingOutlets.h"
+#include "selectivecolor/TNEditingSaving.h"
+#include "selectivecolor/TNEditingState.h"
 #include "selectivecolor/TNLoupe.h"
 #include "selectivecolor/TNRecolorPanel.h"
+#include "selectivecolor/TNToolPanels.h"
+#include "selectivecolor/TNTouchLayer.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
 #include <cstdint>
@@ -34,6 +39,8 @@
 namespace tintora {
 
 class TNEditingViewController : public platform::ui::ViewController,
+                                public TNEditingOutlets,
+                                public TNEditingState,
                                 public ProjectTransitioningProtocol,
                                 public TNRecolorPanelDelegate,
                                 public ProjectBackgroundSaveDelegate,
@@ -44,11 +51,6 @@ public:
     static constexpr const char* kSceneIdentifier = "TNEditingViewController";
     static constexpr const char* kSceneIdentifierPad = "TNEditingViewControlleriPad";
     static constexpr const char* kScreenTitle = "Tintora Edit Screen";
-
-    // The screen's drawing mode: which mode button is selected.
-    enum class DrawingMode { Color = 3, Gray = 4, Recolor = 5 };
-    // The canvas's drawing mode, the value its blend pass reads (TNCanvasViewGL::setDrawingMode).
-    enum class CanvasMode : std::int32_t { Gray = 0, Color = 1, Recolor = 2 };
 
     TNEditingViewController();
     ~TNEditingViewController() override;
@@ -65,70 +67,6 @@ public:
     platform::graphics::ImagePtr colorImage;
     platform::graphics::ImagePtr originalColorImage;
     platform::graphics::ImagePtr restoreImage;
-
-    // ---- views made in code
-    platform::ui::ViewPtr subView;
-    std::shared_ptr<TNCanvasViewGL> canvasView;
-    std::shared_ptr<platform::ui::ImageView> compareImageView;
-    platform::ui::ViewPtr subViewForBrushLabelMove;
-    platform::ui::ViewPtr brushLabel;
-    platform::ui::ViewPtr brushLabelBorder;
-    TNLoupe loupe;
-    std::shared_ptr<platform::ui::ImageView> imageViewForbrushSet;
-    std::shared_ptr<TNRecolorPanel> recolorPanel;
-    std::shared_ptr<platform::ui::PanGestureRecognizer> panges;
-    std::shared_ptr<platform::ui::PinchGestureRecognizer> pinchges;
-
-    // ---- the scene's views (built in code by `loadView`)
-    platform::ui::ViewPtr TopView;
-    platform::ui::ViewPtr visualEffectTopView;
-    platform::ui::ViewPtr BottomView;
-    platform::ui::ViewPtr visualEffectBottomView;
-    std::shared_ptr<platform::ui::Button> colorButton;
-    std::shared_ptr<platform::ui::Button> grayButton;
-    std::shared_ptr<platform::ui::Button> reColorButton;
-    std::shared_ptr<platform::ui::Button> panButton;
-    platform::ui::ViewPtr subViewForBrushButton;
-    std::shared_ptr<platform::ui::Slider> BrushSlider;
-    std::shared_ptr<platform::ui::Button> brush20;
-    std::shared_ptr<platform::ui::Button> brush40;
-    std::shared_ptr<platform::ui::Button> brush60;
-    std::shared_ptr<platform::ui::Button> brush80;
-    platform::ui::ViewPtr effectViewBrushSizeAdjust;
-    std::shared_ptr<platform::ui::Button> undoButton;
-    std::shared_ptr<platform::ui::Button> redoButton;
-    std::shared_ptr<platform::ui::Button> btnCompare;
-    platform::ui::ViewPtr recolorPanelContainerParent;
-    platform::ui::ViewPtr recolorPanelContainer;
-    std::shared_ptr<platform::ui::Button> btnBrush;
-    std::shared_ptr<platform::ui::Button> btnFit;
-    std::shared_ptr<platform::ui::Button> btnSave;
-    std::shared_ptr<platform::ui::Button> btnBack;
-
-    // ---- editing state
-    DrawingMode drawingMode = DrawingMode::Color;
-    CanvasMode drawingModeGL = CanvasMode::Color;
-    bool isPanning = false;
-    double brush = 55;
-    double alpha = 0.9;
-    platform::graphics::Color reColorColor{0.882812, 0, 1, 1};
-    std::uint64_t recolorAlgoGL = 0;
-    double flCanvasViewScaleToFit = 1;
-    double flMinZoomScale = 1;
-    bool isBrushSizeUpdated = true;
-    bool isActiveViewController = false;
-    bool isUIAdjustmentDone = false;
-
-    // ---- touch state
-    bool shouldIgnoreConcurrentTouchEvents = false;
-    bool isTouchEnded = true;
-    platform::graphics::Point lastTouch;
-    platform::graphics::Point lastPoint;
-    double ImageViewScale = 1;
-    double brushSize = 0;
-    double dateTouchStart = 0;
-    double dateTouchEnd = 0;
-    std::int64_t touchMoveCounter = 0;
 
     // ---- where the rendered image goes (the app's routers unless a test replaces them)
     std::function<RouterProtocolPtr()> makeSaveRouter;
@@ -184,7 +122,7 @@ public:
     // ---- ProjectBackgroundSaveDelegate
     void beforeBackgroundSave() override;
 
-    // ---- the editor's banner (TNEditingViewController+Ads.cpp)
+    // ---- the editor's banner
     std::shared_ptr<BannerAdManager> admanager;
     void loadBannerView();
     void
@@ -206,7 +144,7 @@ public:
     void colorSelectedFromRecolorPanel(const platform::graphics::Color& color) override;
     void recolorAlgorithmChangedTo(long index) override;
 
-    // ---- touch layer (TNEditingViewController+Touch.cpp)
+    // ---- touch layer
     void touchesBegan(const std::set<platform::ui::Touch*>& touches,
                       const platform::ui::Event* event) override;
     void touchesMoved(const std::set<platform::ui::Touch*>& touches,
@@ -235,10 +173,16 @@ private:
     std::shared_ptr<TNEditingViewController> self();
     void buildScene();
     bool isPad() const;
-    bool m_panelHidden = true;
-    // How far the photo is lifted so that the recolour panel does not cover it.
-    platform::graphics::Rect canvasHolderFrame(double lift);
-    double canvasLiftAbovePanel();
+    // The records the collaborators work on: this screen's views and state.
+    std::shared_ptr<TNEditingOutlets> outlets();
+    std::shared_ptr<TNEditingState> state();
+    // The collaborators, made on first use.
+    TNTouchLayer& touchLayer();
+    TNToolPanels& toolPanels();
+    TNEditingSaving& saving();
+    std::shared_ptr<TNTouchLayer> m_touchLayer;
+    std::unique_ptr<TNToolPanels> m_toolPanels;
+    std::unique_ptr<TNEditingSaving> m_saving;
 };
 
 } // namespace tintora

@@ -30,7 +30,7 @@ class CropStep : public RouterFixture {
 protected:
     std::shared_ptr<svc::RemoteConfig> config = svc::RemoteConfig::create();
     std::shared_ptr<testing::RecordingRouter> next = std::make_shared<testing::RecordingRouter>();
-    gfx::ImagePtr photo = solidImage(800, 600, true);
+    gfx::ImagePtr photo = plainPhoto(800, 600, true);
 
     void SetUp() override {
         RouterFixture::SetUp();

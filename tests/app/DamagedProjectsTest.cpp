@@ -16,6 +16,7 @@
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/FileSnapshot.h"
+#include "tests/support/platform/TestImages.h"
 #include "ui/StandardAlerts.h"
 #include "vrnkit/VRKeyedContext.h"
 
@@ -38,14 +39,7 @@ using testing::fingerprintOf;
 using testing::snapshotFiles;
 
 ImagePtr damagedCaseImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = b;
-        px[i + 1] = g;
-        px[i + 2] = r;
-        px[i + 3] = 255;
-    }
-    return platform::graphics::Image::create(w, h, std::move(px));
+    return platform_test::solidImage(w, h, {r, g, b});
 }
 
 void overwrite(const fs::path& p, const std::string& bytes) {

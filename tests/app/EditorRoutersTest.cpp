@@ -96,7 +96,7 @@ TEST_F(EditorRouters, ReplaceNumberDefaultsAndOverrides) {
 TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
     // No face in a plain photo; the segmentation finds no subject (all dark): thresholding
     // makes that "all subject" (a dark delivered mask), otherwise it stays "all background".
-    auto plain = solidImage(320, 240);
+    auto plain = plainPhoto(320, 240);
     auto face = samplePhoto("astronaut.png");
     ASSERT_TRUE(face);
 
@@ -251,7 +251,7 @@ TEST_F(EditorRouters, StepsThatCannotBeDoneNowSayWhyAndDoNotBlameThePhoto) {
 }
 
 TEST_F(EditorRouters, StartAndReopenEvents) {
-    auto photo = solidImage(300, 200);
+    auto photo = plainPhoto(300, 200);
     auto reopen = RoutingInfo::create();
     reopen->setReplaceNumber(0);
 
@@ -292,7 +292,7 @@ TEST(PhotoPopRouter, ScalesTheLongerSideDownTo1024Only) {
     } cases[] = {
         {3000, 2000, 1024, 683}, {2000, 3000, 683, 1024}, {1024, 800, 1024, 800}, {500, 400, 500, 400}};
     for (const auto& c : cases) {
-        auto out = PhotoPopRouter::scaledForEditor(solidImage(c.w, c.h));
+        auto out = PhotoPopRouter::scaledForEditor(plainPhoto(c.w, c.h));
         ASSERT_TRUE(out);
         EXPECT_EQ(out->pixelWidth(), c.outW) << c.w << "x" << c.h;
         EXPECT_EQ(out->pixelHeight(), c.outH) << c.w << "x" << c.h;
@@ -310,7 +310,7 @@ TEST_F(EditorRouters, FreeStorageCheckAtTheCropStep) {
         platform::foundation::Sandbox::setFreeSpaceOverride(c.freeBytes);
         auto router = std::make_shared<CropRouter>(std::make_shared<TintoraRouter>());
         EXPECT_EQ(router->checkAvailability(), c.passes);
-        router->routingViewController(home, mediaInfo(solidImage(64, 48)));
+        router->routingViewController(home, mediaInfo(plainPhoto(64, 48)));
         h.advance(1);
         if (c.passes) {
             EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home", "CropViewController"}));

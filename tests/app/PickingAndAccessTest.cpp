@@ -26,7 +26,7 @@ TEST(MediaPickerPresenter, ScalesTheLongerSideToExactly2048) {
         {640, 480, gfx::Orientation::Up, 2048, 1536}, // small photos are enlarged
     };
     for (const auto& c : cases) {
-        auto out = MediaPickerPresenter::scaledImage(solidImage(c.w, c.h, false, c.o), 2048);
+        auto out = MediaPickerPresenter::scaledImage(plainPhoto(c.w, c.h, false, c.o), 2048);
         ASSERT_TRUE(out);
         EXPECT_EQ(out->pixelWidth(), c.outW) << c.w << "x" << c.h;
         EXPECT_EQ(out->pixelHeight(), c.outH) << c.w << "x" << c.h;
@@ -59,7 +59,7 @@ class PickerPresenterFixture : public RouterFixture {};
 
 TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
     const auto library = h.sandbox() / "UnreadableLibrary";
-    auto jpeg = jpegWithOrientation(solidImage(320, 240), 1);
+    auto jpeg = jpegWithOrientation(plainPhoto(320, 240), 1);
     jpeg.resize(jpeg.size() / 2);
     writeFile(library / "truncated.jpg", jpeg);
     platform::photos::PhotoLibrary::shared().setRootPath(library);
@@ -117,7 +117,7 @@ TEST(PickerMedia, VideoCopiesHaveTheirOwnFilesAndGoWithTheirRecords) {
     MediaPickerPresenter::resetRunForTesting();
     auto presenter = MediaPickerPresenter::create();
     EXPECT_FALSE(std::filesystem::exists(fileB));
-    auto image = PickerMedia::initWithImage(solidImage(8, 8));
+    auto image = PickerMedia::initWithImage(plainPhoto(8, 8));
     EXPECT_EQ(image->getMediaType(), PickerMediaType::image);
     EXPECT_FALSE(image->getLocalIdentifier());
     EXPECT_EQ(image->getMediaMemory(), "0 MB");

@@ -34,8 +34,8 @@ protected:
     void SetUp() override {
         RouterFixture::SetUp();
         library = h.sandbox() / "TestLibrary";
-        writeFile(library / "portrait.jpg", jpegWithOrientation(solidImage(4032, 3024, true), 6));
-        writeFile(library / "small.jpg", jpegWithOrientation(solidImage(512, 512), 1));
+        writeFile(library / "portrait.jpg", jpegWithOrientation(plainPhoto(4032, 3024, true), 6));
+        writeFile(library / "small.jpg", jpegWithOrientation(plainPhoto(512, 512), 1));
         platform::photos::PhotoLibrary::shared().setRootPath(library);
         picker = std::make_shared<ALLPickerRouter>();
     }
@@ -162,13 +162,13 @@ TEST_F(RouterChain, PickedPhotosOfEveryShapeOpenAndOnlyUnusableOnesGetTheirOwnMe
             p[0] = 220, p[3] = 255;
         }
     writeFile(library / "clear.png", gfx::ImageCodec::pngData(gfx::Image::create(64, 32, std::move(clear))));
-    writeFile(library / "wide.png", gfx::ImageCodec::pngData(solidImage(10000, 1)));
-    writeFile(library / "tall.png", gfx::ImageCodec::pngData(solidImage(1, 10000)));
-    auto jpeg = jpegWithOrientation(solidImage(300, 200), 1);
+    writeFile(library / "wide.png", gfx::ImageCodec::pngData(plainPhoto(10000, 1)));
+    writeFile(library / "tall.png", gfx::ImageCodec::pngData(plainPhoto(1, 10000)));
+    auto jpeg = jpegWithOrientation(plainPhoto(300, 200), 1);
     jpeg.resize(jpeg.size() / 2);
     writeFile(library / "truncated.jpg", jpeg);
     // Only the header of a 12000 x 9000 photo: the reduced decode finds nothing behind it.
-    auto huge = gfx::ImageCodec::pngData(solidImage(2, 2));
+    auto huge = gfx::ImageCodec::pngData(plainPhoto(2, 2));
     const std::uint32_t w = 12000, hgt = 9000;
     for (int i = 0; i < 4; ++i) {
         huge[16 + i] = std::uint8_t(w >> (24 - 8 * i));

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "projects/services/ProjectManager.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,11 @@ public:
 
 // A plain photo of one colour; `topLeftRed` paints the stored top-left quarter red so where
 // it lands tells how the pixels were turned.
-inline gfx::ImagePtr solidImage(int w, int h, bool topLeftRed = false,
+inline gfx::ImagePtr plainPhoto(int w, int h, bool topLeftRed = false,
                                 gfx::Orientation o = gfx::Orientation::Up) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-            bool red = topLeftRed && x < w / 2 && y < h / 2;
-            p[0] = red ? 0 : 200;
-            p[1] = 60;
-            p[2] = red ? 230 : 40;
-            p[3] = 255;
-        }
-    return gfx::Image::create(w, h, std::move(px), 1.0, o);
+    auto photo = platform_test::solidImage(w, h, {40, 60, 200});
+    if (topLeftRed) photo = platform_test::withRect(photo, 0, 0, w / 2, h / 2, {230, 60, 0});
+    return o == gfx::Orientation::Up ? photo : photo->withOrientation(o);
 }
 
 // The JPEG bytes of `image` with an EXIF APP1 segment carrying `exifOrientation`.
@@ -124,12 +117,7 @@ protected:
         ProjectManager::shared().reset();
     }
 
-    static gfx::ImagePtr solidBlack(int w, int h) {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 0);
-        for (std::size_t i = 3; i < px.size(); i += 4)
-            px[i] = 255;
-        return gfx::Image::create(w, h, std::move(px));
-    }
+    static gfx::ImagePtr solidBlack(int w, int h) { return platform_test::solidImage(w, h, {0, 0, 0}); }
 
     std::vector<std::string> stackNames() const {
         std::vector<std::string> out;

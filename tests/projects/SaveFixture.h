@@ -6,6 +6,7 @@
 #include "projects/services/TintoraShareManager.h"
 
 #include "tests/support/AppHarness.h"
+#include "tests/support/platform/TestImages.h"
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Image.h"
@@ -59,14 +60,7 @@ public:
     static void setLowStorage() { platform::foundation::Sandbox::setFreeSpaceOverride(150ull << 20); }
 
     static platform::graphics::ImagePtr image(int w, int h, std::uint8_t red = 200) {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-        for (std::size_t i = 0; i < px.size(); i += 4) {
-            px[i] = 10;
-            px[i + 1] = 20;
-            px[i + 2] = red;
-            px[i + 3] = 255;
-        }
-        return platform::graphics::Image::create(w, h, std::move(px));
+        return platform_test::solidImage(w, h, {red, 20, 10});
     }
 
     // The files of the album "Tintora" in the photo library.

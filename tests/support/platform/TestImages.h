@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,23 @@ inline platform::graphics::ImagePtr solidImage(int w, int h, Rgba colour) {
         px[i + 3] = colour.a;
     }
     return platform::graphics::Image::create(w, h, std::move(px));
+}
+
+// `image` with its stored pixels in x, y, w, h (clipped to the image) of `colour`; scale and
+// orientation kept.
+inline platform::graphics::ImagePtr withRect(const platform::graphics::ImagePtr& image, int x, int y, int w,
+                                             int h, Rgba colour) {
+    const int iw = image->pixelWidth(), ih = image->pixelHeight();
+    std::vector<std::uint8_t> px = image->pixels();
+    for (int row = std::max(0, y); row < std::min(ih, y + h); ++row)
+        for (int col = std::max(0, x); col < std::min(iw, x + w); ++col) {
+            auto* p = &px[(static_cast<std::size_t>(row) * iw + col) * 4];
+            p[0] = colour.b;
+            p[1] = colour.g;
+            p[2] = colour.r;
+            p[3] = colour.a;
+        }
+    return platform::graphics::Image::create(iw, ih, std::move(px), image->scale(), image->orientation());
 }
 
 } // namespace platform_test

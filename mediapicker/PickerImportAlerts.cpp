@@ -1,20 +1,10 @@
-// Done on the picker: the picked items imported in strip order (PickerImportRun does the
-// requests), failures reported in one alert that offers to continue without them, retry
-// them, or cancel.
-
-#include "mediapicker/ReachabilityNotification.h"
-#include "mediapicker/VRNMediaPickerController.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/ui/AlertController.h"
+#include "mediapicker/PickerImportAlerts.h"
 
 #include <algorithm>
 
 namespace mediapicker {
 
 namespace ui = platform::ui;
-namespace gfx = platform::graphics;
-namespace ph = platform::photos;
-namespace dispatch = platform::foundation::dispatch;
 
 namespace {
 
@@ -61,8 +51,8 @@ std::string formatImportText(const char* format, const std::string& a, const std
 
 } // namespace
 
-VRNMediaPickerController::AlertText VRNMediaPickerController::alertTextFor(bool anyImported, std::int64_t u,
-                                                                           std::int64_t c) {
+PickerImportAlerts::AlertText PickerImportAlerts::alertTextFor(bool anyImported, std::int64_t u,
+                                                               std::int64_t c) {
     using T = ImportAlertTexts;
     AlertText a;
     if (anyImported) {
@@ -96,125 +86,36 @@ VRNMediaPickerController::AlertText VRNMediaPickerController::alertTextFor(bool 
     return a;
 }
 
-std::int64_t VRNMediaPickerController::numOfInternetFailure(const std::vector<MediaPtr>& items) {
+std::int64_t PickerImportAlerts::numOfInternetFailure(const std::vector<MediaPtr>& items) {
     return std::count_if(items.begin(), items.end(), [](const MediaPtr& m) {
         return m->fetchCompletionStatus == Media::kFetchNoInternet;
     });
 }
 
-std::int64_t VRNMediaPickerController::numOfUnsupportedVideo(const std::vector<MediaPtr>& items) {
+std::int64_t PickerImportAlerts::numOfUnsupportedVideo(const std::vector<MediaPtr>& items) {
     return std::count_if(items.begin(), items.end(), [](const MediaPtr& m) {
         return m->fetchCompletionStatus == Media::kFetchUnsupported;
     });
 }
 
-bool VRNMediaPickerController::isNetConnnected() {
-    return ReachabilityNotification::sharedMonitor(true)->probeNow();
-}
-
-std::shared_ptr<PickerImportRun> VRNMediaPickerController::importer() {
-    if (importRun) return importRun;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
-    PickerImportRun::Hooks hooks;
-    hooks.cloudImageArrived = [self](const MediaPtr& media) {
-        auto s = self();
-        if (!s) return;
-        // A cloud photo's image reaches the feed here, once it was downloaded.
-        const std::string id = media->getMediaIdentifier().value_or("");
-        if (s->m_fed.count(id)) return;
-        if (auto host = s->collageDelegate.lock()) {
-            s->m_fed.insert(id);
-            host->updateImagWithFullResImage(media->getMediaImage(), id);
-        }
-    };
-    hooks.finished = [self] {
-        if (auto s = self()) s->finalizeDone();
-    };
-    hooks.isNetConnected = [self] {
-        auto s = self();
-        return s && s->isNetConnnected();
-    };
-    importRun = std::make_shared<PickerImportRun>(std::move(hooks), viewProgress);
-    return importRun;
-}
-
-void VRNMediaPickerController::btnDonePressed() {
-    if (dicPickedModel.empty()) return;
-    btnDone->userInteractionEnabled = false;
-    // The import and the hand-over follow the strip's order.
-    std::vector<MediaPtr> items;
-    std::vector<std::string> order;
-    for (const auto& m : *selectedMedia)
-        if (auto id = m->getMediaIdentifier(); id && dicPickedModel.count(*id) && dicPickedModel[*id] == m) {
-            items.push_back(m);
-            order.push_back(*id);
-        }
-    for (const auto& [id, m] : dicPickedModel)
-        if (std::find(items.begin(), items.end(), m) == items.end()) {
-            items.push_back(m);
-            order.push_back(id);
-        }
-    importer()->start(std::move(items), std::move(order), imageSize);
-}
-
-void VRNMediaPickerController::finalizeDone() {
-    btnDone->userInteractionEnabled = true;
-    auto run = importer();
-    if (run->isCancelling()) {
-        clearSelections();
-        return;
-    }
-    if (run->arrUnsuccessfulMedia.empty()) {
-        didFinishPickingMediaInfo();
-        return;
-    }
-    const auto u = numOfUnsupportedVideo(run->arrUnsuccessfulMedia);
-    const auto c = numOfInternetFailure(run->arrUnsuccessfulMedia);
-    const auto text = alertTextFor(!run->arrPickedModel.empty(), u, c);
+std::shared_ptr<ui::AlertController> PickerImportAlerts::alertFor(const AlertText& text,
+                                                                  const Answers& answers) {
     auto alert = ui::AlertController::create(text.title, text.message);
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
     for (const auto& title : text.buttons) {
         if (title == "Cancel" || title == "OK") {
             alert->addAction(
-                ui::AlertAction::create(title, ui::AlertActionStyle::Cancel, [self](ui::AlertAction&) {
-                    if (auto s = self()) s->cancelAction();
-                }));
+                ui::AlertAction::create(title, ui::AlertActionStyle::Cancel,
+                                        [cancel = answers.cancel](ui::AlertAction&) { cancel(); }));
         } else if (title == "Retry") {
-            alert->addAction(
-                ui::AlertAction::create(title, ui::AlertActionStyle::Default, [self](ui::AlertAction&) {
-                    if (auto s = self()) s->retryAction();
-                }));
+            alert->addAction(ui::AlertAction::create(title, ui::AlertActionStyle::Default,
+                                                     [retry = answers.retry](ui::AlertAction&) { retry(); }));
         } else {
             alert->addAction(
-                ui::AlertAction::create(title, ui::AlertActionStyle::Default, [self](ui::AlertAction&) {
-                    if (auto s = self()) s->didFinishPickingMediaInfo();
-                }));
+                ui::AlertAction::create(title, ui::AlertActionStyle::Default,
+                                        [proceed = answers.proceed](ui::AlertAction&) { proceed(); }));
         }
     }
-    presentViewController(alert, true);
-}
-
-void VRNMediaPickerController::retryAction() {
-    auto run = importer();
-    run->requeueFailed();
-    if (dicPickedModel.empty()) return;
-    btnDone->userInteractionEnabled = false;
-    run->clearCancel();
-    const auto n = static_cast<std::int64_t>(run->arrPickedModel.size());
-    run->startSyncOperationForIndex(n - 1, n);
-}
-
-void VRNMediaPickerController::didFinishPickingMediaInfo() {
-    const std::vector<MediaPtr> delivered = importer()->arrPickedModel;
-    if (auto d = pickerControllerDelegate.lock())
-        d->mediaPickerDidFinishPickingMediaWithInfo(this, delivered);
-    okAction();
-}
-
-void VRNMediaPickerController::cancelDownload() {
-    importer()->cancel();
+    return alert;
 }
 
 } // namespace mediapicker

@@ -1,0 +1,155 @@
+#include "photoeditor/PhotoEditSaving.h"
+
+#include "photoeditor/PhotoFilterView.h"
+#include "photoeditor/VRZoomableImageView.h"
+#include "projects/services/PhotoEditorProject.h"
+#include "projects/services/ProjectManager.h"
+#include "routing/RoutingInfo.h"
+#include "ui/ResizeableContainerView.h"
+#include "ui/StandardAlerts.h"
+#include "ui/ViewEffects.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertController.h"
+
+namespace tintora {
+
+namespace ui = platform::ui;
+namespace log = platform::foundation::log;
+using platform::graphics::ImagePtr;
+
+bool PhotoEditSaving::lookPending() const {
+    auto filter = m_hooks.filterView();
+    return filter && filter->isRestoredLookPending();
+}
+
+ImagePtr PhotoEditSaving::renderFinalPicture(bool showOnCanvas, bool evenWithoutLook) {
+    auto project = m_hooks.project();
+    if (!evenWithoutLook && lookPending()) {
+        // The project's look has not arrived: a picture now would lose it. The project's
+        // previous picture stays.
+        log::warning("The restored filter's look is still missing; the previous picture is kept");
+        return project ? project->projectImage() : nullptr;
+    }
+    auto vrZoomableView = m_hooks.canvas();
+    ImagePtr edited = m_hooks.editedImage();
+    if (edited) vrZoomableView->updateCanvasWithImage(edited);
+    if (showOnCanvas) vrZoomableView->enableGPUImageView(false);
+    return vrZoomableView->getCanvasViewForPrinting({kRenderBox, kRenderBox});
+}
+
+void PhotoEditSaving::showMissingLookAlert() {
+    auto screen = m_hooks.screen();
+    if (!screen) return;
+    auto alert = ui::AlertController::create(kMissingLookTitle, kMissingLookMessage);
+    alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
+    std::weak_ptr<PhotoEditSaving> weak = weak_from_this();
+    alert->addAction(ui::AlertAction::create(kMissingLookRetry, ui::AlertActionStyle::Default, [weak](auto&) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto filter = self->m_hooks.filterView();
+        if (!filter) return;
+        filter->retryRestoredLook([weak](bool arrived) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (arrived)
+                self->storeAndPresentSave(false);
+            else
+                self->showMissingLookAlert();
+        });
+    }));
+    alert->addAction(
+        ui::AlertAction::create(kMissingLookSaveWithout, ui::AlertActionStyle::Default, [weak](auto&) {
+            if (auto self = weak.lock()) self->storeAndPresentSave(true);
+        }));
+    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+    screen->presentViewController(alert, true);
+}
+
+void PhotoEditSaving::showSaveFailedAlert() {
+    auto screen = m_hooks.screen();
+    if (!screen) return;
+    auto alert = ui::AlertController::create(kSaveFailedTitle, kSaveFailedMessage);
+    alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
+    alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
+    screen->presentViewController(alert, true);
+}
+
+void PhotoEditSaving::storeAndPresentSave(bool withoutLook) {
+    auto project = m_hooks.project();
+    ImagePtr picture = renderFinalPicture(false, withoutLook);
+    m_hooks.setTransitionImage(picture);
+    m_hooks.storeToolRecords();
+    if (project && !project->save()) {
+        // Nothing of this save reached the store: no picture is written, no sheet says
+        // "Saved", and the editor stays as it is so the user loses nothing on screen.
+        log::error("PhotoEditViewController: the project could not be saved");
+        if (ProjectManager::shared().savingUnavailableReason()) {
+            if (auto screen = m_hooks.screen()) StandardAlerts::showSavingUnavailableAlert(*screen);
+        } else {
+            showSaveFailedAlert();
+        }
+        return;
+    }
+    if (project) project->setOriginalImage(nullptr);
+    auto router = m_hooks.saveRouter ? m_hooks.saveRouter() : nullptr;
+    auto screen = m_hooks.screen();
+    if (!router || !picture || !screen) return;
+    std::weak_ptr<PhotoEditSaving> weak = weak_from_this();
+    router->routingViewControllerAnimated(screen, RoutingInfo::withMedia(picture), true, [weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_hooks.leftEditing();
+        // The project holds this save; the emptied canvas behind the sheet must not
+        // overwrite its picture when the app goes to the background.
+        s->m_exitStored = true;
+    });
+}
+
+void PhotoEditSaving::saveWithBack(bool isBack) {
+    auto project = m_hooks.project();
+    const bool pending = lookPending();
+    if (!isBack) {
+        // A picture without the project's look would not be what the project holds: the
+        // user decides, never a silent export of an older picture.
+        if (pending)
+            showMissingLookAlert();
+        else
+            storeAndPresentSave(false);
+        return;
+    }
+    ImagePtr picture = renderFinalPicture(isBack);
+    if (project && picture && !pending) project->setProjectImage(picture);
+    ImagePtr snapshot = ViewEffects::vrn_snapshotView(*m_hooks.canvas()->getCanvasView());
+    m_hooks.setTransitionImage(snapshot);
+    m_hooks.storeToolRecords();
+    if (project) {
+        project->save();
+        project->setOriginalImage(nullptr);
+    }
+    m_hooks.leftEditing();
+    m_exitStored = true;
+    auto router = m_hooks.backRouter ? m_hooks.backRouter() : nullptr;
+    // While the look is missing the gallery keeps the previous picture too.
+    ImagePtr handed = pending && picture ? picture : snapshot;
+    if (auto screen = m_hooks.screen(); router && screen)
+        router->routingViewController(screen, RoutingInfo::withMedia(handed));
+}
+
+void PhotoEditSaving::beforeBackgroundSave() {
+    if (m_exitStored) return;
+    auto remembered = ResizeableContainerView::getActiveContainerView();
+    const bool pending = lookPending();
+    ImagePtr picture = renderFinalPicture(false);
+    auto project = m_hooks.project();
+    if (project && picture && !pending) {
+        project->saveThumbImageOnMain(picture);
+        project->saveProjectImageOnMain(picture);
+    }
+    m_hooks.storeToolRecords();
+    m_hooks.deselectOverlays();
+    ResizeableContainerView::setActiveContainerView(remembered);
+    ResizeableContainerView::deselectAllContainerView();
+}
+
+} // namespace tintora

@@ -1,0 +1,81 @@
+#include "selectivecolor/TNEditingSaving.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "projects/services/TintoraProject.h"
+#include "routing/RoutingInfo.h"
+#include "ui/StandardAlerts.h"
+
+namespace tintora {
+
+using namespace platform::ui;
+using platform::graphics::ImagePtr;
+namespace log = platform::foundation::log;
+
+void TNEditingSaving::save() {
+    auto o = m_outlets.lock();
+    auto screen = m_hooks.screen();
+    if (!o || !screen) return;
+    // Without its photo the canvas holds nothing of the user's: saving would write that
+    // nothing over the project's files and into the album.
+    if (!m_hooks.hasPhoto()) {
+        StandardAlerts::showErrorAlertWithError(*screen, std::nullopt);
+        return;
+    }
+    auto image = o->canvasView->captureImageFromCurrentCanvas();
+    auto router = m_hooks.saveRouter ? m_hooks.saveRouter() : nullptr;
+    updateProjectPropertiesWithEditedImage(image, router);
+}
+
+void TNEditingSaving::back() {
+    auto o = m_outlets.lock();
+    auto screen = m_hooks.screen();
+    if (!o || !screen) return;
+    if (!m_hooks.hasPhoto()) {
+        if (auto* nav = screen->navigationController()) nav->popViewController(true);
+        return;
+    }
+    auto image = o->canvasView->captureImageFromCurrentCanvas();
+    // The compare view is the view the zoom transition copies.
+    o->compareImageView->removeAllAnimations();
+    o->compareImageView->setImage(image);
+    o->compareImageView->setAlpha(1);
+    o->compareImageView->setFrame(o->canvasView->frame());
+    auto router = m_hooks.backRouter ? m_hooks.backRouter() : nullptr;
+    updateProjectPropertiesWithEditedImage(image, router);
+}
+
+void TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& image,
+                                                             const RouterProtocolPtr& router) {
+    if (!image) {
+        log::warning("TNEditingViewController: the canvas gave no image; nothing is saved");
+        return;
+    }
+    auto info = RoutingInfo::withMedia(image);
+    auto screen = m_hooks.screen();
+    auto handOn = [&] {
+        if (router && screen) router->routingViewController(screen, info);
+    };
+    // The edited file's encode starts first and the router's thumbnail and project-image
+    // encodes join it on the pool, so the save costs about its largest encode; the edited
+    // file is on disk when this returns, as when it was written before the router ran.
+    if (auto project = std::dynamic_pointer_cast<TintoraProject>(m_hooks.project()))
+        project->storeEditedImageAlongside(image, handOn);
+    else
+        handOn();
+}
+
+void TNEditingSaving::beforeBackgroundSave() {
+    auto o = m_outlets.lock();
+    if (!o || !o->canvasView || !m_hooks.hasPhoto()) return;
+    auto image = o->canvasView->captureImageFromCurrentCanvas();
+    if (!image) return;
+    auto project = m_hooks.project();
+    if (!project) return;
+    if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
+        tintora->saveEditedImageOnMain(image);
+    project->saveThumbImageOnMain(image);
+    project->saveProjectImageOnMain(image);
+}
+
+} // namespace tintora

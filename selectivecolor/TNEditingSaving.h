@@ -1,0 +1,48 @@
+#pragma once
+// Storing the selective-colour edit: Save and Back capture the canvas and hand the image to
+// their router (the project's edited file is written alongside), and the app's background
+// save stores the canvas without leaving. Without its photo the canvas holds nothing of the
+// user's: Save says so and Back just leaves, so nothing overwrites the project's files.
+//
+// The editor owns this; it reads the canvas and the compare view (`TNEditingOutlets`) and
+// answers the rest through `Hooks`. Main thread only.
+
+#include "selectivecolor/TNEditingOutlets.h"
+
+#include "projects/services/Project.h"
+#include "routing/RouterProtocol.h"
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+
+namespace tintora {
+
+class TNEditingSaving {
+public:
+    struct Hooks {
+        std::function<bool()> hasPhoto;
+        std::function<std::shared_ptr<Project>()> project;
+        // The screen that presents the alert and leaves through the routers.
+        std::function<platform::ui::ViewControllerPtr()> screen;
+        std::function<RouterProtocolPtr()> saveRouter;
+        std::function<RouterProtocolPtr()> backRouter;
+    };
+
+    TNEditingSaving(std::weak_ptr<TNEditingOutlets> outlets, Hooks hooks)
+        : m_outlets(std::move(outlets)), m_hooks(std::move(hooks)) {}
+
+    void save();
+    void back();
+    void updateProjectPropertiesWithEditedImage(const platform::graphics::ImagePtr& image,
+                                                const RouterProtocolPtr& router);
+    void beforeBackgroundSave();
+
+private:
+    std::weak_ptr<TNEditingOutlets> m_outlets;
+    Hooks m_hooks;
+};
+
+} // namespace tintora
