@@ -24,7 +24,7 @@ platform::ui::ViewControllerPtr DoubleExposureRouter::makeEditor(const platform:
         board.viewControllerByStoryboardID(DoubleExpoVC::kSceneIdentifier));
     if (!editor) return nullptr;
     if (editor->selectedOverlayImageIndex == kStartOverlayIndex)
-        editor->setOverlayPicture(kStartOverlayIndex, m_startOverlay);
+        editor->setOverlayPicture(kStartOverlayIndex, std::move(m_startOverlay));
     auto overlay = editor->selectedOverlay();
     if (!overlay || !overlay->image) {
         platform::foundation::log::error("DoubleExposureRouter: no overlay at the selected index");

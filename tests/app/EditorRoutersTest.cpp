@@ -12,6 +12,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Trace.h"
+#include "platform/gpu/GlName.h"
 #include "platform/ui/Application.h"
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/CanvasTexturePool.h"
@@ -227,8 +228,11 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
     }
-    {
-        SCOPED_TRACE("double exposure");
+    // Opened again and again: what the set-up made is let go with the editor (the storage
+    // kept for the next one), so the GL objects alive at home stay as many.
+    std::size_t homeNames = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE("double exposure, cycle " + std::to_string(cycle));
         auto router = std::make_shared<DoubleExposureRouter>();
         router->routingViewController(home, mediaInfo(face));
         post(ui::Application::WillResignActiveNotification);
@@ -243,21 +247,25 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
         EXPECT_EQ(editor->projectModel->overlayImageModel->image->pixelWidth(), 1536);
         EXPECT_EQ(editor->overlayCollectionView->packagedOverlay,
                   editor->projectModel->overlayImageModel->image);
+        editor.reset();
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
+        if (cycle == 1) homeNames = platform::gpu::GlName::liveCount();
+        if (cycle > 1) {
+            EXPECT_EQ(platform::gpu::GlName::liveCount(), homeNames);
+        }
     }
     platform::foundation::trace::setEnabled(false);
     platform::foundation::log::setSink({});
     pool.purge();
-    // One overlay decoding, and a face check for each time the mask was made (the dropped
-    // result and the repeat), none of them on the main thread.
+    // None of the overlay decodings and face checks ran on the main thread.
     auto count = [&](const std::string& name) {
         return std::count_if(spans.begin(), spans.end(), [&](const std::string& l) {
             return l.find("trace " + name + " ") != std::string::npos;
         });
     };
-    EXPECT_EQ(count("decode.overlay"), 1);
-    EXPECT_EQ(count("mask.face.check"), 2);
+    EXPECT_EQ(count("decode.overlay"), 3);  // once per open
+    EXPECT_EQ(count("mask.face.check"), 6); // per open: the dropped result and the repeat
     for (const auto& line : spans)
         EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
 }
