@@ -12,6 +12,7 @@
 //                                            "animating_ms"  the part of it in which a view's
 //                                                            block or layer animation ran
 //                                                            (pushes, panel slides);
+//                                            "frames"        frames stepped meanwhile;
 //                                            "waiting_ms"    the rest: timers, and the
 //                                                            animations stepped frame by
 //                                                            frame by their own timers (the
@@ -25,15 +26,18 @@
 //                                            with the platform codec at the editor's working
 //                                            size (2048 px), the person network's forward
 //                                            pass on it where the editor starts from a mask,
-//                                            and one frame of the open editor.
+//                                            and one frame of the open editor ("frame_ms"),
+//                                            the open's leftover background work settled
+//                                            first.
 // Photos: "12mp" (4000 x 3000 JPEG) and "2048px" (2048 x 1536 JPEG) of the packaged
 // astronaut, so the masks find a person.
 //
-// With --trace, the app's timing spans of each editor's first open (the 12 MP photo) are
-// summed by name and printed to stderr, main thread and other threads apart, beside the
-// open's wall time and its animation and waiting time on the run loop.
+// With --trace, the app's timing spans of each editor's first and second open (the 12 MP
+// photo) are summed by name and printed to stderr, main thread and other threads apart,
+// beside the open's wall time and its animation and waiting time on the run loop.
 
 #include "app/AppDelegateFactory.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -193,6 +197,7 @@ struct App {
 
     struct Open {
         double wall = 0, virt = 0, animating = 0;
+        int frames = 0; // frames stepped (each one laid out and its GL views drawn)
         bool ok = false;
         std::string error;
     };
@@ -212,6 +217,7 @@ struct App {
                 window().rootViewController() && anyAnimating(window().rootViewController()->view());
             const double before = now();
             host->advance(UiDriver::kFrame);
+            ++o.frames;
             if (animating) o.animating += (now() - before) * 1000;
         }
         o.error = "no " + screen + " taking touches after " + std::to_string(int(kOpenTimeout)) + " s";
@@ -365,6 +371,7 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
         state.counters["virtual_ms"] = o.virt;
         state.counters["animating_ms"] = o.animating;
         state.counters["waiting_ms"] = std::max(0.0, o.virt - o.animating);
+        state.counters["frames"] = o.frames;
     }
     state.counters["first_open_ms"] = firstOpens()[e.name];
 }
@@ -383,7 +390,10 @@ void BM_EditorOpenFloor(benchmark::State& state, const Editor& e, const Photo& p
         state.SkipWithError(opened.error.c_str());
         return;
     }
+    double frameMs = 0;
     for (auto _ : state) {
+        // Work the open left running (the picker's thumbnails, say) is not the floor's.
+        platform::foundation::dispatch::settle();
         const auto t0 = Clock::now();
         const double side = std::max(p.width, p.height);
         const int minW = int(std::floor(p.width * std::min(1.0, kWorkingSide / side)));
@@ -406,9 +416,13 @@ void BM_EditorOpenFloor(benchmark::State& state, const Editor& e, const Photo& p
         if (auto top = tintora::AppStoryboard::visibleViewController())
             if (auto view = top->view()) view->setNeedsDisplay();
         app.host->advance(UiDriver::kFrame);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+        const double frame = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+        frameMs += frame;
+        ms += frame;
         state.SetIterationTime(ms / 1000);
     }
+    // One frame of the open editor: what each frame stepped through an open costs at least.
+    state.counters["frame_ms"] = frameMs / std::max<double>(1, double(state.iterations()));
     app.home();
 }
 
