@@ -12,7 +12,9 @@ platform::ui::ViewControllerPtr BackgroundBlurRouter::makeEditor(const platform:
     auto editor = std::dynamic_pointer_cast<BackgroundBlurEditingVC>(
         board.viewControllerByStoryboardID(BackgroundBlurEditingVC::kSceneIdentifier));
     if (!editor) return nullptr;
-    auto model = BackgroundBlurProjectModel::create(image, mask);
+    auto prepared = takePreparedPhoto();
+    auto model = prepared ? BackgroundBlurProjectModel::create(prepared, mask)
+                          : BackgroundBlurProjectModel::create(image, mask);
     if (!model) {
         // Without textures the editor has nothing to draw.
         platform::foundation::log::error("BackgroundBlurRouter: cannot prepare the photo for the editor");

@@ -12,7 +12,9 @@ platform::ui::ViewControllerPtr ColorSplitRouter::makeEditor(const platform::gra
     auto editor = std::dynamic_pointer_cast<SplitColorVC>(
         board.viewControllerByStoryboardID(SplitColorVC::kSceneIdentifier));
     if (!editor) return nullptr;
-    auto model = SplitColorProjectModel::create(image, mask);
+    auto prepared = takePreparedPhoto();
+    auto model = prepared ? SplitColorProjectModel::create(prepared, mask)
+                          : SplitColorProjectModel::create(image, mask);
     if (!model) {
         // Without textures the editor has nothing to draw.
         platform::foundation::log::error("ColorSplitRouter: cannot prepare the photo for the editor");

@@ -6,18 +6,33 @@
 
 namespace tintora {
 
+platform::graphics::ImagePtr
+DoubleExposureRouter::editorPhoto(const platform::graphics::ImagePtr& image) const {
+    return DoubleExpoModel::normalised(image);
+}
+
+void DoubleExposureRouter::prepareInBackground() {
+    const auto paths = DoubleExpoVC::packagedOverlayPaths();
+    if (static_cast<std::size_t>(kStartOverlayIndex) < paths.size())
+        m_startOverlay = DoubleExpoVC::readOverlay(paths[static_cast<std::size_t>(kStartOverlayIndex)]);
+}
+
 platform::ui::ViewControllerPtr DoubleExposureRouter::makeEditor(const platform::graphics::ImagePtr& image,
                                                                  const platform::graphics::ImagePtr& mask) {
     auto& board = AppStoryboard::storyboard(std::string(DoubleExpoVC::kStoryboardName));
     auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(
         board.viewControllerByStoryboardID(DoubleExpoVC::kSceneIdentifier));
     if (!editor) return nullptr;
+    if (editor->selectedOverlayImageIndex == kStartOverlayIndex)
+        editor->setOverlayPicture(kStartOverlayIndex, std::move(m_startOverlay));
     auto overlay = editor->selectedOverlay();
     if (!overlay || !overlay->image) {
         platform::foundation::log::error("DoubleExposureRouter: no overlay at the selected index");
         return nullptr;
     }
-    editor->projectModel = std::make_shared<DoubleExpoModel>(image, mask, overlay->image);
+    auto prepared = takePreparedPhoto();
+    editor->projectModel = prepared ? std::make_shared<DoubleExpoModel>(prepared, mask, overlay->image)
+                                    : std::make_shared<DoubleExpoModel>(image, mask, overlay->image);
     return editor;
 }
 

@@ -17,8 +17,16 @@ public:
     bool thresholdsMask() const override { return true; }
 
 protected:
+    // The overlay the editor starts with, read while the mask is made.
+    void prepareInBackground() override;
+    platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const override;
     platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
                                                const platform::graphics::ImagePtr& mask) override;
+
+private:
+    // The editor's starting overlay (the first packaged one), as read in the background.
+    static constexpr long kStartOverlayIndex = 1;
+    platform::graphics::ImagePtr m_startOverlay;
 };
 
 } // namespace tintora

@@ -35,27 +35,50 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
     view->addSubview(hud);
     hud->showAnimated(true);
 
+    // The mask, the background preparation and the main-thread preparation run side by side;
+    // the last of them to finish (always on the main thread) finishes the editor.
+    struct Join {
+        int pending = 3;
+        ImagePtr mask;
+        std::optional<MaskGeneratorError> error;
+    };
+    auto join = std::make_shared<Join>();
     std::weak_ptr<Router> weakSelf = shared_from_this();
+    auto arrive = [weakSelf, hud, image, info, presenting, join] {
+        if (--join->pending > 0) return;
+        hud->hideAnimated(true);
+        if (join->error) {
+            StandardAlerts::showErrorAlertWithError(*presenting, toError(*join->error));
+            return;
+        }
+        auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock());
+        auto editor = (self && join->mask) ? self->makeEditor(image, join->mask) : nullptr;
+        if (!editor) {
+            StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+            return;
+        }
+        AppStoryboard::storyboard().pushToLast(
+            editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
+    };
     maskGenerator->generateMaskWith(
         image, requiresFace(),
-        [weakSelf, hud, image, info, presenting](ImagePtr mask, std::optional<MaskGeneratorError> error) {
-            fnd::dispatch::main().async([weakSelf, hud, image, info, presenting, mask, error] {
-                hud->hideAnimated(true);
-                if (error) {
-                    StandardAlerts::showErrorAlertWithError(*presenting, toError(*error));
-                    return;
-                }
-                auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock());
-                auto editor = (self && mask) ? self->makeEditor(image, mask) : nullptr;
-                if (!editor) {
-                    StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
-                    return;
-                }
-                AppStoryboard::storyboard().pushToLast(
-                    editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
+        [join, arrive](ImagePtr mask, std::optional<MaskGeneratorError> error) {
+            fnd::dispatch::main().async([join, arrive, mask, error] {
+                join->mask = mask;
+                join->error = error;
+                arrive();
             });
         },
         thresholdsMask());
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, arrive] {
+        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+            self->prepareInBackground();
+        fnd::dispatch::main().async(arrive);
+    });
+    // Now, while both run: the overlay fades in from nothing, so the frame it waits for
+    // shows nothing yet.
+    m_preparedPhoto = ImageModel::create(editorPhoto(image));
+    arrive();
 }
 
 } // namespace tintora

@@ -4,7 +4,13 @@
 // editor with its in-memory model, pushed replacing "replaceNumber" screens (default 0: a
 // plain push over the home screen). A step that cannot go on — no photo under "media", a
 // mask error, no mask, no model — shows the error alert rather than nothing.
+//
+// What the editor needs besides the mask is made while the mask is: its own preparation on
+// a background queue (`prepareInBackground`: decoding its packaged pictures) and on the main
+// thread (the photo's texture), and the editor is finished once the mask and the preparation
+// are all in.
 
+#include "effects/core/ImageModel.h"
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
 
@@ -26,10 +32,22 @@ public:
 
 protected:
     EffectMaskRouter(RouterProtocolPtr next, std::string deallocName);
+    // Run on a background queue while the mask is made; touches no view and no GL.
+    virtual void prepareInBackground() {}
+    // The photo as the editor's model holds it.
+    virtual platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const {
+        return image;
+    }
+    // The model (texture and thumbnail) of `editorPhoto`, made on the main thread while the
+    // mask is; the editor made next takes it over. Nothing when it could not be made.
+    std::shared_ptr<ImageModel> takePreparedPhoto() { return std::move(m_preparedPhoto); }
     // The editor with its model built from the photo and the mask; nullptr when it cannot be
     // made (the step then reports an error).
     virtual platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
                                                        const platform::graphics::ImagePtr& mask) = 0;
+
+private:
+    std::shared_ptr<ImageModel> m_preparedPhoto;
 };
 
 } // namespace tintora

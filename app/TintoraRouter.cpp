@@ -11,6 +11,7 @@
 #include "routing/AppStoryboard.h"
 #include "routing/NewProjectType.h"
 #include "routing/RoutingInfo.h"
+#include "selectivecolor/TNCanvasViewGL.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "ui/StandardAlerts.h"
 
@@ -50,42 +51,68 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     view->addSubview(hud);
     hud->showAnimated(true);
 
+    // The mask, the photo's stored form (on a background queue) and the canvas's GL stores (on
+    // the main thread) are made side by side; the last of the first two to finish goes on.
+    struct Join {
+        int pending = 2;
+        ImagePtr mask;
+        std::optional<MaskGeneratorError> error;
+        ImagePtr storedForm;
+    };
+    auto join = std::make_shared<Join>();
+    auto arrive = [hud, image, info, presenting, join] {
+        if (--join->pending > 0) return;
+        if (join->error || !join->mask) {
+            hud->hideAnimated(true);
+            // A completion with neither mask nor error is reported like an error.
+            std::optional<platform::services::ServiceError> e;
+            if (join->error) e = toError(*join->error);
+            StandardAlerts::showErrorAlertWithError(*presenting, e);
+            return;
+        }
+        auto& manager = ProjectManager::shared();
+        auto project = manager.createProjectForType(ProjectTypeTintora);
+        if (!project) {
+            // No project to edit: the editor would open on nothing.
+            hud->hideAnimated(true);
+            StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+            return;
+        }
+        project->setOriginalImage(image);
+        if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
+        EventTracker::tagEvent(
+            AnalyticsEvent::kProjectStarted,
+            fnd::Dictionary{{EventAttributeKey::kNew, "YES"},
+                            {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
+        hud->hideAnimated(false);
+        pushEditor(join->mask, info, image, join->storedForm);
+    };
     maskGenerator = MaskGeneratorProvider::make();
     maskGenerator->generateMaskWith(
         image, kRequireFace,
-        [hud, image, info, presenting](ImagePtr mask, std::optional<MaskGeneratorError> error) {
-            fnd::dispatch::main().async([hud, image, info, presenting, mask, error] {
-                if (error || !mask) {
-                    hud->hideAnimated(true);
-                    // A completion with neither mask nor error is reported like an error.
-                    std::optional<platform::services::ServiceError> e;
-                    if (error) e = toError(*error);
-                    StandardAlerts::showErrorAlertWithError(*presenting, e);
-                    return;
-                }
-                auto& manager = ProjectManager::shared();
-                auto project = manager.createProjectForType(ProjectTypeTintora);
-                if (!project) {
-                    // No project to edit: the editor would open on nothing.
-                    hud->hideAnimated(true);
-                    StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
-                    return;
-                }
-                project->setOriginalImage(image);
-                if (auto listener = manager.projectStateChangeListener())
-                    listener->projectCreatedWithImage(image);
-                EventTracker::tagEvent(
-                    AnalyticsEvent::kProjectStarted,
-                    fnd::Dictionary{{EventAttributeKey::kNew, "YES"},
-                                    {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
-                hud->hideAnimated(false);
-                pushEditor(mask, info);
+        [join, arrive](ImagePtr mask, std::optional<MaskGeneratorError> error) {
+            fnd::dispatch::main().async([join, arrive, mask, error] {
+                join->mask = mask;
+                join->error = error;
+                arrive();
             });
         },
         kThreshold);
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([join, arrive, image] {
+        auto stored = TNEditingViewController::uprightStoredForm(image);
+        fnd::dispatch::main().async([join, arrive, stored] {
+            join->storedForm = stored;
+            arrive();
+        });
+    });
+    // The canvas's photo-sized GL stores are made now, while the mask is; the editor then
+    // finds them made. (The progress overlay fades in from nothing, so the frame it waits for
+    // shows nothing yet.)
+    TNCanvasViewGL::prepareForSize(image->size());
 }
 
-void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info) {
+void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info, const ImagePtr& photo,
+                               const ImagePtr& storedForm) {
     auto editor = std::dynamic_pointer_cast<TNEditingViewController>(
         sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad));
     if (!editor) {
@@ -95,6 +122,7 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
     const long replace = RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber);
     editor->setLaunch(ProjectManager::shared().editorLaunch(RoutingInfo::mediaImageOf(info), replace));
     editor->setSegmentationMask(mask);
+    if (photo && storedForm) editor->setPreparedStoredForm(photo, storedForm);
     AppStoryboard::storyboard().pushToLast(editor, replace);
 }
 

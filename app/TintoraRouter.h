@@ -30,7 +30,10 @@ public:
                                const vrnkit::VRObjectPtr& info) override;
 
 private:
-    static void pushEditor(const platform::graphics::ImagePtr& mask, const vrnkit::VRObjectPtr& info);
+    // `storedForm`, when given, is the editor's upright stored form of `photo`, made beforehand.
+    static void pushEditor(const platform::graphics::ImagePtr& mask, const vrnkit::VRObjectPtr& info,
+                           const platform::graphics::ImagePtr& photo = nullptr,
+                           const platform::graphics::ImagePtr& storedForm = nullptr);
 };
 
 } // namespace tintora

@@ -12,6 +12,7 @@
 //                                            "animating_ms"  the part of it in which a view's
 //                                                            block or layer animation ran
 //                                                            (pushes, panel slides);
+//                                            "frames"        frames stepped meanwhile;
 //                                            "waiting_ms"    the rest: timers, and the
 //                                                            animations stepped frame by
 //                                                            frame by their own timers (the
@@ -25,13 +26,22 @@
 //                                            with the platform codec at the editor's working
 //                                            size (2048 px), the person network's forward
 //                                            pass on it where the editor starts from a mask,
-//                                            and one frame of the open editor.
+//                                            and one frame of the open editor ("frame_ms"),
+//                                            the open's leftover background work settled
+//                                            first.
 // Photos: "12mp" (4000 x 3000 JPEG) and "2048px" (2048 x 1536 JPEG) of the packaged
 // astronaut, so the masks find a person.
+//
+// With --trace, the app's timing spans of each editor's first and second open (the 12 MP
+// photo) are summed by name and printed to stderr, main thread and other threads apart,
+// beside the open's wall time and its animation and waiting time on the run loop.
 
 #include "app/AppDelegateFactory.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Trace.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageThumbnailDecoder.h"
@@ -60,6 +70,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -83,7 +95,7 @@ struct Editor {
     bool cropStep;       // "skip" on the crop step opens the editor
     const char* screen;  // the editor screen's class name
     bool mask;           // the open computes a subject mask
-    int toolStripSwipes; // swipes of the home screen's tool strip to bring the tool in view
+    int toolStripSwipes; // at most this many swipes of the home screen's tool strip bring the tool in view
 };
 
 const Editor kEditors[] = {
@@ -92,7 +104,7 @@ const Editor kEditors[] = {
     {"double-exposure", "Double Exposure", true, "DoubleExpoVC", true, 0},
     {"split-colour", "Split Colors", false, "SplitColorVC", true, 0},
     {"pop", "Photo Pop", false, "PhotoPopViewController", false, 0},
-    {"background-blur", "Background Blur", true, "BackgroundBlurEditingVC", true, 2},
+    {"background-blur", "Background Blur", true, "BackgroundBlurEditingVC", true, 4},
 };
 
 struct Photo {
@@ -185,6 +197,7 @@ struct App {
 
     struct Open {
         double wall = 0, virt = 0, animating = 0;
+        int frames = 0; // frames stepped (each one laid out and its GL views drawn)
         bool ok = false;
         std::string error;
     };
@@ -204,6 +217,7 @@ struct App {
                 window().rootViewController() && anyAnimating(window().rootViewController()->view());
             const double before = now();
             host->advance(UiDriver::kFrame);
+            ++o.frames;
             if (animating) o.animating += (now() - before) * 1000;
         }
         o.error = "no " + screen + " taking touches after " + std::to_string(int(kOpenTimeout)) + " s";
@@ -227,9 +241,10 @@ struct App {
 
     Open open(const Editor& e, const Photo& p) {
         Open o;
-        for (int i = 0; i < e.toolStripSwipes; ++i) {
-            driver->drag({330, 580}, {30, 580}, 0.5);
-            host->advance(1);
+        // The home screen's tool strip is swiped along until the tool shows.
+        for (int i = 0; i < e.toolStripSwipes && !ViewInspector::findVisible(window(), e.tool); ++i) {
+            driver->drag({330, 490}, {30, 490}, 0.5);
+            host->advance(2);
         }
         if (!tapLabel(e.tool, o.error)) return o;
         auto at = driver->waitForLabel(p.file);
@@ -266,6 +281,40 @@ struct App {
     }
 };
 
+bool g_trace = false;
+
+// The spans logged while an open runs, summed by name and thread ("main" or "other").
+class SpanTally {
+public:
+    SpanTally() {
+        platform::foundation::log::setSink([this](platform::foundation::log::Level, const std::string& line) {
+            // "trace <name> <ms> ms [<thread>]"
+            const auto at = line.find("trace ");
+            if (at == std::string::npos) return;
+            std::istringstream in(line.substr(at + 6));
+            std::string name, unit;
+            double ms = 0;
+            if (!(in >> name >> ms >> unit)) return;
+            const bool main = line.find("[main]") != std::string::npos;
+            std::lock_guard lock(m_mutex);
+            auto& entry = m_spans[name + (main ? " [main]" : " [other]")];
+            entry.first += ms;
+            entry.second += 1;
+        });
+    }
+    ~SpanTally() { platform::foundation::log::setSink({}); }
+    void print(const std::string& title) {
+        std::lock_guard lock(m_mutex);
+        std::fprintf(stderr, "%s\n", title.c_str());
+        for (const auto& [name, entry] : m_spans)
+            std::fprintf(stderr, "  %-34s %9.1f ms  x%d\n", name.c_str(), entry.first, entry.second);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<double, int>> m_spans;
+};
+
 // The first open of each editor in the run (its programs, storyboards and network loaded),
 // shown beside the repeated opens.
 std::map<std::string, double>& firstOpens() {
@@ -279,8 +328,31 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
         state.SkipWithError(app.error.c_str());
         return;
     }
+    // With --trace: the editor's first open and its second (the first one timed).
+    static std::map<std::string, int> traced;
+    auto tracedOpen = [&](const char* which) {
+        const bool trace = g_trace && traced[e.name] < 2;
+        std::unique_ptr<SpanTally> tally;
+        if (trace) {
+            tally = std::make_unique<SpanTally>();
+            platform::foundation::trace::setEnabled(true);
+        }
+        auto o = app.open(e, p);
+        if (tally) {
+            platform::foundation::trace::setEnabled(false);
+            char title[240];
+            std::snprintf(
+                title, sizeof title,
+                "%s open of %s (%s): %.1f ms wall; run loop %.1f ms, animating %.1f ms, waiting %.1f ms%s",
+                which, e.name, p.name, o.wall, o.virt, o.animating, std::max(0.0, o.virt - o.animating),
+                o.ok ? "" : " (failed)");
+            tally->print(title);
+            ++traced[e.name];
+        }
+        return o;
+    };
     if (!firstOpens().count(e.name)) {
-        auto first = app.open(e, p);
+        auto first = tracedOpen("first");
         app.home();
         if (!first.ok) {
             state.SkipWithError(first.error.c_str());
@@ -289,7 +361,7 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
         firstOpens()[e.name] = first.wall;
     }
     for (auto _ : state) {
-        auto o = app.open(e, p);
+        auto o = tracedOpen("second");
         app.home();
         if (!o.ok) {
             state.SkipWithError(o.error.c_str());
@@ -299,6 +371,7 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
         state.counters["virtual_ms"] = o.virt;
         state.counters["animating_ms"] = o.animating;
         state.counters["waiting_ms"] = std::max(0.0, o.virt - o.animating);
+        state.counters["frames"] = o.frames;
     }
     state.counters["first_open_ms"] = firstOpens()[e.name];
 }
@@ -317,7 +390,10 @@ void BM_EditorOpenFloor(benchmark::State& state, const Editor& e, const Photo& p
         state.SkipWithError(opened.error.c_str());
         return;
     }
+    double frameMs = 0;
     for (auto _ : state) {
+        // Work the open left running (the picker's thumbnails, say) is not the floor's.
+        platform::foundation::dispatch::settle();
         const auto t0 = Clock::now();
         const double side = std::max(p.width, p.height);
         const int minW = int(std::floor(p.width * std::min(1.0, kWorkingSide / side)));
@@ -340,9 +416,13 @@ void BM_EditorOpenFloor(benchmark::State& state, const Editor& e, const Photo& p
         if (auto top = tintora::AppStoryboard::visibleViewController())
             if (auto view = top->view()) view->setNeedsDisplay();
         app.host->advance(UiDriver::kFrame);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+        const double frame = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+        frameMs += frame;
+        ms += frame;
         state.SetIterationTime(ms / 1000);
     }
+    // One frame of the open editor: what each frame stepped through an open costs at least.
+    state.counters["frame_ms"] = frameMs / std::max<double>(1, double(state.iterations()));
     app.home();
 }
 
@@ -367,4 +447,19 @@ const int kRegistered = registerCases();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Our own flag, taken out before Google Benchmark reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--trace")
+            g_trace = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,10 +1,21 @@
 #include "selectivecolor/CanvasTexturePool.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLCurrentState.h"
+#include "platform/gl/GLES.h"
 #include "platform/gl/GLShareGroup.h"
 
+#include <algorithm>
+
 namespace tintora {
+
+namespace {
+void deletePooledTexture(unsigned name) {
+    glDeleteTextures(1, &name);
+}
+} // namespace
 
 CanvasTexturePool& CanvasTexturePool::shared() {
     // Never destroyed: canvases may let go of their textures while the process ends.
@@ -46,6 +57,47 @@ void CanvasTexturePool::put(platform::gpu::GlName texture, int width, int height
         m_bytes -= m_kept.front().bytes();
         m_kept.pop_front();
     }
+}
+
+int CanvasTexturePool::countOf(int width, int height) const {
+    int n = 0;
+    for (const auto& k : m_kept)
+        if (k.width == width && k.height == height) ++n;
+    return n;
+}
+
+void CanvasTexturePool::reserve(int width, int height, int count) {
+    if (width <= 0 || height <= 0 || !sharegroup()) return;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    // Never more than the bound keeps: a texture made only to be let go again is waste.
+    const int fits = static_cast<int>(std::min<std::size_t>(kMaxBytes / bytes, 1024));
+    const int missing = std::min(count, fits) - countOf(width, height);
+    if (missing <= 0) return;
+    platform::foundation::trace::Span span("gl.target.reserve");
+    const auto before = platform::gl::GLContext::currentContext();
+    platform::gl::GLCurrentState previous; // a context of another module, put back at the end
+    if (!platform::gl::GLContext::setCurrentContext(m_keeper)) return;
+    // Each store is cleared once here: the driver's pages are then in place, and writing the
+    // photo or clearing a target later costs no page faults.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    for (int i = 0; i < missing; ++i) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        put(platform::gpu::GlName(texture, deletePooledTexture, m_keeper->sharegroup()), width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    // Done before a context of the group reads them.
+    glFinish();
+    platform::gl::GLContext::setCurrentContext(before);
 }
 
 void CanvasTexturePool::purge() {

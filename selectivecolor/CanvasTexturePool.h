@@ -1,13 +1,14 @@
 #pragma once
-// The painting canvases' share group, and the photo-sized render-target textures a closed
-// canvas let go, kept for the next canvas.
+// The painting canvases' share group, and the photo-sized textures (render targets and the
+// uploaded photo) a closed canvas let go, kept for the next canvas.
 //
 // A software driver fills a new texture with zeros and the process then faults every page
 // of it in; a canvas makes several photo-sized targets as its editor opens, so reopening
 // the editor would pay that each time. Every canvas makes its context in this one share
 // group (a small context of the pool's own keeps the group, and so the kept textures, alive
-// between canvases), and a render target's texture goes back here when its owner lets go;
-// the next target of that size takes it over, cleared. At most `kMaxBytes` are kept, the
+// between canvases), and a render target's or an uploaded photo's texture goes back here
+// when its owner lets go; the next target of that size takes it over, cleared, and the next
+// photo of that size is written into it in place. At most `kMaxBytes` are kept, the
 // oldest let go first. Main thread only, like the canvases.
 
 #include "platform/gpu/GlName.h"
@@ -37,6 +38,12 @@ public:
     // Keeps `texture` (an RGBA8 texture of that size in the pool's group), or deletes it now
     // when it is of another group or larger than the bound.
     void put(platform::gpu::GlName texture, int width, int height);
+    // Makes textures of that size until `count` of them are kept (as many as the bound lets
+    // stay), in the pool's own context, so that a canvas about to open on a photo of that
+    // size finds its stores made. Whatever context was current stays current.
+    void reserve(int width, int height, int count);
+    // Kept textures of that size.
+    int countOf(int width, int height) const;
     // Deletes every kept texture.
     void purge();
     std::size_t count() const { return m_kept.size(); }

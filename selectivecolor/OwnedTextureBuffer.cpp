@@ -7,6 +7,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLES.h"
 #include "platform/gl/GLShareGroup.h"
+#include "platform/gl/GLTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,39 @@ void OwnedTextureBuffer::reset() {
 
 OwnedTextureBuffer OwnedTextureBuffer::fromImage(const platform::graphics::ImagePtr& image,
                                                  const platform::graphics::Size& size) {
-    return adopt(ShaderManager::textureFromUIImage(image, size));
+    auto& pool = CanvasTexturePool::shared();
+    const auto context = platform::gl::GLContext::currentContext();
+    const bool shared = context && context->sharegroup() == pool.sharegroup();
+    // The size as ShaderManager truncates it.
+    const int width = std::isfinite(size.width) ? static_cast<int>(size.width) : 0;
+    const int height = std::isfinite(size.height) ? static_cast<int>(size.height) : 0;
+    if (!shared || !image || width <= 0 || height <= 0)
+        return adopt(ShaderManager::textureFromUIImage(image, size));
+    platform::gpu::GlName kept = pool.take(width, height);
+    if (!kept) {
+        OwnedTextureBuffer made = adopt(ShaderManager::textureFromUIImage(image, size));
+        made.m_pooled = static_cast<bool>(made.m_texture);
+        return made;
+    }
+    // A kept texture of the size gets the photo's pixels in place: no new store to allocate
+    // and fault in, which is most of an upload's cost on a software driver.
+    platform::foundation::trace::Span span("gl.upload.reused");
+    glBindTexture(GL_TEXTURE_2D, kept.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!platform::gl::GLTexture::uploadImage(image, width, height,
+                                              platform::gl::GLAlphaFormat::Premultiplied,
+                                              platform::gl::GLRowOrder::BottomUp, true)) {
+        pool.put(std::move(kept), width, height);
+        return {};
+    }
+    OwnedTextureBuffer owned;
+    owned.m_info = {kept.get(), TextureBufferInfo::kNoFrameBuffer, width, height};
+    owned.m_texture = std::move(kept);
+    owned.m_pooled = true;
+    return owned;
 }
 
 } // namespace tintora

@@ -38,7 +38,9 @@ public:
     // cleared. In the canvases' share group (CanvasTexturePool) the texture is taken from the
     // pool where one of the size is kept, and goes back there when let go.
     static OwnedTextureBuffer renderTarget(const platform::graphics::Size& size);
-    // ShaderManager::textureFromUIImage, owned; empty for an image without pixels.
+    // ShaderManager::textureFromUIImage, owned; empty for an image without pixels. In the
+    // canvases' share group the photo goes into a kept texture of the size where there is
+    // one, and the texture goes back to the pool when let go, like a render target's.
     static OwnedTextureBuffer fromImage(const platform::graphics::ImagePtr& image,
                                         const platform::graphics::Size& size);
 
@@ -59,7 +61,7 @@ private:
     // Destroyed in reverse order: the framebuffer before the texture attached to it.
     platform::gpu::GlName m_texture;
     platform::gpu::GlName m_frameBuffer;
-    bool m_pooled = false; // a render target whose texture goes back to CanvasTexturePool
+    bool m_pooled = false; // a texture that goes back to CanvasTexturePool
 };
 
 } // namespace tintora

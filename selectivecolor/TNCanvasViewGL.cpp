@@ -48,6 +48,14 @@ TNCanvasViewGL::~TNCanvasViewGL() {
     cleanupStuff();
 }
 
+void TNCanvasViewGL::prepareForSize(const Size& size) {
+    // Truncated as the targets' sizes are.
+    if (!std::isfinite(size.width) || !std::isfinite(size.height)) return;
+    CanvasTexturePool::shared().reserve(static_cast<int>(std::min(size.width, 1e5)),
+                                        static_cast<int>(std::min(size.height, 1e5)),
+                                        kPhotoSizedTexturesAtOpen);
+}
+
 void TNCanvasViewGL::setPreviewMaxSide(int pixels) {
     g_previewMaxSide = std::max(1, pixels);
 }

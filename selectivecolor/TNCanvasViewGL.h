@@ -95,6 +95,11 @@ public:
     void swapCurrentTexture();
     void storeCurrentTextureToUndoBufferAndClearRedoBuffer(bool clearRedo);
 
+    // Makes ready, in the canvases' texture pool, the photo-sized stores a canvas of that size
+    // takes as it opens (its three targets, the photo and the first undo state), so they can
+    // be made while the editor waits for something else (its mask). Main thread.
+    static void prepareForSize(const platform::graphics::Size& size);
+    static constexpr int kPhotoSizedTexturesAtOpen = 5;
     // The screen buffer is a preview no larger than this many pixels on its long side (the
     // canvas's textures and captures stay at the photo's size). Read when a canvas is made.
     static void setPreviewMaxSide(int pixels);

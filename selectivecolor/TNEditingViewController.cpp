@@ -100,8 +100,11 @@ void TNEditingViewController::viewDidLoad() {
     initializeAndFixSubviewPositions();
     btnFitPressed(nullptr);
 
-    // 5-6. Upright copies in their stored (JPEG) form.
-    colorImage = reencodedAsJPEG(scaleAndRotateImage(colorImage));
+    // 5-6. Upright copies in their stored (JPEG) form (the photo's made beforehand when it was).
+    colorImage =
+        m_storedForm && colorImage == m_storedFormSource ? m_storedForm : uprightStoredForm(colorImage);
+    m_storedForm.reset();
+    m_storedFormSource.reset();
     originalColorImage = colorImage;
     restoreImage = reencodedAsJPEG(scaleAndRotateImage(restoreImage));
 
@@ -229,6 +232,10 @@ void TNEditingViewController::initializeAndFixSubviewPositions() {
         Rect(0, 0, recolorPanelContainer->bounds().width(), recolorPanelContainer->bounds().height()));
     recolorPanel->setCustomDelegate(self());
     recolorPanelContainer->addSubview(recolorPanel);
+}
+
+ImagePtr TNEditingViewController::uprightStoredForm(const ImagePtr& image) {
+    return reencodedAsJPEG(scaleAndRotateImage(image));
 }
 
 ImagePtr TNEditingViewController::scaleAndRotateImage(const ImagePtr& image) {

@@ -62,6 +62,14 @@ public:
     void setLaunch(EditorLaunch launch) { m_launch = std::move(launch); }
     const EditorLaunch& launch() const { return m_launch; }
     platform::graphics::ImagePtr segmentationMask;
+    // The photo's upright copy in its stored (JPEG) form, as the view's set-up makes it from
+    // the project's original image; any thread, so a router can make it while the mask is made.
+    static platform::graphics::ImagePtr uprightStoredForm(const platform::graphics::ImagePtr& image);
+    // That form of `source`, made beforehand: used when the project's original image is `source`.
+    void setPreparedStoredForm(platform::graphics::ImagePtr source, platform::graphics::ImagePtr stored) {
+        m_storedFormSource = std::move(source);
+        m_storedForm = std::move(stored);
+    }
 
     // ---- images
     platform::graphics::ImagePtr colorImage;
@@ -170,6 +178,8 @@ public:
 
 private:
     EditorLaunch m_launch;
+    platform::graphics::ImagePtr m_storedFormSource;
+    platform::graphics::ImagePtr m_storedForm;
     std::shared_ptr<TNEditingViewController> self();
     void buildScene();
     bool isPad() const;

@@ -5,9 +5,15 @@ namespace tintora {
 std::shared_ptr<BackgroundBlurProjectModel>
 BackgroundBlurProjectModel::create(const platform::graphics::ImagePtr& originalImage,
                                    const platform::graphics::ImagePtr& maskImage) {
-    auto original = ImageModel::create(originalImage);
+    return create(ImageModel::create(originalImage), maskImage);
+}
+
+std::shared_ptr<BackgroundBlurProjectModel>
+BackgroundBlurProjectModel::create(std::shared_ptr<ImageModel> original,
+                                   const platform::graphics::ImagePtr& maskImage) {
+    if (!original) return nullptr;
     auto mask = ImageModel::create(maskImage);
-    if (!original || !mask) return nullptr;
+    if (!mask) return nullptr;
     return std::make_shared<BackgroundBlurProjectModel>(std::move(original), std::move(mask));
 }
 

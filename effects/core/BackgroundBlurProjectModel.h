@@ -15,6 +15,9 @@ public:
     // The model of a photo and its mask; nothing when either has no texture.
     static std::shared_ptr<BackgroundBlurProjectModel>
     create(const platform::graphics::ImagePtr& originalImage, const platform::graphics::ImagePtr& maskImage);
+    // The same from the photo's model made beforehand.
+    static std::shared_ptr<BackgroundBlurProjectModel> create(std::shared_ptr<ImageModel> original,
+                                                              const platform::graphics::ImagePtr& maskImage);
     BackgroundBlurProjectModel(std::shared_ptr<ImageModel> original, std::shared_ptr<ImageModel> mask)
         : originalImageModel(std::move(original)), maskImageModel(std::move(mask)) {}
 

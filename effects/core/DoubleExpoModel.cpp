@@ -19,8 +19,12 @@ ImagePtr DoubleExpoModel::normalised(const ImagePtr& image) {
                                              1.0);
 }
 
-DoubleExpoModel::DoubleExpoModel(ImagePtr originalImage, ImagePtr mask, ImagePtr overlayImage) {
-    originalImageModel = ImageModel::create(normalised(originalImage));
+DoubleExpoModel::DoubleExpoModel(ImagePtr originalImage, ImagePtr mask, ImagePtr overlayImage)
+    : DoubleExpoModel(ImageModel::create(normalised(originalImage)), std::move(mask),
+                      std::move(overlayImage)) {}
+
+DoubleExpoModel::DoubleExpoModel(std::shared_ptr<ImageModel> original, ImagePtr mask, ImagePtr overlayImage) {
+    originalImageModel = std::move(original);
     overlayImageModel = ImageModel::create(normalised(overlayImage));
     if (overlayImageModel) overlayImageModel->opacity = kInitialOpacity;
     setMask(mask);

@@ -21,6 +21,9 @@ public:
 
     DoubleExpoModel(platform::graphics::ImagePtr originalImage, platform::graphics::ImagePtr maskImage,
                     platform::graphics::ImagePtr overlayImage);
+    // The same from the photo's model made beforehand (of its `normalised` photo).
+    DoubleExpoModel(std::shared_ptr<ImageModel> original, platform::graphics::ImagePtr maskImage,
+                    platform::graphics::ImagePtr overlayImage);
 
     std::shared_ptr<ImageModel> originalImageModel;
     std::shared_ptr<ImageModel> maskedImageModel;

@@ -9,7 +9,12 @@ namespace tintora {
 std::shared_ptr<SplitColorProjectModel>
 SplitColorProjectModel::create(const platform::graphics::ImagePtr& image,
                                const platform::graphics::ImagePtr& maskImage) {
-    auto original = ImageModel::create(image);
+    return create(ImageModel::create(image), maskImage);
+}
+
+std::shared_ptr<SplitColorProjectModel>
+SplitColorProjectModel::create(std::shared_ptr<ImageModel> original,
+                               const platform::graphics::ImagePtr& maskImage) {
     if (!original || !maskImage) return nullptr;
     auto model = std::make_shared<SplitColorProjectModel>(std::move(original), maskImage);
     if (!model->maskedImageModel) return nullptr;

@@ -17,6 +17,9 @@ public:
     // Nothing when the photo or the masked photo cannot be made (no pixels, no GPU).
     static std::shared_ptr<SplitColorProjectModel> create(const platform::graphics::ImagePtr& image,
                                                           const platform::graphics::ImagePtr& maskImage);
+    // The same from the photo's model made beforehand.
+    static std::shared_ptr<SplitColorProjectModel> create(std::shared_ptr<ImageModel> original,
+                                                          const platform::graphics::ImagePtr& maskImage);
     SplitColorProjectModel(std::shared_ptr<ImageModel> original,
                            const platform::graphics::ImagePtr& maskImage);
 

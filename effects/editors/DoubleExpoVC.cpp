@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
@@ -47,18 +48,26 @@ DoubleExpoVC::~DoubleExpoVC() {
     EffectEditorKit::releaseMemoryOfClosedScreen();
 }
 
-void DoubleExpoVC::loadPackagedOverlays() {
-    overlayImages.clear();
-    m_overlayPaths.clear();
-    overlayImages.push_back(nullptr); // the add-photo cell
-    m_overlayPaths.emplace_back();
+std::vector<std::filesystem::path> DoubleExpoVC::packagedOverlayPaths() {
+    std::vector<std::filesystem::path> paths(1); // the add-photo cell
     auto& bundle = platform::foundation::Bundle::main();
     for (int i = 1; i <= kPackagedOverlayCount; ++i) {
         auto path = bundle.pathForResource("image_" + std::to_string(i) + ".jpg", "");
-        if (path.empty()) continue;
-        overlayImages.push_back(std::make_shared<ImageModel>());
-        m_overlayPaths.emplace_back(path);
+        if (!path.empty()) paths.emplace_back(path);
     }
+    return paths;
+}
+
+ImagePtr DoubleExpoVC::readOverlay(const std::filesystem::path& path) {
+    platform::foundation::trace::Span span("decode.overlay");
+    return DoubleExpoModel::normalised(platform::graphics::ImageCodec::decodeFile(path.string()).image);
+}
+
+void DoubleExpoVC::loadPackagedOverlays() {
+    m_overlayPaths = packagedOverlayPaths();
+    overlayImages.assign(1, nullptr); // the add-photo cell
+    for (std::size_t i = 1; i < m_overlayPaths.size(); ++i)
+        overlayImages.push_back(std::make_shared<ImageModel>());
     selectedOverlayImageIndex = 1;
 }
 
@@ -66,12 +75,14 @@ std::shared_ptr<ImageModel> DoubleExpoVC::overlayImageAt(long index) {
     if (index < 0 || static_cast<std::size_t>(index) >= overlayImages.size()) return nullptr;
     auto& model = overlayImages[static_cast<std::size_t>(index)];
     if (!model) return nullptr;
-    if (!model->image && index < static_cast<long>(m_overlayPaths.size())) {
-        auto decoded =
-            platform::graphics::ImageCodec::decodeFile(m_overlayPaths[static_cast<std::size_t>(index)]);
-        model->image = DoubleExpoModel::normalised(decoded.image);
-    }
+    if (!model->image && index < static_cast<long>(m_overlayPaths.size()))
+        model->image = readOverlay(m_overlayPaths[static_cast<std::size_t>(index)]);
     return model->image ? model : nullptr;
+}
+
+void DoubleExpoVC::setOverlayPicture(long index, const ImagePtr& picture) {
+    if (index < 0 || static_cast<std::size_t>(index) >= overlayImages.size() || !picture) return;
+    if (auto& model = overlayImages[static_cast<std::size_t>(index)]) model->image = picture;
 }
 
 // ---------------------------------------------------------------- the scene

@@ -65,8 +65,15 @@ public:
         saveButton, shareButton;
 
     void loadPackagedOverlays();
+    // The files of the packaged overlays that exist, parallel to `overlayImages` (element 0,
+    // the add-photo cell, empty).
+    static std::vector<std::filesystem::path> packagedOverlayPaths();
+    // An overlay's picture as the editor draws it (upright, scale 1), or nullptr. Any thread.
+    static platform::graphics::ImagePtr readOverlay(const std::filesystem::path& path);
     // The overlay at `index` with its picture read, or nullptr.
     std::shared_ptr<ImageModel> overlayImageAt(long index);
+    // Gives the overlay at `index` its picture, read beforehand (so it is not read again).
+    void setOverlayPicture(long index, const platform::graphics::ImagePtr& picture);
     std::shared_ptr<ImageModel> selectedOverlay() { return overlayImageAt(selectedOverlayImageIndex); }
 
     void loadView() override;

@@ -97,7 +97,7 @@ std::vector<std::uint8_t> GLTexture::rgbaPixels(const graphics::ImagePtr& image,
 }
 
 bool GLTexture::uploadImage(const graphics::ImagePtr& image, int width, int height, GLAlphaFormat alpha,
-                            GLRowOrder rows) {
+                            GLRowOrder rows, bool existingStorage) {
     if (!uploadSizeFits(image, width, height)) return false;
     auto upright = uprightAtSize(image, width, height);
     if (!upright) return false;
@@ -111,9 +111,13 @@ bool GLTexture::uploadImage(const graphics::ImagePtr& image, int width, int heig
     if (bandRows >= height) {
         std::vector<std::uint8_t> all(rowBytes * static_cast<std::size_t>(height));
         convertUploadRows(*upright, 0, height, all.data(), alpha, rows);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+        if (existingStorage)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!existingStorage)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));
         for (int y0 = 0; y0 < height; y0 += bandRows) {
             const int y1 = std::min(height, y0 + bandRows);

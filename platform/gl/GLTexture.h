@@ -44,8 +44,11 @@ public:
     // would give, as level 0 of internal format GL_RGBA, converted and handed over a band of
     // rows at a time, so no picture-sized copy is made. False (nothing uploaded) where
     // `rgbaPixels` would give nothing.
+    // With `existingStorage`, the bound texture already has level 0 of exactly that size and
+    // format (a texture kept for reuse): only its pixels are replaced (glTexSubImage2D), so
+    // the driver neither frees nor allocates nor clears a picture-sized store.
     static bool uploadImage(const graphics::ImagePtr& image, int width, int height, GLAlphaFormat alpha,
-                            GLRowOrder rows);
+                            GLRowOrder rows, bool existingStorage = false);
     // Binds `texture` to GL_TEXTURE_2D on the active unit and sets its filters and wrapping.
     static void setParameters(GLuint texture, const GLTextureParameters& parameters);
 

@@ -9,7 +9,14 @@
 #include "effects/editors/DoubleExpoVC.h"
 #include "effects/editors/PhotoPopViewController.h"
 #include "effects/editors/SplitColorVC.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Trace.h"
+#include "platform/gpu/GlName.h"
+#include "platform/ui/Application.h"
 #include "routing/RoutingInfo.h"
+#include "selectivecolor/CanvasTexturePool.h"
+#include "selectivecolor/TNCanvasViewGL.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "serverprocessing/ColorizationRouter.h"
 #include "tests/app/RouterTestSupport.h"
@@ -17,7 +24,9 @@
 #include "ui/StandardAlerts.h"
 #include "vrnkit/VRKeyedContext.h"
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace tintora::routertest {
 namespace {
@@ -168,6 +177,97 @@ TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
         alert->dismissViewController(false);
         h.advance(1);
     }
+}
+
+// While the mask is made, the editor's set-up that needs no mask runs beside it: the
+// selective-colour canvas's photo-sized stores on the main thread, the double-exposure
+// overlay's decoding (once) and the face check on background queues. A mask that arrives
+// after all of that (held back here by a trip out of the foreground, which drops the first
+// result and makes it again) still opens the editor with it.
+TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies) {
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    std::mutex mutex;
+    std::vector<std::string> spans;
+    platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& line) {
+        if (line.find("trace mask.face.check ") == std::string::npos &&
+            line.find("trace decode.overlay ") == std::string::npos)
+            return;
+        std::lock_guard lock(mutex);
+        spans.push_back(line);
+    });
+    platform::foundation::trace::setEnabled(true);
+    auto post = [](const char* name) {
+        platform::foundation::NotificationCenter::defaultCenter().post(name);
+    };
+    const int w = static_cast<int>(face->size().width), hgt = static_cast<int>(face->size().height);
+    auto& pool = CanvasTexturePool::shared();
+    pool.purge();
+
+    {
+        SCOPED_TRACE("selective colour");
+        auto router = std::make_shared<TintoraRouter>();
+        router->routingViewController(home, mediaInfo(face));
+        post(ui::Application::WillResignActiveNotification);
+        h.advance(2);
+        EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+        EXPECT_EQ(pool.countOf(w, hgt), TNCanvasViewGL::kPhotoSizedTexturesAtOpen);
+        post(ui::Application::DidBecomeActiveNotification);
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->segmentationMask);
+        EXPECT_EQ(centreValue(editor->segmentationMask), 255);
+        // The canvas took the stores made beforehand; the mask, of the photo's size here, gave
+        // its texture back once drawn in.
+        EXPECT_EQ(pool.countOf(w, hgt), 1);
+        // The photo's stored form, made beside the mask, is the one the editor would make.
+        ASSERT_TRUE(editor->originalColorImage);
+        EXPECT_EQ(editor->originalColorImage->pixels(),
+                  TNEditingViewController::uprightStoredForm(face)->pixels());
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    // Opened again and again: what the set-up made is let go with the editor (the storage
+    // kept for the next one), so the GL objects alive at home stay as many.
+    std::size_t homeNames = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE("double exposure, cycle " + std::to_string(cycle));
+        auto router = std::make_shared<DoubleExposureRouter>();
+        router->routingViewController(home, mediaInfo(face));
+        post(ui::Application::WillResignActiveNotification);
+        h.advance(2);
+        EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
+        post(ui::Application::DidBecomeActiveNotification);
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->projectModel && editor->projectModel->isComplete());
+        EXPECT_EQ(centreValue(editor->projectModel->maskImage), 0);
+        EXPECT_EQ(editor->projectModel->overlayImageModel->image->pixelWidth(), 1536);
+        EXPECT_EQ(editor->overlayCollectionView->packagedOverlay,
+                  editor->projectModel->overlayImageModel->image);
+        editor.reset();
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+        if (cycle == 1) homeNames = platform::gpu::GlName::liveCount();
+        if (cycle > 1) {
+            EXPECT_EQ(platform::gpu::GlName::liveCount(), homeNames);
+        }
+    }
+    platform::foundation::trace::setEnabled(false);
+    platform::foundation::log::setSink({});
+    pool.purge();
+    // None of the overlay decodings and face checks ran on the main thread.
+    auto count = [&](const std::string& name) {
+        return std::count_if(spans.begin(), spans.end(), [&](const std::string& l) {
+            return l.find("trace " + name + " ") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("decode.overlay"), 3);  // once per open
+    EXPECT_EQ(count("mask.face.check"), 6); // per open: the dropped result and the repeat
+    for (const auto& line : spans)
+        EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
 }
 
 TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {

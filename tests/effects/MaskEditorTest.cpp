@@ -4,6 +4,7 @@
 #include "tests/effects/MaskEditorFixture.h"
 
 #include "effects/core/ImageMaskingDrawer.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/ui/AlertController.h"
@@ -311,6 +312,7 @@ TEST_F(MaskEditorFixture, AutomaticMaskOnAFacelessPhotoAlertsAndKeepsThePaintedM
     stroke({150, 50}, {170, 50});
     const auto painted = maskBytes();
     editor->autoBtnPressed();
+    platform::foundation::dispatch::settle(); // the face check runs on the mask queue
     advance(1.0);
     auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
     ASSERT_TRUE(alert);

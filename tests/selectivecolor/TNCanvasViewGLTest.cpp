@@ -387,10 +387,11 @@ TEST_F(TNCanvasViewGLTest, CleanupReleasesEverythingAndLaterCallsDoNothing) {
     EXPECT_FALSE(canvas->captureImageFromCurrentCanvas());
 }
 
-// A canvas opened on a photo the size of the last one takes over the render targets it let
-// go: it starts exactly as a fresh canvas (nothing of the last one's strokes shows, in the
-// targets or in a new stroke's blend), and canvases opened again and again leave the GL
-// object count where the second one left it.
+// A canvas opened on a photo the size of the last one takes over the render targets and the
+// photo texture it let go: it starts exactly as a fresh canvas (nothing of the last one's
+// photo or strokes shows, in the targets or in a new stroke's blend; the photo written into a
+// kept texture in place reads back as the new photo, a restored edit byte for byte), and
+// canvases opened again and again leave the GL object count where the second one left it.
 TEST_F(TNCanvasViewGLTest, ACanvasReopenedTakesOverTheLastOnesTargetsCleared) {
     CanvasTexturePool::shared().purge();
     {
@@ -412,11 +413,29 @@ TEST_F(TNCanvasViewGLTest, ACanvasReopenedTakesOverTheLastOnesTargetsCleared) {
         again.reset();
         platform::gl::GLContext::setCurrentContext(nullptr);
     }
-    auto image = photo(32, 24);
-    const auto grey = greyOf(image);
+    // Two photos of one size with different pixels, taken in turn, so a kept photo texture
+    // that was not rewritten shows the other one.
+    auto swapped = photo(32, 24)->pixels();
+    for (std::size_t i = 0; i < swapped.size(); i += 4)
+        std::swap(swapped[i], swapped[i + 2]);
+    const ImagePtr photos[] = {photo(32, 24), Image::create(32, 24, std::move(swapped))};
+    const auto restore = greyImage(32, 24, [](int x, int y) { return (x * 29 + y * 3) % 256; });
     std::size_t names = 0;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        if (round == 4) {
+            // A reopened project: its stored edit goes through a kept texture as well.
+            makeCanvas(photos[0], restore);
+            auto captured = canvas->captureImageFromCurrentCanvas();
+            ASSERT_TRUE(captured);
+            EXPECT_EQ(captured->pixels(), restore->pixels());
+            canvas->cleanupStuff();
+            canvas.reset();
+            EXPECT_EQ(platform::gpu::GlName::liveCount(), names);
+            break;
+        }
+        const auto& image = photos[round % 2];
+        const auto grey = greyOf(image);
         makeCanvas(image);
         auto captured = canvas->captureImageFromCurrentCanvas();
         ASSERT_TRUE(captured);
@@ -439,6 +458,30 @@ TEST_F(TNCanvasViewGLTest, ACanvasReopenedTakesOverTheLastOnesTargetsCleared) {
             EXPECT_EQ(platform::gpu::GlName::liveCount(), names);
         }
     }
+}
+
+// The stores made while the editor waits for its mask are the ones its canvas takes: the
+// canvas opens without making a photo-sized texture, shows the photo, and gives them back;
+// preparing again for the same size makes nothing.
+TEST_F(TNCanvasViewGLTest, StoresPreparedAheadAreTheOnesTheCanvasTakes) {
+    auto& pool = CanvasTexturePool::shared();
+    pool.purge();
+    auto image = photo(40, 30);
+    TNCanvasViewGL::prepareForSize({40, 30});
+    EXPECT_EQ(pool.countOf(40, 30), TNCanvasViewGL::kPhotoSizedTexturesAtOpen);
+    EXPECT_FALSE(platform::gl::GLContext::currentContext()); // nothing left current
+    makeCanvas(image);
+    EXPECT_EQ(pool.countOf(40, 30), 0);
+    auto captured = canvas->captureImageFromCurrentCanvas();
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->pixels(), greyOf(image));
+    canvas->cleanupStuff();
+    canvas.reset();
+    EXPECT_EQ(pool.countOf(40, 30), TNCanvasViewGL::kPhotoSizedTexturesAtOpen);
+    const auto names = platform::gpu::GlName::liveCount();
+    TNCanvasViewGL::prepareForSize({40, 30});
+    EXPECT_EQ(platform::gpu::GlName::liveCount(), names);
+    pool.purge();
 }
 
 TEST_F(TNCanvasViewGLTest, CanvasesWithLoupesMadeAndDestroyedLeaveNoGLObjectBehind) {
