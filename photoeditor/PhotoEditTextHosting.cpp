@@ -1,4 +1,5 @@
 #include "photoeditor/PhotoEditTextHosting.h"
+#include "content/DownloadedFonts.h"
 
 #include "photoeditor/VRZoomableImageView.h"
 #include "projects/services/PhotoEditorProject.h"
@@ -25,6 +26,10 @@ std::shared_ptr<StyleCViewDelegateImpl> PhotoEditTextHosting::itemDelegate() con
 
 std::shared_ptr<TextPanelView>
 PhotoEditTextHosting::makePanel(ui::View& container, const std::shared_ptr<TextPanelViewDelegate>& delegate) {
+    // Fonts of downloaded packs join the font list (after the shipped ones) before the strip
+    // reads it.
+    StyleController::sharedInstance().dataModel->loadDownloadedFontStyleProperties(
+        DownloadedFonts::shared().fontEntries());
     auto panel =
         TextPanelView::create(ui::Rect(0, 0, container.bounds().width(), container.bounds().height()));
     panel->initialize();
