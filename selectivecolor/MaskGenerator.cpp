@@ -66,9 +66,21 @@ MaskGenerator::~MaskGenerator() = default;
 
 void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Completion completion,
                                      bool shouldThresholdImage) {
-    if (requireFace && !hasBitmap(image)) {
-        if (completion) completion(nullptr, MaskGeneratorError::unsupportedImage);
-        return;
+    if (requireFace) {
+        if (!hasBitmap(image)) {
+            if (completion) completion(nullptr, MaskGeneratorError::unsupportedImage);
+            return;
+        }
+        bool face = false;
+        {
+            platform::foundation::trace::Span span("mask.face.main");
+            FaceDetection detection;
+            face = detection.hasFace(image);
+        }
+        if (!face) {
+            if (completion) completion(nullptr, MaskGeneratorError::noFace);
+            return;
+        }
     }
     startGeneration(
         image,
@@ -82,11 +94,7 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
             else
                 completion(inverted, std::nullopt);
         },
-        shouldThresholdImage,
-        requireFace ? std::function<void()>([completion] {
-            if (completion) completion(nullptr, MaskGeneratorError::noFace);
-        })
-                    : std::function<void()>());
+        shouldThresholdImage);
 }
 
 void MaskGenerator::generateMaskFor(const ImagePtr& image, ResponseClosure completion,
@@ -94,10 +102,9 @@ void MaskGenerator::generateMaskFor(const ImagePtr& image, ResponseClosure compl
     startGeneration(image, std::move(completion), shouldThresholdImage);
 }
 
-void MaskGenerator::startGeneration(const ImagePtr& image, ResponseClosure delivery, bool threshold,
-                                    std::function<void()> noFace) {
+void MaskGenerator::startGeneration(const ImagePtr& image, ResponseClosure delivery, bool threshold) {
     const std::uint64_t id = m_nextId++;
-    m_requests[id] = Request{image, delivery, threshold, 0, false, std::move(noFace)};
+    m_requests[id] = Request{image, delivery, threshold, 0, false};
     inputImage = image;
     responseClosure = std::move(delivery);
     shouldRegenerate = false;
@@ -127,37 +134,14 @@ MaskGenerator::Segmentation MaskGenerator::backend() const {
 void MaskGenerator::submit(std::uint64_t id) {
     const auto& request = m_requests.at(id);
     std::weak_ptr<MaskGenerator> weak = weak_from_this();
-    generationQueue().async([weak, id, attempt = request.attempt, image = request.image,
-                             requireFace = static_cast<bool>(request.noFace), segment = backend()] {
-        if (weak.expired()) return;
-        // The face check is a search of the whole photo: it runs here, before the segmentation
-        // (which reuses the faces it found), so the main thread never waits for it.
-        if (requireFace && !hasFace(image)) {
-            dispatch::main().async([weak, id, attempt] {
-                if (auto self = weak.lock()) self->sendNoFace(id, attempt);
+    generationQueue().async(
+        [weak, id, attempt = request.attempt, image = request.image, segment = backend()] {
+            if (weak.expired()) return;
+            auto mask = segment(image);
+            dispatch::main().async([weak, id, attempt, mask] {
+                if (auto self = weak.lock()) self->sendResponse(id, attempt, mask);
             });
-            return;
-        }
-        auto mask = segment(image);
-        dispatch::main().async([weak, id, attempt, mask] {
-            if (auto self = weak.lock()) self->sendResponse(id, attempt, mask);
         });
-    });
-}
-
-bool MaskGenerator::hasFace(const ImagePtr& image) {
-    platform::foundation::trace::Span span("mask.face.check");
-    FaceDetection detection;
-    return detection.hasFace(image);
-}
-
-void MaskGenerator::sendNoFace(std::uint64_t id, int attempt) {
-    auto it = m_requests.find(id);
-    if (it == m_requests.end() || it->second.attempt != attempt || it->second.interrupted) return;
-    auto noFace = std::move(it->second.noFace);
-    it->second.delivery = nullptr;
-    finish(id, nullptr);
-    if (noFace) noFace();
 }
 
 void MaskGenerator::sendResponse(std::uint64_t id, int attempt, ImagePtr mask) {

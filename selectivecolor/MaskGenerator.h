@@ -1,7 +1,6 @@
 #pragma once
-// The automatic subject mask of a photo. The face check a caller may ask for and the
-// segmentation run on the one serial queue "MaskGenerationQueue" shared by every generator
-// (a photo without a face is never segmented); the result is checked on the main thread
+// The automatic subject mask of a photo. Segmentation runs on the one serial queue
+// "MaskGenerationQueue" shared by every generator; the result is checked on the main thread
 // (an almost black mask becomes plain white when thresholding is asked for), inverted so the
 // subject is dark (0) and the background light (255), and delivered on the main thread.
 //
@@ -39,9 +38,8 @@ public:
     static std::shared_ptr<MaskGenerator> create();
     ~MaskGenerator();
 
-    // The entry of every caller: optional face check, then the generation; the completion gets
-    // the inverted mask or an error (`noFace` when a face was asked for and none found), on the
-    // main thread. Only a photo without pixels is refused at once, before the entry returns.
+    // The entry of every caller: optional face check (errors come synchronously), then the
+    // generation; the completion gets the inverted mask or an error, on the main thread.
     void generateMaskWith(const ImagePtr& image, bool requireFace, Completion completion,
                           bool shouldThresholdImage);
     // The generation alone (no face check, no inversion); the completion gets the raw mask, or
@@ -81,14 +79,8 @@ private:
         bool threshold = false;
         int attempt = 0;
         bool interrupted = false;
-        // Set when a face is required: what answers a photo without one.
-        std::function<void()> noFace;
     };
-    void startGeneration(const ImagePtr& image, ResponseClosure delivery, bool threshold,
-                         std::function<void()> noFace = {});
-    // On the generation queue.
-    static bool hasFace(const ImagePtr& image);
-    void sendNoFace(std::uint64_t id, int attempt);
+    void startGeneration(const ImagePtr& image, ResponseClosure delivery, bool threshold);
     void submit(std::uint64_t id);
     void sendResponse(std::uint64_t id, int attempt, ImagePtr mask);
     void finish(std::uint64_t id, ImagePtr mask);

@@ -181,7 +181,7 @@ TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
 
 // While the mask is made, the editor's set-up that needs no mask runs beside it: the
 // selective-colour canvas's photo-sized stores on the main thread, the double-exposure
-// overlay's decoding (once) and the face check on background queues. A mask that arrives
+// overlay's decoding (once) on a background queue. A mask that arrives
 // after all of that (held back here by a trip out of the foreground, which drops the first
 // result and makes it again) still opens the editor with it.
 TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies) {
@@ -190,9 +190,7 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
     std::mutex mutex;
     std::vector<std::string> spans;
     platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& line) {
-        if (line.find("trace mask.face.check ") == std::string::npos &&
-            line.find("trace decode.overlay ") == std::string::npos)
-            return;
+        if (line.find("trace decode.overlay ") == std::string::npos) return;
         std::lock_guard lock(mutex);
         spans.push_back(line);
     });
@@ -258,14 +256,13 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
     platform::foundation::trace::setEnabled(false);
     platform::foundation::log::setSink({});
     pool.purge();
-    // None of the overlay decodings and face checks ran on the main thread.
+    // None of the overlay decodings ran on the main thread.
     auto count = [&](const std::string& name) {
         return std::count_if(spans.begin(), spans.end(), [&](const std::string& l) {
             return l.find("trace " + name + " ") != std::string::npos;
         });
     };
     EXPECT_EQ(count("decode.overlay"), 3);  // once per open
-    EXPECT_EQ(count("mask.face.check"), 6); // per open: the dropped result and the repeat
     for (const auto& line : spans)
         EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
 }

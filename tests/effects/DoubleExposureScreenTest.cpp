@@ -141,7 +141,6 @@ TEST_F(DoubleExposureScreen, AFacelessPhotoKeepsTheCurrentOneWithTheFaceAlert) {
     auto before = screen->projectModel;
     screen->pickerShouldReplace = DoubleExpoVC::ReplaceMode::originalImage;
     screen->didFinishPickingWithMedia({PickerMedia::initWithImage(photo())});
-    platform::foundation::dispatch::settle(); // the face check runs on the mask queue
     advance(1.0);
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->message(), "Please select an image with Face");

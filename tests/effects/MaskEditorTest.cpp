@@ -312,7 +312,6 @@ TEST_F(MaskEditorFixture, AutomaticMaskOnAFacelessPhotoAlertsAndKeepsThePaintedM
     stroke({150, 50}, {170, 50});
     const auto painted = maskBytes();
     editor->autoBtnPressed();
-    platform::foundation::dispatch::settle(); // the face check runs on the mask queue
     advance(1.0);
     auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
     ASSERT_TRUE(alert);

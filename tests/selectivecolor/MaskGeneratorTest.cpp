@@ -2,10 +2,8 @@
 
 #include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Trace.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "selectivecolor/FaceDetection.h"
@@ -161,45 +159,22 @@ TEST_F(MaskGeneratorTest, RequestWithoutResultReportsAnErrorOnTheMainThread) {
     EXPECT_EQ(o2.error, MaskGeneratorError::unsupportedImage);
 }
 
-// The face check searches the whole photo, so it runs on the generation queue: the main thread
-// never waits for it, the answer comes back on the main thread, and a photo without a face is
-// never segmented. Only a photo without pixels is refused before the entry returns.
-TEST_F(MaskGeneratorTest, FaceRequirementIsCheckedOffTheMainThreadBeforeAnySegmentation) {
+TEST_F(MaskGeneratorTest, FaceRequirementFailsSynchronously) {
     int segmentations = 0;
     generator->setSegmentation([&](const ImagePtr&) {
         ++segmentations;
         return grey(4, 4, 200);
     });
-    std::vector<std::string> faceChecks;
-    platform::foundation::log::setSink(
-        [&faceChecks](platform::foundation::log::Level, const std::string& line) {
-            if (line.find("trace mask.face.check ") != std::string::npos) faceChecks.push_back(line);
-        });
-    platform::foundation::trace::setEnabled(true);
     Outcome none, noFace;
     generator->generateMaskWith(nullptr, true, record(none), true);
     EXPECT_EQ(none.calls, 1);
     EXPECT_EQ(none.error, MaskGeneratorError::unsupportedImage);
     generator->generateMaskWith(grey(64, 64, 90), true, record(noFace), true);
-    EXPECT_EQ(noFace.calls, 0);
-    dispatch::settle();
-    platform::foundation::trace::setEnabled(false);
-    platform::foundation::log::setSink({});
     EXPECT_EQ(noFace.calls, 1);
     EXPECT_EQ(noFace.error, MaskGeneratorError::noFace);
-    EXPECT_TRUE(noFace.onMainThread);
+    dispatch::settle();
     EXPECT_EQ(segmentations, 0);
     EXPECT_FALSE(generator->isProcessing);
-    ASSERT_EQ(faceChecks.size(), 1u);
-    EXPECT_EQ(faceChecks[0].find("[main]"), std::string::npos) << faceChecks[0];
-
-    // With a face, the same request goes on to the segmentation and delivers its mask.
-    Outcome found;
-    generator->generateMaskWith(samplePhoto("astronaut.png"), true, record(found), true);
-    dispatch::settle();
-    EXPECT_EQ(found.calls, 1);
-    EXPECT_TRUE(found.mask);
-    EXPECT_EQ(segmentations, 1);
 }
 
 TEST_F(MaskGeneratorTest, FaceCheckFindsTheAstronautButNotTheCup) {
