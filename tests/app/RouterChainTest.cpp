@@ -264,7 +264,7 @@ TEST_F(RouterChain, APromotionalStickerWaitsForAPickAndGoesWhenThePickerCloses) 
         auto step = std::make_shared<testing::RecordingRouter>();
         picker->setNextRouter(step);
         auto promo = std::make_shared<VRNArtworkInfo>();
-        promo->imgArtwork = solidImage(8, 8);
+        promo->imgArtwork = plainPhoto(8, 8);
         holder.setInfoSelectedPromoArtwork(promo);
         startPick(NewProjectType::Edit);
         c.close();
