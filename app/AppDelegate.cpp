@@ -2,6 +2,7 @@
 
 #include "app/AppDelegateFactory.h"
 #include "app/AppScenes.h"
+#include "app/LaunchSequenceManager.h"
 #include "app/VRNUserDefaults.h"
 #include "device/AppInfo.h"
 #include "engagement/AnalyticsEvent.h"
@@ -247,6 +248,11 @@ void AppDelegate::removeProgress() {
 }
 
 std::shared_ptr<platform::ui::ApplicationDelegate> makeAppDelegate() {
+    // Registering the fonts reads the system's font configuration first (a good part of the
+    // start-up's time): begun here, beside the window's set-up; launching waits for it only
+    // if it has not finished by then.
+    platform::foundation::dispatch::global().async([] { AppDelegate::registerBundledFonts(); });
+    LaunchSequenceManager::prepareLaunch();
     return std::make_shared<AppDelegate>();
 }
 

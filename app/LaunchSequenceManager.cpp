@@ -1,5 +1,7 @@
 #include "app/LaunchSequenceManager.h"
 
+#include "app/DefaultToolsNib.h"
+#include "app/QuickToolsList.h"
 #include "app/VideoLaunchScreenVC.h"
 #include "engagement/FullScreenAd.h"
 #include "engagement/InterstitialManager.h"
@@ -10,6 +12,7 @@
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NamedImages.h"
 #include "routing/AppStoryboard.h"
 
 namespace tintora {
@@ -49,6 +52,20 @@ std::vector<std::string> LaunchSequenceManager::interstitialAdUnitIDs() {
     return {unit("CatalogueClose"), unit("Spare"), unit("EditorBackToMenu"), project, project};
 }
 
+void LaunchSequenceManager::prepareLaunch() {
+    VideoLaunchScreenVC::preloadVideos();
+    auto pictures = DefaultToolsNib::pictureNames();
+    for (auto& name : QuickToolsList::thumbNames())
+        pictures.push_back(std::move(name));
+    platform::ui::NamedImages::prefetch(pictures);
+}
+
+void LaunchSequenceManager::homeScreenReady() {
+    if (m_homeReady) return;
+    m_homeReady = true;
+    if (videoLaunchScreenVC) videoLaunchScreenVC->hostScreenReady();
+}
+
 void LaunchSequenceManager::presentAnimatedLaunchScreenOn(const std::shared_ptr<ViewController>& host) {
     vcParent = host;
     presentAnimatedLaunchScreen(true);
@@ -84,6 +101,7 @@ void LaunchSequenceManager::presentAnimatedLaunchScreen(bool show) {
         overlayView->setFrame(hostView->bounds());
         videoLaunchScreenVC->viewCtrlDelegate =
             std::static_pointer_cast<ViewControllerProtocol>(shared_from_this());
+        if (m_homeReady) videoLaunchScreenVC->hostScreenReady();
         hostView->addSubview(overlayView);
         vcParent->addChildViewController(videoLaunchScreenVC);
         // A host already on screen does not forward appearance to a child added later.
@@ -166,6 +184,7 @@ void LaunchSequenceManager::reset() {
     m_fallback.reset();
     m_watchdog.reset();
     m_reachEndTaken = false;
+    m_homeReady = false;
     boolRemoteConfigFetched = false;
     videoLaunchScreenVC.reset();
     animLaunchScreenVC.reset();

@@ -5,6 +5,9 @@
 // notifications, asks for tracking authorisation and, once answered, preloads the
 // full-screen ad and the five interstitial slots.
 //
+// The overlay lifts (its fade begins) when the first video has ended and the home screen is
+// ready, whichever comes later; nothing else is waited for.
+//
 // A first video that never reports its end (the overlay could not be made, the file
 // never loads) is covered by a watchdog that starts the same sequence, so the overlay
 // cannot stay up and the ads are preloaded in any case.
@@ -50,7 +53,14 @@ public:
 
     static std::shared_ptr<LaunchSequenceManager> shareInstance();
 
+    // Work the launch can start before any screen exists, so it runs beside the window's and
+    // the start-up's set-up: both videos read, the home screen's pictures decoded.
+    static void prepareLaunch();
+
     void presentAnimatedLaunchScreenOn(const std::shared_ptr<platform::ui::ViewController>& host);
+    // The home screen has appeared and takes touches (called by it each time it appears).
+    void homeScreenReady();
+    bool isHomeScreenReady() const { return m_homeReady; }
     void presentAnimatedLaunchScreen(bool show);
     void playerReachEnd() override;
     void requestToStartFetchRemoteConfig();
@@ -77,6 +87,7 @@ private:
     std::shared_ptr<platform::foundation::Timer> m_fallback;
     std::shared_ptr<platform::foundation::Timer> m_watchdog;
     bool m_reachEndTaken = false;
+    bool m_homeReady = false;
 };
 
 } // namespace tintora
