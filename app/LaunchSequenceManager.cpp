@@ -9,11 +9,14 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/gl/GLProgramWarmUp.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NamedImages.h"
 #include "routing/AppStoryboard.h"
+#include "selectivecolor/ShaderManager.h"
 
 namespace tintora {
 
@@ -35,6 +38,7 @@ LaunchSequenceManager::Services LaunchSequenceManager::Services::makeDefault() {
     s.preloadInterstitialAds = [](const std::vector<std::string>& units) {
         InterstitialManager::sharedInstance().preloadInterstitialAds(units);
     };
+    s.warmUpPrograms = [] { return ShaderManager::warmUpPrograms(); };
     return s;
 }
 
@@ -64,6 +68,15 @@ void LaunchSequenceManager::homeScreenReady() {
     if (m_homeReady) return;
     m_homeReady = true;
     if (videoLaunchScreenVC) videoLaunchScreenVC->hostScreenReady();
+    if (services.warmUpPrograms) {
+        m_programWarmUp = services.warmUpPrograms();
+        std::weak_ptr<LaunchSequenceManager> weak = weak_from_this();
+        m_terminateObserver = foundation::NotificationCenter::defaultCenter().addObserver(
+            platform::ui::Application::WillTerminateNotification, nullptr,
+            [weak](const foundation::Notification&) {
+                if (auto self = weak.lock(); self && self->m_programWarmUp) self->m_programWarmUp->cancel();
+            });
+    }
 }
 
 void LaunchSequenceManager::presentAnimatedLaunchScreenOn(const std::shared_ptr<ViewController>& host) {
@@ -185,6 +198,9 @@ void LaunchSequenceManager::reset() {
     m_watchdog.reset();
     m_reachEndTaken = false;
     m_homeReady = false;
+    if (m_programWarmUp) m_programWarmUp->cancel();
+    m_programWarmUp.reset();
+    m_terminateObserver = {};
     boolRemoteConfigFetched = false;
     videoLaunchScreenVC.reset();
     animLaunchScreenVC.reset();

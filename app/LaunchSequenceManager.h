@@ -13,6 +13,7 @@
 // cannot stay up and the ads are preloaded in any case.
 
 #include "app/ChildScreenNotice.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ViewController.h"
 #include "ui/ViewControllerProtocol.h"
@@ -21,6 +22,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::gl {
+class GLProgramWarmUp;
+}
 
 namespace tintora {
 
@@ -48,6 +53,8 @@ public:
         std::function<void(std::function<void()> answered)> requestTrackingAuthorization;
         std::function<void()> preStartFullScreenAd;
         std::function<void(const std::vector<std::string>&)> preloadInterstitialAds;
+        // Builds the editors' GL programs off the main thread; the handle cancels it.
+        std::function<std::shared_ptr<platform::gl::GLProgramWarmUp>()> warmUpPrograms;
         static Services makeDefault();
     };
 
@@ -58,7 +65,9 @@ public:
     static void prepareLaunch();
 
     void presentAnimatedLaunchScreenOn(const std::shared_ptr<platform::ui::ViewController>& host);
-    // The home screen has appeared and takes touches (called by it each time it appears).
+    // The home screen has appeared and takes touches (called by it each time it appears). The
+    // first time, the editors' programs start building on a queue of their own, so that the
+    // first editor of the run builds none; quitting cancels that.
     void homeScreenReady();
     bool isHomeScreenReady() const { return m_homeReady; }
     void presentAnimatedLaunchScreen(bool show);
@@ -88,6 +97,8 @@ private:
     std::shared_ptr<platform::foundation::Timer> m_watchdog;
     bool m_reachEndTaken = false;
     bool m_homeReady = false;
+    std::shared_ptr<platform::gl::GLProgramWarmUp> m_programWarmUp;
+    platform::foundation::ObserverToken m_terminateObserver;
 };
 
 } // namespace tintora

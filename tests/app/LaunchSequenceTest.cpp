@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gl/GLProgramWarmUp.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -228,6 +229,26 @@ TEST(LaunchSequence, OverlayLiftsAtTheLaterOfTheVideosEndAndHomeReady) {
         EXPECT_EQ(overlay->view()->presentation().alpha, 0);
         EXPECT_TRUE(overlay->videoPlayerLoop.lock()->isPlayerActive);
     }
+}
+
+// The editors' programs start building once the home screen is ready (not before), and
+// quitting cancels the warm-up.
+TEST(LaunchSequence, ProgramWarmUpStartsWithTheReadyHomeScreenAndQuitCancelsIt) {
+    LaunchFixture f(kNever);
+    std::shared_ptr<platform::gl::GLProgramWarmUp> warmUp;
+    bool homeReadyAtStart = false;
+    auto& s = LaunchSequenceManager::shareInstance()->services;
+    s.warmUpPrograms = [&] {
+        homeReadyAtStart = LaunchSequenceManager::shareInstance()->isHomeScreenReady();
+        warmUp = platform::gl::GLProgramWarmUp::start([] { return nullptr; }, {});
+        return warmUp;
+    };
+    f.launch();
+    ASSERT_TRUE(warmUp);
+    EXPECT_TRUE(homeReadyAtStart);
+    EXPECT_FALSE(warmUp->isCancelled());
+    Application::shared().terminate();
+    EXPECT_TRUE(warmUp->isCancelled());
 }
 
 TEST(LaunchSequence, RefreshAnswerOrFallbackRemovesTheOverlayOnce) {
