@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gl/GLProgramWarmUp.h"
+#include "platform/gl/filters/LookupFilter.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
@@ -38,7 +39,11 @@ LaunchSequenceManager::Services LaunchSequenceManager::Services::makeDefault() {
     s.preloadInterstitialAds = [](const std::vector<std::string>& units) {
         InterstitialManager::sharedInstance().preloadInterstitialAds(units);
     };
-    s.warmUpPrograms = [] { return ShaderManager::warmUpPrograms(); };
+    s.warmUpPrograms = [] {
+        // The photo editor's first frame draws through the filter engine, on its own thread.
+        platform::gl::LookupFilter::warmUp();
+        return ShaderManager::warmUpPrograms();
+    };
     return s;
 }
 
