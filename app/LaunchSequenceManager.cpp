@@ -72,8 +72,15 @@ void LaunchSequenceManager::prepareLaunch() {
 void LaunchSequenceManager::homeScreenReady() {
     if (m_homeReady) return;
     m_homeReady = true;
-    if (videoLaunchScreenVC) videoLaunchScreenVC->hostScreenReady();
-    if (services.warmUpPrograms) {
+    if (videoLaunchScreenVC)
+        videoLaunchScreenVC->hostScreenReady();
+    else
+        startProgramWarmUp();
+}
+
+void LaunchSequenceManager::startProgramWarmUp() {
+    if (m_programWarmUp || !services.warmUpPrograms) return;
+    {
         m_programWarmUp = services.warmUpPrograms();
         std::weak_ptr<LaunchSequenceManager> weak = weak_from_this();
         m_terminateObserver = foundation::NotificationCenter::defaultCenter().addObserver(
@@ -119,6 +126,9 @@ void LaunchSequenceManager::presentAnimatedLaunchScreen(bool show) {
         overlayView->setFrame(hostView->bounds());
         videoLaunchScreenVC->viewCtrlDelegate =
             std::static_pointer_cast<ViewControllerProtocol>(shared_from_this());
+        videoLaunchScreenVC->onLifted = [weak] {
+            if (auto self = weak.lock()) self->startProgramWarmUp();
+        };
         if (m_homeReady) videoLaunchScreenVC->hostScreenReady();
         hostView->addSubview(overlayView);
         vcParent->addChildViewController(videoLaunchScreenVC);

@@ -65,10 +65,12 @@ public:
     static void prepareLaunch();
 
     void presentAnimatedLaunchScreenOn(const std::shared_ptr<platform::ui::ViewController>& host);
-    // The home screen has appeared and takes touches (called by it each time it appears). The
-    // first time, the editors' programs start building on a queue of their own, so that the
-    // first editor of the run builds none; quitting cancels that.
+    // The home screen has appeared and takes touches (called by it each time it appears).
     void homeScreenReady();
+    // Once the overlay has lifted (or at home-ready when there is none), the editors' programs
+    // start building on a queue of their own, so that the first editor of the run builds
+    // none; started then, the work never delays the lift. Quitting cancels it.
+    void startProgramWarmUp();
     bool isHomeScreenReady() const { return m_homeReady; }
     void presentAnimatedLaunchScreen(bool show);
     void playerReachEnd() override;

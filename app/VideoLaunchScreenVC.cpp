@@ -159,6 +159,7 @@ void VideoLaunchScreenVC::liftIfReady() {
     if (m_lifted || !m_mainVideoEnded || !m_hostReady) return;
     m_lifted = true;
     foundation::log::info(kLiftedMessage);
+    if (onLifted) onLifted();
     auto root = view();
     std::weak_ptr<VRNBasePlayerView> weakMain = videoPlayerMain, weakLoop = videoPlayerLoop;
     View::animateWithDuration(

@@ -11,6 +11,7 @@
 #include "ui/VRNBasePlayerView.h"
 #include "ui/ViewControllerProtocol.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,8 @@ public:
     // True once the overlay has begun to fade (from then on touches reach the screen under it).
     bool hasLifted() const { return m_lifted; }
     static constexpr const char* kLiftedMessage = "VideoLaunch: home takes touches";
+    // Called as the overlay lifts.
+    std::function<void()> onLifted;
 
     // Starts reading both videos of the default video bundle (probed on a background queue),
     // so that the players made when the overlay appears find them ready instead of waiting

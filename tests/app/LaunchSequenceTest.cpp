@@ -231,21 +231,27 @@ TEST(LaunchSequence, OverlayLiftsAtTheLaterOfTheVideosEndAndHomeReady) {
     }
 }
 
-// The editors' programs start building once the home screen is ready (not before), and
+// The editors' programs start building as the overlay lifts (never delaying it), once, and
 // quitting cancels the warm-up.
-TEST(LaunchSequence, ProgramWarmUpStartsWithTheReadyHomeScreenAndQuitCancelsIt) {
+TEST(LaunchSequence, ProgramWarmUpStartsAsTheOverlayLiftsAndQuitCancelsIt) {
     LaunchFixture f(kNever);
     std::shared_ptr<platform::gl::GLProgramWarmUp> warmUp;
-    bool homeReadyAtStart = false;
+    int started = 0;
+    bool liftedAtStart = false;
     auto& s = LaunchSequenceManager::shareInstance()->services;
     s.warmUpPrograms = [&] {
-        homeReadyAtStart = LaunchSequenceManager::shareInstance()->isHomeScreenReady();
+        ++started;
+        liftedAtStart = f.overlay && f.overlay->hasLifted();
         warmUp = platform::gl::GLProgramWarmUp::start([] { return nullptr; }, {});
         return warmUp;
     };
     f.launch();
+    EXPECT_EQ(started, 0);
+    f.playFirstVideo();
     ASSERT_TRUE(warmUp);
-    EXPECT_TRUE(homeReadyAtStart);
+    EXPECT_TRUE(liftedAtStart);
+    LaunchSequenceManager::shareInstance()->startProgramWarmUp();
+    EXPECT_EQ(started, 1);
     EXPECT_FALSE(warmUp->isCancelled());
     Application::shared().terminate();
     EXPECT_TRUE(warmUp->isCancelled());

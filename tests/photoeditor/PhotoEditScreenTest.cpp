@@ -190,10 +190,11 @@ protected:
         std::make_shared<tintora::testing::RecordingRouter>();
 };
 
-// The launch (home screen ready) built the look's program on the filter engine's thread: the
-// editor's first frame builds none.
+// The launch (once its overlay lifted) built the look's program on the filter engine's
+// thread: the editor's first frame builds none.
 TEST_F(PhotoEditScreenTest, FirstOpenAfterTheLaunchWarmUpBuildsNoProgram) {
     launch();
+    harness->advance(3.0); // the first launch video
     const auto builds = platform::gl::GLProgram::buildCount();
     openEditor(filterref::photoLike(240, 180));
     ASSERT_TRUE(editor->getCanvasView());

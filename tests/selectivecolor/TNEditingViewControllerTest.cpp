@@ -45,10 +45,10 @@ TEST_F(TNEditingViewControllerTest, OpensFromTheMaskGreyOutsideTheSubjectAndInCo
     EXPECT_TRUE(editor->recolorPanelContainerParent->isHidden());
 }
 
-// The launch (home screen ready) built the canvas's and the loupe's programs on their own
-// queue: the editor's first open builds none, and the loupe shares the canvas's group.
+// The launch (once its overlay lifted) built the canvas's and the loupe's programs on their
+// own queue: the editor's first open builds none, and the loupe shares the canvas's group.
 TEST_F(TNEditingViewControllerTest, FirstOpenAfterTheLaunchWarmUpBuildsNoProgram) {
-    harness->settle();
+    harness->advance(3.0); // the first launch video
     const auto builds = platform::gl::GLProgram::buildCount();
     openEditor(subjectMask());
     ASSERT_TRUE(editor->canvasView->shaderManager.isValid());
