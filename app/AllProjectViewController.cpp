@@ -139,6 +139,7 @@ void AllProjectViewController::viewWillAppear(bool animated) {
 
 void AllProjectViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    LaunchSequenceManager::shareInstance()->homeScreenReady();
     showUnreadableStoreAlertIfNeeded();
 }
 

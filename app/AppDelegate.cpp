@@ -279,6 +279,11 @@ void AppDelegate::removeProgress() {
 }
 
 std::shared_ptr<platform::ui::ApplicationDelegate> makeAppDelegate() {
+    // Registering the fonts reads the system's font configuration first (a good part of the
+    // start-up's time): begun here, beside the window's set-up; launching waits for it only
+    // if it has not finished by then.
+    platform::foundation::dispatch::global().async([] { AppDelegate::registerBundledFonts(); });
+    LaunchSequenceManager::prepareLaunch();
     return std::make_shared<AppDelegate>();
 }
 

@@ -62,17 +62,22 @@ DefaultToolsNib::makeTile(const std::string& identifier, const std::string& titl
     return tile;
 }
 
+std::vector<std::string> DefaultToolsNib::pictureNames() {
+    return {"home_selective_color", "home_photo_editor", "home_collage"};
+}
+
 void DefaultToolsNib::didCreate() {
     View::didCreate();
     // The panel's content view, laid over the panel's bounds.
     auto content = View::create(bounds());
     content->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    tintoraGrid = makeTile("tintoraGrid", "Selective Color", "Paint colour back into grey",
-                           "home_selective_color", Color(0.93, 0.33, 0.42, 1));
-    photoEditGrid = makeTile("photoEditGrid", "Photo Editor", "Filters and adjustments", "home_photo_editor",
+    const auto pictures = pictureNames();
+    tintoraGrid = makeTile("tintoraGrid", "Selective Color", "Paint colour back into grey", pictures[0],
+                           Color(0.93, 0.33, 0.42, 1));
+    photoEditGrid = makeTile("photoEditGrid", "Photo Editor", "Filters and adjustments", pictures[1],
                              Color(0.27, 0.53, 0.93, 1));
-    collageGrid = makeTile("collageGrid", "Collage", "Many photos, one frame", "home_collage",
-                           Color(0.97, 0.66, 0.22, 1));
+    collageGrid =
+        makeTile("collageGrid", "Collage", "Many photos, one frame", pictures[2], Color(0.97, 0.66, 0.22, 1));
     content->addSubview(tintoraGrid);
     content->addSubview(photoEditGrid);
     content->addSubview(collageGrid);

@@ -9,6 +9,8 @@
 #include "ui/HighlightableUIViewDelegate.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tintora {
 
@@ -21,6 +23,8 @@ public:
     explicit DefaultToolsNib(const platform::ui::Rect& frame) : View(frame) {}
     std::string className() const override { return "DefaultToolsNib"; }
     void didCreate() override;
+    // The tiles' pictures: selective colour, photo editor, collage.
+    static std::vector<std::string> pictureNames();
 
     double aspectRatioOfThisView() const override { return kAspectRatio; }
     void updatePanelLayout() override { styleTiles(); }

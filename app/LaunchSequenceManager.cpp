@@ -1,5 +1,7 @@
 #include "app/LaunchSequenceManager.h"
 
+#include "app/DefaultToolsNib.h"
+#include "app/QuickToolsList.h"
 #include "app/VideoLaunchScreenVC.h"
 #include "engagement/FullScreenAd.h"
 #include "engagement/InterstitialManager.h"
@@ -7,10 +9,15 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/gl/GLProgramWarmUp.h"
+#include "platform/gl/filters/LookupFilter.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NamedImages.h"
 #include "routing/AppStoryboard.h"
+#include "selectivecolor/ShaderManager.h"
 
 namespace tintora {
 
@@ -32,6 +39,11 @@ LaunchSequenceManager::Services LaunchSequenceManager::Services::makeDefault() {
     s.preloadInterstitialAds = [](const std::vector<std::string>& units) {
         InterstitialManager::sharedInstance().preloadInterstitialAds(units);
     };
+    s.warmUpPrograms = [] {
+        // The photo editor's first frame draws through the filter engine, on its own thread.
+        platform::gl::LookupFilter::warmUp();
+        return ShaderManager::warmUpPrograms();
+    };
     return s;
 }
 
@@ -47,6 +59,36 @@ std::vector<std::string> LaunchSequenceManager::interstitialAdUnitIDs() {
     auto unit = [&units](const char* role) { return units[role].toString(); };
     const std::string project = unit("NewProjectStarted");
     return {unit("CatalogueClose"), unit("Spare"), unit("EditorBackToMenu"), project, project};
+}
+
+void LaunchSequenceManager::prepareLaunch() {
+    VideoLaunchScreenVC::preloadVideos();
+    auto pictures = DefaultToolsNib::pictureNames();
+    for (auto& name : QuickToolsList::thumbNames())
+        pictures.push_back(std::move(name));
+    platform::ui::NamedImages::prefetch(pictures);
+}
+
+void LaunchSequenceManager::homeScreenReady() {
+    if (m_homeReady) return;
+    m_homeReady = true;
+    if (videoLaunchScreenVC)
+        videoLaunchScreenVC->hostScreenReady();
+    else
+        startProgramWarmUp();
+}
+
+void LaunchSequenceManager::startProgramWarmUp() {
+    if (m_programWarmUp || !services.warmUpPrograms) return;
+    {
+        m_programWarmUp = services.warmUpPrograms();
+        std::weak_ptr<LaunchSequenceManager> weak = weak_from_this();
+        m_terminateObserver = foundation::NotificationCenter::defaultCenter().addObserver(
+            platform::ui::Application::WillTerminateNotification, nullptr,
+            [weak](const foundation::Notification&) {
+                if (auto self = weak.lock(); self && self->m_programWarmUp) self->m_programWarmUp->cancel();
+            });
+    }
 }
 
 void LaunchSequenceManager::presentAnimatedLaunchScreenOn(const std::shared_ptr<ViewController>& host) {
@@ -84,6 +126,10 @@ void LaunchSequenceManager::presentAnimatedLaunchScreen(bool show) {
         overlayView->setFrame(hostView->bounds());
         videoLaunchScreenVC->viewCtrlDelegate =
             std::static_pointer_cast<ViewControllerProtocol>(shared_from_this());
+        videoLaunchScreenVC->onLifted = [weak] {
+            if (auto self = weak.lock()) self->startProgramWarmUp();
+        };
+        if (m_homeReady) videoLaunchScreenVC->hostScreenReady();
         hostView->addSubview(overlayView);
         vcParent->addChildViewController(videoLaunchScreenVC);
         // A host already on screen does not forward appearance to a child added later.
@@ -166,6 +212,10 @@ void LaunchSequenceManager::reset() {
     m_fallback.reset();
     m_watchdog.reset();
     m_reachEndTaken = false;
+    m_homeReady = false;
+    if (m_programWarmUp) m_programWarmUp->cancel();
+    m_programWarmUp.reset();
+    m_terminateObserver = {};
     boolRemoteConfigFetched = false;
     videoLaunchScreenVC.reset();
     animLaunchScreenVC.reset();

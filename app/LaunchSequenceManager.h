@@ -5,11 +5,15 @@
 // notifications, asks for tracking authorisation and, once answered, preloads the
 // full-screen ad and the five interstitial slots.
 //
+// The overlay lifts (its fade begins) when the first video has ended and the home screen is
+// ready, whichever comes later; nothing else is waited for.
+//
 // A first video that never reports its end (the overlay could not be made, the file
 // never loads) is covered by a watchdog that starts the same sequence, so the overlay
 // cannot stay up and the ads are preloaded in any case.
 
 #include "app/ChildScreenNotice.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ViewController.h"
 #include "ui/ViewControllerProtocol.h"
@@ -18,6 +22,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::gl {
+class GLProgramWarmUp;
+}
 
 namespace tintora {
 
@@ -45,12 +53,25 @@ public:
         std::function<void(std::function<void()> answered)> requestTrackingAuthorization;
         std::function<void()> preStartFullScreenAd;
         std::function<void(const std::vector<std::string>&)> preloadInterstitialAds;
+        // Builds the editors' GL programs off the main thread; the handle cancels it.
+        std::function<std::shared_ptr<platform::gl::GLProgramWarmUp>()> warmUpPrograms;
         static Services makeDefault();
     };
 
     static std::shared_ptr<LaunchSequenceManager> shareInstance();
 
+    // Work the launch can start before any screen exists, so it runs beside the window's and
+    // the start-up's set-up: both videos read, the home screen's pictures decoded.
+    static void prepareLaunch();
+
     void presentAnimatedLaunchScreenOn(const std::shared_ptr<platform::ui::ViewController>& host);
+    // The home screen has appeared and takes touches (called by it each time it appears).
+    void homeScreenReady();
+    // Once the overlay has lifted (or at home-ready when there is none), the editors' programs
+    // start building on a queue of their own, so that the first editor of the run builds
+    // none; started then, the work never delays the lift. Quitting cancels it.
+    void startProgramWarmUp();
+    bool isHomeScreenReady() const { return m_homeReady; }
     void presentAnimatedLaunchScreen(bool show);
     void playerReachEnd() override;
     void requestToStartFetchRemoteConfig();
@@ -77,6 +98,9 @@ private:
     std::shared_ptr<platform::foundation::Timer> m_fallback;
     std::shared_ptr<platform::foundation::Timer> m_watchdog;
     bool m_reachEndTaken = false;
+    bool m_homeReady = false;
+    std::shared_ptr<platform::gl::GLProgramWarmUp> m_programWarmUp;
+    platform::foundation::ObserverToken m_terminateObserver;
 };
 
 } // namespace tintora

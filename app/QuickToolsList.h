@@ -4,6 +4,7 @@
 
 #include "app/QuickToolsModel.h"
 
+#include <string>
 #include <vector>
 
 namespace tintora {
@@ -12,6 +13,8 @@ class QuickToolsList {
 public:
     QuickToolsList() = delete;
     static std::vector<QuickToolsModelPtr> getQuickTools();
+    // The images of the tools' thumbnails, in the same order.
+    static std::vector<std::string> thumbNames();
 };
 
 } // namespace tintora

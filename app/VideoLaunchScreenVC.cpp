@@ -5,6 +5,7 @@
 #include "platform/ui/Screen.h"
 
 #include <cmath>
+#include <map>
 
 namespace tintora {
 
@@ -59,14 +60,46 @@ std::shared_ptr<foundation::Bundle> VideoLaunchScreenVC::defaultVideoBundle() {
     return defaultBundleSlot();
 }
 
-std::shared_ptr<media::Asset> VideoLaunchScreenVC::assetNamed(const std::string& name) const {
-    auto chosen = videoBundle ? videoBundle : defaultVideoBundle();
-    const foundation::Bundle& bundle = chosen ? *chosen : foundation::Bundle::main();
+namespace {
+// Videos read ahead of the overlay, by path; each is taken by the first player that asks.
+std::map<std::string, std::shared_ptr<media::Asset>>& preloadedVideos() {
+    static std::map<std::string, std::shared_ptr<media::Asset>> videos;
+    return videos;
+}
+} // namespace
+
+std::string VideoLaunchScreenVC::videoPath(const foundation::Bundle& bundle, const std::string& name) {
     std::string path = bundle.pathForResource(name, kVideoExtension);
     if (path.empty()) {
         foundation::log::error("VideoLaunch: no " + name + "." + kVideoExtension + " in the bundle");
         // An asset that fails to load: its player reports the failure like an end.
         path = (bundle.bundlePath() / (name + "." + kVideoExtension)).string();
+    }
+    return path;
+}
+
+void VideoLaunchScreenVC::preloadVideos() {
+    auto chosen = defaultVideoBundle();
+    const foundation::Bundle& bundle = chosen ? *chosen : foundation::Bundle::main();
+    for (const char* name : {kMainVideoName, kLoopVideoName}) {
+        const std::string path = videoPath(bundle, name);
+        auto& slot = preloadedVideos()[path];
+        if (slot) continue;
+        slot = media::Asset::create(path);
+        slot->loadValuesAsynchronously(
+            {media::Asset::keyPlayable, media::Asset::keyDuration, media::Asset::keyTracks}, nullptr);
+    }
+}
+
+std::shared_ptr<media::Asset> VideoLaunchScreenVC::assetNamed(const std::string& name) const {
+    auto chosen = videoBundle ? videoBundle : defaultVideoBundle();
+    const foundation::Bundle& bundle = chosen ? *chosen : foundation::Bundle::main();
+    const std::string path = videoPath(bundle, name);
+    auto& preloaded = preloadedVideos();
+    if (auto found = preloaded.find(path); found != preloaded.end()) {
+        auto asset = std::move(found->second);
+        preloaded.erase(found);
+        return asset;
     }
     return media::Asset::create(path);
 }
@@ -109,18 +142,32 @@ void VideoLaunchScreenVC::actionForPlayerReachEnd(VRNBasePlayerView& playerView)
         main->pause();
         if (loop) loop->setHidden(false);
         if (auto d = viewCtrlDelegate.lock()) d->playerReachEnd();
-        auto root = view();
-        std::weak_ptr<VRNBasePlayerView> weakMain = main, weakLoop = loop;
-        View::animateWithDuration(
-            kFadeDuration, [root] { root->setAlpha(0); },
-            [weakMain, weakLoop](bool) {
-                if (auto m = weakMain.lock()) m->setHidden(true);
-                if (auto l = weakLoop.lock()) l->play();
-            });
+        liftIfReady();
     } else if (loop.get() == &playerView) {
         loop->seekTime(0);
         loop->play();
     }
+}
+
+void VideoLaunchScreenVC::hostScreenReady() {
+    if (m_hostReady) return;
+    m_hostReady = true;
+    liftIfReady();
+}
+
+void VideoLaunchScreenVC::liftIfReady() {
+    if (m_lifted || !m_mainVideoEnded || !m_hostReady) return;
+    m_lifted = true;
+    foundation::log::info(kLiftedMessage);
+    if (onLifted) onLifted();
+    auto root = view();
+    std::weak_ptr<VRNBasePlayerView> weakMain = videoPlayerMain, weakLoop = videoPlayerLoop;
+    View::animateWithDuration(
+        kFadeDuration, [root] { root->setAlpha(0); },
+        [weakMain, weakLoop](bool) {
+            if (auto m = weakMain.lock()) m->setHidden(true);
+            if (auto l = weakLoop.lock()) l->play();
+        });
 }
 
 void VideoLaunchScreenVC::appWillResignActive() {

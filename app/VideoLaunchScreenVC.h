@@ -1,8 +1,9 @@
 #pragma once
 // The launch overlay: the first launch video plays once and stops on its last frame; when
-// it ends the loop video takes over behind it, the overlay fades to transparent in 0.5 s
-// and its delegate (the launch sequence) is told. The first video failing to play counts
-// as its end, so the overlay never waits for an end that will not come.
+// it ends the loop video takes over behind it, its delegate (the launch sequence) is told,
+// and the overlay fades to transparent in 0.5 s, lifting off the screen under it: at once
+// when that screen is ready, else as soon as it says so. The first video failing to play
+// counts as its end, so the overlay never waits for an end that will not come.
 
 #include "platform/foundation/Bundle.h"
 #include "platform/media/Asset.h"
@@ -10,6 +11,7 @@
 #include "ui/VRNBasePlayerView.h"
 #include "ui/ViewControllerProtocol.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +34,10 @@ public:
     bool prefersStatusBarHidden() const override { return true; }
 
     void initVideoPlayers();
-    virtual std::string getMainSplashVideoName() const { return "splash_video_main"; }
-    virtual std::string getLoopSplashVideoName() const { return "splash_video_loop"; }
+    static constexpr const char* kMainVideoName = "splash_video_main";
+    static constexpr const char* kLoopVideoName = "splash_video_loop";
+    virtual std::string getMainSplashVideoName() const { return kMainVideoName; }
+    virtual std::string getLoopSplashVideoName() const { return kLoopVideoName; }
     void actionForPlayerReachEnd(VRNBasePlayerView& playerView) override;
     void appWillResignActive() override;
     void appDidBecomeActive() override;
@@ -54,10 +58,28 @@ public:
 
     // True once the first video has ended (or failed) and the loop video has taken over.
     bool mainVideoEnded() const { return m_mainVideoEnded; }
+    // The screen under the overlay is ready to take touches; the overlay fades once that and
+    // the first video's end have both happened.
+    void hostScreenReady();
+    bool isHostScreenReady() const { return m_hostReady; }
+    // True once the overlay has begun to fade (from then on touches reach the screen under it).
+    bool hasLifted() const { return m_lifted; }
+    static constexpr const char* kLiftedMessage = "VideoLaunch: home takes touches";
+    // Called as the overlay lifts.
+    std::function<void()> onLifted;
+
+    // Starts reading both videos of the default video bundle (probed on a background queue),
+    // so that the players made when the overlay appears find them ready instead of waiting
+    // for the probe then.
+    static void preloadVideos();
 
 private:
     std::shared_ptr<platform::media::Asset> assetNamed(const std::string& name) const;
+    static std::string videoPath(const platform::foundation::Bundle& bundle, const std::string& name);
+    void liftIfReady();
     bool m_mainVideoEnded = false;
+    bool m_hostReady = false;
+    bool m_lifted = false;
 };
 
 } // namespace tintora

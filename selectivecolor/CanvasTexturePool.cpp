@@ -24,6 +24,7 @@ CanvasTexturePool& CanvasTexturePool::shared() {
 }
 
 std::shared_ptr<platform::gl::GLShareGroup> CanvasTexturePool::sharegroup() {
+    std::lock_guard lock(m_keeperMutex);
     if (!m_keeper) {
         std::string error;
         m_keeper = platform::gl::GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2, nullptr, &error);

@@ -9,13 +9,15 @@
 // between canvases), and a render target's or an uploaded photo's texture goes back here
 // when its owner lets go; the next target of that size takes it over, cleared, and the next
 // photo of that size is written into it in place. At most `kMaxBytes` are kept, the
-// oldest let go first. Main thread only, like the canvases.
+// oldest let go first. Main thread only, like the canvases (the group itself may be asked
+// for from any thread).
 
 #include "platform/gpu/GlName.h"
 
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace platform::gl {
 class GLContext;
@@ -57,6 +59,7 @@ private:
             return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
         }
     };
+    std::mutex m_keeperMutex; // the group may first be asked for by the program warm-up's queue
     std::shared_ptr<platform::gl::GLContext> m_keeper;
     std::deque<Kept> m_kept; // oldest first
     std::size_t m_bytes = 0;

@@ -1,8 +1,11 @@
 #include "selectivecolor/ShaderManager.h"
 
+#include "selectivecolor/CanvasTexturePool.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gl/GLES.h"
+#include "platform/gl/GLProgramWarmUp.h"
 #include "platform/gl/GLReadback.h"
 #include "platform/gl/GLTexture.h"
 #include "platform/ui/Device.h"
@@ -74,7 +77,19 @@ void ShaderManager::cleanupOpenglCreatedPrograms() {
 }
 
 GLProgram ShaderManager::createProgramFromFileName(const std::string& fileName) {
-    return GLProgram::fromResource(fileName);
+    return GLProgram::shared(fileName);
+}
+
+std::vector<std::string> ShaderManager::programNames() {
+    const ShaderManager names;
+    return {names.getShaderProgramFileNameFromBaseName("textureDraw"),
+            names.getShaderProgramFileNameFromBaseName("lineDraw"),
+            names.getShaderProgramFileNameFromBaseName("blendMode"), "magnifyTexture"};
+}
+
+std::shared_ptr<platform::gl::GLProgramWarmUp> ShaderManager::warmUpPrograms() {
+    return platform::gl::GLProgramWarmUp::start([] { return CanvasTexturePool::shared().sharegroup(); },
+                                                programNames());
 }
 
 TextureBufferInfo ShaderManager::generateTextureBufferInfoWithSize(const platform::graphics::Size& size) {

@@ -20,7 +20,13 @@
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace platform::gl {
+class GLProgramWarmUp;
+}
 
 namespace tintora {
 
@@ -48,8 +54,14 @@ public:
     }
 
     // Compiles "<fileName>.vsh" and "<fileName>.fsh" of the main bundle and links them; an
-    // invalid program on failure (logged).
+    // invalid program on failure (logged). In the canvases' share group, once warmed up, the
+    // program built before (the canvases and the loupe share one of each).
     static platform::gl::GLProgram createProgramFromFileName(const std::string& fileName);
+    // The programs of the painting canvas and its loupe on this device.
+    static std::vector<std::string> programNames();
+    // Builds them in the canvases' share group on a queue of its own, so that the first
+    // canvas of the run builds none (see GLProgramWarmUp); the handle cancels it.
+    static std::shared_ptr<platform::gl::GLProgramWarmUp> warmUpPrograms();
     // A texture of the size (truncated) with a framebuffer of its own, left bound. The caller
     // owns both names (see OwnedTextureBuffer).
     static TextureBufferInfo generateTextureBufferInfoWithSize(const platform::graphics::Size& size);

@@ -5,9 +5,14 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLES.h"
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace platform::gl {
 
@@ -16,6 +21,23 @@ namespace log = foundation::log;
 namespace {
 
 constexpr std::uintmax_t kMaxSourceBytes = 1 << 20;
+
+std::atomic<std::size_t> g_builds{0};
+
+// Programs shared by name, per share group (held weakly: a group that is gone has no
+// programs left to share). A build under way is a future the other askers wait on.
+struct SharedPrograms {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<GLShareGroup>> groups; // the groups that share their programs
+    std::map<std::pair<const GLShareGroup*, std::string>,
+             std::pair<std::weak_ptr<GLShareGroup>, std::shared_future<GLProgram>>>
+        programs;
+};
+
+SharedPrograms& sharedPrograms() {
+    static SharedPrograms* programs = new SharedPrograms(); // used by worker threads up to the end
+    return *programs;
+}
 
 void deleteProgram(unsigned name) {
     glDeleteProgram(name);
@@ -107,6 +129,7 @@ GLProgram GLProgram::fromResource(const std::string& baseName, const foundation:
 GLProgram GLProgram::fromSource(const std::string& vertexSource, const std::string& fragmentSource,
                                 const std::string& label) {
     foundation::trace::Span span("gl.compile");
+    g_builds.fetch_add(1, std::memory_order_relaxed);
     auto context = GLContext::currentContext();
     if (!context) return failed("Cannot build shader program " + label + ": no GL context is current");
     std::string error;
@@ -119,7 +142,7 @@ GLProgram GLProgram::fromSource(const std::string& vertexSource, const std::stri
     }
     GLuint name = glCreateProgram();
     GLProgram program;
-    program.m_name = gpu::GlName(name, deleteProgram, context->sharegroup());
+    program.m_name = std::make_shared<gpu::GlName>(name, deleteProgram, context->sharegroup());
     program.m_label = label;
     glAttachShader(name, vertex);
     glAttachShader(name, fragment);
@@ -133,8 +156,57 @@ GLProgram GLProgram::fromSource(const std::string& vertexSource, const std::stri
     return program;
 }
 
+std::size_t GLProgram::buildCount() {
+    return g_builds.load(std::memory_order_relaxed);
+}
+
+void GLProgram::sharePrograms(const std::shared_ptr<GLShareGroup>& group) {
+    if (!group) return;
+    auto& all = sharedPrograms();
+    std::lock_guard lock(all.mutex);
+    for (const auto& g : all.groups)
+        if (g.lock() == group) return;
+    all.groups.push_back(group);
+}
+
+GLProgram GLProgram::shared(const std::string& baseName) {
+    auto context = GLContext::currentContext();
+    if (!context) return failed("Cannot build shader program " + baseName + ": no GL context is current");
+    const auto& group = context->sharegroup();
+    auto& all = sharedPrograms();
+    const std::pair<const GLShareGroup*, std::string> key{group.get(), baseName};
+    std::promise<GLProgram> building;
+    {
+        std::unique_lock lock(all.mutex);
+        bool sharing = false;
+        for (const auto& g : all.groups)
+            sharing = sharing || g.lock() == group;
+        if (!sharing) {
+            lock.unlock();
+            return fromResource(baseName);
+        }
+        auto found = all.programs.find(key);
+        // The same address may have been reused by a newer group.
+        if (found != all.programs.end() && found->second.first.lock() == group) {
+            auto program = found->second.second;
+            lock.unlock();
+            return program.get();
+        }
+        all.programs[key] = {group, building.get_future().share()};
+    }
+    GLProgram program = fromResource(baseName);
+    // Another context of the group may use it at once: the link must be complete there.
+    if (program.isValid()) glFinish();
+    {
+        std::lock_guard lock(all.mutex);
+        if (!program.isValid()) all.programs.erase(key);
+    }
+    building.set_value(program);
+    return program;
+}
+
 bool GLProgram::use() const {
-    glUseProgram(m_name.get());
+    glUseProgram(name());
     return isValid();
 }
 
@@ -146,17 +218,17 @@ int GLProgram::reportMissing(int location, const char* kind, const std::string& 
 
 int GLProgram::attributeLocation(const std::string& name) const {
     if (!isValid()) return -1;
-    return reportMissing(glGetAttribLocation(m_name.get(), name.c_str()), "attribute", name);
+    return reportMissing(glGetAttribLocation(m_name->get(), name.c_str()), "attribute", name);
 }
 
 int GLProgram::optionalAttributeLocation(const std::string& name) const {
     if (!isValid()) return -1;
-    return glGetAttribLocation(m_name.get(), name.c_str());
+    return glGetAttribLocation(m_name->get(), name.c_str());
 }
 
 int GLProgram::uniformLocation(const std::string& name) const {
     if (!isValid()) return -1;
-    return reportMissing(glGetUniformLocation(m_name.get(), name.c_str()), "uniform", name);
+    return reportMissing(glGetUniformLocation(m_name->get(), name.c_str()), "uniform", name);
 }
 
 } // namespace platform::gl

@@ -13,16 +13,26 @@
 // optimised away by the compiler) answers -1 and logs it, once per program and name, so a
 // draw that silently sets nothing shows up in the log without flooding it every frame.
 //
+// Copies of a program are the same GL program (deleted with the last copy). `shared` gives
+// every asker in one share group the same program, built once: by the first asker, or ahead
+// of time by a warm-up (GLProgramWarmUp) on a thread of its own.
+//
 // Names and locations are GL's (GLuint and GLint are unsigned and int), so this header
 // needs no GL header.
 
 #include "platform/foundation/Bundle.h"
 #include "platform/gpu/GlName.h"
 
+#include <memory>
+
+#include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 
 namespace platform::gl {
+
+class GLShareGroup;
 
 class GLProgram {
 public:
@@ -34,8 +44,19 @@ public:
     static GLProgram fromSource(const std::string& vertexSource, const std::string& fragmentSource,
                                 const std::string& label = "program");
 
-    bool isValid() const { return static_cast<bool>(m_name); }
-    unsigned name() const { return m_name.get(); }
+    // The program of `baseName` (as fromResource) for the share group of the current context.
+    // In a group that shares its programs (see sharePrograms) it is built the first time it
+    // is asked for and is the same program afterwards, kept for the rest of the run; a build
+    // under way on another thread is waited for, and one that failed is tried again by the
+    // next asker. In any other group each call builds a program of its own.
+    static GLProgram shared(const std::string& baseName);
+    // From now on `group` shares its programs by name (see shared).
+    static void sharePrograms(const std::shared_ptr<GLShareGroup>& group);
+    // Programs built (compiled and linked) since the process started, in any context.
+    static std::size_t buildCount();
+
+    bool isValid() const { return m_name && *m_name; }
+    unsigned name() const { return m_name ? m_name->get() : 0u; }
     // Why the program is invalid (empty for a valid one).
     const std::string& error() const { return m_error; }
 
@@ -47,14 +68,15 @@ public:
     // reads is dropped with its input): -1 then, without a log line.
     int optionalAttributeLocation(const std::string& name) const;
 
-    // Gives the name up: the caller deletes it with glDeleteProgram.
-    unsigned release() { return m_name.release(); }
+    // Gives the name up: the caller deletes it with glDeleteProgram (other copies keep the
+    // name without owning it).
+    unsigned release() { return m_name ? m_name->release() : 0u; }
 
 private:
     static GLProgram failed(std::string error);
     // Logs the missing name the first time it is asked for.
     int reportMissing(int location, const char* kind, const std::string& name) const;
-    gpu::GlName m_name;
+    std::shared_ptr<gpu::GlName> m_name;
     std::string m_error;
     std::string m_label;
     mutable std::set<std::string> m_reportedMissing;

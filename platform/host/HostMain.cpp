@@ -223,13 +223,16 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     services::Browser::setOpener(services::Browser::desktopOpener());
 #endif
     SdlHost host(profile);
+    // Made before the window opens: the app may start work of its own (reading files,
+    // decoding pictures) beside the window system's set-up.
+    auto delegate = factory ? factory() : nullptr;
     std::string error;
     if (!host.open(&error)) {
         err << "NewTintora: " << error
             << "\nRun it headless instead: NewTintora --headless --screenshot screen.png\n";
         return ExitFailure;
     }
-    host.launch(factory ? factory() : nullptr, cl.url);
+    host.launch(std::move(delegate), cl.url);
     int status = ExitOk;
     if (!cl.scriptPath.empty()) {
         // A scripted run ends with its script, in a window as headless, so that its exit

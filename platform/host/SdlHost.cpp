@@ -111,6 +111,10 @@ bool SdlHost::open(std::string* error) {
     // Fingers are handled as fingers; SDL must not turn them into mouse events too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // The app's frames are drawn on the CPU; the window only shows them. A GL renderer would
+    // load the GL driver and build its programs before the first frame (most of a second on
+    // a software driver), for a copy the software renderer does as fast.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
     m_sdl->initialised = true;
     // Without a display SDL falls back to drivers that draw nowhere; a window nobody can
@@ -135,8 +139,8 @@ bool SdlHost::open(std::string* error) {
     m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      ww, wh, flags);
     if (!m_sdl->window) return fail("cannot open a window");
-    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED);
-    if (!m_sdl->renderer) m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_sdl->renderer) m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED);
     if (!m_sdl->renderer) return fail("cannot draw into the window");
 #if defined(__SANITIZE_ADDRESS__)
     keepGlDriverLoaded();

@@ -1,5 +1,6 @@
 #include "platform/ui/NamedImages.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/VectorImage.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,9 @@ struct NamedImageCacheEntry {
 
 std::mutex g_namedImageMutex;
 std::map<std::pair<std::string, double>, NamedImageCacheEntry> g_namedImageCache;
+// Decodes under way, by the same key: a second asker (the screen that needs the picture
+// while a prefetch decodes it) waits for that decode instead of doing it again.
+std::map<std::pair<std::string, double>, std::shared_future<graphics::ImagePtr>> g_namedImagesDecoding;
 
 // One candidate file for a name: its file name and the scale its pixels are drawn for
 // (0 for a vector document, drawn at the caller's scale).
@@ -120,28 +125,42 @@ graphics::ImagePtr decodeNamedImage(const std::string& path, double fileScale, d
     auto bytesOnDisk = std::filesystem::file_size(path, ec);
     if (ec) return nullptr;
     std::pair<std::string, double> key{path, fileScale > 0 ? fileScale : screenScale};
+    std::promise<graphics::ImagePtr> decoding;
     {
-        std::lock_guard lock(g_namedImageMutex);
+        std::unique_lock lock(g_namedImageMutex);
         auto it = g_namedImageCache.find(key);
         if (it != g_namedImageCache.end() && it->second.modified == modified &&
             it->second.bytes == bytesOnDisk)
             return it->second.image;
+        auto running = g_namedImagesDecoding.find(key);
+        if (running != g_namedImagesDecoding.end()) {
+            auto result = running->second;
+            lock.unlock();
+            return result.get();
+        }
+        g_namedImagesDecoding.emplace(key, decoding.get_future().share());
     }
+    graphics::ImagePtr image;
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!graphics::ImageCodec::readFile(path, bytes, error)) return nullptr;
-    graphics::DecodeResult decoded;
-    if (graphics::VectorImage::looksLikeSvg(bytes.data(), bytes.size()))
-        decoded = graphics::VectorImage::render(bytes.data(), bytes.size(), key.second);
-    else
-        decoded = graphics::ImageCodec::decode(bytes, fileScale > 0 ? fileScale : 1.0);
-    if (!decoded) {
-        foundation::log::error("Image file unreadable: " + path + " (" + decoded.error + ")");
-        return nullptr;
+    if (graphics::ImageCodec::readFile(path, bytes, error)) {
+        graphics::DecodeResult decoded;
+        if (graphics::VectorImage::looksLikeSvg(bytes.data(), bytes.size()))
+            decoded = graphics::VectorImage::render(bytes.data(), bytes.size(), key.second);
+        else
+            decoded = graphics::ImageCodec::decode(bytes, fileScale > 0 ? fileScale : 1.0);
+        if (decoded)
+            image = decoded.image;
+        else
+            foundation::log::error("Image file unreadable: " + path + " (" + decoded.error + ")");
     }
-    std::lock_guard lock(g_namedImageMutex);
-    g_namedImageCache[key] = {modified, bytesOnDisk, decoded.image};
-    return decoded.image;
+    {
+        std::lock_guard lock(g_namedImageMutex);
+        if (image) g_namedImageCache[key] = {modified, bytesOnDisk, image};
+        g_namedImagesDecoding.erase(key);
+    }
+    decoding.set_value(image);
+    return image;
 }
 
 } // namespace
@@ -174,6 +193,13 @@ graphics::ImagePtr NamedImages::imageNamed(const std::string& name, const founda
     if (ImageNameRegistry::shared().record(name, bundlePath, image != nullptr))
         foundation::log::error("Missing image \"" + name + "\" in " + bundlePath);
     return image;
+}
+
+void NamedImages::prefetch(const std::vector<std::string>& names) {
+    const double scale = Screen::main().scale();
+    for (const auto& name : names)
+        foundation::dispatch::global().async(
+            [name, scale] { (void)imageNamed(name, foundation::Bundle::main(), scale); });
 }
 
 void NamedImages::clearCache() {

@@ -7,6 +7,7 @@
 #include "platform/graphics/Image.h"
 
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -24,6 +25,10 @@ public:
     // The same at an explicit scale (renderers and tools that draw for another screen).
     static graphics::ImagePtr imageNamed(const std::string& name, const foundation::Bundle& bundle,
                                          double scale);
+    // Decodes the main bundle's images of these names on the global queue, a thread each, into
+    // the cache; whoever asks for one of them meanwhile waits for its decode rather than
+    // repeating it. For pictures a screen about to be built needs.
+    static void prefetch(const std::vector<std::string>& names);
     // Drops the cached images and bundle indexes (a cold start in benchmarks; memory warnings).
     static void clearCache();
 };

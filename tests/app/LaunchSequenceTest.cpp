@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gl/GLProgramWarmUp.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -171,6 +172,89 @@ TEST(LaunchSequence, FirstVideoEndHandsOverToTheLoopWhileTheOverlayFades) {
     // A second report of the end starts no second refresh.
     LaunchSequenceManager::shareInstance()->playerReachEnd();
     EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "refresh"), 1);
+}
+
+// Whether a touch at the centre of the window lands in the overlay (true) or under it.
+bool touchLandsOnOverlay(platform::ui::Window& window, const VideoLaunchScreenVC& overlay) {
+    const auto b = window.bounds();
+    auto hit = window.hitTest({b.width() / 2, b.height() / 2}, nullptr);
+    for (auto* v = hit.get(); v; v = v->superview())
+        if (v == overlay.viewIfLoaded().get()) return true;
+    return false;
+}
+
+// The overlay lifts (begins its fade, and touches reach the screen under it) at the later of
+// the first video's end and the home screen being ready, with nothing waited for beyond.
+TEST(LaunchSequence, OverlayLiftsAtTheLaterOfTheVideosEndAndHomeReady) {
+    {
+        SCOPED_TRACE("the home screen ready at launch: the overlay lifts at the video's end");
+        LaunchFixture f(kNever);
+        f.launch();
+        ASSERT_TRUE(LaunchSequenceManager::shareInstance()->isHomeScreenReady());
+        auto main = f.overlay->videoPlayerMain.lock();
+        const double duration = main->avPlayerItem->duration();
+        f.advanceTo(duration - 0.05);
+        EXPECT_FALSE(f.overlay->hasLifted());
+        EXPECT_TRUE(touchLandsOnOverlay(f.harness.window(), *f.overlay));
+        f.playFirstVideo();
+        EXPECT_NEAR(f.refreshTime, duration, 0.05);
+        EXPECT_TRUE(f.overlay->hasLifted());
+        EXPECT_FALSE(touchLandsOnOverlay(f.harness.window(), *f.overlay));
+    }
+    {
+        SCOPED_TRACE("the home screen ready after the video's end: the overlay lifts then");
+        LaunchFixture f(kNever);
+        f.launch();
+        // A host screen of its own under a second sequence whose home is not ready yet.
+        auto sequence = std::make_shared<LaunchSequenceManager>();
+        sequence->services = {};
+        auto host = platform::ui::make<ViewController>();
+        f.harness.window().setRootViewController(host);
+        sequence->presentAnimatedLaunchScreenOn(host);
+        auto overlay = sequence->videoLaunchScreenVC;
+        ASSERT_TRUE(overlay);
+        f.harness.settle();
+        for (int i = 0; i < 200 && !overlay->mainVideoEnded(); ++i)
+            f.harness.advance(0.05);
+        ASSERT_TRUE(overlay->mainVideoEnded());
+        f.harness.advance(1.0);
+        EXPECT_FALSE(overlay->hasLifted());
+        EXPECT_EQ(overlay->view()->presentation().alpha, 1);
+        EXPECT_TRUE(touchLandsOnOverlay(f.harness.window(), *overlay));
+
+        sequence->homeScreenReady();
+        EXPECT_TRUE(overlay->hasLifted()) << "no wait after the later of the two";
+        EXPECT_FALSE(touchLandsOnOverlay(f.harness.window(), *overlay));
+        f.harness.advance(VideoLaunchScreenVC::kFadeDuration + 0.01);
+        EXPECT_EQ(overlay->view()->presentation().alpha, 0);
+        EXPECT_TRUE(overlay->videoPlayerLoop.lock()->isPlayerActive);
+    }
+}
+
+// The editors' programs start building as the overlay lifts (never delaying it), once, and
+// quitting cancels the warm-up.
+TEST(LaunchSequence, ProgramWarmUpStartsAsTheOverlayLiftsAndQuitCancelsIt) {
+    LaunchFixture f(kNever);
+    std::shared_ptr<platform::gl::GLProgramWarmUp> warmUp;
+    int started = 0;
+    bool liftedAtStart = false;
+    auto& s = LaunchSequenceManager::shareInstance()->services;
+    s.warmUpPrograms = [&] {
+        ++started;
+        liftedAtStart = f.overlay && f.overlay->hasLifted();
+        warmUp = platform::gl::GLProgramWarmUp::start([] { return nullptr; }, {});
+        return warmUp;
+    };
+    f.launch();
+    EXPECT_EQ(started, 0);
+    f.playFirstVideo();
+    ASSERT_TRUE(warmUp);
+    EXPECT_TRUE(liftedAtStart);
+    LaunchSequenceManager::shareInstance()->startProgramWarmUp();
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(warmUp->isCancelled());
+    Application::shared().terminate();
+    EXPECT_TRUE(warmUp->isCancelled());
 }
 
 TEST(LaunchSequence, RefreshAnswerOrFallbackRemovesTheOverlayOnce) {

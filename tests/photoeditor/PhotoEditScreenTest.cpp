@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLProgram.h"
 #include "platform/gl/filters/FilterContext.h"
 #include "platform/gpu/GlName.h"
 #include "platform/graphics/ImageCodec.h"
@@ -188,6 +189,17 @@ protected:
     std::shared_ptr<tintora::testing::RecordingRouter> backRouter =
         std::make_shared<tintora::testing::RecordingRouter>();
 };
+
+// The launch (once its overlay lifted) built the look's program on the filter engine's
+// thread: the editor's first frame builds none.
+TEST_F(PhotoEditScreenTest, FirstOpenAfterTheLaunchWarmUpBuildsNoProgram) {
+    launch();
+    harness->advance(3.0); // the first launch video
+    const auto builds = platform::gl::GLProgram::buildCount();
+    openEditor(filterref::photoLike(240, 180));
+    ASSERT_TRUE(editor->getCanvasView());
+    EXPECT_EQ(platform::gl::GLProgram::buildCount(), builds);
+}
 
 TEST_F(PhotoEditScreenTest, TapsOnAStickerStayWithItAndAPinchOnThePhotoResizesIt) {
     launch();

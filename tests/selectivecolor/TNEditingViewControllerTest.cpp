@@ -45,6 +45,16 @@ TEST_F(TNEditingViewControllerTest, OpensFromTheMaskGreyOutsideTheSubjectAndInCo
     EXPECT_TRUE(editor->recolorPanelContainerParent->isHidden());
 }
 
+// The launch (once its overlay lifted) built the canvas's and the loupe's programs on their
+// own queue: the editor's first open builds none, and the loupe shares the canvas's group.
+TEST_F(TNEditingViewControllerTest, FirstOpenAfterTheLaunchWarmUpBuildsNoProgram) {
+    harness->advance(3.0); // the first launch video
+    const auto builds = platform::gl::GLProgram::buildCount();
+    openEditor(subjectMask());
+    ASSERT_TRUE(editor->canvasView->shaderManager.isValid());
+    EXPECT_EQ(platform::gl::GLProgram::buildCount(), builds);
+}
+
 TEST_F(TNEditingViewControllerTest, ReopenedProjectResumesFromItsEditedImage) {
     auto edited =
         Image::create(kW, kH, std::vector<std::uint8_t>(static_cast<std::size_t>(kW) * kH * 4, 255));

@@ -118,6 +118,13 @@ std::shared_ptr<LookupCubeTexture> lookupCube(const FilterFramebuffer& table) {
 
 LookupFilter::LookupFilter() : TwoInputShaderFilter(lookupShaderName()) {}
 
+void LookupFilter::warmUp() {
+    FilterContext::shared().post([] {
+        auto& context = FilterContext::shared();
+        if (context.isAvailable()) (void)context.stagesProgram({lookupShaderName()});
+    });
+}
+
 LookupFilter::~LookupFilter() {
     if (m_floatTable) FilterContext::shared().dispose(std::move(m_floatTable));
     if (m_cube) FilterContext::shared().dispose(std::move(m_cube));

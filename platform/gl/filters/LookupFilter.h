@@ -22,6 +22,11 @@ public:
     LookupFilter();
     ~LookupFilter() override;
 
+    // Starts the filter engine and builds the program of the lookup stage on the engine's
+    // thread, ahead of the first photo shown through a look (the photo editor's first
+    // frame), which then builds none; returns at once.
+    static void warmUp();
+
 protected:
     bool isPerPixel() const override { return true; }
     FilterStage::Sampler stageInputSampler(int index, const FilterFrame& input) override;

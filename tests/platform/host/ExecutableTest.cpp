@@ -77,8 +77,8 @@ TEST_F(ExecutableTest, HeadlessScriptWaitsDumpsTheTreeAndWritesTheScreenshot) {
     EXPECT_GT(distinctColours(decoded.image, 3), 1);
 }
 
-// `--trace` puts the app's timing spans in the log (the launch decodes the home screen's
-// pictures on the main thread); without it there are none.
+// `--trace` puts the app's timing spans in the log with the thread they ran on (the launch
+// decodes the home screen's pictures on worker threads); without it there are none.
 TEST_F(ExecutableTest, TraceLogsTimingSpansOnlyWhenAskedFor) {
     auto script = dir / "script.txt";
     std::ofstream(script) << "wait 2\n";
@@ -89,8 +89,8 @@ TEST_F(ExecutableTest, TraceLogsTimingSpansOnlyWhenAskedFor) {
         auto r = runApp(args, dir);
         ASSERT_EQ(r.status, 0) << r.err;
         std::smatch line;
-        const bool found =
-            std::regex_search(r.err, line, std::regex(R"(info trace decode [0-9]+\.[0-9]{2} ms \[main\])"));
+        const bool found = std::regex_search(
+            r.err, line, std::regex(R"(info trace decode [0-9]+\.[0-9]{2} ms \[(main|thread [0-9]+)\])"));
         EXPECT_EQ(found, trace) << r.err.substr(0, 2000);
         EXPECT_EQ(r.err.find("info trace ") != std::string::npos, trace);
     }
