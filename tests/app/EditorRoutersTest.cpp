@@ -262,7 +262,7 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
             return l.find("trace " + name + " ") != std::string::npos;
         });
     };
-    EXPECT_EQ(count("decode.overlay"), 3);  // once per open
+    EXPECT_EQ(count("decode.overlay"), 3); // once per open
     for (const auto& line : spans)
         EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
 }
