@@ -151,13 +151,16 @@ double clampedRadius(const View::Presentation& p) {
 
 namespace {
 
-// Whether the last drawing of a view class drew nothing. Such a class draws first into an
-// empty probe, so a container that only lays out its subviews makes, clears and drops no
-// screen-sized bitmap; the bitmap is made when the drawing turns out to paint after all.
-std::unordered_map<std::type_index, bool>& lastDrawEmpty() {
-    static std::unordered_map<std::type_index, bool> byClass;
+// How many drawings of a view class in a row painted nothing. A class that keeps drawing
+// nothing draws first into an empty probe, so a container that only lays out its subviews
+// makes, clears and drops no screen-sized bitmap; the bitmap is made when the drawing turns
+// out to paint after all. A class whose views sometimes paint and sometimes do not (labels
+// with and without text) never reaches the streak and is not drawn twice.
+std::unordered_map<std::type_index, int>& emptyDrawStreak() {
+    static std::unordered_map<std::type_index, int> byClass;
     return byClass;
 }
+constexpr int kProbeAfterEmptyDraws = 4;
 
 // Runs the view's drawing onto `surface`, whose pixels map to the bounds at `scale`;
 // returns whether it drew anything.
@@ -246,9 +249,9 @@ void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double d
         v.m_contentInvalid = false;
         int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
         if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
-            auto known = lastDrawEmpty().find(std::type_index(typeid(v)));
+            int& streak = emptyDrawStreak()[std::type_index(typeid(v))];
             bool drew = true;
-            if (known != lastDrawEmpty().end() && known->second) {
+            if (streak >= kProbeAfterEmptyDraws) {
                 cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
                 drew = drawInto(probe, v, b, scale);
                 cairo_surface_destroy(probe);
@@ -262,7 +265,7 @@ void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double d
                 else
                     cairo_surface_destroy(surface);
             }
-            lastDrawEmpty()[std::type_index(typeid(v))] = !drew;
+            streak = drew ? 0 : std::min(streak + 1, kProbeAfterEmptyDraws);
             cache->lastShown = budget().frame;
             if (drew) trimContentBitmaps();
         }
