@@ -392,18 +392,15 @@ graphics::ImagePtr Window::renderImage() {
     double s = screenScale();
     Rect b = bounds();
     int w = int(std::ceil(b.width() * s - 1e-9)), h = int(std::ceil(b.height() * s - 1e-9));
-    if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return nullptr; // past Cairo's limit
-    // Painted straight into the image's own buffer: the clear colour covers every byte, and
-    // no copy of megabytes follows each frame.
-    auto pixels = graphics::Image::allocatePixels(w, h);
-    if (!pixels) return nullptr;
-    cairo_surface_t* target =
-        cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-    if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(target);
-        return nullptr;
+    if (w <= 0 || h <= 0) return nullptr;
+    // A scratch surface kept between calls: allocating megabytes per frame costs more
+    // than painting them.
+    if (!m_scratch || cairo_image_surface_get_width(m_scratch) != w ||
+        cairo_image_surface_get_height(m_scratch) != h) {
+        if (m_scratch) cairo_surface_destroy(m_scratch);
+        m_scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     }
-    cairo_t* cr = cairo_create(target);
+    cairo_t* cr = cairo_create(m_scratch);
     cairo_scale(cr, s, s);
     cairo_set_source_rgba(cr, clearColor.red, clearColor.green, clearColor.blue, clearColor.alpha);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -412,9 +409,8 @@ graphics::ImagePtr Window::renderImage() {
     cairo_translate(cr, -b.x(), -b.y());
     ViewRenderer::renderRoot(cr, *this, s, false);
     cairo_destroy(cr);
-    cairo_surface_finish(target);
-    cairo_surface_destroy(target);
-    return graphics::Image::adopt(w, h, std::move(pixels), s);
+    cairo_surface_flush(m_scratch);
+    return copySurface(m_scratch, s);
 }
 
 void Window::ensureFrameBuffer() {
