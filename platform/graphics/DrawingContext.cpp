@@ -1,3 +1,4 @@
+#include "platform/graphics/DrawingActivity.h"
 #include "platform/graphics/DrawingContextState.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ cairo_surface_t* DrawingContext::surfaceForImage(const ImagePtr& image) {
 // Runs a drawing operation, honouring a mask clip: the operation draws into a group that
 // starts as a copy of the destination, and the group replaces the destination through the mask.
 void DrawingContext::State::draw(const std::function<void()>& op) {
+    markDrawnOn(cr);
     if (!gs().mask) {
         op();
         return;
@@ -156,7 +158,21 @@ double DrawingContext::scale() const {
     return m_state->scale;
 }
 cairo_t* DrawingContext::cairo() const {
+    // Whoever draws on Cairo directly may change pixels.
+    markDrawnOn(m_state->cr);
     return m_state->cr;
+}
+
+namespace {
+const cairo_user_data_key_t kDrawnKey{};
+}
+
+void markDrawnOn(cairo_t* cr) {
+    if (cr && !cairo_get_user_data(cr, &kDrawnKey)) cairo_set_user_data(cr, &kDrawnKey, cr, nullptr);
+}
+
+bool wasDrawnOn(cairo_t* cr) {
+    return cr && cairo_get_user_data(cr, &kDrawnKey);
 }
 
 void DrawingContext::saveState() {

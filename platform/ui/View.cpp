@@ -287,6 +287,12 @@ Window* View::window() const {
 void View::setWindowRecursive(Window* w) {
     if (m_window == w) return;
     willMoveToWindow(w);
+    // Off screen the kept bitmaps only hold memory; the view draws again when it is back.
+    if (!w) {
+        m_contentCache.reset();
+        m_shadowCache.reset();
+        m_contentInvalid = true;
+    }
     m_window = w;
     for (auto& v : std::vector<ViewPtr>(m_subviews))
         v->setWindowRecursive(w);

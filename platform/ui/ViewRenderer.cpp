@@ -3,6 +3,7 @@
 #include "platform/graphics/AlphaBlur.h"
 
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/DrawingActivity.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/BackdropBlur.h"
@@ -15,7 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::ui {
@@ -40,15 +45,65 @@ struct View::ShadowCache {
     }
 };
 
-// The bitmap of a view's own drawing, at the bounds size and a raster scale.
+// The bitmap of a view's own drawing, at the bounds size and a raster scale. Every kept
+// bitmap is listed in one budget so that the least recently shown ones can be dropped when
+// the total grows past the cap; the view then draws again the next time it is shown.
 struct View::ContentCache {
+    explicit ContentCache(View* owner);
+    ~ContentCache();
+    ContentCache(const ContentCache&) = delete;
+    ContentCache& operator=(const ContentCache&) = delete;
+    void setSurface(cairo_surface_t* s); // takes ownership; nullptr frees the bitmap
+    View* owner;
     cairo_surface_t* surface = nullptr; // nullptr: the view draws nothing
     graphics::Size size;
     double scale = 0;
-    ~ContentCache() {
-        if (surface) cairo_surface_destroy(surface);
-    }
+    std::size_t bytes = 0;
+    std::uint64_t lastShown = 0;
+    std::list<View*>::iterator entry;
 };
+
+namespace {
+
+struct BitmapBudget {
+    std::mutex mutex;
+    std::list<View*> views; // the owners of every content cache, holding a bitmap or not
+    std::size_t bytes = 0;
+    std::size_t cap = ViewRenderer::kDefaultContentBitmapCap;
+    std::uint64_t frame = 1; // counts renders from a root, for least-recently-shown order
+};
+
+BitmapBudget& budget() {
+    static BitmapBudget* b = new BitmapBudget; // outlives views destroyed at exit
+    return *b;
+}
+
+} // namespace
+
+View::ContentCache::ContentCache(View* v) : owner(v) {
+    auto& b = budget();
+    std::lock_guard lock(b.mutex);
+    entry = b.views.insert(b.views.end(), owner);
+}
+
+View::ContentCache::~ContentCache() {
+    setSurface(nullptr);
+    auto& b = budget();
+    std::lock_guard lock(b.mutex);
+    b.views.erase(entry);
+}
+
+void View::ContentCache::setSurface(cairo_surface_t* s) {
+    if (surface) cairo_surface_destroy(surface);
+    surface = s;
+    std::size_t now =
+        s ? std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s))
+          : 0;
+    auto& b = budget();
+    std::lock_guard lock(b.mutex);
+    b.bytes = b.bytes - bytes + now;
+    bytes = now;
+}
 
 namespace {
 
@@ -94,52 +149,128 @@ double clampedRadius(const View::Presentation& p) {
 
 } // namespace
 
-// The view's own drawing from its backing bitmap, redrawn when invalid.
-void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double scale) {
-    // A plain view has only the empty base drawing: no bitmap to make, fill and scan.
+namespace {
+
+// How many drawings of a view class in a row painted nothing. A class that keeps drawing
+// nothing draws first into an empty probe, so a container that only lays out its subviews
+// makes, clears and drops no screen-sized bitmap; the bitmap is made when the drawing turns
+// out to paint after all. A class whose views sometimes paint and sometimes do not (labels
+// with and without text) never reaches the streak and is not drawn twice.
+std::unordered_map<std::type_index, int>& emptyDrawStreak() {
+    static std::unordered_map<std::type_index, int> byClass;
+    return byClass;
+}
+constexpr int kProbeAfterEmptyDraws = 4;
+
+// Runs the view's drawing onto `surface`, whose pixels map to the bounds at `scale`;
+// returns whether it drew anything.
+bool drawInto(cairo_surface_t* surface, View& v, const Rect& b, double scale) {
+    cairo_t* sc = cairo_create(surface);
+    cairo_scale(sc, scale, scale);
+    cairo_translate(sc, -b.x(), -b.y());
+    {
+        auto ctx = graphics::DrawingContext::wrap(sc, b.size, scale);
+        if (ctx) v.draw(*ctx, b);
+    }
+    bool drew = graphics::wasDrawnOn(sc);
+    cairo_destroy(sc);
+    return drew;
+}
+
+} // namespace
+
+void ViewRenderer::trimContentBitmaps() {
+    auto& bg = budget();
+    std::lock_guard lock(bg.mutex);
+    if (bg.bytes <= bg.cap) return;
+    // Least recently shown first; what the frame being painted shows is kept.
+    std::vector<View::ContentCache*> held;
+    for (View* v : bg.views)
+        if (v->m_contentCache && v->m_contentCache->surface && v->m_contentCache->lastShown < bg.frame)
+            held.push_back(v->m_contentCache.get());
+    std::sort(held.begin(), held.end(), [](auto* a, auto* b) { return a->lastShown < b->lastShown; });
+    for (auto* c : held) {
+        if (bg.bytes <= bg.cap) break;
+        cairo_surface_destroy(c->surface);
+        c->surface = nullptr;
+        bg.bytes -= c->bytes;
+        c->bytes = 0;
+        c->owner->m_contentInvalid = true;
+    }
+}
+
+std::size_t ViewRenderer::contentBitmapBytes() {
+    auto& bg = budget();
+    std::lock_guard lock(bg.mutex);
+    return bg.bytes;
+}
+
+std::size_t ViewRenderer::contentBitmapCap() {
+    auto& bg = budget();
+    std::lock_guard lock(bg.mutex);
+    return bg.cap;
+}
+
+void ViewRenderer::setContentBitmapCap(std::size_t bytes) {
+    {
+        auto& bg = budget();
+        std::lock_guard lock(bg.mutex);
+        bg.cap = bytes;
+    }
+    trimContentBitmaps();
+}
+
+// Pixels per point of a view's bitmap: the device scale, or for a view shown at half its
+// resolution or less (a photo-sized view zoomed out to fit the screen) the device scale
+// halved until the bitmap is between one and two times as fine as what the screen shows.
+// A bitmap of a 2048-point canvas at the screen scale would hold 64 MB to show 2 MB.
+static double rasterScale(cairo_t* cr, double deviceScale) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double shown = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    double scale = deviceScale;
+    while (shown > 0 && scale >= 2 * shown && scale > 1.0 / 64)
+        scale /= 2;
+    return scale;
+}
+
+// The view's own drawing from its backing bitmap, drawn again only when invalid.
+void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double deviceScale) {
+    // A plain view has only the empty base drawing: no bitmap to make.
     if (typeid(v) == typeid(View)) return;
+    const double scale = rasterScale(cr, deviceScale);
     auto& cache = v.m_contentCache;
     bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
     if (!valid) {
-        if (!cache) cache = std::make_shared<View::ContentCache>();
-        if (cache->surface) cairo_surface_destroy(cache->surface);
-        cache->surface = nullptr;
+        if (!cache) cache = std::make_shared<View::ContentCache>(&v);
+        cache->setSurface(nullptr);
         cache->size = b.size;
         cache->scale = scale;
         v.m_contentInvalid = false;
         int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
         if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
-            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-            cairo_t* sc = cairo_create(surface);
-            cairo_scale(sc, scale, scale);
-            cairo_translate(sc, -b.x(), -b.y());
-            v.m_baseDrawCalled = false;
-            {
-                auto ctx = graphics::DrawingContext::wrap(sc, b.size, scale);
-                if (ctx) v.draw(*ctx, b);
+            int& streak = emptyDrawStreak()[std::type_index(typeid(v))];
+            bool drew = true;
+            if (streak >= kProbeAfterEmptyDraws) {
+                cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+                drew = drawInto(probe, v, b, scale);
+                cairo_surface_destroy(probe);
             }
-            cairo_destroy(sc);
-            cairo_surface_flush(surface);
-            bool empty = false;
-            if (v.m_baseDrawCalled) {
-                // Only the empty base drawing ran (or a subclass added to it): keep the
-                // bitmap only when something was drawn.
-                empty = true;
-                const unsigned char* d = cairo_image_surface_get_data(surface);
-                int stride = cairo_image_surface_get_stride(surface);
-                for (int y = 0; y < h && empty; ++y)
-                    for (int x = 0; x < w; ++x)
-                        if (d[std::size_t(y) * stride + std::size_t(x) * 4 + 3]) {
-                            empty = false;
-                            break;
-                        }
+            if (drew) {
+                cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                drew = drawInto(surface, v, b, scale);
+                cairo_surface_flush(surface);
+                if (drew)
+                    cache->setSurface(surface);
+                else
+                    cairo_surface_destroy(surface);
             }
-            if (empty)
-                cairo_surface_destroy(surface);
-            else
-                cache->surface = surface;
+            streak = drew ? 0 : std::min(streak + 1, kProbeAfterEmptyDraws);
+            cache->lastShown = budget().frame;
+            if (drew) trimContentBitmaps();
         }
     }
+    cache->lastShown = budget().frame;
     if (!cache->surface) return;
     cairo_save(cr);
     cairo_translate(cr, b.x(), b.y());
@@ -282,6 +413,21 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
                                                                 : CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
     }
+    // A faded plain view showing only its background (a dimming scrim, a faded swatch) needs
+    // no offscreen group the size of its clip: the fill takes the alpha itself.
+    if (alpha < 1 && !v.maskView && !transition && typeid(v) == typeid(View) && v.subviews().empty() &&
+        !(v.shadow.opacity > 0 && v.shadow.color.alpha > 0) &&
+        !(p.borderWidth > 0 && p.borderColor.alpha > 0) && !(v.gradient && !v.gradient->colors.empty())) {
+        if (p.backgroundColor && p.backgroundColor->alpha > 0) {
+            const Rect& b = p.bounds;
+            ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), clampedRadius(p),
+                                            v.maskedCorners);
+            setColor(cr, *p.backgroundColor, alpha);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        return;
+    }
     // A visual-effect view frosts what lies beneath it before its tint goes on top.
     if (auto* effect = dynamic_cast<VisualEffectView*>(&v); effect && !transition)
         BackdropBlur::paint(cr, p.bounds, BackdropBlur::kMaterialRadius, alpha, &effect->backdropCache());
@@ -378,6 +524,7 @@ void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
 }
 
 void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha) {
+    ++budget().frame;
     View::Presentation p = v.presentation();
     cairo_save(cr);
     paintLayer(cr, v, p, scale, ignoreAlpha);
@@ -388,8 +535,12 @@ graphics::ImagePtr ViewRenderer::snapshot(View& v, double scale) {
     if (scale <= 0) scale = DeviceProfile::current().scale;
     Rect b = v.bounds();
     int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
-    if (w <= 0 || h <= 0) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return nullptr; // past Cairo's limit
+    // Painted straight into the image's buffer (cleared to transparent first), not copied.
+    auto pixels = graphics::Image::allocatePixels(w, h);
+    if (!pixels) return nullptr;
+    std::memset(pixels.get(), 0, std::size_t(w) * std::size_t(h) * 4);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
@@ -399,14 +550,9 @@ graphics::ImagePtr ViewRenderer::snapshot(View& v, double scale) {
     cairo_translate(cr, -b.x(), -b.y());
     renderRoot(cr, v, scale, false);
     cairo_destroy(cr);
-    cairo_surface_flush(s);
-    int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(px.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
+    cairo_surface_finish(s);
     cairo_surface_destroy(s);
-    return graphics::Image::create(w, h, std::move(px), scale);
+    return graphics::Image::adopt(w, h, std::move(pixels), scale);
 }
 
 void ViewRenderer::appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double r,

@@ -7,6 +7,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
 
+#include <cstddef>
+
 typedef struct _cairo cairo_t;
 
 namespace platform::graphics {
@@ -29,11 +31,21 @@ public:
     // The view's bounds as an image at `scale` (the device scale when 0); nullptr when empty.
     static graphics::ImagePtr snapshot(View& view, double scale);
 
+    // Views keep the bitmap of their own drawing across frames and draw again only when
+    // marked as needing display or resized. The bitmaps of all views together are held under
+    // a cap: past it, those shown least recently are dropped (and drawn again when shown).
+    // A view's bitmap goes when the view leaves its window or is freed.
+    static constexpr std::size_t kDefaultContentBitmapCap = std::size_t(256) << 20;
+    static std::size_t contentBitmapBytes();
+    static std::size_t contentBitmapCap();
+    static void setContentBitmapCap(std::size_t bytes);
+
     // A rectangle with rounded corners; `corners` uses the CornerMask bits.
     static void appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius,
                                   unsigned corners);
 
 private:
+    static void trimContentBitmaps();
     static void paintOwnContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
     static void paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale);
     static void paintShadow(cairo_t* cr, View& v, const View::Presentation& p, double scale);

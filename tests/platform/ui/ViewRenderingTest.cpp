@@ -1,7 +1,14 @@
 #include "tests/support/platform/UiTestFixture.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/VisualEffectView.h"
+#include "tests/support/platform/TestImages.h"
+
+#include <functional>
 
 namespace uitest {
 namespace {
@@ -20,6 +27,17 @@ bool near(Pixel p, int r, int g, int b, int a = 255, int tol = 3) {
     return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol &&
            std::abs(p.a - a) <= tol;
 }
+
+// Fills its bounds with one colour and counts how often it draws.
+struct Swatch : View {
+    Color colour = Color(1, 0, 0, 1);
+    int draws = 0;
+    void draw(platform::graphics::DrawingContext& ctx, const Rect&) override {
+        ++draws;
+        ctx.setFillColor(colour);
+        ctx.fillRect(bounds());
+    }
+};
 
 TEST_F(ViewRenderingTest, LayerPropertiesAtPixelProbes) {
     auto round = View::create(Rect(10, 10, 20, 20));
@@ -199,6 +217,145 @@ TEST_F(ViewRenderingTest, BackdropBlursWhatLiesBeneathIt) {
     dark->setBackgroundColor(Color(1, 0, 0, 1));
     Pixel recoloured = pixelAt(window->renderImage(), 2, 45);
     EXPECT_GT(recoloured.r - recoloured.g, 60) << "the backdrop follows the red beneath it";
+}
+
+// A view changed after it was first shown paints what a view made with the new value
+// paints: no kept bitmap shows stale content.
+TEST_F(ViewRenderingTest, ChangesAfterAFirstFrameShowInTheNext) {
+    using platform_test::solidImage;
+    struct Case {
+        const char* what;
+        std::function<ViewPtr()> make;
+        std::function<void(View&)> change;
+    };
+    auto label = [](const char* text) {
+        return [text] {
+            auto l = Label::create(text, Rect(4, 4, 50, 24));
+            l->setFont(platform::graphics::Font::systemFont(18));
+            return ViewPtr(l);
+        };
+    };
+    auto asLabel = [](View& v) -> Label& { return static_cast<Label&>(v); };
+    const Case cases[] = {
+        {"label text", label("ii"), [&](View& v) { asLabel(v).setText("WW"); }},
+        {"label colour", label("WW"), [&](View& v) { asLabel(v).setTextColor(Color(1, 0, 0, 1)); }},
+        {"label font", label("WW"),
+         [&](View& v) { asLabel(v).setFont(platform::graphics::Font::systemFont(9)); }},
+        {"label background", label("WW"), [](View& v) { v.setBackgroundColor(Color(0, 0, 1, 1)); }},
+        {"label narrower", label("WWWWW"), [](View& v) { v.setFrame(Rect(4, 4, 20, 24)); }},
+        {"image",
+         [&] {
+             auto iv = ImageView::create(solidImage(4, 4, {255, 0, 0}));
+             iv->setFrame(Rect(4, 4, 20, 20));
+             return ViewPtr(iv);
+         },
+         [&](View& v) {
+             static_cast<ImageView&>(v).setImage(solidImage(4, 4, {0, 0, 255}));
+         }},
+        {"drawing resized",
+         [] {
+             auto sw = make<Swatch>();
+             sw->setFrame(Rect(4, 4, 10, 10));
+             return ViewPtr(sw);
+         },
+         [](View& v) { v.setFrame(Rect(4, 4, 30, 20)); }},
+        {"cell selected", // a class whose drawing is empty until it is selected
+         [] {
+             auto cell = TableViewCell::create();
+             cell->setFrame(Rect(0, 0, 60, 30));
+             return ViewPtr(cell);
+         },
+         [](View& v) { static_cast<TableViewCell&>(v).setSelected(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shown = c.make();
+        window->addSubview(shown);
+        auto before = window->renderImage();
+        c.change(*shown);
+        auto after = window->renderImage();
+        shown->removeFromSuperview();
+        auto fresh = c.make();
+        c.change(*fresh);
+        window->addSubview(fresh);
+        auto expected = window->renderImage();
+        fresh->removeFromSuperview();
+        EXPECT_NE(before->pixels(), expected->pixels()) << "the change shows";
+        EXPECT_EQ(after->pixels(), expected->pixels());
+    }
+}
+
+TEST_F(ViewRenderingTest, MovingFadingOrCoveringAViewDoesNotDrawItAgain) {
+    struct CountingLabel : Label {
+        int draws = 0;
+        void draw(platform::graphics::DrawingContext& ctx, const Rect& rect) override {
+            ++draws;
+            Label::draw(ctx, rect);
+        }
+    };
+    auto label = make<CountingLabel>();
+    label->setText("Kept");
+    label->setFrame(Rect(5, 5, 40, 20));
+    auto cover = View::create(Rect(0, 0, 20, 20));
+    window->addSubview(label);
+    window->addSubview(cover);
+    window->renderDirty();
+    const std::function<void()> changes[] = {
+        [&] {
+            label->setCenter({30, 30});
+        },
+        [&] { label->setAlpha(0.5); },
+        [&] { label->setTransform(platform::graphics::AffineTransform::rotation(0.3)); },
+        [&] { cover->setBackgroundColor(Color(0, 1, 0, 0.5)); },
+        [&] { window->bringSubviewToFront(label); },
+    };
+    for (const auto& change : changes) {
+        change();
+        window->renderDirty();
+        window->renderImage();
+    }
+    EXPECT_EQ(label->draws, 1);
+    label->setText("Changed");
+    window->renderImage();
+    EXPECT_EQ(label->draws, 2);
+}
+
+TEST_F(ViewRenderingTest, KeptBitmapsGoOffScreenAndStayUnderTheCap) {
+    const std::size_t base = ViewRenderer::contentBitmapBytes();
+    const std::size_t swatchBytes = 40 * 40 * 4; // 20 x 20 points at 2x
+    struct Container : View {};                  // draws nothing of its own
+    auto container = make<Container>();
+    container->setFrame(window->bounds());
+    window->addSubview(container);
+    auto a = make<Swatch>(), b = make<Swatch>();
+    a->setFrame(Rect(0, 0, 20, 20));
+    b->setFrame(Rect(30, 30, 20, 20));
+    b->colour = Color(0, 0, 1, 1);
+    container->addSubview(a);
+    container->addSubview(b);
+    window->renderImage();
+    EXPECT_EQ(ViewRenderer::contentBitmapBytes(), base + 2 * swatchBytes) << "no bitmap for the container";
+
+    // Past the cap the bitmap shown least recently goes; the one on screen stays.
+    b->setHidden(true);
+    window->renderImage();
+    const std::size_t cap = ViewRenderer::contentBitmapCap();
+    ViewRenderer::setContentBitmapCap(base + swatchBytes);
+    EXPECT_EQ(ViewRenderer::contentBitmapBytes(), base + swatchBytes);
+    b->setHidden(false);
+    auto img = window->renderImage();
+    ViewRenderer::setContentBitmapCap(cap);
+    EXPECT_EQ(b->draws, 2) << "drawn again once shown";
+    EXPECT_EQ(a->draws, 1);
+    EXPECT_TRUE(near(pixelAt(img, 40, 40), 0, 0, 255));
+    EXPECT_TRUE(near(pixelAt(img, 10, 10), 255, 0, 0));
+
+    // Leaving the window frees the subtree's bitmaps; coming back draws them again.
+    container->removeFromSuperview();
+    EXPECT_EQ(ViewRenderer::contentBitmapBytes(), base);
+    window->addSubview(container);
+    EXPECT_TRUE(near(pixelAt(window->renderImage(), 10, 10), 255, 0, 0));
+    EXPECT_EQ(a->draws, 2);
 }
 
 } // namespace
