@@ -173,7 +173,8 @@ void CanvasViewToSave::insertStickersAndTextFrom(const ui::View& source) {
 
 // Drawn straight into the picture's own bitmap (no copy after): the photo from its own
 // pixels (no backing bitmap of the photo's view, no second pass through the renderer), then
-// each overlay through the view renderer at its place. The photo's view sits plainly at its
+// text items line by line and stickers from their own pictures, each at its place; anything
+// else goes through the view renderer. The photo's view sits plainly at its
 // frame (set up here), so this is the same picture the full view render gives.
 ImagePtr CanvasViewToSave::imageFromCanvasForRect(const ui::Rect& rect) {
     layoutIfNeeded();
