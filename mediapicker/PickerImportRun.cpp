@@ -133,7 +133,24 @@ void PickerImportRun::startSyncOperationForIndex(std::int64_t index, std::int64_
         });
     };
     const auto type = media->getMediaType();
-    if (type == 1) {
+    auto images = m_hooks.images;
+    if (type == 1 && images && images->holds(media->getAsset()) &&
+        images->serves(media->getAsset(), m_imageSize, ph::ContentMode::AspectFit)) {
+        images->request(media->getAsset(), m_imageSize, ph::ContentMode::AspectFit,
+                        [weak, media, index, total](gfx::ImagePtr image) {
+                            auto s = weak.lock();
+                            if (!s) return;
+                            if (image) {
+                                media->setImage(image);
+                                s->importDone(media, index, total);
+                                return;
+                            }
+                            std::int64_t status = Media::kFetchUnsupported;
+                            if (!s->m_cancelling->load() && !s->netConnected())
+                                status = Media::kFetchNoInternet;
+                            s->importFailed(media, status, index, total);
+                        });
+    } else if (type == 1) {
         ph::ImageRequestOptions options;
         options.deliveryMode = ph::ImageRequestDeliveryMode::HighQualityFormat;
         options.networkAccessAllowed = true;
