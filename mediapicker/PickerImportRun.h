@@ -69,6 +69,9 @@ public:
 private:
     void importDone(const MediaPtr& media, std::int64_t index, std::int64_t total);
     void importFailed(const MediaPtr& media, std::int64_t status, std::int64_t index, std::int64_t total);
+    // A photo's answer (nullptr: none came), on the main queue.
+    void photoAnswered(const MediaPtr& media, const platform::graphics::ImagePtr& image, bool wasCloud,
+                       std::int64_t index, std::int64_t total);
     void removeSelection();
     void hideOverlay();
     bool netConnected() const;

@@ -228,7 +228,7 @@ TEST_F(PickedPhotoDecodeTest, EachPickedPhotoIsDecodedOnceAndHandedOnUprightAtIt
                 handed[c.taps[i]] = images[i];
             // Picked again, the photo is handed on as it was the first time.
             if (images.size() == 2) {
-                EXPECT_EQ(images[0], images[1]);
+                EXPECT_EQ(images[0].get(), images[1].get());
             }
         } else {
             pickForCollage(c.taps, decodes);
@@ -239,7 +239,7 @@ TEST_F(PickedPhotoDecodeTest, EachPickedPhotoIsDecodedOnceAndHandedOnUprightAtIt
                 handed[name] = m->getMediaImage();
                 // The import hands on the very picture the feed gave, and the feed gave a
                 // degraded picture first.
-                EXPECT_EQ(collageHost->finals[id], handed[name]) << name;
+                EXPECT_EQ(collageHost->finals[id].get(), handed[name].get()) << name;
                 ASSERT_FALSE(collageHost->feed.empty());
                 EXPECT_EQ(collageHost->feed.front().first.rfind("add:", 0), 0u);
             }
