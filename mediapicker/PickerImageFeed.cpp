@@ -2,6 +2,7 @@
 
 #include "mediapicker/PickerImportAlerts.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/photos/ImageManager.h"
 
 #include <algorithm>
@@ -36,36 +37,67 @@ void PickerImageFeed::start(const MediaPtr& media, gfx::Size imageSize) {
     // A cloud-only photo is downloaded once, by the import at Done, with the overlay's
     // progress and cancel; its image reaches the feed from there.
     if (media->getAsset()->isCloudOnly()) return;
+    const std::string id = media->getMediaIdentifier().value_or("");
+    std::weak_ptr<PickerImageFeed> weak = weak_from_this();
+    std::weak_ptr<Media> weakMedia = media;
+    auto images = m_hooks.images;
+    if (images && images->serves(media->getAsset(), imageSize, ph::ContentMode::AspectFit)) {
+        images->request(media->getAsset(), imageSize, ph::ContentMode::AspectFit,
+                        [weak, weakMedia, id](gfx::ImagePtr image) {
+                            if (!image) {
+                                if (auto self = weak.lock()) self->answered(id, weakMedia, nullptr, false);
+                                return;
+                            }
+                            // The quick degraded picture, scaled from the final one off the
+                            // main thread; both are handed on in the order a library request
+                            // gives them.
+                            const gfx::Size small = ph::ImageManager::degradedSize(
+                                {double(image->pixelWidth()), double(image->pixelHeight())});
+                            dispatch::global().async([weak, weakMedia, id, image, small] {
+                                auto degraded = gfx::ImageUtils::resize(image, static_cast<int>(small.width),
+                                                                        static_cast<int>(small.height));
+                                dispatch::main().async([weak, weakMedia, id, image, degraded] {
+                                    auto self = weak.lock();
+                                    if (!self) return;
+                                    if (degraded) self->answered(id, weakMedia, degraded, true);
+                                    self->answered(id, weakMedia, image, false);
+                                });
+                            });
+                        });
+        return;
+    }
     ph::ImageRequestOptions options;
     options.deliveryMode = ph::ImageRequestDeliveryMode::Opportunistic;
     options.resizeMode = ph::ImageRequestResizeMode::Exact;
     options.networkAccessAllowed = true;
-    const std::string id = media->getMediaIdentifier().value_or("");
-    std::weak_ptr<PickerImageFeed> weak = weak_from_this();
-    std::weak_ptr<Media> weakMedia = media;
     ph::ImageManager::defaultManager().requestImageForAsset(
         media->getAsset(), imageSize, ph::ContentMode::AspectFit, options,
         [weak, weakMedia, id](gfx::ImagePtr image, const ph::ImageRequestInfo& info) {
             dispatch::main().async([weak, weakMedia, id, image, info] {
                 auto self = weak.lock();
                 if (!self || info.cancelled) return;
-                // An image for an item that was unpicked (or picked again since) is dropped.
-                auto current = self->currentPick(id);
-                if (!current || current != weakMedia.lock()) return;
-                auto host = self->m_hooks.host();
-                if (!host) return;
-                if (!image) {
-                    // The final answer brought no picture: the photo cannot be read.
-                    if (!info.degraded) self->failed(id);
-                    return;
-                }
-                self->m_fed.insert(id);
-                if (info.degraded)
-                    host->addImageWithDegradedImage(image, id);
-                else
-                    host->updateImagWithFullResImage(image, id);
+                self->answered(id, weakMedia, image, info.degraded);
             });
         });
+}
+
+void PickerImageFeed::answered(const std::string& id, const std::weak_ptr<Media>& weakMedia,
+                               const gfx::ImagePtr& image, bool degraded) {
+    // An image for an item that was unpicked (or picked again since) is dropped.
+    auto current = currentPick(id);
+    if (!current || current != weakMedia.lock()) return;
+    auto host = m_hooks.host();
+    if (!host) return;
+    if (!image) {
+        // The final answer brought no picture: the photo cannot be read.
+        if (!degraded) failed(id);
+        return;
+    }
+    m_fed.insert(id);
+    if (degraded)
+        host->addImageWithDegradedImage(image, id);
+    else
+        host->updateImagWithFullResImage(image, id);
 }
 
 void PickerImageFeed::deliverDownloaded(const MediaPtr& media) {

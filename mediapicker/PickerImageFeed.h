@@ -4,10 +4,14 @@
 // photo unpicked (or picked again) meanwhile is dropped. Photos whose image cannot be
 // read are gathered into one alert that unpicks them (Continue) or every photo (Cancel, OK).
 // Cloud-only photos are left to the import at Done, which hands their image in here.
+// A photo on the device is read through the picker's decoded picks: its one decode gives
+// the final image, and the degraded one is scaled down from it, so both arrive together,
+// degraded first.
 //
 // The screen owns the feed and answers its questions through `Hooks`. Main thread only.
 
 #include "mediapicker/Media.h"
+#include "mediapicker/PickedPhotoImages.h"
 #include "mediapicker/VRNMediaPickerControllerDelegate.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/ViewController.h"
@@ -33,6 +37,8 @@ public:
         // Unpicks one photo (the host is told).
         std::function<void(const std::string&)> unpick;
         std::function<void(const std::shared_ptr<platform::ui::ViewController>&)> present;
+        // The picker's decoded picks (without them, each photo is asked of the library).
+        std::shared_ptr<PickedPhotoImages> images;
     };
 
     explicit PickerImageFeed(Hooks hooks) : m_hooks(std::move(hooks)) {}
@@ -52,6 +58,10 @@ private:
     // Every picked photo's identifier, the strip's first.
     std::vector<std::string> pickedIdentifiers() const;
     void failed(const std::string& identifier);
+    // One answer for a picked photo: an image (degraded or final) or, as the final answer,
+    // none when the photo cannot be read.
+    void answered(const std::string& identifier, const std::weak_ptr<Media>& media,
+                  const platform::graphics::ImagePtr& image, bool degraded);
     void showFailureAlert();
 
     Hooks m_hooks;

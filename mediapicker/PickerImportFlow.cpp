@@ -21,6 +21,7 @@ std::shared_ptr<PickerImportRun> PickerImportFlow::run() {
         if (auto s = weak.lock()) s->finished();
     };
     hooks.isNetConnected = [weak] { return weak.lock() && isNetConnected(); };
+    hooks.images = m_hooks.images;
     m_run = std::make_shared<PickerImportRun>(std::move(hooks), m_overlay);
     return m_run;
 }

@@ -30,6 +30,8 @@ public:
         // Cancel (or OK): the selection is cleared, nothing is handed over.
         std::function<void()> clear;
         std::function<void(const std::shared_ptr<platform::ui::ViewController>&)> present;
+        // The picker's decoded picks, for the run.
+        std::shared_ptr<PickedPhotoImages> images;
     };
 
     PickerImportFlow(Hooks hooks, std::weak_ptr<PickerDownloadProgress> overlay)

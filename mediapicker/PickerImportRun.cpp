@@ -88,6 +88,19 @@ void PickerImportRun::importDone(const MediaPtr& media, std::int64_t index, std:
     startSyncOperationForIndex(index - 1, total);
 }
 
+void PickerImportRun::photoAnswered(const MediaPtr& media, const gfx::ImagePtr& image, bool wasCloud,
+                                    std::int64_t index, std::int64_t total) {
+    if (image) {
+        media->setImage(image);
+        if (wasCloud && m_hooks.cloudImageArrived) m_hooks.cloudImageArrived(media);
+        importDone(media, index, total);
+        return;
+    }
+    std::int64_t status = Media::kFetchUnsupported;
+    if (!m_cancelling->load() && !netConnected()) status = Media::kFetchNoInternet;
+    importFailed(media, status, index, total);
+}
+
 void PickerImportRun::startSyncOperationForIndex(std::int64_t index, std::int64_t total) {
     if (index == -1) {
         if (m_hooks.finished) m_hooks.finished();
@@ -133,7 +146,14 @@ void PickerImportRun::startSyncOperationForIndex(std::int64_t index, std::int64_
         });
     };
     const auto type = media->getMediaType();
-    if (type == 1) {
+    auto images = m_hooks.images;
+    if (type == 1 && images && images->holds(media->getAsset()) &&
+        images->serves(media->getAsset(), m_imageSize, ph::ContentMode::AspectFit)) {
+        images->request(media->getAsset(), m_imageSize, ph::ContentMode::AspectFit,
+                        [weak, media, index, total](gfx::ImagePtr image) {
+                            if (auto s = weak.lock()) s->photoAnswered(media, image, false, index, total);
+                        });
+    } else if (type == 1) {
         ph::ImageRequestOptions options;
         options.deliveryMode = ph::ImageRequestDeliveryMode::HighQualityFormat;
         options.networkAccessAllowed = true;
@@ -144,17 +164,7 @@ void PickerImportRun::startSyncOperationForIndex(std::int64_t index, std::int64_
             media->getAsset(), m_imageSize, ph::ContentMode::AspectFit, options,
             [weak, media, index, total, wasCloud](gfx::ImagePtr image, const ph::ImageRequestInfo&) {
                 dispatch::main().async([weak, media, index, total, image, wasCloud] {
-                    auto s = weak.lock();
-                    if (!s) return;
-                    if (image) {
-                        media->setImage(image);
-                        if (wasCloud && s->m_hooks.cloudImageArrived) s->m_hooks.cloudImageArrived(media);
-                        s->importDone(media, index, total);
-                        return;
-                    }
-                    std::int64_t status = Media::kFetchUnsupported;
-                    if (!s->m_cancelling->load() && !s->netConnected()) status = Media::kFetchNoInternet;
-                    s->importFailed(media, status, index, total);
+                    if (auto s = weak.lock()) s->photoAnswered(media, image, wasCloud, index, total);
                 });
             });
         arrCloudReqId.push_back(id);

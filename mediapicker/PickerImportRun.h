@@ -8,6 +8,7 @@
 // Main thread only; the library's callbacks are moved to the main queue.
 
 #include "mediapicker/Media.h"
+#include "mediapicker/PickedPhotoImages.h"
 #include "mediapicker/PickerDownloadProgress.h"
 #include "platform/photos/PhotosTypes.h"
 
@@ -32,6 +33,9 @@ public:
         std::function<void()> finished;
         // Whether a failure was the connection's (asked only after a failure).
         std::function<bool()> isNetConnected;
+        // The picker's decoded picks: a photo decoded there (or on its way) is taken from
+        // there, the very picture the feed had, instead of being decoded again.
+        std::shared_ptr<PickedPhotoImages> images;
     };
 
     PickerImportRun(Hooks hooks, std::weak_ptr<PickerDownloadProgress> overlay);
@@ -65,6 +69,9 @@ public:
 private:
     void importDone(const MediaPtr& media, std::int64_t index, std::int64_t total);
     void importFailed(const MediaPtr& media, std::int64_t status, std::int64_t index, std::int64_t total);
+    // A photo's answer (nullptr: none came), on the main queue.
+    void photoAnswered(const MediaPtr& media, const platform::graphics::ImagePtr& image, bool wasCloud,
+                       std::int64_t index, std::int64_t total);
     void removeSelection();
     void hideOverlay();
     bool netConnected() const;

@@ -85,7 +85,17 @@ SelectedMediaCollectionView::collectionViewCellForItemAtIndexPath(ui::Collection
         if (auto d = strip->customDelegate.lock()) d->deselectItem(id);
     };
     cell->imgViewMedia->setImage(nullptr);
-    if (asset) {
+    const gfx::Size thumbnailSize{200, 200};
+    if (asset && pickedImages && pickedImages->serves(asset, thumbnailSize, ph::ContentMode::AspectFill)) {
+        std::weak_ptr<SelectedMediaCellCollectionViewCell> weakCell = cell;
+        const std::string id = cell->selectedAssetID;
+        pickedImages->request(asset, thumbnailSize, ph::ContentMode::AspectFill,
+                              [weakCell, id](gfx::ImagePtr image) {
+                                  auto c = weakCell.lock();
+                                  if (c && image && c->selectedAssetID == id)
+                                      c->imgViewMedia->setImage(image);
+                              });
+    } else if (asset) {
         ph::ImageRequestOptions options;
         options.deliveryMode = ph::ImageRequestDeliveryMode::Opportunistic;
         // A picked cloud-only item's thumbnail comes from the cloud; the original is brought
@@ -94,7 +104,7 @@ SelectedMediaCollectionView::collectionViewCellForItemAtIndexPath(ui::Collection
         std::weak_ptr<SelectedMediaCellCollectionViewCell> weakCell = cell;
         const std::string id = cell->selectedAssetID;
         ph::ImageManager::defaultManager().requestImageForAsset(
-            asset, {200, 200}, ph::ContentMode::AspectFill, options,
+            asset, thumbnailSize, ph::ContentMode::AspectFill, options,
             [weakCell, id](gfx::ImagePtr image, const ph::ImageRequestInfo&) {
                 auto c = weakCell.lock();
                 if (c && image && c->selectedAssetID == id) c->imgViewMedia->setImage(image);

@@ -5,6 +5,7 @@
 // its count.
 
 #include "mediapicker/Media.h"
+#include "mediapicker/PickedPhotoImages.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegateFlowLayout.h"
@@ -46,6 +47,9 @@ public:
     std::int64_t selectedMediaCellIndex = -1;
     std::weak_ptr<SelectedMediaCollectionViewDelegate> customDelegate;
     std::shared_ptr<MediaList> selectedMedia;
+    // The picker's decoded picks: a thumbnail it can make is scaled from there instead of
+    // decoding the photo again (without it, thumbnails come from the library).
+    std::shared_ptr<PickedPhotoImages> pickedImages;
 
     void setSelectedMedia(std::shared_ptr<MediaList> list) { selectedMedia = std::move(list); }
     std::int64_t getNumberOfCollectionViewCell() const;

@@ -72,6 +72,7 @@ void VRNMediaPickerController::viewDidLoad() {
     auto self = std::static_pointer_cast<VRNMediaPickerController>(shared_from_this());
     selectedMediaCollectionView->customDelegate =
         std::static_pointer_cast<SelectedMediaCollectionViewDelegate>(self);
+    selectedMediaCollectionView->pickedImages = pickedImages();
     if (auto d = pickerControllerDelegate.lock()) d->mediaPickerWillStartLoading();
     m_loading = true;
     photoManager =
@@ -250,6 +251,7 @@ MediaPtr VRNMediaPickerController::addPickedAsset(const ph::AssetPtr& asset, boo
 void VRNMediaPickerController::removeByIdentifier(const std::string& id) {
     dicPickedModel.erase(id);
     feed()->forget(id);
+    pickedImages()->trim();
     auto it = std::find_if(selectedMedia->begin(), selectedMedia->end(),
                            [&](const MediaPtr& m) { return m->getMediaIdentifier() == id; });
     if (it == selectedMedia->end()) return;
@@ -419,6 +421,7 @@ void VRNMediaPickerController::dropVanishedPicks() {
         changed = true;
         dicPickedModel.erase(id);
         feed()->forget(id);
+        pickedImages()->forget(id);
         photoManager->dictSelection.erase(id);
         auto it = std::find_if(selectedMedia->begin(), selectedMedia->end(),
                                [&](const MediaPtr& m) { return m->getMediaIdentifier() == id; });
@@ -445,6 +448,7 @@ void VRNMediaPickerController::clearSelections() {
     if (importRun) importRun->reset(true);
     dicPickedModel.clear();
     feed()->forgetAll();
+    pickedImages()->trim();
     if (photoManager) photoManager->reset();
     selectedMedia->clear();
     if (!isViewLoaded()) return;
@@ -490,6 +494,7 @@ void VRNMediaPickerController::imageSelectForIdentifiers(const std::vector<std::
             photoManager->dictSelection[id] = true;
             if (keptFed.count(id)) feed()->markFed(id);
         }
+    pickedImages()->trim();
     if (!isViewLoaded()) return;
     selectedMediaCollectionView->reloadData();
     if (auto page = visiblePage()) page->updateVisibleCells();
@@ -593,8 +598,31 @@ std::shared_ptr<PickerImageFeed> VRNMediaPickerController::feed() {
     hooks.present = [self](const std::shared_ptr<ui::ViewController>& alert) {
         if (auto s = self()) s->presentViewController(alert, true);
     };
+    hooks.images = pickedImages();
     m_feed = std::make_shared<PickerImageFeed>(std::move(hooks));
     return m_feed;
+}
+
+std::shared_ptr<PickedPhotoImages> VRNMediaPickerController::pickedImages() {
+    if (m_pickedImages) return m_pickedImages;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<VRNMediaPickerController>(weak.lock()); };
+    PickedPhotoImages::Hooks hooks;
+    hooks.imageSize = [self] {
+        auto s = self();
+        return s ? s->imageSize : ph::kImageManagerMaximumSize;
+    };
+    // At most as many decoded photos as the picker lets the user pick at a time.
+    hooks.capacity = [self]() -> std::size_t {
+        auto s = self();
+        return s ? static_cast<std::size_t>(std::max<std::int64_t>(1, s->iImageLimit)) : 0;
+    };
+    hooks.isPicked = [self](const std::string& id) {
+        auto s = self();
+        return s && s->dicPickedModel.count(id) != 0;
+    };
+    m_pickedImages = std::make_shared<PickedPhotoImages>(std::move(hooks));
+    return m_pickedImages;
 }
 
 std::shared_ptr<PickerLimitBanner> VRNMediaPickerController::banner() {
@@ -681,6 +709,7 @@ PickerImportFlow& VRNMediaPickerController::importFlow() {
     hooks.present = [self](const std::shared_ptr<ui::ViewController>& alert) {
         if (auto s = self()) s->presentViewController(alert, true);
     };
+    hooks.images = pickedImages();
     m_importFlow = std::make_shared<PickerImportFlow>(std::move(hooks), viewProgress);
     return *m_importFlow;
 }

@@ -15,6 +15,7 @@
 #include "mediapicker/MediaPickerOutlets.h"
 #include "mediapicker/MediaPickerScene.h"
 #include "mediapicker/PhotoManager.h"
+#include "mediapicker/PickedPhotoImages.h"
 #include "mediapicker/PickerAccessPanels.h"
 #include "mediapicker/PickerAlbumPages.h"
 #include "mediapicker/PickerDownloadProgress.h"
@@ -197,11 +198,14 @@ private:
     void dropVanishedPicks();
     void setAddVisible(bool visible);
     std::shared_ptr<PickerImageFeed> feed();
+    // The picked photos' decoded images, shared by the strip, the feed and the import.
+    std::shared_ptr<PickedPhotoImages> pickedImages();
     std::shared_ptr<PickerLimitBanner> banner();
     PickerAccessPanels& access();
     PickerImportFlow& importFlow();
 
     std::shared_ptr<PickerImageFeed> m_feed;
+    std::shared_ptr<PickedPhotoImages> m_pickedImages;
     std::shared_ptr<PickerLimitBanner> m_banner;
     std::unique_ptr<PickerAlbumPages> m_pages;
     std::unique_ptr<PickerAccessPanels> m_access;

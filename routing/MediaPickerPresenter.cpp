@@ -23,6 +23,24 @@ namespace gfx = platform::graphics;
 namespace {
 // Set at start-up; cleared by the first presenter of a run, which empties "PickedVideo".
 bool g_purgePickedVideos = true;
+
+// The last photo picked alone, as it was handed on: picked again (the same file, at the same
+// size), it is handed on again without decoding the file a second time. One photo at most,
+// as many as the single-item picker shows picked. Main thread only.
+struct LastPick {
+    std::string key;
+    gfx::ImagePtr image;
+};
+LastPick& lastPick() {
+    static LastPick pick;
+    return pick;
+}
+
+std::string pickKey(const photos::Asset& asset, double side) {
+    // The file's date and size are part of it: a replaced file is decoded afresh.
+    return asset.localIdentifier() + "|" + std::to_string(asset.modificationDate().secondsSince1970) + "|" +
+           std::to_string(asset.properties().fileSize) + "|" + std::to_string(side);
+}
 } // namespace
 
 std::shared_ptr<MediaPickerPresenter> MediaPickerPresenter::create() {
@@ -38,6 +56,7 @@ MediaPickerPresenter::MediaPickerPresenter() {
 
 void MediaPickerPresenter::resetRunForTesting() {
     g_purgePickedVideos = true;
+    lastPick() = {};
 }
 
 ui::ViewControllerPtr MediaPickerPresenter::topViewController() {
@@ -144,7 +163,9 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
     }
     const auto& result = results.front();
     if (result.mediaType() == photos::MediaType::Image) {
-        auto delivered = [weakSelf](gfx::ImagePtr image) {
+        const auto& asset = result.asset();
+        const std::string key = asset ? pickKey(*asset, imageResizeSize) : std::string();
+        auto delivered = [weakSelf, key](gfx::ImagePtr image) {
             auto self = weakSelf.lock();
             if (!self) return;
             self->setInteraction(true);
@@ -154,10 +175,20 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
                 self->showUnreadableAlert();
                 return;
             }
+            if (!key.empty()) lastPick() = {key, scaled};
             self->deliver({PickerMedia::initWithImage(scaled)});
         };
-        const auto& asset = result.asset();
-        if (asset && decodesReduced(asset->pixelWidth(), asset->pixelHeight(), imageResizeSize)) {
+        if (!key.empty() && lastPick().key == key && lastPick().image) {
+            // Handed on as a decode's answer would be, on a later turn of the main queue; it
+            // is already scaled, upright and flattened.
+            auto kept = lastPick().image;
+            fnd::dispatch::main().async([weakSelf, kept] {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                self->setInteraction(true);
+                self->deliver({PickerMedia::initWithImage(kept)});
+            });
+        } else if (asset && decodesReduced(asset->pixelWidth(), asset->pixelHeight(), imageResizeSize)) {
             // Decoded reduced, straight to about the size it is used at (a JPEG at a reduced
             // scale of its own): the full picture, slow to decode and then to scale, and for
             // the largest more memory than a photo may take, never exists.

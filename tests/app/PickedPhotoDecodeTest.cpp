@@ -1,0 +1,265 @@
+// A picked photo is decoded once: from the pick to the hand-over (the single-item picker the
+// editors open with, the collage's picker through Done), and not again when picked again
+// while its copy is kept. The pictures handed on keep their sizes and come upright.
+
+#include "mediapicker/VRNMediaPickerController.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "routing/MediaPickerPresenter.h"
+#include "routing/PickerMedia.h"
+#include "tests/app/RouterTestSupport.h"
+
+#include <atomic>
+#include <map>
+
+namespace tintora::routertest {
+namespace {
+
+namespace ph = platform::photos;
+using mediapicker::MediaPtr;
+using mediapicker::VRNMediaPickerController;
+
+// Counts the decodes of image files (full and reduced) while it lives.
+class PickDecodeCounter {
+public:
+    PickDecodeCounter() {
+        platform::foundation::log::setSink([this](platform::foundation::log::Level, const std::string& line) {
+            if (line.find("trace decode ") != std::string::npos ||
+                line.find("trace decode.scaled ") != std::string::npos)
+                ++m_count;
+        });
+        platform::foundation::trace::setEnabled(true);
+    }
+    ~PickDecodeCounter() {
+        platform::foundation::trace::setEnabled(false);
+        platform::foundation::log::setSink({});
+    }
+    int count() const { return m_count; }
+
+private:
+    std::atomic<int> m_count{0};
+};
+
+class HandOverRecorder : public MediaPickerDelegate {
+public:
+    void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override {
+        results.push_back(media);
+    }
+    std::vector<std::vector<PickerMediaPtr>> results;
+};
+
+// The collage's side of its picker: the image feed and the hand-over at Done.
+class CollagePickHost : public ui::ViewController,
+                        public mediapicker::VRNMediaPickerControllerDelegate,
+                        public mediapicker::CollagePickerDelegate {
+public:
+    void mediaPickerDidFinishPickingMediaWithInfo(VRNMediaPickerController*,
+                                                  const std::vector<MediaPtr>& media) override {
+        delivered = media;
+        if (onDelivered) onDelivered();
+    }
+    void addImageWithDegradedImage(const gfx::ImagePtr& image, const std::string& id) override {
+        feed.push_back({"add:" + id, image});
+    }
+    void updateImagWithFullResImage(const gfx::ImagePtr& image, const std::string& id) override {
+        feed.push_back({"update:" + id, image});
+        finals[id] = image;
+    }
+    void removeImageForIdentifier(const std::string&) override {}
+    std::vector<std::pair<std::string, gfx::ImagePtr>> feed;
+    std::map<std::string, gfx::ImagePtr> finals;
+    std::vector<MediaPtr> delivered;
+    std::function<void()> onDelivered;
+};
+
+// Where the stored top-left quarter (painted red) shows on the upright picture.
+std::string redQuarterAt(const gfx::ImagePtr& image) {
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const std::pair<int, int> probes[] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    const char* names[] = {"top-left", "top-right", "bottom-left", "bottom-right"};
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t* p = image->pixelAt(probes[i].first, probes[i].second);
+        if (p[2] > 150 && p[0] < 100) return names[i];
+    }
+    return "none";
+}
+
+class PickedPhotoDecodeTest : public RouterFixture {
+protected:
+    void SetUp() override {
+        RouterFixture::SetUp();
+        MediaPickerPresenter::resetRunForTesting();
+        lib = h.sandbox() / "PickLibrary";
+        // Larger than both working sizes, so every path decodes reduced; "turned.jpg" is stored
+        // landscape and shown portrait (EXIF 6: turned clockwise).
+        writeFile(lib / "wide.jpg", jpegWithOrientation(plainPhoto(2400, 1800, true), 1));
+        writeFile(lib / "turned.jpg", jpegWithOrientation(plainPhoto(2400, 1800, true), 6));
+        // Smaller than both: decoded whole (and enlarged by the single-item picker).
+        writeFile(lib / "small.jpg", jpegWithOrientation(plainPhoto(900, 600, true), 1));
+        ph::PhotoLibrary::shared().setRootPath(lib);
+        ph::PhotoLibrary::shared().setAuthorizationStatus(ph::AuthorizationStatus::Authorized);
+    }
+
+    // The single-item picker as the editors' routers present it; each name is one pick.
+    std::vector<gfx::ImagePtr> pickAlone(const std::vector<std::string>& names, int& decodes) {
+        std::vector<gfx::ImagePtr> out;
+        for (const auto& name : names) {
+            auto presenter = MediaPickerPresenter::create();
+            auto delegate = std::make_shared<HandOverRecorder>();
+            presenter->delegate = delegate;
+            presenter->mediaFilter = PickerMediaType::image;
+            presenter->selectionLimit = 1;
+            presenter->presentPickerOn(home);
+            h.advance(1); // the grid's own thumbnails are decoded here, before the pick
+            auto screen = presenter->picker();
+            if (!screen) {
+                ADD_FAILURE() << "no picker";
+                return out;
+            }
+            int index = -1;
+            for (std::size_t i = 0; i < screen->items().size(); ++i)
+                if (screen->items()[i]->originalFilename() == name) index = static_cast<int>(i);
+            EXPECT_GE(index, 0) << name;
+            if (index < 0) return out;
+            PickDecodeCounter counter;
+            screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
+                                                           ui::IndexPath::forItem(index, 0));
+            h.advance(2);
+            decodes += counter.count();
+            EXPECT_EQ(delegate->results.size(), 1u) << name;
+            if (delegate->results.size() == 1 && delegate->results[0].size() == 1)
+                out.push_back(delegate->results[0][0]->getImage());
+        }
+        return out;
+    }
+
+    // The collage's picker: every name is tapped in turn on the page (a second tap on a
+    // picked photo unpicks it), then Done. Decodes are counted up to the hand-over.
+    void pickForCollage(const std::vector<std::string>& taps, int& decodes) {
+        collageHost = ui::make<CollagePickHost>();
+        picker = VRNMediaPickerController::mediaPickerController(
+            1, std::static_pointer_cast<mediapicker::VRNMediaPickerControllerDelegate>(collageHost));
+        ASSERT_TRUE(picker);
+        picker->setCollageDelegate(std::static_pointer_cast<mediapicker::CollagePickerDelegate>(collageHost));
+        picker->setIImageLimit(9);
+        picker->setImageSize({1024, 1024});
+        picker->setPickerType(1);
+        collageHost->addChildViewController(picker);
+        picker->view()->setFrame(h.window().bounds());
+        collageHost->view()->addSubview(picker->view());
+        picker->didMoveToParentViewController(collageHost.get());
+        h.window().setRootViewController(collageHost);
+        h.advance(1); // the page's thumbnails
+        auto page = picker->visiblePage();
+        ASSERT_TRUE(page && page->albumModel);
+        auto counter = std::make_shared<PickDecodeCounter>();
+        int atHandOver = -1;
+        collageHost->onDelivered = [&] { atHandOver = counter->count(); };
+        for (const auto& name : taps) {
+            int index = -1;
+            for (int i = 0; i < static_cast<int>(page->albumModel->arrMediaModel.size()); ++i)
+                if (page->albumModel->getMediaModelAtIndex(i)->getMediaAsset()->originalFilename() == name)
+                    index = i;
+            ASSERT_GE(index, 0) << name;
+            page->collectionViewDidSelectItemAtIndexPath(page->collectionView.get(),
+                                                         ui::IndexPath::forItem(index, 0));
+            h.advance(0.5);
+        }
+        picker->btnDonePressed();
+        h.advance(2);
+        decodes += atHandOver;
+    }
+
+    std::filesystem::path lib;
+    std::shared_ptr<CollagePickHost> collageHost;
+    std::shared_ptr<VRNMediaPickerController> picker;
+};
+
+TEST_F(PickedPhotoDecodeTest, EachPickedPhotoIsDecodedOnceAndHandedOnUprightAtItsSize) {
+    struct Size {
+        int w, h;
+    };
+    struct Case {
+        const char* what;
+        bool collage;
+        std::vector<std::string> taps; // in the collage, a second tap unpicks
+        int decodes;
+        // Per photo handed on, in the order picked: its size and where the red quarter shows.
+        std::map<std::string, std::pair<Size, const char*>> handed;
+    } cases[] = {
+        {"a single pick", false, {"wide.jpg"}, 1, {{"wide.jpg", {{2048, 1536}, "top-left"}}}},
+        {"a single pick turned by EXIF",
+         false,
+         {"turned.jpg"},
+         1,
+         {{"turned.jpg", {{1536, 2048}, "top-right"}}}},
+        {"a single pick smaller than the working size",
+         false,
+         {"small.jpg"},
+         1,
+         {{"small.jpg", {{2048, 1365}, "top-left"}}}},
+        {"the same photo picked alone twice",
+         false,
+         {"turned.jpg", "turned.jpg"},
+         1,
+         {{"turned.jpg", {{1536, 2048}, "top-right"}}}},
+        {"two photos picked for a collage",
+         true,
+         {"wide.jpg", "turned.jpg"},
+         2,
+         {{"wide.jpg", {{1024, 768}, "top-left"}}, {"turned.jpg", {{768, 1024}, "top-right"}}}},
+        {"a collage photo picked, unpicked and picked again",
+         true,
+         {"turned.jpg", "turned.jpg", "turned.jpg"},
+         1,
+         {{"turned.jpg", {{768, 1024}, "top-right"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaPickerPresenter::resetRunForTesting();
+        int decodes = 0;
+        std::map<std::string, gfx::ImagePtr> handed;
+        if (!c.collage) {
+            auto images = pickAlone(c.taps, decodes);
+            ASSERT_EQ(images.size(), c.taps.size());
+            for (std::size_t i = 0; i < images.size(); ++i)
+                handed[c.taps[i]] = images[i];
+            // Picked again, the photo is handed on as it was the first time.
+            if (images.size() == 2) {
+                EXPECT_EQ(images[0].get(), images[1].get());
+            }
+        } else {
+            pickForCollage(c.taps, decodes);
+            ASSERT_EQ(collageHost->delivered.size(), c.handed.size());
+            for (const auto& m : collageHost->delivered) {
+                const std::string name = m->getAsset()->originalFilename();
+                const std::string id = m->getAsset()->localIdentifier();
+                handed[name] = m->getMediaImage();
+                // The import hands on the very picture the feed gave, and the feed gave a
+                // degraded picture first.
+                EXPECT_EQ(collageHost->finals[id].get(), handed[name].get()) << name;
+                ASSERT_FALSE(collageHost->feed.empty());
+                EXPECT_EQ(collageHost->feed.front().first.rfind("add:", 0), 0u);
+            }
+            picker.reset();
+            collageHost.reset();
+            h.window().setRootViewController(nav);
+            h.advance(1);
+        }
+        EXPECT_EQ(decodes, c.decodes);
+        for (const auto& [name, expected] : c.handed) {
+            SCOPED_TRACE(name);
+            auto image = handed[name];
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->pixelWidth(), expected.first.w);
+            EXPECT_EQ(image->pixelHeight(), expected.first.h);
+            EXPECT_EQ(image->orientation(), gfx::Orientation::Up);
+            EXPECT_EQ(redQuarterAt(image), expected.second);
+        }
+    }
+}
+
+} // namespace
+} // namespace tintora::routertest
