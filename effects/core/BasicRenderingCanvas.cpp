@@ -23,7 +23,7 @@ void BasicRenderingCanvas::setupLayer() {
     drawingLayer->setFramebufferOnly(false);
     drawingLayer->setOpaque(false);
     std::weak_ptr<View> weak = weak_from_this();
-    drawingLayer->setPresentedHandler([weak](const platform::graphics::ImagePtr&) {
+    drawingLayer->setPresentedHandler([weak]() {
         if (auto self = weak.lock()) self->setNeedsDisplay();
     });
     syncLayerBounds();
