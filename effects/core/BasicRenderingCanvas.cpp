@@ -57,6 +57,16 @@ void BasicRenderingCanvas::setDrawableSize(platform::ui::Size size) {
     if (drawingLayer && size.width >= 1 && size.height >= 1) drawingLayer->setDrawableSize(size);
 }
 
+bool BasicRenderingCanvas::layerShowsNotedFrame() const {
+    return drawingLayer && m_notedLayer.lock() == drawingLayer &&
+           drawingLayer->presentedCount() == m_notedPresentedCount;
+}
+
+void BasicRenderingCanvas::notePresentedFrame() {
+    m_notedLayer = drawingLayer;
+    m_notedPresentedCount = drawingLayer ? drawingLayer->presentedCount() : -1;
+}
+
 void BasicRenderingCanvas::setBounds(const platform::ui::Rect& b) {
     View::setBounds(b);
     syncLayerBounds();
