@@ -1,5 +1,6 @@
 #include "effects/core/BackgroundBlurMetalCanvasView.h"
 
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/Device.h"
@@ -74,6 +75,7 @@ void BackgroundBlurMetalCanvasView::present(const std::shared_ptr<platform::gpu:
 }
 
 void BackgroundBlurMetalCanvasView::draw() {
+    platform::foundation::trace::Span span("canvas.blur");
     if (!canDraw()) return;
     renderFull();
     present(finalViewTexture);
@@ -107,6 +109,7 @@ bool BackgroundBlurMetalCanvasView::preparePreview(platform::ui::Size size) {
 }
 
 void BackgroundBlurMetalCanvasView::drawPreview() {
+    platform::foundation::trace::Span span("canvas.blur.preview");
     if (!canDraw()) return;
     const platform::ui::Size full{static_cast<double>(finalViewTexture->width()),
                                   static_cast<double>(finalViewTexture->height())};

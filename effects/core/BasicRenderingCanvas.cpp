@@ -23,7 +23,7 @@ void BasicRenderingCanvas::setupLayer() {
     drawingLayer->setFramebufferOnly(false);
     drawingLayer->setOpaque(false);
     std::weak_ptr<View> weak = weak_from_this();
-    drawingLayer->setPresentedHandler([weak](const platform::graphics::ImagePtr&) {
+    drawingLayer->setPresentedHandler([weak]() {
         if (auto self = weak.lock()) self->setNeedsDisplay();
     });
     syncLayerBounds();
@@ -55,6 +55,16 @@ platform::ui::Size BasicRenderingCanvas::onScreenPixelSize(platform::ui::Size li
 
 void BasicRenderingCanvas::setDrawableSize(platform::ui::Size size) {
     if (drawingLayer && size.width >= 1 && size.height >= 1) drawingLayer->setDrawableSize(size);
+}
+
+bool BasicRenderingCanvas::layerShowsNotedFrame() const {
+    return drawingLayer && m_notedLayer.lock() == drawingLayer &&
+           drawingLayer->presentedCount() == m_notedPresentedCount;
+}
+
+void BasicRenderingCanvas::notePresentedFrame() {
+    m_notedLayer = drawingLayer;
+    m_notedPresentedCount = drawingLayer ? drawingLayer->presentedCount() : -1;
 }
 
 void BasicRenderingCanvas::setBounds(const platform::ui::Rect& b) {

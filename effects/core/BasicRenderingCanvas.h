@@ -37,6 +37,13 @@ public:
     // view's bounds or scale change); nothing for an empty size.
     void setDrawableSize(platform::ui::Size size);
 
+    // Whether `drawingLayer` still shows the frame noted by `notePresentedFrame()`: the same
+    // layer, and nothing presented to it since. A canvas whose next frame would be that frame
+    // again presents nothing.
+    bool layerShowsNotedFrame() const;
+    // Call after committing a frame that presented to `drawingLayer`.
+    void notePresentedFrame();
+
     void layoutSubviews() override;
     void didMoveToWindow() override;
     void setBounds(const platform::ui::Rect& bounds) override;
@@ -45,6 +52,8 @@ public:
 
 private:
     void syncLayerBounds();
+    std::weak_ptr<platform::gpu::MetalLayer> m_notedLayer;
+    int m_notedPresentedCount = -1;
 };
 
 } // namespace tintora

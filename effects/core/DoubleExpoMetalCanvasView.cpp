@@ -1,6 +1,7 @@
 #include "effects/core/DoubleExpoMetalCanvasView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/Drawable.h"
@@ -35,6 +36,27 @@ bool DoubleExpoMetalCanvasView::canRender() const {
            canvasTexture;
 }
 
+bool DoubleExpoMetalCanvasView::FrameInputs::sameAs(const FrameInputs& o) const {
+    const auto s = subject.lock(), v = overlay.lock();
+    return s && v && s == o.subject.lock() && v == o.overlay.lock() && placement == o.placement &&
+           opacity == o.opacity && width == o.width && height == o.height;
+}
+
+DoubleExpoMetalCanvasView::FrameInputs DoubleExpoMetalCanvasView::inputsOf(int width, int height) const {
+    FrameInputs in;
+    const auto photo = projectModel->photoSize();
+    const auto& overlay = *projectModel->overlayImageModel;
+    const auto size = overlay.image->size();
+    in.subject = projectModel->maskedImageModel->texturMTL;
+    in.overlay = overlay.texturMTL;
+    in.placement = overlay.transformation->transformMatrix(static_cast<float>(photo.width / photo.height),
+                                                           static_cast<float>(size.width / size.height));
+    in.opacity = overlay.opacity;
+    in.width = width;
+    in.height = height;
+    return in;
+}
+
 void DoubleExpoMetalCanvasView::renderPasses(const TexturePtr& subject, const TexturePtr& transformed,
                                              const TexturePtr& faded, const TexturePtr& target) {
     const auto photo = projectModel->photoSize();
@@ -44,18 +66,25 @@ void DoubleExpoMetalCanvasView::renderPasses(const TexturePtr& subject, const Te
     transformDrawer.draw(projectModel->overlayImageModel->texturMTL, m, transformed);
     basicDrawer.draw(transformed, faded, nullptr, {}, {}, nullptr, projectModel->overlayImageModel->opacity);
     doubleExpoDrawer.draw(subject, faded, target);
+    m_passCount += 3;
 }
 
 bool DoubleExpoMetalCanvasView::renderCanvas() {
     if (!canRender()) return false;
     renderPasses(projectModel->maskedImageModel->texturMTL, transformedOverlayTexture, opacityTexture,
                  canvasTexture);
+    m_canvasHolds = inputsOf(canvasTexture->width(), canvasTexture->height());
     m_canvasBehind = false;
     return true;
 }
 
 void DoubleExpoMetalCanvasView::bringCanvasUpToDate() {
-    if (m_canvasBehind) renderCanvas();
+    if (!m_canvasBehind) return;
+    if (canRender() && m_canvasHolds &&
+        m_canvasHolds->sameAs(inputsOf(canvasTexture->width(), canvasTexture->height())))
+        m_canvasBehind = false; // the previews showed the values `canvasTexture` already holds
+    else
+        renderCanvas();
 }
 
 bool DoubleExpoMetalCanvasView::preparePreview(ui::Size size) {
@@ -81,12 +110,23 @@ bool DoubleExpoMetalCanvasView::preparePreview(ui::Size size) {
 }
 
 void DoubleExpoMetalCanvasView::draw() {
+    platform::foundation::trace::Span span("canvas.doubleexposure");
     const bool ready = isInitialized && drawingLayer && canRender() && renderingResources.commandQueue;
     const ui::Size full{static_cast<double>(canvasTexture ? canvasTexture->width() : 0),
                         static_cast<double>(canvasTexture ? canvasTexture->height() : 0)};
     const auto size = ready ? onScreenPixelSize(full) : full;
     const bool preview = ready && size != full && preparePreview(size);
-    if (ready) setDrawableSize(preview ? size : full);
+    const auto drawn = preview ? size : full;
+    if (ready) {
+        const auto inputs = inputsOf(static_cast<int>(drawn.width), static_cast<int>(drawn.height));
+        if (m_shown && m_shown->sameAs(inputs) && layerShowsNotedFrame()) {
+            // The layer shows this very frame.
+            ++m_framesDrawn;
+            if (preview) ++m_previewFramesDrawn;
+            return;
+        }
+        setDrawableSize(drawn);
+    }
     auto drawable = ready ? drawingLayer->nextDrawable() : nullptr;
     if (!drawable) {
         platform::foundation::log::info("DoubleExpoMetalCanvasView:: drawable not found!");
@@ -103,8 +143,16 @@ void DoubleExpoMetalCanvasView::draw() {
         m_canvasBehind = true;
         ++m_previewFramesDrawn;
     } else {
-        renderCanvas();
+        if (m_canvasHolds && m_canvasHolds->sameAs(inputsOf(canvasTexture->width(), canvasTexture->height())))
+            m_canvasBehind = false; // `canvasTexture` holds this frame: only the copy is needed
+        else
+            renderCanvas();
         basicDrawer.draw(canvasTexture, drawable->texture(), drawable, {}, {}, nullptr, 1.0f);
+        ++m_passCount;
+    }
+    if (drawable->isPresented()) {
+        notePresentedFrame();
+        m_shown = inputsOf(static_cast<int>(drawn.width), static_cast<int>(drawn.height));
     }
     ++m_framesDrawn;
 }

@@ -14,6 +14,12 @@
 // cut-out, the last one straight into the drawable, which has that size. `canvasTexture` is then behind the
 // screen until `bringCanvasUpToDate()` (the render loop calls it when it stops) or `renderCanvas()` (a save)
 // renders the current values at full size.
+//
+// A frame's pixels follow only from the cut-out's and the overlay's textures, the overlay's
+// placement matrix and opacity, and the size rendered at. The render loop runs on while the
+// screen fades in and for half a second after each action, mostly with nothing changed: a
+// frame equal to the one the layer shows runs no pass and presents nothing, and a full-size
+// frame whose inputs `canvasTexture` already holds only copies it to the drawable.
 
 #include "effects/core/BasicDrawer.h"
 #include "effects/core/BasicRenderingCanvas.h"
@@ -22,6 +28,7 @@
 #include "effects/core/TransformDrawer.h"
 
 #include <memory>
+#include <optional>
 
 namespace tintora {
 
@@ -64,11 +71,24 @@ public:
     static platform::graphics::ImagePtr flattenOverBackdrop(const platform::graphics::ImagePtr& image);
 
     static platform::graphics::Color backdrop() { return platform::graphics::Color::white(); }
+    // Frames asked for (whether their passes ran or not; tests and benchmarks).
     int framesDrawn() const { return m_framesDrawn; }
-    // Frames drawn at preview size (tests and benchmarks).
+    // Frames asked for at preview size.
     int previewFramesDrawn() const { return m_previewFramesDrawn; }
+    // Passes run: three per render of the picture, one per copy to a drawable.
+    int passCount() const { return m_passCount; }
 
 private:
+    // What a frame's pixels depend on.
+    struct FrameInputs {
+        std::weak_ptr<platform::gpu::Texture> subject, overlay;
+        Matrix4 placement{};
+        float opacity = 0;
+        int width = 0, height = 0;
+        // The same inputs, both textures still alive.
+        bool sameAs(const FrameInputs& other) const;
+    };
+    FrameInputs inputsOf(int width, int height) const;
     // The four passes from `subject` into `target` through the two scratch textures.
     void renderPasses(const TexturePtr& subject, const TexturePtr& transformed, const TexturePtr& faded,
                       const TexturePtr& target);
@@ -78,6 +98,10 @@ private:
 
     int m_framesDrawn = 0;
     int m_previewFramesDrawn = 0;
+    int m_passCount = 0;
+    // What `canvasTexture` holds, and the frame the layer was last given (while
+    // `layerShowsNotedFrame()`).
+    std::optional<FrameInputs> m_canvasHolds, m_shown;
     bool m_canvasBehind = false;
     // The cut-out texture the reduced subject was made from.
     std::weak_ptr<platform::gpu::Texture> m_previewSubjectSource;

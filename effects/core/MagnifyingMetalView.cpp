@@ -30,7 +30,7 @@ void MagnifyingMetalView::setupLayer() {
     metalLayer->setContentsScale(1);
     metalLayer->setBounds(bounds());
     std::weak_ptr<View> weak = weak_from_this();
-    metalLayer->setPresentedHandler([weak](const platform::graphics::ImagePtr&) {
+    metalLayer->setPresentedHandler([weak]() {
         if (auto self = weak.lock()) self->setNeedsDisplay();
     });
     basicDrawer = std::make_unique<BasicDrawer>();

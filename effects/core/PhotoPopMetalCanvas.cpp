@@ -1,6 +1,7 @@
 #include "effects/core/PhotoPopMetalCanvas.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Drawable.h"
 #include "platform/gpu/MetalLayer.h"
 #include "platform/gpu/Texture.h"
@@ -35,6 +36,7 @@ void PhotoPopMetalCanvas::renderEffect(const std::shared_ptr<platform::gpu::Text
 }
 
 void PhotoPopMetalCanvas::draw() {
+    platform::foundation::trace::Span span("canvas.pop");
     if (!projectModel || !projectModel->originalImage || !canvas) return;
     ++renderCount;
     auto drawable = isInitialized && drawingLayer ? drawingLayer->nextDrawable() : nullptr;

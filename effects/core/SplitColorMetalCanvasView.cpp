@@ -1,5 +1,6 @@
 #include "effects/core/SplitColorMetalCanvasView.h"
 
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
 #include "platform/gpu/Drawable.h"
@@ -59,6 +60,28 @@ void SplitColorMetalCanvasView::draw() {
     if (projectModel) render(*projectModel);
 }
 
+bool SplitColorMetalCanvasView::FrameInputs::sameAs(const FrameInputs& o) const {
+    const auto texture = masked.lock();
+    return texture && texture == o.masked.lock() && radius == o.radius && offsetAngle == o.offsetAngle &&
+           offsetColorAngle == o.offsetColorAngle && aspectRatio == o.aspectRatio &&
+           totalSplit == o.totalSplit && blendValue == o.blendValue && width == o.width && height == o.height;
+}
+
+SplitColorMetalCanvasView::FrameInputs SplitColorMetalCanvasView::inputsOf(const SplitColorProjectModel& m,
+                                                                           int width, int height) {
+    FrameInputs in;
+    in.masked = m.maskedImageModel->texturMTL;
+    in.radius = m.radius;
+    in.offsetAngle = m.offsetAngle;
+    in.offsetColorAngle = m.offsetColorAngle;
+    in.aspectRatio = m.aspectRatio;
+    in.totalSplit = m.totalSplit;
+    in.blendValue = m.blendValue;
+    in.width = width;
+    in.height = height;
+    return in;
+}
+
 void SplitColorMetalCanvasView::encodeFrame(const SplitColorProjectModel& model, const TexturePtr& masked,
                                             const TexturePtr& acc, const TexturePtr& target,
                                             const std::shared_ptr<platform::gpu::Drawable>& drawable,
@@ -69,20 +92,38 @@ void SplitColorMetalCanvasView::encodeFrame(const SplitColorProjectModel& model,
         colorExtractDrawer.drawMax(masked, s.color, acc, s.transform, i == 0, cb);
     }
     maxBlendingDraw.draw(masked, acc, target, drawable, {}, {}, cb, model.blendValue);
+    passCount += std::max(model.totalSplit, 1) + 1;
 }
 
 void SplitColorMetalCanvasView::render(const SplitColorProjectModel& model) {
     if (!isReadyToDraw || !model.maskedImageModel || !renderingResources.commandQueue) return;
+    ++renderCount;
+    platform::foundation::trace::Span span("canvas.split");
+    const auto inputs = inputsOf(model, finalViewTexture->width(), finalViewTexture->height());
+    const bool recompute = !m_finalHolds || !m_finalHolds->sameAs(inputs);
+    const bool present =
+        isInitialized && drawingLayer && !(m_shown && m_shown->sameAs(inputs) && layerShowsNotedFrame());
+    if (!recompute && !present) return; // the frame would be the one already shown
     auto cb = renderingResources.commandQueue->commandBuffer();
     if (!cb) return;
-    encodeFrame(model, model.maskedImageModel->texturMTL, canvas, finalViewTexture, nullptr, cb);
-    if (isInitialized && drawingLayer) {
+    if (recompute) {
+        encodeFrame(model, model.maskedImageModel->texturMTL, canvas, finalViewTexture, nullptr, cb);
+        m_finalHolds = inputs;
+    }
+    std::shared_ptr<platform::gpu::Drawable> drawable;
+    if (present) {
         setDrawableSize({double(finalViewTexture->width()), double(finalViewTexture->height())});
-        if (auto drawable = drawingLayer->nextDrawable())
+        drawable = drawingLayer->nextDrawable();
+        if (drawable) {
             normalDrawer.draw(finalViewTexture, drawable->texture(), drawable, {}, {}, cb, 1.0f);
+            ++passCount;
+        }
     }
     cb->commit();
-    ++renderCount;
+    if (drawable && drawable->isPresented()) {
+        notePresentedFrame();
+        m_shown = inputs;
+    }
 }
 
 bool SplitColorMetalCanvasView::preparePreview(platform::ui::Size size) {
@@ -108,6 +149,10 @@ void SplitColorMetalCanvasView::renderPreview(const SplitColorProjectModel& mode
         render(model);
         return;
     }
+    ++previewRenderCount;
+    platform::foundation::trace::Span span("canvas.split.preview");
+    const auto inputs = inputsOf(model, int(size.width), int(size.height));
+    if (m_shown && m_shown->sameAs(inputs) && layerShowsNotedFrame()) return; // shown already
     setDrawableSize(size);
     auto drawable = drawingLayer->nextDrawable();
     if (!drawable) return; // no drawable free: this frame is skipped
@@ -117,11 +162,15 @@ void SplitColorMetalCanvasView::renderPreview(const SplitColorProjectModel& mode
         // A new masked photo (new mask or model): its reduced copy, once.
         normalDrawer.draw(model.maskedImageModel->texturMTL, previewMasked, nullptr, {}, {}, cb, 1.0f);
         m_previewSource = model.maskedImageModel;
+        ++passCount;
     }
     // The final mix draws straight into the drawable, which has the preview's size.
     encodeFrame(model, previewMasked, previewCanvas, drawable->texture(), drawable, cb);
     cb->commit();
-    ++previewRenderCount;
+    if (drawable->isPresented()) {
+        notePresentedFrame();
+        m_shown = inputs;
+    }
 }
 
 platform::graphics::ImagePtr SplitColorMetalCanvasView::overBlack(const platform::graphics::ImagePtr& image) {

@@ -16,6 +16,12 @@
 // follows when the changes stop and before a save, so `finalViewTexture` then holds the
 // current values.
 //
+// A frame's pixels follow only from the model's values, the masked photo's texture and the
+// size rendered at. The refresh manager calls for frames at display rate for a second after
+// the last change, most of them with nothing changed: such a frame runs no pass, and presents
+// nothing when the layer already shows that frame (the kept `finalViewTexture` is copied to
+// the drawable when the layer shows a preview instead).
+//
 // Sector i of n: angle θ = offsetAngle + 2πi/n, hue h = (offsetColorAngle + 2πi/n) / 2π,
 // offset (tx, ty) = (radius cos θ, radius sin θ / aspectRatio) in device units. The sector
 // colour is hue h at saturation 1 and brightness 1, by this conversion:
@@ -34,6 +40,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace platform::gpu {
 class CommandBuffer;
@@ -86,11 +93,25 @@ public:
     // The premultiplied image over black: every alpha 255, colours kept.
     static platform::graphics::ImagePtr overBlack(const platform::graphics::ImagePtr& image);
 
+    // Frames asked for at full size and at preview size, whether their passes ran or not.
     int renderCount = 0;
     int previewRenderCount = 0;
+    // Passes run (each ray's, the final mix, the copy to a drawable, the reduced masked photo).
+    int passCount = 0;
 
 private:
     using TexturePtr = std::shared_ptr<platform::gpu::Texture>;
+    // What a frame's pixels depend on.
+    struct FrameInputs {
+        std::weak_ptr<platform::gpu::Texture> masked;
+        double radius = 0, offsetAngle = 0, offsetColorAngle = 0, aspectRatio = 0;
+        int totalSplit = 0;
+        float blendValue = 0;
+        int width = 0, height = 0;
+        // The same inputs, the masked photo's texture still alive.
+        bool sameAs(const FrameInputs& other) const;
+    };
+    static FrameInputs inputsOf(const SplitColorProjectModel& model, int width, int height);
     // The rays into `acc`, then the final mix into `target`; presents `drawable` when given.
     void encodeFrame(const SplitColorProjectModel& model, const TexturePtr& masked, const TexturePtr& acc,
                      const TexturePtr& target, const std::shared_ptr<platform::gpu::Drawable>& drawable,
@@ -100,6 +121,9 @@ private:
     bool preparePreview(platform::ui::Size size);
     // The masked photo the preview was last made from.
     std::weak_ptr<ImageModel> m_previewSource;
+    // What `finalViewTexture` holds, and the frame the layer was last given (while
+    // `layerShowsNotedFrame()`).
+    std::optional<FrameInputs> m_finalHolds, m_shown;
 };
 
 } // namespace tintora

@@ -1,5 +1,6 @@
 #include "platform/gpu/MetalLayer.h"
 
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Drawable.h"
 #include "platform/gpu/Texture.h"
@@ -58,12 +59,16 @@ std::shared_ptr<Drawable> MetalLayer::nextDrawable() {
         return !locked || locked->isPresented();
     });
     if (static_cast<int>(m_outstanding.size()) >= m_maximumDrawableCount) return nullptr;
-    std::shared_ptr<Texture> texture;
-    for (auto& t : m_pool) {
-        if (t.use_count() == 1) { // only the pool holds it: no drawable or pending pass uses it
-            texture = t;
-            break;
-        }
+    auto freeTexture = [this]() -> std::shared_ptr<Texture> {
+        for (auto& t : m_pool)
+            if (t.use_count() == 1) return t; // only the pool holds it: no drawable or pending pass uses it
+        return nullptr;
+    };
+    std::shared_ptr<Texture> texture = freeTexture();
+    if (!texture && m_unread && std::find(m_pool.begin(), m_pool.end(), m_unread) != m_pool.end()) {
+        // The shown frame's texture is needed again: its pixels are kept as the image first.
+        readBackPresented();
+        texture = freeTexture();
     }
     if (!texture) {
         texture = m_device->newTexture(TextureDescriptor::texture2D(
@@ -79,11 +84,24 @@ std::shared_ptr<Drawable> MetalLayer::nextDrawable() {
 
 void MetalLayer::drawablePresented(const Drawable& drawable) {
     if (!drawable.texture()) return;
-    auto image = drawable.texture()->makeImage();
-    if (!image) return;
-    m_lastPresented = image->withScale(m_contentsScale);
+    m_unread = drawable.texture();
+    m_unreadScale = m_contentsScale;
+    m_lastPresented.reset();
     ++m_presentedCount;
-    if (m_onPresented) m_onPresented(m_lastPresented);
+    if (m_onPresented) m_onPresented();
+}
+
+graphics::ImagePtr MetalLayer::lastPresentedImage() const {
+    readBackPresented();
+    return m_lastPresented;
+}
+
+void MetalLayer::readBackPresented() const {
+    if (!m_unread) return;
+    foundation::trace::Span span("gpu.present.readback");
+    auto texture = std::move(m_unread);
+    m_unread.reset();
+    if (auto image = texture->makeImage()) m_lastPresented = image->withScale(m_unreadScale);
 }
 
 } // namespace platform::gpu

@@ -5,6 +5,12 @@
 // size, or `maximumDrawableCount` drawables handed out and not yet presented): the caller
 // skips that frame. After a drawable is presented its pixels are the layer's
 // `lastPresentedImage()` (at the layer's contents scale), which the view tree composites.
+//
+// The pixels are read back from the GPU when first asked for, not at the present: without a
+// display (headless) most frames are never composited, and reading each one back (a wait for
+// the GPU and a fresh full-size image) cost more than drawing it. Until then the presented
+// texture is kept out of the drawables' rotation; when a drawable needs it again it is read
+// back first, so the layer never holds more textures than before.
 
 #include "platform/gpu/GpuTypes.h"
 #include "platform/graphics/Geometry.h"
@@ -47,12 +53,11 @@ public:
 
     std::shared_ptr<Drawable> nextDrawable();
 
-    graphics::ImagePtr lastPresentedImage() const { return m_lastPresented; }
+    // The last presented frame (read back on the first ask after its present), or nothing.
+    graphics::ImagePtr lastPresentedImage() const;
     int presentedCount() const { return m_presentedCount; }
-    // Called on every present with the new image (a view marks itself for display).
-    void setPresentedHandler(std::function<void(const graphics::ImagePtr&)> handler) {
-        m_onPresented = std::move(handler);
-    }
+    // Called on every present (a view marks itself for display).
+    void setPresentedHandler(std::function<void()> handler) { m_onPresented = std::move(handler); }
 
     // Internal: a drawable of this layer was presented.
     void drawablePresented(const Drawable& drawable);
@@ -70,9 +75,14 @@ private:
     int m_maximumDrawableCount = 3;
     std::vector<std::shared_ptr<Texture>> m_pool;
     std::vector<std::weak_ptr<Drawable>> m_outstanding;
-    graphics::ImagePtr m_lastPresented;
+    // Reads the presented texture back into `m_lastPresented`, once.
+    void readBackPresented() const;
+    mutable graphics::ImagePtr m_lastPresented;
+    // The texture of the last present while it has not been read back.
+    mutable std::shared_ptr<Texture> m_unread;
+    double m_unreadScale = 1.0;
     int m_presentedCount = 0;
-    std::function<void(const graphics::ImagePtr&)> m_onPresented;
+    std::function<void()> m_onPresented;
 };
 
 } // namespace platform::gpu

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Trace.h"
 
 #include <algorithm>
 
@@ -22,16 +23,35 @@ void HeadlessHost::layoutFrame() {
     if (ui::Window* w = window()) w->layoutIfNeededRecursive();
 }
 
+// With `--trace`, each step's work is split into the run loop's timers and display links
+// ("frame.loop"), the main-queue work that arrived meanwhile ("frame.settle") and the
+// layout ("frame.layout"), so what a frame costs shows apart from the work it waits for.
 void HeadlessHost::advance(double seconds) {
+    namespace trace = foundation::trace;
     auto& loop = RunLoop::main();
-    dispatch::settle();
-    layoutFrame();
+    {
+        trace::Span span("frame.settle");
+        dispatch::settle();
+    }
+    {
+        trace::Span span("frame.layout");
+        layoutFrame();
+    }
     double left = seconds;
     while (left > 1e-12) {
         double step = std::min(kStep, left);
-        loop.advance(step);
-        dispatch::settle();
-        layoutFrame();
+        {
+            trace::Span span("frame.loop");
+            loop.advance(step);
+        }
+        {
+            trace::Span span("frame.settle");
+            dispatch::settle();
+        }
+        {
+            trace::Span span("frame.layout");
+            layoutFrame();
+        }
         left -= step;
     }
 }

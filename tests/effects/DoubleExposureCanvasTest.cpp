@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageUtils.h"
 
 #include <array>
+#include <functional>
 
 namespace dexptest {
 
@@ -164,6 +165,51 @@ TEST_F(DoubleExposureFixture, GestureFramesOnASmallScreenRenderAtItsSizeAndTheFu
     for (std::size_t i = 0; i < reduced->pixels().size(); ++i)
         diff += std::abs(reduced->pixels()[i] - frame->pixels()[i]);
     EXPECT_LT(diff / reduced->pixels().size(), 4.0);
+}
+
+TEST_F(DoubleExposureFixture, UnchangedFramesRunNoPassAndEachChangeShowsItsFreshPicture) {
+    showContainer();
+    auto& canvas = *container->doubleExpoMetalCanvasView;
+    container->actionOccurred();
+    int frames = canvas.framesDrawn(), passes = canvas.passCount();
+    advance(0.3);
+    EXPECT_GT(canvas.framesDrawn(), frames + 10); // the loop asks for frames...
+    EXPECT_EQ(canvas.passCount(), passes);        // ...and the one already shown is not drawn again
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"opacity", [&] { model->overlayImageModel->opacity = 0.5f; }},
+        {"shift",
+         [&] {
+             placement().translation = {0.3, -0.2};
+         }},
+        {"turn", [&] { placement().rotation = 0.4; }},
+        {"scale",
+         [&] {
+             placement().scale = {1.5, 0.8};
+         }},
+    };
+    for (const auto& c : changes) {
+        passes = canvas.passCount();
+        c.apply();
+        container->actionOccurred();
+        advance(1.0 / 60);
+        EXPECT_GT(canvas.passCount(), passes) << c.what;
+        auto fresh = platform::ui::make<tintora::DoubleExpoMetalCanvasView>(model);
+        ASSERT_TRUE(fresh->renderCanvas());
+        auto want = RenderingResources::shared().makeImage(fresh->canvasTexture, true);
+        auto shown = canvas.drawingLayer->lastPresentedImage();
+        ASSERT_TRUE(want && shown);
+        EXPECT_TRUE(shown->pixels() == want->pixels()) << c.what;
+        passes = canvas.passCount();
+        advance(0.1);
+        EXPECT_EQ(canvas.passCount(), passes) << c.what;
+    }
+    advance(0.5);
+    EXPECT_FALSE(container->displayLink);
+    EXPECT_TRUE(canvas.isCanvasUpToDate());
 }
 
 TEST_F(DoubleExposureFixture, SelectionBorderStaysTwoScreenPointsWide) {

@@ -312,6 +312,60 @@ TEST_F(SplitColorCanvasTest, ContainerRendersAtDisplayRateOnlyWhileValuesChange)
     EXPECT_EQ(container->originalImage(), model->originalImageModel->image);
 }
 
+TEST_F(SplitColorCanvasTest, UnchangedFramesRunNoPassAndEachChangeShowsItsFreshPicture) {
+    auto& loop = platform::foundation::RunLoop::main();
+    auto model = SplitColorProjectModel::create(image(W, H, photo()), image(W, H, mask()));
+    auto container = ui::make<SplitColorCanvasView>(ui::Rect{{0, 0}, {300, 400}});
+    container->projectModel = model;
+    container->setNeedsLayout();
+    container->layoutIfNeeded();
+    auto canvas = container->splitColorMetalCanvasView;
+    ASSERT_TRUE(canvas);
+    canvas->setNeedsLayout();
+    canvas->layoutIfNeeded(); // the first frame, shown
+    int passes = canvas->passCount;
+    ASSERT_GT(passes, 0);
+    container->refresh();
+    loop.advance(0.5);
+    EXPECT_GT(canvas->renderCount, 20);   // the frames are asked for...
+    EXPECT_EQ(canvas->passCount, passes); // ...and the one already shown is not drawn again
+
+    struct Change {
+        CurrentMode mode;
+        float value;
+    } changes[] = {{CurrentMode::spread, 0.3f},
+                   {CurrentMode::spread, 0.5f}, // the displacement alone: the blend stays 1
+                   {CurrentMode::angle, 0.2f},
+                   {CurrentMode::color, 0.7f},
+                   {CurrentMode::rays, 4}};
+    double lastRefresh = 0;
+    for (const auto& c : changes) {
+        passes = canvas->passCount;
+        model->setSliderValue(c.value, c.mode);
+        container->refresh();
+        lastRefresh = loop.now();
+        loop.advance(1.0 / 60);
+        EXPECT_GT(canvas->passCount, passes) << int(c.mode);
+        auto fresh = ui::make<SplitColorMetalCanvasView>(model);
+        fresh->render(*model);
+        const auto want = read(fresh->finalViewTexture);
+        EXPECT_TRUE(read(canvas->finalViewTexture) == want) << int(c.mode);
+        auto shown = canvas->drawingLayer->lastPresentedImage();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->pixels() == want) << int(c.mode);
+        passes = canvas->passCount;
+        loop.advance(0.2);
+        EXPECT_EQ(canvas->passCount, passes) << int(c.mode);
+    }
+    // The link's life is unchanged: it runs until 1.0 s after the last refresh, then stops,
+    // and the stopping frame (the picture shown already) draws nothing.
+    loop.advance(lastRefresh + 0.99 - loop.now());
+    EXPECT_TRUE(container->refreshManager->isRunning());
+    loop.advance(1.0 / 60 + 0.02);
+    EXPECT_FALSE(container->refreshManager->isRunning());
+    EXPECT_EQ(canvas->passCount, passes);
+}
+
 TEST_F(SplitColorCanvasTest, OneMaxBlendedPassPerRayGivesTheTwoPassPictureByteForByte) {
     // The frame as an extract into a cleared texture and a separate max pass per ray (two
     // accumulation textures alternating) would make it.

@@ -4,6 +4,7 @@
 #include "platform/gpu/Drawable.h"
 #include "platform/gpu/GaussianBlur.h"
 #include "platform/gpu/MetalLayer.h"
+#include "platform/gpu/TextureStatistics.h"
 
 namespace gputest {
 
@@ -39,7 +40,7 @@ TEST_F(LayerTest, PresentAtCommitPublishesTheImage) {
     layer->setBounds(Rect(0, 0, 3, 2));
     layer->setContentsScale(2);
     int presented = 0;
-    layer->setPresentedHandler([&](const platform::graphics::ImagePtr&) { ++presented; });
+    layer->setPresentedHandler([&]() { ++presented; });
     auto d = layer->nextDrawable();
     ASSERT_TRUE(d);
     auto pixels = opaquePixels(6, 4);
@@ -56,6 +57,42 @@ TEST_F(LayerTest, PresentAtCommitPublishesTheImage) {
     EXPECT_TRUE(layer->lastPresentedImage()->pixels() == pixels);
     d->present(); // once only
     EXPECT_EQ(presented, 1);
+}
+
+TEST_F(LayerTest, AShownFrameIsReadBackBeforeItsTextureIsDrawnAgain) {
+    auto layer = MetalLayer::create();
+    layer->setDevice(device);
+    layer->setBounds(Rect(0, 0, 3, 2));
+    auto frame = [&](const std::vector<std::uint8_t>& pixels) {
+        auto d = layer->nextDrawable();
+        EXPECT_TRUE(d);
+        if (!d) return d;
+        auto cb = queue->commandBuffer();
+        encodeCopy(cb, texture(3, 2, pixels), d->texture(), 1.0f);
+        cb->presentDrawable(d);
+        cb->commit();
+        return d;
+    };
+    const auto first = opaquePixels(3, 2, 3), second = opaquePixels(3, 2, 11);
+    ASSERT_FALSE(first == second);
+    auto a = frame(first);
+    const auto* textureA = a ? a->texture().get() : nullptr; // not held: the layer may reuse it
+    a.reset();
+    const auto textures = platform::gpu::liveTextureStatistics().liveTextures;
+    // The next drawable reuses the shown frame's texture: the shown pixels stay the first frame's.
+    auto b = layer->nextDrawable();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->texture().get(), textureA);
+    auto cb = queue->commandBuffer();
+    encodeCopy(cb, texture(3, 2, second), b->texture(), 1.0f);
+    cb->commit();
+    ASSERT_TRUE(layer->lastPresentedImage());
+    EXPECT_TRUE(layer->lastPresentedImage()->pixels() == first);
+    b->present();
+    EXPECT_EQ(layer->presentedCount(), 2);
+    ASSERT_TRUE(layer->lastPresentedImage());
+    EXPECT_TRUE(layer->lastPresentedImage()->pixels() == second);
+    EXPECT_EQ(platform::gpu::liveTextureStatistics().liveTextures, textures);
 }
 
 TEST_F(LayerTest, AtMostThreeDrawablesAreOutstanding) {
