@@ -5,6 +5,10 @@
 // plain push over the home screen). A step that cannot go on — no photo under "media", a
 // mask error, no mask, no model — shows the error alert rather than nothing.
 //
+// The face check of an editor that needs a face starts as soon as the photo is known (at the
+// crop step before this one, else on arrival here) in the background, and runs while the
+// photo's texture is made; the generator's synchronous check then takes its answer.
+//
 // What the editor needs besides the mask is made while the mask is: its own preparation on
 // a background queue (`prepareInBackground`: decoding its packaged pictures) and on the main
 // thread (the photo's texture), and the editor is finished once the mask and the preparation
@@ -26,6 +30,10 @@ public:
 
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
+
+    // Starts the face check of a photo this step will likely get (when the editor needs a
+    // face), so that the step's own check takes its answer.
+    void photoAhead(const platform::graphics::ImagePtr& image) override;
 
     virtual bool requiresFace() const = 0;
     virtual bool thresholdsMask() const = 0;
