@@ -17,6 +17,8 @@ public:
     bool thresholdsMask() const override { return true; }
 
 protected:
+    // The photo, the subject cut-out and the canvas's two targets.
+    int photoSizedTextures() const override { return 4; }
     platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
                                                const platform::graphics::ImagePtr& mask) override;
 };

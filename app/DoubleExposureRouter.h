@@ -19,6 +19,8 @@ public:
 protected:
     // The overlay the editor starts with, read while the mask is made.
     void prepareInBackground() override;
+    // The photo, the subject cut-out and the canvas's three targets.
+    int photoSizedTextures() const override { return 5; }
     platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const override;
     platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
                                                const platform::graphics::ImagePtr& mask) override;

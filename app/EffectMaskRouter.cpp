@@ -1,13 +1,17 @@
 #include "app/EffectMaskRouter.h"
 
 #include "app/MaskGeneratorProvider.h"
+#include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/gpu/Device.h"
 #include "platform/ui/ProgressHUD.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/FaceCheck.h"
 #include "ui/StandardAlerts.h"
+
+#include <cmath>
 
 namespace tintora {
 
@@ -88,7 +92,17 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
 }
 
 void EffectMaskRouter::photoAhead(const ImagePtr& image) {
+    if (!image) return;
     if (requiresFace()) FaceCheck::startEarly(image);
+    // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
+    // off the main thread while the user is still on the way.
+    const int n = photoSizedTextures();
+    const auto& device = RenderingResources::shared().device;
+    if (n > 0 && device) {
+        const auto upright = image->size();
+        device->reserveTextureStorage(static_cast<int>(std::lround(upright.width * image->scale())),
+                                      static_cast<int>(std::lround(upright.height * image->scale())), n);
+    }
 }
 
 } // namespace tintora

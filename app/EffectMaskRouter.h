@@ -32,7 +32,8 @@ public:
                                const vrnkit::VRObjectPtr& info) override;
 
     // Starts the face check of a photo this step will likely get (when the editor needs a
-    // face), so that the step's own check takes its answer.
+    // face), so that the step's own check takes its answer, and the making of the editor's
+    // photo-sized texture storage.
     void photoAhead(const platform::graphics::ImagePtr& image) override;
 
     virtual bool requiresFace() const = 0;
@@ -42,6 +43,9 @@ protected:
     EffectMaskRouter(RouterProtocolPtr next, std::string deallocName);
     // Run on a background queue while the mask is made; touches no view and no GL.
     virtual void prepareInBackground() {}
+    // How many textures of the photo's size the editor makes as it opens (its photo, the
+    // cut-out, its canvas's targets): their storage is made ahead in the background.
+    virtual int photoSizedTextures() const { return 0; }
     // The photo as the editor's model holds it.
     virtual platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const {
         return image;
