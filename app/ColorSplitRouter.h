@@ -2,13 +2,17 @@
 // The last step into the split-colour editor (see EffectMaskRouter for the procedure).
 
 #include "app/EffectMaskRouter.h"
+#include "selectivecolor/FaceCheck.h"
 
 namespace tintora {
 
 class ColorSplitRouter : public EffectMaskRouter {
 public:
     explicit ColorSplitRouter(RouterProtocolPtr next = nullptr)
-        : EffectMaskRouter(std::move(next), "ColorSplitRouter") {}
+        : EffectMaskRouter(std::move(next), "ColorSplitRouter") {
+        // Made as the tool is tapped: the face detector loads while the user picks a photo.
+        FaceCheck::prepare();
+    }
     static std::shared_ptr<ColorSplitRouter> initWithNext(RouterProtocolPtr next) {
         return std::make_shared<ColorSplitRouter>(std::move(next));
     }

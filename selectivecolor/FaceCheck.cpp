@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
+#include "platform/ml/FaceDetector.h"
 #include "selectivecolor/FaceDetection.h"
 
 #include <algorithm>
@@ -66,6 +67,16 @@ void finishCheck(const std::shared_ptr<Check>& check, bool answer) {
 }
 
 } // namespace
+
+void FaceCheck::prepare() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dispatch::global(dispatch::Priority::Default).async([] {
+            platform::foundation::trace::Span span("mask.face.load");
+            platform::ml::FaceDetector::shared();
+        });
+    });
+}
 
 void FaceCheck::startEarly(const ImagePtr& image) {
     if (!hasPixels(image)) return;

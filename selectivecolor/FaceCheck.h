@@ -19,6 +19,9 @@ class FaceCheck {
 public:
     FaceCheck() = delete;
 
+    // Loads the face detector (its classifier file) on a background queue, once per run, so
+    // that the first check does not wait for it. Returns at once.
+    static void prepare();
     // Starts the check of `image` on a background queue and returns at once; nothing when the
     // image has no pixels or its check already ran or runs.
     static void startEarly(const platform::graphics::ImagePtr& image);
