@@ -26,6 +26,9 @@ void CropRouter::routingViewController(const ui::ViewControllerPtr& presenting,
         StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
     }
+    // The editor after the crop step gets this very photo when the user skips the crop: it
+    // may start its checks while the user looks at the crop screen.
+    if (nextRouter) nextRouter->photoAhead(image);
     auto& board = AppStoryboard::storyboard(std::string(kStoryboardName));
     auto& device = ui::Device::current();
     bool pad =

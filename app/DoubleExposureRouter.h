@@ -2,13 +2,17 @@
 // The last step into the double-exposure editor (see EffectMaskRouter for the procedure).
 
 #include "app/EffectMaskRouter.h"
+#include "selectivecolor/FaceCheck.h"
 
 namespace tintora {
 
 class DoubleExposureRouter : public EffectMaskRouter {
 public:
     explicit DoubleExposureRouter(RouterProtocolPtr next = nullptr)
-        : EffectMaskRouter(std::move(next), "DoubleExposureRouter") {}
+        : EffectMaskRouter(std::move(next), "DoubleExposureRouter") {
+        // Made as the tool is tapped: the face detector loads while the user picks a photo.
+        FaceCheck::prepare();
+    }
     static std::shared_ptr<DoubleExposureRouter> initWithNext(RouterProtocolPtr next) {
         return std::make_shared<DoubleExposureRouter>(std::move(next));
     }
@@ -19,6 +23,8 @@ public:
 protected:
     // The overlay the editor starts with, read while the mask is made.
     void prepareInBackground() override;
+    // The photo, the subject cut-out and the canvas's three targets.
+    int photoSizedTextures() const override { return 5; }
     platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const override;
     platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
                                                const platform::graphics::ImagePtr& mask) override;

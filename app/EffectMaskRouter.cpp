@@ -1,12 +1,17 @@
 #include "app/EffectMaskRouter.h"
 
 #include "app/MaskGeneratorProvider.h"
+#include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/gpu/Device.h"
 #include "platform/ui/ProgressHUD.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
+#include "selectivecolor/FaceCheck.h"
 #include "ui/StandardAlerts.h"
+
+#include <cmath>
 
 namespace tintora {
 
@@ -30,6 +35,9 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
         StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
     }
+    // The face check (when the editor needs a face) runs in the background while the
+    // preparation below does; the mask generator's synchronous check takes its answer.
+    photoAhead(image);
     auto view = presenting->view();
     auto hud = ui::ProgressHUD::create(view.get(), kProgressText);
     view->addSubview(hud);
@@ -60,6 +68,16 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
         AppStoryboard::storyboard().pushToLast(
             editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
     };
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, arrive] {
+        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+            self->prepareInBackground();
+        fnd::dispatch::main().async(arrive);
+    });
+    // Now, while the face check and the background preparation run: the overlay fades in from
+    // nothing, so the frame it waits for shows nothing yet. Made in vain when the photo turns
+    // out to have no face, and then let go.
+    m_preparedPhoto = ImageModel::create(editorPhoto(image));
+    // Its face answer (a no-face error comes back before it returns) is the early check's.
     maskGenerator->generateMaskWith(
         image, requiresFace(),
         [join, arrive](ImagePtr mask, std::optional<MaskGeneratorError> error) {
@@ -70,15 +88,21 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
             });
         },
         thresholdsMask());
-    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, arrive] {
-        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
-            self->prepareInBackground();
-        fnd::dispatch::main().async(arrive);
-    });
-    // Now, while both run: the overlay fades in from nothing, so the frame it waits for
-    // shows nothing yet.
-    m_preparedPhoto = ImageModel::create(editorPhoto(image));
     arrive();
+}
+
+void EffectMaskRouter::photoAhead(const ImagePtr& image) {
+    if (!image) return;
+    if (requiresFace()) FaceCheck::startEarly(image);
+    // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
+    // off the main thread while the user is still on the way.
+    const int n = photoSizedTextures();
+    const auto& device = RenderingResources::shared().device;
+    if (n > 0 && device) {
+        const auto upright = image->size();
+        device->reserveTextureStorage(static_cast<int>(std::lround(upright.width * image->scale())),
+                                      static_cast<int>(std::lround(upright.height * image->scale())), n);
+    }
 }
 
 } // namespace tintora

@@ -5,6 +5,10 @@
 // plain push over the home screen). A step that cannot go on — no photo under "media", a
 // mask error, no mask, no model — shows the error alert rather than nothing.
 //
+// The face check of an editor that needs a face starts as soon as the photo is known (at the
+// crop step before this one, else on arrival here) in the background, and runs while the
+// photo's texture is made; the generator's synchronous check then takes its answer.
+//
 // What the editor needs besides the mask is made while the mask is: its own preparation on
 // a background queue (`prepareInBackground`: decoding its packaged pictures) and on the main
 // thread (the photo's texture), and the editor is finished once the mask and the preparation
@@ -27,6 +31,11 @@ public:
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
 
+    // Starts the face check of a photo this step will likely get (when the editor needs a
+    // face), so that the step's own check takes its answer, and the making of the editor's
+    // photo-sized texture storage.
+    void photoAhead(const platform::graphics::ImagePtr& image) override;
+
     virtual bool requiresFace() const = 0;
     virtual bool thresholdsMask() const = 0;
 
@@ -34,6 +43,9 @@ protected:
     EffectMaskRouter(RouterProtocolPtr next, std::string deallocName);
     // Run on a background queue while the mask is made; touches no view and no GL.
     virtual void prepareInBackground() {}
+    // How many textures of the photo's size the editor makes as it opens (its photo, the
+    // cut-out, its canvas's targets): their storage is made ahead in the background.
+    virtual int photoSizedTextures() const { return 0; }
     // The photo as the editor's model holds it.
     virtual platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const {
         return image;

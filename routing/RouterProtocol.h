@@ -3,6 +3,7 @@
 // that starts it and a routing record (a `RoutingInfo`, or a `RouterInfo` naming a scene),
 // does its part and hands a new record to the step after it.
 
+#include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
 #include "vrnkit/VRObject.h"
 
@@ -18,6 +19,12 @@ public:
     // Performs the step from `presenting` with `info` (which may be null).
     virtual void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                        const vrnkit::VRObjectPtr& info) = 0;
+
+    // A later step of the chain is about to be handed `image` (a step before it shows the
+    // photo first, such as the crop step, whose "skip" passes it on as it is). A step that
+    // examines the photo may start on it now; steps that do not pass nothing on. Nothing by
+    // default.
+    virtual void photoAhead(const platform::graphics::ImagePtr& image) { (void)image; }
 
     // The animated form with a completion. No step of the app implements it: it performs
     // the plain step and then calls the completion.

@@ -8,7 +8,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
-#include "selectivecolor/FaceDetection.h"
+#include "selectivecolor/FaceCheck.h"
 #include "selectivecolor/MLModelcommunicator.h"
 #include "selectivecolor/SegmentationWithVision.h"
 #include "selectivecolor/u2netp.h"
@@ -73,9 +73,9 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
         }
         bool face = false;
         {
+            // Usually answered by the check started when the photo was picked.
             platform::foundation::trace::Span span("mask.face.main");
-            FaceDetection detection;
-            face = detection.hasFace(image);
+            face = FaceCheck::hasFace(image);
         }
         if (!face) {
             if (completion) completion(nullptr, MaskGeneratorError::noFace);

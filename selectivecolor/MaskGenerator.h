@@ -38,8 +38,9 @@ public:
     static std::shared_ptr<MaskGenerator> create();
     ~MaskGenerator();
 
-    // The entry of every caller: optional face check (errors come synchronously), then the
-    // generation; the completion gets the inverted mask or an error, on the main thread.
+    // The entry of every caller: optional face check (errors come synchronously, before this
+    // returns; a check of the same photo started early through FaceCheck gives the answer), then
+    // the generation; the completion gets the inverted mask or an error, on the main thread.
     void generateMaskWith(const ImagePtr& image, bool requireFace, Completion completion,
                           bool shouldThresholdImage);
     // The generation alone (no face check, no inversion); the completion gets the raw mask, or

@@ -46,7 +46,11 @@ void DoubleExpoModel::setMask(const ImagePtr& mask) {
     auto photo = originalImage();
     if (!photo || !mask) return;
     MaskedMetalDrawer drawer;
-    maskedImageModel = ImageModel::create(drawer.makeMaskedImage(photo, normalised(mask)));
+    // Drawn from the photo's own texture, and the pass's target is the cut-out's texture: no
+    // photo-sized picture is uploaded for it (its pixels are read back for the model's image).
+    auto cutOut = drawer.makeMaskedTexture(originalImageModel->texturMTL, normalised(mask));
+    if (!cutOut) return;
+    maskedImageModel = ImageModel::create(RenderingResources::shared().makeImage(cutOut, true), cutOut);
 }
 
 bool DoubleExpoModel::replaceOverlay(const ImagePtr& image) {

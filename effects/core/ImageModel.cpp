@@ -16,13 +16,19 @@ platform::graphics::Size ImageModel::thumbSize(double width, double height) {
 
 std::shared_ptr<ImageModel> ImageModel::create(const platform::graphics::ImagePtr& image) {
     if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return nullptr;
+    return create(image, RenderingResources::shared().makeTexture(image));
+}
+
+std::shared_ptr<ImageModel> ImageModel::create(const platform::graphics::ImagePtr& image,
+                                               std::shared_ptr<platform::gpu::Texture> texture) {
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0 || !texture) return nullptr;
     auto model = std::make_shared<ImageModel>();
     model->image = image;
     const auto size = thumbSize(image->pixelWidth(), image->pixelHeight());
     const int tw = std::max(1, static_cast<int>(size.width)), th = std::max(1, static_cast<int>(size.height));
     model->thumb = platform::graphics::ImageUtils::resize(image, tw, th);
-    model->texturMTL = RenderingResources::shared().makeTexture(image);
-    if (!model->thumb || !model->texturMTL) return nullptr;
+    model->texturMTL = std::move(texture);
+    if (!model->thumb) return nullptr;
     return model;
 }
 

@@ -18,6 +18,9 @@ public:
     // The whole model of a photo (scale 1). Nothing when the photo has no pixels or no texture
     // can be made (no GPU): callers go without the model.
     static std::shared_ptr<ImageModel> create(const platform::graphics::ImagePtr& image);
+    // The same with the texture that already holds the photo's pixels (made on the GPU).
+    static std::shared_ptr<ImageModel> create(const platform::graphics::ImagePtr& image,
+                                              std::shared_ptr<platform::gpu::Texture> texture);
     // The thumbnail size of a photo of W x H pixels (128 on the longer side, floored).
     static platform::graphics::Size thumbSize(double width, double height);
 

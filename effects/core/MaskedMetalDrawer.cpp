@@ -1,6 +1,7 @@
 #include "effects/core/MaskedMetalDrawer.h"
 
 #include "effects/core/DrawerPipeline.h"
+#include "platform/gpu/Texture.h"
 
 namespace tintora {
 
@@ -27,13 +28,19 @@ void MaskedMetalDrawer::draw(const TexturePtr& image, const TexturePtr& mask, co
 platform::graphics::ImagePtr MaskedMetalDrawer::makeMaskedImage(const platform::graphics::ImagePtr& image,
                                                                 const platform::graphics::ImagePtr& mask) {
     auto& res = RenderingResources::shared();
-    auto imageTexture = res.makeTexture(image);
+    auto target = makeMaskedTexture(res.makeTexture(image), mask);
+    return target ? res.makeImage(target, true) : nullptr;
+}
+
+MaskedMetalDrawer::TexturePtr MaskedMetalDrawer::makeMaskedTexture(const TexturePtr& image,
+                                                                   const platform::graphics::ImagePtr& mask) {
+    auto& res = RenderingResources::shared();
     auto maskTexture = res.makeTexture(mask);
-    if (!imageTexture || !maskTexture) return nullptr;
-    auto target = res.makeTargetTexture(image->pixelWidth(), image->pixelHeight());
+    if (!image || !maskTexture) return nullptr;
+    auto target = res.makeTargetTexture(image->width(), image->height());
     if (!target) return nullptr;
-    draw(imageTexture, maskTexture, target);
-    return res.makeImage(target, true);
+    draw(image, maskTexture, target);
+    return target;
 }
 
 } // namespace tintora

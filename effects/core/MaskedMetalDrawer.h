@@ -27,6 +27,9 @@ public:
     // The masked image at the size of the image, or nothing without textures.
     platform::graphics::ImagePtr makeMaskedImage(const platform::graphics::ImagePtr& image,
                                                  const platform::graphics::ImagePtr& mask);
+    // The same drawn from the image's texture into a new texture of its size, which is
+    // returned (the image's pixels are not uploaded again); nothing without textures.
+    TexturePtr makeMaskedTexture(const TexturePtr& image, const platform::graphics::ImagePtr& mask);
 };
 
 } // namespace tintora

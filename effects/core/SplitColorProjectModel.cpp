@@ -34,8 +34,11 @@ SplitColorProjectModel::SplitColorProjectModel(std::shared_ptr<ImageModel> origi
 void SplitColorProjectModel::updateMask(const platform::graphics::ImagePtr& mask) {
     maskImage = mask;
     if (!originalImageModel) return;
-    if (auto masked = maskDrawer->makeMaskedImage(originalImageModel->image, mask))
-        maskedImageModel = ImageModel::create(masked);
+    // Drawn from the photo's own texture; the pass's target is the cut-out's texture (its pixels
+    // read back for the model's picture), so no photo-sized picture is uploaded for it.
+    if (auto cutOut = maskDrawer->makeMaskedTexture(originalImageModel->texturMTL, mask))
+        if (auto masked = RenderingResources::shared().makeImage(cutOut, true))
+            maskedImageModel = ImageModel::create(masked, cutOut);
 }
 
 void SplitColorProjectModel::setSliderValue(float value, CurrentMode mode) {

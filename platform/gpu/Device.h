@@ -78,6 +78,13 @@ public:
     // (see TexturePool): how many are kept, and deleting them all.
     std::size_t pooledTextureCount() const;
     void purgeTexturePool();
+    // Makes the storage of `count` BGRA8Unorm textures of `width` x `height` ahead of need and
+    // hands it to the pool, less what the pool holds or is already being made: on a background
+    // thread, in a context of its own sharing this device's objects, so that a software
+    // driver's clearing of new storage (and the page faults of it) happen there and not in the
+    // main thread's next textures of that size. Returns at once; does nothing when no such
+    // context can be made. Main thread only, like the rest of the device.
+    void reserveTextureStorage(int width, int height, int count);
 
     // Largest texture side this device accepts.
     int maxTextureSize() const { return m_maxTextureSize; }

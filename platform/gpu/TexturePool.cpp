@@ -26,6 +26,14 @@ std::optional<TexturePool::Storage> TexturePool::take(int width, int height, Pix
     return std::nullopt;
 }
 
+std::size_t TexturePool::countOf(int width, int height, PixelFormat format, bool bgraStorage) const {
+    std::size_t n = 0;
+    for (const auto& kept : m_kept)
+        n += kept.width == width && kept.height == height && kept.format == format &&
+             kept.bgraStorage == bgraStorage;
+    return n;
+}
+
 void TexturePool::put(Storage storage) {
     if (!storage.texture || !keeps(storage.format) || storage.bytes() > m_maxBytes) return;
     m_bytes += storage.bytes();

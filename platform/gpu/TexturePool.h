@@ -46,6 +46,8 @@ public:
     void purge();
 
     std::size_t count() const { return m_kept.size(); }
+    // Storage kept of exactly that size and layout.
+    std::size_t countOf(int width, int height, PixelFormat format, bool bgraStorage) const;
     std::size_t bytes() const { return m_bytes; }
     std::size_t maxBytes() const { return m_maxBytes; }
     // Takes served from the pool since the process started (for benchmarks and tests).

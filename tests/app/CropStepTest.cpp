@@ -2,6 +2,8 @@
 // new-project interstitial placement, Skip, the notched layout, and coming back to it.
 
 #include "app/CropRouter.h"
+#include "app/DoubleExposureRouter.h"
+#include "effects/editors/DoubleExpoVC.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
 #include "mediapicker/Media.h"
@@ -10,6 +12,7 @@
 #include "platform/services/RemoteConfig.h"
 #include "platform/ui/Device.h"
 #include "routing/RoutingInfo.h"
+#include "selectivecolor/FaceCheck.h"
 #include "tests/app/RouterTestSupport.h"
 #include "tests/support/RecordingRouter.h"
 
@@ -141,6 +144,40 @@ TEST_F(CropStep, SkipHandsOnTheVeryPhotoAndNoPhotoDoesNothing) {
     empty->btnDonePressed();
     empty->btnSkipPressed();
     EXPECT_EQ(next->images.size(), 2u);
+}
+
+// The double-exposure editor needs a face: its check of the photo starts while the crop step
+// shows it. Skip hands on that very photo, whose answer the editor's check takes without a
+// second search; Done hands on the crop, a new photo, which is searched anew.
+TEST_F(CropStep, TheFaceCheckStartsAtTheCropStepAndOnlyACropIsSearchedAgain) {
+    struct Case {
+        const char* name;
+        bool done;
+        std::size_t searches;
+    };
+    for (const Case& c : {Case{"skip", false, 1}, Case{"done", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        auto face = samplePhoto("astronaut.png"); // a photo of its own: never checked before
+        ASSERT_TRUE(face);
+        const auto before = FaceCheck::runs();
+        auto router = std::make_shared<CropRouter>(std::make_shared<DoubleExposureRouter>());
+        router->routingViewController(home, RoutingInfo::withMedia(face));
+        h.advance(1);
+        auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+        ASSERT_TRUE(crop);
+        h.settle();
+        EXPECT_EQ(FaceCheck::runs() - before, 1u) << "searched while the crop step shows";
+        if (c.done)
+            crop->btnDonePressed();
+        else
+            crop->btnSkipPressed();
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(FaceCheck::runs() - before, c.searches);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
 }
 
 TEST_F(CropStep, APickedLibraryItemIsCroppedAsItsPhoto) {

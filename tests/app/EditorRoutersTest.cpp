@@ -190,7 +190,9 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
     std::mutex mutex;
     std::vector<std::string> spans;
     platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& line) {
-        if (line.find("trace decode.overlay ") == std::string::npos) return;
+        if (line.find("trace decode.overlay ") == std::string::npos &&
+            line.find("trace gpu.texture.new ") == std::string::npos)
+            return;
         std::lock_guard lock(mutex);
         spans.push_back(line);
     });
@@ -227,10 +229,18 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
         h.advance(1);
     }
     // Opened again and again: what the set-up made is let go with the editor (the storage
-    // kept for the next one), so the GL objects alive at home stay as many.
+    // kept for the next one), so the GL objects alive at home stay as many, and an open after
+    // the first makes no texture on the main thread.
+    auto count = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        return std::count_if(spans.begin(), spans.end(), [&](const std::string& l) {
+            return l.find("trace " + name + " ") != std::string::npos;
+        });
+    };
     std::size_t homeNames = 0;
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE("double exposure, cycle " + std::to_string(cycle));
+        const auto texturesBefore = count("gpu.texture.new");
         auto router = std::make_shared<DoubleExposureRouter>();
         router->routingViewController(home, mediaInfo(face));
         post(ui::Application::WillResignActiveNotification);
@@ -248,6 +258,9 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
         editor.reset();
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
+        if (cycle > 0) {
+            EXPECT_EQ(count("gpu.texture.new"), texturesBefore);
+        }
         if (cycle == 1) homeNames = platform::gpu::GlName::liveCount();
         if (cycle > 1) {
             EXPECT_EQ(platform::gpu::GlName::liveCount(), homeNames);
@@ -257,14 +270,12 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
     platform::foundation::log::setSink({});
     pool.purge();
     // None of the overlay decodings ran on the main thread.
-    auto count = [&](const std::string& name) {
-        return std::count_if(spans.begin(), spans.end(), [&](const std::string& l) {
-            return l.find("trace " + name + " ") != std::string::npos;
-        });
-    };
     EXPECT_EQ(count("decode.overlay"), 3); // once per open
-    for (const auto& line : spans)
-        EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
+    for (const auto& line : spans) {
+        if (line.find("trace decode.overlay ") != std::string::npos) {
+            EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {

@@ -226,6 +226,9 @@ protected:
 TEST_F(SplitColorCanvasTest, AFrameMatchesItsCpuReference) {
     auto model = SplitColorProjectModel::create(image(W, H, photo()), image(W, H, mask()));
     ASSERT_TRUE(model && model->maskedImageModel);
+    // The cut-out the passes sample is the one the model's picture (the reference's) holds.
+    EXPECT_EQ(res().makeImage(model->maskedImageModel->texturMTL, true)->pixels(),
+              model->maskedImageModel->image->pixels());
     EXPECT_DOUBLE_EQ(model->aspectRatio, 0.6);
     model->totalSplit = 3;
     model->setSliderValue(0.2f, CurrentMode::spread);

@@ -5,7 +5,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
+#include "selectivecolor/FaceCheck.h"
 #include "selectivecolor/FaceDetection.h"
 #include "selectivecolor/MLModelcommunicator.h"
 #include "tests/support/platform/TestImages.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -186,6 +190,96 @@ TEST_F(MaskGeneratorTest, FaceCheckFindsTheAstronautButNotTheCup) {
     EXPECT_TRUE(detection.detectedFaces && !detection.detectedFaces->empty());
     EXPECT_EQ(detection.actualImage, astronaut);
     EXPECT_FALSE(FaceDetection().hasFace(coffee));
+}
+
+// A face check started early (at the pick) answers the generator's synchronous check of the
+// same photo without a second search; any other photo — even the same pixels in a new image, or
+// a crop of it without the face — is searched anew, never answered from the early check.
+TEST_F(MaskGeneratorTest, FaceCheckStartedEarlyAnswersTheSamePhotoOnly) {
+    auto astronaut = samplePhoto("astronaut.png");
+    ASSERT_TRUE(astronaut);
+    int segmentations = 0;
+    generator->setSegmentation([&](const ImagePtr&) {
+        ++segmentations;
+        return grey(4, 4, 200);
+    });
+    const auto before = FaceCheck::runs();
+    FaceCheck::startEarly(astronaut);
+    dispatch::waitForBackgroundWork();
+    EXPECT_EQ(FaceCheck::runs() - before, 1u);
+    FaceCheck::startEarly(astronaut); // known already: no second search
+    dispatch::waitForBackgroundWork();
+    EXPECT_EQ(FaceCheck::runs() - before, 1u);
+
+    struct Case {
+        const char* name;
+        ImagePtr photo;
+        bool face;
+        std::size_t searches; // in all, since the early check
+    } cases[] = {
+        {"the photo checked early", astronaut, true, 1},
+        {"the same pixels in a new image",
+         Image::create(astronaut->pixelWidth(), astronaut->pixelHeight(), astronaut->pixels()), true, 2},
+        {"a crop without the face",
+         platform::graphics::ImageUtils::crop(astronaut, platform::graphics::Rect(300, 330, 200, 180)), false,
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.photo);
+        Outcome o;
+        generator->generateMaskWith(c.photo, true, record(o), true);
+        EXPECT_EQ(FaceCheck::runs() - before, c.searches);
+        if (!c.face) {
+            // Answered before the entry returned.
+            ASSERT_EQ(o.calls, 1);
+            EXPECT_EQ(o.error, MaskGeneratorError::noFace);
+        }
+        dispatch::settle();
+        ASSERT_EQ(o.calls, 1);
+        EXPECT_EQ(o.error.has_value(), !c.face);
+    }
+    EXPECT_EQ(segmentations, 2);
+}
+
+// A photo without a face is refused before the entry returns also while its early check is
+// still queued or running: the entry takes the check over or waits for it, one search in all.
+TEST_F(MaskGeneratorTest, NoFaceAnswerComesBeforeTheEntryReturnsWhileTheEarlyCheckRuns) {
+    auto coffee = samplePhoto("coffee.png");
+    ASSERT_TRUE(coffee);
+    int segmentations = 0;
+    generator->setSegmentation([&](const ImagePtr&) {
+        ++segmentations;
+        return grey(4, 4, 200);
+    });
+    const auto before = FaceCheck::runs();
+    FaceCheck::startEarly(coffee);
+    Outcome o;
+    generator->generateMaskWith(coffee, true, record(o), true);
+    ASSERT_EQ(o.calls, 1);
+    EXPECT_EQ(o.error, MaskGeneratorError::noFace);
+    dispatch::settle();
+    EXPECT_EQ(FaceCheck::runs() - before, 1u);
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_EQ(segmentations, 0);
+}
+
+// A photo let go before its early check began (the user went back) is never searched.
+TEST_F(MaskGeneratorTest, EarlyFaceCheckOfAPhotoLetGoDoesNotRun) {
+    const auto before = FaceCheck::runs();
+    // Every worker of the check's queue is held until the photo is gone.
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        dispatch::global(dispatch::Priority::High).async([&gate] { std::lock_guard wait(gate); });
+    {
+        auto photo = samplePhoto("astronaut.png");
+        ASSERT_TRUE(photo);
+        FaceCheck::startEarly(photo);
+    }
+    hold.unlock();
+    dispatch::waitForBackgroundWork();
+    EXPECT_EQ(FaceCheck::runs(), before);
 }
 
 TEST_F(MaskGeneratorTest, TwoRequestsEachGetTheirOwnPhotosMask) {

@@ -1,5 +1,6 @@
 #include "GpuFixture.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/gpu/GlName.h"
 #include "platform/gpu/TexturePool.h"
 #include "platform/graphics/Image.h"
@@ -169,6 +170,34 @@ TEST_F(TextureTest, StorageLetGoIsReusedClearedAndBounded) {
     device->purgeTexturePool();
     EXPECT_EQ(device->pooledTextureCount(), 0u);
     EXPECT_LT(GlName::liveCount(), names);
+}
+
+// Storage made ahead on the background context is what the next textures of its size take:
+// they hold what is uploaded or cleared like any other, and asking again for storage that is
+// kept or on its way makes none.
+TEST_F(TextureTest, StorageMadeAheadIsTakenByTheNextTexturesOfItsSize) {
+    device->purgeTexturePool();
+    const int w = 40, h = 30;
+    device->reserveTextureStorage(w, h, 3);
+    device->reserveTextureStorage(w, h, 2); // on its way already
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(device->pooledTextureCount(), 3u);
+    const auto names = GlName::liveCount();
+    device->reserveTextureStorage(w, h, 3); // kept already
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(device->pooledTextureCount(), 3u);
+    EXPECT_EQ(GlName::liveCount(), names);
+
+    const auto pattern = opaquePixels(w, h, 5);
+    {
+        auto uploaded = device->newTexture(Image::create(w, h, pattern));
+        auto cleared = target(w, h);
+        auto other = target(w + 1, h);
+        EXPECT_EQ(device->pooledTextureCount(), 1u);
+        EXPECT_EQ(bytes(uploaded), pattern);
+        EXPECT_EQ(bytes(cleared), std::vector<std::uint8_t>(std::size_t(w) * h * 4, 0));
+    }
+    device->purgeTexturePool();
 }
 
 // The pool's bound: the oldest storage goes first once the bytes kept pass it, storage

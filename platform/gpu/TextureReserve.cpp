@@ -1,0 +1,107 @@
+// Texture storage made ahead of need on a background thread (Device::reserveTextureStorage).
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/EglContext.h"
+#include "platform/gpu/GlResources.h"
+
+#include <GLES3/gl32.h>
+// The extension header needs the core header above it.
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform::gpu {
+
+namespace dispatch = platform::foundation::dispatch;
+
+namespace {
+
+// The queue and its context, made on first use and kept for the process (the context is
+// never current anywhere else).
+struct ReserveWorker {
+    std::shared_ptr<dispatch::Queue> queue = dispatch::makeSerial("gpu.texture.reserve");
+    std::shared_ptr<EglContext> context; // the queue's only
+    bool unavailable = false;            // the queue's only
+};
+
+ReserveWorker& reserveWorker() {
+    static auto* worker = new ReserveWorker();
+    return *worker;
+}
+
+// Storage asked for and not yet in the pool, by size (main thread only).
+std::map<std::pair<int, int>, int>& reservesInFlight() {
+    static std::map<std::pair<int, int>, int> inFlight;
+    return inFlight;
+}
+
+} // namespace
+
+void Device::reserveTextureStorage(int width, int height, int count) {
+    if (!makeCurrent() || width < 1 || height < 1 || count < 1 || width > m_maxTextureSize ||
+        height > m_maxTextureSize)
+        return;
+    const bool bgra = m_gl->bgraTextures;
+    auto& inFlight = reservesInFlight()[{width, height}];
+    const int have =
+        static_cast<int>(m_gl->texturePool().countOf(width, height, PixelFormat::BGRA8Unorm, bgra)) +
+        inFlight;
+    const int missing = count - have;
+    if (missing <= 0) return;
+    inFlight += missing;
+    std::weak_ptr<Device> weakDevice = shared_from_this();
+    auto shareWith = m_context;
+    reserveWorker().queue->async([weakDevice, shareWith, width, height, missing, bgra] {
+        auto& worker = reserveWorker();
+        std::vector<GLuint> names;
+        if (!worker.context && !worker.unavailable) {
+            std::string error;
+            worker.context = EglContext::create(3, 1, &error, shareWith.get());
+            if (!worker.context) {
+                worker.unavailable = true;
+                foundation::log::warning("GPU: no context for making textures ahead (" + error + ")");
+            }
+        }
+        if (worker.context && worker.context->makeCurrent()) {
+            foundation::trace::Span span("gpu.texture.reserve");
+            names.resize(static_cast<std::size_t>(missing));
+            glGenTextures(missing, names.data());
+            // The same storage Texture::create makes for this format.
+            for (GLuint name : names) {
+                glBindTexture(GL_TEXTURE_2D, name);
+                if (bgra) {
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT,
+                                 GL_UNSIGNED_BYTE, nullptr);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+                } else {
+                    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+                }
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            if (glGetError() != GL_NO_ERROR) {
+                glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+                names.clear();
+            }
+            // Done before the main thread's context uses them.
+            glFinish();
+        }
+        dispatch::main().async([weakDevice, names, width, height, missing, bgra] {
+            auto& inFlight = reservesInFlight()[{width, height}];
+            inFlight = std::max(0, inFlight - missing);
+            auto device = weakDevice.lock();
+            if (!device || !device->makeCurrent()) return;
+            for (GLuint name : names)
+                device->gl().texturePool().put({GlName(name, GlResources::deleteTexture), GlName(), width,
+                                                height, PixelFormat::BGRA8Unorm, bgra});
+        });
+    });
+}
+
+} // namespace platform::gpu
