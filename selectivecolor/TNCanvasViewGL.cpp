@@ -170,7 +170,8 @@ void TNCanvasViewGL::initializeDrawingShaderUniforms() {
     glUniform4fv(shaderManager.lineUniform_vertexColor, 1, brushColor.data());
 }
 
-void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const ImagePtr& restoreImage) {
+void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const ImagePtr& restoreImage,
+                                                 bool show) {
     if (!_context) return;
     makeCurrent();
     imgBackground = image;
@@ -185,7 +186,7 @@ void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const Im
     renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
-    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
+    if (show) renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
 }
 
 void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
@@ -195,6 +196,8 @@ void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
     if (!maskTexture.textureId()) {
         // A mask without pixels changes nothing: the grey start state stays the undo base.
         log::error("The automatic mask has no pixels; the canvas is left as it is");
+        if (!glLayer()->lastPresentedImage())
+            renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
         return;
     }
     fixMaskTexture(maskTexture.textureId(), brushDrawnTexture.frameBufferId());

@@ -46,10 +46,13 @@ public:
     void setupRenderBuffer();
     void initializeDrawingShaderUniforms();
     // Once: the photo, and optionally an earlier edit to start from (else the photo in grey).
+    // `show` false leaves the screen for the mask that follows (`segmentationMask`) to draw:
+    // the start state would be shown only to be replaced before any frame.
     void initializeTexturesWithImage(const platform::graphics::ImagePtr& image,
-                                     const platform::graphics::ImagePtr& restoreImage);
+                                     const platform::graphics::ImagePtr& restoreImage, bool show = true);
     // The automatic mask (subject dark, background light) painted under the current mode;
-    // the result becomes the undo base.
+    // the result becomes the undo base. A mask without pixels changes nothing (the start
+    // state is shown if nothing was yet).
     void segmentationMask(const platform::graphics::ImagePtr& mask);
 
     void touchesBeganAtPoint(platform::graphics::Point point);
