@@ -183,10 +183,18 @@ void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const Im
         renderingTexture(originalTexture.textureId(), currentTexture0.frameBufferId(), 1, false);
     }
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
-    if (show) renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
+    // With a mask to follow, the mask's state is stored as the undo base and shown instead.
+    m_startStatePending = true;
+    if (show) finishStartState();
+}
+
+void TNCanvasViewGL::finishStartState() {
+    if (!m_startStatePending) return;
+    m_startStatePending = false;
+    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
 }
 
 void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
@@ -196,10 +204,10 @@ void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
     if (!maskTexture.textureId()) {
         // A mask without pixels changes nothing: the grey start state stays the undo base.
         log::error("The automatic mask has no pixels; the canvas is left as it is");
-        if (!glLayer()->lastPresentedImage())
-            renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
+        finishStartState();
         return;
     }
+    m_startStatePending = false;
     fixMaskTexture(maskTexture.textureId(), brushDrawnTexture.frameBufferId());
     m_strokeRect = fullRect();
     renderBlendedOutput();
@@ -219,6 +227,7 @@ void TNCanvasViewGL::clearFrameBuffer(std::uint32_t frameBuffer) {
 
 void TNCanvasViewGL::touchesBeganAtPoint(Point point) {
     if (!_context) return;
+    finishStartState(); // a stroke needs the start state stored as its undo base
     clearFrameBuffer(brushDrawnTexture.frameBufferId());
     // A stroke that was blended but never committed still sits in currentTexture1.
     m_staleRect.unite(m_strokeRect);
@@ -599,6 +608,7 @@ void TNCanvasViewGL::deleteOpenglTexturesAndBuffers() {
          {&originalTexture, &brushTexture, &brushDrawnTexture, &currentTexture0, &currentTexture1})
         owned->reset();
     m_screenTexture = 0;
+    m_startStatePending = false;
     undoTextureBufferIndices.clear();
     redoTextureBufferIndices.clear();
     imgBackground.reset();

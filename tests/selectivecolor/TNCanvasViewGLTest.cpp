@@ -318,7 +318,12 @@ TEST_F(TNCanvasViewGLTest, CanvasOpenedForAMaskIsShownOnceWithWhatTheMaskLeaves)
         EXPECT_EQ(shown->pixels(), state);
         // The grey start state, or the mask's colour over the subject.
         EXPECT_EQ(state == greyOf(image), !c.withPixels);
+        // And that state is the undo base.
         EXPECT_FALSE(canvas->hasAvailableUndoOperation());
+        stroke({{14, 10}, {22, 10}}, 5, 1, 1);
+        ASSERT_NE(canvas->captureImageFromCurrentCanvas()->pixels(), state);
+        canvas->undoButtonPressed();
+        EXPECT_EQ(canvas->captureImageFromCurrentCanvas()->pixels(), state);
     }
 }
 
