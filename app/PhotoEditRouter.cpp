@@ -3,6 +3,8 @@
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "photoeditor/PhotoEditViewController.h"
+#include "photoeditor/VRNFilterManager.h"
+#include "platform/foundation/Dispatch.h"
 #include "projects/services/ProjectManager.h"
 #include "projects/services/ProjectStateChangeListener.h"
 #include "routing/AppStoryboard.h"
@@ -45,6 +47,11 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
     EventTracker::tagEvent(AnalyticsEvent::kProjectStarted,
                            fnd::Dictionary{{EventAttributeKey::kNew, hasMedia ? "YES" : "NO"},
                                            {RoutingKey::kType, newProjectTypeName(NewProjectType::Edit)}});
+    // The look the editor starts with is read from its file (once a run) on another thread
+    // while the screen is built, instead of on the main thread when the chain is made.
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([] {
+        VRNFilterManager::fallbackLookupImage();
+    });
     auto editor = sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad);
     if (!editor) return;
     const long replace = RoutingInfo::replaceNumberOr(info, kDefaultReplaceNumber);

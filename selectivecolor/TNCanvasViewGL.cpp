@@ -170,7 +170,8 @@ void TNCanvasViewGL::initializeDrawingShaderUniforms() {
     glUniform4fv(shaderManager.lineUniform_vertexColor, 1, brushColor.data());
 }
 
-void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const ImagePtr& restoreImage) {
+void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const ImagePtr& restoreImage,
+                                                 bool show) {
     if (!_context) return;
     makeCurrent();
     imgBackground = image;
@@ -182,9 +183,17 @@ void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const Im
         renderingTexture(originalTexture.textureId(), currentTexture0.frameBufferId(), 1, false);
     }
     m_staleRect = fullRect();
-    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
     undoTextureBufferIndices = {0};
     iUndoBufferIndex = 1;
+    // With a mask to follow, the mask's state is stored as the undo base and shown instead.
+    m_startStatePending = true;
+    if (show) finishStartState();
+}
+
+void TNCanvasViewGL::finishStartState() {
+    if (!m_startStatePending) return;
+    m_startStatePending = false;
+    renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
     renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
 }
 
@@ -195,8 +204,10 @@ void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
     if (!maskTexture.textureId()) {
         // A mask without pixels changes nothing: the grey start state stays the undo base.
         log::error("The automatic mask has no pixels; the canvas is left as it is");
+        finishStartState();
         return;
     }
+    m_startStatePending = false;
     fixMaskTexture(maskTexture.textureId(), brushDrawnTexture.frameBufferId());
     m_strokeRect = fullRect();
     renderBlendedOutput();
@@ -216,6 +227,7 @@ void TNCanvasViewGL::clearFrameBuffer(std::uint32_t frameBuffer) {
 
 void TNCanvasViewGL::touchesBeganAtPoint(Point point) {
     if (!_context) return;
+    finishStartState(); // a stroke needs the start state stored as its undo base
     clearFrameBuffer(brushDrawnTexture.frameBufferId());
     // A stroke that was blended but never committed still sits in currentTexture1.
     m_staleRect.unite(m_strokeRect);
@@ -596,6 +608,7 @@ void TNCanvasViewGL::deleteOpenglTexturesAndBuffers() {
          {&originalTexture, &brushTexture, &brushDrawnTexture, &currentTexture0, &currentTexture1})
         owned->reset();
     m_screenTexture = 0;
+    m_startStatePending = false;
     undoTextureBufferIndices.clear();
     redoTextureBufferIndices.clear();
     imgBackground.reset();

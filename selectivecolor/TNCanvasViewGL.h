@@ -46,10 +46,14 @@ public:
     void setupRenderBuffer();
     void initializeDrawingShaderUniforms();
     // Once: the photo, and optionally an earlier edit to start from (else the photo in grey).
+    // `show` false leaves the screen and the undo base for the mask that follows
+    // (`segmentationMask`): the start state would be stored and shown only to be replaced
+    // before any frame.
     void initializeTexturesWithImage(const platform::graphics::ImagePtr& image,
-                                     const platform::graphics::ImagePtr& restoreImage);
+                                     const platform::graphics::ImagePtr& restoreImage, bool show = true);
     // The automatic mask (subject dark, background light) painted under the current mode;
-    // the result becomes the undo base.
+    // the result becomes the undo base. A mask without pixels changes nothing (the start
+    // state is shown if nothing was yet).
     void segmentationMask(const platform::graphics::ImagePtr& mask);
 
     void touchesBeganAtPoint(platform::graphics::Point point);
@@ -172,6 +176,10 @@ private:
     // The texture whose content the screen buffer (retained) shows, or 0 when unknown. A
     // blend pass then redraws only the part of the screen over the texels it recomputed.
     std::uint32_t m_screenTexture = 0;
+    // The start state is made but neither stored as the undo base nor shown yet (the mask
+    // that follows does both).
+    bool m_startStatePending = false;
+    void finishStartState();
 };
 
 } // namespace tintora

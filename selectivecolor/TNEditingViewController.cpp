@@ -111,7 +111,9 @@ void TNEditingViewController::viewDidLoad() {
     // 7-8.
     compareImageView->setAlpha(1);
     compareImageView->setImage(originalColorImage);
-    if (originalColorImage) canvasView->initializeTexturesWithImage(originalColorImage, restoreImage);
+    // With a mask, the canvas is first shown once the mask is drawn in (below).
+    if (originalColorImage)
+        canvasView->initializeTexturesWithImage(originalColorImage, restoreImage, !segmentationMask);
 
     // 9. The starting mode and brush.
     drawingMode = DrawingMode::Color;

@@ -293,6 +293,40 @@ TEST_F(TNCanvasViewGLTest, AutomaticMaskShowsColourWhereTheSubjectIsDarkAndBecom
     EXPECT_EQ(canvas->captureImageFromCurrentCanvas()->pixels(), masked->pixels());
 }
 
+// An editor opening with a mask leaves the screen to the mask: the start state is not shown
+// first only to be replaced, and a mask without pixels still leaves the start state shown.
+TEST_F(TNCanvasViewGLTest, CanvasOpenedForAMaskIsShownOnceWithWhatTheMaskLeaves) {
+    struct Case {
+        const char* name;
+        bool withPixels;
+    };
+    for (const Case c : {Case{"mask", true}, Case{"mask without pixels", false}}) {
+        SCOPED_TRACE(c.name);
+        auto image = photo(24, 20);
+        W = 24;
+        H = 20;
+        canvas = TNCanvasViewGL::create(Rect(0, 0, W, H));
+        ASSERT_TRUE(canvas->isReady());
+        canvas->initializeTexturesWithImage(image, nullptr, false);
+        EXPECT_EQ(canvas->glLayer()->presentedCount(), 0);
+        canvas->segmentationMask(c.withPixels ? greyImage(24, 20, [](int x, int) { return x < 12 ? 0 : 255; })
+                                              : nullptr);
+        EXPECT_EQ(canvas->glLayer()->presentedCount(), 1);
+        auto shown = canvas->glLayer()->lastPresentedImage();
+        ASSERT_TRUE(shown);
+        const auto state = canvas->captureImageFromCurrentCanvas()->pixels();
+        EXPECT_EQ(shown->pixels(), state);
+        // The grey start state, or the mask's colour over the subject.
+        EXPECT_EQ(state == greyOf(image), !c.withPixels);
+        // And that state is the undo base.
+        EXPECT_FALSE(canvas->hasAvailableUndoOperation());
+        stroke({{14, 10}, {22, 10}}, 5, 1, 1);
+        ASSERT_NE(canvas->captureImageFromCurrentCanvas()->pixels(), state);
+        canvas->undoButtonPressed();
+        EXPECT_EQ(canvas->captureImageFromCurrentCanvas()->pixels(), state);
+    }
+}
+
 TEST_F(TNCanvasViewGLTest, EmptyPhotoOrMaskLeavesTheCanvasUsable) {
     makeCanvas(photo(16, 12));
     const auto start = canvas->captureImageFromCurrentCanvas()->pixels();
