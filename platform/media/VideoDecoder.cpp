@@ -88,8 +88,12 @@ Ffmpeg loadFfmpeg() {
     Ffmpeg f;
     auto open = [&f](const std::string& soname) -> void* {
         if (!f.problem.empty()) return nullptr;
-        // Kept for the rest of the run: decoders may be in use until the process ends.
-        void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        // Kept for the rest of the run: decoders may be in use until the process ends. Bound
+        // lazily, as linked libraries are: the loader's lock is held while this loads, and
+        // binding every function of sixty libraries up front would keep other threads' loads
+        // (the unwinder, the window system's modules, new threads' storage) waiting that
+        // much longer.
+        void* handle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle) {
             const char* why = dlerror();
             f.problem = why ? why : soname + " cannot be loaded";
