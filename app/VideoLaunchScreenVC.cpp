@@ -86,6 +86,9 @@ void VideoLaunchScreenVC::preloadVideos() {
         auto& slot = preloadedVideos()[path];
         if (slot) continue;
         slot = media::Asset::create(path);
+        // The first picture too: the overlay's first frame then costs no decoding on the
+        // main thread.
+        slot->preparePlayback();
         slot->loadValuesAsynchronously(
             {media::Asset::keyPlayable, media::Asset::keyDuration, media::Asset::keyTracks}, nullptr);
     }

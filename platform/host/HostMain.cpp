@@ -223,16 +223,21 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     services::Browser::setOpener(services::Browser::desktopOpener());
 #endif
     SdlHost host(profile);
-    // Made before the window opens: the app may start work of its own (reading files,
-    // decoding pictures) beside the window system's set-up.
+    // The app launches while the window system is set up: its first screens load and draw
+    // into the app's own frame buffer meanwhile. Nothing reaches the screen, and the run loop
+    // (which delivers timers, the videos' readiness and input) does not turn, until the
+    // window is there, so what the app times starts when it can be seen.
+    host.beginOpen();
     auto delegate = factory ? factory() : nullptr;
+    host.launch(std::move(delegate), cl.url);
     std::string error;
-    if (!host.open(&error)) {
+    if (!host.finishOpen(&error)) {
+        // The app was only launched, never shown: it ends as a closed app does.
+        host.shutdown();
         err << "NewTintora: " << error
             << "\nRun it headless instead: NewTintora --headless --screenshot screen.png\n";
         return ExitFailure;
     }
-    host.launch(std::move(delegate), cl.url);
     int status = ExitOk;
     if (!cl.scriptPath.empty()) {
         // A scripted run ends with its script, in a window as headless, so that its exit

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -95,58 +97,102 @@ struct SdlHost::Sdl {
     }
 };
 
+// What the window system's set-up makes, handed from the thread that made it to the main
+// thread once it has finished (nothing else touches it meanwhile).
+struct SdlHost::Opening {
+    std::thread thread;
+    bool initialised = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    double zoom = 1;
+    std::string error;
+};
+
 SdlHost::SdlHost(const ui::DeviceProfile& profile) : SdlHost(profile, Options{}) {}
 
 SdlHost::SdlHost(const ui::DeviceProfile& profile, Options options)
     : Host(profile), m_options(std::move(options)), m_sdl(std::make_unique<Sdl>()) {}
 
-SdlHost::~SdlHost() = default;
+SdlHost::~SdlHost() {
+    // A set-up still under way is waited for, so what it made is closed with the rest.
+    std::string ignored;
+    if (m_opening) finishOpen(&ignored);
+}
 
 bool SdlHost::open(std::string* error) {
-    if (m_sdl->window) return true;
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + SDL_GetError();
-        return false;
-    };
-    // Fingers are handled as fingers; SDL must not turn them into mouse events too.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    // The app's frames are drawn on the CPU; the window only shows them. A GL renderer would
-    // load the GL driver and build its programs before the first frame (most of a second on
-    // a software driver), for a copy the software renderer does as fast.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
-    m_sdl->initialised = true;
-    // Without a display SDL falls back to drivers that draw nowhere; a window nobody can
-    // see or close is no use, so that counts as having no display unless asked for.
-    const char* chosen = SDL_GetCurrentVideoDriver();
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    std::string driver = chosen ? chosen : "";
-    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
-        if (error) *error = "no display can be reached (SDL found only its " + driver + " video driver)";
+    beginOpen();
+    return finishOpen(error);
+}
+
+void SdlHost::beginOpen() {
+    if (m_sdl->window || m_opening) return;
+    RunLoop::main().useRealClock();
+    m_opening = std::make_unique<Opening>();
+    m_opening->thread = std::thread([o = m_opening.get(), profile = m_profile, hidden = m_options.hidden,
+                                     title = m_options.title] {
+        auto fail = [&](const std::string& what) { o->error = what + ": " + SDL_GetError(); };
+        // Fingers are handled as fingers; SDL must not turn them into mouse events too.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // The app's frames are drawn on the CPU; the window only shows them. A GL renderer
+        // would load the GL driver and build its programs before the first frame (most of a
+        // second on a software driver), for a copy the software renderer does as fast.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
+        o->initialised = true;
+        // Without a display SDL falls back to drivers that draw nowhere; a window nobody can
+        // see or close is no use, so that counts as having no display unless asked for.
+        const char* chosen = SDL_GetCurrentVideoDriver();
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        std::string driver = chosen ? chosen : "";
+        if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+            o->error = "no display can be reached (SDL found only its " + driver + " video driver)";
+            return;
+        }
+
+        const double pw = profile.screenSize.width, ph = profile.screenSize.height;
+        double zoom = profile.scale;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+            zoom = std::min({zoom, usable.w * kDesktopShare / pw, usable.h * kDesktopShare / ph});
+        if (!(zoom > 0)) zoom = 1;
+        o->zoom = zoom;
+        int ww = std::max(1, int(std::lround(pw * zoom))), wh = std::max(1, int(std::lround(ph * zoom)));
+        Uint32 flags = hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        o->window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+        if (!o->window) return fail("cannot open a window");
+        o->renderer = SDL_CreateRenderer(o->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!o->renderer) o->renderer = SDL_CreateRenderer(o->window, -1, SDL_RENDERER_ACCELERATED);
+        if (!o->renderer) return fail("cannot draw into the window");
+#if defined(__SANITIZE_ADDRESS__)
+        keepGlDriverLoaded();
+#endif
+    });
+}
+
+bool SdlHost::finishOpen(std::string* error) {
+    if (!m_opening) {
+        if (m_sdl->window) return true;
+        if (error) *error = "the window was not asked for";
         return false;
     }
-
-    const double pw = m_profile.screenSize.width, ph = m_profile.screenSize.height;
-    double zoom = m_profile.scale;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        zoom = std::min({zoom, usable.w * kDesktopShare / pw, usable.h * kDesktopShare / ph});
-    if (!(zoom > 0)) zoom = 1;
-    m_sdl->zoom = zoom;
-    int ww = std::max(1, int(std::lround(pw * zoom))), wh = std::max(1, int(std::lround(ph * zoom)));
-    Uint32 flags = m_options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     ww, wh, flags);
-    if (!m_sdl->window) return fail("cannot open a window");
-    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_sdl->renderer) m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED);
-    if (!m_sdl->renderer) return fail("cannot draw into the window");
-#if defined(__SANITIZE_ADDRESS__)
-    keepGlDriverLoaded();
-#endif
+    auto opening = std::move(m_opening);
+    opening->thread.join();
+    // Whatever was made is the host's now, so a failed set-up is closed with it.
+    m_sdl->initialised = opening->initialised;
+    m_sdl->window = opening->window;
+    m_sdl->renderer = opening->renderer;
+    m_sdl->zoom = opening->zoom;
+    if (!opening->error.empty()) {
+        if (error) *error = opening->error;
+        if (m_sdl->renderer) SDL_DestroyRenderer(m_sdl->renderer);
+        if (m_sdl->window) SDL_DestroyWindow(m_sdl->window);
+        m_sdl->renderer = nullptr;
+        m_sdl->window = nullptr;
+        return false;
+    }
     SDL_StartTextInput();
-    RunLoop::main().useRealClock();
     m_sdl->wakeEvent = SDL_RegisterEvents(1);
     if (m_sdl->wakeEvent != Uint32(-1)) {
         RunLoop::main().setWakeHook([type = m_sdl->wakeEvent, pending = m_sdl->wakePending] {

@@ -33,6 +33,14 @@ public:
     // Starts SDL and opens the window; false with `error` set when no display can be used.
     // Switches the main run loop to the real clock.
     bool open(std::string* error = nullptr);
+    // `open` in two halves, so the app can launch while the window system is set up
+    // (connecting to the display, reading its keyboard map and input method: a good part of
+    // the start-up on a loaded machine). `beginOpen` switches the main run loop to the real
+    // clock and starts the set-up on a thread of its own; `finishOpen` waits for it and
+    // answers as `open` does. In between the host shows nothing and handles no event; the
+    // app draws into its own frame buffer, shown at the first frame after `finishOpen`.
+    void beginOpen();
+    bool finishOpen(std::string* error = nullptr);
     bool isOpen() const;
 
     // Runs the app until the window closes (then shuts the app down).
@@ -62,12 +70,14 @@ public:
 
 private:
     struct Sdl;
+    struct Opening;
     void handleEvent(const void* event);
     void waitForEvents(double seconds);
     void uploadRect(const graphics::Rect& pointsRect);
     void drawTexture();
     Options m_options;
     std::unique_ptr<Sdl> m_sdl;
+    std::unique_ptr<Opening> m_opening;
 };
 
 } // namespace platform::host

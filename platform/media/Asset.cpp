@@ -45,6 +45,18 @@ std::optional<std::string> pathFromFileURL(const std::string& url) {
 Asset::Asset(std::string path, std::optional<MediaError> urlError)
     : m_path(std::move(path)), m_urlError(std::move(urlError)) {}
 
+Asset::~Asset() = default;
+
+void Asset::preparePlayback() {
+    std::lock_guard state(m_stateMutex);
+    m_preparePlayback = true;
+}
+
+std::unique_ptr<Asset::PreparedPicture> Asset::takePreparedPicture() {
+    std::lock_guard state(m_stateMutex);
+    return std::move(m_prepared);
+}
+
 std::shared_ptr<Asset> Asset::create(const std::string& pathOrURL) {
     std::optional<MediaError> urlError;
     std::string path = pathOrURL;
@@ -91,12 +103,28 @@ void Asset::ensureLoaded() {
     MediaInfo info;
     std::optional<MediaError> error = m_urlError;
     bool readable = false;
+    bool prepare;
+    {
+        std::lock_guard state(m_stateMutex);
+        prepare = m_preparePlayback;
+    }
+    std::unique_ptr<PreparedPicture> prepared;
     if (!error) {
         MediaError e;
-        auto probed = VideoDecoder::probe(m_path, &e);
+        std::unique_ptr<VideoDecoder> decoder;
+        auto probed = VideoDecoder::probe(m_path, &e, prepare ? &decoder : nullptr);
         if (probed) {
             info = *probed;
             readable = true;
+            if (decoder && decoder->hasVideo()) {
+                // The probe stands on the first picture; converted here, off the main thread.
+                if (auto image = decoder->currentImage(0, 0, true)) {
+                    prepared = std::make_unique<PreparedPicture>();
+                    prepared->time = decoder->seekFrame(0, 0, nullptr).value_or(0);
+                    prepared->image = std::move(image);
+                    prepared->decoder = std::move(decoder);
+                }
+            }
         } else {
             error = e;
             // The container may still open when only the pictures fail.
@@ -107,6 +135,7 @@ void Asset::ensureLoaded() {
     m_info = info;
     m_error = error;
     m_readable = readable;
+    m_prepared = std::move(prepared);
     m_loading = false;
     m_loaded = true;
 }

@@ -8,8 +8,10 @@
 
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaInfo.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <functional>
 #include <memory>
@@ -71,6 +73,18 @@ public:
     // The probed facts, loading them first.
     MediaInfo info();
 
+    // A first picture made ready before anything plays the asset: the probe keeps its open
+    // decoder and converts the first picture, so the first player to show the asset does not
+    // open and decode the file again on the main thread. Asked before loading (a video read
+    // ahead of the screen that plays it, such as the launch video); otherwise nothing is kept.
+    struct PreparedPicture;
+    void preparePlayback();
+    // What `preparePlayback` made, taken by the first caller (nothing for the others, or
+    // before loading has finished, or when the asset has no picture).
+    std::unique_ptr<PreparedPicture> takePreparedPicture();
+
+    ~Asset();
+
 private:
     explicit Asset(std::string path, std::optional<MediaError> urlError);
     void ensureLoaded();
@@ -85,6 +99,15 @@ private:
     bool m_readable = false;
     MediaInfo m_info;
     std::optional<MediaError> m_error;
+    bool m_preparePlayback = false;
+    std::unique_ptr<PreparedPicture> m_prepared;
+};
+
+// An open decoder standing on the asset's first picture, and that picture upright.
+struct Asset::PreparedPicture {
+    std::unique_ptr<VideoDecoder> decoder;
+    graphics::ImagePtr image;
+    double time = 0;
 };
 
 } // namespace platform::media

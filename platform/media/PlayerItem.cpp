@@ -72,6 +72,15 @@ graphics::ImagePtr PlayerItem::frameImageAt(double time) {
     if (m_status != Status::ReadyToPlay || !m_hasVideo || m_failing) return nullptr;
     MediaError error;
     if (!m_decoder) {
+        // A first picture the asset made ready in the background is shown without opening
+        // the file again.
+        if (auto prepared = m_asset->takePreparedPicture()) {
+            m_decoder = std::move(prepared->decoder);
+            m_cachedImage = std::move(prepared->image);
+            m_cachedTime = prepared->time;
+        }
+    }
+    if (!m_decoder) {
         m_decoder = VideoDecoder::open(m_asset->path(), &error);
         if (!m_decoder || !m_decoder->hasVideo()) {
             if (m_decoder) error = MediaError{MediaError::Code::NoVideo, "The file has no video track."};

@@ -14,9 +14,12 @@ extern "C" {
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform::media {
@@ -30,18 +33,123 @@ constexpr int kMaxSide = 16384;
 // Frame times within this of a requested time count as equal.
 constexpr double kTimeEpsilon = 1e-6;
 
+// FFmpeg is loaded when the first media file is opened, not with the program: its four
+// libraries bring some sixty more, whose loading and relocation would otherwise come before
+// `main` on every start (headless runs and tests included), although only videos use them.
+// The names are those of the headers the module is built against.
+// clang-format off
+#define TINTORA_FFMPEG_AVUTIL(X) \
+    X(av_dict_free) \
+    X(av_dict_set) \
+    X(av_display_rotation_get) \
+    X(av_frame_alloc) \
+    X(av_frame_free) \
+    X(av_log_format_line2) \
+    X(av_log_set_callback) \
+    X(av_strerror)
+#define TINTORA_FFMPEG_AVCODEC(X) \
+    X(av_packet_alloc) \
+    X(av_packet_free) \
+    X(av_packet_unref) \
+    X(avcodec_alloc_context3) \
+    X(avcodec_find_decoder) \
+    X(avcodec_flush_buffers) \
+    X(avcodec_free_context) \
+    X(avcodec_open2) \
+    X(avcodec_parameters_to_context) \
+    X(avcodec_receive_frame) \
+    X(avcodec_send_packet)
+#define TINTORA_FFMPEG_AVFORMAT(X) \
+    X(av_read_frame) \
+    X(av_seek_frame) \
+    X(av_stream_get_side_data) \
+    X(avformat_close_input) \
+    X(avformat_find_stream_info) \
+    X(avformat_open_input)
+#define TINTORA_FFMPEG_SWSCALE(X) \
+    X(sws_freeContext) \
+    X(sws_getCachedContext) \
+    X(sws_scale)
+// clang-format on
+
+struct Ffmpeg {
+#define TINTORA_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
+    TINTORA_FFMPEG_AVUTIL(TINTORA_FFMPEG_POINTER)
+    TINTORA_FFMPEG_AVCODEC(TINTORA_FFMPEG_POINTER)
+    TINTORA_FFMPEG_AVFORMAT(TINTORA_FFMPEG_POINTER)
+    TINTORA_FFMPEG_SWSCALE(TINTORA_FFMPEG_POINTER)
+#undef TINTORA_FFMPEG_POINTER
+    bool loaded = false;
+    // Why loading failed (for the caller's error), empty when loaded.
+    std::string problem;
+};
+
+Ffmpeg loadFfmpeg() {
+    Ffmpeg f;
+    auto open = [&f](const std::string& soname) -> void* {
+        if (!f.problem.empty()) return nullptr;
+        // Kept for the rest of the run: decoders may be in use until the process ends. Bound
+        // lazily, as linked libraries are: the loader's lock is held while this loads, and
+        // binding every function of sixty libraries up front would keep other threads' loads
+        // (the unwinder, the window system's modules, new threads' storage) waiting that
+        // much longer.
+        void* handle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+        if (!handle) {
+            const char* why = dlerror();
+            f.problem = why ? why : soname + " cannot be loaded";
+        }
+        return handle;
+    };
+    auto find = [&f](void* handle, const char* name, auto& slot) {
+        if (!handle || !f.problem.empty()) return;
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+        if (!slot) f.problem = std::string("the video libraries lack ") + name;
+    };
+    void* avutil = open("libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
+    void* avcodec = open("libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR));
+    void* avformat = open("libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR));
+    void* swscale = open("libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR));
+#define TINTORA_FFMPEG_FIND_ONE(name) find(handle, #name, f.name);
+    {
+        void* handle = avutil;
+        TINTORA_FFMPEG_AVUTIL(TINTORA_FFMPEG_FIND_ONE)
+    }
+    {
+        void* handle = avcodec;
+        TINTORA_FFMPEG_AVCODEC(TINTORA_FFMPEG_FIND_ONE)
+    }
+    {
+        void* handle = avformat;
+        TINTORA_FFMPEG_AVFORMAT(TINTORA_FFMPEG_FIND_ONE)
+    }
+    {
+        void* handle = swscale;
+        TINTORA_FFMPEG_SWSCALE(TINTORA_FFMPEG_FIND_ONE)
+    }
+#undef TINTORA_FFMPEG_FIND_ONE
+    f.loaded = f.problem.empty();
+    return f;
+}
+
+// The functions, loaded on the first call (from any thread). Only `VideoDecoder::open`
+// checks `loaded`: everything else runs on what a successful open made.
+const Ffmpeg& ff() {
+    static const Ffmpeg loaded = loadFfmpeg();
+    return loaded;
+}
+
 // FFmpeg's own messages go to our log at debug level; a broken file is reported to the
 // caller through MediaError, not by console noise.
 void routeFfmpegLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_callback([](void* avcl, int level, const char* fmt, va_list vl) {
+        ff().av_log_set_callback([](void* avcl, int level, const char* fmt, va_list vl) {
             if (level > AV_LOG_WARNING) return;
             char line[512];
             int prefix = 1;
             va_list copy;
             va_copy(copy, vl);
-            av_log_format_line2(avcl, level, fmt, copy, line, sizeof line, &prefix);
+            ff().av_log_format_line2(avcl, level, fmt, copy, line, sizeof line, &prefix);
             va_end(copy);
             std::string text(line);
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -58,7 +166,7 @@ bool fail(MediaError* error, MediaError::Code code, std::string message) {
 
 std::string errorText(int code) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
+    ff().av_strerror(code, buffer, sizeof buffer);
     return buffer;
 }
 
@@ -66,9 +174,9 @@ std::string errorText(int code) {
 // counter-clockwise angle.
 int rotationOf(const AVStream* stream) {
     std::size_t size = 0;
-    const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t* data = ff().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (!data || size < 9 * sizeof(int32_t)) return 0;
-    double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
+    double ccw = ff().av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
     if (!std::isfinite(ccw)) return 0;
     long quarter = std::lround(-ccw / 90.0);
     return int(((quarter % 4) + 4) % 4) * 90;
@@ -101,24 +209,28 @@ std::vector<uint8_t> rotated(const std::vector<uint8_t>& src, int w, int h, int 
 } // namespace
 
 void VideoDecoder::FormatCloser::operator()(AVFormatContext* f) const {
-    avformat_close_input(&f);
+    ff().avformat_close_input(&f);
 }
 void VideoDecoder::CodecCloser::operator()(AVCodecContext* c) const {
-    avcodec_free_context(&c);
+    ff().avcodec_free_context(&c);
 }
 void VideoDecoder::FrameFreer::operator()(AVFrame* f) const {
-    av_frame_free(&f);
+    ff().av_frame_free(&f);
 }
 void VideoDecoder::PacketFreer::operator()(AVPacket* p) const {
-    av_packet_free(&p);
+    ff().av_packet_free(&p);
 }
 void VideoDecoder::ScalerFreer::operator()(SwsContext* s) const {
-    sws_freeContext(s);
+    ff().sws_freeContext(s);
 }
 
 VideoDecoder::~VideoDecoder() = default;
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, MediaError* error) {
+    if (!ff().loaded) {
+        fail(error, MediaError::Code::Unreadable, "Videos cannot be played here: " + ff().problem);
+        return nullptr;
+    }
     routeFfmpegLog();
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
@@ -128,16 +240,16 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, MediaE
 
     std::unique_ptr<VideoDecoder> d(new VideoDecoder());
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int rc = ff().avformat_open_input(&raw, path.c_str(), nullptr, &options);
+    ff().av_dict_free(&options);
     if (rc < 0) {
         fail(error, MediaError::Code::Unreadable, "The media file could not be opened: " + errorText(rc));
         return nullptr;
     }
     d->m_format.reset(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
+    rc = ff().avformat_find_stream_info(raw, nullptr);
     if (rc < 0) {
         fail(error, MediaError::Code::Unreadable, "The media file could not be read: " + errorText(rc));
         return nullptr;
@@ -166,9 +278,9 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, MediaE
         return nullptr;
     }
 
-    d->m_packet.reset(av_packet_alloc());
-    d->m_current.reset(av_frame_alloc());
-    d->m_next.reset(av_frame_alloc());
+    d->m_packet.reset(ff().av_packet_alloc());
+    d->m_current.reset(ff().av_frame_alloc());
+    d->m_next.reset(ff().av_frame_alloc());
     if (!d->m_packet || !d->m_current || !d->m_next) {
         fail(error, MediaError::Code::DecodeFailed, "Out of memory.");
         return nullptr;
@@ -194,19 +306,19 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, MediaE
         return nullptr;
     }
 
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* codec = ff().avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) {
         fail(error, MediaError::Code::Unreadable, "The video format is not supported.");
         return nullptr;
     }
-    std::unique_ptr<AVCodecContext, CodecCloser> ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0) {
+    std::unique_ptr<AVCodecContext, CodecCloser> ctx(ff().avcodec_alloc_context3(codec));
+    if (!ctx || ff().avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0) {
         fail(error, MediaError::Code::Unreadable, "The video decoder could not be set up.");
         return nullptr;
     }
     ctx->thread_count = 0;
     ctx->thread_type = FF_THREAD_SLICE;
-    rc = avcodec_open2(ctx.get(), codec, nullptr);
+    rc = ff().avcodec_open2(ctx.get(), codec, nullptr);
     if (rc < 0) {
         fail(error, MediaError::Code::Unreadable, "The video decoder could not be opened: " + errorText(rc));
         return nullptr;
@@ -218,7 +330,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, MediaE
     return d;
 }
 
-std::optional<MediaInfo> VideoDecoder::probe(const std::string& path, MediaError* error) {
+std::optional<MediaInfo> VideoDecoder::probe(const std::string& path, MediaError* error,
+                                             std::unique_ptr<VideoDecoder>* keep) {
     auto decoder = open(path, error);
     if (!decoder) return std::nullopt;
     MediaInfo info = decoder->info();
@@ -226,6 +339,7 @@ std::optional<MediaInfo> VideoDecoder::probe(const std::string& path, MediaError
         if (!decoder->seekFrame(0, 0, error)) return std::nullopt;
         info.firstFrameDecodes = true;
     }
+    if (keep) *keep = std::move(decoder);
     return info;
 }
 
@@ -242,12 +356,12 @@ double VideoDecoder::frameTime(const AVFrame* frame) const {
 
 bool VideoDecoder::reposition(double time, MediaError* error) {
     int64_t target = m_startPts + int64_t(std::floor(time / m_timeBase));
-    int rc = av_seek_frame(m_format.get(), m_stream, target, AVSEEK_FLAG_BACKWARD);
+    int rc = ff().av_seek_frame(m_format.get(), m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0)
-        rc = av_seek_frame(m_format.get(), m_stream, m_startPts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        rc = ff().av_seek_frame(m_format.get(), m_stream, m_startPts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     if (rc < 0)
         return fail(error, MediaError::Code::DecodeFailed, "Seeking in the video failed: " + errorText(rc));
-    avcodec_flush_buffers(m_codec.get());
+    ff().avcodec_flush_buffers(m_codec.get());
     m_currentValid = m_nextValid = false;
     m_draining = m_ended = false;
     m_lastDecodedTime = -1;
@@ -257,7 +371,7 @@ bool VideoDecoder::reposition(double time, MediaError* error) {
 int VideoDecoder::decodeNext(MediaError* error) {
     AVCodecContext* ctx = m_codec.get();
     for (;;) {
-        int rc = avcodec_receive_frame(ctx, m_next.get());
+        int rc = ff().avcodec_receive_frame(ctx, m_next.get());
         if (rc == 0) {
             m_nextTime = frameTime(m_next.get());
             m_lastDecodedTime = m_nextTime;
@@ -270,10 +384,10 @@ int VideoDecoder::decodeNext(MediaError* error) {
             return -1;
         }
         if (m_draining) return 0;
-        rc = av_read_frame(m_format.get(), m_packet.get());
+        rc = ff().av_read_frame(m_format.get(), m_packet.get());
         if (rc == AVERROR_EOF) {
             m_draining = true;
-            avcodec_send_packet(ctx, nullptr);
+            ff().avcodec_send_packet(ctx, nullptr);
             continue;
         }
         if (rc < 0) {
@@ -281,11 +395,11 @@ int VideoDecoder::decodeNext(MediaError* error) {
             return -1;
         }
         if (m_packet->stream_index != m_stream) {
-            av_packet_unref(m_packet.get());
+            ff().av_packet_unref(m_packet.get());
             continue;
         }
-        rc = avcodec_send_packet(ctx, m_packet.get());
-        av_packet_unref(m_packet.get());
+        rc = ff().avcodec_send_packet(ctx, m_packet.get());
+        ff().av_packet_unref(m_packet.get());
         if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
             fail(error, MediaError::Code::DecodeFailed, "Decoding the video failed: " + errorText(rc));
             return -1;
@@ -343,8 +457,9 @@ graphics::ImagePtr VideoDecoder::currentImage(int maxWidth, int maxHeight, bool 
     int w = std::max(1, int(std::lround(f->width * factor)));
     int h = std::max(1, int(std::lround(f->height * factor)));
 
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), f->width, f->height, AVPixelFormat(f->format), w,
-                                        h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    m_scaler.reset(ff().sws_getCachedContext(m_scaler.release(), f->width, f->height,
+                                             AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                             nullptr, nullptr, nullptr));
     if (!m_scaler) return nullptr;
     // The scaler's vector code may write past the end of a row, so it gets aligned, padded
     // rows and the picture is then packed tightly.
@@ -352,7 +467,8 @@ graphics::ImagePtr VideoDecoder::currentImage(int maxWidth, int maxHeight, bool 
     m_scratch.resize(std::size_t(padded) * (h + 1) + 64);
     uint8_t* dst[4] = {m_scratch.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {padded, 0, 0, 0};
-    if (sws_scale(m_scaler.get(), f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return nullptr;
+    if (ff().sws_scale(m_scaler.get(), f->data, f->linesize, 0, f->height, dst, dstStride) <= 0)
+        return nullptr;
     std::vector<uint8_t> pixels(std::size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         std::memcpy(pixels.data() + std::size_t(y) * w * 4, m_scratch.data() + std::size_t(y) * padded,

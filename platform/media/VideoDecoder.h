@@ -31,7 +31,9 @@ public:
     static std::unique_ptr<VideoDecoder> open(const std::string& path, MediaError* error);
 
     // Opens the file, reads what an asset reports and checks that the first picture decodes.
-    static std::optional<MediaInfo> probe(const std::string& path, MediaError* error);
+    // With `keep`, the decoder is handed over there (on the first picture) instead of closed.
+    static std::optional<MediaInfo> probe(const std::string& path, MediaError* error,
+                                          std::unique_ptr<VideoDecoder>* keep = nullptr);
 
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;

@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 #include "tests/support/platform/XvfbServer.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
 
@@ -160,6 +161,59 @@ TEST_F(SdlHostTest, OpenFailsClearlyWithoutADisplay) {
     EXPECT_FALSE(host.open(&error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(host.isRunning());
+
+    // Opened in two halves, the failure is the same one, given when the window is waited for.
+    SdlHost split(DeviceProfile::phone());
+    split.beginOpen();
+    std::string splitError;
+    EXPECT_FALSE(split.finishOpen(&splitError));
+    EXPECT_FALSE(splitError.empty());
+    EXPECT_FALSE(split.isRunning());
+    EXPECT_FALSE(split.presentFrame());
+}
+
+// The app launches while the window system is set up: nothing runs on the main loop and
+// nothing is presented until the window is there, and then the launched app is shown.
+TEST_F(SdlHostTest, AppLaunchedWhileTheWindowOpensIsShownOnceItIsOpen) {
+    if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XvfbServer server;
+    ASSERT_TRUE(server.start()) << "no Xvfb display could be started";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+
+    auto delegate = makeDelegate();
+    SdlHost host(DeviceProfile::phone());
+    host.beginOpen();
+    EXPECT_FALSE(platform::foundation::RunLoop::main().isVirtual()) << "the app's timers run on real time";
+    bool ran = false;
+    platform::foundation::dispatch::main().async([&] { ran = true; });
+    host.launch(delegate);
+    EXPECT_FALSE(host.presentFrame()) << "no window yet";
+    std::string error;
+    ASSERT_TRUE(host.finishOpen(&error)) << error;
+    EXPECT_FALSE(ran) << "the main loop has not turned";
+    EXPECT_TRUE(host.presentFrame());
+    auto content = host.captureWindowContent();
+    ASSERT_TRUE(content);
+    const std::uint8_t* p = content->pixelAt(content->pixelWidth() - 5, 10);
+    EXPECT_NEAR(p[2], 0.2 * 255, 3) << "the launched app's screen is on show";
+    platform::foundation::RunLoop::main().runDue();
+    EXPECT_TRUE(ran);
+    host.close();
+}
+
+// A window still being set up when the host goes is waited for and closed with it.
+TEST_F(SdlHostTest, HostLeftWhileItsWindowOpensClosesIt) {
+    if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XvfbServer server;
+    ASSERT_TRUE(server.start()) << "no Xvfb display could be started";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    {
+        SdlHost host(DeviceProfile::phone());
+        host.beginOpen();
+    }
+    SdlHost again(DeviceProfile::phone());
+    std::string error;
+    EXPECT_TRUE(again.open(&error)) << error;
 }
 
 } // namespace hosttest

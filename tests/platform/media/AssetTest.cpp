@@ -4,6 +4,8 @@
 #include "tests/support/platform/TempDir.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace platform::media;
 using namespace media_test;
@@ -124,4 +126,51 @@ TEST_F(AssetTest, UsabilityAnswersReadablePlayableComposableAndExportable) {
         EXPECT_EQ(c.asset->isComposable(), c.composable);
         EXPECT_EQ(c.asset->isExportable(), c.exportable);
     }
+}
+
+namespace {
+bool videoLibrariesMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find("libavformat") != std::string::npos;
+}
+// Read while the program starts, before any case runs.
+const bool g_videoLibrariesAtStart = videoLibrariesMapped();
+} // namespace
+
+// The video libraries are not part of the program's start: they come with the first media
+// file opened, and then work as linked ones would.
+TEST_F(AssetTest, VideoLibrariesLoadWithTheFirstMediaFileOpened) {
+    EXPECT_FALSE(g_videoLibrariesAtStart) << "the media module links the video libraries";
+    if (videoLibrariesMapped())
+        GTEST_SKIP() << "a media file was opened earlier in this process (run the case on its own)";
+    auto asset = Asset::create(fixture("clip.mp4"));
+    EXPECT_FALSE(videoLibrariesMapped()) << "making an asset opens nothing";
+    EXPECT_TRUE(asset->isPlayable());
+    EXPECT_TRUE(videoLibrariesMapped());
+    EXPECT_DOUBLE_EQ(asset->duration(), 1.0);
+}
+
+TEST_F(AssetTest, PreparedPlaybackKeepsTheFirstPictureForOneTaker) {
+    auto prepared = Asset::create(fixture("clip.mp4"));
+    prepared->preparePlayback();
+    EXPECT_FALSE(prepared->takePreparedPicture()) << "nothing before loading";
+    auto plain = Asset::create(fixture("clip.mp4"));
+    auto broken = Asset::create(fixture("corrupt.mp4"));
+    broken->preparePlayback();
+    for (auto& asset : {prepared, plain, broken})
+        asset->loadValuesAsynchronously({Asset::keyPlayable}, nullptr);
+    settle();
+
+    auto picture = prepared->takePreparedPicture();
+    ASSERT_TRUE(picture && picture->decoder && picture->image);
+    EXPECT_EQ(picture->time, 0);
+    EXPECT_EQ(picture->image->pixelWidth(), 64);
+    EXPECT_TRUE(looksLike(*picture->image, 32, 24, Tint::Red));
+    EXPECT_FALSE(prepared->takePreparedPicture()) << "taken once";
+    EXPECT_TRUE(prepared->isPlayable());
+
+    EXPECT_FALSE(plain->takePreparedPicture()) << "kept only when asked for";
+    EXPECT_FALSE(broken->takePreparedPicture());
+    EXPECT_FALSE(broken->isPlayable());
 }

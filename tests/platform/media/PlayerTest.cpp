@@ -313,3 +313,24 @@ TEST_F(PlayerTest, LaunchVideosArePlayablePortraitClipsOfTheExpectedLength) {
         EXPECT_EQ(frame->pixelWidth(), 360);
     }
 }
+
+// A player of an asset whose first picture was made ready shows that picture and plays on
+// from the decoder that made it.
+TEST_F(PlayerTest, PreparedFirstPictureIsShownAndPlaybackGoesOnFromIt) {
+    auto asset = Asset::create(fixture("clip.mp4"));
+    asset->preparePlayback();
+    asset->loadValuesAsynchronously({Asset::keyPlayable}, nullptr);
+    settle();
+    auto player = Player::create(PlayerItem::create(asset));
+    settle();
+    ASSERT_EQ(player->currentItem()->status(), PlayerItem::Status::ReadyToPlay);
+    auto first = player->currentFrameImage();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(looksLike(*first, 32, 24, Tint::Red));
+    EXPECT_FALSE(asset->takePreparedPicture()) << "the player took it";
+    player->play();
+    loop.advance(0.7);
+    auto later = player->currentFrameImage();
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(looksLike(*later, 32, 24, Tint::Blue));
+}
