@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace platform::graphics {
 
@@ -77,9 +78,28 @@ ImagePtr Image::create(int width, int height, std::vector<std::uint8_t> pixels, 
                                          scale, orientation);
 }
 
+namespace {
+// A photo's pixels fill tens of megabytes, and every 4 KB page of a fresh buffer costs a fault
+// when it is first written: a 12 MP decode spent most of its time there. Buffers this large ask
+// the kernel for 2 MB pages over the aligned part of their range (where it offers them only on
+// request); the memory and its release are unchanged.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugePageFrom = std::size_t(4) << 20;
+
+void adviseHugePages(std::uint8_t* pixels, std::size_t bytes) {
+    if (bytes < kHugePageFrom) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(pixels) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(pixels) + bytes) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+} // namespace
+
 std::unique_ptr<std::uint8_t[]> Image::allocatePixels(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(width) * height * 4]);
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[bytes]);
+    adviseHugePages(pixels.get(), bytes);
+    return pixels;
 }
 
 ImagePtr Image::adopt(int width, int height, std::unique_ptr<std::uint8_t[]> pixels, double scale,
