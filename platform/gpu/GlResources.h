@@ -12,6 +12,13 @@
 namespace platform::gpu {
 
 class EglContext;
+enum class PixelFormat;
+
+// Gives the texture bound to GL_TEXTURE_2D in the current context its storage for `format`
+// (as BGRA when `bgraStorage`), one level, contents undefined. Every texture of the layer gets
+// its storage here, so storage made ahead on another thread matches what `Texture::create`
+// would make. False when GL refused it.
+bool allocateTextureStorage(PixelFormat format, bool bgraStorage, int width, int height);
 
 class GlResources {
 public:

@@ -121,6 +121,20 @@ std::int64_t textureStatisticsBytes(const Texture& t) {
 }
 } // namespace
 
+bool allocateTextureStorage(PixelFormat format, bool bgraStorage, int width, int height) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const UploadFormat f = uploadFormat(format, bgraStorage);
+    if (bgraStorage) {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), width, height, 0, f.format, f.type,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        glTexStorage2D(GL_TEXTURE_2D, 1, f.internal, width, height);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
 std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, const TextureDescriptor& d,
                                          Contents contents) {
     if (!device || !device->makeCurrent()) return nullptr;
@@ -144,7 +158,6 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
     const bool bgra = d.pixelFormat == PixelFormat::BGRA8Unorm;
     t->m_bgraStorage = bgra && device->gl().bgraTextures;
     t->m_swapOnCpu = bgra && !t->m_bgraStorage;
-    const UploadFormat f = uploadFormat(d.pixelFormat, t->m_bgraStorage);
 
     if (auto kept = device->gl().texturePool().take(d.width, d.height, d.pixelFormat, t->m_bgraStorage)) {
         foundation::trace::Span span("gpu.texture.reused");
@@ -171,16 +184,10 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
     glGenTextures(1, &name);
     t->m_texture = GlName(name, GlResources::deleteTexture);
     glBindTexture(GL_TEXTURE_2D, name);
-    if (t->m_bgraStorage) {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), d.width, d.height, 0, f.format, f.type,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    } else {
-        glTexStorage2D(GL_TEXTURE_2D, 1, f.internal, d.width, d.height);
-    }
+    const bool stored = allocateTextureStorage(d.pixelFormat, t->m_bgraStorage, d.width, d.height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (glGetError() != GL_NO_ERROR) {
+    if (!stored || glGetError() != GL_NO_ERROR) {
         log::error("GPU: texture storage could not be allocated");
         return nullptr;
     }

@@ -8,8 +8,6 @@
 #include "platform/gpu/GlResources.h"
 
 #include <GLES3/gl32.h>
-// The extension header needs the core header above it.
-#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <map>
@@ -73,19 +71,13 @@ void Device::reserveTextureStorage(int width, int height, int count) {
             foundation::trace::Span span("gpu.texture.reserve");
             names.resize(static_cast<std::size_t>(missing));
             glGenTextures(missing, names.data());
-            // The same storage Texture::create makes for this format.
+            bool stored = true;
             for (GLuint name : names) {
                 glBindTexture(GL_TEXTURE_2D, name);
-                if (bgra) {
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT,
-                                 GL_UNSIGNED_BYTE, nullptr);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-                } else {
-                    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
-                }
+                stored = allocateTextureStorage(PixelFormat::BGRA8Unorm, bgra, width, height) && stored;
             }
             glBindTexture(GL_TEXTURE_2D, 0);
-            if (glGetError() != GL_NO_ERROR) {
+            if (!stored) {
                 glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
                 names.clear();
             }
