@@ -37,6 +37,7 @@
 // beside the open's wall time and its animation and waiting time on the run loop.
 
 #include "app/AppDelegateFactory.h"
+#include "app/LaunchEnvironment.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -62,9 +63,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -448,6 +452,16 @@ const int kRegistered = registerCases();
 } // namespace
 
 int main(int argc, char** argv) {
+    // The app runs in the environment its launcher sets, read by the C library only as a
+    // process starts: without it, this program starts itself again in it.
+    const char* tunables = std::getenv(tintora::launch::kTunablesVariable);
+    const std::string wanted = tintora::launch::tunablesWith(tunables);
+    if (!tunables || wanted != tunables) {
+        ::setenv(tintora::launch::kTunablesVariable, wanted.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "EditorOpenBench: cannot start itself again: %s\n", std::strerror(errno));
+        return 1;
+    }
     // Our own flag, taken out before Google Benchmark reads the rest.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

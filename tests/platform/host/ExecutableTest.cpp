@@ -134,6 +134,45 @@ TEST_F(ExecutableTest, FailuresGiveTheirExitStatusAndAClearMessage) {
     }
 }
 
+// The launcher users start sets the heap's tunable and becomes the program beside it with the
+// same arguments; a tunable the caller already chose is kept; without the program it says so.
+// A stand-in program beside a copy of the launcher prints what it was given.
+TEST_F(ExecutableTest, LauncherStartsTheProgramBesideItWithTheHeapTunable) {
+    const auto folder = dir / "launcher";
+    std::filesystem::create_directories(folder);
+    const auto launcher = folder / "NewTintora";
+    std::filesystem::copy_file(NEWTINTORA_EXECUTABLE, launcher);
+    const auto out = dir / "out.txt";
+    auto launch = [&](const std::string& environment) {
+        std::string cmd = "env -u GLIBC_TUNABLES " + environment + " " + quote(launcher.string()) +
+                          " --headless 'two words' >" + quote(out.string()) + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readAll(out));
+    };
+
+    auto missing = launch("");
+    EXPECT_EQ(missing.first, 127);
+    EXPECT_NE(missing.second.find("cannot start " + (folder / "NewTintora-app").string()), std::string::npos)
+        << missing.second;
+
+    const auto program = folder / "NewTintora-app";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$GLIBC_TUNABLES\" \"$@\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    struct Case {
+        std::string environment, expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", "glibc.malloc.hugetlb=1|--headless|two words|"},
+             {"GLIBC_TUNABLES=glibc.malloc.arena_max=2",
+              "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1|--headless|two words|"},
+             {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0|--headless|two words|"},
+         }) {
+        auto run = launch(c.environment);
+        EXPECT_EQ(run.first, 0) << c.environment;
+        EXPECT_EQ(run.second, c.expected) << c.environment;
+    }
+}
+
 #endif
 
 } // namespace hosttest
