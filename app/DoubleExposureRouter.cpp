@@ -1,7 +1,9 @@
 #include "app/DoubleExposureRouter.h"
 
 #include "effects/editors/DoubleExpoVC.h"
+#include "effects/editors/OverlayCollectionView.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Screen.h"
 #include "routing/AppStoryboard.h"
 
 namespace tintora {
@@ -9,6 +11,11 @@ namespace tintora {
 platform::graphics::ImagePtr
 DoubleExposureRouter::editorPhoto(const platform::graphics::ImagePtr& image) const {
     return DoubleExpoModel::normalised(image);
+}
+
+void DoubleExposureRouter::loadOverlayStripAhead() {
+    // The editor's strip spans the screen's width.
+    OverlayCollectionView::loadFirstRemotePictures(platform::ui::Screen::main().bounds().width());
 }
 
 void DoubleExposureRouter::prepareInBackground() {

@@ -10,8 +10,10 @@ class DoubleExposureRouter : public EffectMaskRouter {
 public:
     explicit DoubleExposureRouter(RouterProtocolPtr next = nullptr)
         : EffectMaskRouter(std::move(next), "DoubleExposureRouter") {
-        // Made as the tool is tapped: the face detector loads while the user picks a photo.
+        // Made as the tool is tapped: the face detector and the overlay strip's first pictures
+        // load while the user picks a photo.
         FaceCheck::prepare();
+        loadOverlayStripAhead();
     }
     static std::shared_ptr<DoubleExposureRouter> initWithNext(RouterProtocolPtr next) {
         return std::make_shared<DoubleExposureRouter>(std::move(next));
@@ -21,6 +23,7 @@ public:
     bool thresholdsMask() const override { return true; }
 
 protected:
+    static void loadOverlayStripAhead();
     // The overlay the editor starts with, read while the mask is made.
     void prepareInBackground() override;
     // The photo, the subject cut-out and the canvas's three targets.

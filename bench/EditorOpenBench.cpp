@@ -33,8 +33,9 @@
 // astronaut, so the masks find a person.
 //
 // With --trace, the app's timing spans of each editor's first and second open (the 12 MP
-// photo) are summed by name and printed to stderr, main thread and other threads apart,
-// beside the open's wall time and its animation and waiting time on the run loop.
+// photo), from the tap on the photo, are summed by name and printed to stderr, main thread
+// and other threads apart, beside the open's wall time and its animation and waiting time on
+// the run loop.
 
 #include "app/AppDelegateFactory.h"
 #include "app/LaunchEnvironment.h"
@@ -183,6 +184,9 @@ struct App {
         fs::remove_all(root, ec);
     }
 
+    // Called just before the tap on the photo (the --trace tally starts there).
+    std::function<void()> atPhotoTap;
+
     ui::Window& window() { return *host->window(); }
     double now() const { return platform::foundation::RunLoop::main().now(); }
 
@@ -228,6 +232,21 @@ struct App {
         return false;
     }
 
+    // A user taps a photo in a picker that has come in and shows its thumbnails: the picker's
+    // entrance and its grid's decodes, and what the tool's tap started meanwhile, are not the
+    // editor's open.
+    void settlePicker() {
+        const double start = now();
+        while (now() - start < kOpenTimeout) {
+            const bool animating =
+                window().rootViewController() && anyAnimating(window().rootViewController()->view());
+            if (readyScreen() && !animating) break;
+            host->advance(UiDriver::kFrame);
+        }
+        host->settle();
+        host->advance(UiDriver::kFrame); // shows what the settled work delivered
+    }
+
     bool tapLabel(const std::string& label, std::string& err) {
         auto at = driver->waitForLabel(label);
         if (!at) {
@@ -251,12 +270,18 @@ struct App {
             host->advance(2);
         }
         if (!tapLabel(e.tool, o.error)) return o;
+        if (!driver->waitForLabel(p.file)) {
+            o.error = std::string("no \"") + p.file + "\" in the picker";
+            return o;
+        }
+        settlePicker();
         auto at = driver->waitForLabel(p.file);
         if (!at) {
             o.error = std::string("no \"") + p.file + "\" in the picker";
             return o;
         }
         // The tap itself is the first thing timed: its touch goes down and up on the clock.
+        if (atPhotoTap) atPhotoTap();
         driver->tap(*at);
         if (e.cropStep) {
             if (!stepUntil("CropViewController", o)) return o;
@@ -337,11 +362,14 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
     auto tracedOpen = [&](const char* which) {
         const bool trace = g_trace && traced[e.name] < 2;
         std::unique_ptr<SpanTally> tally;
-        if (trace) {
-            tally = std::make_unique<SpanTally>();
-            platform::foundation::trace::setEnabled(true);
-        }
+        // Spans are counted from the tap on the photo, as the open is timed.
+        if (trace)
+            app.atPhotoTap = [&tally] {
+                tally = std::make_unique<SpanTally>();
+                platform::foundation::trace::setEnabled(true);
+            };
         auto o = app.open(e, p);
+        app.atPhotoTap = nullptr;
         if (tally) {
             platform::foundation::trace::setEnabled(false);
             char title[240];

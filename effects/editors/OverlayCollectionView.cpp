@@ -153,11 +153,31 @@ void OverlayCollectionView::didCreate() {
     setDelegate(self);
 }
 
-std::string OverlayCollectionView::overlayURLForRow(int row) const {
-    if (row < 2 || row >= overlayImageThumbsCount) return {};
-    const std::string base = mainBaseProvider ? mainBaseProvider() : std::string();
+namespace {
+constexpr int kFirstRemoteRow = 2;
+
+std::string overlayURL(const std::string& base, int row) {
     if (base.empty()) return {};
     return base + "overlayImages/image_" + std::to_string(row) + ".jpg";
+}
+} // namespace
+
+std::string OverlayCollectionView::overlayURLForRow(int row) const {
+    if (row < kFirstRemoteRow || row >= overlayImageThumbsCount) return {};
+    return overlayURL(mainBaseProvider ? mainBaseProvider() : std::string(), row);
+}
+
+void OverlayCollectionView::loadFirstRemotePictures(double width,
+                                                    const std::optional<std::string>& location) {
+    const std::string base = location ? *location : ShopInfoCenter::shared().baseURLForKey(kMainBaseKey);
+    // A row shows when its left edge lies inside the strip.
+    for (int row = kFirstRemoteRow;
+         row < kOverlayRows && kSectionInset + row * (kItemSide + kItemSpacing) < width; ++row) {
+        const std::string url = overlayURL(base, row);
+        if (!OverlayCollectionViewCell::isUsableOverlayURL(url)) return;
+        platform::net::WebImageManager::shared().loadImageWithURL(
+            url, 0, [](const platform::graphics::ImagePtr&, const std::string&, const std::string&) {});
+    }
 }
 
 int OverlayCollectionView::collectionViewNumberOfItemsInSection(ui::CollectionView*, int) {

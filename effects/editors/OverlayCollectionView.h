@@ -73,13 +73,17 @@ public:
     std::string className() const override { return "OverlayCollectionView"; }
     void didCreate() override;
 
-    platform::graphics::EdgeInsets insetForSection{0, 16, 0, 16};
-    double minimumInteritemSpacingForSection = 16;
-    platform::graphics::Size sizeForItem{60, 60};
+    static constexpr double kItemSide = 60;
+    static constexpr double kItemSpacing = 16;
+    static constexpr double kSectionInset = 16;
+    platform::graphics::EdgeInsets insetForSection{0, kSectionInset, 0, kSectionInset};
+    double minimumInteritemSpacingForSection = kItemSpacing;
+    platform::graphics::Size sizeForItem{kItemSide, kItemSide};
     platform::graphics::ImagePtr pickerThumb;
     platform::ui::IndexPath mediaPickingIndex{0, 0};
     std::optional<platform::ui::IndexPath> lastSelectedCell;
-    int overlayImageThumbsCount = 31;
+    static constexpr int kOverlayRows = 31;
+    int overlayImageThumbsCount = kOverlayRows;
     std::weak_ptr<OverlayCollectionViewDelegate> overlayCollectionViewDelegate;
     // Where "mainBase" comes from (the content centre unless a test sets another).
     std::function<std::string()> mainBaseProvider;
@@ -90,6 +94,12 @@ public:
 
     // The remote URL of a row (2..30), or empty.
     std::string overlayURLForRow(int row) const;
+    // Starts loading into the image cache the remote pictures a strip `width` points wide shows
+    // before it is scrolled, so the strip of an editor opened soon after finds them there
+    // instead of reading and decoding them while the editor opens. Only the cache is filled:
+    // the cells' own loads (spinner, progress, the loaded flag) run as they always do.
+    // `base` is the content location ("mainBase" of the content centre when not given).
+    static void loadFirstRemotePictures(double width, const std::optional<std::string>& base = std::nullopt);
     void selectPickedOverlayCell();
     // A tap on row `row`, as the collection view reports it.
     void didSelectRow(int row);

@@ -135,6 +135,27 @@ TEST_F(OverlayStripTest, RemoteRowsLoadAndRememberThatTheyDid) {
     EXPECT_TRUE(cell(5)->isSpinning()); // never loaded
 }
 
+// Loaded ahead (as the double-exposure tool is tapped): the rows a strip of that width shows
+// are in the image cache before any strip exists, and nothing else is requested or remembered.
+TEST_F(OverlayStripTest, LoadingAheadFillsTheCacheWithTheRowsShownFirst) {
+    const double width = OverlayCollectionView::kSectionInset +
+                         3 * (OverlayCollectionView::kItemSide + OverlayCollectionView::kItemSpacing) + 1;
+    OverlayCollectionView::loadFirstRemotePictures(width, server->baseURL());
+    auto& images = platform::net::WebImageManager::shared();
+    const std::string base = server->baseURL() + "overlayImages/image_";
+    ASSERT_TRUE(runMainUntil([&] { return images.imageFromMemoryCache(base + "2.jpg") != nullptr; }));
+    EXPECT_FALSE(platform::foundation::UserDefaults::standard().boolForKey(base + "2.jpg"));
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(requestsFor(2), 1u);
+    EXPECT_EQ(requestsFor(3), 1u); // its left edge is inside the strip
+    EXPECT_EQ(requestsFor(4), 0u);
+
+    // The strip's cell then answers from the cache without a second request.
+    showStrip(server->baseURL());
+    ASSERT_TRUE(runMainUntil([&] { return cell(2)->thumbImage != nullptr; }));
+    EXPECT_EQ(requestsFor(2), 1u);
+}
+
 TEST_F(OverlayStripTest, FailedLoadsKeepThePlaceholderAndStopTheSpinner) {
     showStrip(server->baseURL());
     // 404 (row 5) and garbage (row 4).
