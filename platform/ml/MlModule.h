@@ -1,8 +1,8 @@
 #pragma once
 // The OpenCV half of the machine-learning layer, loaded when it is first needed.
 //
-// OpenCV and what it brings (its network, detection and geometry libraries and protobuf) are
-// some forty libraries whose loading and relocation would otherwise come before `main` on every
+// OpenCV and what it brings (its network, detection and geometry libraries, protobuf, TBB, LAPACK
+// and BLAS) are libraries whose loading and relocation would otherwise come before `main` on every
 // start, headless runs and tests included, although only masks and face checks use them. The
 // classes of this folder are therefore a front without OpenCV; everything that runs OpenCV lives
 // in a shared module (libplatform_ml_opencv.so, built beside this library) that the front opens
