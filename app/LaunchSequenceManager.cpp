@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gl/GLProgramWarmUp.h"
 #include "platform/gl/filters/LookupFilter.h"
+#include "platform/ml/MlModule.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
@@ -42,6 +43,9 @@ LaunchSequenceManager::Services LaunchSequenceManager::Services::makeDefault() {
     s.warmUpPrograms = [] {
         // The photo editor's first frame draws through the filter engine, on its own thread.
         platform::gl::LookupFilter::warmUp();
+        // The masks' and face checks' OpenCV module, kept out of the program's start, is loaded
+        // beside them, so the first editor opened waits for none of it.
+        platform::ml::MlModule::preload();
         return ShaderManager::warmUpPrograms();
     };
     return s;

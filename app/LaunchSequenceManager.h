@@ -53,7 +53,8 @@ public:
         std::function<void(std::function<void()> answered)> requestTrackingAuthorization;
         std::function<void()> preStartFullScreenAd;
         std::function<void(const std::vector<std::string>&)> preloadInterstitialAds;
-        // Builds the editors' GL programs off the main thread; the handle cancels it.
+        // Builds the editors' GL programs off the main thread (and loads the machine-learning
+        // module there); the handle cancels the programs' build.
         std::function<std::shared_ptr<platform::gl::GLProgramWarmUp>()> warmUpPrograms;
         static Services makeDefault();
     };

@@ -53,6 +53,8 @@ public:
 
     // Faces in an upright 8-bit BGR or grey matrix, in its pixel coordinates, no smaller than
     // `minFaceFraction` of its shorter side. Used by the subject segmentation on its working copy.
+    // These two are defined in the OpenCV module (MlModule.h): only code that links it, and so
+    // has OpenCV's matrices, calls them.
     std::vector<FaceObservation> detectFaces(const cv::Mat& upright, double minFaceFraction = 0.05) const;
     // The same, scanning only the pixels of `region` (clipped to the matrix): faces are still sized
     // against the whole matrix, whose contrast is evened out as a whole, and come back in its

@@ -1,8 +1,6 @@
 #include "platform/ml/GreyMask.h"
 
-#include "platform/ml/ImageBridge.h"
-
-#include <opencv2/imgproc.hpp>
+#include "platform/ml/MlModule.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,10 +48,10 @@ GreyMask GreyMask::resized(int width, int height) && {
 GreyMask GreyMask::resized(int width, int height) const& {
     if (width <= 0 || height <= 0 || empty()) return GreyMask(0, 0, std::uint8_t{0}, m_polarity);
     if (width == m_width && height == m_height) return *this;
-    GreyMask out(width, height, std::uint8_t{0}, m_polarity);
-    cv::Mat dst = ImageBridge::matView(out); // resize writes straight into the new mask's bytes
-    cv::resize(ImageBridge::matView(*this), dst, dst.size(), 0, 0, cv::INTER_LINEAR);
-    return out;
+    // Without the module nothing made a mask to resize; an empty one says there is none.
+    const auto* functions = MlModule::functions();
+    if (!functions) return GreyMask(0, 0, std::uint8_t{0}, m_polarity);
+    return functions->resizeMask(*this, width, height);
 }
 
 double GreyMask::mean(int x, int y, int w, int h) const {
@@ -81,12 +79,9 @@ graphics::ImagePtr GreyMask::toImage() const {
 }
 
 GreyMask GreyMask::fromImage(const graphics::Image& image, MaskPolarity polarity) {
-    // Premultiplied colour is the colour over black, which is what a mask read from an image means.
-    cv::Mat stored(image.pixelHeight(), image.pixelWidth(), CV_8UC4, const_cast<std::uint8_t*>(image.data()),
-                   static_cast<std::size_t>(image.stride()));
-    cv::Mat grey;
-    cv::cvtColor(stored, grey, cv::COLOR_BGRA2GRAY);
-    return ImageBridge::toMask(ImageBridge::applyOrientation(grey, image.orientation()), polarity);
+    const auto* functions = MlModule::functions();
+    if (!functions) return GreyMask(0, 0, std::uint8_t{0}, polarity);
+    return functions->maskFromImage(image, polarity);
 }
 
 } // namespace platform::ml

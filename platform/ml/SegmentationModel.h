@@ -68,10 +68,10 @@ public:
     struct Impl;
 
 private:
-    SegmentationModel(std::string path, Options options, std::unique_ptr<Impl> impl);
+    SegmentationModel(std::string path, Options options, std::shared_ptr<Impl> impl);
     std::string m_path;
     Options m_options;
-    std::unique_ptr<Impl> m_impl;
+    std::shared_ptr<Impl> m_impl; // made and destroyed by the OpenCV module (MlModule.h)
 };
 
 } // namespace platform::ml

@@ -44,8 +44,8 @@ public:
     struct Impl;
 
 private:
-    explicit TfliteNetwork(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    explicit TfliteNetwork(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> m_impl; // made and destroyed by the OpenCV module (MlModule.h)
     int m_inH = 0, m_inW = 0, m_inC = 0;
 };
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace tintora {
@@ -255,6 +257,31 @@ TEST(LaunchSequence, ProgramWarmUpStartsAsTheOverlayLiftsAndQuitCancelsIt) {
     EXPECT_FALSE(warmUp->isCancelled());
     Application::shared().terminate();
     EXPECT_TRUE(warmUp->isCancelled());
+}
+
+bool openCvMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find("libopencv_core") != std::string::npos;
+}
+// Read while the program starts, before any case runs.
+const bool g_openCvAtStart = openCvMapped();
+
+// OpenCV (the masks' and face checks' libraries) is no part of the app's start: launching to the
+// home screen loads none of it, and it is loaded in the background as the overlay lifts, so that
+// the first editor opened does not wait for it either.
+TEST(LaunchSequence, OpenCvLoadsAsTheOverlayLiftsNotWithTheApp) {
+    EXPECT_FALSE(g_openCvAtStart) << "the app links OpenCV";
+    if (openCvMapped())
+        GTEST_SKIP() << "machine learning was used earlier in this process (run the case on its own)";
+    LaunchFixture f(kNever);
+    f.launch();
+    ASSERT_TRUE(f.overlay);
+    EXPECT_FALSE(openCvMapped()) << "launched, home under the overlay";
+    f.playFirstVideo();
+    f.harness.advance(VideoLaunchScreenVC::kFadeDuration + 0.01);
+    EXPECT_TRUE(f.overlay->hasLifted());
+    EXPECT_TRUE(openCvMapped()) << "loaded as the overlay lifted";
 }
 
 TEST(LaunchSequence, RefreshAnswerOrFallbackRemovesTheOverlayOnce) {

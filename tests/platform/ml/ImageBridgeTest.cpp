@@ -1,4 +1,4 @@
-#include "platform/ml/ImageBridge.h"
+#include "platform/ml/opencv/ImageBridge.h"
 #include "platform/ml/GreyMask.h"
 
 #include "MlTestSupport.h"

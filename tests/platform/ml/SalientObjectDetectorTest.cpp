@@ -1,6 +1,6 @@
 #include "platform/ml/SalientObjectDetector.h"
-#include "platform/ml/ImageBridge.h"
 #include "platform/ml/PersonSegmenter.h"
+#include "platform/ml/opencv/ImageBridge.h"
 
 #include "platform/foundation/Log.h"
 

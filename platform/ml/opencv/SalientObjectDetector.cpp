@@ -1,0 +1,947 @@
+#include "platform/ml/SalientObjectDetector.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ml/opencv/ImageBridge.h"
+#include "platform/ml/opencv/OpenCvParts.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::ml {
+
+namespace log = platform::foundation::log;
+
+namespace {
+
+// Below this spread of every colour channel a photo has nothing that stands out.
+constexpr double kUniformStdDev = 2.0;
+// GrabCut needs a few pixels of each kind; tiny photos are worked on at this size at least.
+constexpr int kMinWorkingSide = 16;
+// Superpixels (SLIC on the coarse copy): how strongly position outweighs colour, and rounds.
+constexpr float kSlicCompactness = 10.0f;
+constexpr int kSlicRounds = 5;
+// Colour scale (Lab units) of "alike" between superpixels, the reach of background-weighted
+// contrast (fraction of the photo's longer side), the spread of the border-connectivity weight
+// and the smoothness floor between neighbours.
+constexpr double kColourSigma = 10.0;
+constexpr double kContrastReach = 0.25;
+constexpr double kConnectivitySigma = 1.0;
+constexpr double kSmoothFloor = 0.1;
+// Colour spread: colours this close (Lab) count as one; a spread (variance of position, in
+// squared fractions of the longer side) of this much halves a superpixel's subject weight
+// roughly; the centre prior's reach.
+constexpr double kSpreadColourSigma = 15.0;
+constexpr double kSpreadScale = 0.05;
+constexpr double kCentreSigma = 0.35;
+// Seeds from the saliency map: at or above `kSureSubject` sure subject, at or above
+// `kProbableSubject` probably subject, below `kSureBackground` sure background.
+constexpr float kSureSubject = 0.7f;
+constexpr float kProbableSubject = 0.5f;
+constexpr float kSureBackground = 0.2f;
+// What the map scores at least this much is salient: it joins a region it touches, keeps a
+// separate part of the subject and counts in the share the region must hold.
+constexpr float kSalient = 0.6f;
+// After GrabCut, what the map scores below this share of the region's mean is dropped.
+constexpr double kPruneShare = 0.5;
+constexpr int kMinSeedPixels = 16;
+// A separate region at least this many times smaller than the largest is no part of the subject.
+constexpr int kPartOfSubject = 10;
+// A subject covers at least this share of the photo and at most this share.
+constexpr double kMinSubjectArea = 0.005;
+constexpr double kMaxSubjectArea = 0.9;
+// A straight row or column of the outline longer than this share of the photo's side needs an
+// edge in the photo along it: mean gradient at least this many times the photo's average.
+constexpr double kStraightEdgeShare = 0.15;
+constexpr double kExplainedEdge = 1.5;
+// Ground standing behind the subject: an outline run at least `kGroundRun` of the photo's side
+// bounds a part of one colour (8-bit Lab channels within `kGroundColourTolerance` of where it
+// starts) that is at least `kGroundMinSide` of the longer side each way, holds `kGroundMinShare`
+// to `kGroundMaxShare` of the region, fills `kGroundFill` of its bounding box and whose centre
+// lies `kGroundAbove` of the photo's height above the rest's. Rounds of removal, and the share
+// removed past which the subject is cut again from its surest part.
+constexpr double kGroundRun = 0.06;
+constexpr int kGroundColourTolerance = 10;
+constexpr double kGroundMinSide = 0.03;
+constexpr double kGroundMinShare = 0.015;
+constexpr double kGroundMaxShare = 0.3;
+constexpr double kGroundFill = 0.55;
+constexpr double kGroundAbove = 0.05;
+constexpr int kGroundRounds = 3;
+constexpr double kGroundRecut = 0.05;
+// What the map scores at least this much seeds the second cut as sure subject.
+constexpr float kRecutCore = 0.8f;
+// Faces smaller than this share of the shorter side do not seed the subject.
+constexpr double kMinFaceFraction = 0.08;
+// A face the detector finds itself seeds the subject only where the saliency map averages this.
+constexpr double kFaceSaliency = 0.3;
+// Edge refinement on the working copy: the guided filter's radius (fraction of the longer side)
+// and regularisation (8-bit units squared), and how much steeper the edge ramp is made.
+constexpr double kRefineRadius = 0.012;
+constexpr double kRefineEps = 400.0;
+constexpr double kRefineSteepness = 2.0;
+
+// GrabCut and k-means draw from the calling thread's OpenCV random generator. Pinning its
+// state for the duration makes the same photo always give the same mask; the caller's
+// generator state is restored afterwards.
+class FixedRandomState {
+public:
+    FixedRandomState() : m_saved(cv::theRNG().state) { cv::theRNG().state = 0x5eed5eedULL; }
+    ~FixedRandomState() { cv::theRNG().state = m_saved; }
+    FixedRandomState(const FixedRandomState&) = delete;
+    FixedRandomState& operator=(const FixedRandomState&) = delete;
+
+private:
+    std::uint64_t m_saved;
+};
+
+cv::Rect clampRect(const cv::Rect& r, const cv::Size& size) {
+    return r & cv::Rect(0, 0, size.width, size.height);
+}
+
+// The initial labelling from the saliency map (CV_32F, 0..1): sure subject where it is high,
+// probable subject where it is fair, sure background where it is low, probable background
+// elsewhere; faces with the head around them (with `bodies`, the body below them too: faces the
+// caller knows are people's) and the caller's sure subject (0/255, or empty) on top.
+cv::Mat seedMask(const cv::Mat& saliency, const std::vector<cv::Rect>& faces, bool bodies,
+                 const cv::Mat& sure) {
+    const cv::Size size = saliency.size();
+    cv::Mat mask(size, CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
+    mask.setTo(cv::GC_BGD, saliency < kSureBackground);
+    mask.setTo(cv::GC_PR_FGD, saliency >= kProbableSubject);
+    mask.setTo(cv::GC_FGD, saliency >= kSureSubject);
+    for (const auto& f : faces) {
+        // The head above and around the face (hair), then the body below it: probable subject.
+        cv::Rect head(f.x - f.width / 4, f.y - f.height / 3, f.width + f.width / 2, f.height + f.height / 3);
+        mask(clampRect(head, size)) = cv::GC_PR_FGD;
+        if (bodies) {
+            cv::Rect body(f.x - f.width, f.y + f.height, f.width * 3, size.height);
+            mask(clampRect(body, size)) = cv::GC_PR_FGD;
+        }
+        // The face itself and the neck and chest straight below it: sure subject.
+        cv::Rect core(f.x + f.width / 8, f.y + f.height / 8, f.width * 3 / 4, f.height * 3 / 4);
+        mask(clampRect(core, size)) = cv::GC_FGD;
+        if (bodies) {
+            cv::Rect torso(f.x + f.width / 4, f.y + f.height, f.width / 2, f.height * 2);
+            mask(clampRect(torso, size)) = cv::GC_FGD;
+        }
+    }
+    if (!sure.empty()) {
+        // The given region's outline came from a coarser map, so only its inside is sure.
+        mask.setTo(cv::GC_PR_FGD, sure);
+        cv::Mat core;
+        cv::erode(sure, core, cv::Mat());
+        mask.setTo(cv::GC_FGD, core);
+    }
+    return mask;
+}
+
+// Keeps the largest region, any region holding a face and any region touching the sure subject
+// (0/255, or empty); fills small holes.
+cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& faces, const cv::Mat& sure,
+                       const cv::Mat& saliency) {
+    cv::Mat labels, stats, centroids;
+    int n = cv::connectedComponentsWithStats(subject, labels, stats, centroids, 8, CV_32S);
+    if (n <= 1) return cv::Mat::zeros(subject.size(), CV_8UC1);
+    std::vector<bool> keep(n, false);
+    int largest = 1;
+    for (int i = 2; i < n; ++i)
+        if (stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA)) largest = i;
+    keep[largest] = true;
+    // Parts of one subject that the ground cuts apart (a cab beside its load, a leaf beside its
+    // stem) are kept when they are nearly as salient as the subject is sure to be.
+    if (!saliency.empty()) {
+        std::vector<double> sum(n, 0.0);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            const float* s = saliency.ptr<float>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                sum[l[x]] += s[x];
+        }
+        const int largestArea = stats.at<int>(largest, cv::CC_STAT_AREA);
+        for (int i = 1; i < n; ++i) {
+            const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+            if (area * kPartOfSubject >= largestArea && sum[i] / area >= kSalient) keep[i] = true;
+        }
+    }
+    for (const auto& f : faces) {
+        cv::Rect r = clampRect(f, subject.size());
+        if (r.empty()) continue;
+        cv::Point c(r.x + r.width / 2, r.y + r.height / 2);
+        int label = labels.at<int>(c);
+        if (label > 0) keep[label] = true;
+    }
+    if (!sure.empty())
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            const uchar* s = sure.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (s[x] && l[x] > 0) keep[l[x]] = true;
+        }
+    cv::Mat out(subject.size(), CV_8UC1);
+    for (int y = 0; y < out.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < out.cols; ++x)
+            o[x] = keep[l[x]] ? 255 : 0;
+    }
+
+    // Holes: background regions that do not touch the border and are small next to the subject.
+    cv::Mat holes;
+    cv::bitwise_not(out, holes);
+    n = cv::connectedComponentsWithStats(holes, labels, stats, centroids, 4, CV_32S);
+    const int maxHole = static_cast<int>(out.total() / 100);
+    for (int i = 1; i < n; ++i) {
+        int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
+        int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        bool touchesBorder = x == 0 || y == 0 || x + w == out.cols || y + h == out.rows;
+        if (touchesBorder || stats.at<int>(i, cv::CC_STAT_AREA) > maxHole) continue;
+        out.setTo(255, labels == i);
+    }
+    return out;
+}
+
+cv::Mat subjectOf(const cv::Mat& labels) {
+    return (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
+}
+
+std::vector<cv::Rect> scaleRects(const std::vector<cv::Rect>& rects, double f) {
+    std::vector<cv::Rect> out;
+    for (const auto& r : rects)
+        out.emplace_back(static_cast<int>(r.x * f), static_cast<int>(r.y * f),
+                         std::max(1, static_cast<int>(std::lround(r.width * f))),
+                         std::max(1, static_cast<int>(std::lround(r.height * f))));
+    return out;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point& start) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+}
+
+// SLIC superpixels of a Lab image (CV_32FC3, L in 0..100): about `wanted` compact regions of
+// alike colour. Labels are 0..count−1 (CV_32S); a region may come out in more than one piece,
+// which the uses below do not mind.
+cv::Mat slicLabels(const cv::Mat& lab, int wanted, int& count) {
+    const int w = lab.cols, h = lab.rows;
+    const double step = std::max(2.0, std::sqrt(static_cast<double>(w) * h / std::max(1, wanted)));
+    struct Centre {
+        float l, a, b, x, y;
+    };
+    std::vector<Centre> centres;
+    for (double y = step / 2; y < h; y += step)
+        for (double x = step / 2; x < w; x += step) {
+            const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+            const cv::Vec3f c = lab.at<cv::Vec3f>(yi, xi);
+            centres.push_back({c[0], c[1], c[2], static_cast<float>(xi), static_cast<float>(yi)});
+        }
+    if (centres.empty()) centres.push_back({0, 0, 0, 0, 0});
+    cv::Mat labels(lab.size(), CV_32S, cv::Scalar(0));
+    cv::Mat distance(lab.size(), CV_32F);
+    const float spatial = static_cast<float>(kSlicCompactness * kSlicCompactness / (step * step));
+    const int reach = static_cast<int>(std::ceil(step));
+    for (int round = 0; round < kSlicRounds; ++round) {
+        distance.setTo(std::numeric_limits<float>::max());
+        for (int k = 0; k < static_cast<int>(centres.size()); ++k) {
+            const Centre& c = centres[k];
+            const int x0 = std::max(0, static_cast<int>(c.x) - reach),
+                      x1 = std::min(w, static_cast<int>(c.x) + reach + 1);
+            const int y0 = std::max(0, static_cast<int>(c.y) - reach),
+                      y1 = std::min(h, static_cast<int>(c.y) + reach + 1);
+            for (int y = y0; y < y1; ++y) {
+                const cv::Vec3f* p = lab.ptr<cv::Vec3f>(y);
+                float* d = distance.ptr<float>(y);
+                int* l = labels.ptr<int>(y);
+                const float dy = y - c.y;
+                for (int x = x0; x < x1; ++x) {
+                    const float dl = p[x][0] - c.l, da = p[x][1] - c.a, db = p[x][2] - c.b, dx = x - c.x;
+                    const float D = dl * dl + da * da + db * db + (dx * dx + dy * dy) * spatial;
+                    if (D < d[x]) {
+                        d[x] = D;
+                        l[x] = k;
+                    }
+                }
+            }
+        }
+        std::vector<double> sums(centres.size() * 5, 0.0);
+        std::vector<int> counts(centres.size(), 0);
+        for (int y = 0; y < h; ++y) {
+            const cv::Vec3f* p = lab.ptr<cv::Vec3f>(y);
+            const int* l = labels.ptr<int>(y);
+            for (int x = 0; x < w; ++x) {
+                double* s = &sums[static_cast<std::size_t>(l[x]) * 5];
+                s[0] += p[x][0], s[1] += p[x][1], s[2] += p[x][2], s[3] += x, s[4] += y;
+                ++counts[l[x]];
+            }
+        }
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            if (counts[k] == 0) continue;
+            const double* s = &sums[k * 5];
+            const double n = counts[k];
+            centres[k] = {float(s[0] / n), float(s[1] / n), float(s[2] / n), float(s[3] / n),
+                          float(s[4] / n)};
+        }
+    }
+    // Number the regions that own pixels 0..count−1.
+    std::vector<int> renumber(centres.size(), -1);
+    count = 0;
+    for (int y = 0; y < h; ++y) {
+        int* l = labels.ptr<int>(y);
+        for (int x = 0; x < w; ++x) {
+            if (renumber[l[x]] < 0) renumber[l[x]] = count++;
+            l[x] = renumber[l[x]];
+        }
+    }
+    return labels;
+}
+
+// The superpixels of the coarse copy and what the saliency needs of them.
+struct Superpixels {
+    cv::Mat labels; // CV_32S
+    int count = 0;
+    std::vector<cv::Vec3d> colour;   // mean Lab
+    std::vector<cv::Point2d> centre; // mean position, in fractions of the longer side
+    std::vector<bool> onBorder;      // touches the photo's border
+    std::vector<std::vector<int>> neighbours;
+};
+
+Superpixels superpixelsOf(const cv::Mat& lab, int wanted) {
+    Superpixels sp;
+    sp.labels = slicLabels(lab, wanted, sp.count);
+    const int n = sp.count, w = lab.cols, h = lab.rows;
+    const double longer = std::max(w, h);
+    sp.colour.assign(n, cv::Vec3d(0, 0, 0));
+    sp.centre.assign(n, cv::Point2d(0, 0));
+    sp.onBorder.assign(n, false);
+    std::vector<int> area(n, 0);
+    std::vector<char> adjacent(static_cast<std::size_t>(n) * n, 0);
+    for (int y = 0; y < h; ++y) {
+        const int* l = sp.labels.ptr<int>(y);
+        const int* below = y + 1 < h ? sp.labels.ptr<int>(y + 1) : nullptr;
+        const cv::Vec3f* p = lab.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < w; ++x) {
+            const int k = l[x];
+            sp.colour[k] += cv::Vec3d(p[x]);
+            sp.centre[k] += cv::Point2d(x / longer, y / longer);
+            ++area[k];
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) sp.onBorder[k] = true;
+            if (x + 1 < w && l[x + 1] != k) adjacent[k * n + l[x + 1]] = adjacent[l[x + 1] * n + k] = 1;
+            if (below && below[x] != k) adjacent[k * n + below[x]] = adjacent[below[x] * n + k] = 1;
+        }
+    }
+    sp.neighbours.assign(n, {});
+    for (int k = 0; k < n; ++k) {
+        sp.colour[k] /= std::max(1, area[k]);
+        sp.centre[k] /= std::max(1, area[k]);
+        for (int j = 0; j < n; ++j)
+            if (adjacent[k * n + j]) sp.neighbours[k].push_back(j);
+    }
+    return sp;
+}
+
+// Saliency per superpixel (0..1). Background is what connects to the photo's border: a region's
+// border connectivity is the length of border it reaches through alike colours over the square
+// root of the area it reaches so (geodesic distances over the superpixel graph). Contrast is
+// colour distance to nearby superpixels weighted by how sure they are background. The map that
+// fits both (foreground where contrast is high, background where connectivity is) and is smooth
+// across alike neighbours is the solution of one small linear system.
+std::vector<double> superpixelSaliency(const Superpixels& sp) {
+    const int n = sp.count;
+    std::vector<double> appearance(static_cast<std::size_t>(n) * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j)
+            appearance[i * n + j] = appearance[j * n + i] = cv::norm(sp.colour[i] - sp.colour[j]);
+
+    // Geodesic distances from every superpixel (Dijkstra; edges only between neighbours).
+    const double twoSigma2 = 2 * kColourSigma * kColourSigma;
+    std::vector<double> background(n);
+    std::vector<double> geodesic(n);
+    for (int s = 0; s < n; ++s) {
+        std::fill(geodesic.begin(), geodesic.end(), std::numeric_limits<double>::infinity());
+        using Item = std::pair<double, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        geodesic[s] = 0;
+        queue.push({0.0, s});
+        while (!queue.empty()) {
+            auto [d, k] = queue.top();
+            queue.pop();
+            if (d > geodesic[k]) continue;
+            for (int j : sp.neighbours[k]) {
+                const double nd = d + appearance[k * n + j];
+                if (nd < geodesic[j]) {
+                    geodesic[j] = nd;
+                    queue.push({nd, j});
+                }
+            }
+        }
+        double area = 0, border = 0;
+        for (int i = 0; i < n; ++i) {
+            const double reach = std::exp(-geodesic[i] * geodesic[i] / twoSigma2);
+            area += reach;
+            if (sp.onBorder[i]) border += reach;
+        }
+        const double connectivity = border / std::sqrt(std::max(area, 1e-9));
+        background[s] =
+            1.0 - std::exp(-connectivity * connectivity / (2 * kConnectivitySigma * kConnectivitySigma));
+    }
+
+    std::vector<double> contrast(n, 0.0);
+    const double twoReach2 = 2 * kContrastReach * kContrastReach;
+    double highest = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const cv::Point2d d = sp.centre[i] - sp.centre[j];
+            contrast[i] +=
+                appearance[i * n + j] * std::exp(-(d.x * d.x + d.y * d.y) / twoReach2) * background[j];
+        }
+        highest = std::max(highest, contrast[i]);
+    }
+    for (double& c : contrast)
+        c = highest > 0 ? c / highest : 0;
+
+    // A subject's colours stay together in one place, near the middle more often than not; the
+    // ground's colours spread over the photo (a checked cloth, shelves of books, grass).
+    const double twoSpread2 = 2 * kSpreadColourSigma * kSpreadColourSigma;
+    double middleX = 0, middleY = 0;
+    for (int i = 0; i < n; ++i)
+        middleX = std::max(middleX, sp.centre[i].x), middleY = std::max(middleY, sp.centre[i].y);
+    const cv::Point2d middle(middleX / 2, middleY / 2);
+    highest = 0;
+    for (int i = 0; i < n; ++i) {
+        double weight = 0, variance = 0;
+        cv::Point2d mean(0, 0);
+        for (int j = 0; j < n; ++j) {
+            const double a = appearance[i * n + j];
+            const double wj = std::exp(-a * a / twoSpread2);
+            weight += wj;
+            mean += wj * sp.centre[j];
+        }
+        mean /= weight;
+        for (int j = 0; j < n; ++j) {
+            const double a = appearance[i * n + j];
+            const cv::Point2d d = sp.centre[j] - mean;
+            variance += std::exp(-a * a / twoSpread2) * (d.x * d.x + d.y * d.y);
+        }
+        variance /= weight;
+        const cv::Point2d off = sp.centre[i] - middle;
+        const double central = std::exp(-(off.x * off.x + off.y * off.y) / (2 * kCentreSigma * kCentreSigma));
+        contrast[i] *= std::exp(-variance / kSpreadScale) * central;
+        highest = std::max(highest, contrast[i]);
+    }
+    for (double& c : contrast)
+        c = highest > 0 ? c / highest : 0;
+
+    cv::Mat A = cv::Mat::zeros(n, n, CV_64F), b(n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        A.at<double>(i, i) += background[i] + contrast[i];
+        b.at<double>(i) = contrast[i];
+        for (int j : sp.neighbours[i]) {
+            if (j < i) continue;
+            const double a = appearance[i * n + j];
+            const double wij = std::exp(-a * a / twoSigma2) + kSmoothFloor;
+            A.at<double>(i, i) += wij;
+            A.at<double>(j, j) += wij;
+            A.at<double>(i, j) -= wij;
+            A.at<double>(j, i) -= wij;
+        }
+    }
+    cv::Mat solution;
+    if (!cv::solve(A, b, solution, cv::DECOMP_CHOLESKY)) cv::solve(A, b, solution, cv::DECOMP_SVD);
+    std::vector<double> saliency(n);
+    for (int i = 0; i < n; ++i)
+        saliency[i] = std::clamp(solution.at<double>(i), 0.0, 1.0);
+    return saliency;
+}
+
+// The longest straight row or column of the outline of `subject` (0/255) that the photo (`grey`)
+// shows no edge along, as a share of the photo's side along it. The photo's own border is no
+// outline. Rows one pixel apart count as one (a soft edge rounds to either).
+double unexplainedStraightEdge(const cv::Mat& grey, const cv::Mat& subject) {
+    cv::Mat gx, gy, magnitude;
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, magnitude);
+    const double typical = std::max(1.0, cv::mean(magnitude)[0]);
+    double worst = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const cv::Mat s = pass == 0 ? subject : cv::Mat(subject.t());
+        const cv::Mat g = pass == 0 ? magnitude : cv::Mat(magnitude.t());
+        for (int y = 0; y + 1 < s.rows; ++y) {
+            int start = -1;
+            double strength = 0;
+            for (int x = 0; x <= s.cols; ++x) {
+                const bool edge = x < s.cols && (s.at<uchar>(y, x) != 0) != (s.at<uchar>(y + 1, x) != 0);
+                if (edge) {
+                    if (start < 0) start = x, strength = 0;
+                    // The photo's edge may lie a pixel off the mask's.
+                    float best = 0;
+                    for (int dy = -1; dy <= 2; ++dy) {
+                        const int yy = std::clamp(y + dy, 0, s.rows - 1);
+                        best = std::max(best, g.at<float>(yy, x));
+                    }
+                    strength += best;
+                    continue;
+                }
+                if (start >= 0) {
+                    const int run = x - start;
+                    if (static_cast<double>(run) / s.cols > kStraightEdgeShare &&
+                        strength / run < kExplainedEdge * typical)
+                        worst = std::max(worst, static_cast<double>(run) / s.cols);
+                    start = -1;
+                }
+            }
+        }
+    }
+    return worst;
+}
+
+// How sure the region `subject` (0/255, non-empty) is one subject: 0..1.
+double confidenceOf(const cv::Mat& bgr, const cv::Mat& saliency, const cv::Mat& subject) {
+    const double area = static_cast<double>(cv::countNonZero(subject)) / subject.total();
+    if (area < kMinSubjectArea || area > kMaxSubjectArea) return 0;
+    const cv::Mat rest = ~subject;
+
+    // The map singles the region out.
+    const double mapContrast = cv::mean(saliency, subject)[0] - cv::mean(saliency, rest)[0];
+
+    // Colour models apart: Bhattacharyya distance of the two Lab histograms (0 alike, 1 apart).
+    cv::Mat lab;
+    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+    const int channels[] = {0, 1, 2}, bins[] = {8, 12, 12};
+    const float range[] = {0, 256};
+    const float* ranges[] = {range, range, range};
+    cv::Mat inside, outside;
+    cv::calcHist(&lab, 1, channels, subject, inside, 3, bins, ranges);
+    cv::calcHist(&lab, 1, channels, rest, outside, 3, bins, ranges);
+    const double apart = cv::compareHist(inside, outside, cv::HISTCMP_BHATTACHARYYA);
+
+    // Outline along the photo's border: a region that runs along it is more likely ground.
+    cv::Mat inner;
+    cv::erode(subject, inner, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat outline = subject & ~inner;
+    cv::Mat frame = cv::Mat::zeros(subject.size(), CV_8U);
+    cv::rectangle(frame, cv::Rect(0, 0, subject.cols, subject.rows), cv::Scalar(255), 1);
+    const double onBorder =
+        static_cast<double>(cv::countNonZero(outline & frame)) / std::max(1, cv::countNonZero(outline));
+
+    // One subject holds most of what the map calls salient; a crowd of small things spreads it.
+    cv::Mat salient;
+    cv::threshold(saliency, salient, kSalient, 0, cv::THRESH_TOZERO);
+    const double total = cv::sum(salient)[0];
+    const double held = total > 0 ? cv::mean(salient, subject)[0] * cv::countNonZero(subject) / total : 0.0;
+
+    // A region reaching from one side of the photo to the opposite one is a band of ground or sky.
+    const bool left = cv::countNonZero(subject.col(0)) > 0,
+               right = cv::countNonZero(subject.col(subject.cols - 1)) > 0;
+    const bool top = cv::countNonZero(subject.row(0)) > 0,
+               bottom = cv::countNonZero(subject.row(subject.rows - 1)) > 0;
+    const bool band = (left && right) || (top && bottom && !left && !right);
+
+    auto ramp = [](double v, double lo, double hi) { return std::clamp((v - lo) / (hi - lo), 0.0, 1.0); };
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    const double straight = unexplainedStraightEdge(grey, subject);
+    const double confidence = ramp(mapContrast, 0.15, 0.45) * ramp(apart, 0.3, 0.6) * ramp(held, 0.4, 0.7) *
+                              (1.0 - ramp(onBorder, 0.3, 0.6)) * (band || straight > 0 ? 0.0 : 1.0);
+    log::debug("SalientObjectDetector: area " + std::to_string(area) + ", map contrast " +
+               std::to_string(mapContrast) + ", colours apart " + std::to_string(apart) + ", on border " +
+               std::to_string(onBorder) + ", held " + std::to_string(held) + (band ? ", a band" : "") +
+               ", unexplained straight edge " + std::to_string(straight) + ": confidence " +
+               std::to_string(confidence));
+    return confidence;
+}
+
+// A straight row or column run of a region's outline, and the side the region lies on.
+struct StraightRun {
+    bool vertical; // along a column (a left or right side) rather than a row
+    int line;      // the region's row (or column) next to the run
+    int from, to;  // its extent along the run
+    int inward;    // +1: the region lies below (right of) the run; −1: above (left of) it
+};
+
+// The straight runs of the outline of `subject` (0/255) at least `minShare` of the photo's side
+// along them. The photo's own border is no outline.
+std::vector<StraightRun> straightRuns(const cv::Mat& subject, double minShare) {
+    std::vector<StraightRun> runs;
+    for (int pass = 0; pass < 2; ++pass) {
+        const cv::Mat s = pass == 0 ? subject : cv::Mat(subject.t());
+        const int minRun = std::max(3, static_cast<int>(minShare * s.cols));
+        for (int y = 0; y + 1 < s.rows; ++y) {
+            const uchar* above = s.ptr<uchar>(y);
+            const uchar* below = s.ptr<uchar>(y + 1);
+            int start = -1, side = 0;
+            for (int x = 0; x <= s.cols; ++x) {
+                int here = 0;
+                if (x < s.cols && (above[x] != 0) != (below[x] != 0)) here = below[x] ? 1 : -1;
+                if (here != 0 && here == side) continue;
+                if (start >= 0 && x - start >= minRun)
+                    runs.push_back({pass == 1, side > 0 ? y + 1 : y, start, x, side});
+                start = here != 0 ? x : -1;
+                side = here;
+            }
+        }
+    }
+    return runs;
+}
+
+// Things standing behind a subject (books on a shelf, boxes on a counter) can be as salient as the
+// subject and join it. Their shape gives them away: a part of the region of one colour (`lab`,
+// 8-bit) that a long straight row or column of the region's outline bounds, that all but fills
+// its bounding box, and that stands above the rest of the region. A subject's own straight sides
+// do not qualify: a bottle's or a truck's body is most of the region, legs and pots stand below
+// the rest, and a sliver along a soft edge is too small. The parts found are cleared from `subject`;
+// returns whether any was.
+bool removeStraightGround(const cv::Mat& lab, cv::Mat& subject) {
+    const double total = cv::countNonZero(subject);
+    if (total == 0) return false;
+    const double minSide = kGroundMinSide * std::max(subject.cols, subject.rows);
+    const double above = kGroundAbove * subject.rows;
+    cv::Mat ground = cv::Mat::zeros(subject.size(), CV_8U), taken = ground.clone();
+    for (const auto& run : straightRuns(subject, kGroundRun)) {
+        // The part: what is alike in colour to the strip just inside the run (a few pixels deep,
+        // the outermost row of a downscaled photo blends both sides), within the region.
+        cv::Mat fill;
+        cv::copyMakeBorder(~subject | taken, fill, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+        fill = fill / 255;
+        const cv::Scalar tolerance = cv::Scalar::all(kGroundColourTolerance);
+        for (int t = run.from; t < run.to; ++t)
+            for (int depth = 0; depth < 3; ++depth) {
+                const int line = run.line + depth * run.inward;
+                const cv::Point seed = run.vertical ? cv::Point(line, t) : cv::Point(t, line);
+                if (seed.x < 0 || seed.y < 0 || seed.x >= subject.cols || seed.y >= subject.rows) continue;
+                if (fill.at<uchar>(seed.y + 1, seed.x + 1)) continue;
+                cv::floodFill(lab, fill, seed, cv::Scalar(), nullptr, tolerance, tolerance,
+                              4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (2 << 8));
+            }
+        const cv::Mat part = fill(cv::Rect(1, 1, subject.cols, subject.rows)) == 2;
+        const int area = cv::countNonZero(part);
+        if (area == 0) continue;
+        taken |= part;
+        const cv::Rect box = cv::boundingRect(part);
+        const cv::Moments own = cv::moments(part, true), rest = cv::moments(subject & ~part, true);
+        if (box.width < minSide || box.height < minSide || area < kGroundMinShare * total ||
+            area > kGroundMaxShare * total || static_cast<double>(area) / box.area() < kGroundFill ||
+            rest.m00 <= 0 || own.m01 / own.m00 > rest.m01 / rest.m00 - above)
+            continue;
+        ground |= part;
+    }
+    if (cv::countNonZero(ground) == 0) return false;
+    subject.setTo(0, ground);
+    return true;
+}
+
+cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations) {
+    FixedRandomState pinned;
+    cv::Mat labels = seeds.clone(), bgdModel, fgdModel;
+    cv::grabCut(small, labels, cv::Rect(), bgdModel, fgdModel, iterations, cv::GC_INIT_WITH_MASK);
+    return subjectOf(labels);
+}
+
+// Edge-preserving smoothing of a one-channel 8-bit `src` guided by the 8-bit BGR `guide`
+// (the colour guided filter: per window, `src` as a linear function of the guide's three
+// channels). `eps` is in 8-bit units squared. The result is 8-bit. Written here rather than
+// taken from OpenCV's extra modules: that library pulls in a hundred more shared libraries
+// (image formats the app never reads through it), and loading them slowed every launch.
+cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius, double eps) {
+    const cv::Size window(2 * radius + 1, 2 * radius + 1);
+    auto mean = [&](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat I[3], p;
+    {
+        cv::Mat g32;
+        guide.convertTo(g32, CV_32F);
+        cv::split(g32, I);
+        src.convertTo(p, CV_32F);
+    }
+    cv::Mat mI[3], mp = mean(p), covIp[3], var[6];
+    for (int c = 0; c < 3; ++c) {
+        mI[c] = mean(I[c]);
+        covIp[c] = mean(I[c].mul(p)) - mI[c].mul(mp);
+    }
+    const int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+    for (int k = 0; k < 6; ++k)
+        var[k] = mean(I[pairs[k][0]].mul(I[pairs[k][1]])) - mI[pairs[k][0]].mul(mI[pairs[k][1]]);
+    cv::Mat a[3], b(src.size(), CV_32F);
+    for (auto& m : a)
+        m.create(src.size(), CV_32F);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float* v[6];
+            for (int k = 0; k < 6; ++k)
+                v[k] = var[k].ptr<float>(y);
+            const float *c0 = covIp[0].ptr<float>(y), *c1 = covIp[1].ptr<float>(y),
+                        *c2 = covIp[2].ptr<float>(y);
+            const float *m0 = mI[0].ptr<float>(y), *m1 = mI[1].ptr<float>(y), *m2 = mI[2].ptr<float>(y);
+            const float* pm = mp.ptr<float>(y);
+            float *a0 = a[0].ptr<float>(y), *a1 = a[1].ptr<float>(y), *a2 = a[2].ptr<float>(y),
+                  *bb = b.ptr<float>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                const double s00 = v[0][x] + eps, s01 = v[1][x], s02 = v[2][x], s11 = v[3][x] + eps,
+                             s12 = v[4][x], s22 = v[5][x] + eps;
+                // The inverse of the symmetric covariance through its cofactors.
+                const double i00 = s11 * s22 - s12 * s12, i01 = s02 * s12 - s01 * s22,
+                             i02 = s01 * s12 - s02 * s11, i11 = s00 * s22 - s02 * s02,
+                             i12 = s01 * s02 - s00 * s12, i22 = s00 * s11 - s01 * s01;
+                const double det = s00 * i00 + s01 * i01 + s02 * i02;
+                const double x0 = c0[x], x1 = c1[x], x2 = c2[x];
+                const double r0 = (i00 * x0 + i01 * x1 + i02 * x2) / det;
+                const double r1 = (i01 * x0 + i11 * x1 + i12 * x2) / det;
+                const double r2 = (i02 * x0 + i12 * x1 + i22 * x2) / det;
+                a0[x] = float(r0), a1[x] = float(r1), a2[x] = float(r2);
+                bb[x] = float(pm[x] - r0 * m0[x] - r1 * m1[x] - r2 * m2[x]);
+            }
+        }
+    });
+    cv::Mat q = mean(b);
+    for (int c = 0; c < 3; ++c)
+        q += mean(a[c]).mul(I[c]);
+    cv::Mat out;
+    q.convertTo(out, CV_8U);
+    return out;
+}
+
+// Brings a coarse subject to the working copy's size with its outline following the photo's
+// edges: an edge-preserving (guided) filter of the upscaled mask, guided by the photo, then a
+// steeper ramp so that the edge stays soft but narrow.
+cv::Mat refineSubject(const cv::Mat& work, const cv::Mat& coarse) {
+    cv::Mat up;
+    cv::resize(coarse, up, work.size(), 0, 0, cv::INTER_LINEAR);
+    const int radius =
+        std::max(2, static_cast<int>(std::lround(kRefineRadius * std::max(work.cols, work.rows))));
+    cv::Mat refined = colourGuidedFilter(work, up, radius, kRefineEps);
+    refined.convertTo(refined, CV_8U, kRefineSteepness, 127.5 * (1.0 - kRefineSteepness));
+    return refined;
+}
+
+} // namespace
+
+std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& options,
+                                              const FaceDetector* faceDetector, const graphics::Image& image,
+                                              const std::vector<FaceObservation>* knownFaces,
+                                              const GreyMask* sureSubject, MaskPolarity polarity,
+                                              int outputWidth, int outputHeight,
+                                              SalientObjectReport* report) {
+    SalientObjectReport local;
+    SalientObjectReport& r = report ? *report : local;
+    r = {};
+    auto clock = std::chrono::steady_clock::now();
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        outputWidth = upright.width;
+        outputHeight = upright.height;
+    }
+    auto nothing = [&] {
+        r.found = false;
+        return GreyMask::background(outputWidth, outputHeight, polarity);
+    };
+    try {
+        cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
+        if (work.cols < kMinWorkingSide || work.rows < kMinWorkingSide) {
+            double f = static_cast<double>(kMinWorkingSide) / std::min(work.cols, work.rows);
+            cv::resize(work, work, cv::Size(), f, f, cv::INTER_NEAREST);
+        }
+
+        cv::Scalar mean, stddev;
+        cv::meanStdDev(work, mean, stddev);
+        if (std::max({stddev[0], stddev[1], stddev[2]}) < kUniformStdDev) return nothing();
+
+        std::vector<cv::Rect> faces;
+        if (knownFaces) {
+            const double toWork = static_cast<double>(work.cols) / upright.width;
+            for (const auto& f : *knownFaces)
+                faces.emplace_back(static_cast<int>(f.bounds.minX() * toWork),
+                                   static_cast<int>(f.bounds.minY() * toWork),
+                                   static_cast<int>(std::ceil(std::abs(f.bounds.width()) * toWork)),
+                                   static_cast<int>(std::ceil(std::abs(f.bounds.height()) * toWork)));
+        }
+        const bool searchFaces = !knownFaces && options.useFaces && faceDetector;
+
+        // Decide the subject on a small copy, then sharpen its outline on the working copy.
+        cv::Mat small = work;
+        const int longest = std::max(work.cols, work.rows);
+        if (longest > options.coarseSide) {
+            double f = static_cast<double>(options.coarseSide) / longest;
+            cv::resize(work, small, cv::Size(), f, f, cv::INTER_AREA);
+        }
+        const double toSmall = static_cast<double>(small.cols) / work.cols;
+        cv::Mat sure;
+        if (sureSubject && !sureSubject->empty()) {
+            // Scaled in one polarity, so that either polarity of one map gives the same seed.
+            cv::Mat given = ImageBridge::matView(*sureSubject), sized;
+            if (sureSubject->polarity() == MaskPolarity::SubjectDark) given = ~given;
+            cv::resize(given, sized, small.size(), 0, 0, cv::INTER_AREA);
+            sure = sized >= 128;
+            if (cv::countNonZero(sure) == 0) sure.release();
+        }
+        r.prepare = millisecondsSince(clock);
+
+        // The face search and the saliency map need nothing of each other: side by side.
+        Superpixels sp;
+        std::vector<double> perSuperpixel;
+        std::string failures[2];
+        cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& range) {
+            for (int task = range.start; task < range.end; ++task) {
+                // Exceptions must not leave a worker thread; they are raised again below.
+                try {
+                    auto start = std::chrono::steady_clock::now();
+                    if (task == 0) {
+                        if (!searchFaces) continue;
+                        for (const auto& f : faceDetector->detectFaces(work, kMinFaceFraction))
+                            faces.emplace_back(static_cast<int>(f.bounds.x()), static_cast<int>(f.bounds.y()),
+                                               static_cast<int>(f.bounds.width()),
+                                               static_cast<int>(f.bounds.height()));
+                        r.faces = millisecondsSince(start);
+                        continue;
+                    }
+                    cv::Mat lab;
+                    small.convertTo(lab, CV_32F, 1.0 / 255.0);
+                    cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+                    sp = superpixelsOf(lab, options.superpixels);
+                    r.superpixels = millisecondsSince(start);
+                    perSuperpixel = superpixelSaliency(sp);
+                    r.saliency = millisecondsSince(start);
+                } catch (const cv::Exception& e) {
+                    failures[task] = e.what();
+                }
+            }
+        });
+        for (const auto& failure : failures)
+            if (!failure.empty()) CV_Error(cv::Error::StsError, failure);
+        clock = std::chrono::steady_clock::now();
+        std::vector<cv::Rect> smallFaces = scaleRects(faces, toSmall);
+        cv::Mat saliency(small.size(), CV_32F);
+        for (int y = 0; y < saliency.rows; ++y) {
+            const int* l = sp.labels.ptr<int>(y);
+            float* s = saliency.ptr<float>(y);
+            for (int x = 0; x < saliency.cols; ++x)
+                s[x] = static_cast<float>(perSuperpixel[l[x]]);
+        }
+
+        // The cascade also sees faces in checks, sweets and shelves: a face it found itself counts
+        // only where the map sees something salient. A face or a subject the caller hands over is
+        // taken as it is, and either vouches for the subject: no confidence gate then.
+        if (!knownFaces)
+            std::erase_if(smallFaces, [&](const cv::Rect& f) {
+                const cv::Rect inside = clampRect(f, saliency.size());
+                return inside.empty() || cv::mean(saliency(inside))[0] < kFaceSaliency;
+            });
+        const bool vouched = !smallFaces.empty() || !sure.empty();
+        cv::Mat seeds = seedMask(saliency, smallFaces, knownFaces != nullptr, sure);
+        const int subjectSeeds = cv::countNonZero(subjectOf(seeds));
+        const int backgroundSeeds = static_cast<int>(seeds.total()) - subjectSeeds;
+        if (subjectSeeds < kMinSeedPixels) {
+            r.grabCut = millisecondsSince(clock);
+            return nothing();
+        }
+        // GrabCut learns the background from what lies around the subject: a sure subject along
+        // the whole of the photo's left, top and right edges (subjects rise from the bottom) leaves
+        // it nothing to learn from, and the subject is then what the caller was sure of.
+        bool borderIsSure = false;
+        if (!sure.empty()) {
+            const cv::Mat rest = ~sure;
+            borderIsSure = cv::countNonZero(rest.col(0)) == 0 && cv::countNonZero(rest.row(0)) == 0 &&
+                           cv::countNonZero(rest.col(rest.cols - 1)) == 0;
+        }
+        cv::Mat subject;
+        if (backgroundSeeds < kMinSeedPixels || borderIsSure) {
+            if (sure.empty()) return nothing();
+            subject = sure.clone();
+        } else {
+            subject = grabCutSubject(small, seeds, options.iterations);
+        }
+        if (sure.empty()) {
+            // The caller's sure subject is taken as it stands; the map corrects GrabCut otherwise.
+            // GrabCut's colour models reach into ground whose colours the subject shares (the white
+            // squares of a cloth next to a pear's highlight): what the map scores at less than half
+            // the region's own mean is not subject.
+            const double reference = cv::mean(saliency, subject)[0];
+            subject.setTo(0, saliency < kPruneShare * reference);
+            // It also gives up parts of a subject that the map is fairly sure of (a blurred rim,
+            // a cat's cheeks): salient areas that touch the region join it.
+            cv::Mat labels;
+            const int n = cv::connectedComponents(saliency >= kSalient, labels, 8, CV_32S);
+            std::vector<char> touches(n, 0);
+            for (int y = 0; y < labels.rows; ++y) {
+                const int* l = labels.ptr<int>(y);
+                const uchar* s = subject.ptr<uchar>(y);
+                for (int x = 0; x < labels.cols; ++x)
+                    if (s[x] && l[x] > 0) touches[l[x]] = 1;
+            }
+            for (int y = 0; y < labels.rows; ++y) {
+                const int* l = labels.ptr<int>(y);
+                uchar* s = subject.ptr<uchar>(y);
+                for (int x = 0; x < labels.cols; ++x)
+                    if (touches[l[x]]) s[x] = 255;
+            }
+        }
+        subject = keepMainRegion(subject, smallFaces, sure, saliency);
+        r.grabCut = millisecondsSince(clock);
+        if (!vouched) {
+            // Remove ground that stands behind the subject; when that took much, the colour models
+            // that joined it to the subject are wrong too: cut again inside the region, the
+            // subject's colours learnt from its surest part only.
+            cv::Mat lab, before = subject.clone();
+            cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+            for (int round = 0; round < kGroundRounds && removeStraightGround(lab, subject); ++round)
+                subject = keepMainRegion(subject, smallFaces, sure, saliency);
+            const int removed = cv::countNonZero(before & ~subject);
+            const cv::Mat core = subject & (saliency >= kRecutCore);
+            if (removed > kGroundRecut * cv::countNonZero(before) &&
+                cv::countNonZero(core) >= kMinSeedPixels) {
+                cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+                seeds.setTo(cv::GC_PR_BGD, subject);
+                seeds.setTo(cv::GC_FGD, core);
+                subject = keepMainRegion(grabCutSubject(small, seeds, options.iterations), smallFaces, sure,
+                                         saliency);
+            }
+            r.ground = millisecondsSince(clock);
+        }
+
+        if (cv::countNonZero(subject) == 0) {
+            r.refine = millisecondsSince(clock);
+            return nothing();
+        }
+        r.confidence = vouched ? 1.0 : confidenceOf(small, saliency, subject);
+        if (r.confidence < options.minConfidence) {
+            log::info("SalientObjectDetector: no subject it is confident of (" +
+                      std::to_string(r.confidence) + ")");
+            r.refine = millisecondsSince(clock);
+            return nothing();
+        }
+        // Smooth the outline: open then close away single-pixel spurs and notches; then soften
+        // the edge along the photo's edges so that the upscaled mask has no staircase.
+        cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+        cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
+        cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
+        if (small.size() != work.size())
+            subject = refineSubject(work, subject);
+        else
+            cv::GaussianBlur(subject, subject, cv::Size(0, 0), 1.0);
+        r.refine = millisecondsSince(clock);
+
+        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
+        auto mask = ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+        r.found = true;
+        r.output = millisecondsSince(clock);
+        return mask;
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("SalientObjectDetector: segmentation failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace platform::ml

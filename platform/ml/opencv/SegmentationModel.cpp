@@ -1,0 +1,126 @@
+#include "platform/ml/SegmentationModel.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ml/opencv/ImageBridge.h"
+#include "platform/ml/opencv/OpenCvParts.h"
+
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <mutex>
+#include <utility>
+
+namespace platform::ml {
+
+namespace log = platform::foundation::log;
+
+struct SegmentationModel::Impl {
+    std::mutex mutex;
+    cv::dnn::Net net;
+
+    // The network's map as CV_32F H×W: first output, first channel. Empty when the output has
+    // no usable shape.
+    static cv::Mat firstChannel(const cv::Mat& out) {
+        if (out.empty() || out.depth() != CV_32F) return {};
+        if (out.dims == 4 && out.size[0] >= 1 && out.size[1] >= 1)
+            return cv::Mat(out.size[2], out.size[3], CV_32F, const_cast<uchar*>(out.ptr())).clone();
+        if (out.dims == 3 && out.size[0] >= 1)
+            return cv::Mat(out.size[1], out.size[2], CV_32F, const_cast<uchar*>(out.ptr())).clone();
+        if (out.dims == 2) return out.clone();
+        return {};
+    }
+
+    cv::Mat run(const cv::Mat& blob) {
+        std::lock_guard lock(mutex);
+        net.setInput(blob);
+        return firstChannel(net.forward());
+    }
+};
+
+namespace {
+
+cv::Mat makeBlob(const cv::Mat& bgr, const SegmentationModel::Options& o) {
+    // blobFromImage gives planar float 0…255 in the chosen channel order; the mean and standard
+    // deviation are per channel on 0…1, applied plane by plane.
+    cv::Mat blob = cv::dnn::blobFromImage(bgr, 1.0 / 255.0, cv::Size(o.inputWidth, o.inputHeight),
+                                          cv::Scalar(), o.rgb, false, CV_32F);
+    const int plane = o.inputWidth * o.inputHeight;
+    float* p = blob.ptr<float>();
+    for (int c = 0; c < 3; ++c) {
+        float m = o.mean[c], s = o.std[c] != 0 ? o.std[c] : 1.0f;
+        cv::Mat ch(1, plane, CV_32F, p + static_cast<std::size_t>(c) * plane);
+        ch.convertTo(ch, CV_32F, 1.0 / s, -m / s);
+    }
+    return blob;
+}
+
+cv::Mat toGrey(const cv::Mat& map, SegmentationModel::OutputRange range) {
+    cv::Mat grey;
+    switch (range) {
+    case SegmentationModel::OutputRange::ZeroToOne:
+        map.convertTo(grey, CV_8U, 255.0);
+        break;
+    case SegmentationModel::OutputRange::MinusOneToOne:
+        map.convertTo(grey, CV_8U, 127.5, 127.5);
+        break;
+    case SegmentationModel::OutputRange::MinMax: {
+        double lo = 0, hi = 0;
+        cv::minMaxLoc(map, &lo, &hi);
+        if (!(hi > lo))
+            grey = cv::Mat::zeros(map.size(), CV_8U);
+        else
+            map.convertTo(grey, CV_8U, 255.0 / (hi - lo), -lo * 255.0 / (hi - lo));
+        break;
+    }
+    }
+    return grey; // convertTo saturates: out-of-range values clamp to 0 and 255
+}
+
+} // namespace
+
+std::shared_ptr<SegmentationModel::Impl>
+opencv::loadModel(const std::string& path, const SegmentationModelOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<SegmentationModel::Impl> {
+        if (error) *error = why;
+        log::warning("SegmentationModel: " + why);
+        return nullptr;
+    };
+    auto impl = std::make_shared<SegmentationModel::Impl>();
+    try {
+        impl->net = cv::dnn::readNetFromONNX(path);
+        if (impl->net.empty()) return fail("model file is empty: " + path);
+        impl->net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+        impl->net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+        // One run on a blank input: proves the graph runs and yields a map we can read.
+        cv::Mat blank(options.inputHeight, options.inputWidth, CV_8UC3, cv::Scalar::all(0));
+        if (impl->run(makeBlob(blank, options)).empty())
+            return fail("model output is not a segmentation map: " + path);
+    } catch (const cv::Exception& e) {
+        return fail("cannot load model " + path + ": " + e.what());
+    } catch (const std::exception& e) {
+        return fail("cannot load model " + path + ": " + e.what());
+    }
+    return impl;
+}
+
+std::optional<GreyMask> opencv::predictAtModelSize(SegmentationModel::Impl& model,
+                                                   const SegmentationModelOptions& options,
+                                                   const graphics::Image& image, MaskPolarity polarity) {
+    try {
+        cv::Mat input =
+            ImageBridge::uprightBgrStretched(image, cv::Size(options.inputWidth, options.inputHeight));
+        cv::Mat map = model.run(makeBlob(input, options));
+        if (map.empty()) {
+            log::warning("SegmentationModel: unexpected output shape");
+            return std::nullopt;
+        }
+        cv::Mat grey = toGrey(map, options.outputRange);
+        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(grey, grey);
+        return ImageBridge::toMask(grey, polarity);
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("SegmentationModel: run failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace platform::ml
