@@ -177,6 +177,15 @@ protected:
             }
         return v;
     }
+    // The canvas's container, 300 x 400, showing `model` after its first layout.
+    static std::shared_ptr<SplitColorCanvasView>
+    laidOutContainer(const std::shared_ptr<SplitColorProjectModel>& model) {
+        auto container = ui::make<SplitColorCanvasView>(ui::Rect{{0, 0}, {300, 400}});
+        container->projectModel = model;
+        container->setNeedsLayout();
+        container->layoutIfNeeded();
+        return container;
+    }
     // Bilinear, clamped edges, as the GPU samples; pixels of `src` premultiplied (b, g, r, a).
     static std::array<double, 4> sample(const Bytes& src, double u, double v) {
         const double fx = u * W - 0.5, fy = v * H - 0.5;
@@ -295,10 +304,7 @@ TEST_F(SplitColorCanvasTest, ATextureThatCannotBeMadeLeavesTheCanvasNotReady) {
 
 TEST_F(SplitColorCanvasTest, ContainerRendersAtDisplayRateOnlyWhileValuesChange) {
     auto model = SplitColorProjectModel::create(image(W, H, photo()), image(W, H, mask()));
-    auto container = ui::make<SplitColorCanvasView>(ui::Rect{{0, 0}, {300, 400}});
-    container->projectModel = model;
-    container->setNeedsLayout();
-    container->layoutIfNeeded();
+    auto container = laidOutContainer(model);
     auto canvas = container->splitColorMetalCanvasView;
     ASSERT_TRUE(canvas && container->refreshManager);
     EXPECT_EQ(container->refreshManager->duration, 1.0);
@@ -318,10 +324,7 @@ TEST_F(SplitColorCanvasTest, ContainerRendersAtDisplayRateOnlyWhileValuesChange)
 TEST_F(SplitColorCanvasTest, UnchangedFramesRunNoPassAndEachChangeShowsItsFreshPicture) {
     auto& loop = platform::foundation::RunLoop::main();
     auto model = SplitColorProjectModel::create(image(W, H, photo()), image(W, H, mask()));
-    auto container = ui::make<SplitColorCanvasView>(ui::Rect{{0, 0}, {300, 400}});
-    container->projectModel = model;
-    container->setNeedsLayout();
-    container->layoutIfNeeded();
+    auto container = laidOutContainer(model);
     auto canvas = container->splitColorMetalCanvasView;
     ASSERT_TRUE(canvas);
     canvas->setNeedsLayout();
