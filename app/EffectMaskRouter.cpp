@@ -37,7 +37,7 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
     }
     // The face check (when the editor needs a face) runs in the background while the
     // preparation below does; the mask generator's synchronous check takes its answer.
-    photoAhead(image);
+    startChecks(image);
     auto view = presenting->view();
     auto hud = ui::ProgressHUD::create(view.get(), kProgressText);
     view->addSubview(hud);
@@ -93,6 +93,11 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
 
 void EffectMaskRouter::photoAhead(const ImagePtr& image) {
     if (!image) return;
+    startChecks(image);
+    maskGenerator->segmentAhead(image, requiresFace());
+}
+
+void EffectMaskRouter::startChecks(const ImagePtr& image) {
     if (requiresFace()) FaceCheck::startEarly(image);
     // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
     // off the main thread while the user is still on the way.

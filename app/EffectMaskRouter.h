@@ -7,7 +7,9 @@
 //
 // The face check of an editor that needs a face starts as soon as the photo is known (at the
 // crop step before this one, else on arrival here) in the background, and runs while the
-// photo's texture is made; the generator's synchronous check then takes its answer.
+// photo's texture is made; the generator's synchronous check then takes its answer. At the
+// crop step the photo's mask is segmented too (after the face check, when one is needed), so
+// a Skip finds it made.
 //
 // What the editor needs besides the mask is made while the mask is: its own preparation on
 // a background queue (`prepareInBackground`: decoding its packaged pictures) and on the main
@@ -32,8 +34,8 @@ public:
                                const vrnkit::VRObjectPtr& info) override;
 
     // Starts the face check of a photo this step will likely get (when the editor needs a
-    // face), so that the step's own check takes its answer, and the making of the editor's
-    // photo-sized texture storage.
+    // face), so that the step's own check takes its answer, its segmentation, and the making
+    // of the editor's photo-sized texture storage.
     void photoAhead(const platform::graphics::ImagePtr& image) override;
 
     virtual bool requiresFace() const = 0;
@@ -59,6 +61,8 @@ protected:
                                                        const platform::graphics::ImagePtr& mask) = 0;
 
 private:
+    // The face check and texture storage of `photoAhead`, also started on arrival.
+    void startChecks(const platform::graphics::ImagePtr& image);
     std::shared_ptr<ImageModel> m_preparedPhoto;
 };
 

@@ -15,6 +15,8 @@
 #include "selectivecolor/TNEditingViewController.h"
 #include "ui/StandardAlerts.h"
 
+#include <utility>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -87,7 +89,12 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         hud->hideAnimated(false);
         pushEditor(join->mask, info, image, join->storedForm);
     };
-    maskGenerator = MaskGeneratorProvider::make();
+    // The generator that segmented this photo at the crop step hands over that mask.
+    auto ahead = std::exchange(m_storedAhead, nullptr);
+    if (!ahead || ahead->photo.lock() != image) {
+        ahead = nullptr;
+        maskGenerator = MaskGeneratorProvider::make();
+    }
     maskGenerator->generateMaskWith(
         image, kRequireFace,
         [join, arrive](ImagePtr mask, std::optional<MaskGeneratorError> error) {
@@ -98,17 +105,40 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
             });
         },
         kThreshold);
-    fnd::dispatch::global(fnd::dispatch::Priority::High).async([join, arrive, image] {
-        auto stored = TNEditingViewController::uprightStoredForm(image);
-        fnd::dispatch::main().async([join, arrive, stored] {
-            join->storedForm = stored;
-            arrive();
+    auto storedFormIn = [join, arrive](ImagePtr stored) {
+        join->storedForm = std::move(stored);
+        arrive();
+    };
+    if (ahead && ahead->done)
+        storedFormIn(ahead->stored);
+    else if (ahead)
+        ahead->then = storedFormIn;
+    else
+        fnd::dispatch::global(fnd::dispatch::Priority::High).async([storedFormIn, image] {
+            auto stored = TNEditingViewController::uprightStoredForm(image);
+            fnd::dispatch::main().async([storedFormIn, stored] { storedFormIn(stored); });
         });
-    });
     // The canvas's photo-sized GL stores are made now, while the mask is; the editor then
     // finds them made. (The progress overlay fades in from nothing, so the frame it waits for
     // shows nothing yet.)
     TNCanvasViewGL::prepareForSize(image->size());
+}
+
+void TintoraRouter::photoAhead(const ImagePtr& image) {
+    if (!image || ProjectManager::shared().savingUnavailableReason()) return;
+    maskGenerator = MaskGeneratorProvider::make();
+    maskGenerator->segmentAhead(image, kRequireFace);
+    auto ahead = std::make_shared<StoredFormAhead>();
+    ahead->photo = image;
+    m_storedAhead = ahead;
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([ahead, image] {
+        auto stored = TNEditingViewController::uprightStoredForm(image);
+        fnd::dispatch::main().async([ahead, stored] {
+            ahead->done = true;
+            ahead->stored = stored;
+            if (auto then = std::exchange(ahead->then, nullptr)) then(stored);
+        });
+    });
 }
 
 void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info, const ImagePtr& photo,

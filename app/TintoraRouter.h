@@ -4,9 +4,15 @@
 // "Please wait..." overlay, then creates a selective-colour project from the photo, sends
 // "PROJECT_STARTED" and pushes the editor with the mask. Without a photo it reopens the
 // active project with no mask. The editor replaces "replaceNumber" screens (default 1).
+//
+// At the crop step before it (`photoAhead`), the photo's mask and stored form are started
+// in the background, so a Skip, which hands on that very photo, finds them made.
 
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
+
+#include <functional>
+#include <memory>
 
 namespace tintora {
 
@@ -23,13 +29,24 @@ public:
     explicit TintoraRouter(RouterProtocolPtr next = nullptr) : Router(std::move(next), "TintoraRouter") {}
     std::string className() const override { return "TintoraRouter"; }
 
-    // The generator of the last routing (a new one each time).
+    // The generator of the last routing, made for it or at the crop step before it.
     std::shared_ptr<MaskGenerator> maskGenerator;
 
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
+    void photoAhead(const platform::graphics::ImagePtr& image) override;
 
 private:
+    // The stored form of the photo met at the crop step, made in the background; all of it
+    // is touched on the main thread only.
+    struct StoredFormAhead {
+        std::weak_ptr<const platform::graphics::Image> photo;
+        bool done = false;
+        platform::graphics::ImagePtr stored;
+        std::function<void(platform::graphics::ImagePtr)> then;
+    };
+    std::shared_ptr<StoredFormAhead> m_storedAhead;
+
     // `storedForm`, when given, is the editor's upright stored form of `photo`, made beforehand.
     static void pushEditor(const platform::graphics::ImagePtr& mask, const vrnkit::VRObjectPtr& info,
                            const platform::graphics::ImagePtr& photo = nullptr,

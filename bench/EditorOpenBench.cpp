@@ -5,23 +5,32 @@
 // no overlay or presented screen above it); the crop step's own "ready" to the tap on skip
 // (the user's reaction) is not counted.
 //
-//   editor_open/<editor>/<photo>/ours        median wall time of five opens (the editor's
-//                                            first open in the run is left out and shown
-//                                            as the "first_open_ms" counter);
-//                                            "virtual_ms"    run-loop time the open took;
-//                                            "animating_ms"  the part of it in which a view's
-//                                                            block or layer animation ran
-//                                                            (pushes, panel slides);
-//                                            "frames"        frames stepped meanwhile;
-//                                            "waiting_ms"    the rest: timers, and the
-//                                                            animations stepped frame by
-//                                                            frame by their own timers (the
-//                                                            progress overlay's fades, the
-//                                                            split-colour opening).
-//                                            The headless clock is virtual, so animation
-//                                            time costs only its frames' work in the wall
-//                                            time: the animation durations are already out
-//                                            of "ours" and are printed beside it.
+// Each open is made twice:
+//  - paced: from the tap on, the run loop follows the real clock and background work runs
+//    beside the frames, as on a device (the mask is computed while the screen pushes);
+//  - serial: on the virtual clock, all background work awaited before every frame. Its
+//    run-loop time is then only the animations and transitions the open goes through
+//    (pushes, fades, the picker's dismissal, the split-colour opening), since no clock
+//    time passes while work runs; its wall time is all the open's work, one piece after
+//    the other.
+//
+//   editor_open/<editor>/<photo>/ours        median of five opens: the paced open's wall
+//                                            time less the animations' time of the serial
+//                                            open ("parts_ms"), i.e. what the user waits
+//                                            beyond the animations; the editor's first open
+//                                            in the run (paced, less the same animations)
+//                                            is left out and shown as "first_open_ms";
+//                                            "paced_ms"      the paced open's wall time;
+//                                            "serial_ms"     the serial open's wall time;
+//                                            "animating_ms"  the part of "parts_ms" in
+//                                                            which a view's block or layer
+//                                                            animation ran;
+//                                            "waiting_ms"    the rest of it: transitions and
+//                                                            animations stepped by their own
+//                                                            timers (the picker's dismissal,
+//                                                            the progress overlay's fades,
+//                                                            the split-colour opening);
+//                                            "frames"        frames of the serial open.
 //   editor_open/<editor>/<photo>/peer-floor  what the open cannot avoid: the photo decoded
 //                                            with the platform codec at the editor's working
 //                                            size (2048 px), the person network's forward
@@ -32,10 +41,12 @@
 // Photos: "12mp" (4000 x 3000 JPEG) and "2048px" (2048 x 1536 JPEG) of the packaged
 // astronaut, so the masks find a person.
 //
-// With --trace, the app's timing spans of each editor's first and second open (the 12 MP
-// photo), from the tap on the photo, are summed by name and printed to stderr, main thread
-// and other threads apart, beside the open's wall time and its animation and waiting time on
-// the run loop.
+// --serial: "ours" (and the first open) are the serial opens' wall times instead, as a
+// machine that could not overlap anything would give them.
+//
+// With --trace, the app's timing spans of each editor's first open, the serial open after
+// it and the next repeated open, from the tap on the photo, are summed by name and printed to stderr, main
+// thread and other threads apart, beside the open's wall time and its animation and waiting time.
 
 #include "app/AppDelegateFactory.h"
 #include "app/LaunchEnvironment.h"
@@ -207,6 +218,7 @@ struct App {
         double wall = 0, virt = 0, animating = 0;
         int frames = 0; // frames stepped (each one laid out and its GL views drawn)
         bool ok = false;
+        bool paced = false;
         std::string error;
     };
 
@@ -262,8 +274,9 @@ struct App {
         return true;
     }
 
-    Open open(const Editor& e, const Photo& p) {
+    Open open(const Editor& e, const Photo& p, bool paced = false) {
         Open o;
+        o.paced = paced;
         // The home screen's tool strip is swiped along until the tool shows.
         for (int i = 0; i < e.toolStripSwipes && !ViewInspector::findVisible(window(), e.tool); ++i) {
             driver->drag({330, 490}, {30, 490}, 0.5);
@@ -282,6 +295,13 @@ struct App {
         }
         // The tap itself is the first thing timed: its touch goes down and up on the clock.
         if (atPhotoTap) atPhotoTap();
+        // Back on the virtual clock however the open ends; what it left running is then
+        // awaited by the next step.
+        struct Unpace {
+            platform::host::HeadlessHost& host;
+            ~Unpace() { host.setPaced(false); }
+        } unpace{*host};
+        if (paced) host->setPaced(true);
         driver->tap(*at);
         if (e.cropStep) {
             if (!stepUntil("CropViewController", o)) return o;
@@ -311,6 +331,7 @@ struct App {
 };
 
 bool g_trace = false;
+bool g_serial = false;
 
 // The spans logged while an open runs, summed by name and thread ("main" or "other").
 class SpanTally {
@@ -357,10 +378,10 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
         state.SkipWithError(app.error.c_str());
         return;
     }
-    // With --trace: the editor's first open and its second (the first one timed).
+    // With --trace: the editor's first open, a serial one and a repeated one.
     static std::map<std::string, int> traced;
-    auto tracedOpen = [&](const char* which) {
-        const bool trace = g_trace && traced[e.name] < 2;
+    auto tracedOpen = [&](const char* which, bool paced) {
+        const bool trace = g_trace && traced[e.name] < 3;
         std::unique_ptr<SpanTally> tally;
         // Spans are counted from the tap on the photo, as the open is timed.
         if (trace)
@@ -368,42 +389,62 @@ void BM_EditorOpenOurs(benchmark::State& state, const Editor& e, const Photo& p)
                 tally = std::make_unique<SpanTally>();
                 platform::foundation::trace::setEnabled(true);
             };
-        auto o = app.open(e, p);
+        auto o = app.open(e, p, paced);
         app.atPhotoTap = nullptr;
         if (tally) {
             platform::foundation::trace::setEnabled(false);
             char title[240];
-            std::snprintf(
-                title, sizeof title,
-                "%s open of %s (%s): %.1f ms wall; run loop %.1f ms, animating %.1f ms, waiting %.1f ms%s",
-                which, e.name, p.name, o.wall, o.virt, o.animating, std::max(0.0, o.virt - o.animating),
-                o.ok ? "" : " (failed)");
+            std::snprintf(title, sizeof title, "%s open of %s (%s), %s: %.1f ms wall; run loop %.1f ms%s",
+                          which, e.name, p.name, paced ? "paced" : "serial", o.wall, o.virt,
+                          o.ok ? "" : " (failed)");
             tally->print(title);
             ++traced[e.name];
         }
+        app.home();
+        return o;
+    };
+    // The animations' time of a serial open: the clock moves only between pieces of work.
+    auto serialOpen = [&](const char* which) {
+        auto o = tracedOpen(which, false);
+        if (!o.ok) state.SkipWithError(o.error.c_str());
         return o;
     };
     if (!firstOpens().count(e.name)) {
-        auto first = tracedOpen("first");
-        app.home();
+        auto first = tracedOpen("first", !g_serial);
         if (!first.ok) {
             state.SkipWithError(first.error.c_str());
             return;
         }
-        firstOpens()[e.name] = first.wall;
+        double ms = first.wall;
+        if (!g_serial) {
+            auto serial = serialOpen("serial");
+            if (!serial.ok) return;
+            ms = std::max(0.0, first.wall - serial.virt);
+        }
+        firstOpens()[e.name] = ms;
     }
     for (auto _ : state) {
-        auto o = tracedOpen("second");
-        app.home();
-        if (!o.ok) {
-            state.SkipWithError(o.error.c_str());
-            return;
+        App::Open paced;
+        if (!g_serial) {
+            paced = tracedOpen("repeated", true);
+            if (!paced.ok) {
+                state.SkipWithError(paced.error.c_str());
+                return;
+            }
         }
-        state.SetIterationTime(o.wall / 1000);
-        state.counters["virtual_ms"] = o.virt;
-        state.counters["animating_ms"] = o.animating;
-        state.counters["waiting_ms"] = std::max(0.0, o.virt - o.animating);
-        state.counters["frames"] = o.frames;
+        auto serial = serialOpen("repeated");
+        if (!serial.ok) return;
+        double ms = serial.wall;
+        if (!g_serial) {
+            ms = std::max(0.0, paced.wall - serial.virt);
+            state.counters["paced_ms"] = paced.wall;
+        }
+        state.SetIterationTime(ms / 1000);
+        state.counters["serial_ms"] = serial.wall;
+        state.counters["parts_ms"] = serial.virt;
+        state.counters["animating_ms"] = serial.animating;
+        state.counters["waiting_ms"] = std::max(0.0, serial.virt - serial.animating);
+        state.counters["frames"] = serial.frames;
     }
     state.counters["first_open_ms"] = firstOpens()[e.name];
 }
@@ -495,6 +536,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--trace")
             g_trace = true;
+        else if (std::string(argv[i]) == "--serial")
+            g_serial = true;
         else
             argv[kept++] = argv[i];
     }

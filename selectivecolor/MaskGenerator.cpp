@@ -62,7 +62,9 @@ std::shared_ptr<MaskGenerator> MaskGenerator::create() {
     return generator;
 }
 
-MaskGenerator::~MaskGenerator() = default;
+MaskGenerator::~MaskGenerator() {
+    dropAhead();
+}
 
 void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Completion completion,
                                      bool shouldThresholdImage) {
@@ -78,6 +80,7 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
             face = FaceCheck::hasFace(image);
         }
         if (!face) {
+            dropAhead();
             if (completion) completion(nullptr, MaskGeneratorError::noFace);
             return;
         }
@@ -100,6 +103,35 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
 void MaskGenerator::generateMaskFor(const ImagePtr& image, ResponseClosure completion,
                                     bool shouldThresholdImage) {
     startGeneration(image, std::move(completion), shouldThresholdImage);
+}
+
+void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace) {
+    if (!hasBitmap(image)) return;
+    if (m_ahead && m_ahead->person == usesPersonSegmentation && m_ahead->image.lock() == image) return;
+    dropAhead();
+    auto ahead = std::make_shared<Ahead>();
+    ahead->image = image;
+    ahead->person = usesPersonSegmentation;
+    m_ahead = ahead;
+    generationQueue().async([ahead, requireFace, segment = backend()] {
+        if (ahead->dropped) return;
+        auto photo = ahead->image.lock();
+        // The user went back without it, or the photo needs a face it does not have.
+        if (!photo || (requireFace && !FaceCheck::hasFace(photo))) return;
+        ahead->mask = segment(photo);
+        ahead->ran = true;
+    });
+}
+
+void MaskGenerator::dropAhead() {
+    if (m_ahead) m_ahead->dropped = true;
+    m_ahead.reset();
+}
+
+void MaskGenerator::setSegmentation(Segmentation segmentation) {
+    // What was segmented ahead came from the back end being replaced.
+    dropAhead();
+    m_segmentation = std::move(segmentation);
 }
 
 void MaskGenerator::startGeneration(const ImagePtr& image, ResponseClosure delivery, bool threshold) {
@@ -133,11 +165,17 @@ MaskGenerator::Segmentation MaskGenerator::backend() const {
 
 void MaskGenerator::submit(std::uint64_t id) {
     const auto& request = m_requests.at(id);
+    // The segmentation started ahead for this very photo, if any, is taken (the queue is
+    // serial: it has run, or been skipped, by the time this request's turn comes).
+    std::shared_ptr<Ahead> ahead;
+    if (m_ahead && m_ahead->person == usesPersonSegmentation && m_ahead->image.lock() == request.image)
+        std::swap(ahead, m_ahead);
+    dropAhead();
     std::weak_ptr<MaskGenerator> weak = weak_from_this();
     generationQueue().async(
-        [weak, id, attempt = request.attempt, image = request.image, segment = backend()] {
+        [weak, id, attempt = request.attempt, image = request.image, segment = backend(), ahead] {
             if (weak.expired()) return;
-            auto mask = segment(image);
+            auto mask = ahead && ahead->ran ? std::move(ahead->mask) : segment(image);
             dispatch::main().async([weak, id, attempt, mask] {
                 if (auto self = weak.lock()) self->sendResponse(id, attempt, mask);
             });

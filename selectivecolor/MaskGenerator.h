@@ -46,6 +46,13 @@ public:
     // The generation alone (no face check, no inversion); the completion gets the raw mask, or
     // nothing when the back end yields none.
     void generateMaskFor(const ImagePtr& image, ResponseClosure completion, bool shouldThresholdImage);
+    // Segments `image` now, on the generation queue, while the user is still on the way to
+    // the editor (the crop step, whose Skip hands on this very photo). The next request for
+    // this photo object takes that result instead of segmenting it again; a request for
+    // another photo, or another photo segmented ahead, drops it. With `requireFace`, a photo
+    // without a face (the early face check's answer) is not segmented. Only the latest photo
+    // is kept, and only until a request takes it.
+    void segmentAhead(const ImagePtr& image, bool requireFace);
 
     void cancelMaskGeneration(const platform::foundation::Notification& notification);
     void regenerateIfNeeded(const platform::foundation::Notification& notification);
@@ -59,7 +66,7 @@ public:
     // Person segmentation (the default) or the salient-object model.
     bool usesPersonSegmentation = true;
     // Replaces the back end (tests, or a platform without one).
-    void setSegmentation(Segmentation segmentation) { m_segmentation = std::move(segmentation); }
+    void setSegmentation(Segmentation segmentation);
 
     // The main-thread check of a raw mask: redrawn at its own size at scale 1; when
     // `shouldThreshold` and at least 90 % of its pixels are dark (r, g, b all <= 2), the packaged
@@ -74,6 +81,16 @@ public:
     MaskGenerator() = default;
 
 private:
+    // A segmentation started ahead; `ran` and `mask` are only touched on the generation queue.
+    struct Ahead {
+        std::weak_ptr<const platform::graphics::Image> image;
+        bool person = true;
+        std::atomic<bool> dropped{false};
+        bool ran = false;
+        ImagePtr mask;
+    };
+    void dropAhead();
+
     struct Request {
         ImagePtr image;
         ResponseClosure delivery;
@@ -90,6 +107,7 @@ private:
     std::map<std::uint64_t, Request> m_requests;
     std::uint64_t m_nextId = 1;
     Segmentation m_segmentation;
+    std::shared_ptr<Ahead> m_ahead;
     platform::foundation::ObserverToken m_resignToken;
     platform::foundation::ObserverToken m_backgroundToken;
     platform::foundation::ObserverToken m_activeToken;

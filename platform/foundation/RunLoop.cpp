@@ -46,6 +46,10 @@ void RunLoop::useVirtualClock(double start) {
 
 void RunLoop::useRealClock() {
     std::lock_guard lock(m_mutex);
+    if (m_virtual)
+        m_epoch = std::chrono::steady_clock::now() -
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(m_virtualNow));
     m_virtual = false;
 }
 

@@ -50,6 +50,9 @@ public:
 
     // Switches to a virtual clock that starts at `start` seconds. Call before scheduling.
     void useVirtualClock(double start = 0.0);
+    // Switches to the real clock. Coming from the virtual clock, time goes on from where
+    // that clock stood (it neither jumps nor runs back), so work already scheduled keeps
+    // its place.
     void useRealClock();
     bool isVirtual() const;
 

@@ -29,6 +29,22 @@ void HeadlessHost::layoutFrame() {
 void HeadlessHost::advance(double seconds) {
     namespace trace = foundation::trace;
     auto& loop = RunLoop::main();
+    if (m_paced) {
+        // The real clock's advance waits for timers and posted work as they fall due.
+        for (double left = seconds; left > 1e-12; left -= kFrame) {
+            {
+                trace::Span span("frame.loop");
+                loop.advance(std::min(kFrame, left));
+            }
+            trace::Span span("frame.layout");
+            layoutFrame();
+        }
+        if (seconds <= 1e-12) {
+            loop.runDue();
+            layoutFrame();
+        }
+        return;
+    }
     {
         trace::Span span("frame.settle");
         dispatch::settle();
@@ -54,6 +70,16 @@ void HeadlessHost::advance(double seconds) {
         }
         left -= step;
     }
+}
+
+void HeadlessHost::setPaced(bool paced) {
+    if (paced == m_paced) return;
+    m_paced = paced;
+    auto& loop = RunLoop::main();
+    if (paced)
+        loop.useRealClock();
+    else
+        loop.useVirtualClock(loop.now());
 }
 
 void HeadlessHost::tick(double seconds) {

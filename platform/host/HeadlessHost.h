@@ -19,13 +19,23 @@ public:
     void tick(double seconds) override;
     // kSettleTime seconds in small steps, so animations end and queued work runs.
     void settle() override;
-    bool usesVirtualClock() const override { return true; }
+    bool usesVirtualClock() const override { return !m_paced; }
+
+    // Paced: the run loop on the real clock (going on from the virtual time) and
+    // background work no longer awaited, so it runs beside the frames and animations as it
+    // does on a device; a stretch can then be timed as a user would wait for it. Frames
+    // are stepped every kFrame of real time, each laid out. Turned off, the virtual clock
+    // goes on from where the real one stood.
+    void setPaced(bool paced);
+    bool isPaced() const { return m_paced; }
 
     static constexpr double kStep = 0.05;
+    static constexpr double kFrame = 1.0 / 60;
     static constexpr double kSettleTime = 0.5;
 
 private:
     void layoutFrame();
+    bool m_paced = false;
 };
 
 } // namespace platform::host

@@ -3,6 +3,7 @@
 
 #include "app/CropRouter.h"
 #include "app/DoubleExposureRouter.h"
+#include "app/TintoraRouter.h"
 #include "effects/editors/DoubleExpoVC.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
@@ -175,6 +176,50 @@ TEST_F(CropStep, TheFaceCheckStartsAtTheCropStepAndOnlyACropIsSearchedAgain) {
         auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(nav->topViewController());
         ASSERT_TRUE(editor);
         EXPECT_EQ(FaceCheck::runs() - before, c.searches);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+}
+
+// The photo's mask is segmented while the crop step shows it (after its face check where the
+// editor needs a face). Skip hands on that very photo, whose mask the editor takes without a
+// second segmentation; Done hands on the crop, a new photo, segmented anew.
+TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
+    struct Case {
+        const char* name;
+        bool selectiveColour;
+        bool done;
+        int masks;
+    };
+    const Case cases[] = {{"selective colour, skip", true, false, 1},
+                          {"selective colour, done", true, true, 2},
+                          {"double exposure, skip", false, false, 1},
+                          {"double exposure, done", false, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto face = samplePhoto("astronaut.png");
+        ASSERT_TRUE(face);
+        const int before = maskRequests;
+        RouterPtr editorRouter;
+        if (c.selectiveColour)
+            editorRouter = std::make_shared<TintoraRouter>();
+        else
+            editorRouter = std::make_shared<DoubleExposureRouter>();
+        std::make_shared<CropRouter>(editorRouter)->routingViewController(home, RoutingInfo::withMedia(face));
+        h.advance(1);
+        auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+        ASSERT_TRUE(crop);
+        h.settle();
+        EXPECT_EQ(maskRequests - before, 1) << "segmented while the crop step shows";
+        if (c.done)
+            crop->btnDonePressed();
+        else
+            crop->btnSkipPressed();
+        h.advance(2);
+        auto top = nav->topViewController();
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->className(), c.selectiveColour ? "TNEditingViewController" : "DoubleExpoVC");
+        EXPECT_EQ(maskRequests - before, c.masks);
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
     }

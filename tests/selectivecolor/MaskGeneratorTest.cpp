@@ -298,6 +298,53 @@ TEST_F(MaskGeneratorTest, TwoRequestsEachGetTheirOwnPhotosMask) {
     EXPECT_FALSE(generator->isProcessing);
 }
 
+// A photo segmented ahead (at the crop step) is not segmented again when its mask is asked
+// for, and is taken once; a request for another photo gets that photo's own mask and drops
+// what was made ahead; a photo that needs a face and has none is not segmented at all.
+TEST_F(MaskGeneratorTest, APhotoSegmentedAheadIsTakenOnceAndOnlyForThatPhoto) {
+    std::mutex mutex;
+    std::vector<int> segmented; // the grey of each photo segmented, in order
+    generator->setSegmentation([&](const ImagePtr& photo) {
+        const int v = photo->pixelAt(0, 0)[0];
+        std::lock_guard lock(mutex);
+        segmented.push_back(v);
+        return grey(6, 6, std::uint8_t(v));
+    });
+    auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return segmented;
+    };
+    auto ask = [&](const ImagePtr& photo) {
+        Outcome o;
+        generator->generateMaskWith(photo, false, record(o), false);
+        dispatch::settle();
+        EXPECT_EQ(o.calls, 1);
+        return o.mask ? 255 - o.mask->pixelAt(0, 0)[0] : -1; // the raw mask's grey
+    };
+    const auto photo = grey(6, 6, 40), other = grey(6, 6, 90);
+
+    generator->segmentAhead(photo, false);
+    generator->segmentAhead(photo, false); // the same photo again: nothing more
+    dispatch::settle();
+    EXPECT_EQ(seen(), (std::vector<int>{40}));
+    EXPECT_EQ(ask(photo), 40);
+    EXPECT_EQ(seen(), (std::vector<int>{40})) << "the mask made ahead is taken";
+    EXPECT_EQ(ask(photo), 40);
+    EXPECT_EQ(seen(), (std::vector<int>{40, 40})) << "and taken once";
+
+    generator->segmentAhead(photo, false);
+    dispatch::settle();
+    EXPECT_EQ(ask(other), 90);
+    EXPECT_EQ(ask(photo), 40);
+    EXPECT_EQ(seen(), (std::vector<int>{40, 40, 40, 90, 40})) << "another photo's request drops it";
+
+    auto cup = samplePhoto("coffee.png");
+    ASSERT_TRUE(cup);
+    generator->segmentAhead(cup, true);
+    dispatch::settle();
+    EXPECT_EQ(seen().size(), 5u) << "a photo without the face it needs is not segmented";
+}
+
 TEST_F(MaskGeneratorTest, BackgroundTripRepeatsTheRequestWithItsOwnThresholdFlag) {
     int runs = 0;
     generator->setSegmentation([&runs](const ImagePtr&) {

@@ -113,6 +113,25 @@ TEST_F(VirtualLoop, TheWakeHookHearsOfWorkPostedFromOtherThreadsOnly) {
     EXPECT_EQ(woken, 4);
 }
 
+// A loop that leaves its virtual clock for the real one (to time a stretch as a user sees
+// it) must neither fire what is due later at once nor strand it far in the future.
+TEST_F(VirtualLoop, TheRealClockGoesOnFromTheVirtualTimeAndBack) {
+    loop.advance(5000.0);
+    bool fired = false;
+    loop.schedule(600.0, [&] { fired = true; });
+    loop.useRealClock();
+    EXPECT_FALSE(loop.isVirtual());
+    const double real = loop.now();
+    EXPECT_GE(real, 5000.0);
+    EXPECT_LT(real, 5060.0);
+    EXPECT_NEAR(loop.timeUntilNextEvent(), 600.0, 60.0);
+    loop.runDue();
+    EXPECT_FALSE(fired);
+    loop.useVirtualClock(loop.now());
+    loop.advance(600.0);
+    EXPECT_TRUE(fired);
+}
+
 TEST(Dispatch, BackgroundWorkIsAwaitedAndMainQueueWorkSettles) {
     auto& main = RunLoop::main();
     main.useVirtualClock(0);

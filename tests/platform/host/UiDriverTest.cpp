@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
 
 namespace hosttest {
 
@@ -48,6 +49,35 @@ TEST_F(UiDriverTest, LaunchGivesTheWindowAndTheURLInOrder) {
     ASSERT_NE(host->window(), nullptr);
     EXPECT_EQ(host->window()->bounds().size, (Size{375, 667}));
     EXPECT_TRUE(RunLoop::main().isVirtual());
+}
+
+// Paced, the host times what a user waits for: background work runs beside the frames
+// instead of being awaited before each one, and the clock goes on when it is turned off.
+TEST_F(UiDriverTest, APacedHostLeavesBackgroundWorkRunningAndReturnsToTheVirtualClock) {
+    namespace dispatch = platform::foundation::dispatch;
+    auto& loop = RunLoop::main();
+    const double before = loop.now();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    bool delivered = false;
+    dispatch::global().async([released, &delivered] {
+        released.wait();
+        dispatch::main().async([&delivered] { delivered = true; });
+    });
+    host->setPaced(true);
+    EXPECT_FALSE(host->usesVirtualClock());
+    host->advance(0); // a settling host would wait here for the worker for ever
+    EXPECT_FALSE(delivered);
+    release.set_value();
+    dispatch::waitForBackgroundWork();
+    host->advance(0);
+    EXPECT_TRUE(delivered);
+    host->setPaced(false);
+    EXPECT_TRUE(host->usesVirtualClock());
+    const double resumed = loop.now();
+    EXPECT_GE(resumed, before);
+    host->advance(1.0);
+    EXPECT_DOUBLE_EQ(loop.now(), resumed + 1.0);
 }
 
 TEST_F(UiDriverTest, TapLabelPressesTheButtonAndTypeFillsTheField) {
