@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace tintora {
 
@@ -131,13 +132,14 @@ void MediaPickerPresenter::pickerDidFinishPicking(photos::PhotoPickerViewControl
                                                   const std::vector<photos::PickerResult>& results) {
     setInteraction(false);
     std::weak_ptr<MediaPickerPresenter> weakSelf = shared_from_this();
-    auto finish = [weakSelf, results] {
+    auto early = startReading(results);
+    auto finish = [weakSelf, results, early] {
         auto self = weakSelf.lock();
         if (!self) return;
         self->m_picker.reset();
         if (auto d = self->delegate.lock()) d->startProcessingMedia();
         if (self->selectionLimit == 1)
-            self->finishSingle(results);
+            self->finishSingle(results, early);
         else
             self->finishMultiple(results);
     };
@@ -149,7 +151,44 @@ void MediaPickerPresenter::pickerDidFinishPicking(photos::PhotoPickerViewControl
     picker->dismissViewController(true, finish);
 }
 
-void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>& results) {
+std::shared_ptr<MediaPickerPresenter::EarlyPicture>
+MediaPickerPresenter::startReading(const std::vector<photos::PickerResult>& results) {
+    if (selectionLimit != 1 || results.empty() || results.front().mediaType() != photos::MediaType::Image)
+        return nullptr;
+    const auto& asset = results.front().asset();
+    if (asset && lastPick().image && lastPick().key == pickKey(*asset, imageResizeSize)) return nullptr;
+    auto early = std::make_shared<EarlyPicture>();
+    readPicture(results.front(), [early](gfx::ImagePtr image) {
+        early->done = true;
+        early->image = image;
+        if (auto then = std::exchange(early->then, nullptr)) then(std::move(image));
+    });
+    return early;
+}
+
+void MediaPickerPresenter::readPicture(const photos::PickerResult& result,
+                                       std::function<void(gfx::ImagePtr)> done) const {
+    const auto& asset = result.asset();
+    if (asset && decodesReduced(asset->pixelWidth(), asset->pixelHeight(), imageResizeSize)) {
+        // Decoded reduced, straight to about the size it is used at (a JPEG at a reduced
+        // scale of its own): the full picture, slow to decode and then to scale, and for
+        // the largest more memory than a photo may take, never exists.
+        photos::ImageRequestOptions options;
+        options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
+        options.networkAccessAllowed = true;
+        const double side = imageResizeSize;
+        photos::ImageManager::defaultManager().requestImageForAsset(
+            asset, {side, side}, photos::ContentMode::AspectFit, options,
+            [done](gfx::ImagePtr image, const photos::ImageRequestInfo& info) {
+                if (!info.degraded) done(image);
+            });
+    } else {
+        result.loadImage([done](gfx::ImagePtr image, std::optional<photos::PhotosError>) { done(image); });
+    }
+}
+
+void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>& results,
+                                        const std::shared_ptr<EarlyPicture>& early) {
     std::weak_ptr<MediaPickerPresenter> weakSelf = shared_from_this();
     if (results.empty()) {
         // Cancelled: the presenting screen takes touches again, then an empty result.
@@ -188,22 +227,13 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
                 self->setInteraction(true);
                 self->deliver({PickerMedia::initWithImage(kept)});
             });
-        } else if (asset && decodesReduced(asset->pixelWidth(), asset->pixelHeight(), imageResizeSize)) {
-            // Decoded reduced, straight to about the size it is used at (a JPEG at a reduced
-            // scale of its own): the full picture, slow to decode and then to scale, and for
-            // the largest more memory than a photo may take, never exists.
-            photos::ImageRequestOptions options;
-            options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
-            options.networkAccessAllowed = true;
-            const double side = imageResizeSize;
-            photos::ImageManager::defaultManager().requestImageForAsset(
-                asset, {side, side}, photos::ContentMode::AspectFit, options,
-                [delivered](gfx::ImagePtr image, const photos::ImageRequestInfo& info) {
-                    if (!info.degraded) delivered(image);
-                });
+        } else if (early && early->done) {
+            // Read while the picker closed: handed on, as a read's answer is, on a later turn.
+            fnd::dispatch::main().async([delivered, image = early->image] { delivered(image); });
+        } else if (early) {
+            early->then = delivered;
         } else {
-            result.loadImage(
-                [delivered](gfx::ImagePtr image, std::optional<photos::PhotosError>) { delivered(image); });
+            readPicture(result, delivered);
         }
     } else if (result.mediaType() == photos::MediaType::Video) {
         result.loadVideoFile(

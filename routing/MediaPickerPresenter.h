@@ -4,7 +4,8 @@
 // pixels, videos as assets — and hands the list to the delegate on the main thread.
 //
 // While the picker closes and its items are read, the presenting screen ignores touches;
-// touches are always switched back on before the delegate hears the result.
+// touches are always switched back on before the delegate hears the result. A single photo's
+// picture is read while the picker closes; the delegate hears of it once the picker is gone.
 
 #include "platform/photos/screens/PhotoPickerViewController.h"
 #include "platform/photos/screens/PhotoPickerViewControllerDelegate.h"
@@ -13,6 +14,7 @@
 #include "routing/PickerMediaType.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,7 +75,21 @@ public:
     static void resetRunForTesting();
 
 private:
-    void finishSingle(const std::vector<platform::photos::PickerResult>& results);
+    // The picture of a single picked photo, asked for as soon as it is picked so it is read
+    // while the picker closes; main thread only.
+    struct EarlyPicture {
+        bool done = false;
+        platform::graphics::ImagePtr image;
+        std::function<void(platform::graphics::ImagePtr)> then;
+    };
+    // Starts reading the picture of a single picked photo (not the kept one: it needs no
+    // reading); nothing for anything else.
+    std::shared_ptr<EarlyPicture> startReading(const std::vector<platform::photos::PickerResult>& results);
+    // Reads the picked photo's picture: reduced when that is how it is used, else whole.
+    void readPicture(const platform::photos::PickerResult& result,
+                     std::function<void(platform::graphics::ImagePtr)> done) const;
+    void finishSingle(const std::vector<platform::photos::PickerResult>& results,
+                      const std::shared_ptr<EarlyPicture>& early);
     void finishMultiple(const std::vector<platform::photos::PickerResult>& results);
     void deliver(const std::vector<PickerMediaPtr>& media);
     void setInteraction(bool enabled);

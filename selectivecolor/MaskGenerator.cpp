@@ -91,6 +91,7 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
             if (!completion) return;
             // A request that yields no mask is answered with an error, so the caller's progress
             // overlay always goes away.
+            platform::foundation::trace::Span span("mask.invert");
             auto inverted = mask ? ImageInverter().invert(mask) : nullptr;
             if (!inverted)
                 completion(nullptr, MaskGeneratorError::unsupportedImage);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Trace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::host {
 
@@ -30,11 +31,18 @@ void HeadlessHost::advance(double seconds) {
     namespace trace = foundation::trace;
     auto& loop = RunLoop::main();
     if (m_paced) {
-        // The real clock's advance waits for timers and posted work as they fall due.
+        // Frames at fixed beats of the real clock, as a display's: what runs between two
+        // beats (the layout, a driver's checks) does not push the next one back, and a frame
+        // whose work overruns its beat is shown at the next one. The real clock's advance
+        // waits for timers and posted work as they fall due.
         for (double left = seconds; left > 1e-12; left -= kFrame) {
+            const double now = loop.now();
+            double beat = m_beat + kFrame;
+            if (beat < now) beat = m_beat + std::ceil((now - m_beat) / kFrame) * kFrame;
+            m_beat = beat;
             {
                 trace::Span span("frame.loop");
-                loop.advance(std::min(kFrame, left));
+                loop.advance(beat - now);
             }
             trace::Span span("frame.layout");
             layoutFrame();
@@ -76,10 +84,12 @@ void HeadlessHost::setPaced(bool paced) {
     if (paced == m_paced) return;
     m_paced = paced;
     auto& loop = RunLoop::main();
-    if (paced)
+    if (paced) {
         loop.useRealClock();
-    else
+        m_beat = loop.now();
+    } else {
         loop.useVirtualClock(loop.now());
+    }
 }
 
 void HeadlessHost::tick(double seconds) {

@@ -24,8 +24,8 @@ public:
     // Paced: the run loop on the real clock (going on from the virtual time) and
     // background work no longer awaited, so it runs beside the frames and animations as it
     // does on a device; a stretch can then be timed as a user would wait for it. Frames
-    // are stepped every kFrame of real time, each laid out. Turned off, the virtual clock
-    // goes on from where the real one stood.
+    // are stepped at beats kFrame apart on the real clock, each laid out. Turned off, the
+    // virtual clock goes on from where the real one stood.
     void setPaced(bool paced);
     bool isPaced() const { return m_paced; }
 
@@ -36,6 +36,7 @@ public:
 private:
     void layoutFrame();
     bool m_paced = false;
+    double m_beat = 0; // the real clock's last frame beat, while paced
 };
 
 } // namespace platform::host

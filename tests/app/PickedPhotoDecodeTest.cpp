@@ -3,6 +3,7 @@
 // while its copy is kept. The pictures handed on keep their sizes and come upright.
 
 #include "mediapicker/VRNMediaPickerController.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -176,6 +177,37 @@ protected:
     std::shared_ptr<CollagePickHost> collageHost;
     std::shared_ptr<VRNMediaPickerController> picker;
 };
+
+// A single photo's picture is read while the picker closes, not after; the delegate still
+// hears of it only once the picker has gone.
+TEST_F(PickedPhotoDecodeTest, ASinglePhotoIsReadWhileThePickerCloses) {
+    auto presenter = MediaPickerPresenter::create();
+    auto delegate = std::make_shared<HandOverRecorder>();
+    presenter->delegate = delegate;
+    presenter->mediaFilter = PickerMediaType::image;
+    presenter->presentPickerOn(home);
+    h.advance(1);
+    auto screen = presenter->picker();
+    ASSERT_TRUE(screen);
+    int index = -1;
+    for (std::size_t i = 0; i < screen->items().size(); ++i)
+        if (screen->items()[i]->originalFilename() == "wide.jpg") index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    PickDecodeCounter counter;
+    screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
+                                                   ui::IndexPath::forItem(index, 0));
+    // No clock time has passed: the picker is still closing.
+    platform::foundation::dispatch::settle();
+    EXPECT_TRUE(presenter->picker());
+    EXPECT_EQ(counter.count(), 1);
+    EXPECT_TRUE(delegate->results.empty());
+    h.advance(2);
+    EXPECT_FALSE(presenter->picker());
+    ASSERT_EQ(delegate->results.size(), 1u);
+    ASSERT_EQ(delegate->results[0].size(), 1u);
+    EXPECT_EQ(delegate->results[0][0]->getImage()->pixelWidth(), 2048);
+    EXPECT_EQ(counter.count(), 1);
+}
 
 TEST_F(PickedPhotoDecodeTest, EachPickedPhotoIsDecodedOnceAndHandedOnUprightAtItsSize) {
     struct Size {
