@@ -12,6 +12,7 @@
 #include "ui/StandardAlerts.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tintora {
 
@@ -68,11 +69,18 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
         AppStoryboard::storyboard().pushToLast(
             editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
     };
-    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, arrive] {
-        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
-            self->prepareInBackground();
-        fnd::dispatch::main().async(arrive);
-    });
+    if (auto ahead = std::exchange(m_preparedAhead, nullptr)) {
+        if (ahead->done)
+            arrive();
+        else
+            ahead->then = arrive;
+    } else {
+        fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, arrive] {
+            if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+                self->prepareInBackground();
+            fnd::dispatch::main().async(arrive);
+        });
+    }
     // Now, while the face check and the background preparation run: the overlay fades in from
     // nothing, so the frame it waits for shows nothing yet. Made in vain when the photo turns
     // out to have no face, and then let go.
@@ -95,6 +103,18 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
     if (!image) return;
     startChecks(image);
     maskGenerator->segmentAhead(image, requiresFace());
+    if (m_preparedAhead) return;
+    auto ahead = std::make_shared<PreparedAhead>();
+    m_preparedAhead = ahead;
+    std::weak_ptr<Router> weakSelf = shared_from_this();
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, ahead] {
+        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+            self->prepareInBackground();
+        fnd::dispatch::main().async([ahead] {
+            ahead->done = true;
+            if (auto then = std::exchange(ahead->then, nullptr)) then();
+        });
+    });
 }
 
 void EffectMaskRouter::startChecks(const ImagePtr& image) {

@@ -8,8 +8,8 @@
 // The face check of an editor that needs a face starts as soon as the photo is known (at the
 // crop step before this one, else on arrival here) in the background, and runs while the
 // photo's texture is made; the generator's synchronous check then takes its answer. At the
-// crop step the photo's mask is segmented too (after the face check, when one is needed), so
-// a Skip finds it made.
+// crop step the photo's mask is segmented too (after the face check, when one is needed) and
+// the background preparation made, so a Skip finds them done.
 //
 // What the editor needs besides the mask is made while the mask is: its own preparation on
 // a background queue (`prepareInBackground`: decoding its packaged pictures) and on the main
@@ -19,6 +19,9 @@
 #include "effects/core/ImageModel.h"
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
+
+#include <functional>
+#include <memory>
 
 namespace tintora {
 
@@ -63,6 +66,13 @@ protected:
 private:
     // The face check and texture storage of `photoAhead`, also started on arrival.
     void startChecks(const platform::graphics::ImagePtr& image);
+    // `prepareInBackground` started at the crop step (it does not depend on the photo); main
+    // thread only.
+    struct PreparedAhead {
+        bool done = false;
+        std::function<void()> then;
+    };
+    std::shared_ptr<PreparedAhead> m_preparedAhead;
     std::shared_ptr<ImageModel> m_preparedPhoto;
 };
 

@@ -182,8 +182,9 @@ TEST_F(CropStep, TheFaceCheckStartsAtTheCropStepAndOnlyACropIsSearchedAgain) {
 }
 
 // The photo's mask is segmented while the crop step shows it (after its face check where the
-// editor needs a face). Skip hands on that very photo, whose mask the editor takes without a
-// second segmentation; Done hands on the crop, a new photo, segmented anew.
+// editor needs a face), and the double-exposure editor's overlay read. Skip hands on that very
+// photo, whose mask the editor takes without a second segmentation; Done hands on the crop, a
+// new photo, segmented anew.
 TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
     struct Case {
         const char* name;
@@ -220,6 +221,11 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
         ASSERT_TRUE(top);
         EXPECT_EQ(top->className(), c.selectiveColour ? "TNEditingViewController" : "DoubleExpoVC");
         EXPECT_EQ(maskRequests - before, c.masks);
+        if (auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(top)) {
+            // Its starting overlay, read while the crop step showed.
+            ASSERT_TRUE(editor->projectModel && editor->projectModel->isComplete());
+            EXPECT_EQ(editor->projectModel->overlayImageModel->image->pixelWidth(), 1536);
+        }
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
     }
