@@ -197,11 +197,14 @@ std::shared_ptr<Texture> Texture::create(const std::shared_ptr<Device>& device, 
 Texture::~Texture() {
     if (m_width > 0) textureStatisticsAdd(-1, -textureStatisticsBytes(*this));
     if (!m_device || !m_device->makeCurrent()) return;
-    // The storage goes back to the device for the next texture of this size; its image
-    // shadow (made only for compute passes) does not.
+    // The storage goes back to the device for the next texture of this size, and so does
+    // its image shadow (RGBA8 storage, made only for compute passes).
     if (m_texture && TexturePool::keeps(m_format))
         m_device->gl().texturePool().put(
             {std::move(m_texture), std::move(m_framebuffer), m_width, m_height, m_format, m_bgraStorage});
+    if (m_shadow)
+        m_device->gl().texturePool().put({std::move(m_shadow), std::move(m_shadowFramebuffer), m_width,
+                                          m_height, PixelFormat::RGBA8Unorm, false});
 }
 
 TextureStatistics liveTextureStatistics() {
@@ -325,12 +328,23 @@ unsigned Texture::framebuffer() const {
 unsigned Texture::imageName() const {
     if (!m_bgraStorage) return m_texture.get();
     if (!m_shadow) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, m_width, m_height);
-        m_shadow = GlName(name, GlResources::deleteTexture);
-        m_shadowFramebuffer = GlName(makeFramebuffer(name), GlResources::deleteFramebuffer);
+        // RGBA8 storage let go (an earlier shadow's, say) is taken over: a pass copies the
+        // texture into its shadow before it runs, so what the storage held does not matter,
+        // and a software driver's clearing and page faults of new storage are saved.
+        if (auto kept = m_device ? m_device->gl().texturePool().take(m_width, m_height,
+                                                                     PixelFormat::RGBA8Unorm, false)
+                                 : std::nullopt) {
+            m_shadow = std::move(kept->texture);
+            m_shadowFramebuffer = std::move(kept->framebuffer);
+        } else {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, m_width, m_height);
+            m_shadow = GlName(name, GlResources::deleteTexture);
+        }
+        if (!m_shadowFramebuffer)
+            m_shadowFramebuffer = GlName(makeFramebuffer(m_shadow.get()), GlResources::deleteFramebuffer);
     }
     return m_shadow.get();
 }

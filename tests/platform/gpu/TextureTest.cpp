@@ -172,6 +172,33 @@ TEST_F(TextureTest, StorageLetGoIsReusedClearedAndBounded) {
     EXPECT_LT(GlName::liveCount(), names);
 }
 
+// A compute pass's image shadow of a BGRA texture goes back to the pool with the texture,
+// and the next shadow of that size takes it over; what a pass reads through it is the
+// texture's own pixels, whatever the storage held before.
+TEST_F(TextureTest, ImageShadowsLetGoAreReusedByTheNextShadow) {
+    const int w = 36, h = 20;
+    auto probe = target(w, h);
+    if (!probe->needsImageShadow()) GTEST_SKIP() << "BGRA textures are image-capable here";
+    probe.reset();
+    device->purgeTexturePool();
+    unsigned shadow = 0;
+    {
+        auto first = texture(w, h, opaquePixels(w, h, 3));
+        shadow = first->imageName();
+        first->copyToImageShadow();
+    }
+    EXPECT_EQ(device->pooledTextureCount(), 2u); // the texture's storage and its shadow's
+    const auto pattern = opaquePixels(w, h, 8);
+    auto second = texture(w, h, pattern);
+    EXPECT_EQ(second->imageName(), shadow);
+    EXPECT_EQ(device->pooledTextureCount(), 0u);
+    // Through the shadow and back, the texture keeps its own pixels.
+    second->copyToImageShadow();
+    second->copyFromImageShadow();
+    EXPECT_EQ(bytes(second), pattern);
+    device->purgeTexturePool();
+}
+
 // Storage made ahead on the background context is what the next textures of its size take:
 // they hold what is uploaded or cleared like any other, and asking again for storage that is
 // kept or on its way makes none.
