@@ -34,6 +34,10 @@ public:
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
     void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override;
+    // The next step hears of the photo before the picker has closed.
+    void pickedPhotoAhead(const platform::graphics::ImagePtr& image) override {
+        if (nextRouter) nextRouter->photoAhead(image);
+    }
 
     // Removes the first sticker-pack screen from the presenting screen's navigation stack.
     void removeArtworkViewController();

@@ -21,6 +21,11 @@ public:
 
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
+    // The step after the crop gets this very photo when the user skips the crop: it hears of
+    // it as soon as this step does.
+    void photoAhead(const platform::graphics::ImagePtr& image) override {
+        if (nextRouter) nextRouter->photoAhead(image);
+    }
 
     // The crop screen's appearance; nothing to do.
     void routedViewControllerViewDidAppear(const platform::ui::ViewControllerPtr& vc) { (void)vc; }

@@ -126,6 +126,8 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
 
 void TintoraRouter::photoAhead(const ImagePtr& image) {
     if (!image || ProjectManager::shared().savingUnavailableReason()) return;
+    // Heard of again (from the picker, then the crop step): already under way.
+    if (m_storedAhead && m_storedAhead->photo.lock() == image) return;
     maskGenerator = MaskGeneratorProvider::make();
     maskGenerator->segmentAhead(image, kRequireFace);
     auto ahead = std::make_shared<StoredFormAhead>();

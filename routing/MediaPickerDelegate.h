@@ -14,6 +14,9 @@ public:
     virtual void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) = 0;
     // The picker has closed and the chosen items are being read.
     virtual void startProcessingMedia() {}
+    // The single photo the picker is about to hand on (that very image object), known before
+    // the picker has closed, so the steps after it can start their work on it.
+    virtual void pickedPhotoAhead(const platform::graphics::ImagePtr& image) { (void)image; }
 };
 
 } // namespace tintora

@@ -156,12 +156,21 @@ MediaPickerPresenter::startReading(const std::vector<photos::PickerResult>& resu
     if (selectionLimit != 1 || results.empty() || results.front().mediaType() != photos::MediaType::Image)
         return nullptr;
     const auto& asset = results.front().asset();
-    if (asset && lastPick().image && lastPick().key == pickKey(*asset, imageResizeSize)) return nullptr;
+    std::weak_ptr<MediaPickerPresenter> weakSelf = shared_from_this();
+    if (asset && lastPick().image && lastPick().key == pickKey(*asset, imageResizeSize)) {
+        // The kept photo needs no reading: it is known now.
+        if (auto d = delegate.lock()) d->pickedPhotoAhead(lastPick().image);
+        return nullptr;
+    }
     auto early = std::make_shared<EarlyPicture>();
-    readPicture(results.front(), [early](gfx::ImagePtr image) {
+    const double size = imageResizeSize;
+    readPicture(results.front(), [early, weakSelf, size](gfx::ImagePtr image) {
         early->done = true;
-        early->image = image;
-        if (auto then = std::exchange(early->then, nullptr)) then(std::move(image));
+        // Scaled as it is handed on, so what the delegate hears of now is that very photo.
+        early->image = image ? scaledImage(image, size) : nullptr;
+        if (auto self = weakSelf.lock(); self && early->image)
+            if (auto d = self->delegate.lock()) d->pickedPhotoAhead(early->image);
+        if (auto then = std::exchange(early->then, nullptr)) then(early->image);
     });
     return early;
 }
@@ -204,11 +213,11 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
     if (result.mediaType() == photos::MediaType::Image) {
         const auto& asset = result.asset();
         const std::string key = asset ? pickKey(*asset, imageResizeSize) : std::string();
-        auto delivered = [weakSelf, key](gfx::ImagePtr image) {
+        // `scaled`: the picture scaled to the size it is handed on at.
+        auto handOver = [weakSelf, key](gfx::ImagePtr scaled) {
             auto self = weakSelf.lock();
             if (!self) return;
             self->setInteraction(true);
-            auto scaled = image ? scaledImage(image, self->imageResizeSize) : nullptr;
             if (!scaled) {
                 self->deliver({});
                 self->showUnreadableAlert();
@@ -229,11 +238,14 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
             });
         } else if (early && early->done) {
             // Read while the picker closed: handed on, as a read's answer is, on a later turn.
-            fnd::dispatch::main().async([delivered, image = early->image] { delivered(image); });
+            fnd::dispatch::main().async([handOver, image = early->image] { handOver(image); });
         } else if (early) {
-            early->then = delivered;
+            early->then = handOver;
         } else {
-            readPicture(result, delivered);
+            const double size = imageResizeSize;
+            readPicture(result, [handOver, size](gfx::ImagePtr image) {
+                handOver(image ? scaledImage(image, size) : nullptr);
+            });
         }
     } else if (result.mediaType() == photos::MediaType::Video) {
         result.loadVideoFile(

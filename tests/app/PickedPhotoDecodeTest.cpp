@@ -47,7 +47,9 @@ public:
     void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override {
         results.push_back(media);
     }
+    void pickedPhotoAhead(const gfx::ImagePtr& image) override { ahead.push_back(image); }
     std::vector<std::vector<PickerMediaPtr>> results;
+    std::vector<gfx::ImagePtr> ahead;
 };
 
 // The collage's side of its picker: the image feed and the hand-over at Done.
@@ -178,35 +180,44 @@ protected:
     std::shared_ptr<VRNMediaPickerController> picker;
 };
 
-// A single photo's picture is read while the picker closes, not after; the delegate still
-// hears of it only once the picker has gone.
+// A single photo's picture is read while the picker closes, not after, and the delegate hears
+// of that very photo then (of a photo kept from the last pick, at once); it is handed on
+// only once the picker has gone.
 TEST_F(PickedPhotoDecodeTest, ASinglePhotoIsReadWhileThePickerCloses) {
-    auto presenter = MediaPickerPresenter::create();
-    auto delegate = std::make_shared<HandOverRecorder>();
-    presenter->delegate = delegate;
-    presenter->mediaFilter = PickerMediaType::image;
-    presenter->presentPickerOn(home);
-    h.advance(1);
-    auto screen = presenter->picker();
-    ASSERT_TRUE(screen);
-    int index = -1;
-    for (std::size_t i = 0; i < screen->items().size(); ++i)
-        if (screen->items()[i]->originalFilename() == "wide.jpg") index = static_cast<int>(i);
-    ASSERT_GE(index, 0);
-    PickDecodeCounter counter;
-    screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
-                                                   ui::IndexPath::forItem(index, 0));
-    // No clock time has passed: the picker is still closing.
-    platform::foundation::dispatch::settle();
-    EXPECT_TRUE(presenter->picker());
-    EXPECT_EQ(counter.count(), 1);
-    EXPECT_TRUE(delegate->results.empty());
-    h.advance(2);
-    EXPECT_FALSE(presenter->picker());
-    ASSERT_EQ(delegate->results.size(), 1u);
-    ASSERT_EQ(delegate->results[0].size(), 1u);
-    EXPECT_EQ(delegate->results[0][0]->getImage()->pixelWidth(), 2048);
-    EXPECT_EQ(counter.count(), 1);
+    for (const char* pick : {"first", "again (kept)"}) {
+        SCOPED_TRACE(pick);
+        const bool kept = std::string(pick) != "first";
+        auto presenter = MediaPickerPresenter::create();
+        auto delegate = std::make_shared<HandOverRecorder>();
+        presenter->delegate = delegate;
+        presenter->mediaFilter = PickerMediaType::image;
+        presenter->presentPickerOn(home);
+        h.advance(1);
+        auto screen = presenter->picker();
+        ASSERT_TRUE(screen);
+        int index = -1;
+        for (std::size_t i = 0; i < screen->items().size(); ++i)
+            if (screen->items()[i]->originalFilename() == "wide.jpg") index = static_cast<int>(i);
+        ASSERT_GE(index, 0);
+        PickDecodeCounter counter;
+        screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
+                                                       ui::IndexPath::forItem(index, 0));
+        // No clock time has passed: the picker is still closing, and the photo is known.
+        platform::foundation::dispatch::settle();
+        EXPECT_TRUE(presenter->picker());
+        EXPECT_EQ(counter.count(), kept ? 0 : 1);
+        EXPECT_TRUE(delegate->results.empty());
+        ASSERT_EQ(delegate->ahead.size(), 1u);
+        h.advance(2);
+        EXPECT_FALSE(presenter->picker());
+        ASSERT_EQ(delegate->results.size(), 1u);
+        ASSERT_EQ(delegate->results[0].size(), 1u);
+        // The photo heard of ahead is the very one handed on.
+        EXPECT_EQ(delegate->results[0][0]->getImage(), delegate->ahead[0]);
+        EXPECT_EQ(delegate->ahead[0]->pixelWidth(), 2048);
+        EXPECT_EQ(counter.count(), kept ? 0 : 1);
+        EXPECT_EQ(delegate->ahead.size(), 1u);
+    }
 }
 
 TEST_F(PickedPhotoDecodeTest, EachPickedPhotoIsDecodedOnceAndHandedOnUprightAtItsSize) {
