@@ -132,7 +132,7 @@ void DexpFullRenderOpenCV(benchmark::State& state) {
     auto model = benchModel();
     placeOverlay(*model);
     const auto& ov = *model->overlayImageModel->image;
-    const auto& subject = *model->maskedImageModel->image;
+    const auto& subject = *model->maskedImageModel->picture();
     cv::Mat overlay(kOH, kOW, CV_8UC4, const_cast<std::uint8_t*>(ov.pixels().data()));
     cv::Mat base(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(subject.pixels().data()));
     const auto M =

@@ -265,7 +265,7 @@ void BM_SplitOurs(benchmark::State& state) {
 void splitPeer(benchmark::State& state, int threads) {
     cv::setNumThreads(threads);
     auto model = splitModel(int(state.range(0)));
-    const auto maskedBytes = model->maskedImageModel->image->pixels();
+    const auto maskedBytes = model->maskedImageModel->picture()->pixels();
     cv::Mat masked(kH, kW, CV_8UC4, const_cast<std::uint8_t*>(maskedBytes.data()));
     cv::Mat shifted(kH, kW, CV_8UC4), acc(kH, kW, CV_8UC4), out(kH, kW, CV_8UC4);
     const float blend = model->blendValue;

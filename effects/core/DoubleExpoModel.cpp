@@ -47,10 +47,9 @@ void DoubleExpoModel::setMask(const ImagePtr& mask) {
     if (!photo || !mask) return;
     MaskedMetalDrawer drawer;
     // Drawn from the photo's own texture, and the pass's target is the cut-out's texture: no
-    // photo-sized picture is uploaded for it (its pixels are read back for the model's image).
-    auto cutOut = drawer.makeMaskedTexture(originalImageModel->texturMTL, normalised(mask));
-    if (!cutOut) return;
-    maskedImageModel = ImageModel::create(RenderingResources::shared().makeImage(cutOut, true), cutOut);
+    // photo-sized picture is uploaded for it, and its pixels are read back only if asked for.
+    maskedImageModel = ImageModel::createFromTexture(
+        drawer.makeMaskedTexture(originalImageModel->texturMTL, normalised(mask)));
 }
 
 bool DoubleExpoModel::replaceOverlay(const ImagePtr& image) {

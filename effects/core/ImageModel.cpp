@@ -32,4 +32,16 @@ std::shared_ptr<ImageModel> ImageModel::create(const platform::graphics::ImagePt
     return model;
 }
 
+std::shared_ptr<ImageModel> ImageModel::createFromTexture(std::shared_ptr<platform::gpu::Texture> texture) {
+    if (!texture) return nullptr;
+    auto model = std::make_shared<ImageModel>();
+    model->texturMTL = std::move(texture);
+    return model;
+}
+
+platform::graphics::ImagePtr ImageModel::picture() {
+    if (!image && texturMTL) image = RenderingResources::shared().makeImage(texturMTL, true);
+    return image;
+}
+
 } // namespace tintora

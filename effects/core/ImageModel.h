@@ -1,6 +1,7 @@
 #pragma once
 // One photo of an effect editor: the photo, a thumbnail of at most 128 pixels on its longer
-// side, its GPU texture, an opacity and the placement used when it is drawn as an overlay.
+// side, its GPU texture, an opacity and the placement used when it is drawn as an overlay. A
+// picture made on the GPU has its texture only, until its pixels are asked for.
 
 #include "effects/core/TransformationModel.h"
 #include "platform/graphics/Image.h"
@@ -21,6 +22,10 @@ public:
     // The same with the texture that already holds the photo's pixels (made on the GPU).
     static std::shared_ptr<ImageModel> create(const platform::graphics::ImagePtr& image,
                                               std::shared_ptr<platform::gpu::Texture> texture);
+    // A picture made on the GPU (a subject cut-out): its texture only. Its pixels are read back
+    // when `picture` first asks for them, which drawing never does; it has no thumbnail.
+    // Nothing without a texture.
+    static std::shared_ptr<ImageModel> createFromTexture(std::shared_ptr<platform::gpu::Texture> texture);
     // The thumbnail size of a photo of W x H pixels (128 on the longer side, floored).
     static platform::graphics::Size thumbSize(double width, double height);
 
@@ -30,6 +35,9 @@ public:
     std::shared_ptr<TransformationModel> transformation = std::make_shared<TransformationModel>();
     float opacity = 1.0f;
     std::shared_ptr<platform::gpu::Texture> texturMTL;
+
+    // `image`; for a model made from a texture, its pixels read back first (main thread).
+    platform::graphics::ImagePtr picture();
 };
 
 } // namespace tintora

@@ -34,11 +34,10 @@ SplitColorProjectModel::SplitColorProjectModel(std::shared_ptr<ImageModel> origi
 void SplitColorProjectModel::updateMask(const platform::graphics::ImagePtr& mask) {
     maskImage = mask;
     if (!originalImageModel) return;
-    // Drawn from the photo's own texture; the pass's target is the cut-out's texture (its pixels
-    // read back for the model's picture), so no photo-sized picture is uploaded for it.
+    // Drawn from the photo's own texture; the pass's target is the cut-out's texture, so no
+    // photo-sized picture is uploaded for it, and its pixels are read back only if asked for.
     if (auto cutOut = maskDrawer->makeMaskedTexture(originalImageModel->texturMTL, mask))
-        if (auto masked = RenderingResources::shared().makeImage(cutOut, true))
-            maskedImageModel = ImageModel::create(masked, cutOut);
+        maskedImageModel = ImageModel::createFromTexture(std::move(cutOut));
 }
 
 void SplitColorProjectModel::setSliderValue(float value, CurrentMode mode) {

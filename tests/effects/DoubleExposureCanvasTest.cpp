@@ -294,9 +294,11 @@ TEST_F(DoubleExposureFixture, CanvasTextureMatchesTheCpuReferenceOfTheFourPasses
     placement().scale = {0.7, 0.9};
     placement().translation = {0.15, -0.1};
     model->overlayImageModel->opacity = 0.6f;
-    // The cut-out the passes sample is the one the model's picture (the reference's) holds.
+    // The cut-out the passes sample is the one the model's picture (the reference's) holds;
+    // showing it read nothing back.
+    EXPECT_FALSE(model->maskedImageModel->image);
     EXPECT_EQ(RenderingResources::shared().makeImage(model->maskedImageModel->texturMTL, true)->pixels(),
-              model->maskedImageModel->image->pixels());
+              model->maskedImageModel->picture()->pixels());
     auto& canvas = *container->doubleExpoMetalCanvasView;
     ASSERT_TRUE(canvas.renderCanvas());
     auto image = RenderingResources::shared().makeImage(canvas.canvasTexture, true);

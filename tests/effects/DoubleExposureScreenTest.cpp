@@ -337,7 +337,7 @@ TEST_F(DoubleExposureScreen, TheMaskEditorsDoneRebuildsTheSubject) {
     editor->doneBtnPressed();
     advance(1.0);
     EXPECT_FALSE(presented());
-    auto subject = screen->projectModel->maskedImageModel->image;
+    auto subject = screen->projectModel->maskedImageModel->picture();
     // The former background now belongs to the subject.
     EXPECT_GT(subject->pixelAt(10, 10)[3], 250);
     EXPECT_EQ(screen->projectModel->maskImage->pixelWidth(), 1024);

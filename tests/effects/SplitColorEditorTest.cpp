@@ -258,7 +258,7 @@ TEST_F(SplitColorEditorTest, SavesTheOpaqueFrameTheScreenShowsAndTheMaskEditorRo
     advance(1.5);
     EXPECT_NE(vc->projectModel->maskImage, oldMask);
     EXPECT_GT(canvas->renderCount, before);
-    const auto masked = vc->projectModel->maskedImageModel->image->pixels();
+    const auto masked = vc->projectModel->maskedImageModel->picture()->pixels();
     EXPECT_TRUE(std::all_of(masked.begin(), masked.end(), [](std::uint8_t b) { return b == 0; }));
 }
 

@@ -237,7 +237,7 @@ TEST_F(SplitColorCanvasTest, AFrameMatchesItsCpuReference) {
     ASSERT_TRUE(model && model->maskedImageModel);
     // The cut-out the passes sample is the one the model's picture (the reference's) holds.
     EXPECT_EQ(res().makeImage(model->maskedImageModel->texturMTL, true)->pixels(),
-              model->maskedImageModel->image->pixels());
+              model->maskedImageModel->picture()->pixels());
     EXPECT_DOUBLE_EQ(model->aspectRatio, 0.6);
     model->totalSplit = 3;
     model->setSliderValue(0.2f, CurrentMode::spread);
@@ -248,14 +248,14 @@ TEST_F(SplitColorCanvasTest, AFrameMatchesItsCpuReference) {
     canvas->render(*model);
     auto out = res().makeImage(canvas->finalViewTexture, true);
     ASSERT_TRUE(out);
-    const auto want = reference(*model, model->maskedImageModel->image->pixels());
+    const auto want = reference(*model, model->maskedImageModel->picture()->pixels());
     const auto got = out->pixels();
     int worst = 0, tinted = 0;
     for (std::size_t i = 0; i < got.size(); ++i)
         worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
     EXPECT_LE(worst, 2);
     // The copies put colour where the masked photo had none.
-    const auto masked = model->maskedImageModel->image->pixels();
+    const auto masked = model->maskedImageModel->picture()->pixels();
     for (std::size_t i = 3; i < got.size(); i += 4)
         tinted += masked[i] == 0 && got[i] > 100;
     EXPECT_GT(tinted, 200);
@@ -289,7 +289,7 @@ TEST_F(SplitColorCanvasTest, SpreadZeroShowsTheMaskedPhotoAlone) {
     auto canvas = ui::make<SplitColorMetalCanvasView>(model);
     canvas->render(*model);
     EXPECT_TRUE(res().makeImage(canvas->finalViewTexture, true)->pixels() ==
-                model->maskedImageModel->image->pixels());
+                model->maskedImageModel->picture()->pixels());
 }
 
 TEST_F(SplitColorCanvasTest, ATextureThatCannotBeMadeLeavesTheCanvasNotReady) {
