@@ -7,9 +7,10 @@
 //
 // The face check of an editor that needs a face starts as soon as the photo is known (at the
 // crop step before this one, else on arrival here) in the background, and runs while the
-// photo's texture is made; the generator's synchronous check then takes its answer. At the
-// crop step the photo's mask is segmented too (after the face check, when one is needed) and
-// the background preparation made, so a Skip finds them done.
+// photo's texture is made; the generator's synchronous check then takes its answer. When the
+// photo is known before this step (`photoAhead`: as the picker closes, at the crop step), its
+// mask is segmented then too (after the face check, when one is needed) and the background
+// preparation made, so the step finds them done.
 //
 // What the editor needs besides the mask is made while the mask is: its own preparation on
 // a background queue (`prepareInBackground`: decoding its packaged pictures) and on the main
@@ -66,8 +67,7 @@ protected:
 private:
     // The face check and texture storage of `photoAhead`, also started on arrival.
     void startChecks(const platform::graphics::ImagePtr& image);
-    // `prepareInBackground` started at the crop step (it does not depend on the photo); main
-    // thread only.
+    // `prepareInBackground` started ahead (it does not depend on the photo); main thread only.
     struct PreparedAhead {
         bool done = false;
         std::function<void()> then;

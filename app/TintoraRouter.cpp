@@ -89,7 +89,7 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         hud->hideAnimated(false);
         pushEditor(join->mask, info, image, join->storedForm);
     };
-    // The generator that segmented this photo at the crop step hands over that mask.
+    // The generator that segmented this photo ahead hands over that mask.
     auto ahead = std::exchange(m_storedAhead, nullptr);
     if (!ahead || ahead->photo.lock() != image) {
         ahead = nullptr;

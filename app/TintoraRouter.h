@@ -5,8 +5,9 @@
 // "PROJECT_STARTED" and pushes the editor with the mask. Without a photo it reopens the
 // active project with no mask. The editor replaces "replaceNumber" screens (default 1).
 //
-// At the crop step before it (`photoAhead`), the photo's mask and stored form are started
-// in the background, so a Skip, which hands on that very photo, finds them made.
+// As soon as the photo is known before it (`photoAhead`: as the picker closes, at the crop
+// step), the photo's mask and stored form are started in the background, so a Skip, which
+// hands on that very photo, finds them made.
 
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
@@ -29,7 +30,7 @@ public:
     explicit TintoraRouter(RouterProtocolPtr next = nullptr) : Router(std::move(next), "TintoraRouter") {}
     std::string className() const override { return "TintoraRouter"; }
 
-    // The generator of the last routing, made for it or at the crop step before it.
+    // The generator of the last routing, made for it or when its photo was first known.
     std::shared_ptr<MaskGenerator> maskGenerator;
 
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
@@ -37,8 +38,8 @@ public:
     void photoAhead(const platform::graphics::ImagePtr& image) override;
 
 private:
-    // The stored form of the photo met at the crop step, made in the background; all of it
-    // is touched on the main thread only.
+    // The stored form of the photo known ahead, made in the background; all of it is touched
+    // on the main thread only.
     struct StoredFormAhead {
         std::weak_ptr<const platform::graphics::Image> photo;
         bool done = false;
