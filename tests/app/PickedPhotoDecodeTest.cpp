@@ -105,35 +105,53 @@ protected:
         ph::PhotoLibrary::shared().setAuthorizationStatus(ph::AuthorizationStatus::Authorized);
     }
 
-    // The single-item picker as the editors' routers present it; each name is one pick.
+    // The single-item picker as the editors' routers present it, its grid shown (the grid's
+    // own thumbnails are decoded here, before any pick).
+    struct SinglePicker {
+        std::shared_ptr<MediaPickerPresenter> presenter;
+        std::shared_ptr<HandOverRecorder> delegate;
+        std::shared_ptr<ph::PhotoPickerViewController> screen;
+    };
+    SinglePicker presentAlone() {
+        SinglePicker p{MediaPickerPresenter::create(), std::make_shared<HandOverRecorder>(), nullptr};
+        p.presenter->delegate = p.delegate;
+        p.presenter->mediaFilter = PickerMediaType::image;
+        p.presenter->selectionLimit = 1;
+        p.presenter->presentPickerOn(home);
+        h.advance(1);
+        p.screen = p.presenter->picker();
+        return p;
+    }
+    // Taps the photo named `name` in the picker's grid; false when it is not there.
+    static bool tapPhoto(ph::PhotoPickerViewController& screen, const std::string& name) {
+        for (std::size_t i = 0; i < screen.items().size(); ++i)
+            if (screen.items()[i]->originalFilename() == name) {
+                screen.collectionViewDidSelectItemAtIndexPath(screen.gridView().get(),
+                                                              ui::IndexPath::forItem(static_cast<int>(i), 0));
+                return true;
+            }
+        return false;
+    }
+
+    // Each name is one pick in its own single-item picker.
     std::vector<gfx::ImagePtr> pickAlone(const std::vector<std::string>& names, int& decodes) {
         std::vector<gfx::ImagePtr> out;
         for (const auto& name : names) {
-            auto presenter = MediaPickerPresenter::create();
-            auto delegate = std::make_shared<HandOverRecorder>();
-            presenter->delegate = delegate;
-            presenter->mediaFilter = PickerMediaType::image;
-            presenter->selectionLimit = 1;
-            presenter->presentPickerOn(home);
-            h.advance(1); // the grid's own thumbnails are decoded here, before the pick
-            auto screen = presenter->picker();
-            if (!screen) {
+            auto picker = presentAlone();
+            if (!picker.screen) {
                 ADD_FAILURE() << "no picker";
                 return out;
             }
-            int index = -1;
-            for (std::size_t i = 0; i < screen->items().size(); ++i)
-                if (screen->items()[i]->originalFilename() == name) index = static_cast<int>(i);
-            EXPECT_GE(index, 0) << name;
-            if (index < 0) return out;
             PickDecodeCounter counter;
-            screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
-                                                           ui::IndexPath::forItem(index, 0));
+            if (!tapPhoto(*picker.screen, name)) {
+                ADD_FAILURE() << "no " << name << " in the picker";
+                return out;
+            }
             h.advance(2);
             decodes += counter.count();
-            EXPECT_EQ(delegate->results.size(), 1u) << name;
-            if (delegate->results.size() == 1 && delegate->results[0].size() == 1)
-                out.push_back(delegate->results[0][0]->getImage());
+            const auto& results = picker.delegate->results;
+            EXPECT_EQ(results.size(), 1u) << name;
+            if (results.size() == 1 && results[0].size() == 1) out.push_back(results[0][0]->getImage());
         }
         return out;
     }
@@ -187,21 +205,10 @@ TEST_F(PickedPhotoDecodeTest, ASinglePhotoIsReadWhileThePickerCloses) {
     for (const char* pick : {"first", "again (kept)"}) {
         SCOPED_TRACE(pick);
         const bool kept = std::string(pick) != "first";
-        auto presenter = MediaPickerPresenter::create();
-        auto delegate = std::make_shared<HandOverRecorder>();
-        presenter->delegate = delegate;
-        presenter->mediaFilter = PickerMediaType::image;
-        presenter->presentPickerOn(home);
-        h.advance(1);
-        auto screen = presenter->picker();
+        auto [presenter, delegate, screen] = presentAlone();
         ASSERT_TRUE(screen);
-        int index = -1;
-        for (std::size_t i = 0; i < screen->items().size(); ++i)
-            if (screen->items()[i]->originalFilename() == "wide.jpg") index = static_cast<int>(i);
-        ASSERT_GE(index, 0);
         PickDecodeCounter counter;
-        screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
-                                                       ui::IndexPath::forItem(index, 0));
+        ASSERT_TRUE(tapPhoto(*screen, "wide.jpg"));
         // No clock time has passed: the picker is still closing, and the photo is known.
         platform::foundation::dispatch::settle();
         EXPECT_TRUE(presenter->picker());
