@@ -36,9 +36,10 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
         StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
     }
-    // The face check (when the editor needs a face) runs in the background while the
-    // preparation below does; the mask generator's synchronous check takes its answer.
-    startChecks(image);
+    // The face check (when the editor needs a face), the mask and the background preparation
+    // run while the preparation below does, started now unless they were when the photo was
+    // first known; the mask generator's synchronous check takes the face check's answer.
+    photoAhead(image);
     auto view = presenting->view();
     auto hud = ui::ProgressHUD::create(view.get(), kProgressText);
     view->addSubview(hud);
@@ -69,18 +70,11 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
         AppStoryboard::storyboard().pushToLast(
             editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
     };
-    if (auto ahead = std::exchange(m_preparedAhead, nullptr)) {
-        if (ahead->done)
-            arrive();
-        else
-            ahead->then = arrive;
-    } else {
-        fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, arrive] {
-            if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
-                self->prepareInBackground();
-            fnd::dispatch::main().async(arrive);
-        });
-    }
+    auto prepared = std::exchange(m_preparedAhead, nullptr);
+    if (!prepared || prepared->done)
+        arrive();
+    else
+        prepared->then = arrive;
     // Now, while the face check and the background preparation run: the overlay fades in from
     // nothing, so the frame it waits for shows nothing yet. Made in vain when the photo turns
     // out to have no face, and then let go.
@@ -101,7 +95,16 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
 
 void EffectMaskRouter::photoAhead(const ImagePtr& image) {
     if (!image) return;
-    startChecks(image);
+    if (requiresFace()) FaceCheck::startEarly(image);
+    // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
+    // off the main thread while the user is still on the way.
+    const int n = photoSizedTextures();
+    const auto& device = RenderingResources::shared().device;
+    if (n > 0 && device) {
+        const auto upright = image->size();
+        device->reserveTextureStorage(static_cast<int>(std::lround(upright.width * image->scale())),
+                                      static_cast<int>(std::lround(upright.height * image->scale())), n);
+    }
     maskGenerator->segmentAhead(image, requiresFace());
     if (m_preparedAhead) return;
     auto ahead = std::make_shared<PreparedAhead>();
@@ -115,19 +118,6 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
             if (auto then = std::exchange(ahead->then, nullptr)) then();
         });
     });
-}
-
-void EffectMaskRouter::startChecks(const ImagePtr& image) {
-    if (requiresFace()) FaceCheck::startEarly(image);
-    // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
-    // off the main thread while the user is still on the way.
-    const int n = photoSizedTextures();
-    const auto& device = RenderingResources::shared().device;
-    if (n > 0 && device) {
-        const auto upright = image->size();
-        device->reserveTextureStorage(static_cast<int>(std::lround(upright.width * image->scale())),
-                                      static_cast<int>(std::lround(upright.height * image->scale())), n);
-    }
 }
 
 } // namespace tintora

@@ -37,9 +37,9 @@ public:
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
 
-    // Starts the face check of a photo this step will likely get (when the editor needs a
-    // face), so that the step's own check takes its answer, its segmentation, and the making
-    // of the editor's photo-sized texture storage.
+    // Starts the work on a photo this step will likely get, once for it: the face check (when
+    // the editor needs a face), whose answer the step's own check takes, its segmentation, the
+    // background preparation and the making of the editor's photo-sized texture storage.
     void photoAhead(const platform::graphics::ImagePtr& image) override;
 
     virtual bool requiresFace() const = 0;
@@ -65,8 +65,6 @@ protected:
                                                        const platform::graphics::ImagePtr& mask) = 0;
 
 private:
-    // The face check and texture storage of `photoAhead`, also started on arrival.
-    void startChecks(const platform::graphics::ImagePtr& image);
     // `prepareInBackground` started ahead (it does not depend on the photo); main thread only.
     struct PreparedAhead {
         bool done = false;

@@ -89,12 +89,12 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         hud->hideAnimated(false);
         pushEditor(join->mask, info, image, join->storedForm);
     };
-    // The generator that segmented this photo ahead hands over that mask.
+    // The mask and the stored form, started now unless they were when the photo was first
+    // known (as the picker closed, at the crop step): the generator that segmented the photo
+    // ahead hands over that mask.
+    photoAhead(image);
     auto ahead = std::exchange(m_storedAhead, nullptr);
-    if (!ahead || ahead->photo.lock() != image) {
-        ahead = nullptr;
-        maskGenerator = MaskGeneratorProvider::make();
-    }
+    if (!maskGenerator) maskGenerator = MaskGeneratorProvider::make();
     maskGenerator->generateMaskWith(
         image, kRequireFace,
         [join, arrive](ImagePtr mask, std::optional<MaskGeneratorError> error) {
@@ -109,15 +109,11 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         join->storedForm = std::move(stored);
         arrive();
     };
-    if (ahead && ahead->done)
-        storedFormIn(ahead->stored);
-    else if (ahead)
-        ahead->then = storedFormIn;
+    // Without one (nothing was started), the editor makes the stored form itself.
+    if (!ahead || ahead->done)
+        storedFormIn(ahead ? ahead->stored : nullptr);
     else
-        fnd::dispatch::global(fnd::dispatch::Priority::High).async([storedFormIn, image] {
-            auto stored = TNEditingViewController::uprightStoredForm(image);
-            fnd::dispatch::main().async([storedFormIn, stored] { storedFormIn(stored); });
-        });
+        ahead->then = storedFormIn;
     // The canvas's photo-sized GL stores are made now, while the mask is; the editor then
     // finds them made. (The progress overlay fades in from nothing, so the frame it waits for
     // shows nothing yet.)
