@@ -114,10 +114,6 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         storedFormIn(ahead ? ahead->stored : nullptr);
     else
         ahead->then = storedFormIn;
-    // The canvas's photo-sized GL stores are made now, while the mask is; the editor then
-    // finds them made. (The progress overlay fades in from nothing, so the frame it waits for
-    // shows nothing yet.)
-    TNCanvasViewGL::prepareForSize(image->size());
 }
 
 void TintoraRouter::photoAhead(const ImagePtr& image) {
@@ -137,6 +133,10 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
             if (auto then = std::exchange(ahead->then, nullptr)) then(stored);
         });
     });
+    // The canvas's photo-sized GL stores, made on the main thread while the mask and the
+    // stored form are made in the background; the editor then finds them made. Heard of from
+    // the picker, that is while the picker slides away, and no later step waits for it.
+    TNCanvasViewGL::prepareForSize(image->size());
 }
 
 void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info, const ImagePtr& photo,
