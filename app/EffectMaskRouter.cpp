@@ -105,7 +105,7 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
         device->reserveTextureStorage(static_cast<int>(std::lround(upright.width * image->scale())),
                                       static_cast<int>(std::lround(upright.height * image->scale())), n);
     }
-    maskGenerator->segmentAhead(image, requiresFace());
+    maskGenerator->segmentAhead(image, requiresFace(), thresholdsMask());
     if (m_preparedAhead) return;
     auto ahead = std::make_shared<PreparedAhead>();
     m_preparedAhead = ahead;

@@ -121,7 +121,7 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     // Heard of again (from the picker, then the crop step): already under way.
     if (m_storedAhead && m_storedAhead->photo.lock() == image) return;
     maskGenerator = MaskGeneratorProvider::make();
-    maskGenerator->segmentAhead(image, kRequireFace);
+    maskGenerator->segmentAhead(image, kRequireFace, kThreshold);
     auto ahead = std::make_shared<StoredFormAhead>();
     ahead->photo = image;
     m_storedAhead = ahead;

@@ -13,6 +13,8 @@
 #include "selectivecolor/SegmentationWithVision.h"
 #include "selectivecolor/u2netp.h"
 
+#include <utility>
+
 namespace tintora {
 
 namespace dispatch = platform::foundation::dispatch;
@@ -85,6 +87,16 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
             return;
         }
     }
+    // Answered ahead for this very photo (checked and inverted as asked here): handed over on
+    // a later turn, as a generation's answer is.
+    if (m_ahead && m_ahead->answer && m_ahead->person == usesPersonSegmentation &&
+        m_ahead->threshold == shouldThresholdImage && m_ahead->image.lock() == image) {
+        auto answer = std::exchange(m_ahead, nullptr)->answer;
+        dispatch::main().async([completion, answer] {
+            if (completion) completion(answer, std::nullopt);
+        });
+        return;
+    }
     startGeneration(
         image,
         [completion](ImagePtr mask) {
@@ -93,6 +105,7 @@ void MaskGenerator::generateMaskWith(const ImagePtr& image, bool requireFace, Co
             // overlay always goes away.
             platform::foundation::trace::Span span("mask.invert");
             auto inverted = mask ? ImageInverter().invert(mask) : nullptr;
+            span.end();
             if (!inverted)
                 completion(nullptr, MaskGeneratorError::unsupportedImage);
             else
@@ -106,22 +119,40 @@ void MaskGenerator::generateMaskFor(const ImagePtr& image, ResponseClosure compl
     startGeneration(image, std::move(completion), shouldThresholdImage);
 }
 
-void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace) {
+void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace, bool threshold) {
     if (!hasBitmap(image)) return;
-    if (m_ahead && m_ahead->person == usesPersonSegmentation && m_ahead->image.lock() == image) return;
+    if (m_ahead && m_ahead->person == usesPersonSegmentation && m_ahead->threshold == threshold &&
+        m_ahead->image.lock() == image)
+        return;
     dropAhead();
     auto ahead = std::make_shared<Ahead>();
     ahead->image = image;
     ahead->person = usesPersonSegmentation;
+    ahead->threshold = threshold;
     m_ahead = ahead;
     generationQueue().async([ahead, requireFace, segment = backend()] {
         if (ahead->dropped) return;
         auto photo = ahead->image.lock();
         // The user went back without it, or the photo needs a face it does not have.
         if (!photo || (requireFace && !FaceCheck::hasFace(photo))) return;
-        ahead->mask = segment(photo);
+        auto mask = segment(photo);
+        ahead->mask = mask;
         ahead->ran = true;
+        dispatch::main().async([ahead, mask] {
+            // The GPU is not used while the app is inactive; a request then does this itself.
+            if (ahead->dropped || !mask ||
+                Application::shared().applicationState() != platform::ui::ApplicationState::Active)
+                return;
+            ahead->answer = answerFor(mask, ahead->threshold);
+        });
     });
+}
+
+platform::graphics::ImagePtr MaskGenerator::answerFor(const ImagePtr& mask, bool threshold) {
+    auto checked = checkedMask(mask, threshold);
+    if (!checked) return nullptr;
+    platform::foundation::trace::Span span("mask.invert");
+    return ImageInverter().invert(checked);
 }
 
 void MaskGenerator::dropAhead() {
@@ -176,7 +207,7 @@ void MaskGenerator::submit(std::uint64_t id) {
     generationQueue().async(
         [weak, id, attempt = request.attempt, image = request.image, segment = backend(), ahead] {
             if (weak.expired()) return;
-            auto mask = ahead && ahead->ran ? std::move(ahead->mask) : segment(image);
+            auto mask = ahead && ahead->ran ? ahead->mask : segment(image);
             dispatch::main().async([weak, id, attempt, mask] {
                 if (auto self = weak.lock()) self->sendResponse(id, attempt, mask);
             });

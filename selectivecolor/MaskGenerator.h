@@ -47,12 +47,15 @@ public:
     // nothing when the back end yields none.
     void generateMaskFor(const ImagePtr& image, ResponseClosure completion, bool shouldThresholdImage);
     // Segments `image` now, on the generation queue, while the user is still on the way to
-    // the editor (the crop step, whose Skip hands on this very photo). The next request for
-    // this photo object takes that result instead of segmenting it again; a request for
-    // another photo, or another photo segmented ahead, drops it. With `requireFace`, a photo
-    // without a face (the early face check's answer) is not segmented. Only the latest photo
-    // is kept, and only until a request takes it.
-    void segmentAhead(const ImagePtr& image, bool requireFace);
+    // the editor (the picker closing, the crop step, whose Skip hands on this very photo), then
+    // checks and inverts the result on the main thread as a request with `threshold` would
+    // (not while the app is inactive). The next request for this photo object takes that
+    // answer, or the segmentation alone when its threshold differs or the answer is not in
+    // yet, instead of working it out again; a request for another photo, or another photo
+    // segmented ahead, drops it. With `requireFace`, a photo without a face (the early face
+    // check's answer) is not segmented. Only the latest photo is kept, and only until a
+    // request takes it.
+    void segmentAhead(const ImagePtr& image, bool requireFace, bool threshold);
 
     void cancelMaskGeneration(const platform::foundation::Notification& notification);
     void regenerateIfNeeded(const platform::foundation::Notification& notification);
@@ -81,14 +84,19 @@ public:
     MaskGenerator() = default;
 
 private:
-    // A segmentation started ahead; `ran` and `mask` are only touched on the generation queue.
+    // A segmentation started ahead; `ran` and `mask` are only touched on the generation queue,
+    // `answer` (the checked and inverted mask) on the main thread.
     struct Ahead {
         std::weak_ptr<const platform::graphics::Image> image;
         bool person = true;
+        bool threshold = false;
         std::atomic<bool> dropped{false};
         bool ran = false;
         ImagePtr mask;
+        ImagePtr answer;
     };
+    // What a request delivers for a raw mask: checked, then inverted; nothing for none.
+    static ImagePtr answerFor(const ImagePtr& mask, bool threshold);
     void dropAhead();
 
     struct Request {

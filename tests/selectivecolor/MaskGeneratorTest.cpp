@@ -2,8 +2,10 @@
 
 #include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Trace.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -323,8 +326,8 @@ TEST_F(MaskGeneratorTest, APhotoSegmentedAheadIsTakenOnceAndOnlyForThatPhoto) {
     };
     const auto photo = grey(6, 6, 40), other = grey(6, 6, 90);
 
-    generator->segmentAhead(photo, false);
-    generator->segmentAhead(photo, false); // the same photo again: nothing more
+    generator->segmentAhead(photo, false, false);
+    generator->segmentAhead(photo, false, false); // the same photo again: nothing more
     dispatch::settle();
     EXPECT_EQ(seen(), (std::vector<int>{40}));
     EXPECT_EQ(ask(photo), 40);
@@ -332,7 +335,7 @@ TEST_F(MaskGeneratorTest, APhotoSegmentedAheadIsTakenOnceAndOnlyForThatPhoto) {
     EXPECT_EQ(ask(photo), 40);
     EXPECT_EQ(seen(), (std::vector<int>{40, 40})) << "and taken once";
 
-    generator->segmentAhead(photo, false);
+    generator->segmentAhead(photo, false, false);
     dispatch::settle();
     EXPECT_EQ(ask(other), 90);
     EXPECT_EQ(ask(photo), 40);
@@ -340,9 +343,55 @@ TEST_F(MaskGeneratorTest, APhotoSegmentedAheadIsTakenOnceAndOnlyForThatPhoto) {
 
     auto cup = samplePhoto("coffee.png");
     ASSERT_TRUE(cup);
-    generator->segmentAhead(cup, true);
+    generator->segmentAhead(cup, true, false);
     dispatch::settle();
     EXPECT_EQ(seen().size(), 5u) << "a photo without the face it needs is not segmented";
+}
+
+// With the app active, the mask made ahead is also checked and inverted ahead, as a request
+// with the same threshold would: that request is answered without inverting anything, and
+// one with another threshold gets its own check of the same segmentation.
+TEST_F(MaskGeneratorTest, AMaskMadeAheadIsAnsweredAheadForTheSameThresholdOnly) {
+    auto& app = platform::ui::Application::shared();
+    const bool wasActive = app.applicationState() == platform::ui::ApplicationState::Active;
+    if (!wasActive) app.becomeActive();
+    int runs = 0;
+    // 95 of 100 pixels dark: thresholded, the packaged white mask (inverted: 0) instead.
+    generator->setSegmentation([&runs](const ImagePtr&) {
+        ++runs;
+        return partlyDark(10, 10, 95);
+    });
+    std::atomic<int> inversions{0};
+    platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& line) {
+        if (line.find("trace mask.invert ") != std::string::npos) ++inversions;
+    });
+    platform::foundation::trace::setEnabled(true);
+    const struct {
+        const char* name;
+        bool aheadThreshold, threshold;
+        int inversionsAsked, corner;
+    } cases[] = {{"same threshold", false, false, 0, 255}, {"another threshold", false, true, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto photo = grey(10, 10, 70);
+        generator->segmentAhead(photo, false, c.aheadThreshold);
+        dispatch::settle();
+        EXPECT_EQ(inversions.load(), 1) << "inverted ahead";
+        inversions = 0;
+        Outcome o;
+        generator->generateMaskWith(photo, false, record(o), c.threshold);
+        dispatch::settle();
+        ASSERT_EQ(o.calls, 1);
+        EXPECT_TRUE(o.onMainThread);
+        EXPECT_EQ(inversions.load(), c.inversionsAsked);
+        ASSERT_TRUE(o.mask);
+        EXPECT_EQ(o.mask->pixelAt(0, 0)[0], c.corner);
+        inversions = 0;
+    }
+    EXPECT_EQ(runs, 2) << "each photo segmented once";
+    platform::foundation::trace::setEnabled(false);
+    platform::foundation::log::setSink({});
+    if (!wasActive) app.resignActive();
 }
 
 TEST_F(MaskGeneratorTest, BackgroundTripRepeatsTheRequestWithItsOwnThresholdFlag) {
