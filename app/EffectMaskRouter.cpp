@@ -75,10 +75,6 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
         arrive();
     else
         prepared->then = arrive;
-    // Now, while the face check and the background preparation run: the overlay fades in from
-    // nothing, so the frame it waits for shows nothing yet. Made in vain when the photo turns
-    // out to have no face, and then let go.
-    m_preparedPhoto = ImageModel::create(editorPhoto(image));
     // Its face answer (a no-face error comes back before it returns) is the early check's.
     maskGenerator->generateMaskWith(
         image, requiresFace(),
@@ -106,6 +102,14 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
                                       static_cast<int>(std::lround(upright.height * image->scale())), n);
     }
     maskGenerator->segmentAhead(image, requiresFace(), thresholdsMask());
+    // The photo's model, on the main thread while the face check, the mask and the background
+    // preparation run (as the picker slides away, or while the progress overlay fades in from
+    // nothing, so the frame it waits for shows nothing yet). Made in vain when the photo turns
+    // out to have no face, and then let go.
+    if (m_preparedPhotoOf.lock() != image) {
+        m_preparedPhoto = ImageModel::create(editorPhoto(image));
+        m_preparedPhotoOf = image;
+    }
     if (m_preparedAhead) return;
     auto ahead = std::make_shared<PreparedAhead>();
     m_preparedAhead = ahead;

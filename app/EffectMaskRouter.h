@@ -58,7 +58,10 @@ protected:
     }
     // The model (texture and thumbnail) of `editorPhoto`, made on the main thread while the
     // mask is; the editor made next takes it over. Nothing when it could not be made.
-    std::shared_ptr<ImageModel> takePreparedPhoto() { return std::move(m_preparedPhoto); }
+    std::shared_ptr<ImageModel> takePreparedPhoto() {
+        m_preparedPhotoOf.reset();
+        return std::move(m_preparedPhoto);
+    }
     // The editor with its model built from the photo and the mask; nullptr when it cannot be
     // made (the step then reports an error).
     virtual platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
@@ -72,6 +75,7 @@ private:
     };
     std::shared_ptr<PreparedAhead> m_preparedAhead;
     std::shared_ptr<ImageModel> m_preparedPhoto;
+    std::weak_ptr<const platform::graphics::Image> m_preparedPhotoOf; // the photo it was made of
 };
 
 } // namespace tintora
