@@ -6,6 +6,8 @@
 #include "platform/ui/Screen.h"
 #include "routing/AppStoryboard.h"
 
+#include <utility>
+
 namespace tintora {
 
 platform::graphics::ImagePtr
@@ -24,6 +26,10 @@ void DoubleExposureRouter::prepareInBackground() {
         m_startOverlay = DoubleExpoVC::readOverlay(paths[static_cast<std::size_t>(kStartOverlayIndex)]);
 }
 
+void DoubleExposureRouter::finishPreparation() {
+    m_startOverlayModel = m_startOverlay ? ImageModel::create(m_startOverlay) : nullptr;
+}
+
 platform::ui::ViewControllerPtr DoubleExposureRouter::makeEditor(const platform::graphics::ImagePtr& image,
                                                                  const platform::graphics::ImagePtr& mask) {
     auto& board = AppStoryboard::storyboard(std::string(DoubleExpoVC::kStoryboardName));
@@ -38,8 +44,12 @@ platform::ui::ViewControllerPtr DoubleExposureRouter::makeEditor(const platform:
         return nullptr;
     }
     auto prepared = takePreparedPhoto();
-    editor->projectModel = prepared ? std::make_shared<DoubleExpoModel>(prepared, mask, overlay->image)
-                                    : std::make_shared<DoubleExpoModel>(image, mask, overlay->image);
+    // The starting overlay's model made beforehand, when the editor starts with that picture.
+    auto overlayModel = std::exchange(m_startOverlayModel, nullptr);
+    if (!overlayModel || overlayModel->image != overlay->image)
+        overlayModel = ImageModel::create(DoubleExpoModel::normalised(overlay->image));
+    if (!prepared) prepared = ImageModel::create(DoubleExpoModel::normalised(image));
+    editor->projectModel = std::make_shared<DoubleExpoModel>(prepared, mask, overlayModel);
     return editor;
 }
 

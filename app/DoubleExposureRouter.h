@@ -24,8 +24,10 @@ public:
 
 protected:
     static void loadOverlayStripAhead();
-    // The overlay the editor starts with, read while the mask is made.
+    // The overlay the editor starts with, read while the mask is made, and its model (texture
+    // and thumbnail) made on the main thread then.
     void prepareInBackground() override;
+    void finishPreparation() override;
     // The photo, the subject cut-out and the canvas's three targets.
     int photoSizedTextures() const override { return 5; }
     platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const override;
@@ -36,6 +38,7 @@ private:
     // The editor's starting overlay (the first packaged one), as read in the background.
     static constexpr long kStartOverlayIndex = 1;
     platform::graphics::ImagePtr m_startOverlay;
+    std::shared_ptr<ImageModel> m_startOverlayModel;
 };
 
 } // namespace tintora

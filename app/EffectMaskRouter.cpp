@@ -117,7 +117,9 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, ahead] {
         if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
             self->prepareInBackground();
-        fnd::dispatch::main().async([ahead] {
+        fnd::dispatch::main().async([weakSelf, ahead] {
+            if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+                self->finishPreparation();
             ahead->done = true;
             if (auto then = std::exchange(ahead->then, nullptr)) then();
         });

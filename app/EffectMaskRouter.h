@@ -49,6 +49,8 @@ protected:
     EffectMaskRouter(RouterProtocolPtr next, std::string deallocName);
     // Run on a background queue while the mask is made; touches no view and no GL.
     virtual void prepareInBackground() {}
+    // Run on the main thread once `prepareInBackground` has, before the editor is made.
+    virtual void finishPreparation() {}
     // How many textures of the photo's size the editor makes as it opens (its photo, the
     // cut-out, its canvas's targets): their storage is made ahead in the background.
     virtual int photoSizedTextures() const { return 0; }

@@ -23,9 +23,13 @@ DoubleExpoModel::DoubleExpoModel(ImagePtr originalImage, ImagePtr mask, ImagePtr
     : DoubleExpoModel(ImageModel::create(normalised(originalImage)), std::move(mask),
                       std::move(overlayImage)) {}
 
-DoubleExpoModel::DoubleExpoModel(std::shared_ptr<ImageModel> original, ImagePtr mask, ImagePtr overlayImage) {
+DoubleExpoModel::DoubleExpoModel(std::shared_ptr<ImageModel> original, ImagePtr mask, ImagePtr overlayImage)
+    : DoubleExpoModel(std::move(original), std::move(mask), ImageModel::create(normalised(overlayImage))) {}
+
+DoubleExpoModel::DoubleExpoModel(std::shared_ptr<ImageModel> original, ImagePtr mask,
+                                 std::shared_ptr<ImageModel> overlay) {
     originalImageModel = std::move(original);
-    overlayImageModel = ImageModel::create(normalised(overlayImage));
+    overlayImageModel = std::move(overlay);
     if (overlayImageModel) overlayImageModel->opacity = kInitialOpacity;
     setMask(mask);
 }

@@ -24,6 +24,9 @@ public:
     // The same from the photo's model made beforehand (of its `normalised` photo).
     DoubleExpoModel(std::shared_ptr<ImageModel> original, platform::graphics::ImagePtr maskImage,
                     platform::graphics::ImagePtr overlayImage);
+    // The same with the overlay's model made beforehand too (of its `normalised` picture).
+    DoubleExpoModel(std::shared_ptr<ImageModel> original, platform::graphics::ImagePtr maskImage,
+                    std::shared_ptr<ImageModel> overlay);
 
     std::shared_ptr<ImageModel> originalImageModel;
     std::shared_ptr<ImageModel> maskedImageModel;
