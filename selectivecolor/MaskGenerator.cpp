@@ -203,6 +203,9 @@ void MaskGenerator::submit(std::uint64_t id) {
     if (m_ahead && m_ahead->person == usesPersonSegmentation && m_ahead->image.lock() == request.image)
         std::swap(ahead, m_ahead);
     dropAhead();
+    // Taken: what the work ahead has not done by now (its answer, or the segmentation when it
+    // has not begun), this request does.
+    if (ahead) ahead->dropped = true;
     std::weak_ptr<MaskGenerator> weak = weak_from_this();
     generationQueue().async(
         [weak, id, attempt = request.attempt, image = request.image, segment = backend(), ahead] {

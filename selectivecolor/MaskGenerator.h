@@ -85,7 +85,8 @@ public:
 
 private:
     // A segmentation started ahead; `ran` and `mask` are only touched on the generation queue,
-    // `answer` (the checked and inverted mask) on the main thread.
+    // `answer` (the checked and inverted mask) on the main thread. `dropped`: taken by a
+    // request or let go, so nothing more is done ahead.
     struct Ahead {
         std::weak_ptr<const platform::graphics::Image> image;
         bool person = true;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -389,6 +390,26 @@ TEST_F(MaskGeneratorTest, AMaskMadeAheadIsAnsweredAheadForTheSameThresholdOnly) 
         inversions = 0;
     }
     EXPECT_EQ(runs, 2) << "each photo segmented once";
+
+    // Taken while its segmentation still runs: the request finishes the work, once.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    generator->setSegmentation([&runs, released](const ImagePtr&) {
+        released.wait();
+        ++runs;
+        return partlyDark(10, 10, 95);
+    });
+    const auto photo = grey(10, 10, 80);
+    generator->segmentAhead(photo, false, false);
+    Outcome o;
+    generator->generateMaskWith(photo, false, record(o), false);
+    release.set_value();
+    dispatch::settle();
+    ASSERT_EQ(o.calls, 1);
+    ASSERT_TRUE(o.mask);
+    EXPECT_EQ(o.mask->pixelAt(0, 0)[0], 255);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(inversions.load(), 1) << "no second inversion for the answer ahead";
     platform::foundation::trace::setEnabled(false);
     platform::foundation::log::setSink({});
     if (!wasActive) app.resignActive();
