@@ -71,10 +71,10 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
             editor, RoutingInfo::numericReplaceNumberOr(info, kDefaultReplaceNumber));
     };
     auto prepared = std::exchange(m_preparedAhead, nullptr);
-    if (!prepared || prepared->done)
-        arrive();
+    if (prepared)
+        prepared->whenReady([arrive](bool) { arrive(); });
     else
-        prepared->then = arrive;
+        arrive();
     // Its face answer (a no-face error comes back before it returns) is the early check's.
     maskGenerator->generateMaskWith(
         image, requiresFace(),
@@ -111,7 +111,7 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
         m_preparedPhotoOf = image;
     }
     if (m_preparedAhead) return;
-    auto ahead = std::make_shared<PreparedAhead>();
+    auto ahead = std::make_shared<fnd::Eventual<bool>>();
     m_preparedAhead = ahead;
     std::weak_ptr<Router> weakSelf = shared_from_this();
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, ahead] {
@@ -120,8 +120,7 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
         fnd::dispatch::main().async([weakSelf, ahead] {
             if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
                 self->finishPreparation();
-            ahead->done = true;
-            if (auto then = std::exchange(ahead->then, nullptr)) then();
+            ahead->set(true);
         });
     });
 }

@@ -18,10 +18,10 @@
 // are all in.
 
 #include "effects/core/ImageModel.h"
+#include "platform/foundation/Eventual.h"
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
 
-#include <functional>
 #include <memory>
 
 namespace tintora {
@@ -71,11 +71,7 @@ protected:
 
 private:
     // `prepareInBackground` started ahead (it does not depend on the photo); main thread only.
-    struct PreparedAhead {
-        bool done = false;
-        std::function<void()> then;
-    };
-    std::shared_ptr<PreparedAhead> m_preparedAhead;
+    std::shared_ptr<platform::foundation::Eventual<bool>> m_preparedAhead;
     std::shared_ptr<ImageModel> m_preparedPhoto;
     std::weak_ptr<const platform::graphics::Image> m_preparedPhotoOf; // the photo it was made of
 };

@@ -110,10 +110,10 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         arrive();
     };
     // Without one (nothing was started), the editor makes the stored form itself.
-    if (!ahead || ahead->done)
-        storedFormIn(ahead ? ahead->stored : nullptr);
+    if (ahead)
+        ahead->stored.whenReady(storedFormIn);
     else
-        ahead->then = storedFormIn;
+        storedFormIn(nullptr);
 }
 
 void TintoraRouter::photoAhead(const ImagePtr& image) {
@@ -127,11 +127,7 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     m_storedAhead = ahead;
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([ahead, image] {
         auto stored = TNEditingViewController::uprightStoredForm(image);
-        fnd::dispatch::main().async([ahead, stored] {
-            ahead->done = true;
-            ahead->stored = stored;
-            if (auto then = std::exchange(ahead->then, nullptr)) then(stored);
-        });
+        fnd::dispatch::main().async([ahead, stored] { ahead->stored.set(stored); });
     });
     // The canvas's photo-sized GL stores, made on the main thread while the mask and the
     // stored form are made in the background; the editor then finds them made. Heard of from

@@ -9,10 +9,10 @@
 // step), the photo's mask and stored form are started in the background, so a Skip, which
 // hands on that very photo, finds them made.
 
+#include "platform/foundation/Eventual.h"
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
 
-#include <functional>
 #include <memory>
 
 namespace tintora {
@@ -42,9 +42,7 @@ private:
     // on the main thread only.
     struct StoredFormAhead {
         std::weak_ptr<const platform::graphics::Image> photo;
-        bool done = false;
-        platform::graphics::ImagePtr stored;
-        std::function<void(platform::graphics::ImagePtr)> then;
+        platform::foundation::Eventual<platform::graphics::ImagePtr> stored;
     };
     std::shared_ptr<StoredFormAhead> m_storedAhead;
 

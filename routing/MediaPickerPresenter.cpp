@@ -165,12 +165,11 @@ MediaPickerPresenter::startReading(const std::vector<photos::PickerResult>& resu
     auto early = std::make_shared<EarlyPicture>();
     const double size = imageResizeSize;
     readPicture(results.front(), [early, weakSelf, size](gfx::ImagePtr image) {
-        early->done = true;
         // Scaled as it is handed on, so what the delegate hears of now is that very photo.
-        early->image = image ? scaledImage(image, size) : nullptr;
-        if (auto self = weakSelf.lock(); self && early->image)
-            if (auto d = self->delegate.lock()) d->pickedPhotoAhead(early->image);
-        if (auto then = std::exchange(early->then, nullptr)) then(early->image);
+        auto scaled = image ? scaledImage(image, size) : nullptr;
+        if (auto self = weakSelf.lock(); self && scaled)
+            if (auto d = self->delegate.lock()) d->pickedPhotoAhead(scaled);
+        early->set(std::move(scaled));
     });
     return early;
 }
@@ -236,11 +235,11 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
                 self->setInteraction(true);
                 self->deliver({PickerMedia::initWithImage(kept)});
             });
-        } else if (early && early->done) {
+        } else if (early && early->ready()) {
             // Read while the picker closed: handed on, as a read's answer is, on a later turn.
-            fnd::dispatch::main().async([handOver, image = early->image] { handOver(image); });
+            fnd::dispatch::main().async([handOver, image = early->value()] { handOver(image); });
         } else if (early) {
-            early->then = handOver;
+            early->whenReady(handOver);
         } else {
             const double size = imageResizeSize;
             readPicture(result, [handOver, size](gfx::ImagePtr image) {

@@ -7,6 +7,7 @@
 // touches are always switched back on before the delegate hears the result. A single photo's
 // picture is read while the picker closes; the delegate hears of it once the picker is gone.
 
+#include "platform/foundation/Eventual.h"
 #include "platform/photos/screens/PhotoPickerViewController.h"
 #include "platform/photos/screens/PhotoPickerViewControllerDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -77,11 +78,7 @@ public:
 private:
     // The picture of a single picked photo, asked for as soon as it is picked so it is read
     // while the picker closes; main thread only.
-    struct EarlyPicture {
-        bool done = false;
-        platform::graphics::ImagePtr image;
-        std::function<void(platform::graphics::ImagePtr)> then;
-    };
+    using EarlyPicture = platform::foundation::Eventual<platform::graphics::ImagePtr>;
     // Starts reading the picture of a single picked photo (not the kept one: it needs no
     // reading); nothing for anything else.
     std::shared_ptr<EarlyPicture> startReading(const std::vector<platform::photos::PickerResult>& results);
