@@ -62,7 +62,12 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
         ImagePtr storedForm;
     };
     auto join = std::make_shared<Join>();
-    auto arrive = [hud, image, info, presenting, join] {
+    // The mask and the stored form, started now unless they were when the photo was first
+    // known (as the picker closed, at the crop step): the generator that segmented the photo
+    // ahead hands over that mask.
+    photoAhead(image);
+    auto ahead = std::exchange(m_ahead, nullptr);
+    auto arrive = [hud, image, info, presenting, join, ahead] {
         if (--join->pending > 0) return;
         if (join->error || !join->mask) {
             hud->hideAnimated(true);
@@ -87,13 +92,8 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
             fnd::Dictionary{{EventAttributeKey::kNew, "YES"},
                             {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
         hud->hideAnimated(false);
-        pushEditor(join->mask, info, image, join->storedForm);
+        pushEditor(join->mask, info, image, join->storedForm, ahead);
     };
-    // The mask and the stored form, started now unless they were when the photo was first
-    // known (as the picker closed, at the crop step): the generator that segmented the photo
-    // ahead hands over that mask.
-    photoAhead(image);
-    auto ahead = std::exchange(m_storedAhead, nullptr);
     if (!maskGenerator) maskGenerator = MaskGeneratorProvider::make();
     maskGenerator->generateMaskWith(
         image, kRequireFace,
@@ -119,15 +119,27 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
 void TintoraRouter::photoAhead(const ImagePtr& image) {
     if (!image || ProjectManager::shared().savingUnavailableReason()) return;
     // Heard of again (from the picker, then the crop step): already under way.
-    if (m_storedAhead && m_storedAhead->photo.lock() == image) return;
-    maskGenerator = MaskGeneratorProvider::make();
-    maskGenerator->segmentAhead(image, kRequireFace, kThreshold);
-    auto ahead = std::make_shared<StoredFormAhead>();
+    if (m_ahead && m_ahead->photo.lock() == image) return;
+    auto ahead = std::make_shared<Ahead>();
     ahead->photo = image;
-    m_storedAhead = ahead;
+    m_ahead = ahead;
+    std::weak_ptr<Ahead> weakAhead = ahead;
+    maskGenerator = MaskGeneratorProvider::make();
+    maskGenerator->segmentAhead(image, kRequireFace, kThreshold, [weakAhead](const ImagePtr& answer) {
+        if (auto a = weakAhead.lock()) {
+            a->mask = answer;
+            a->makeCanvasWhenReady();
+        }
+    });
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([ahead, image] {
         auto stored = TNEditingViewController::uprightStoredForm(image);
-        fnd::dispatch::main().async([ahead, stored] { ahead->stored.set(stored); });
+        fnd::dispatch::main().async([ahead, stored] {
+            // The canvas is made before a routing waiting for the stored form hears of it, so
+            // that routing finds the canvas when its mask is in already.
+            ahead->storedForm = stored;
+            ahead->makeCanvasWhenReady();
+            ahead->stored.set(stored);
+        });
     });
     // The canvas's photo-sized GL stores, made on the main thread while the mask and the
     // stored form are made in the background; the editor then finds them made. Heard of from
@@ -135,8 +147,19 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     TNCanvasViewGL::prepareForSize(image->size());
 }
 
+void TintoraRouter::Ahead::makeCanvasWhenReady() {
+    if (canvas || !storedForm || !mask) return;
+    auto image = photo.lock();
+    if (!image) return;
+    canvas = TNEditingViewController::prepareCanvas(image, storedForm, mask);
+}
+
+std::shared_ptr<TNCanvasViewGL> TintoraRouter::canvasAhead() const {
+    return m_ahead ? m_ahead->canvas : nullptr;
+}
+
 void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info, const ImagePtr& photo,
-                               const ImagePtr& storedForm) {
+                               const ImagePtr& storedForm, const std::shared_ptr<Ahead>& ahead) {
     auto editor = std::dynamic_pointer_cast<TNEditingViewController>(
         sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad));
     if (!editor) {
@@ -147,6 +170,9 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
     editor->setLaunch(ProjectManager::shared().editorLaunch(RoutingInfo::mediaImageOf(info), replace));
     editor->setSegmentationMask(mask);
     if (photo && storedForm) editor->setPreparedStoredForm(photo, storedForm);
+    // The editor takes the canvas only if it was made from this very stored form and mask.
+    if (ahead && ahead->canvas)
+        editor->setPreparedCanvas(std::exchange(ahead->canvas, nullptr), ahead->storedForm, ahead->mask);
     AppStoryboard::storyboard().pushToLast(editor, replace);
 }
 

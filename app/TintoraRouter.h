@@ -6,8 +6,9 @@
 // active project with no mask. The editor replaces "replaceNumber" screens (default 1).
 //
 // As soon as the photo is known before it (`photoAhead`: as the picker closes, at the crop
-// step), the photo's mask and stored form are started in the background, so a Skip, which
-// hands on that very photo, finds them made.
+// step), the photo's mask and stored form are started in the background, and once both are
+// in, the editor's canvas is made from them on the main thread, so a Skip, which hands on
+// that very photo, finds them made.
 
 #include "platform/foundation/Eventual.h"
 #include "routing/Router.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace tintora {
+
+class TNCanvasViewGL;
 
 class TintoraRouter : public Router {
 public:
@@ -36,20 +39,29 @@ public:
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
                                const vrnkit::VRObjectPtr& info) override;
     void photoAhead(const platform::graphics::ImagePtr& image) override;
+    // The editor's canvas made for the photo known ahead, until a routing takes it.
+    std::shared_ptr<TNCanvasViewGL> canvasAhead() const;
 
 private:
-    // The stored form of the photo known ahead, made in the background; all of it is touched
-    // on the main thread only.
-    struct StoredFormAhead {
+    // What is made for the photo known ahead: its stored form (in the background), the mask
+    // answered ahead, then the canvas from both; all of it is touched on the main thread only.
+    struct Ahead {
         std::weak_ptr<const platform::graphics::Image> photo;
         platform::foundation::Eventual<platform::graphics::ImagePtr> stored;
+        platform::graphics::ImagePtr storedForm; // as `stored` holds once it is in
+        platform::graphics::ImagePtr mask;
+        std::shared_ptr<TNCanvasViewGL> canvas;
+        // Makes the canvas once the stored form and the mask are both in.
+        void makeCanvasWhenReady();
     };
-    std::shared_ptr<StoredFormAhead> m_storedAhead;
+    std::shared_ptr<Ahead> m_ahead;
 
-    // `storedForm`, when given, is the editor's upright stored form of `photo`, made beforehand.
+    // `storedForm`, when given, is the editor's upright stored form of `photo`, made
+    // beforehand; `ahead`, what was made for the photo known ahead.
     static void pushEditor(const platform::graphics::ImagePtr& mask, const vrnkit::VRObjectPtr& info,
                            const platform::graphics::ImagePtr& photo = nullptr,
-                           const platform::graphics::ImagePtr& storedForm = nullptr);
+                           const platform::graphics::ImagePtr& storedForm = nullptr,
+                           const std::shared_ptr<Ahead>& ahead = nullptr);
 };
 
 } // namespace tintora

@@ -119,7 +119,8 @@ void MaskGenerator::generateMaskFor(const ImagePtr& image, ResponseClosure compl
     startGeneration(image, std::move(completion), shouldThresholdImage);
 }
 
-void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace, bool threshold) {
+void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace, bool threshold,
+                                 AheadAnswer answered) {
     if (!hasBitmap(image)) return;
     if (m_ahead && m_ahead->person == usesPersonSegmentation && m_ahead->threshold == threshold &&
         m_ahead->image.lock() == image)
@@ -130,7 +131,7 @@ void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace, bool t
     ahead->person = usesPersonSegmentation;
     ahead->threshold = threshold;
     m_ahead = ahead;
-    generationQueue().async([ahead, requireFace, segment = backend()] {
+    generationQueue().async([ahead, requireFace, segment = backend(), answered = std::move(answered)] {
         if (ahead->dropped) return;
         auto photo = ahead->image.lock();
         // The user went back without it, or the photo needs a face it does not have.
@@ -138,12 +139,13 @@ void MaskGenerator::segmentAhead(const ImagePtr& image, bool requireFace, bool t
         auto mask = segment(photo);
         ahead->mask = mask;
         ahead->ran = true;
-        dispatch::main().async([ahead, mask] {
+        dispatch::main().async([ahead, mask, answered] {
             // The GPU is not used while the app is inactive; a request then does this itself.
             if (ahead->dropped || !mask ||
                 Application::shared().applicationState() != platform::ui::ApplicationState::Active)
                 return;
             ahead->answer = answerFor(mask, ahead->threshold);
+            if (ahead->answer && answered) answered(ahead->answer);
         });
     });
 }

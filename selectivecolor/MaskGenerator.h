@@ -54,8 +54,10 @@ public:
     // yet, instead of working it out again; a request for another photo, or another photo
     // segmented ahead, drops it. With `requireFace`, a photo without a face (the early face
     // check's answer) is not segmented. Only the latest photo is kept, and only until a
-    // request takes it.
-    void segmentAhead(const ImagePtr& image, bool requireFace, bool threshold);
+    // request takes it. `answered`, when given, hears of the answer made ahead (the very mask
+    // the request will get), on the main thread, as it is made.
+    using AheadAnswer = std::function<void(const ImagePtr& answer)>;
+    void segmentAhead(const ImagePtr& image, bool requireFace, bool threshold, AheadAnswer answered = {});
 
     void cancelMaskGeneration(const platform::foundation::Notification& notification);
     void regenerateIfNeeded(const platform::foundation::Notification& notification);

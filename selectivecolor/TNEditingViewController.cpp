@@ -4,6 +4,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Device.h"
@@ -32,6 +34,7 @@ using platform::graphics::ImageCodec;
 using platform::graphics::ImagePtr;
 using platform::graphics::ImageUtils;
 namespace log = platform::foundation::log;
+namespace trace = platform::foundation::trace;
 
 namespace {
 // The image decoded from its own JPEG encoding at quality 1.0 (the stored form of the
@@ -95,10 +98,25 @@ void TNEditingViewController::viewDidLoad() {
     }
     if (!colorImage) log::warning("TNEditingViewController: the active project has no original image");
 
+    // The canvas made ahead is taken only for what it was made from: this photo in the stored
+    // form handed over, this mask, and nothing to restore.
+    const bool canvasMadeAhead = m_preparedCanvas && colorImage && colorImage == m_storedFormSource &&
+                                 m_storedForm && m_storedForm == m_preparedCanvasForm && !restoreImage &&
+                                 segmentationMask && segmentationMask == m_preparedCanvasMask;
+    if (!canvasMadeAhead) m_preparedCanvas.reset();
+    m_preparedCanvasForm.reset();
+    m_preparedCanvasMask.reset();
+
     // 2-4. Canvas, compare view, the views and controls, the fit.
-    initCanvasAndCompareImageView();
-    initializeAndFixSubviewPositions();
-    btnFitPressed(nullptr);
+    {
+        trace::Span span("editor.canvas");
+        initCanvasAndCompareImageView();
+    }
+    {
+        trace::Span span("editor.views");
+        initializeAndFixSubviewPositions();
+        btnFitPressed(nullptr);
+    }
 
     // 5-6. Upright copies in their stored (JPEG) form (the photo's made beforehand when it was).
     colorImage =
@@ -112,8 +130,10 @@ void TNEditingViewController::viewDidLoad() {
     compareImageView->setAlpha(1);
     compareImageView->setImage(originalColorImage);
     // With a mask, the canvas is first shown once the mask is drawn in (below).
-    if (originalColorImage)
+    if (originalColorImage && !canvasMadeAhead) {
+        trace::Span span("editor.textures");
         canvasView->initializeTexturesWithImage(originalColorImage, restoreImage, !segmentationMask);
+    }
 
     // 9. The starting mode and brush.
     drawingMode = DrawingMode::Color;
@@ -134,7 +154,10 @@ void TNEditingViewController::viewDidLoad() {
     loadBannerView();
 
     // 12. The automatic mask becomes the canvas state and the undo base.
-    if (segmentationMask && originalColorImage) canvasView->segmentationMask(segmentationMask);
+    if (segmentationMask && originalColorImage && !canvasMadeAhead) {
+        trace::Span span("editor.mask");
+        canvasView->segmentationMask(segmentationMask);
+    }
     checkUndoRedoButtonState();
 }
 
@@ -158,7 +181,8 @@ double TNEditingViewController::fitScaleForImageSize(platform::graphics::Size im
 
 void TNEditingViewController::initCanvasAndCompareImageView() {
     const auto size = colorImage ? colorImage->size() : platform::graphics::Size{1, 1};
-    canvasView = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
+    canvasView = m_preparedCanvas ? std::exchange(m_preparedCanvas, nullptr)
+                                  : TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
     canvasView->accessibilityIdentifier = "canvasView";
     flCanvasViewScaleToFit = fitScaleForImageSize(size, view()->bounds().size, TopView->frame().height(),
                                                   BottomView->frame().height());
@@ -234,6 +258,23 @@ void TNEditingViewController::initializeAndFixSubviewPositions() {
         Rect(0, 0, recolorPanelContainer->bounds().width(), recolorPanelContainer->bounds().height()));
     recolorPanel->setCustomDelegate(self());
     recolorPanelContainer->addSubview(recolorPanel);
+}
+
+std::shared_ptr<TNCanvasViewGL> TNEditingViewController::prepareCanvas(const ImagePtr& photo,
+                                                                       const ImagePtr& storedForm,
+                                                                       const ImagePtr& mask) {
+    if (!photo || !storedForm || !mask) return nullptr;
+    trace::Span span("editor.canvas.ahead");
+    // Whatever GL work was current goes on after this.
+    auto previous = platform::gl::GLContext::currentContext();
+    const auto size = photo->size();
+    auto canvas = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
+    if (canvas->context()) {
+        canvas->initializeTexturesWithImage(storedForm, nullptr, false);
+        canvas->segmentationMask(mask);
+    }
+    platform::gl::GLContext::setCurrentContext(previous);
+    return canvas->context() ? canvas : nullptr;
 }
 
 ImagePtr TNEditingViewController::uprightStoredForm(const ImagePtr& image) {
@@ -629,6 +670,7 @@ void TNEditingViewController::loadView() {
 }
 
 void TNEditingViewController::buildScene() {
+    trace::Span span("editor.scene");
     TNEditingScene::build(*this, *view());
     // Actions, as the scene wires them.
     std::weak_ptr<ViewController> weak = weak_from_this();

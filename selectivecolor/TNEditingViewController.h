@@ -70,6 +70,20 @@ public:
         m_storedFormSource = std::move(source);
         m_storedForm = std::move(stored);
     }
+    // The canvas of a new project's editor made before the editor (main thread): `photo`'s
+    // stored form drawn in and the automatic `mask` made its start state and undo base, as
+    // the view's set-up does. Nothing when the canvas gets no GL context.
+    static std::shared_ptr<TNCanvasViewGL> prepareCanvas(const platform::graphics::ImagePtr& photo,
+                                                         const platform::graphics::ImagePtr& storedForm,
+                                                         const platform::graphics::ImagePtr& mask);
+    // Such a canvas, made from the prepared stored form and `mask`: the editor opens on it when
+    // its project's photo, stored form and mask are those, and it has no restore image.
+    void setPreparedCanvas(std::shared_ptr<TNCanvasViewGL> canvas, platform::graphics::ImagePtr storedForm,
+                           platform::graphics::ImagePtr mask) {
+        m_preparedCanvas = std::move(canvas);
+        m_preparedCanvasForm = std::move(storedForm);
+        m_preparedCanvasMask = std::move(mask);
+    }
 
     // ---- images
     platform::graphics::ImagePtr colorImage;
@@ -180,6 +194,9 @@ private:
     EditorLaunch m_launch;
     platform::graphics::ImagePtr m_storedFormSource;
     platform::graphics::ImagePtr m_storedForm;
+    std::shared_ptr<TNCanvasViewGL> m_preparedCanvas;
+    platform::graphics::ImagePtr m_preparedCanvasForm;
+    platform::graphics::ImagePtr m_preparedCanvasMask;
     std::shared_ptr<TNEditingViewController> self();
     void buildScene();
     bool isPad() const;

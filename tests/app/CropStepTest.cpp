@@ -14,6 +14,7 @@
 #include "platform/ui/Device.h"
 #include "routing/RoutingInfo.h"
 #include "selectivecolor/FaceCheck.h"
+#include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 #include "tests/support/RecordingRouter.h"
 
@@ -202,8 +203,9 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
         ASSERT_TRUE(face);
         const int before = maskRequests;
         RouterPtr editorRouter;
+        auto tintoraRouter = std::make_shared<TintoraRouter>();
         if (c.selectiveColour)
-            editorRouter = std::make_shared<TintoraRouter>();
+            editorRouter = tintoraRouter;
         else
             editorRouter = std::make_shared<DoubleExposureRouter>();
         std::make_shared<CropRouter>(editorRouter)->routingViewController(home, RoutingInfo::withMedia(face));
@@ -212,6 +214,9 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
         ASSERT_TRUE(crop);
         h.settle();
         EXPECT_EQ(maskRequests - before, 1) << "segmented while the crop step shows";
+        // Selective colour's canvas is made from the photo and its mask meanwhile.
+        auto canvasAhead = tintoraRouter->canvasAhead();
+        EXPECT_EQ(canvasAhead != nullptr, c.selectiveColour);
         if (c.done)
             crop->btnDonePressed();
         else
@@ -221,6 +226,13 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
         ASSERT_TRUE(top);
         EXPECT_EQ(top->className(), c.selectiveColour ? "TNEditingViewController" : "DoubleExpoVC");
         EXPECT_EQ(maskRequests - before, c.masks);
+        if (auto editor = std::dynamic_pointer_cast<TNEditingViewController>(top)) {
+            // Skip opens on it; a crop is a new photo, with a canvas of its own at its size.
+            ASSERT_TRUE(editor->canvasView);
+            EXPECT_EQ(editor->canvasView == canvasAhead, !c.done);
+            EXPECT_EQ(editor->canvasView->bounds().size, editor->originalColorImage->size());
+            EXPECT_FALSE(editor->canvasView->hasAvailableUndoOperation());
+        }
         if (auto editor = std::dynamic_pointer_cast<DoubleExpoVC>(top)) {
             // Its starting overlay, read while the crop step showed.
             ASSERT_TRUE(editor->projectModel && editor->projectModel->isComplete());

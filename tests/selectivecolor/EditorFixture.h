@@ -90,15 +90,19 @@ protected:
         return Image::create(kW, kH, std::move(px));
     }
 
-    // A new project with the photo, the editor on screen, appeared and settled.
-    void openEditor(const ImagePtr& mask) {
+    // A new project with the photo, the editor on screen, appeared and settled. `before` is
+    // handed the editor and the project's photo before its view loads.
+    void openEditor(const ImagePtr& mask,
+                    const std::function<void(TNEditingViewController&, const ImagePtr&)>& before = {}) {
         project = tintora::ProjectManager::shared().createProjectForType(tintora::ProjectTypeTintora);
         ASSERT_TRUE(project);
-        project->setOriginalImage(photo());
+        auto original = photo();
+        project->setOriginalImage(original);
         harness->settle();
         editor = platform::ui::make<TNEditingViewController>();
         editor->setLaunch(tintora::ProjectManager::shared().editorLaunch(photo(), 0));
         editor->setSegmentationMask(mask);
+        if (before) before(*editor, original);
         editor->makeSaveRouter = [this] { return saveRouter; };
         editor->makeBackRouter = [this] { return backRouter; };
         harness->window().setRootViewController(editor);

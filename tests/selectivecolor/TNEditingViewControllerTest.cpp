@@ -45,6 +45,46 @@ TEST_F(TNEditingViewControllerTest, OpensFromTheMaskGreyOutsideTheSubjectAndInCo
     EXPECT_TRUE(editor->recolorPanelContainerParent->isHidden());
 }
 
+// The canvas a router makes while the user is still on the way to the editor is the one the
+// editor would make, and it is taken only for the photo, stored form and mask it was made from.
+TEST_F(TNEditingViewControllerTest, ACanvasMadeAheadOpensAsTheEditorsOwnAndOnlyForWhatItWasMadeFrom) {
+    openEditor(subjectMask());
+    const auto fresh = capture()->pixels();
+    struct Case {
+        const char* name;
+        bool sameMask;
+        bool sameForm;
+        bool taken;
+    };
+    const Case cases[] = {{"made from this photo, form and mask", true, true, true},
+                          {"another mask", false, true, false},
+                          {"another stored form", true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mask = subjectMask();
+        std::shared_ptr<TNCanvasViewGL> ahead;
+        openEditor(mask, [&](TNEditingViewController& e, const ImagePtr& original) {
+            auto stored = TNEditingViewController::uprightStoredForm(original);
+            ahead = TNEditingViewController::prepareCanvas(original, stored, mask);
+            ASSERT_TRUE(ahead);
+            e.setPreparedStoredForm(
+                original, c.sameForm ? stored : TNEditingViewController::uprightStoredForm(original));
+            e.setPreparedCanvas(ahead, stored, c.sameMask ? mask : subjectMask());
+        });
+        EXPECT_EQ(editor->canvasView == ahead, c.taken);
+        EXPECT_EQ(capture()->pixels(), fresh);
+        // The mask's state is the undo base: a stroke undone comes back to it.
+        EXPECT_FALSE(editor->undoButton->isEnabled());
+        setBrush(10);
+        editor->grayAction(editor->grayButton.get());
+        harness->advance(0.5);
+        stroke({70, 75}, {130, 75});
+        EXPECT_NE(capture()->pixels(), fresh);
+        editor->btnUndoPressed(editor->undoButton.get());
+        EXPECT_EQ(capture()->pixels(), fresh);
+    }
+}
+
 // The launch (once its overlay lifted) built the canvas's and the loupe's programs on their
 // own queue: the editor's first open builds none, and the loupe shares the canvas's group.
 TEST_F(TNEditingViewControllerTest, FirstOpenAfterTheLaunchWarmUpBuildsNoProgram) {
