@@ -44,6 +44,10 @@
 // --serial: "ours" (and the first open) are the serial opens' wall times instead, as a
 // machine that could not overlap anything would give them.
 //
+// --hz=N: the paced opens' frames at N a second instead of 60, so what an open loses to
+// the display's frames (each animated step of the way ends on the first frame after its
+// duration) shows apart from its work.
+//
 // With --trace, the app's timing spans of each editor's first open, the serial open after
 // it and the next repeated open, from the tap on the photo, are summed by name and printed to stderr, main
 // thread and other threads apart, beside the open's wall time and its animation and waiting time.
@@ -104,6 +108,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWorkingSide = 2048;
 // An open that takes longer than this (run-loop time) counts as failed.
 constexpr double kOpenTimeout = 30.0;
+// The paced opens' display rate (--hz).
+double g_frameRate = 60;
 
 struct Editor {
     const char* name;
@@ -236,7 +242,7 @@ struct App {
             const bool animating =
                 window().rootViewController() && anyAnimating(window().rootViewController()->view());
             const double before = now();
-            host->advance(UiDriver::kFrame);
+            host->advance(host->framePeriod());
             ++o.frames;
             if (animating) o.animating += (now() - before) * 1000;
         }
@@ -301,7 +307,7 @@ struct App {
             platform::host::HeadlessHost& host;
             ~Unpace() { host.setPaced(false); }
         } unpace{*host};
-        if (paced) host->setPaced(true);
+        if (paced) host->setPaced(true, g_frameRate);
         driver->tap(*at);
         if (e.cropStep) {
             if (!stepUntil("CropViewController", o)) return o;
@@ -538,6 +544,8 @@ int main(int argc, char** argv) {
             g_trace = true;
         else if (std::string(argv[i]) == "--serial")
             g_serial = true;
+        else if (std::string(argv[i]).rfind("--hz=", 0) == 0 && std::atof(argv[i] + 5) > 0)
+            g_frameRate = std::atof(argv[i] + 5);
         else
             argv[kept++] = argv[i];
     }

@@ -35,10 +35,11 @@ void HeadlessHost::advance(double seconds) {
         // beats (the layout, a driver's checks) does not push the next one back, and a frame
         // whose work overruns its beat is shown at the next one. The real clock's advance
         // waits for timers and posted work as they fall due.
-        for (double left = seconds; left > 1e-12; left -= kFrame) {
+        const double period = m_beatPeriod;
+        for (double left = seconds; left > 1e-12; left -= period) {
             const double now = loop.now();
-            double beat = m_beat + kFrame;
-            if (beat < now) beat = m_beat + std::ceil((now - m_beat) / kFrame) * kFrame;
+            double beat = m_beat + period;
+            if (beat < now) beat = m_beat + std::ceil((now - m_beat) / period) * period;
             m_beat = beat;
             {
                 trace::Span span("frame.loop");
@@ -80,7 +81,8 @@ void HeadlessHost::advance(double seconds) {
     }
 }
 
-void HeadlessHost::setPaced(bool paced) {
+void HeadlessHost::setPaced(bool paced, double frameRate) {
+    if (paced && frameRate > 0 && std::isfinite(frameRate)) m_beatPeriod = 1 / frameRate;
     if (paced == m_paced) return;
     m_paced = paced;
     auto& loop = RunLoop::main();

@@ -24,10 +24,13 @@ public:
     // Paced: the run loop on the real clock (going on from the virtual time) and
     // background work no longer awaited, so it runs beside the frames and animations as it
     // does on a device; a stretch can then be timed as a user would wait for it. Frames
-    // are stepped at beats kFrame apart on the real clock, each laid out. Turned off, the
-    // virtual clock goes on from where the real one stood.
-    void setPaced(bool paced);
+    // are stepped at beats `1 / frameRate` apart on the real clock (a 60 Hz display's
+    // kFrame unless asked otherwise), each laid out. Turned off, the virtual clock goes on
+    // from where the real one stood.
+    void setPaced(bool paced, double frameRate = 1 / kFrame);
     bool isPaced() const { return m_paced; }
+    // The time between two frames: the paced beat, or kFrame.
+    double framePeriod() const { return m_paced ? m_beatPeriod : kFrame; }
 
     static constexpr double kStep = 0.05;
     static constexpr double kFrame = 1.0 / 60;
@@ -37,6 +40,7 @@ private:
     void layoutFrame();
     bool m_paced = false;
     double m_beat = 0; // the real clock's last frame beat, while paced
+    double m_beatPeriod = kFrame;
 };
 
 } // namespace platform::host
