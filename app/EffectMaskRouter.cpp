@@ -90,7 +90,13 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
 }
 
 void EffectMaskRouter::photoAhead(const ImagePtr& image) {
-    if (!image) return;
+    if (!image) {
+        // The photo will not come: its model and mask are let go.
+        m_preparedPhoto.reset();
+        m_preparedPhotoOf.reset();
+        if (maskGenerator) maskGenerator->dropAhead();
+        return;
+    }
     if (requiresFace()) FaceCheck::startEarly(image);
     // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
     // off the main thread while the user is still on the way.

@@ -117,7 +117,13 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
 }
 
 void TintoraRouter::photoAhead(const ImagePtr& image) {
-    if (!image || ProjectManager::shared().savingUnavailableReason()) return;
+    if (!image) {
+        // The photo will not come: its canvas, stored form and mask are let go.
+        m_ahead.reset();
+        if (maskGenerator) maskGenerator->dropAhead();
+        return;
+    }
+    if (ProjectManager::shared().savingUnavailableReason()) return;
     // Heard of again (from the picker, then the crop step): already under way.
     if (m_ahead && m_ahead->photo.lock() == image) return;
     auto ahead = std::make_shared<Ahead>();

@@ -106,6 +106,12 @@ void CropViewController::viewDidAppear(bool animated) {
     imgEditingView->parentViewDidAppear(animated);
 }
 
+CropViewController::~CropViewController() {
+    // What the next step made ahead for this photo is let go with the screen (after a Skip or
+    // a Done the step has taken it already).
+    if (m_router) m_router->photoAhead(nullptr);
+}
+
 void CropViewController::btnBackPressed() {
     if (auto nav = navigationController()) nav->popViewController(true);
 }

@@ -26,6 +26,7 @@ public:
     static constexpr std::size_t kNewProjectInterstitialSlot = 3;
     static constexpr double kTopBarHeight = 44;
     static constexpr double kNotchBottomInset = 34;
+    ~CropViewController() override;
     std::string className() const override { return "CropViewController"; }
 
     void setMedia(const platform::graphics::ImagePtr& image) { m_media = image; }

@@ -22,8 +22,9 @@ public:
 
     // A later step of the chain is about to be handed `image` (a step before it shows the
     // photo first, such as the crop step, whose "skip" passes it on as it is). A step that
-    // examines the photo may start on it now; steps that do not pass nothing on. Nothing by
-    // default.
+    // examines the photo may start on it now; steps that do not pass nothing on. `nullptr`:
+    // the photo heard of will not come (the step that showed it went away without going on),
+    // so what was made for it is let go. Nothing by default.
     virtual void photoAhead(const platform::graphics::ImagePtr& image) { (void)image; }
 
     // The animated form with a completion. No step of the app implements it: it performs

@@ -58,6 +58,8 @@ public:
     // the request will get), on the main thread, as it is made.
     using AheadAnswer = std::function<void(const ImagePtr& answer)>;
     void segmentAhead(const ImagePtr& image, bool requireFace, bool threshold, AheadAnswer answered = {});
+    // Lets go of the photo segmented ahead and of what was made of it.
+    void dropAhead();
 
     void cancelMaskGeneration(const platform::foundation::Notification& notification);
     void regenerateIfNeeded(const platform::foundation::Notification& notification);
@@ -100,7 +102,6 @@ private:
     };
     // What a request delivers for a raw mask: checked, then inverted; nothing for none.
     static ImagePtr answerFor(const ImagePtr& mask, bool threshold);
-    void dropAhead();
 
     struct Request {
         ImagePtr image;

@@ -243,6 +243,28 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
     }
 }
 
+// Going back from the crop step, the editor's canvas made for the photo meanwhile goes with
+// the screen, though the chain that made it is kept for the next pick.
+TEST_F(CropStep, BackFromTheCropStepLetsGoOfTheCanvasMadeAhead) {
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    auto tintoraRouter = std::make_shared<TintoraRouter>();
+    auto cropRouter = std::make_shared<CropRouter>(tintoraRouter);
+    cropRouter->routingViewController(home, RoutingInfo::withMedia(face));
+    h.advance(1);
+    auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
+    ASSERT_TRUE(crop);
+    h.settle();
+    std::weak_ptr<TNCanvasViewGL> canvas = tintoraRouter->canvasAhead();
+    ASSERT_FALSE(canvas.expired());
+    crop->btnBackPressed();
+    crop.reset();
+    h.advance(1);
+    EXPECT_EQ(nav->topViewController(), home);
+    EXPECT_TRUE(canvas.expired());
+    EXPECT_FALSE(tintoraRouter->canvasAhead());
+}
+
 TEST_F(CropStep, APickedLibraryItemIsCroppedAsItsPhoto) {
     auto item = mediapicker::Media::initMediaWithPHAssetImage(nullptr, photo);
     auto info = RoutingInfo::create();
