@@ -408,6 +408,26 @@ TEST(PhotoPopRouter, ScalesTheLongerSideDownTo1024Only) {
     }
 }
 
+// The copy scaled while the picker closes is used only for the photo it was made of.
+TEST_F(EditorRouters, ThePopEditorGetsThePhotoScaledAheadOnlyForThatPhoto) {
+    auto picked = plainPhoto(3000, 2000);
+    auto other = plainPhoto(2000, 3000);
+    for (bool samePhoto : {true, false}) {
+        SCOPED_TRACE(samePhoto ? "the photo scaled ahead" : "another photo");
+        auto router = std::make_shared<PhotoPopRouter>();
+        router->photoAhead(picked);
+        h.settle();
+        router->routingViewController(home, mediaInfo(samePhoto ? picked : other, 1));
+        h.advance(1);
+        auto editor = std::dynamic_pointer_cast<PhotoPopViewController>(nav->topViewController());
+        ASSERT_TRUE(editor && editor->image);
+        EXPECT_EQ(editor->image->pixelWidth(), samePhoto ? 1024 : 683);
+        EXPECT_EQ(editor->image->pixelHeight(), samePhoto ? 683 : 1024);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+}
+
 TEST_F(EditorRouters, FreeStorageCheckAtTheCropStep) {
     struct Case {
         std::uint64_t freeBytes;
