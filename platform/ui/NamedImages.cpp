@@ -198,8 +198,9 @@ graphics::ImagePtr NamedImages::imageNamed(const std::string& name, const founda
 void NamedImages::prefetch(const std::vector<std::string>& names) {
     const double scale = Screen::main().scale();
     for (const auto& name : names)
-        foundation::dispatch::global().async(
-            [name, scale] { (void)imageNamed(name, foundation::Bundle::main(), scale); });
+        foundation::dispatch::global(foundation::dispatch::Priority::Background).async([name, scale] {
+            (void)imageNamed(name, foundation::Bundle::main(), scale);
+        });
 }
 
 void NamedImages::clearCache() {

@@ -25,9 +25,11 @@ public:
     // The same at an explicit scale (renderers and tools that draw for another screen).
     static graphics::ImagePtr imageNamed(const std::string& name, const foundation::Bundle& bundle,
                                          double scale);
-    // Decodes the main bundle's images of these names on the global queue, a thread each, into
-    // the cache; whoever asks for one of them meanwhile waits for its decode rather than
-    // repeating it. For pictures a screen about to be built needs.
+    // Decodes the main bundle's images of these names on the background queue into the cache;
+    // whoever asks for one of them meanwhile waits for its decode rather than repeating it.
+    // For pictures a screen to come needs: on the background queue's few threads they leave
+    // the processor to the work waited for now (at launch, the fonts' set-up that the first
+    // video's start waits for took several times as long with a decode on every core).
     static void prefetch(const std::vector<std::string>& names);
     // Drops the cached images and bundle indexes (a cold start in benchmarks; memory warnings).
     static void clearCache();
