@@ -134,7 +134,7 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     maskGenerator->segmentAhead(image, kRequireFace, kThreshold, [weakAhead](const ImagePtr& answer) {
         if (auto a = weakAhead.lock()) {
             a->mask = answer;
-            a->makeCanvasWhenReady();
+            if (a->stored.ready()) a->makeCanvasWhenReady(a->stored.value());
         }
     });
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([ahead, image] {
@@ -142,8 +142,7 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
         fnd::dispatch::main().async([ahead, stored] {
             // The canvas is made before a routing waiting for the stored form hears of it, so
             // that routing finds the canvas when its mask is in already.
-            ahead->storedForm = stored;
-            ahead->makeCanvasWhenReady();
+            ahead->makeCanvasWhenReady(stored);
             ahead->stored.set(stored);
         });
     });
@@ -153,7 +152,7 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     TNCanvasViewGL::prepareForSize(image->size());
 }
 
-void TintoraRouter::Ahead::makeCanvasWhenReady() {
+void TintoraRouter::Ahead::makeCanvasWhenReady(const ImagePtr& storedForm) {
     if (canvas || !storedForm || !mask) return;
     auto image = photo.lock();
     if (!image) return;
@@ -178,7 +177,7 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
     if (photo && storedForm) editor->setPreparedStoredForm(photo, storedForm);
     // The editor takes the canvas only if it was made from this very stored form and mask.
     if (ahead && ahead->canvas)
-        editor->setPreparedCanvas(std::exchange(ahead->canvas, nullptr), ahead->storedForm, ahead->mask);
+        editor->setPreparedCanvas(std::exchange(ahead->canvas, nullptr), ahead->stored.value(), ahead->mask);
     AppStoryboard::storyboard().pushToLast(editor, replace);
 }
 

@@ -48,11 +48,10 @@ private:
     struct Ahead {
         std::weak_ptr<const platform::graphics::Image> photo;
         platform::foundation::Eventual<platform::graphics::ImagePtr> stored;
-        platform::graphics::ImagePtr storedForm; // as `stored` holds once it is in
         platform::graphics::ImagePtr mask;
         std::shared_ptr<TNCanvasViewGL> canvas;
-        // Makes the canvas once the stored form and the mask are both in.
-        void makeCanvasWhenReady();
+        // Makes the canvas from `storedForm` once the mask is in too.
+        void makeCanvasWhenReady(const platform::graphics::ImagePtr& storedForm);
     };
     std::shared_ptr<Ahead> m_ahead;
 
