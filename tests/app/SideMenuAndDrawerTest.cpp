@@ -2,7 +2,7 @@
 // closing, on the virtual clock.
 
 #include "app/AllSideMenu.h"
-#include "app/AllSideMenuRouter.h"
+#include "app/AllSideMenuPresenter.h"
 #include "app/AllSideMenuTransitioningAnimator.h"
 #include "app/NavigationDrawerPresenter.h"
 #include "platform/ui/Screen.h"
@@ -32,7 +32,7 @@ TEST(SideMenuTest, ElevenViewsSpringUpOneAfterAnotherWhileTheMenuFadesIn) {
     EXPECT_EQ(animator.transitionDuration(nullptr), 0.7);
 
     home->btnSideMenuPressed();
-    auto menu = home->sideMenuRouter->menu.lock();
+    auto menu = home->sideMenuPresenter->menu.lock();
     ASSERT_NE(menu, nullptr);
     auto views = menu->animatedViews();
     ASSERT_EQ(views.size(), 11u);
@@ -65,7 +65,7 @@ TEST(SideMenuTest, ClosingBeforeThePresentationEndsLeavesNoMenu) {
     AppHarness h;
     auto home = launchToHome(h);
     home->btnSideMenuPressed();
-    auto menu = home->sideMenuRouter->menu.lock();
+    auto menu = home->sideMenuPresenter->menu.lock();
     ASSERT_NE(menu, nullptr);
     // The close button shows before the menu's 0.5 s are up; the dismissal starts while the
     // presentation's animation still runs and both finish in turn.

@@ -119,8 +119,7 @@ TEST_F(AiArtScreenTest, EachAnswerIsShownAndTryAgainLeavesOnePanel) {
     harness.settle();
 
     // A service that is not there: the panel names the failed connection.
-    BuildSettings::shared().setValue(BuildSettings::kTextToImageEndpoint,
-                                     std::string("https://127.0.0.1:1/v1/generation/text-to-image"));
+    BuildSettings::shared().setValue(BuildSettings::kTextToImageHost, std::string("127.0.0.1:1"));
     DataDownloader::shared().baseURL.reset();
     generate("a cat");
     EXPECT_EQ(panelTitle(), "Server Error!");
