@@ -112,7 +112,7 @@ def menu_tile_svg(name):
     lines = MENU_NAMES[name]
     line_h = 15
     first_baseline = MENU_TILE_H / 2.0 - (len(lines) - 1) * line_h / 2.0 + 4.5
-    text = "".join('<text x="%d" y="%.1f" font-family="sans-serif" font-size="12.5" font-weight="bold" '
+    text = "".join('<text x="%d" y="%.1f" font-family="Roboto, sans-serif" font-size="13" font-weight="bold" '
                    'fill="#383838">%s</text>' % (text_x, first_baseline + i * line_h, line)
                    for i, line in enumerate(lines))
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'

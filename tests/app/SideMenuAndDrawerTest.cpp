@@ -5,6 +5,8 @@
 #include "app/AllSideMenuPresenter.h"
 #include "app/AllSideMenuTransitioningAnimator.h"
 #include "app/NavigationDrawerPresenter.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Screen.h"
 #include "tests/app/PeripheryTestSupport.h"
 
@@ -90,6 +92,40 @@ TEST(SideMenuTest, AMenuOnANavigationStackPopsAndItsCloseButtonIsSquare) {
     menu->btnCrossPressed();
     h.advance(1);
     EXPECT_NE(nav->topViewController(), menu);
+}
+
+TEST(SideMenuTest, ThePromotedAppTilesShowTheirAppsWholePictureFilledFromTheTwoSettings) {
+    for (const auto& profile : {DeviceProfile::phone(), DeviceProfile::notch(), DeviceProfile::pad()}) {
+        SCOPED_TRACE(profile.model);
+        AppHarness h(profile);
+        auto home = launchToHome(h);
+        home->btnSideMenuPressed();
+        h.advance(1);
+        auto menu = home->sideMenuPresenter->menu.lock();
+        ASSERT_NE(menu, nullptr);
+        menu->view()->setNeedsLayout();
+        menu->view()->layoutIfNeeded();
+        struct Tile {
+            std::shared_ptr<VRNAppView> view;
+            const char* setting;
+        };
+        for (const Tile& t :
+             {Tile{menu->viewVrnAppQF, platform::services::BuildSettings::kMenuAppIdentifierQF},
+              Tile{menu->viewVrnAppZK, platform::services::BuildSettings::kMenuAppIdentifierZK}}) {
+            auto info = t.view->appInfo();
+            ASSERT_NE(info, nullptr) << t.setting;
+            EXPECT_EQ(info->strAppId, platform::services::BuildSettings::shared().string(t.setting));
+            auto picture = t.view->imgBackground->image();
+            ASSERT_NE(picture, nullptr) << info->strIconName << "_menu";
+            // Filling the tile crops only the picture's top and bottom margins (12 points of
+            // 76 at most), never its sides, where the icon and the name are.
+            const auto tile = t.view->bounds().size;
+            const double scale =
+                std::max(tile.width / picture->size().width, tile.height / picture->size().height);
+            EXPECT_LE(picture->size().width * scale - tile.width, 0.5) << "no side is cut";
+            EXPECT_LE((picture->size().height * scale - tile.height) / 2 / scale, 12) << "within the margins";
+        }
+    }
 }
 
 TEST(DrawerTest, RowsFollowTheScreenWidth) {
