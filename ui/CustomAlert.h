@@ -1,5 +1,6 @@
 #pragma once
-// A small view with an image and a label. Nothing shows it at present.
+// A small view with an image and a label (`make<CustomAlert>()`; it lays them out as a plain
+// view does). It is made empty, not from a frame; nothing shows it at present.
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -9,7 +10,7 @@ namespace tintora {
 
 class CustomAlert : public platform::ui::View {
 public:
-    using View::View;
+    CustomAlert() = default;
     std::string className() const override { return "CustomAlert"; }
     void didCreate() override;
 
