@@ -113,6 +113,21 @@ void ShareOperations::instagramShare(const std::shared_ptr<ShareImageFile>& file
     });
 }
 
+bool ShareOperations::canShareToTwitter(const std::shared_ptr<ViewController>& presenter) {
+    if (!checkConnection()) return false;
+    if (SocialKit::sharedInstance().hasLoggedInUser() || Application::shared().canOpenURL(kTwitterScheme))
+        return true;
+    showAlertForShareOption("Twitter is not installed.", false, presenter);
+    return false;
+}
+
+bool ShareOperations::canShareToInstagram(const std::shared_ptr<ViewController>& presenter) {
+    if (!checkConnection()) return false;
+    if (Application::shared().canOpenURL(kInstagramScheme)) return true;
+    showAlertForShareOption("Instagram is not installed.", false, presenter);
+    return false;
+}
+
 void ShareOperations::showAlertForShareOption(const std::string& message, bool withCancelOption,
                                               const std::shared_ptr<ViewController>& presenter) {
     if (!presenter) {

@@ -252,10 +252,10 @@ def main():
         with open(os.path.join(HERE, name + ".svg"), "w") as f:
             f.write(text + "\n")
 
-    # Native-ad stars and the "More Apps" table's stars (whole and half stars from 2 up).
+    # Native-ad stars and the "More Apps" table's stars (whole and half stars, none to five).
     for name, value in (("stars_5", 5), ("stars_4_5", 4.5), ("stars_4", 4), ("stars_3_5", 3.5)):
         svg(name, star_strip_svg(value))
-    for halves in range(4, 11):
+    for halves in range(0, 11):
         svg("rating_%.1f" % (halves / 2.0), star_strip_svg(halves / 2.0))
     # The share-sheet list's packaged rating pictures, by the records' rating texts.
     for rating in RATINGS:
