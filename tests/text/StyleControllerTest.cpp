@@ -78,11 +78,15 @@ TEST_F(StyleControllerTest, RebuildsReKeyAndKeepTheLayoutOnlyWhenNothingChanged)
     EXPECT_NE(left->styleDetailInfo, layout) << "a new alignment lays the text out again";
     EXPECT_EQ(left->textAlignment, 0);
 
+    // Pinched far below what the new container allows: the rebuild clamps to its minimum.
+    left->scale = 1e-4;
     auto styled = store().updateStyleContainerViewBy(left->uniqueIdentifier, 2, true);
     ASSERT_TRUE(styled);
     EXPECT_EQ(styled->styleIndex, 2);
-    EXPECT_GE(styled->viewStyleContainer->scale, styled->viewStyleContainer->flMinimumScale - 1e-12)
-        << "never below the minimum content scale";
+    const double minimum = styled->viewStyleContainer->flMinimumScale;
+    ASSERT_GT(minimum, 1e-3) << "the container has a real minimum";
+    EXPECT_DOUBLE_EQ(styled->viewStyleContainer->scale, minimum) << "never below the minimum content scale";
+    EXPECT_DOUBLE_EQ(styled->scale, minimum) << "the item keeps the scale it shows";
     EXPECT_FALSE(store().updateStyleContainerViewBy(9999, 1, true))
         << "an unknown identifier changes nothing";
 }
