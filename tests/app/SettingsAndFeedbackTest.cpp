@@ -133,21 +133,25 @@ TEST(SettingsScreenTest, OnAPadTheShareSheetPointsAtTheRowOrTheMiddleOfTheScreen
     ASSERT_NE(settings, nullptr);
     auto table = settings->settingsTableView;
     const IndexPath share = IndexPath::forRow(GeneralRowShareApp, SettingsSectionGeneral);
-    const Rect row = table->cellForRowAtIndexPath(share)->frame();
+    auto cell = table->cellForRowAtIndexPath(share);
+    ASSERT_NE(cell, nullptr);
+    // Where the row is on the screen, and what a finger there touches.
+    const Rect row = cell->convertRectTo(cell->bounds(), nullptr);
     table->tapRowAtIndexPath(share);
     h.advance(1);
     auto sheet = settings->shareSheet.lock();
     ASSERT_NE(sheet, nullptr);
-    const Rect expected =
-        settings->view()->convertRectTo(Rect(row.x(), row.y() + 54, row.width(), row.height()), nullptr);
-    EXPECT_EQ(sheet->popoverPresentation.sourceRect, expected);
+    const Rect anchor = sheet->popoverPresentation.sourceRect;
+    EXPECT_NEAR(anchor.x(), row.x(), 0.5);
+    EXPECT_NEAR(anchor.y(), row.y(), 0.5);
+    EXPECT_NEAR(anchor.width(), row.width(), 0.5);
+    EXPECT_NEAR(anchor.height(), row.height(), 0.5);
     EXPECT_EQ(sheet->availableActivities(), std::vector<std::string>{"Copy"});
     sheet->dismissViewController(false);
     h.advance(1);
 
-    const auto screen = Screen::main().bounds().size;
-    EXPECT_EQ(settings->shareAnchor(std::nullopt),
-              Rect(screen.width / 4, screen.height / 4, screen.width / 2, screen.height / 2));
+    // Without the row: the central half of the 820 x 1180 screen.
+    EXPECT_EQ(settings->shareAnchor(std::nullopt), Rect(205, 295, 410, 590));
 }
 
 TEST(FeedbackMailTest, TheDeviceCardShowsTheBundleLineAndTheReviewLabelOnlyAfterARate) {
@@ -259,8 +263,12 @@ TEST(RateusTest, TheAlertsBlockRunsAfterRateNowOnly) {
     int runs = 0;
     auto alert = Rateus::sharedInstance().showRateUsAlertWithCompletion([&] { ++runs; }, home.get());
     h.advance(1);
-    EXPECT_EQ(alert->title(), Rateus::kRateAlertTitle);
+    // The title byte for byte: a sparkling heart, a line break with a space either side.
+    EXPECT_EQ(alert->title(), "Do you \xF0\x9F\x92\x96 Tintora ? \n Tell us with a review.");
+    EXPECT_EQ(alert->message(), "");
     ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0]->title(), "Later");
+    EXPECT_EQ(alert->actions()[1]->title(), "Rate Now");
     alert->chooseAction(alert->actions()[0]); // Later
     h.advance(1);
     EXPECT_EQ(runs, 0);
