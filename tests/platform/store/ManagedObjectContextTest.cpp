@@ -93,7 +93,11 @@ TEST_F(StoreTest, ArchivedAttributesKeepObjectArchivesByteForByte) {
         ASSERT_TRUE(context->save());
     }
     auto context = open();
-    EXPECT_EQ(context->fetchByGuid("CollageDTO", "C")->archivedData("layoutInfo"), archive);
+    auto row1 = context->fetchByGuid("CollageDTO", "C");
+    ASSERT_TRUE(row1) << "CollageDTO"
+                         " "
+                         "C";
+    EXPECT_EQ(row1->archivedData("layoutInfo"), archive);
 }
 
 TEST_F(StoreTest, WritesAreConvertedByKindAndRefusedWhenTheKindCannotHoldThem) {
@@ -296,7 +300,11 @@ TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
         EXPECT_GT(b->objectID().rowID(), 0);
         context->deleteObject(b);
         EXPECT_TRUE(b->isDeleted());
-        ASSERT_TRUE(context->fetchByGuid("TuneDTO", "a")->setValue("value", 2.5));
+        auto row2 = context->fetchByGuid("TuneDTO", "a");
+        ASSERT_TRUE(row2) << "TuneDTO"
+                             " "
+                             "a";
+        ASSERT_TRUE(row2->setValue("value", 2.5));
         ASSERT_TRUE(context->save());
         EXPECT_FALSE(b->isDeleted());
         EXPECT_EQ(b->managedObjectContext(), nullptr);
@@ -307,7 +315,11 @@ TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
     auto context = open();
     EXPECT_EQ(guids(context->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
               (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(context->fetchByGuid("TuneDTO", "a")->value("value"), Value(2.5));
+    auto row3 = context->fetchByGuid("TuneDTO", "a");
+    ASSERT_TRUE(row3) << "TuneDTO"
+                         " "
+                         "a";
+    EXPECT_EQ(row3->value("value"), Value(2.5));
 }
 
 // A held-back insert stays out of every save (while the other changes are written), keeps
@@ -345,5 +357,9 @@ TEST_F(StoreTest, AHeldBackInsertReachesTheFileOnlyAfterItsRelease) {
     auto context = open();
     EXPECT_EQ(guids(context->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
               (std::vector<std::string>{"held", "other"}));
-    EXPECT_EQ(context->fetchByGuid("TuneDTO", "held")->value("value"), Value(2.0));
+    auto row4 = context->fetchByGuid("TuneDTO", "held");
+    ASSERT_TRUE(row4) << "TuneDTO"
+                         " "
+                         "held";
+    EXPECT_EQ(row4->value("value"), Value(2.0));
 }
