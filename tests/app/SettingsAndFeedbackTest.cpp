@@ -127,6 +127,66 @@ TEST(SettingsScreenTest, RowsActThroughTheScreenAndStayDeselected) {
     MailComposer::reset();
 }
 
+// Every row, found by the title the user reads, does what that title says.
+TEST(SettingsScreenTest, EachRowOpensWhatItsTitleNames) {
+    AppHarness h;
+    auto settings = openSettings(h);
+    ASSERT_NE(settings, nullptr);
+    auto table = settings->settingsTableView;
+    auto rowTitled = [&](const std::string& title) -> std::optional<IndexPath> {
+        for (int section = 0; section < 2; ++section)
+            for (int row = 0; row < 4; ++row) {
+                auto cell = std::dynamic_pointer_cast<SettingsTableViewCell>(
+                    table->cellForRowAtIndexPath(IndexPath::forRow(row, section)));
+                if (cell && cell->lblText->text() == title) return IndexPath::forRow(row, section);
+            }
+        return std::nullopt;
+    };
+    const struct {
+        const char* title;
+        const char* page; // the page the in-app browser shows
+    } pages[] = {
+        {"Tutorial", "https://www.newtintora.example/tutorial/"},
+        {"FAQ", "https://www.newtintora.example/support/"},
+        {"Privacy Policy", "https://www.newtintora.example/privacy/"},
+        {"Terms of Service", "https://www.newtintora.example/terms/"},
+    };
+    for (const auto& c : pages) {
+        auto row = rowTitled(c.title);
+        ASSERT_TRUE(row) << c.title;
+        table->tapRowAtIndexPath(*row);
+        h.advance(1);
+        auto browser = std::dynamic_pointer_cast<BrowserViewController>(settings->presentedViewController());
+        ASSERT_NE(browser, nullptr) << c.title;
+        EXPECT_EQ(browser->url(), c.page) << c.title;
+        browser->done();
+        h.advance(1);
+    }
+    // The other three: the store's review page, the mail (here: no account) and the share sheet.
+    auto rate = rowTitled("Rate us on App Store");
+    ASSERT_TRUE(rate);
+    table->tapRowAtIndexPath(*rate);
+    h.advance(1);
+    EXPECT_EQ(Application::shared().openedURLs().back(),
+              "https://store.newtintora.example/app/id1000000001?action=write-review");
+    MailComposer::setCanSendMail(false);
+    auto contact = rowTitled("Contact Support");
+    ASSERT_TRUE(contact);
+    table->tapRowAtIndexPath(*contact);
+    h.advance(1);
+    auto alert = std::dynamic_pointer_cast<AlertController>(settings->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Email is not found.");
+    alert->chooseAction(alert->actions()[0]);
+    h.advance(1);
+    MailComposer::reset();
+    auto share = rowTitled("Share App");
+    ASSERT_TRUE(share);
+    table->tapRowAtIndexPath(*share);
+    h.advance(1);
+    EXPECT_NE(settings->shareSheet.lock(), nullptr);
+}
+
 TEST(SettingsScreenTest, OnAPadTheShareSheetPointsAtTheRowOrTheMiddleOfTheScreen) {
     AppHarness h(DeviceProfile::pad());
     auto settings = openSettings(h);
