@@ -186,3 +186,38 @@ TEST_F(StyleControllerTest, AContainerKeepsTheDelegateNothingElseHolds) {
     item->viewStyleContainer->handleDoubleTapGesture();
     EXPECT_EQ(doubleTaps, 1);
 }
+
+// A short line under a long one lands where its alignment puts it, in the drawn pixels.
+TEST_F(StyleControllerTest, TheShortLineOfATextLandsWhereItsAlignmentPutsIt) {
+    const struct {
+        std::int64_t alignment;
+        double low, high; // where the short line's middle may lie, as a share of the width
+    } cases[] = {{0, 0.0, 0.3}, {1, 0.4, 0.6}, {2, 0.7, 1.0}};
+    for (const auto& c : cases) {
+        auto added = store().addNewButtonPressed(nullptr);
+        ASSERT_TRUE(added);
+        auto model =
+            store().updateStyleContainerViewBy(added->uniqueIdentifier, "WWWWWWWWWW\nII", false, c.alignment);
+        ASSERT_TRUE(model);
+        auto content = store().createOutputContent(model, {400, 200});
+        ASSERT_TRUE(content);
+        auto image = content->snapshotImage(1);
+        ASSERT_TRUE(image);
+        // The dark pixels of the lower half: the short line.
+        int minX = image->pixelWidth(), maxX = -1;
+        for (int y = image->pixelHeight() / 2; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                const Pixel p = pixelAt(image, x, y);
+                if (p.a > 128 && p.r < 80 && p.g < 80 && p.b < 80) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+            }
+        ASSERT_GE(maxX, 0) << "the short line is drawn, alignment " << c.alignment;
+        const double middle = (minX + maxX) / 2.0 / image->pixelWidth();
+        EXPECT_GE(middle, c.low) << "alignment " << c.alignment;
+        EXPECT_LE(middle, c.high) << "alignment " << c.alignment;
+        store().resetStyleContainer();
+        ResizeableContainerView::resetForTesting();
+    }
+}
