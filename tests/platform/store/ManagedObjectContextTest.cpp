@@ -93,11 +93,7 @@ TEST_F(StoreTest, ArchivedAttributesKeepObjectArchivesByteForByte) {
         ASSERT_TRUE(context->save());
     }
     auto context = open();
-    auto row1 = context->fetchByGuid("CollageDTO", "C");
-    ASSERT_TRUE(row1) << "CollageDTO"
-                         " "
-                         "C";
-    EXPECT_EQ(row1->archivedData("layoutInfo"), archive);
+    EXPECT_EQ(context->fetchByGuid("CollageDTO", "C")->archivedData("layoutInfo"), archive);
 }
 
 TEST_F(StoreTest, WritesAreConvertedByKindAndRefusedWhenTheKindCannotHoldThem) {
@@ -300,11 +296,7 @@ TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
         EXPECT_GT(b->objectID().rowID(), 0);
         context->deleteObject(b);
         EXPECT_TRUE(b->isDeleted());
-        auto row2 = context->fetchByGuid("TuneDTO", "a");
-        ASSERT_TRUE(row2) << "TuneDTO"
-                             " "
-                             "a";
-        ASSERT_TRUE(row2->setValue("value", 2.5));
+        ASSERT_TRUE(context->fetchByGuid("TuneDTO", "a")->setValue("value", 2.5));
         ASSERT_TRUE(context->save());
         EXPECT_FALSE(b->isDeleted());
         EXPECT_EQ(b->managedObjectContext(), nullptr);
@@ -315,11 +307,7 @@ TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
     auto context = open();
     EXPECT_EQ(guids(context->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
               (std::vector<std::string>{"a", "c"}));
-    auto row3 = context->fetchByGuid("TuneDTO", "a");
-    ASSERT_TRUE(row3) << "TuneDTO"
-                         " "
-                         "a";
-    EXPECT_EQ(row3->value("value"), Value(2.5));
+    EXPECT_EQ(context->fetchByGuid("TuneDTO", "a")->value("value"), Value(2.5));
 }
 
 // A held-back insert stays out of every save (while the other changes are written), keeps
@@ -357,9 +345,5 @@ TEST_F(StoreTest, AHeldBackInsertReachesTheFileOnlyAfterItsRelease) {
     auto context = open();
     EXPECT_EQ(guids(context->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
               (std::vector<std::string>{"held", "other"}));
-    auto row4 = context->fetchByGuid("TuneDTO", "held");
-    ASSERT_TRUE(row4) << "TuneDTO"
-                         " "
-                         "held";
-    EXPECT_EQ(row4->value("value"), Value(2.0));
+    EXPECT_EQ(context->fetchByGuid("TuneDTO", "held")->value("value"), Value(2.0));
 }
