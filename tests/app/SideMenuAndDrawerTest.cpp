@@ -129,9 +129,20 @@ TEST(SideMenuTest, ThePromotedAppTilesShowTheirAppsWholePictureFilledFromTheTwoS
 }
 
 TEST(DrawerTest, RowsFollowTheScreenWidth) {
-    AppHarness phone;
-    launchToHome(phone);
-    EXPECT_DOUBLE_EQ(NavigationDrawerPresenter::rowHeight(), 50 * Screen::main().bounds().width() / 320);
+    // 50 points per 320 of width on a phone, 75 per 768 on a pad.
+    const struct {
+        DeviceProfile profile;
+        double rowHeight;
+    } cases[] = {
+        {DeviceProfile::phone(), 58.59375}, // 375 wide
+        {DeviceProfile::notch(), 60.9375},  // 390 wide
+        {DeviceProfile::pad(), 80.078125},  // 820 wide
+    };
+    for (const auto& c : cases) {
+        AppHarness h(c.profile);
+        launchToHome(h);
+        EXPECT_DOUBLE_EQ(NavigationDrawerPresenter::rowHeight(), c.rowHeight) << c.profile.name;
+    }
 }
 
 TEST(DrawerTest, OpensOverADimmedScreenAndClosesOnTheDimNotThePanel) {

@@ -8,6 +8,8 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "tests/support/platform/UiTestFixture.h"
 
+#include <map>
+
 namespace {
 
 using platform::foundation::Json;
@@ -93,13 +95,21 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
                       *Json::parse(R"({"x": {"imageUrl": "https://i.test/1.jpg", "title": "One"},
         "y": null, "z": {"title": "Two", "description": "Second"}})"));
     std::vector<std::pair<bool, std::size_t>> deliveries;
+    std::map<std::string, std::pair<std::string, std::string>> records; // title -> image, description
     InspirationDataManager::sharedInstance().getInspirationData(
         [&](bool ok, const std::optional<InspirationDataManager::Models>& models) {
             deliveries.emplace_back(ok, models ? models->size() : 0);
+            if (models)
+                for (const auto& m : *models)
+                    records[m->strTitle] = {m->strImageUrl, m->strDescription};
         });
     dispatch::settle();
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0], std::make_pair(true, std::size_t(2)));
+    // Each field from its own key; a missing one is empty.
+    using Fields = std::pair<std::string, std::string>;
+    EXPECT_EQ(records["One"], Fields("https://i.test/1.jpg", ""));
+    EXPECT_EQ(records["Two"], Fields("", "Second"));
 
     database->setNode("Inspiration", platform::foundation::Value());
     platform::services::Database::database()->refresh();
