@@ -14,6 +14,9 @@
 //   move X Y                   (the held finger moves there)
 //   network online|offline     (the machine's reachability: offline reads as no network;
 //                               online returns to what the machine really has)
+//   audit SCREEN               (the screen audit of what shows now, under the name SCREEN;
+//                               each finding printed on standard error as
+//                               "audit: SCREEN · view path · rule · measured value")
 
 #include <optional>
 #include <string>
@@ -44,6 +47,7 @@ public:
         Release,
         Move,
         Network,
+        Audit,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

@@ -1,11 +1,13 @@
 #include "platform/host/UiDriver.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/host/ScreenAudit.h"
 #include "platform/host/ViewInspector.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Responder.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -162,6 +164,15 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
     case Kind::Screenshot: {
         std::string error;
         if (!m_host.writeScreenshot(c.text, &error)) return fail(c, ExitFailure, error);
+        break;
+    }
+    case Kind::Audit: {
+        auto findings = ScreenAudit::run(m_host, c.text);
+        for (const auto& f : findings)
+            std::fprintf(stderr, "audit: %s\n", f.line().c_str());
+        std::fprintf(stderr, "audit: %s: %zu finding%s\n", c.text.c_str(), findings.size(),
+                     findings.size() == 1 ? "" : "s");
+        std::fflush(stderr);
         break;
     }
     case Kind::DumpTree: {
