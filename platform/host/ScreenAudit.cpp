@@ -43,7 +43,8 @@ constexpr double kProbeSettle = 0.4;
 // A pixel counts as changed when a channel moves by more than this.
 constexpr int kPixelDelta = 24;
 // A step of the difference between neighbouring pixels that makes a readable edge.
-constexpr double kSharpStep = 0.08;
+constexpr double kSharpStep = 0.03;
+constexpr double kSharpShare = 0.35;
 
 std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
     char buf[128];
@@ -99,8 +100,9 @@ struct Element {
     bool icon = false;
     bool backdrop = false; // a control the size of the screen behind the others (tap outside)
     bool scrolledOff = false;
-    bool inactive = false; // inside a disabled control: dimmed on purpose, no contrast owed // partly
-                           // scrolled out of a scroll view: only part of it is meant to show
+    Rect ink = Rect::null(); // a label's drawn text, in window points
+    bool inactive = false;   // inside a disabled control: dimmed on purpose, no contrast owed // partly
+                             // scrolled out of a scroll view: only part of it is meant to show
 };
 
 bool isControl(const View& v, const Rect& visible, const Rect& window) {
@@ -142,7 +144,7 @@ double luma(const std::uint8_t* p) {
 
 // Compares `part` (rendered at `origin`, device pixels) with the same pixels of `full`.
 PixelChange compare(const graphics::Image& full, const graphics::Image& part, int ox, int oy,
-                    double strongContrast) {
+                    double strongContrast, const std::function<bool(int, int)>& skipEdge = {}) {
     PixelChange c;
     std::vector<double> ratios;
     const int fw = full.pixelWidth(), fh = full.pixelHeight();
@@ -169,10 +171,18 @@ PixelChange compare(const graphics::Image& full, const graphics::Image& part, in
         return luma(full.data() + (std::size_t(fy) * fw + fx) * 4) -
                luma(part.data() + (std::size_t(y) * pw + x) * 4);
     };
+    // An edge is sharp when the difference steps by a good part of its own largest value
+    // from one pixel to the next: faint but crisp ghost text does, a blurred shape does not.
+    double largest = 0;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            largest = std::max(largest, std::abs(diff(x, y)));
+    const double step = std::max(kSharpStep, kSharpShare * largest);
     for (int y = 0; y + 1 < ph; ++y)
         for (int x = 0; x + 1 < pw; ++x) {
+            if (skipEdge && skipEdge(ox + x, oy + y)) continue;
             double d = diff(x, y);
-            if (std::abs(diff(x + 1, y) - d) + std::abs(diff(x, y + 1) - d) >= kSharpStep) ++c.sharp;
+            if (std::abs(diff(x + 1, y) - d) + std::abs(diff(x, y + 1) - d) >= step) ++c.sharp;
         }
     c.changed = int(ratios.size());
     if (!ratios.empty()) {
@@ -259,8 +269,13 @@ private:
             layer = layer->superview();
         m_pathRoot = layer;
         m_frontArea = ViewInspector::visibleRect(*m_frontRoot);
-        for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t i = 0; i < order.size(); ++i) {
             consider(order[i], i >= frontIndex);
+            auto c = order[i]->backgroundColor();
+            auto* picture = dynamic_cast<const ui::ImageView*>(order[i].get());
+            if (i > frontIndex && ((c && c->alpha >= 0.99) || (picture && picture->image())))
+                if (Rect r = ViewInspector::visibleRect(*order[i]); !r.isNull()) m_opaqueFront.push_back(r);
+        }
         // What an opaque view painted later hides entirely cannot be seen or touched:
         // no rule is about it.
         std::vector<std::size_t> paintIndex;
@@ -283,6 +298,28 @@ private:
         m_elements = std::move(seen);
     }
 
+    // Where a label draws its text (vertically centred, placed by its alignment).
+    static Rect inkRect(const ui::Label& l) {
+        const Rect b = l.bounds();
+        const graphics::Font font = l.effectiveFont();
+        const std::string text = l.displayedText();
+        ui::Size need = l.numberOfLines() == 1 ? ui::TextDrawing::measure(text, font)
+                                               : ui::TextDrawing::measure(text, font, b.width());
+        double w = std::min(need.width, b.width()), h = std::min(need.height, b.height());
+        double x = 0;
+        switch (l.textAlignment()) {
+        case ui::TextAlignment::Center:
+            x = (b.width() - w) / 2;
+            break;
+        case ui::TextAlignment::Right:
+            x = b.width() - w;
+            break;
+        default:
+            break;
+        }
+        return l.convertRectTo(Rect(b.x() + x, b.y() + (b.height() - h) / 2, w, h), nullptr);
+    }
+
     void consider(const ViewPtr& v, bool front) {
         Rect r = ViewInspector::visibleRect(*v);
         if (!r.isNull()) {
@@ -293,6 +330,7 @@ private:
                 if (auto* c = dynamic_cast<const ui::Control*>(a); c && !c->isEnabled()) e.inactive = true;
             auto* iv = dynamic_cast<ui::ImageView*>(v.get());
             e.icon = iv && iv->image() && dynamic_cast<ui::Control*>(v->superview());
+            if (e.text) e.ink = inkRect(static_cast<ui::Label&>(*v)).intersection(r);
             e.backdrop = e.control && large(r) && !dynamic_cast<ui::TextView*>(v.get());
             Rect frame = v->convertRectTo(v->bounds(), nullptr);
             if (r.width() * r.height() < 0.9 * frame.width() * frame.height())
@@ -411,8 +449,8 @@ private:
             Rect inside = drawn.intersection(e.visible);
             double shownW = inside.isNull() ? 0 : inside.width(),
                    shownH = inside.isNull() ? 0 : inside.height();
-            if (shownW + ScreenAudit::kTextSlack < drawn.width() ||
-                shownH + ScreenAudit::kTextSlack < drawn.height())
+            if (shownW + ScreenAudit::kClipSlack < drawn.width() ||
+                shownH + ScreenAudit::kClipSlack < drawn.height())
                 add(*l, "Text fits",
                     fmt("%.0f x %.0f pt of its %.0f x %.0f pt text are cut off", drawn.width() - shownW,
                         drawn.height() - shownH, drawn.width(), drawn.height()));
@@ -428,7 +466,8 @@ private:
                 const View &a = *items[i]->view, &b = *items[j]->view;
                 if (a.isDescendantOf(&b) || b.isDescendantOf(&a)) continue;
                 if (labels(*items[j], *items[i]) || labels(*items[i], *items[j])) continue;
-                Rect r = items[i]->visible.intersection(items[j]->visible);
+                auto area = [](const Element& e) { return e.text && !e.ink.isNull() ? e.ink : e.visible; };
+                Rect r = area(*items[i]).intersection(area(*items[j]));
                 if (r.isNull() || r.width() <= ScreenAudit::kOverlapSlack ||
                     r.height() <= ScreenAudit::kOverlapSlack)
                     continue;
@@ -449,20 +488,36 @@ private:
     }
 
     // The view's pixels: the screen rendered without it, compared with the whole screen.
-    PixelChange without(View& v, const Rect& area, double strongContrast) {
+    PixelChange without(View& v, const Rect& area, double strongContrast,
+                        const std::function<bool(int, int)>& skipEdge = {}) {
         const double s = m_window.screenScale();
         v.setHidden(true);
         auto part = m_window.renderImage(area);
         v.setHidden(false);
         if (!part) return {};
         Rect a = area.intersection(m_window.bounds());
-        return compare(*m_full, *part, int(std::floor(a.x() * s)), int(std::floor(a.y() * s)),
-                       strongContrast);
+        return compare(*m_full, *part, int(std::floor(a.x() * s)), int(std::floor(a.y() * s)), strongContrast,
+                       skipEdge);
     }
 
     void contrastOfFront() {
         for (auto& e : m_elements) {
             if (!e.front || !(e.text || e.icon) || e.scrolledOff || e.inactive) continue;
+            // A label that paints its own background (a badge) is read against that.
+            if (auto* l = dynamic_cast<ui::Label*>(e.view.get())) {
+                if (auto bg = l->backgroundColor(); bg && bg->alpha >= 0.9) {
+                    auto lum = [](const graphics::Color& c) {
+                        auto lin = [](double v) {
+                            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                        };
+                        return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+                    };
+                    const double r = contrast(lum(l->textColor()), lum(*bg));
+                    if (r < ScreenAudit::kMinContrast)
+                        add(*l, "Contrast", fmt("%.2f against its own background", r));
+                    continue;
+                }
+            }
             PixelChange c = without(*e.view, e.visible, ScreenAudit::kMinContrast);
             if (c.changed == 0)
                 add(*e.view, "Contrast", "1.00: nothing of it can be seen");
@@ -472,6 +527,23 @@ private:
     }
 
     void showThrough() {
+        // The edge of an opaque card of the front screen cuts whatever lies behind it
+        // sharply: those pixels say nothing of what shows through.
+        const double s = m_window.screenScale();
+        std::vector<Rect> opaque;
+        std::vector<Rect> cutting = m_opaqueFront;
+        // So do the front screen's own texts and icons drawn over it.
+        for (const auto& e : m_elements)
+            if (e.front && (e.text || e.icon))
+                cutting.push_back(e.text && !e.ink.isNull() ? e.ink : e.visible);
+        for (const Rect& r : cutting)
+            opaque.push_back(
+                Rect(r.x() * s, r.y() * s, r.width() * s, r.height() * s).insetBy(-2 * s, -2 * s));
+        auto onOpaqueFront = [&](int x, int y) {
+            for (const Rect& r : opaque)
+                if (r.contains(Point{double(x), double(y)})) return true;
+            return false;
+        };
         std::set<const View*> flagged;
         for (auto& e : m_elements) {
             if (e.front || !(e.text || e.control || e.icon)) continue;
@@ -481,7 +553,7 @@ private:
             for (const View* f : flagged)
                 if (e.view->isDescendantOf(f)) under = true;
             if (under) continue;
-            PixelChange c = without(*e.view, r, ScreenAudit::kShowThroughContrast);
+            PixelChange c = without(*e.view, r, ScreenAudit::kShowThroughContrast, onOpaqueFront);
             if (c.sharp >= ScreenAudit::kShowThroughPixels) {
                 flagged.insert(e.view.get());
                 m_findings.push_back(
@@ -498,6 +570,7 @@ private:
     const View* m_pathRoot = nullptr;
     Rect m_frontArea = Rect::null();
     std::vector<Element> m_elements;
+    std::vector<Rect> m_opaqueFront; // window points
     graphics::ImagePtr m_full;
     std::vector<AuditFinding> m_findings;
 };

@@ -42,11 +42,13 @@ public:
     // A view below the front screen shows through when hiding it changes the screen with
     // sharp edges (readable, not blurred away) over at least kShowThroughPixels device pixels.
     static constexpr double kShowThroughContrast = 1.25;
-    static constexpr int kShowThroughPixels = 12;
+    static constexpr int kShowThroughPixels = 20;
     // Overlaps of less than this in either direction are touching edges, not overlaps.
     static constexpr double kOverlapSlack = 2.0;
     // How far a text may run over its frame before it counts as not fitting.
     static constexpr double kTextSlack = 1.0;
+    // How much of a line's height (its empty leading and descent) may be clipped unseen.
+    static constexpr double kClipSlack = 2.5;
 
     // Audits the key window of `host` as `screen`; the screen is left as it was (probe
     // taps move the clock on by about half a second).

@@ -40,6 +40,7 @@ constexpr Spec kSpecs[] = {
     {"move", ScriptCommand::Kind::Move, 2, 2, false},
     {"network", ScriptCommand::Kind::Network, 0, 0, true},
     {"audit", ScriptCommand::Kind::Audit, 0, 0, true},
+    {"reveal", ScriptCommand::Kind::Reveal, 0, 0, true},
 };
 
 std::string trim(const std::string& s) {

@@ -17,6 +17,8 @@
 //   audit SCREEN               (the screen audit of what shows now, under the name SCREEN;
 //                               each finding printed on standard error as
 //                               "audit: SCREEN · view path · rule · measured value")
+//   reveal TEXT                (the scroll views around the view showing TEXT scroll it into
+//                               sight, as a swipe would; the same walk then runs on every device)
 
 #include <optional>
 #include <string>
@@ -48,6 +50,7 @@ public:
         Move,
         Network,
         Audit,
+        Reveal,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

@@ -59,13 +59,49 @@ GoldenDiff compareWithGolden(const platform::graphics::ImagePtr& shot,
 
 // Findings whose value the app's own design sets: screen, view path and rule (any device),
 // with the words that ask for it.
+constexpr const char* kCollageDimmed =
+    "with NO it disables the four buttons (user interaction off, alpha 0.25)";
+
 struct AuditException {
     const char* screen;
     const char* path;
     const char* rule;
     const char* because;
 };
-const std::vector<AuditException> kAuditExceptions = {};
+const std::vector<AuditException> kAuditExceptions = {
+    // The side menu's round artwork is a coloured disc on the white button; its own white
+    // glyph is what reads.
+    {"side-menu", "AllSideMenu/viewParent/btnTutorialPressed/UIImageView", "Contrast",
+     "| `AllButtonTutorial` | `AllCustomButtonWithShadow` | `getText`: \"Tutorial\" | `getImageName`: "
+     "\"ALL_tutorial\" | image above title |"},
+    {"side-menu", "AllSideMenu/viewParent/btnReviewPressed/UIImageView", "Contrast",
+     "| `AllButtonReview` | `AllButtonTutorial` | \"Review\" | \"ALL_rate\" | image above title |"},
+    {"side-menu", "AllSideMenu/viewParent/btnContactPressed/UIImageView", "Contrast",
+     "| `AllButtonContact` | `AllCustomButtonWithShadow` | \"Contact\" | \"ALL_contact\" | image left of "
+     "title |"},
+    // A selected canvas item's delete cross sits on its corner, over its border and content.
+    {"text-panel", "UIView/vrZoomableView/canvasContainer/StyleContainerView/btnCross", "No stray overlap",
+     "`btnCross` is 38 × 38, centred on the fill's top-left corner (the container's top-left square); "
+     "Subviews, bottom to top: `fillView`, `contentView`, `borderViewForGesture`, `btnCross`, "
+     "`imgViewBtnResizer`."},
+    {"sticker-panel", "UIView/vrZoomableView/canvasContainer/ArtworksContainerView/btnCross",
+     "No stray overlap",
+     "`btnCross` is 38 × 38, centred on the fill's top-left corner (the container's top-left square); "
+     "Subviews, bottom to top: `fillView`, `contentView`, `borderViewForGesture`, `btnCross`, "
+     "`imgViewBtnResizer`."},
+    // After the save the sheet keeps its Save row but no longer lets it take touches.
+    {"post-save", "VRNPromotionalVC/scViewContents/viewAction/viewSaveArea/btnSPSave", "Reachable",
+     "After any result the save button's area no longer takes touches."},
+    // With no cell selected the collage editor dims its four photo operations.
+    {"collage-editor", "UIView/viewMenuContainer/btnReplace/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnReplace/UILabel \"Replace\"", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnRotate/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnRotate/UILabel \"Rotate\"", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnMirror/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnMirror/UILabel \"Mirror\"", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnFlip/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnFlip/UILabel \"Flip\"", "Contrast", kCollageDimmed},
+};
 
 bool excepted(const std::string& screen, const std::string& path, const std::string& rule) {
     for (const auto& e : kAuditExceptions)
@@ -130,7 +166,7 @@ protected:
 
         // The editors open on the automatic mask, and the goldens were taken with the person
         // network; without its model the heuristic paints a different subject.
-        if (!fs::exists(PERSON_MODEL_FILE))
+        if (!screens.empty() && !fs::exists(PERSON_MODEL_FILE))
             GTEST_SKIP() << "the person-segmentation model is not installed (run scripts/setup where npm "
                             "reaches its registry); the goldens show its mask";
 
@@ -179,6 +215,12 @@ TEST_P(ScreenGoldens, EditorScreensMatchTheReviewedScreenshots) {
     walkAndCompare("editors_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg"},
                    {"crop", "photo-editor", "double-exposure", "split-colour", "photo-pop", "background-blur",
                     "collage-start", "collage-editor"});
+}
+
+// The sheets and panels beyond the main screens have no reviewed screenshots; the walk
+// audits them.
+TEST_P(ScreenGoldens, PanelsPassTheAudit) {
+    walkAndCompare("panels_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"}, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));

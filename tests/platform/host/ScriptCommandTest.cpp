@@ -43,6 +43,7 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"network offline", Kind::Network, {}, "offline"},
         {"network online", Kind::Network, {}, "online"},
         {"audit crop step", Kind::Audit, {}, "crop step"},
+        {"reveal Background Blur", Kind::Reveal, {}, "Background Blur"},
     };
     for (const auto& c : cases) {
         std::string error;
