@@ -42,6 +42,13 @@ TEST_F(FingerPath, SelectiveColourShowsTheLoupeWhilePainting) {
         {"--headless", "--sandbox", sandbox.string(), "--script", script("proof_loupe.script").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(showsView(dir / "painting-tree.json", "holder"));
+    // Bringing the loupe to the front moved it and nothing else: the banner is there once.
+    const std::string tree = readAll(dir / "painting-tree.json");
+    std::size_t banners = 0;
+    for (auto at = tree.find("\"bannerAdView\""); at != std::string::npos;
+         at = tree.find("\"bannerAdView\"", at + 1))
+        ++banners;
+    EXPECT_EQ(banners, 1u);
     // The loupe is parked at the top left of the canvas, a magnified copy of the photo with
     // the brush ring: not the editor's plain dark background.
     Shot shot(dir / "painting-with-loupe.png");
