@@ -53,6 +53,8 @@ void InspirationPreviewer::didCreate() {
     addSubview(viewSecondaryTopBar);
     btnCross = Button::create(ButtonType::Custom, Rect(w - 56, kTopBarHeight - 44, 44, 44));
     btnCross->setTitle("\u2715");
+    // Dark: the cross lies on the light blur of the home screen, where white barely shows.
+    btnCross->setTitleColor(Color(0.12, 0.12, 0.12, 1));
     btnCross->autoresizingMask = FlexibleLeftMargin;
     btnCross->accessibilityIdentifier = "btnCross";
     btnCross->addTarget([this](Control&) { btnClossPressed(); }, ControlEventTouchUpInside);

@@ -76,7 +76,8 @@ void VRNArtWorkViewController::buildViews() {
 
     imgBackground = ui::ImageView::create();
     imgBackground->setFrame(b);
-    imgBackground->setBackgroundColor(ui::Color(0.07, 0.07, 0.08, 0.97));
+    // Opaque: the editor below (this screen covers it) must not show its controls through.
+    imgBackground->setBackgroundColor(ui::Color(0.07, 0.07, 0.08, 1));
     imgBackground->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
     root->addSubview(imgBackground);
 

@@ -51,10 +51,12 @@ void VRNMoreAppsVCCVCell::layoutSubviews() {
     btnGet->setFrame(Rect{w - 12 - kGetWidth, (h - kGetHeight) / 2, kGetWidth, kGetHeight});
     if (m_gradient) m_gradient->setFrame(btnGet->bounds());
     const double textW = std::max(0.0, btnGet->frame().origin.x - 8 - x);
-    lblTitle->setFrame(Rect{x, h / 2 - 32, textW, 22});
-    lblSubTitle->setFrame(Rect{x, h / 2 - 9, textW, 18});
-    imgRating->setFrame(Rect{x, h / 2 + 14, 70, 14});
-    lblRateNo->setFrame(Rect{x + 76, h / 2 + 12, 40, 18});
+    // The name shrinks a little rather than lose its end; the description takes two lines.
+    const double top = std::max(0.0, (h - 70) / 2);
+    lblTitle->setFrame(Rect{x, top, textW, 21});
+    lblSubTitle->setFrame(Rect{x, top + 21, textW, 30});
+    imgRating->setFrame(Rect{x, top + 55, 70, 14});
+    lblRateNo->setFrame(Rect{x + 76, top + 53, 40, 18});
     viewDivider->setFrame(Rect{x, h - 1, w - x, 1});
 }
 
@@ -68,7 +70,10 @@ void VRNMoreAppsVCCVCell::adjustViews() {
     imgViewThumbnail->setCornerRadius(15);
     imgViewThumbnail->setClipsToBounds(true);
     lblTitle->setFont(Font::boldSystemFont(16));
-    lblSubTitle->setFont(Font::systemFont(13));
+    lblTitle->adjustsFontSizeToFitWidth = true;
+    lblTitle->minimumScaleFactor = 0.75;
+    lblSubTitle->setFont(Font::systemFont(11));
+    lblSubTitle->setNumberOfLines(2);
     btnGet->setCornerRadius(4);
     if (!m_gradient)
         m_gradient = ButtonColor::vrn_setGradientColor(*btnGet, VRNColor::colorWithHexaValue("EC008C", 1),

@@ -136,6 +136,14 @@ void SelectedMediaCollectionView::collectionViewDidSelectItemAtIndexPath(ui::Col
     selectedMediaCellNo(ip.item);
 }
 
+void SelectedMediaCollectionView::showLastItem() {
+    layoutIfNeeded();
+    const int n = collectionViewNumberOfItemsInSection(this, 0);
+    if (n > 0)
+        scrollToItemAtIndexPath(platform::ui::IndexPath::forItem(n - 1, 0),
+                                platform::ui::CollectionViewScrollPosition::Right, true);
+}
+
 void SelectedMediaCollectionView::selectedMediaCellNo(std::int64_t index) {
     if (index >= getNumberOfCollectionViewCell() || index == selectedMediaCellIndex || index < 0) return;
     selectedMediaCellIndex = index;

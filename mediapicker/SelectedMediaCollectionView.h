@@ -54,6 +54,9 @@ public:
     void setSelectedMedia(std::shared_ptr<MediaList> list) { selectedMedia = std::move(list); }
     std::int64_t getNumberOfCollectionViewCell() const;
     void selectedMediaCellNo(std::int64_t index);
+    // Scrolls the strip so its last pick shows whole (with its remove cross), as a new pick
+    // lands at the end.
+    void showLastItem();
     // Moves element a to place b (not an exchange); out of range leaves the list alone.
     void swapMusicPropertyFirstIndex(std::int64_t a, std::int64_t b);
     static std::string setTime(std::int32_t seconds);

@@ -283,6 +283,7 @@ void VRNMediaPickerController::pickedModel(const MediaModelPtr& model) {
         }
         auto media = addPickedAsset(model->getMediaAsset(), true);
         selectedMediaCollectionView->reloadData();
+        selectedMediaCollectionView->showLastItem();
         feed()->start(media, imageSize);
         updateAddButton();
         if (iImageLimit == 1) btnDonePressed();

@@ -537,6 +537,23 @@ void TNEditingViewController::loadBannerView() {
 
 void TNEditingViewController::bannerAdLoaded(const ViewPtr& bannerView, const ViewControllerPtr&) {
     TNEditorBanner::placeAboveBottomBar(bannerView, BottomView);
+    // The brush and recolour panels open above the bottom bar, where the banner now is:
+    // they move up over it, or its strip would take their buttons' taps. The brush-size
+    // preview keeps its place above the brush panel.
+    TNEditorBanner::keepPanelAboveBanner(subViewForBrushButton, bannerView, 10);
+    // The recolour panel's colour strip is its lowest control; below it the panel is bare.
+    if (recolorPanel && recolorPanel->colorCollectionView) {
+        const auto strip = recolorPanel->colorCollectionView;
+        TNEditorBanner::keepPanelAboveBanner(
+            recolorPanelContainerParent, bannerView, 4,
+            strip->convertRectTo(strip->bounds(), recolorPanel.get()).maxY());
+    }
+    if (subViewForBrushButton && effectViewBrushSizeAdjust) {
+        const Rect box = effectViewBrushSizeAdjust->frame();
+        effectViewBrushSizeAdjust->setCenter(
+            {effectViewBrushSizeAdjust->center().x,
+             subViewForBrushButton->frame().origin.y - 20 - box.height() / 2});
+    }
 }
 
 // ---------------------------------------------------------------- touch layer

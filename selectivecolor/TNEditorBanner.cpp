@@ -30,4 +30,16 @@ void TNEditorBanner::placeAboveBottomBar(const ViewPtr& bannerView, const ViewPt
     bannerView->setBackgroundColor(platform::graphics::Color::fromBytes(0x2A, 0x2A, 0x2A));
 }
 
+void TNEditorBanner::keepPanelAboveBanner(const ViewPtr& panel, const ViewPtr& bannerView, double gap,
+                                          double controlsBottom) {
+    if (!panel || !bannerView || panel->superview() != bannerView->superview()) return;
+    const double bottom =
+        panel->frame().minY() + (controlsBottom < 0 ? panel->frame().height() : controlsBottom);
+    const double limit = bannerView->frame().minY() - gap;
+    if (bottom <= limit) return;
+    auto frame = panel->frame();
+    frame.origin.y -= bottom - limit;
+    panel->setFrame(frame);
+}
+
 } // namespace tintora

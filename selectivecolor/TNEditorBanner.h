@@ -20,6 +20,13 @@ public:
                                const std::shared_ptr<BannerAdManagerDelegate>& delegate);
     static void placeAboveBottomBar(const platform::ui::ViewPtr& bannerView,
                                     const platform::ui::ViewPtr& bottomBar);
+    // Moves `panel` (one of the panels that open above the bottom bar) up so that its
+    // controls, which end `controlsBottom` points below its top when it is open (its height
+    // when negative), end `gap` points above the banner, when the banner would otherwise
+    // cover them.
+    static void keepPanelAboveBanner(const platform::ui::ViewPtr& panel,
+                                     const platform::ui::ViewPtr& bannerView, double gap,
+                                     double controlsBottom = -1);
 };
 
 } // namespace tintora

@@ -29,7 +29,10 @@ bool TextInputViewController::hasContent(const std::string& text) {
 
 void TextInputViewController::viewDidLoad() {
     auto root = view();
-    root->setBackgroundColor(ui::Color(0, 0, 0, 0.85));
+    // Opaque: the editor stays behind this screen (presented over the full screen), and at
+    // any transparency its buttons and panels show through as ghosts of controls that do
+    // not answer here.
+    root->setBackgroundColor(ui::Color(0, 0, 0, 1));
     std::weak_ptr<TextInputViewController> weak =
         std::static_pointer_cast<TextInputViewController>(shared_from_this());
     textView = ui::TextView::create();

@@ -32,6 +32,10 @@ std::shared_ptr<ui::Button> maskEditorButton(const std::string& identifier, cons
     if (auto img = ImageEffects::vrn_imageWithName(imageName, platform::foundation::Bundle::main())) {
         b->setImage(img);
         b->setImageContentMode(ui::ContentMode::ScaleAspectFit);
+        // The artwork fills the button inside an 8-point margin; at its own small size it
+        // was drawn a few points wide in the middle of a 44-point button.
+        b->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Fill;
+        b->contentVerticalAlignment = ui::ContentVerticalAlignment::Fill;
         b->setImageEdgeInsets({8, 8, 8, 8});
     } else {
         b->setTitle(fallbackTitle);

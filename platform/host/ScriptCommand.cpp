@@ -39,6 +39,8 @@ constexpr Spec kSpecs[] = {
     {"release", ScriptCommand::Kind::Release, 0, 2, false},
     {"move", ScriptCommand::Kind::Move, 2, 2, false},
     {"network", ScriptCommand::Kind::Network, 0, 0, true},
+    {"audit", ScriptCommand::Kind::Audit, 0, 0, true},
+    {"reveal", ScriptCommand::Kind::Reveal, 0, 0, true},
 };
 
 std::string trim(const std::string& s) {

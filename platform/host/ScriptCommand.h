@@ -14,6 +14,11 @@
 //   move X Y                   (the held finger moves there)
 //   network online|offline     (the machine's reachability: offline reads as no network;
 //                               online returns to what the machine really has)
+//   audit SCREEN               (the screen audit of what shows now, under the name SCREEN;
+//                               each finding printed on standard error as
+//                               "audit: SCREEN · view path · rule · measured value")
+//   reveal TEXT                (the scroll views around the view showing TEXT scroll it into
+//                               sight, as a swipe would; the same walk then runs on every device)
 
 #include <optional>
 #include <string>
@@ -44,6 +49,8 @@ public:
         Release,
         Move,
         Network,
+        Audit,
+        Reveal,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

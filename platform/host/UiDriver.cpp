@@ -1,11 +1,14 @@
 #include "platform/host/UiDriver.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/host/ScreenAudit.h"
 #include "platform/host/ViewInspector.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -162,6 +165,28 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
     case Kind::Screenshot: {
         std::string error;
         if (!m_host.writeScreenshot(c.text, &error)) return fail(c, ExitFailure, error);
+        break;
+    }
+    case Kind::Reveal: {
+        ui::ViewPtr v;
+        for (double waited = 0; !(v = ViewInspector::findShown(*window, c.text)); waited += kLabelStep) {
+            if (waited + 1e-9 >= kLabelTimeout)
+                return fail(c, ExitExpectationFailed, "no view shows \"" + c.text + "\"");
+            m_host.advance(kLabelStep);
+        }
+        // Innermost scroll view first, each bringing the view's frame into its own sight.
+        for (ui::View* a = v->superview(); a; a = a->superview())
+            if (auto* sv = dynamic_cast<ui::ScrollView*>(a))
+                sv->scrollRectToVisible(v->convertRectTo(v->bounds(), sv), false);
+        break;
+    }
+    case Kind::Audit: {
+        auto findings = ScreenAudit::run(m_host, c.text);
+        for (const auto& f : findings)
+            std::fprintf(stderr, "audit: %s\n", f.line().c_str());
+        std::fprintf(stderr, "audit: %s: %zu finding%s\n", c.text.c_str(), findings.size(),
+                     findings.size() == 1 ? "" : "s");
+        std::fflush(stderr);
         break;
     }
     case Kind::DumpTree: {

@@ -49,6 +49,15 @@ ui::ViewPtr ViewInspector::findVisible(ui::Window& window, const std::string& te
     return found;
 }
 
+ui::ViewPtr ViewInspector::findShown(ui::Window& window, const std::string& text) {
+    window.layoutIfNeededRecursive();
+    ui::ViewPtr found;
+    visitVisible(window.shared_from_this(), [&](const ui::ViewPtr& v) {
+        if (matches(*v, text)) found = v;
+    });
+    return found;
+}
+
 std::vector<std::string> ViewInspector::visibleTexts(ui::Window& window) {
     window.layoutIfNeededRecursive();
     std::vector<std::string> out;

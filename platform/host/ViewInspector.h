@@ -30,6 +30,9 @@ public:
     // The front-most visible view matching `text` (later siblings and children are in
     // front), or nullptr.
     static ui::ViewPtr findVisible(ui::Window& window, const std::string& text);
+    // The front-most view matching `text` that is shown (not hidden, not transparent) but
+    // may lie scrolled out of sight, or nullptr.
+    static ui::ViewPtr findShown(ui::Window& window, const std::string& text);
     // The texts of every visible view (for "not found" messages).
     static std::vector<std::string> visibleTexts(ui::Window& window);
 

@@ -66,7 +66,10 @@ void ManagedObjectContext::setInsertHeldBack(const ObjectPtr& object, bool held)
     object->m_heldBack = held;
 }
 
-void ManagedObjectContext::deleteObject(const ObjectPtr& object) {
+void ManagedObjectContext::deleteObject(const ObjectPtr& objectRef) {
+    // `objectRef` may be an element of the lists edited below (a reference taken from
+    // insertedObjects()): after the erase it would name another object, so a copy is used.
+    const ObjectPtr object = objectRef;
     if (!object || object->m_context.lock().get() != this) {
         foundation::log::warning("Deleting an object that does not belong to this context was ignored");
         return;

@@ -1,6 +1,7 @@
 #include "platform/ui/CollectionView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/InteractionProbe.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -365,6 +366,10 @@ void CollectionView::touchesEnded(const std::set<Touch*>& touches, const Event*)
     if (!m_highlighted) return;
     IndexPath ip = *m_highlighted;
     unhighlight();
+    if (InteractionProbe::active()) {
+        if (m_delegate.lock()) InteractionProbe::noteSelection(cellForItemAtIndexPath(ip).get());
+        return;
+    }
     tapItemAtIndexPath(ip);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/InteractionProbe.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Touch.h"
 
 namespace platform::ui {
@@ -35,6 +37,10 @@ unsigned Control::allControlEvents() const {
 }
 
 void Control::sendActionsForControlEvents(unsigned events) {
+    if (InteractionProbe::active()) {
+        if (allControlEvents() & events) InteractionProbe::noteControlEvent(this);
+        return;
+    }
     // Copy first: an action may add or remove targets, or release this control.
     auto targets = m_targets;
     auto keep = weak_from_this().lock();
@@ -87,6 +93,14 @@ bool Control::touchIsInside(Touch* touch) const {
     return bounds().insetBy(-kTrackingMargin, -kTrackingMargin).contains(p);
 }
 
+bool Control::gestureRecognizerShouldBegin(GestureRecognizer* g) {
+    auto* tap = dynamic_cast<TapGestureRecognizer*>(g);
+    if (tap && m_enabled && userInteractionEnabled && tap->numberOfTapsRequired == 1 &&
+        tap->numberOfTouchesRequired == 1 && g->view() && g->view() != this && isDescendantOf(g->view()))
+        return false;
+    return View::gestureRecognizerShouldBegin(g);
+}
+
 void Control::touchesBegan(const std::set<Touch*>& touches, const Event* event) {
     if (!m_enabled || m_trackedTouch || touches.empty()) return;
     auto keep = weak_from_this().lock();
@@ -120,7 +134,12 @@ void Control::touchesEnded(const std::set<Touch*>& touches, const Event* event) 
     Touch* t = m_trackedTouch;
     bool inside = touchIsInside(t);
     m_touchInside = inside;
-    if (m_tracking) endTracking(t, event);
+    if (InteractionProbe::active()) {
+        // What the control would do on lift (toggle, take the keyboard, move) is withheld.
+        if (m_tracking && inside) InteractionProbe::noteControlTracked(this);
+    } else if (m_tracking) {
+        endTracking(t, event);
+    }
     m_tracking = false;
     m_trackedTouch = nullptr;
     setHighlighted(false);

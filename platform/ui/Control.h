@@ -83,6 +83,10 @@ public:
     void touchesMoved(const std::set<Touch*>& touches, const Event* event) override;
     void touchesEnded(const std::set<Touch*>& touches, const Event* event) override;
     void touchesCancelled(const std::set<Touch*>& touches, const Event* event) override;
+    // A touch this control tracks is its own: an ancestor's single-finger, single-tap
+    // recogniser fails for it (so a button inside a tappable canvas still answers). Pans,
+    // pinches, multi-taps and the control's own recognisers are not affected.
+    bool gestureRecognizerShouldBegin(GestureRecognizer* g) override;
 
 protected:
     // Called after enabled, selected or highlighted changed.

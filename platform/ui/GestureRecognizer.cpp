@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureArbiter.h"
+#include "platform/ui/InteractionProbe.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -148,6 +149,11 @@ void GestureRecognizer::applyState(GestureState state) {
 }
 
 void GestureRecognizer::fireActions() {
+    if (InteractionProbe::active()) {
+        if (!m_actions.empty() && (m_state == GestureState::Began || m_state == GestureState::Ended))
+            InteractionProbe::noteGesture(m_view);
+        return;
+    }
     auto actions = m_actions;
     for (auto& [token, action] : actions)
         if (action) action(*this);

@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/InteractionProbe.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -451,6 +452,10 @@ void TableView::touchesEnded(const std::set<Touch*>& touches, const Event*) {
     m_highlighted.reset();
     if (auto c = cellForRowAtIndexPath(ip)) c->setHighlighted(false);
     auto now = indexPathForRowAtPoint(p);
+    if (now && *now == ip && InteractionProbe::active()) {
+        if (m_delegate.lock()) InteractionProbe::noteSelection(cellForRowAtIndexPath(ip).get());
+        return;
+    }
     if (now && *now == ip) tapRowAtIndexPath(ip);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/TextView.h"
 
+#include "platform/ui/InteractionProbe.h"
+
 #include "platform/ui/TextField.h"
 
 namespace platform::ui {
@@ -98,6 +100,10 @@ void TextView::deleteBackward() {
 }
 
 void TextView::touchesEnded(const std::set<Touch*>&, const Event*) {
+    if (InteractionProbe::active()) {
+        if (editable) InteractionProbe::noteControlTracked(this);
+        return;
+    }
     if (editable && !isFirstResponder()) becomeFirstResponder();
 }
 

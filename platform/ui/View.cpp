@@ -205,11 +205,13 @@ void View::addSubview(const ViewPtr& v) {
     insertSubview(v, m_subviews.size() + (v->m_superview == this ? 0 : 0));
 }
 
-void View::insertSubview(const ViewPtr& v, std::size_t index) {
+void View::insertSubview(const ViewPtr& vRef, std::size_t index) {
     TINTORA_ASSERT_MAIN_THREAD();
     // A view cannot contain itself or one of its ancestors.
-    if (!v || v.get() == this || isDescendantOf(v.get())) return;
-    ViewPtr keep = v;
+    if (!vRef || vRef.get() == this || isDescendantOf(vRef.get())) return;
+    // `vRef` may be an element of m_subviews itself (a reference taken from subviews()):
+    // after the erase it would name the next sibling, so only the copy is used.
+    const ViewPtr v = vRef;
     if (v->m_superview == this) {
         auto it = std::find(m_subviews.begin(), m_subviews.end(), v);
         std::size_t old = std::size_t(it - m_subviews.begin());

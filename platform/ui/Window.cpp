@@ -413,6 +413,31 @@ graphics::ImagePtr Window::renderImage() {
     return copySurface(m_scratch, s);
 }
 
+graphics::ImagePtr Window::renderImage(const Rect& area) {
+    layoutIfNeededRecursive();
+    double s = screenScale();
+    Rect a = area.intersection(bounds());
+    if (a.isNull()) return nullptr;
+    double x0 = std::floor(a.x() * s), y0 = std::floor(a.y() * s);
+    int w = int(std::ceil(a.maxX() * s - 1e-9) - x0), h = int(std::ceil(a.maxY() * s - 1e-9) - y0);
+    if (w <= 0 || h <= 0) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, clearColor.red, clearColor.green, clearColor.blue, clearColor.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_translate(cr, -x0, -y0);
+    cairo_scale(cr, s, s);
+    cairo_translate(cr, -bounds().x(), -bounds().y());
+    ViewRenderer::renderRoot(cr, *this, s, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto image = copySurface(surface, s);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 void Window::ensureFrameBuffer() {
     double s = screenScale();
     Rect b = bounds();

@@ -70,6 +70,8 @@ public:
     void layoutIfNeededRecursive();
     // The whole window at the screen scale.
     graphics::ImagePtr renderImage();
+    // Only `area` (window points, whole pixels at the screen scale) rendered the same way.
+    graphics::ImagePtr renderImage(const Rect& area);
     // Repaints only what changed since the last call into the persistent frame buffer and
     // returns the repainted rectangle in points (null when nothing changed).
     Rect renderDirty();

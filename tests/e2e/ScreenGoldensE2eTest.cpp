@@ -9,11 +9,20 @@
 //
 // To accept new screenshots after a reviewed change: scripts/update-screen-goldens
 // (sets TINTORA_UPDATE_SCREEN_GOLDENS=1, which writes the goldens instead of comparing).
+//
+// The same walks audit every screen they reach (the driver's `audit` command: reachable and
+// answering controls, text that fits, no stray overlap, nothing showing through, contrast).
+// A finding fails the walk unless the exception table below names it with the words that set
+// the value, or it is listed in tests/fixtures/screens/audit-open-findings.txt, the findings
+// not yet mended (one "device · screen · view path · rule" a line; the list only shrinks).
 
 #include "E2eSupport.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +57,89 @@ GoldenDiff compareWithGolden(const platform::graphics::ImagePtr& shot,
     return d;
 }
 
+// Findings whose value the app's own design sets: screen, view path and rule (any device),
+// with the words that ask for it.
+constexpr const char* kCollageDimmed =
+    "with NO it disables the four buttons (user interaction off, alpha 0.25)";
+
+struct AuditException {
+    const char* screen;
+    const char* path;
+    const char* rule;
+    const char* because;
+};
+const std::vector<AuditException> kAuditExceptions = {
+    // The side menu's round artwork is a coloured disc on the white button; its own white
+    // glyph is what reads.
+    {"side-menu", "AllSideMenu/viewParent/btnTutorialPressed/UIImageView", "Contrast",
+     "| `AllButtonTutorial` | `AllCustomButtonWithShadow` | `getText`: \"Tutorial\" | `getImageName`: "
+     "\"ALL_tutorial\" | image above title |"},
+    {"side-menu", "AllSideMenu/viewParent/btnReviewPressed/UIImageView", "Contrast",
+     "| `AllButtonReview` | `AllButtonTutorial` | \"Review\" | \"ALL_rate\" | image above title |"},
+    {"side-menu", "AllSideMenu/viewParent/btnContactPressed/UIImageView", "Contrast",
+     "| `AllButtonContact` | `AllCustomButtonWithShadow` | \"Contact\" | \"ALL_contact\" | image left of "
+     "title |"},
+    // A selected canvas item's delete cross sits on its corner, over its border and content.
+    {"text-panel", "UIView/vrZoomableView/canvasContainer/StyleContainerView/btnCross", "No stray overlap",
+     "`btnCross` is 38 × 38, centred on the fill's top-left corner (the container's top-left square); "
+     "Subviews, bottom to top: `fillView`, `contentView`, `borderViewForGesture`, `btnCross`, "
+     "`imgViewBtnResizer`."},
+    {"sticker-panel", "UIView/vrZoomableView/canvasContainer/ArtworksContainerView/btnCross",
+     "No stray overlap",
+     "`btnCross` is 38 × 38, centred on the fill's top-left corner (the container's top-left square); "
+     "Subviews, bottom to top: `fillView`, `contentView`, `borderViewForGesture`, `btnCross`, "
+     "`imgViewBtnResizer`."},
+    // After the save the sheet keeps its Save row but no longer lets it take touches.
+    {"post-save", "VRNPromotionalVC/scViewContents/viewAction/viewSaveArea/btnSPSave", "Reachable",
+     "After any result the save button's area no longer takes touches."},
+    // With no cell selected the collage editor dims its four photo operations.
+    {"collage-editor", "UIView/viewMenuContainer/btnReplace/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnReplace/UILabel \"Replace\"", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnRotate/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnRotate/UILabel \"Rotate\"", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnMirror/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnMirror/UILabel \"Mirror\"", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnFlip/UIImageView", "Contrast", kCollageDimmed},
+    {"collage-editor", "UIView/viewMenuContainer/btnFlip/UILabel \"Flip\"", "Contrast", kCollageDimmed},
+};
+
+bool excepted(const std::string& screen, const std::string& path, const std::string& rule) {
+    for (const auto& e : kAuditExceptions)
+        if (screen == e.screen && path == e.path && rule == e.rule) return true;
+    return false;
+}
+
+std::set<std::string> openAuditFindings() {
+    std::set<std::string> open;
+    std::ifstream in(fs::path(SCREEN_GOLDENS_DIR) / "audit-open-findings.txt");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') open.insert(line);
+    return open;
+}
+
+// The walk's audit findings that are neither excepted nor known open, one a line.
+std::string newAuditFindings(const std::string& device, const std::string& err) {
+    static const std::string kSep = " · ";
+    const auto open = openAuditFindings();
+    std::istringstream lines(err);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("audit: ", 0) != 0) continue;
+        std::vector<std::string> parts;
+        std::string rest = line.substr(7);
+        for (std::size_t at; (at = rest.find(kSep)) != std::string::npos;) {
+            parts.push_back(rest.substr(0, at));
+            rest = rest.substr(at + kSep.size());
+        }
+        parts.push_back(rest);
+        if (parts.size() != 4) continue; // a screen's summary line
+        if (excepted(parts[0], parts[1], parts[2])) continue;
+        if (open.count(device + kSep + parts[0] + kSep + parts[1] + kSep + parts[2])) continue;
+        out += device + kSep + line.substr(7) + "\n";
+    }
+    return out;
+}
+
 class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // Runs `scriptName` on this device over a library of `photos` (sample photos, given
@@ -56,11 +148,6 @@ protected:
     void walkAndCompare(const char* scriptName, const std::vector<std::string>& photos,
                         const std::vector<std::string>& screens) {
         const std::string device = GetParam();
-        // The editors open on the automatic mask, and the goldens were taken with the person
-        // network; without its model the heuristic paints a different subject.
-        if (!fs::exists(PERSON_MODEL_FILE))
-            GTEST_SKIP() << "the person-segmentation model is not installed (run scripts/setup where npm "
-                            "reaches its registry); the goldens show its mask";
         const fs::path library = dir / "library";
         fs::create_directories(library);
         auto time = fs::file_time_type::clock::now() - std::chrono::hours(24);
@@ -74,6 +161,14 @@ protected:
         ASSERT_EQ(run.status, 0) << run.err;
         // Every image a screen asked for exists: the loader reports a missing one on the log.
         EXPECT_EQ(run.err.find("Missing image"), std::string::npos) << run.err;
+        EXPECT_EQ(newAuditFindings(device, run.err), "")
+            << "the screen audit found (screen · view path · rule · value)";
+
+        // The editors open on the automatic mask, and the goldens were taken with the person
+        // network; without its model the heuristic paints a different subject.
+        if (!screens.empty() && !fs::exists(PERSON_MODEL_FILE))
+            GTEST_SKIP() << "the person-segmentation model is not installed (run scripts/setup where npm "
+                            "reaches its registry); the goldens show its mask";
 
         const bool update = std::getenv("TINTORA_UPDATE_SCREEN_GOLDENS") != nullptr;
         const fs::path goldenDir = fs::path(SCREEN_GOLDENS_DIR) / device;
@@ -120,6 +215,12 @@ TEST_P(ScreenGoldens, EditorScreensMatchTheReviewedScreenshots) {
     walkAndCompare("editors_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg"},
                    {"crop", "photo-editor", "double-exposure", "split-colour", "photo-pop", "background-blur",
                     "collage-start", "collage-editor"});
+}
+
+// The sheets and panels beyond the main screens have no reviewed screenshots; the walk
+// audits them.
+TEST_P(ScreenGoldens, PanelsPassTheAudit) {
+    walkAndCompare("panels_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"}, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));

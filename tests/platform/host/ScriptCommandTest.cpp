@@ -42,6 +42,8 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"release 12 22", Kind::Release, {12, 22}, ""},
         {"network offline", Kind::Network, {}, "offline"},
         {"network online", Kind::Network, {}, "online"},
+        {"audit crop step", Kind::Audit, {}, "crop step"},
+        {"reveal Background Blur", Kind::Reveal, {}, "Background Blur"},
     };
     for (const auto& c : cases) {
         std::string error;

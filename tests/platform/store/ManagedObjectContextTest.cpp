@@ -310,6 +310,30 @@ TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
     EXPECT_EQ(context->fetchByGuid("TuneDTO", "a")->value("value"), Value(2.5));
 }
 
+// Deleting through a reference into the context's own pending lists (which the delete
+// edits) deletes that object and keeps the others.
+TEST_F(StoreTest, DeletingThroughAReferenceIntoThePendingListsDeletesThatObject) {
+    {
+        auto context = open();
+        for (const char* g : {"u1", "u2"})
+            context->insertNewObject("TuneDTO", {{"guid", g}, {"value", 1.0}});
+        ASSERT_TRUE(context->save());
+    }
+    auto context = open();
+    for (const char* g : {"i1", "i2", "i3"})
+        context->insertNewObject("TuneDTO", {{"guid", g}});
+    context->deleteObject(context->insertedObjects()[0]);
+    ASSERT_TRUE(context->fetchByGuid("TuneDTO", "u1")->setValue("value", 2.0));
+    ASSERT_TRUE(context->fetchByGuid("TuneDTO", "u2")->setValue("value", 3.0));
+    context->deleteObject(context->updatedObjects()[0]);
+    EXPECT_EQ(guids(context->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
+              (std::vector<std::string>{"i2", "i3", "u2"}));
+    ASSERT_TRUE(context->save());
+    auto reopened = open();
+    EXPECT_EQ(guids(reopened->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
+              (std::vector<std::string>{"i2", "i3", "u2"}));
+}
+
 // A held-back insert stays out of every save (while the other changes are written), keeps
 // its later changes, and is written by the first save after its release.
 TEST_F(StoreTest, AHeldBackInsertReachesTheFileOnlyAfterItsRelease) {

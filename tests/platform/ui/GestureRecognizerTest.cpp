@@ -1,5 +1,6 @@
 #include "tests/support/platform/UiTestFixture.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -214,6 +215,54 @@ TEST_F(GestureTest, RecognisedGestureCancelsTheViewsTouches) {
     target->addGestureRecognizer(tapG);
     tap(*window, {30, 30});
     EXPECT_EQ(target->calls, (std::vector<std::string>{"began", "cancelled"}));
+}
+
+// A control keeps a single-finger tap from an ancestor's single-tap recogniser; the
+// ancestor's other gestures, its taps elsewhere and the control's own recognisers still
+// work.
+TEST_F(GestureTest, ControlKeepsItsTapFromAnAncestorsTapRecogniser) {
+    int canvasTaps = 0, doubleTaps = 0, pressed = 0, ownTaps = 0;
+    bool panned = false;
+    auto single = TapGestureRecognizer::create([&](TapGestureRecognizer&) { ++canvasTaps; });
+    auto twice = TapGestureRecognizer::create([&](TapGestureRecognizer&) { ++doubleTaps; });
+    twice->numberOfTapsRequired = 2;
+    auto pan = PanGestureRecognizer::create([&](PanGestureRecognizer& g) {
+        if (g.state() == GestureState::Began) panned = true;
+    });
+    target->addGestureRecognizer(single);
+    target->addGestureRecognizer(twice);
+    target->addGestureRecognizer(pan);
+    auto holder = make<View>(Rect(100, 100, 80, 80));
+    target->addSubview(holder);
+    auto cross = Button::create(ButtonType::Custom, Rect(10, 10, 40, 40));
+    cross->addTarget([&](Control&) { ++pressed; }, ControlEventTouchUpInside);
+    holder->addSubview(cross);
+
+    tap({130, 130});
+    advance(1.0);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(canvasTaps, 0);
+    tap({20, 20}); // away from the control the canvas still gets its tap
+    advance(1.0);
+    EXPECT_EQ(canvasTaps, 1);
+    drag({130, 130}, {190, 190}); // a pan starting on the control is the ancestor's
+    EXPECT_TRUE(panned);
+    tap({130, 130});
+    advance(0.1);
+    tap({130, 130});
+    advance(1.0);
+    EXPECT_EQ(doubleTaps, 1); // only single taps give way
+
+    cross->setEnabled(false); // a disabled control tracks nothing
+    tap({130, 130});
+    advance(1.0);
+    EXPECT_EQ(canvasTaps, 2);
+    cross->setEnabled(true);
+    auto own = TapGestureRecognizer::create([&](TapGestureRecognizer&) { ++ownTaps; });
+    cross->addGestureRecognizer(own);
+    tap({130, 130});
+    advance(1.0);
+    EXPECT_EQ(ownTaps, 1);
 }
 
 TEST_F(GestureTest, DelaysTouchesBeganHoldsTheViewBackUntilTheGestureFails) {

@@ -198,6 +198,25 @@ TEST_F(ViewGeometryTest, TreeEditsKeepTheTreeSound) {
     EXPECT_EQ(c->window(), nullptr);
 }
 
+// Reordering with a reference into the subviews list itself (the list changes under it)
+// moves that view and no other.
+TEST_F(ViewGeometryTest, ReorderingThroughAReferenceIntoTheSubviewsMovesThatView) {
+    auto parent = View::create();
+    std::vector<ViewPtr> kids;
+    for (int i = 0; i < 3; ++i) {
+        kids.push_back(View::create());
+        parent->addSubview(kids.back());
+    }
+    parent->bringSubviewToFront(parent->subviews()[0]);
+    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[1], kids[2], kids[0]}));
+    parent->sendSubviewToBack(parent->subviews()[2]);
+    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[0], kids[1], kids[2]}));
+    parent->insertSubview(parent->subviews()[1], 0);
+    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[1], kids[0], kids[2]}));
+    parent->insertSubviewAbove(parent->subviews()[0], parent->subviews()[2]);
+    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[0], kids[2], kids[1]}));
+}
+
 // The view layer's entry points stop a debug build at the first call from another thread,
 // naming the entry point; release builds compile the check away.
 TEST(MainThreadCheckDeathTest, ViewLayerEntryPointsOffTheMainThreadStopDebugBuilds) {

@@ -1,0 +1,124 @@
+// The screen audit on a screen built to break each rule once, next to controls that keep it.
+
+#include "HostFixture.h"
+
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/ScreenAudit.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <map>
+
+namespace hosttest {
+
+using platform::host::AuditFinding;
+using platform::host::HeadlessHost;
+using platform::host::ScreenAudit;
+
+class ScreenAuditTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        host = std::make_unique<HeadlessHost>(DeviceProfile::phone());
+        delegate = makeDelegate();
+        host->launch(delegate);
+        host->settle();
+        // A white page over the fixture's screen: the front screen the rules look at.
+        page = View::create(host->window()->bounds());
+        page->setBackgroundColor(Color::white());
+        host->window()->addSubview(page);
+    }
+    void TearDown() override {
+        page.reset();
+        host.reset();
+        delegate.reset();
+        HostTest::TearDown();
+    }
+    std::shared_ptr<Button> button(const std::string& id, Rect frame, bool withAction = true) {
+        auto b = Button::create(ButtonType::Custom, frame);
+        b->accessibilityIdentifier = id;
+        b->setTitle("Go");
+        b->setTitleColor(Color::black());
+        if (withAction) b->addTarget([this](Control&) { ++actions; }, ControlEventTouchUpInside);
+        return b;
+    }
+    std::shared_ptr<Label> label(const std::string& id, const std::string& text, Rect frame) {
+        auto l = Label::create(text, frame);
+        l->accessibilityIdentifier = id;
+        l->setTextColor(Color::black());
+        return l;
+    }
+    // Each finding's rule by the last part of its view path.
+    std::multimap<std::string, std::string> audit() {
+        std::multimap<std::string, std::string> out;
+        for (const AuditFinding& f : ScreenAudit::run(*host, "test")) {
+            auto slash = f.path.rfind('/');
+            std::string name = f.path.substr(slash == std::string::npos ? 0 : slash + 1);
+            out.insert({name.substr(0, name.find(' ')), f.rule});
+        }
+        return out;
+    }
+
+    std::unique_ptr<HeadlessHost> host;
+    std::shared_ptr<FixtureDelegate> delegate;
+    std::shared_ptr<View> page;
+    int actions = 0;
+};
+
+TEST_F(ScreenAuditTest, EachRuleFindsItsFaultAndPassesItsCounterpart) {
+    // Reachable: a button under an opaque strip that is not its own; beside it one that is free.
+    page->addSubview(button("covered", Rect(20, 40, 100, 44)));
+    auto strip = View::create(Rect(0, 50, 130, 20));
+    strip->setBackgroundColor(Color(0.9, 0.9, 0.9, 1));
+    strip->accessibilityIdentifier = "strip";
+    page->addSubview(strip);
+    page->addSubview(button("free", Rect(200, 40, 100, 44)));
+    // Answers: a button with no action; a button with one inside a view that listens for
+    // taps (the control keeps its tap).
+    page->addSubview(button("mute", Rect(20, 100, 100, 44), false));
+    auto canvas = View::create(Rect(150, 100, 200, 100));
+    canvas->addGestureRecognizer(TapGestureRecognizer::create());
+    canvas->addSubview(button("onCanvas", Rect(10, 10, 80, 44)));
+    page->addSubview(canvas);
+    // Text fits: one line too long for its frame; one that fits.
+    page->addSubview(label("long", "A title far too long for the room", Rect(20, 220, 80, 22)));
+    page->addSubview(label("short", "Fits", Rect(200, 220, 80, 22)));
+    // No stray overlap: two labels of different branches over each other.
+    page->addSubview(label("under", "Colour", Rect(20, 270, 120, 20)));
+    page->addSubview(label("over", "Swatch", Rect(20, 280, 120, 20)));
+    // Contrast: light grey on white, next to black on white.
+    auto pale = label("pale", "Faint", Rect(20, 340, 100, 22));
+    pale->setTextColor(Color(0.85, 0.85, 0.85, 1));
+    page->addSubview(pale);
+    page->addSubview(label("dark", "Clear", Rect(200, 340, 100, 22)));
+
+    auto found = audit();
+    auto has = [&](const std::string& view, const std::string& rule) {
+        auto [a, b] = found.equal_range(view);
+        for (auto it = a; it != b; ++it)
+            if (it->second == rule) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("covered", "Reachable"));
+    EXPECT_TRUE(has("mute", "Answers"));
+    EXPECT_TRUE(has("long", "Text fits"));
+    EXPECT_TRUE(has("over", "No stray overlap"));
+    EXPECT_TRUE(has("pale", "Contrast"));
+    for (const char* clean : {"free", "onCanvas", "short", "dark"})
+        EXPECT_EQ(found.count(clean), 0u) << clean;
+    // The probe taps sent nothing on.
+    EXPECT_EQ(actions, 0);
+}
+
+TEST_F(ScreenAuditTest, AScreenOverAnotherMayBlurItButNotLetItsTextShowThrough) {
+    page->addSubview(label("beneath", "Back", Rect(20, 40, 120, 40)));
+    auto sheet = View::create(host->window()->bounds());
+    host->window()->addSubview(sheet);
+    for (double alpha : {0.9, 1.0}) {
+        SCOPED_TRACE(alpha);
+        sheet->setBackgroundColor(Color(0.1, 0.1, 0.1, alpha));
+        auto found = audit();
+        EXPECT_EQ(found.count("beneath"), alpha < 1 ? 1u : 0u);
+    }
+}
+
+} // namespace hosttest
