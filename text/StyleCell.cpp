@@ -12,6 +12,9 @@ void StyleCell::didCreate() {
     lblName->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
     lblName->setTextColor(ui::Color::white());
     lblName->setTextAlignment(ui::TextAlignment::Center);
+    // A long family name ("League Spartan") shrinks to the cell rather than losing its ends.
+    lblName->adjustsFontSizeToFitWidth = true;
+    lblName->minimumScaleFactor = 0.6;
     lblName->setAlpha(0.5);
     contentView()->addSubview(lblName);
     setBorderColor(ui::Color::white());

@@ -142,9 +142,7 @@ TEST_F(E2eTest, TheTextPanelAndTheEntryScreenAnswerTheFinger) {
     EXPECT_GT(count(greenShot, {a.x, a.y, a.w, b.y - a.y}, green), 300) << "ALPHA is green";
 }
 
-// Enable once a tap on an item's delete cross reaches the cross (the canvas's tap recogniser
-// still takes that touch on this build).
-TEST_F(E2eTest, DISABLED_DeletingATextItemSelectsTheNextAndTheLastLeavesTheToolsOff) {
+TEST_F(E2eTest, DeletingATextItemSelectsTheNextAndTheLastLeavesTheToolsOff) {
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
                      script("text_panel_delete.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
