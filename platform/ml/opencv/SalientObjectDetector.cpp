@@ -82,6 +82,15 @@ constexpr int kGroundRounds = 3;
 constexpr double kGroundRecut = 0.05;
 // What the map scores at least this much seeds the second cut as sure subject.
 constexpr float kRecutCore = 0.8f;
+// Things of other colours standing behind the subject (a sofa and its cushions behind a dog):
+// cut again from what the map scores at least `kBehindCore`; the cut is taken when what it drops
+// is `kBehindMinShare` to `kBehindMaxShare` of the region, lies `kBehindAbove` of the kept
+// subject's height above it and reaches `kBehindBeyond` of its width past one of its sides.
+constexpr float kBehindCore = 0.75f;
+constexpr double kBehindMinShare = 0.15;
+constexpr double kBehindMaxShare = 0.5;
+constexpr double kBehindAbove = 0.1;
+constexpr double kBehindBeyond = 0.2;
 // Parts of the subject the map scores low (a motorcycle's black tyres below its red tank, a
 // pot below its leaves): superpixels next to the subject that are no background (border
 // connectivity at most `kPartBackground`) and not unsalient (`kPartSaliency`) join it when they
@@ -675,6 +684,33 @@ cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iteration
     return subjectOf(labels);
 }
 
+// The subject cut again inside `region` (0/255) with its colours learnt from where the map scores
+// at least `core`; empty when that is too little to learn from.
+cv::Mat cutFromCore(const cv::Mat& small, const cv::Mat& saliency, const cv::Mat& region, float core,
+                    int iterations) {
+    const cv::Mat sure = region & (saliency >= core);
+    if (cv::countNonZero(sure) < kMinSeedPixels) return {};
+    cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    seeds.setTo(cv::GC_PR_BGD, region);
+    seeds.setTo(cv::GC_FGD, sure);
+    return grabCutSubject(small, seeds, iterations) & region;
+}
+
+// Whether `kept`, cut from `region`, leaves out a thing standing behind the subject: what it
+// drops is a minority of the region, lies above what it keeps and reaches past its side.
+bool dropsWhatStandsBehind(const cv::Mat& region, const cv::Mat& kept) {
+    const cv::Mat dropped = region & ~kept;
+    const double total = cv::countNonZero(region), share = cv::countNonZero(dropped) / std::max(1.0, total);
+    if (share < kBehindMinShare || share > kBehindMaxShare) return false;
+    const cv::Moments d = cv::moments(dropped, true), k = cv::moments(kept, true);
+    if (k.m00 <= 0) return false;
+    const cv::Rect keptBox = cv::boundingRect(kept), droppedBox = cv::boundingRect(dropped);
+    const double above = (k.m01 / k.m00 - d.m01 / d.m00) / keptBox.height;
+    const double beyond = std::max(keptBox.x - droppedBox.x, droppedBox.br().x - keptBox.br().x) /
+                          static_cast<double>(keptBox.width);
+    return above >= kBehindAbove && beyond >= kBehindBeyond;
+}
+
 // The superpixels next to `subject` (0/255, non-empty) that may be parts of it the map scores low,
 // grown outward from it (see kPartBackground): the candidates only, as a 0/255 mask.
 cv::Mat candidateParts(const Superpixels& sp, const std::vector<double>& saliency,
@@ -1049,6 +1085,13 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 seeds.setTo(cv::GC_FGD, core);
                 subject = keepMainRegion(grabCutSubject(small, seeds, options.iterations), smallFaces, sure,
                                          saliency);
+            }
+            // Ground behind the subject that is neither of one colour nor bounded by straight
+            // runs (a sofa with cushions) shows when the subject is cut from its surest part.
+            if (cv::countNonZero(subject) > 0) {
+                cv::Mat kept = cutFromCore(small, saliency, subject, kBehindCore, options.iterations);
+                if (!kept.empty()) kept = keepMainRegion(kept, smallFaces, sure, saliency) & subject;
+                if (!kept.empty() && dropsWhatStandsBehind(subject, kept)) subject = kept;
             }
             if (cv::countNonZero(subject) > 0) {
                 subject = completeSubject(small, sp, perSuperpixel, perBackground, subject);

@@ -105,9 +105,9 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         // Rendered scenes full of competing things (scripts/clutterscenes). Black tyres below a
         // red tank.
         {"motorcycle_garage.jpg", "motorcycle_garage.matte.png", true, 0.6},
-        // The sofa and its cushions right behind the dog are as salient as the dog and stay
-        // joined to it, straight back and all.
-        {"dog_livingroom.jpg", "dog_livingroom.matte.png", true, 0.35, 0.35},
+        // The sofa right behind the dog is as salient as the dog; the cushions of the dog's own
+        // colours stay joined to its back.
+        {"dog_livingroom.jpg", "dog_livingroom.matte.png", true, 0.6},
         {"kettle_kitchen.jpg", "kettle_kitchen.matte.png", true, 0.6},
         // Grey arms and legs on a pastel mat, scored low by the map.
         {"robot_playroom.jpg", "robot_playroom.matte.png", true, 0.6},
@@ -147,7 +147,7 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
     }
     const double mean = total / std::size(subjects);
     std::printf("[ MASK     ] mean IoU %.3f\n", mean);
-    EXPECT_GE(mean, 0.78);
+    EXPECT_GE(mean, 0.8);
 }
 
 // A landscape, a texture and a crowd of small things have no one subject: nothing, or a sliver.
