@@ -690,6 +690,13 @@ cv::Mat cutFromCore(const cv::Mat& small, const cv::Mat& saliency, const cv::Mat
                     int iterations) {
     const cv::Mat sure = region & (saliency >= core);
     if (cv::countNonZero(sure) < kMinSeedPixels) return {};
+    // The cut keeps the core; unless the rest could be a thing behind the subject (enough of it,
+    // reaching past the core's side) the cut is not worth its time.
+    const cv::Mat rest = region & ~sure;
+    if (cv::countNonZero(rest) < kBehindMinShare * cv::countNonZero(region)) return {};
+    const cv::Rect coreBox = cv::boundingRect(sure), restBox = cv::boundingRect(rest);
+    if (std::max(coreBox.x - restBox.x, restBox.br().x - coreBox.br().x) < kBehindBeyond * coreBox.width)
+        return {};
     cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
     seeds.setTo(cv::GC_PR_BGD, region);
     seeds.setTo(cv::GC_FGD, sure);
