@@ -11,7 +11,7 @@
 // subject (books, boxes): they are removed, and when that took much the subject is cut again with
 // its colours learnt from its surest part; things of many colours behind it (a sofa with its
 // cushions) go when a cut from its surest part drops them from above and beside it. Parts the
-// map scores low (dark tyres under a red tank, a pot under its leaves) join next: neighbouring
+// map scores low (dark tyres under a red tank or a car body) join next: neighbouring
 // superpixels that are no background, hang below or beside the subject, are bounded by a sharp
 // edge and are no cast shadow. The outline is then fitted to the photo's edges on a ~400-px copy
 // (guided filter) and stretched to the size asked for.

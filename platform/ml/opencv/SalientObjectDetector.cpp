@@ -92,7 +92,7 @@ constexpr double kBehindMaxShare = 0.5;
 constexpr double kBehindAbove = 0.1;
 constexpr double kBehindBeyond = 0.2;
 // Parts of the subject the map scores low (a motorcycle's black tyres below its red tank, a
-// pot below its leaves): superpixels next to the subject that are no background (border
+// car's wheels): superpixels next to the subject that are no background (border
 // connectivity at most `kPartBackground`) and not unsalient (`kPartSaliency`) join it when they
 // lie in the subject's reach (its box grown by `kPartSide`, `kPartAbove` and `kPartBelow` of its
 // longer side) and below its centre (by `kPartLow` of its height): things standing behind a
@@ -101,7 +101,9 @@ constexpr double kBehindBeyond = 0.2;
 // photo's average) and it is no cast shadow: darker than what is around it with the same hue
 // (Lab a, b within `kShadowHue`) and nowhere much darker (its tenth-percentile lightness above
 // `kShadowDepth` of the surroundings'). Completion that would make the subject more than
-// `kPartGrowth` times its size is not taken.
+// `kPartGrowth` times its size is not taken. Alike neighbours join into one candidate, so a part
+// that runs on into ground the map also scores high (a pot into a rug, a robot's legs into a play
+// mat) runs past the reach and is refused whole.
 constexpr double kPartBackground = 0.2;
 constexpr double kPartSaliency = 0.1;
 constexpr double kPartSide = 0.3;
