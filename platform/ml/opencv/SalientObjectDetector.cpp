@@ -101,7 +101,7 @@ constexpr double kBehindBeyond = 0.2;
 // photo's average) and it is no cast shadow: darker than what is around it with the same hue
 // (Lab a, b within `kShadowHue`) and nowhere much darker (its tenth-percentile lightness above
 // `kShadowDepth` of the surroundings'). Completion that would make the subject more than
-// `kPartGrowth` times its size is not taken. Alike neighbours join into one candidate, so a part
+// `kPartGrowth` times its size is not taken. Touching candidates form one part, so a part
 // that runs on into ground the map also scores high (a pot into a rug, a robot's legs into a play
 // mat) runs past the reach and is refused whole.
 constexpr double kPartBackground = 0.2;
