@@ -9,12 +9,18 @@
 // the largest region is kept. Parts of it that long straight runs of its outline bound, that are
 // of one colour, nearly fill their bounding box and stand above the rest are things behind the
 // subject (books, boxes): they are removed, and when that took much the subject is cut again with
-// its colours learnt from its surest part. The outline is then fitted to the photo's edges on a ~400-px copy
+// its colours learnt from its surest part; things of many colours behind it (a sofa with its
+// cushions) go when a cut from its surest part drops them from above and beside it. Parts the
+// map scores low (dark tyres under a red tank or a car body) join next: neighbouring
+// superpixels that are no background, hang below or beside the subject, are bounded by a sharp
+// edge and are no cast shadow. The outline is then fitted to the photo's edges on a ~400-px copy
 // (guided filter) and stretched to the size asked for.
 //
 // The result carries a confidence: how far apart the subject's and the background's colours are,
 // how clearly the map singles the region out, how little of its outline runs along the photo's
-// border and whether no long straight row or column of its outline lacks an edge in the photo.
+// border, whether no long straight row or column of its outline lacks an edge in the photo, and
+// whether it is large enough to be the photo's subject. A subject beside other salient things
+// keeps a middling confidence: a mask the user can correct beats none.
 // Below `minConfidence` the mask is all background: the caller starts from the plain photo.
 //
 // Stateless apart from its options and face detector; thread-safe.

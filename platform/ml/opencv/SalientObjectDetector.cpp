@@ -59,6 +59,8 @@ constexpr int kPartOfSubject = 10;
 // A subject covers at least this share of the photo and at most this share.
 constexpr double kMinSubjectArea = 0.005;
 constexpr double kMaxSubjectArea = 0.9;
+// Below this share of the photo a region is too small to be sure it is the photo's subject.
+constexpr double kDominantArea = 0.025;
 // A straight row or column of the outline longer than this share of the photo's side needs an
 // edge in the photo along it: mean gradient at least this many times the photo's average.
 constexpr double kStraightEdgeShare = 0.15;
@@ -80,6 +82,38 @@ constexpr int kGroundRounds = 3;
 constexpr double kGroundRecut = 0.05;
 // What the map scores at least this much seeds the second cut as sure subject.
 constexpr float kRecutCore = 0.8f;
+// Things of other colours standing behind the subject (a sofa and its cushions behind a dog):
+// cut again from what the map scores at least `kBehindCore`; the cut is taken when what it drops
+// is `kBehindMinShare` to `kBehindMaxShare` of the region, lies `kBehindAbove` of the kept
+// subject's height above it and reaches `kBehindBeyond` of its width past one of its sides.
+constexpr float kBehindCore = 0.75f;
+constexpr double kBehindMinShare = 0.15;
+constexpr double kBehindMaxShare = 0.5;
+constexpr double kBehindAbove = 0.1;
+constexpr double kBehindBeyond = 0.2;
+// Parts of the subject the map scores low (a motorcycle's black tyres below its red tank, a
+// car's wheels): superpixels next to the subject that are no background (border
+// connectivity at most `kPartBackground`) and not unsalient (`kPartSaliency`) join it when they
+// lie in the subject's reach (its box grown by `kPartSide`, `kPartAbove` and `kPartBelow` of its
+// longer side) and below its centre (by `kPartLow` of its height): things standing behind a
+// subject rise above it, its own parts hang below or beside it. A part joins only when a sharp
+// edge in the photo bounds it (mean gradient along its outline at least `kPartEdge` times the
+// photo's average) and it is no cast shadow: darker than what is around it with the same hue
+// (Lab a, b within `kShadowHue`) and nowhere much darker (its tenth-percentile lightness above
+// `kShadowDepth` of the surroundings'). Completion that would make the subject more than
+// `kPartGrowth` times its size is not taken. Touching candidates form one part, so a part
+// that runs on into ground the map also scores high (a pot into a rug, a robot's legs into a play
+// mat) runs past the reach and is refused whole.
+constexpr double kPartBackground = 0.2;
+constexpr double kPartSaliency = 0.1;
+constexpr double kPartSide = 0.3;
+constexpr double kPartAbove = 0.15;
+constexpr double kPartBelow = 0.6;
+constexpr double kPartLow = 0.25;
+constexpr double kPartEdge = 1.5;
+constexpr double kShadowHue = 8.0;
+constexpr double kShadowDepth = 0.35;
+constexpr double kPartGrowth = 3.0;
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
@@ -350,13 +384,14 @@ Superpixels superpixelsOf(const cv::Mat& lab, int wanted) {
     return sp;
 }
 
-// Saliency per superpixel (0..1). Background is what connects to the photo's border: a region's
+// Saliency per superpixel (0..1), and in `background` how strongly each connects to the border
+// (0..1). Background is what connects to the photo's border: a region's
 // border connectivity is the length of border it reaches through alike colours over the square
 // root of the area it reaches so (geodesic distances over the superpixel graph). Contrast is
 // colour distance to nearby superpixels weighted by how sure they are background. The map that
 // fits both (foreground where contrast is high, background where connectivity is) and is smooth
 // across alike neighbours is the solution of one small linear system.
-std::vector<double> superpixelSaliency(const Superpixels& sp) {
+std::vector<double> superpixelSaliency(const Superpixels& sp, std::vector<double>& background) {
     const int n = sp.count;
     std::vector<double> appearance(static_cast<std::size_t>(n) * n);
     for (int i = 0; i < n; ++i)
@@ -365,7 +400,7 @@ std::vector<double> superpixelSaliency(const Superpixels& sp) {
 
     // Geodesic distances from every superpixel (Dijkstra; edges only between neighbours).
     const double twoSigma2 = 2 * kColourSigma * kColourSigma;
-    std::vector<double> background(n);
+    background.assign(n, 0.0);
     std::vector<double> geodesic(n);
     for (int s = 0; s < n; ++s) {
         std::fill(geodesic.begin(), geodesic.end(), std::numeric_limits<double>::infinity());
@@ -552,8 +587,11 @@ double confidenceOf(const cv::Mat& bgr, const cv::Mat& saliency, const cv::Mat& 
     cv::Mat grey;
     cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
     const double straight = unexplainedStraightEdge(grey, subject);
-    const double confidence = ramp(mapContrast, 0.15, 0.45) * ramp(apart, 0.3, 0.6) * ramp(held, 0.4, 0.7) *
-                              (1.0 - ramp(onBorder, 0.3, 0.6)) * (band || straight > 0 ? 0.0 : 1.0);
+    // A dominant subject is no speck; one among other salient things (a chair beside a plant)
+    // is still worth a mask the user can correct.
+    const double confidence = ramp(mapContrast, 0.15, 0.45) * ramp(apart, 0.3, 0.6) * ramp(held, 0.25, 0.55) *
+                              ramp(area, kMinSubjectArea, kDominantArea) * (1.0 - ramp(onBorder, 0.3, 0.6)) *
+                              (band || straight > 0 ? 0.0 : 1.0);
     log::debug("SalientObjectDetector: area " + std::to_string(area) + ", map contrast " +
                std::to_string(mapContrast) + ", colours apart " + std::to_string(apart) + ", on border " +
                std::to_string(onBorder) + ", held " + std::to_string(held) + (band ? ", a band" : "") +
@@ -646,6 +684,155 @@ cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iteration
     cv::Mat labels = seeds.clone(), bgdModel, fgdModel;
     cv::grabCut(small, labels, cv::Rect(), bgdModel, fgdModel, iterations, cv::GC_INIT_WITH_MASK);
     return subjectOf(labels);
+}
+
+// The subject cut again inside `region` (0/255) with its colours learnt from where the map scores
+// at least `core`; empty when that is too little to learn from.
+cv::Mat cutFromCore(const cv::Mat& small, const cv::Mat& saliency, const cv::Mat& region, float core,
+                    int iterations) {
+    const cv::Mat sure = region & (saliency >= core);
+    if (cv::countNonZero(sure) < kMinSeedPixels) return {};
+    // The cut keeps the core; unless the rest could be a thing behind the subject (enough of it,
+    // reaching past the core's side) the cut is not worth its time.
+    const cv::Mat rest = region & ~sure;
+    if (cv::countNonZero(rest) < kBehindMinShare * cv::countNonZero(region)) return {};
+    const cv::Rect coreBox = cv::boundingRect(sure), restBox = cv::boundingRect(rest);
+    if (std::max(coreBox.x - restBox.x, restBox.br().x - coreBox.br().x) < kBehindBeyond * coreBox.width)
+        return {};
+    cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    seeds.setTo(cv::GC_PR_BGD, region);
+    seeds.setTo(cv::GC_FGD, sure);
+    return grabCutSubject(small, seeds, iterations) & region;
+}
+
+// Whether `kept`, cut from `region`, leaves out a thing standing behind the subject: what it
+// drops is a minority of the region, lies above what it keeps and reaches past its side.
+bool dropsWhatStandsBehind(const cv::Mat& region, const cv::Mat& kept) {
+    const cv::Mat dropped = region & ~kept;
+    const double total = cv::countNonZero(region), share = cv::countNonZero(dropped) / std::max(1.0, total);
+    if (share < kBehindMinShare || share > kBehindMaxShare) return false;
+    const cv::Moments d = cv::moments(dropped, true), k = cv::moments(kept, true);
+    if (k.m00 <= 0) return false;
+    const cv::Rect keptBox = cv::boundingRect(kept), droppedBox = cv::boundingRect(dropped);
+    const double above = (k.m01 / k.m00 - d.m01 / d.m00) / keptBox.height;
+    const double beyond = std::max(keptBox.x - droppedBox.x, droppedBox.br().x - keptBox.br().x) /
+                          static_cast<double>(keptBox.width);
+    return above >= kBehindAbove && beyond >= kBehindBeyond;
+}
+
+// The superpixels next to `subject` (0/255, non-empty) that may be parts of it the map scores low,
+// grown outward from it (see kPartBackground): the candidates only, as a 0/255 mask.
+cv::Mat candidateParts(const Superpixels& sp, const std::vector<double>& saliency,
+                       const std::vector<double>& background, const cv::Mat& subject, cv::Rect& reach) {
+    const int n = sp.count;
+    std::vector<int> inside(n, 0), area(n, 0);
+    for (int y = 0; y < subject.rows; ++y) {
+        const int* l = sp.labels.ptr<int>(y);
+        const uchar* s = subject.ptr<uchar>(y);
+        for (int x = 0; x < subject.cols; ++x) {
+            ++area[l[x]];
+            if (s[x]) ++inside[l[x]];
+        }
+    }
+    const cv::Rect box = cv::boundingRect(subject);
+    const double side = std::max(box.width, box.height);
+    const int margin = static_cast<int>(kPartSide * side), above = static_cast<int>(kPartAbove * side),
+              below = static_cast<int>(kPartBelow * side);
+    reach = cv::Rect(box.x - margin, box.y - above, box.width + 2 * margin, box.height + above + below);
+    const cv::Moments m = cv::moments(subject, true);
+    const double lowest = m.m01 / m.m00 + kPartLow * box.height;
+    const double longer = std::max(subject.cols, subject.rows);
+    std::vector<char> member(n, 0);
+    std::vector<int> queue;
+    for (int k = 0; k < n; ++k)
+        if (inside[k] * 2 >= area[k]) member[k] = 1, queue.push_back(k);
+    for (std::size_t q = 0; q < queue.size(); ++q)
+        for (int j : sp.neighbours[queue[q]]) {
+            const cv::Point c(static_cast<int>(sp.centre[j].x * longer),
+                              static_cast<int>(sp.centre[j].y * longer));
+            if (member[j] || sp.onBorder[j] || c.y < lowest || background[j] > kPartBackground ||
+                saliency[j] < kPartSaliency)
+                continue;
+            member[j] = 1;
+            queue.push_back(j);
+        }
+    cv::Mat parts(subject.size(), CV_8U);
+    for (int y = 0; y < subject.rows; ++y) {
+        const int* l = sp.labels.ptr<int>(y);
+        const uchar* s = subject.ptr<uchar>(y);
+        uchar* p = parts.ptr<uchar>(y);
+        for (int x = 0; x < subject.cols; ++x)
+            p[x] = member[l[x]] && !s[x] && inside[l[x]] * 2 < area[l[x]] ? 255 : 0;
+    }
+    return parts;
+}
+
+// Whether the candidate part `part` (0/255) of `subject` is one: a sharp edge of the photo bounds
+// it and it is no shadow cast on the ground (see kPartEdge).
+bool isPartOfSubject(const cv::Mat& lab, const cv::Mat& gradient, double typicalGradient, const cv::Mat& part,
+                     const cv::Mat& subject, const cv::Mat& grown) {
+    // Its outline away from the subject, where an edge of the photo must run.
+    cv::Mat outer, nearSubject;
+    cv::dilate(part, outer, cv::Mat());
+    cv::dilate(subject, nearSubject, cv::Mat(), cv::Point(-1, -1), 2);
+    cv::Mat outline = outer & ~part & ~nearSubject;
+    cv::dilate(outline, outline, cv::Mat());
+    if (cv::countNonZero(outline) == 0 || cv::mean(gradient, outline)[0] < kPartEdge * typicalGradient)
+        return false;
+
+    cv::Mat wide;
+    cv::dilate(part, wide, cv::Mat(), cv::Point(-1, -1), 3);
+    const cv::Mat around = wide & ~grown;
+    if (cv::countNonZero(around) == 0) return true;
+    const cv::Scalar in = cv::mean(lab, part), out = cv::mean(lab, around);
+    if (in[0] >= out[0] || std::hypot(in[1] - out[1], in[2] - out[2]) >= kShadowHue) return true;
+    int histogram[256] = {0}, count = 0;
+    for (int y = 0; y < part.rows; ++y) {
+        const uchar* p = part.ptr<uchar>(y);
+        const cv::Vec3b* c = lab.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < part.cols; ++x)
+            if (p[x]) ++histogram[c[x][0]], ++count;
+    }
+    int tenth = 0;
+    for (int seen = histogram[0]; seen < count / 10 && tenth < 255; seen += histogram[++tenth]) {
+    }
+    return tenth <= kShadowDepth * out[0];
+}
+
+// `subject` (0/255, non-empty) with the parts the map scored low that belong to it.
+cv::Mat completeSubject(const cv::Mat& small, const Superpixels& sp, const std::vector<double>& saliency,
+                        const std::vector<double>& background, const cv::Mat& subject) {
+    cv::Rect reach;
+    const cv::Mat candidates = candidateParts(sp, saliency, background, subject, reach);
+    cv::Mat outOfReach(subject.size(), CV_8U, cv::Scalar(255));
+    outOfReach(reach & cv::Rect(0, 0, subject.cols, subject.rows)) = 0;
+    cv::Mat labels;
+    const int n = cv::connectedComponents(candidates, labels, 8, CV_32S);
+    if (n <= 1) return subject;
+    cv::Mat lab, grey, gx, gy, gradient;
+    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, gradient);
+    const double typical = std::max(1.0, cv::mean(gradient)[0]);
+    const cv::Mat grown = subject | candidates;
+    cv::Mat completed = subject.clone();
+    // A part must not give the subject a long straight side the photo does not show (a strip of
+    // shelf under a pot).
+    const double straight = unexplainedStraightEdge(grey, subject);
+    const cv::Rect subjectBox = cv::boundingRect(subject);
+    for (int i = 1; i < n; ++i) {
+        const cv::Mat part = labels == i;
+        // What runs on past the subject's reach or is wider than the subject (a shelf board, a rug)
+        // is no part of it.
+        if (cv::countNonZero(part & outOfReach) == 0 && cv::boundingRect(part).width <= subjectBox.width &&
+            isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
+            unexplainedStraightEdge(grey, completed | part) <= straight)
+            completed |= part;
+    }
+    if (cv::countNonZero(completed) > kPartGrowth * cv::countNonZero(subject)) return subject;
+    return completed;
 }
 
 // Edge-preserving smoothing of a one-channel 8-bit `src` guided by the 8-bit BGR `guide`
@@ -791,7 +978,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
 
         // The face search and the saliency map need nothing of each other: side by side.
         Superpixels sp;
-        std::vector<double> perSuperpixel;
+        std::vector<double> perSuperpixel, perBackground;
         std::string failures[2];
         cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& range) {
             for (int task = range.start; task < range.end; ++task) {
@@ -812,7 +999,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                     cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
                     sp = superpixelsOf(lab, options.superpixels);
                     r.superpixels = millisecondsSince(start);
-                    perSuperpixel = superpixelSaliency(sp);
+                    perSuperpixel = superpixelSaliency(sp, perBackground);
                     r.saliency = millisecondsSince(start);
                 } catch (const cv::Exception& e) {
                     failures[task] = e.what();
@@ -907,6 +1094,17 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 seeds.setTo(cv::GC_FGD, core);
                 subject = keepMainRegion(grabCutSubject(small, seeds, options.iterations), smallFaces, sure,
                                          saliency);
+            }
+            // Ground behind the subject that is neither of one colour nor bounded by straight
+            // runs (a sofa with cushions) shows when the subject is cut from its surest part.
+            if (cv::countNonZero(subject) > 0) {
+                cv::Mat kept = cutFromCore(small, saliency, subject, kBehindCore, options.iterations);
+                if (!kept.empty()) kept = keepMainRegion(kept, smallFaces, sure, saliency) & subject;
+                if (!kept.empty() && dropsWhatStandsBehind(subject, kept)) subject = kept;
+            }
+            if (cv::countNonZero(subject) > 0) {
+                subject = completeSubject(small, sp, perSuperpixel, perBackground, subject);
+                subject = keepMainRegion(subject, smallFaces, sure, saliency);
             }
             r.ground = millisecondsSince(clock);
         }

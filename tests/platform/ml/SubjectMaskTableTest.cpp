@@ -1,6 +1,6 @@
-// The salient-object back end against hand-traced outlines of single non-person subjects, and on
-// photos with no single subject. Each photo's score is printed so that a change to the back end
-// shows what it gains and loses photo by photo.
+// The salient-object back end against hand-traced outlines and exact mattes of single non-person
+// subjects, on plain and cluttered grounds, and on photos with no single subject. Each photo's score is
+// printed so that a change to the back end shows what it gains and loses photo by photo.
 
 #include "platform/ml/SalientObjectDetector.h"
 #include "tests/platform/ml/MlTestSupport.h"
@@ -60,15 +60,30 @@ double longestUnexplainedStraightEdge(const cv::Mat& result, const cv::Mat& trac
     return worst;
 }
 
+// The subject as traced (`<name>.polygon`) or as rendered (`<name>.matte.png`, its coverage).
+cv::Mat referenceSubject(const std::string& reference, cv::Size size) {
+    if (reference.ends_with(".polygon")) return mltest::tracedOutline(maskFixture(reference), size);
+    const cv::Mat matte = cv::imread(maskFixture(reference), cv::IMREAD_GRAYSCALE);
+    if (matte.size() != size) return {};
+    return matte >= 128;
+}
+
 struct Subject {
     const char* photo;
-    const char* outline;
+    const char* reference;
+    // A subject among many competing things: the back end must find it (a mask the user can
+    // correct, never nothing) and overlap it at least `floor`.
+    bool cluttered = false;
+    double floor = 0.5;
+    // The longest straight side the reference lacks that the mask may have.
+    double straightEdge = 0.2;
 };
 
 } // namespace
 
 // Objects, animals, plants, vehicles and food on plain and cluttered grounds: the mask follows the
-// traced outline, or the back end says it found nothing; never a rectangle the photo does not show.
+// reference, or (on the plainer photos) the back end says it found nothing; never a rectangle the
+// photo does not show.
 TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
     const Subject subjects[] = {
         {"coffee.jpg", "coffee.polygon"},
@@ -87,6 +102,18 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         {"sunflower_sky.jpg", "sunflower_sky.polygon"},
         // Boxes right behind the icing, as salient as the cake.
         {"cupcake_counter.jpg", "cupcake_counter.polygon"},
+        // Rendered scenes full of competing things (scripts/clutterscenes). Black tyres below a
+        // red tank.
+        {"motorcycle_garage.jpg", "motorcycle_garage.matte.png", true, 0.6},
+        // The sofa right behind the dog is as salient as the dog; the cushions of the dog's own
+        // colours stay joined to its back.
+        {"dog_livingroom.jpg", "dog_livingroom.matte.png", true, 0.6},
+        {"kettle_kitchen.jpg", "kettle_kitchen.matte.png", true, 0.6},
+        // Grey arms and legs on a pastel mat, scored low by the map.
+        {"robot_playroom.jpg", "robot_playroom.matte.png", true, 0.6},
+        // An armchair beside the plant holds much of what is salient.
+        {"plant_lounge.jpg", "plant_lounge.matte.png", true, 0.6},
+        {"tractor_farmyard.jpg", "tractor_farmyard.matte.png", true, 0.6},
     };
     SalientObjectDetector detector;
     double total = 0;
@@ -94,7 +121,8 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         SCOPED_TRACE(s.photo);
         cv::Mat bgr = cv::imread(maskFixture(s.photo), cv::IMREAD_COLOR);
         ASSERT_FALSE(bgr.empty());
-        const cv::Mat traced = mltest::tracedOutline(maskFixture(s.outline), bgr.size());
+        const cv::Mat traced = referenceSubject(s.reference, bgr.size());
+        ASSERT_FALSE(traced.empty());
         ASSERT_GT(cv::countNonZero(traced), 0);
         SalientObjectReport report;
         auto mask = detector.detect(*mltest::fromBgr(bgr), MaskPolarity::SubjectDark, 0, 0, &report);
@@ -109,14 +137,17 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
             s.photo, iou, nothing ? " (nothing)" : "", report.confidence, straight);
         std::fflush(stdout);
         total += iou;
-        if (!nothing) {
-            EXPECT_GE(iou, 0.5);
+        if (s.cluttered) {
+            EXPECT_FALSE(nothing);
         }
-        EXPECT_LE(straight, 0.2);
+        if (!nothing) {
+            EXPECT_GE(iou, s.floor);
+        }
+        EXPECT_LE(straight, s.straightEdge);
     }
     const double mean = total / std::size(subjects);
     std::printf("[ MASK     ] mean IoU %.3f\n", mean);
-    EXPECT_GE(mean, 0.75);
+    EXPECT_GE(mean, 0.8);
 }
 
 // A landscape, a texture and a crowd of small things have no one subject: nothing, or a sliver.
