@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxLock.h"
 #include "platform/foundation/Trace.h"
 #include "platform/foundation/URL.h"
 #include "platform/host/ExitStatus.h"
@@ -67,6 +68,20 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
             return false;
         }
         foundation::Sandbox::setRoot(fs::absolute(cl.sandboxDir, ec));
+    }
+    // One running app owns the folder; a second one stops here, before it has read or
+    // written anything in it.
+    {
+        const fs::path root = foundation::Sandbox::root();
+        std::string holder;
+        if (foundation::SandboxLock::acquire(root, &holder) ==
+            foundation::SandboxLock::Outcome::HeldElsewhere) {
+            err << "NewTintora: another NewTintora is already running with the folder " << root.string()
+                << " (" << holder
+                << "). Only one can use a folder at a time: close the other one first, or start this "
+                   "one with another folder (--sandbox DIR).\n";
+            return false;
+        }
     }
     auto& settings = HostSettings::shared();
     settings.setDeviceName(cl.device);

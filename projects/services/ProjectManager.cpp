@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxLock.h"
 #include "platform/store/PersistentStore.h"
 
 #include <cctype>
@@ -123,6 +124,15 @@ std::string projectSweepTempTarget(const std::string& name) {
 // kept aside or made new cannot say which files are unowned. Only names of the project
 // file forms are touched, never anything else in Documents.
 void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& projectGuids) {
+    // Files another running app is writing look unowned to this one: only the app that owns
+    // the folder (holds its lock) may remove any.
+    std::string lockDetail;
+    if (platform::foundation::SandboxLock::acquire(Sandbox::root(), &lockDetail) !=
+        platform::foundation::SandboxLock::Outcome::Held) {
+        log::warning("ProjectManager: the app folder is not this app's alone (" + lockDetail +
+                     "); no file in Documents is removed");
+        return;
+    }
     auto context = getContext();
     if (!context || !vrnkit::VRKeyedContext::sharedInstance().openedStoreAsFoundForKey(CoreDataModels::kName))
         return;

@@ -117,6 +117,12 @@ TintoraShareManager::ImagePtr TintoraShareManager::getSavableContent() {
         m_unsavedImage.reset();
         return image;
     }
+    // A project whose save could not write its files is kept as it was last saved: what it
+    // holds now is not what the user just made, so nothing goes to the library.
+    if (project->lastSaveFailed()) {
+        log::error("TintoraShareManager: the project was not saved; nothing is saved to the library");
+        return nullptr;
+    }
     switch (project->projectType()) {
     case ProjectTypeTintora: {
         auto tintora = std::dynamic_pointer_cast<TintoraProject>(project);

@@ -244,10 +244,13 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
         const char* title;          // of the alert on the first screen; nullptr: none
         std::size_t listed;         // projects the gallery shows
         const char* keptAsideLabel; // how the whole store is kept when it is moved aside
+        const char* says = nullptr; // part of the alert's message
     };
     const std::vector<Case> cases{
         {"a table dropped", [](const fs::path& store) { editStore(store, "DROP TABLE \"ProjectDTO\""); },
-         false, AllProjectViewController::kUnreadableStoreTitle, 0, "damaged"},
+         false, AllProjectViewController::kUnreadableStoreTitle, 0, "damaged", "damaged file"},
+        {"a newer version's", [](const fs::path& store) { editStore(store, "PRAGMA user_version = 999"); },
+         false, AllProjectViewController::kUnreadableStoreTitle, 0, "newer", "written by a newer version"},
         {"an older schema",
          [](const fs::path& store) {
              editStore(store, "DROP TABLE \"LensBlurDTO\"; PRAGMA user_version = 0; "
@@ -281,6 +284,9 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
         } else {
             ASSERT_TRUE(alert);
             EXPECT_EQ(alert->title(), c.title);
+            if (c.says) {
+                EXPECT_NE(alert->message().find(c.says), std::string::npos) << alert->message();
+            }
             alert->chooseAction(alert->actions().front());
             h.advance(1);
             home->showUnreadableStoreAlertIfNeeded();
@@ -294,6 +300,9 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
                           std::string("CoreDataModels.sqlite.") + c.keptAsideLabel, 0),
                       0u);
             EXPECT_EQ(fileBytes(kept[0]), storeBytes) << "kept whole";
+            // Opening it made an empty log and its index: they are not left beside the copy.
+            for (const char* companion : {"-wal", "-shm"})
+                EXPECT_FALSE(fs::exists(kept[0].string() + companion)) << companion;
         } else {
             EXPECT_TRUE(kept.empty());
         }
