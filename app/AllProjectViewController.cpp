@@ -165,7 +165,8 @@ void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
     auto keptAt = ProjectManager::shared().takeUnreadableStoreNotice();
     if (!keptAt) {
         if (ProjectManager::shared().takeSavingUnavailableNotice())
-            StandardAlerts::showSavingUnavailableAlert(*this);
+            StandardAlerts::showSavingUnavailableAlert(*this,
+                                                       ProjectManager::shared().savingUnavailableMessage());
         return;
     }
     auto alert = AlertController::create(

@@ -45,7 +45,8 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     }
     if (ProjectManager::shared().savingUnavailableReason()) {
         // The new project could not be stored: say why before the mask is worked out.
-        StandardAlerts::showSavingUnavailableAlert(*presenting);
+        StandardAlerts::showSavingUnavailableAlert(*presenting,
+                                                   ProjectManager::shared().savingUnavailableMessage());
         return;
     }
     auto view = presenting->view();

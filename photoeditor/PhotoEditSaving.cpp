@@ -98,7 +98,9 @@ void PhotoEditSaving::storeAndPresentSave(bool withoutLook) {
         // "Saved", and the editor stays as it is so the user loses nothing on screen.
         log::error("PhotoEditViewController: the project could not be saved");
         if (ProjectManager::shared().savingUnavailableReason()) {
-            if (auto screen = m_hooks.screen()) StandardAlerts::showSavingUnavailableAlert(*screen);
+            if (auto screen = m_hooks.screen())
+                StandardAlerts::showSavingUnavailableAlert(
+                    *screen, ProjectManager::shared().savingUnavailableMessage());
         } else {
             showSaveFailedAlert();
         }

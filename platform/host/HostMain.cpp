@@ -69,20 +69,6 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         }
         foundation::Sandbox::setRoot(fs::absolute(cl.sandboxDir, ec));
     }
-    // One running app owns the folder; a second one stops here, before it has read or
-    // written anything in it.
-    {
-        const fs::path root = foundation::Sandbox::root();
-        std::string holder;
-        if (foundation::SandboxLock::acquire(root, &holder) ==
-            foundation::SandboxLock::Outcome::HeldElsewhere) {
-            err << "NewTintora: another NewTintora is already running with the folder " << root.string()
-                << " (" << holder
-                << "). Only one can use a folder at a time: close the other one first, or start this "
-                   "one with another folder (--sandbox DIR).\n";
-            return false;
-        }
-    }
     auto& settings = HostSettings::shared();
     settings.setDeviceName(cl.device);
     settings.setHeadless(cl.headless);
@@ -154,6 +140,21 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         return false;
     }
 #endif
+    // One running app owns the folder; a second one stops here, before it has read or
+    // written anything in it (and only once every argument has passed, so that a refused
+    // start leaves the lock file as it was).
+    {
+        const fs::path root = foundation::Sandbox::root();
+        std::string holder;
+        if (foundation::SandboxLock::acquire(root, &holder) ==
+            foundation::SandboxLock::Outcome::HeldElsewhere) {
+            err << "NewTintora: another NewTintora is already running with the folder " << root.string()
+                << " (" << holder
+                << "). Only one can use a folder at a time: close the other one first, or start this "
+                   "one with another folder (--sandbox DIR).\n";
+            return false;
+        }
+    }
     // The GL driver keeps the shaders it compiles in a cache folder of its own choosing (the
     // user's home by default). The app writes only inside its sandbox, so the driver is
     // pointed at the sandbox's caches before any GL context exists; only once every argument
