@@ -146,7 +146,11 @@ void Project::restorePreviousFiles() {
                        " could not be put back: " + ec.message());
     }
     // The caches may hold the pictures that were not saved.
-    if (!previous.empty()) receivedMemoryWarning();
+    if (!previous.empty()) forgetUnsavedImages();
+}
+
+void Project::forgetUnsavedImages() {
+    m_thumbImage = m_projectImage = nullptr;
 }
 
 void Project::dropPreviousFiles() {

@@ -189,6 +189,10 @@ protected:
     ImagePtr m_projectImage;
     std::vector<PendingImageWrite> m_ownWrites;
 
+    // Empties the caches of the pictures a save writes (not the original photo, which an
+    // editor still needs), after a failed save put their files back.
+    virtual void forgetUnsavedImages();
+
 private:
     void restorePreviousFiles();
     void dropPreviousFiles();

@@ -39,6 +39,11 @@ bool TintoraProject::storeEditedImageAlongside(const ImagePtr& image,
     return save();
 }
 
+void TintoraProject::forgetUnsavedImages() {
+    Project::forgetUnsavedImages();
+    m_editedImage = nullptr;
+}
+
 std::vector<std::string> TintoraProject::requiredFilePaths() const {
     return {originalImagePath(), thumbImagePath(), projectImagePath(), editedImagePath()};
 }

@@ -35,6 +35,7 @@ protected:
     // row listing only the photo and thumbnail would open on a different picture than the
     // gallery shows.
     std::vector<std::string> requiredFilePaths() const override;
+    void forgetUnsavedImages() override;
 
 private:
     ImagePtr m_editedImage;

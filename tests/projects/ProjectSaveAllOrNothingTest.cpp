@@ -91,6 +91,9 @@ TEST_F(ProjectSaveAllOrNothingTest, ANewProjectWithAFileUnwrittenIsNotStored) {
             EXPECT_TRUE(project->lastSaveFailed());
             dispatch::settle();
             EXPECT_FALSE(project->isRecordStored());
+            if (kind != ProjectTypeCollage) {
+                EXPECT_TRUE(project->originalImage()) << "the editor keeps its photo";
+            }
 
             ProjectImageWriter::shared().setFailingWritesForTesting({});
             relaunch();
