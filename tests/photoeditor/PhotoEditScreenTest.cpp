@@ -36,7 +36,6 @@
 #include "tests/support/PhotoEditReference.h"
 #include "tests/support/RecordingRouter.h"
 #include "tests/support/TestCertificates.h"
-#include "tests/support/platform/TestImages.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include <gtest/gtest.h>
@@ -480,7 +479,7 @@ TEST_F(PhotoEditScreenTest, ASaveWhoseRenderGivesNoPictureSaysSo) {
     int saved = 0;
     for (const auto& [w, h] : {std::pair{1, 20000}, std::pair{20000, 1}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        openEditor(platform_test::solidImage(w, h, {30, 120, 200}));
+        openEditor(filterref::photoLike(w, h));
         editor->btnSavePressed();
         harness->advance(0.5);
         if (saveRouter->calls > saved) {
