@@ -10,6 +10,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/store/PersistentStore.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
@@ -145,8 +146,15 @@ void AllProjectViewController::viewDidAppear(bool animated) {
 
 std::string AllProjectViewController::unreadableStoreMessage(const std::string& keptAt,
                                                              const std::string& imagesFolder) {
-    return "The damaged file was kept aside at " + keptAt + ". The images of your projects are still in " +
-           imagesFolder + "; nothing was deleted.";
+    using platform::store::PersistentStore;
+    const std::string rest =
+        ". The images of your projects are still in " + imagesFolder + "; nothing was deleted.";
+    if (PersistentStore::movedAsideReason(keptAt) == PersistentStore::AsideReason::Newer)
+        return "The file was written by a newer version of the app, which this version cannot read. It was "
+               "kept "
+               "aside, unchanged, at " +
+               keptAt + rest;
+    return "The damaged file was kept aside at " + keptAt + rest;
 }
 
 void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
@@ -157,7 +165,8 @@ void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
     auto keptAt = ProjectManager::shared().takeUnreadableStoreNotice();
     if (!keptAt) {
         if (ProjectManager::shared().takeSavingUnavailableNotice())
-            StandardAlerts::showSavingUnavailableAlert(*this);
+            StandardAlerts::showSavingUnavailableAlert(*this,
+                                                       ProjectManager::shared().savingUnavailableMessage());
         return;
     }
     auto alert = AlertController::create(

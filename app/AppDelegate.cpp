@@ -59,6 +59,12 @@ void AppDelegate::registerBundledFonts() {
         if (!report.ok())
             platform::foundation::log::error(
                 "Some shipped fonts are missing: " + std::to_string(report.failed.size()) + " failed");
+#ifdef TINTORA_EMOJI_FONT
+        // The colour emoji font, which the build puts beside the app's other fonts: text
+        // with emoji draws them in colour rather than as boxes.
+        if (!platform::graphics::Font::registerFontFile(TINTORA_EMOJI_FONT))
+            platform::foundation::log::error("The colour emoji font is missing; emoji draw as boxes");
+#endif
     });
 }
 

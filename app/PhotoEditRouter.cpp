@@ -36,7 +36,8 @@ void PhotoEditRouter::routingViewController(const ui::ViewControllerPtr& present
         if (!project) {
             // No project to edit: the editor would open on nothing.
             if (presenting && manager.savingUnavailableReason())
-                StandardAlerts::showSavingUnavailableAlert(*presenting);
+                StandardAlerts::showSavingUnavailableAlert(
+                    *presenting, ProjectManager::shared().savingUnavailableMessage());
             else if (presenting)
                 StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
             return;

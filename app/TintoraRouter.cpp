@@ -45,7 +45,8 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     }
     if (ProjectManager::shared().savingUnavailableReason()) {
         // The new project could not be stored: say why before the mask is worked out.
-        StandardAlerts::showSavingUnavailableAlert(*presenting);
+        StandardAlerts::showSavingUnavailableAlert(*presenting,
+                                                   ProjectManager::shared().savingUnavailableMessage());
         return;
     }
     auto view = presenting->view();
@@ -69,6 +70,18 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     auto ahead = std::exchange(m_ahead, nullptr);
     auto arrive = [hud, image, info, presenting, join, ahead] {
         if (--join->pending > 0) return;
+        // The subject finder gives nothing for some photos it can read (one only a few pixels
+        // across): as with a mask it is unsure of, the editor starts from the plain photo (a
+        // mask that is all background).
+        if (!join->mask && join->error == MaskGeneratorError::unsupportedImage && image &&
+            image->pixelWidth() > 0 && image->pixelHeight() > 0) {
+            fnd::log::info(
+                "TintoraRouter: the subject finder could not read the photo; it opens without a subject");
+            const auto w = image->pixelWidth(), h = image->pixelHeight();
+            join->mask = platform::graphics::Image::create(
+                w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 255));
+            join->error.reset();
+        }
         if (join->error || !join->mask) {
             hud->hideAnimated(true);
             // A completion with neither mask nor error is reported like an error.

@@ -116,7 +116,8 @@ void CollageRouter::startNewProject(const ui::ViewControllerPtr& presenting,
     auto project = manager.createProjectForType(ProjectTypeCollage);
     if (!project) {
         if (manager.savingUnavailableReason())
-            StandardAlerts::showSavingUnavailableAlert(*presenting);
+            StandardAlerts::showSavingUnavailableAlert(*presenting,
+                                                       ProjectManager::shared().savingUnavailableMessage());
         else
             StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;

@@ -66,10 +66,11 @@ void PhotoEditSaving::showMissingLookAlert() {
     screen->presentViewController(alert, true);
 }
 
-void PhotoEditSaving::showSaveFailedAlert() {
+void PhotoEditSaving::showSaveFailedAlert(bool noPicture) {
     auto screen = m_hooks.screen();
     if (!screen) return;
-    auto alert = ui::AlertController::create(kSaveFailedTitle, kSaveFailedMessage);
+    auto alert = noPicture ? ui::AlertController::create(kRenderFailedTitle, kRenderFailedMessage)
+                           : ui::AlertController::create(kSaveFailedTitle, kSaveFailedMessage);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::Dark;
     alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
     screen->presentViewController(alert, true);
@@ -78,14 +79,28 @@ void PhotoEditSaving::showSaveFailedAlert() {
 void PhotoEditSaving::storeAndPresentSave(bool withoutLook) {
     auto project = m_hooks.project();
     ImagePtr picture = renderFinalPicture(false, withoutLook);
+    if (!picture) {
+        // Every save either saves or says why: without a picture there is nothing to save.
+        log::error("PhotoEditViewController: the canvas gave no picture; nothing is saved");
+        showSaveFailedAlert(true);
+        return;
+    }
     m_hooks.setTransitionImage(picture);
     m_hooks.storeToolRecords();
+    // The picture's files are part of this save: if one cannot be written, nothing of it is
+    // stored (the router writes them again below, which finds them already there).
+    if (project) {
+        project->setThumbImage(picture);
+        project->setProjectImage(picture);
+    }
     if (project && !project->save()) {
         // Nothing of this save reached the store: no picture is written, no sheet says
         // "Saved", and the editor stays as it is so the user loses nothing on screen.
         log::error("PhotoEditViewController: the project could not be saved");
         if (ProjectManager::shared().savingUnavailableReason()) {
-            if (auto screen = m_hooks.screen()) StandardAlerts::showSavingUnavailableAlert(*screen);
+            if (auto screen = m_hooks.screen())
+                StandardAlerts::showSavingUnavailableAlert(
+                    *screen, ProjectManager::shared().savingUnavailableMessage());
         } else {
             showSaveFailedAlert();
         }
@@ -94,7 +109,7 @@ void PhotoEditSaving::storeAndPresentSave(bool withoutLook) {
     if (project) project->setOriginalImage(nullptr);
     auto router = m_hooks.saveRouter ? m_hooks.saveRouter() : nullptr;
     auto screen = m_hooks.screen();
-    if (!router || !picture || !screen) return;
+    if (!router || !screen) return;
     std::weak_ptr<PhotoEditSaving> weak = weak_from_this();
     router->routingViewControllerAnimated(screen, RoutingInfo::withMedia(picture), true, [weak] {
         auto s = weak.lock();

@@ -31,6 +31,9 @@ public:
         "Its look could not be fetched. Try again, save the picture without the look, or cancel.";
     static constexpr const char* kMissingLookRetry = "Try Again";
     static constexpr const char* kMissingLookSaveWithout = "Save Without the Look";
+    // Save whose picture could not be made from the canvas.
+    static constexpr const char* kRenderFailedTitle = "The picture could not be made.";
+    static constexpr const char* kRenderFailedMessage = "Nothing was saved. Your edits are still here.";
     // Save whose store write failed.
     static constexpr const char* kSaveFailedTitle = "The project could not be saved.";
     static constexpr const char* kSaveFailedMessage =
@@ -67,7 +70,8 @@ private:
     // Save proper: render, store the project, then the post-save sheet.
     void storeAndPresentSave(bool withoutLook);
     void showMissingLookAlert();
-    void showSaveFailedAlert();
+    // `noPicture`: the canvas gave no picture to save.
+    void showSaveFailedAlert(bool noPicture = false);
     bool lookPending() const;
 
     Hooks m_hooks;

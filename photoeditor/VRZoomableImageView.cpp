@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace tintora {
 
 namespace ui = platform::ui;
@@ -221,8 +223,11 @@ ImagePtr VRZoomableImageView::getCanvasViewForPrinting(Size box) {
                             ? Size{shown.width * m_fittedCanvasSize.width / held.width,
                                    shown.height * m_fittedCanvasSize.height / held.height}
                             : shown;
-    const Size out = CanvasViewToSave::outputSizeForBox(box, canvas);
-    if (out.width < 1 || out.height < 1) return nullptr;
+    // Nothing laid out, nothing to print.
+    if (!(canvas.width > 0 && canvas.height > 0)) return nullptr;
+    Size out = CanvasViewToSave::outputSizeForBox(box, canvas);
+    // A photo far narrower than the box (1 x 20000) still has a side of at least one pixel.
+    out = Size{std::max(1.0, out.width), std::max(1.0, out.height)};
     auto view = CanvasViewToSave::initWithFrame(Rect(0, 0, out.width, out.height));
     view->setOriginalImage(imgViewZoomable->image());
     view->insertStickersAndTextFrom(*viewImgContainer);

@@ -1,6 +1,7 @@
 #include "selectivecolor/TNEditingSaving.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "projects/services/TintoraProject.h"
 #include "routing/RoutingInfo.h"
@@ -23,6 +24,12 @@ void TNEditingSaving::save() {
         return;
     }
     auto image = o->canvasView->captureImageFromCurrentCanvas();
+    if (!image) {
+        // Every save either saves or says why.
+        log::error("TNEditingViewController: the canvas gave no image; nothing is saved");
+        StandardAlerts::showErrorAlertWithError(*screen, std::nullopt);
+        return;
+    }
     auto router = m_hooks.saveRouter ? m_hooks.saveRouter() : nullptr;
     updateProjectPropertiesWithEditedImage(image, router);
 }
@@ -42,14 +49,25 @@ void TNEditingSaving::back() {
     o->compareImageView->setAlpha(1);
     o->compareImageView->setFrame(o->canvasView->frame());
     auto router = m_hooks.backRouter ? m_hooks.backRouter() : nullptr;
-    updateProjectPropertiesWithEditedImage(image, router);
+    // Where the user goes on to; the editor itself is on its way out.
+    ViewController* host = screen->navigationController();
+    if (!host) host = screen.get();
+    std::weak_ptr<ViewController> weakHost = host->weak_from_this();
+    if (updateProjectPropertiesWithEditedImage(image, router)) return;
+    // Leaving has no sheet that could say the save failed: an alert does.
+    if (auto shown = weakHost.lock()) {
+        auto alert = AlertController::create(kBackSaveFailedTitle, kBackSaveFailedMessage);
+        alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
+        alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+        shown->presentViewController(alert, true);
+    }
 }
 
-void TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& image,
+bool TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& image,
                                                              const RouterProtocolPtr& router) {
     if (!image) {
         log::warning("TNEditingViewController: the canvas gave no image; nothing is saved");
-        return;
+        return true;
     }
     auto info = RoutingInfo::withMedia(image);
     auto screen = m_hooks.screen();
@@ -59,10 +77,14 @@ void TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& ima
     // The edited file's encode starts first and the router's thumbnail and project-image
     // encodes join it on the pool, so the save costs about its largest encode; the edited
     // file is on disk when this returns, as when it was written before the router ran.
-    if (auto project = std::dynamic_pointer_cast<TintoraProject>(m_hooks.project()))
-        project->storeEditedImageAlongside(image, handOn);
-    else
-        handOn();
+    if (auto project = std::dynamic_pointer_cast<TintoraProject>(m_hooks.project())) {
+        if (project->storeEditedImageAlongside(image, handOn)) return true;
+        log::error(
+            "TNEditingViewController: the project's files could not be written; it is kept as last saved");
+        return false;
+    }
+    handOn();
+    return true;
 }
 
 void TNEditingSaving::beforeBackgroundSave() {

@@ -34,9 +34,16 @@ public:
     TNEditingSaving(std::weak_ptr<TNEditingOutlets> outlets, Hooks hooks)
         : m_outlets(std::move(outlets)), m_hooks(std::move(hooks)) {}
 
+    // Leaving whose project could not be saved (its files could not be written).
+    static constexpr const char* kBackSaveFailedTitle = "The project could not be saved.";
+    static constexpr const char* kBackSaveFailedMessage =
+        "Your latest changes could not be written (the disk may be full). The project is kept as it was "
+        "last saved.";
+
     void save();
     void back();
-    void updateProjectPropertiesWithEditedImage(const platform::graphics::ImagePtr& image,
+    // False when the project's files could not be written (the project stays as last saved).
+    bool updateProjectPropertiesWithEditedImage(const platform::graphics::ImagePtr& image,
                                                 const RouterProtocolPtr& router);
     void beforeBackgroundSave();
 

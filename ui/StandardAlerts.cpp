@@ -42,8 +42,9 @@ StandardAlerts::showErrorAlertWithError(ViewController& vc,
     return alert;
 }
 
-std::shared_ptr<AlertController> StandardAlerts::showSavingUnavailableAlert(ViewController& vc) {
-    auto alert = darkAlert(kSavingUnavailableTitle, kSavingUnavailableMessage);
+std::shared_ptr<AlertController> StandardAlerts::showSavingUnavailableAlert(ViewController& vc,
+                                                                            const std::string& message) {
+    auto alert = darkAlert(kSavingUnavailableTitle, message);
     alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
     vc.presentViewController(alert, true);
     return alert;

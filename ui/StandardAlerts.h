@@ -30,8 +30,10 @@ public:
     static std::shared_ptr<platform::ui::AlertController>
     showErrorAlertWithError(platform::ui::ViewController& vc,
                             const std::optional<platform::services::ServiceError>& error);
+    // `message`: which folder cannot be written, when the caller knows.
     static std::shared_ptr<platform::ui::AlertController>
-    showSavingUnavailableAlert(platform::ui::ViewController& vc);
+    showSavingUnavailableAlert(platform::ui::ViewController& vc,
+                               const std::string& message = kSavingUnavailableMessage);
     static std::shared_ptr<platform::ui::AlertController> networkErrorAlert(std::function<void()> onRetry,
                                                                             std::function<void()> onCancel);
     // The same alert whose message names what went wrong.

@@ -43,6 +43,15 @@ std::optional<std::string> storeWritableByAccess(const std::filesystem::path& pa
 }
 } // namespace
 
+std::optional<std::string> VRKeyedContext::writableReason(const std::filesystem::path& path) {
+    WritableCheck check;
+    {
+        std::lock_guard lock(modelsMutex());
+        check = writableCheck();
+    }
+    return check ? check(path) : storeWritableByAccess(path);
+}
+
 void VRKeyedContext::setWritableCheck(WritableCheck check) {
     std::lock_guard lock(modelsMutex());
     writableCheck() = std::move(check);

@@ -42,6 +42,9 @@ public:
     // an empty function restores the default.
     using WritableCheck = std::function<std::optional<std::string>(const std::filesystem::path& storePath)>;
     static void setWritableCheck(WritableCheck check);
+    // The check above for any file the app would write: nullopt when `path` (or, while it does
+    // not exist, its folder) may be written, else why not.
+    static std::optional<std::string> writableReason(const std::filesystem::path& path);
 
     // The context for `key`; nullptr (logged) when no model of that name is registered or
     // its store cannot be opened. Where the store cannot be written (see setWritableCheck)

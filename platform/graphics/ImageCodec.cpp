@@ -2,9 +2,12 @@
 
 #include "platform/foundation/AtomicFileWriter.h"
 #include "platform/foundation/Trace.h"
+#include "platform/graphics/GifDecoder.h"
+#include "platform/graphics/HeifDecoder.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/graphics/PngChunkLimits.h"
 #include "platform/graphics/PngStream.h"
+#include "platform/graphics/WebPDecoder.h"
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -484,6 +487,9 @@ ImageFormat ImageCodec::detectFormat(const std::uint8_t* data, std::size_t size)
     if (!data) return ImageFormat::Unknown;
     if (isPng(data, size)) return ImageFormat::PNG;
     if (isJpeg(data, size)) return ImageFormat::JPEG;
+    if (GifDecoder::recognises(data, size)) return ImageFormat::GIF;
+    if (WebPDecoder::recognises(data, size)) return ImageFormat::WebP;
+    if (HeifDecoder::recognises(data, size)) return ImageFormat::HEIF;
     return ImageFormat::Unknown;
 }
 
@@ -494,6 +500,12 @@ DecodeResult ImageCodec::decode(const std::uint8_t* data, std::size_t size, doub
         return decodePng(data, size, scale);
     case ImageFormat::JPEG:
         return decodeJpeg(data, size, scale);
+    case ImageFormat::GIF:
+        return GifDecoder::decode(data, size, scale);
+    case ImageFormat::WebP:
+        return WebPDecoder::decode(data, size, scale);
+    case ImageFormat::HEIF:
+        return HeifDecoder::decode(data, size, scale);
     case ImageFormat::Unknown:
         break;
     }
@@ -551,6 +563,9 @@ std::optional<std::pair<int, int>> ImageCodec::headerSize(const std::uint8_t* d,
             at += 2 + len;
         }
     }
+    if (GifDecoder::recognises(d, n)) return GifDecoder::headerSize(d, n);
+    if (WebPDecoder::recognises(d, n)) return WebPDecoder::headerSize(d, n);
+    if (HeifDecoder::recognises(d, n)) return HeifDecoder::headerSize(d, n);
     return std::nullopt;
 }
 
@@ -559,7 +574,20 @@ bool ImageCodec::headerExceedsSide(const std::vector<std::uint8_t>& bytes, int m
     return size && (size->first > maxSide || size->second > maxSide);
 }
 
+int ImageCodec::exifBlockOrientation(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < 8 || size > 0xFFFFFFu) return 1;
+    if (std::memcmp(data, "Exif\0\0", 6) == 0)
+        return orientationFromExifBlock(data, static_cast<unsigned>(size));
+    // A bare TIFF block: libexif looks for the header, so it is put in front.
+    std::vector<std::uint8_t> block(size + 6);
+    std::memcpy(block.data(), "Exif\0\0", 6);
+    std::memcpy(block.data() + 6, data, size);
+    return orientationFromExifBlock(block.data(), static_cast<unsigned>(block.size()));
+}
+
 int ImageCodec::exifOrientation(const std::uint8_t* data, std::size_t size) {
+    if (data && WebPDecoder::recognises(data, size)) return WebPDecoder::exifOrientation(data, size);
+    if (data && HeifDecoder::recognises(data, size)) return HeifDecoder::exifOrientation(data, size);
     if (!isJpeg(data, size)) return 1;
     // Walk the marker segments up to the first scan; APP1 "Exif" holds the TIFF block.
     std::size_t pos = 2;

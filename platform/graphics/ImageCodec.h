@@ -1,9 +1,9 @@
 #pragma once
-// PNG and JPEG decoding and encoding. Formats are recognised by their content (magic bytes),
-// never by a file name. Decoding never yields a partial image: a truncated or corrupt file
-// gives an error string instead. JPEG files carry their EXIF orientation into
-// Image::orientation; encoders draw the image upright first, so the written pixels are what
-// the user sees.
+// PNG and JPEG decoding and encoding; GIF, WebP and HEIF decoding (GifDecoder, WebPDecoder,
+// HeifDecoder). Formats are recognised by their content (magic bytes), never by a file name. Decoding never
+// yields a partial image: a truncated or corrupt file gives an error string instead. JPEG files carry their
+// EXIF orientation into Image::orientation; encoders draw the image upright first, so the written pixels are
+// what the user sees.
 
 #include "platform/graphics/Image.h"
 
@@ -17,7 +17,7 @@
 
 namespace platform::graphics {
 
-enum class ImageFormat { Unknown, PNG, JPEG };
+enum class ImageFormat { Unknown, PNG, JPEG, GIF, WebP, HEIF };
 
 struct DecodeResult {
     ImagePtr image;    // nullptr on failure
@@ -57,15 +57,19 @@ public:
     static DecodeResult decode(const std::vector<std::uint8_t>& bytes, double scale = 1.0);
     static DecodeResult decodeFile(const std::string& path, double scale = 1.0);
 
-    // Width and height as a PNG or JPEG header states them, read without decoding; nullopt
-    // when the header is not readable. A PNG side beyond 2^31 - 1 reads as 2^31 - 1.
+    // Width and height as the file's header states them (HEIF: with its rotation boxes applied), read without
+    // decoding; nullopt when the header is not readable. A PNG side beyond 2^31 - 1 reads as 2^31 - 1.
     static std::optional<std::pair<int, int>> headerSize(const std::uint8_t* data, std::size_t size);
     // True when the header states a side above `maxSide`, so a caller can refuse a picture
     // before decoding it (a header that cannot be read passes: the decoder judges it).
     static bool headerExceedsSide(const std::vector<std::uint8_t>& bytes, int maxSide);
 
-    // The EXIF orientation (1–8) of a JPEG's APP1 segment; 1 when absent or unreadable.
+    // The EXIF orientation (1–8) a decoded picture takes: a JPEG's APP1 segment, a WebP's
+    // "EXIF" chunk, a HEIF's Exif item (see HeifDecoder); 1 when absent or unreadable.
     static int exifOrientation(const std::uint8_t* data, std::size_t size);
+    // The orientation (1–8) in an EXIF block, with or without its "Exif\0\0" header; 1 when
+    // absent or unreadable.
+    static int exifBlockOrientation(const std::uint8_t* data, std::size_t size);
 
     // PNG keeps alpha (un-premultiplied); an opaque image is written as RGB. The rows are
     // compressed in bands on the global pool; the bytes do not depend on the thread count.

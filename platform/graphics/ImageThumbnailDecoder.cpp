@@ -296,8 +296,8 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         result.image = Image::adopt(job->width, job->height, std::move(job->pixels));
         return result;
     }
-    result.error = "not a PNG or JPEG file";
-    return result;
+    // The other formats (GIF, WebP, HEIF) cannot be reduced on the way in: decoded in full.
+    return ImageCodec::decodeFile(path);
 }
 
 } // namespace platform::graphics

@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxLock.h"
 #include "platform/foundation/Trace.h"
 #include "platform/foundation/URL.h"
 #include "platform/host/ExitStatus.h"
@@ -139,6 +140,21 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         return false;
     }
 #endif
+    // One running app owns the folder; a second one stops here, before it has read or
+    // written anything in it (and only once every argument has passed, so that a refused
+    // start leaves the lock file as it was).
+    {
+        const fs::path root = foundation::Sandbox::root();
+        std::string holder;
+        if (foundation::SandboxLock::acquire(root, &holder) ==
+            foundation::SandboxLock::Outcome::HeldElsewhere) {
+            err << "NewTintora: another NewTintora is already running with the folder " << root.string()
+                << " (" << holder
+                << "). Only one can use a folder at a time: close the other one first, or start this "
+                   "one with another folder (--sandbox DIR).\n";
+            return false;
+        }
+    }
     // The GL driver keeps the shaders it compiles in a cache folder of its own choosing (the
     // user's home by default). The app writes only inside its sandbox, so the driver is
     // pointed at the sandbox's caches before any GL context exists; only once every argument

@@ -98,6 +98,28 @@ std::optional<AssetFacts> probeJPEG(std::ifstream& in) {
     return std::nullopt;
 }
 
+// GIF, WebP and HEIF: their decoders read the size (and WebP's EXIF orientation) from the
+// file's boxes and chunks without decoding a pixel. HEIF states its size upright already.
+std::optional<AssetFacts> probeByDecoderHeader(const fs::path& file) {
+    constexpr std::uintmax_t kMaxProbedBytes = 512u << 20;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > kMaxProbedBytes) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    auto stated = graphics::ImageCodec::headerSize(bytes.data(), bytes.size());
+    if (!stated || stated->first <= 0 || stated->second <= 0) return std::nullopt;
+    AssetFacts facts;
+    facts.mediaType = MediaType::Image;
+    facts.exifOrientation = graphics::ImageCodec::exifOrientation(bytes.data(), bytes.size());
+    const bool sideways = facts.exifOrientation >= 5;
+    facts.pixelWidth = sideways ? stated->second : stated->first;
+    facts.pixelHeight = sideways ? stated->first : stated->second;
+    return facts;
+}
+
 std::string lowerExtension(const fs::path& file) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -109,6 +131,16 @@ std::string lowerExtension(const fs::path& file) {
 bool AssetProbe::isVideoFileName(const fs::path& file) {
     const std::string ext = lowerExtension(file);
     return ext == ".mp4" || ext == ".mov" || ext == ".m4v" || ext == ".3gp";
+}
+
+bool AssetProbe::isPhotoFileName(const fs::path& file) {
+    static const char* const kPhotoExtensions[] = {".jpg",  ".jpeg", ".jpe",  ".png", ".gif",
+                                                   ".webp", ".heic", ".heif", ".hif", ".avif",
+                                                   ".tif",  ".tiff", ".bmp",  ".dng"};
+    const std::string ext = lowerExtension(file);
+    for (const char* known : kPhotoExtensions)
+        if (ext == known) return true;
+    return false;
 }
 
 std::optional<double> AssetProbe::parseExifDate(const std::string& text) {
@@ -158,9 +190,14 @@ std::optional<AssetFacts> AssetProbe::probe(const fs::path& file) {
         return probePNG(in);
     case graphics::ImageFormat::JPEG:
         return probeJPEG(in);
-    default:
-        return std::nullopt;
+    case graphics::ImageFormat::GIF:
+    case graphics::ImageFormat::WebP:
+    case graphics::ImageFormat::HEIF:
+        return probeByDecoderHeader(file);
+    case graphics::ImageFormat::Unknown:
+        break;
     }
+    return std::nullopt;
 }
 
 } // namespace platform::photos

@@ -1,8 +1,9 @@
 #pragma once
 // Reads what the library needs to know about a file without decoding its pixels: the kind
-// (PNG and JPEG by content, videos by their container), the upright pixel size, the EXIF
-// orientation and capture date of JPEGs, and the duration of videos. Files that are none
-// of these give nullopt and are not part of the library.
+// (PNG, JPEG, GIF, WebP and HEIF by content, videos by their container), the upright pixel
+// size, the EXIF orientation (JPEG, WebP) and capture date (JPEG), and the duration of
+// videos. Files that are none of these, or cannot be read, give nullopt (the library lists
+// those named as photos all the same, as photos that cannot be opened).
 
 #include "platform/photos/PhotosTypes.h"
 
@@ -25,6 +26,9 @@ public:
     static std::optional<AssetFacts> probe(const std::filesystem::path& file);
     // Movie containers the library lists (by name: the content is probed afterwards).
     static bool isVideoFileName(const std::filesystem::path& file);
+    // Names photos go by. A file so named that is no photo the library reads is still
+    // listed, as a photo that cannot be opened; other unreadable files are not listed.
+    static bool isPhotoFileName(const std::filesystem::path& file);
     // "2021:07:04 12:30:00" → seconds since 1970 (UTC); nullopt when malformed.
     static std::optional<double> parseExifDate(const std::string& text);
 };

@@ -40,6 +40,24 @@ struct ImageManager::Shared {
 
 namespace {
 
+// The type identifier of a photo's data, as the platform names image formats.
+std::string imageManagerUti(graphics::ImageFormat format) {
+    switch (format) {
+    case graphics::ImageFormat::PNG:
+        return "public.png";
+    case graphics::ImageFormat::GIF:
+        return "com.compuserve.gif";
+    case graphics::ImageFormat::WebP:
+        return "org.webmproject.webp";
+    case graphics::ImageFormat::HEIF:
+        return "public.heic";
+    case graphics::ImageFormat::JPEG:
+    case graphics::ImageFormat::Unknown:
+        break;
+    }
+    return "public.jpeg";
+}
+
 std::atomic<ImageRequestID> g_nextRequestID{1};
 
 // Requests at most this many pixels a side are for thumbnails (grids, strips, icons).
@@ -386,11 +404,9 @@ ImageRequestID ImageManager::requestImageDataAndOrientationForAsset(const AssetP
             return finishWith(std::nullopt, "", graphics::Orientation::Up, info);
         }
         const auto format = ImageCodec::detectFormat(bytes->data(), bytes->size());
-        const std::string uti = format == graphics::ImageFormat::PNG ? "public.png" : "public.jpeg";
+        const std::string uti = imageManagerUti(format);
         const auto orientation =
-            format == graphics::ImageFormat::JPEG
-                ? graphics::orientationFromExif(ImageCodec::exifOrientation(bytes->data(), bytes->size()))
-                : graphics::Orientation::Up;
+            graphics::orientationFromExif(ImageCodec::exifOrientation(bytes->data(), bytes->size()));
         finishWith(std::move(bytes), uti, orientation, info);
     };
     if (sync)

@@ -132,7 +132,15 @@ void LibraryScanner::scanFolder(const fs::path& root, const fs::path& folder, bo
         } else {
             if (!present) continue;
             auto facts = probeCached(file);
-            if (!facts) continue;
+            // A file named as a photo that is none this library reads (text in a ".jpg", an
+            // empty ".jpg", a format without a decoder here) is listed as a photo that cannot
+            // be opened: picking it says it is not supported, where dropping it would leave
+            // the user wondering where it went. Other files (notes.txt) are not photos.
+            if (!facts && !AssetProbe::isPhotoFileName(file)) continue;
+            if (!facts) {
+                facts.emplace();
+                facts->mediaType = MediaType::Image;
+            }
             p.mediaType = facts->mediaType;
             p.pixelWidth = facts->pixelWidth;
             p.pixelHeight = facts->pixelHeight;

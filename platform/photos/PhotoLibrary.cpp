@@ -66,6 +66,11 @@ fs::path PhotoLibrary::rootPath() {
     return resolveRootLocked();
 }
 
+fs::path PhotoLibrary::plannedRootPath() {
+    std::lock_guard lock(m_mutex);
+    return m_rootOverride.empty() ? Sandbox::root() / kDefaultFolderName : m_rootOverride;
+}
+
 fs::path PhotoLibrary::resolveRootLocked() {
     if (!m_rootOverride.empty()) return m_rootOverride;
     const fs::path root = Sandbox::root() / kDefaultFolderName;

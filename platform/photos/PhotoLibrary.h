@@ -45,6 +45,8 @@ public:
     // The library folder; an empty path returns to the sandbox's default (seeded) folder.
     void setRootPath(const std::filesystem::path& root);
     std::filesystem::path rootPath();
+    // The same folder without seeding the default one (it may not exist yet).
+    std::filesystem::path plannedRootPath();
 
     // Authorisation (the status without a level reports limited access as authorised).
     static AuthorizationStatus authorizationStatus();

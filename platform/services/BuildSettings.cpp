@@ -18,15 +18,17 @@ namespace {
 struct SettingKind {
     Value::Type type = Value::Type::Null;
     std::optional<Value::Type> element;
+    bool positive = false; // a number that must be above zero
 };
 
-// Settings that have no packaged default but a fixed kind all the same.
+// Settings whose kind is fixed here: those without a packaged default, and those whose
+// value must also be in a range (a positive number).
 const std::map<std::string, SettingKind>& declaredSettingKinds() {
     static const std::map<std::string, SettingKind> kinds = {
         {BuildSettings::kContentHostAllowList, {Value::Type::Array, Value::Type::String}},
         {BuildSettings::kContentServerCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kDatabaseServerCAFile, {Value::Type::String, std::nullopt}},
-        {BuildSettings::kContentPackMaxBytes, {Value::Type::Integer, std::nullopt}},
+        {BuildSettings::kContentPackMaxBytes, {Value::Type::Integer, std::nullopt, true}},
         {BuildSettings::kProcessingServerCAFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kClientCertificateFile, {Value::Type::String, std::nullopt}},
         {BuildSettings::kTextToImageCAFile, {Value::Type::String, std::nullopt}},
@@ -87,6 +89,7 @@ std::string settingTypeName(Value::Type type, bool plural = false) {
 
 std::string settingKindName(const SettingKind& kind) {
     std::string name = settingTypeName(kind.type);
+    if (kind.positive) name = "a positive " + name.substr(name.find(' ') + 1);
     if (kind.element && (kind.type == Value::Type::Array || kind.type == Value::Type::Dictionary))
         name += " of " + settingTypeName(*kind.element, true);
     return name;
@@ -95,6 +98,7 @@ std::string settingKindName(const SettingKind& kind) {
 // Empty when `value` has `kind`, else what is wrong (never the value itself: some are secrets).
 std::string settingKindMismatch(const SettingKind& kind, const Value& value) {
     if (!settingTypeFits(kind.type, value.type())) return "it is " + settingTypeName(value.type());
+    if (kind.positive && value.toDouble() <= 0) return value.toDouble() < 0 ? "it is negative" : "it is zero";
     if (!kind.element) return {};
     auto check = [&](const Value& e) { return settingTypeFits(*kind.element, e.type()); };
     if (auto array = value.asArray())
@@ -153,10 +157,11 @@ bool BuildSettings::loadOverrides(const std::filesystem::path& plist, std::strin
     const auto& overrides = *value->asDictionary();
     for (const auto& [key, v] : overrides) {
         std::optional<SettingKind> kind;
-        if (auto it = m_defaults.find(key); it != m_defaults.end())
-            kind = settingKindOf(it->second);
-        else if (auto declared = declaredSettingKinds().find(key); declared != declaredSettingKinds().end())
+        // A declared kind says more than a packaged default's type (a number's range).
+        if (auto declared = declaredSettingKinds().find(key); declared != declaredSettingKinds().end())
             kind = declared->second;
+        else if (auto it = m_defaults.find(key); it != m_defaults.end())
+            kind = settingKindOf(it->second);
         if (!kind) {
             log::warning("BuildSettings: the setting " + key + " is not one this build knows");
             continue;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 namespace platform::store {
@@ -59,6 +60,16 @@ bool moveStoreFilesAside(const fs::path& path, const std::string& label, fs::pat
     for (const char* companion : {"-wal", "-shm", "-journal"}) {
         fs::path from = withSuffix(path, companion);
         if (!fs::exists(from, ec)) continue;
+        // Opening a store in log mode makes an empty log and its index beside it even when
+        // only reading: neither holds anything of the file's (the index is rebuilt from the
+        // log whenever the file is opened), so they go rather than lie beside the copy.
+        const bool holdsNothing =
+            std::string_view(companion) == "-shm" ||
+            (std::string_view(companion) == "-wal" && fs::file_size(from, ec) == 0 && !ec);
+        if (holdsNothing) {
+            fs::remove(from, ec);
+            continue;
+        }
         fs::rename(from, withSuffix(target, companion), ec);
         if (ec) {
             // Without its log the moved file could look older than it is: remove the stale
@@ -130,6 +141,16 @@ std::optional<fs::path> PersistentStore::moveAside(const fs::path& path, const s
         return std::nullopt;
     }
     return moved;
+}
+
+std::optional<PersistentStore::AsideReason> PersistentStore::movedAsideReason(const fs::path& moved) {
+    const std::string name = moved.filename().string();
+    const std::pair<const char*, AsideReason> labels[] = {{".damaged-", AsideReason::Damaged},
+                                                          {".newer-", AsideReason::Newer},
+                                                          {".incompatible-", AsideReason::Incompatible}};
+    for (const auto& [label, reason] : labels)
+        if (name.find(label) != std::string::npos) return reason;
+    return std::nullopt;
 }
 
 std::vector<fs::path> PersistentStore::filesMovedAside(const fs::path& path) {

@@ -60,13 +60,17 @@ public:
                                                  std::string* error = nullptr, Mode mode = Mode::ReadWrite);
     // Where the app keeps a model's file: <sandbox>/Library/Application Support/<model>.sqlite.
     static std::filesystem::path defaultPath(const std::string& modelName);
-    // Renames a store file (and its -wal, -shm and -journal companions) to
-    // "<name>.<label>-<UTC time>" next to itself, untouched. The new path, or nullopt with
-    // `error` set when the file could not be moved.
+    // Renames a store file (and its -wal and -journal companions) to
+    // "<name>.<label>-<UTC time>" next to itself, untouched; its -shm (an index SQLite
+    // rebuilds from the log) and an empty -wal (one made by opening the file) are removed. The new path, or
+    // nullopt with `error` set when the file could not be moved.
     static std::optional<std::filesystem::path>
     moveAside(const std::filesystem::path& path, const std::string& label, std::string* error = nullptr);
     // The files once moved aside from `path` that still lie beside it.
     static std::vector<std::filesystem::path> filesMovedAside(const std::filesystem::path& path);
+    // Why a file was moved aside, as its name says; nullopt for a name of another form.
+    enum class AsideReason { Damaged, Newer, Incompatible };
+    static std::optional<AsideReason> movedAsideReason(const std::filesystem::path& moved);
 
     ~PersistentStore();
     PersistentStore(const PersistentStore&) = delete;

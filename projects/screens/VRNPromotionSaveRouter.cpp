@@ -80,7 +80,9 @@ void VRNPromotionSaveRouter::routeSave(const ViewControllerPtr& from, const vrnk
     if (ProjectManager::shared().activeProject() && ProjectManager::shared().savingUnavailableReason()) {
         // Nothing of this save can be kept: no file is written and no sheet says "Saved";
         // the editor stays open as it is.
-        if (from) StandardAlerts::showSavingUnavailableAlert(*from);
+        if (from)
+            StandardAlerts::showSavingUnavailableAlert(*from,
+                                                       ProjectManager::shared().savingUnavailableMessage());
         return;
     }
     // The render belongs to the project whatever the photo library allows: store it first.

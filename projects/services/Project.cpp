@@ -72,12 +72,93 @@ unsigned long Project::projectType() const {
 }
 
 bool Project::save() {
-    if (!finishOwnImageWrites()) log::error("Project save: an image file of the project was not written");
+    const bool written = finishOwnImageWrites() && !m_writeFailed;
+    m_writeFailed = false;
+    if (!written) {
+        // Half a save is worse than none: the files written since the last save go back to
+        // what they were, and the rows are not committed (a new record stays held back).
+        log::error("Project save: an image file of the project was not written; the project is kept as it "
+                   "was last saved");
+        restorePreviousFiles();
+        m_lastSaveFailed = true;
+        return false;
+    }
     releaseRecordIfWhole();
     save_trace::mark("store", "commit start");
     bool saved = vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
     save_trace::mark("store", "commit end");
+    if (saved)
+        dropPreviousFiles();
+    else
+        restorePreviousFiles(); // the rows stay as stored: so do the files
+    m_lastSaveFailed = !saved;
     return saved;
+}
+
+bool Project::noteWrite(bool written) {
+    if (!written) m_writeFailed = true;
+    return written;
+}
+
+namespace {
+std::string projectPreviousFilePath(const std::string& path) {
+    fs::path p(path);
+    // ".<name>.before": the form of a write cut short, which the launch clean-up removes
+    // should the app end before this save does.
+    return (p.parent_path() / ("." + p.filename().string() + ".before")).string();
+}
+} // namespace
+
+void Project::keepPreviousFile(const std::string& path) {
+    // The original is the photo the project began with: no save replaces it, and an editor
+    // needs it whatever becomes of a save.
+    if (path.empty() || !dto || path == originalImagePath() || m_previousFiles.count(path)) return;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+        m_previousFiles[path] = {};
+        return;
+    }
+    const std::string kept = projectPreviousFilePath(path);
+    fs::remove(kept, ec);
+    fs::create_hard_link(path, kept, ec);
+    if (ec) {
+        log::warning("Project: the previous " + fs::path(path).filename().string() +
+                     " cannot be kept while it is replaced: " + ec.message());
+        return;
+    }
+    m_previousFiles[path] = kept;
+}
+
+void Project::restorePreviousFiles() {
+    auto previous = std::move(m_previousFiles);
+    m_previousFiles.clear();
+    for (const auto& [path, kept] : previous) {
+        ProjectImageWriter::shared().invalidate(path);
+        std::error_code ec;
+        if (kept.empty())
+            fs::remove(path, ec);
+        else if (fs::equivalent(kept, path, ec))
+            fs::remove(kept, ec); // never replaced (renaming one link over the other does nothing)
+        else
+            fs::rename(kept, path, ec);
+        if (ec)
+            log::error("Project: " + fs::path(path).filename().string() +
+                       " could not be put back: " + ec.message());
+    }
+    // The caches may hold the pictures that were not saved.
+    if (!previous.empty()) forgetUnsavedImages();
+}
+
+void Project::forgetUnsavedImages() {
+    m_thumbImage = m_projectImage = nullptr;
+}
+
+void Project::dropPreviousFiles() {
+    for (const auto& [path, kept] : m_previousFiles) {
+        std::error_code ec;
+        if (!kept.empty()) fs::remove(kept, ec);
+    }
+    m_previousFiles.clear();
 }
 
 bool Project::isRecordStored() const {
@@ -92,6 +173,7 @@ bool Project::releaseRecordIfWhole() {
     auto object = dto ? dto->managedObject() : nullptr;
     auto context = object ? object->managedObjectContext() : nullptr;
     if (!context || !object->isHeldBack()) return false;
+    if (m_writeFailed) return false;
     for (const auto& path : requiredFilePaths()) {
         std::error_code ec;
         if (path.empty() || !fs::is_regular_file(path, ec)) return false;
@@ -112,7 +194,7 @@ bool Project::finishOwnImageWrites() {
     auto writes = std::move(m_ownWrites);
     m_ownWrites.clear();
     for (auto& write : writes)
-        ok = write.finish() && ok;
+        ok = noteWrite(write.finish()) && ok;
     return ok;
 }
 
@@ -150,6 +232,7 @@ bool Project::remove() {
         log::error("removeProject : the record could not be deleted; its files are kept");
         return false;
     }
+    dropPreviousFiles();
     for (auto& path : files) {
         if (path.empty()) continue;
         ProjectImageWriter::shared().invalidate(path);
@@ -286,7 +369,9 @@ void Project::setThumbImage(const ImagePtr& image) {
     if (image && dto) beginOwnImageWrite(image, quarterSize(image), thumbImagePath(), false);
 }
 bool Project::saveThumbImageOnMain(const ImagePtr& image) {
-    if (!image || !dto || !saveImageInMain(image, quarterSize(image), thumbImagePath())) return false;
+    if (!image || !dto) return false;
+    keepPreviousFile(thumbImagePath());
+    if (!noteWrite(saveImageInMain(image, quarterSize(image), thumbImagePath()))) return false;
     storeRecordIfWhole();
     return true;
 }
@@ -295,7 +380,11 @@ void Project::setProjectImage(const ImagePtr& image) {
     if (image && dto) beginOwnImageWrite(image, Size{}, projectImagePath(), false);
 }
 bool Project::saveProjectImageOnMain(const ImagePtr& image) {
-    return image && dto && saveImageInMain(image, Size{}, projectImagePath());
+    if (!image || !dto) return false;
+    keepPreviousFile(projectImagePath());
+    if (!noteWrite(saveImageInMain(image, Size{}, projectImagePath()))) return false;
+    storeRecordIfWhole();
+    return true;
 }
 
 Project::ImagePtr Project::resizedImage(const ImagePtr& image, Size size) {
@@ -412,7 +501,12 @@ Project::PendingImageWrite Project::beginImageWriteInMain(const ImagePtr& image,
 
 void Project::beginOwnImageWrite(const ImagePtr& image, Size size, const std::string& path, bool png) {
     if (!image || path.empty()) return;
-    std::erase_if(m_ownWrites, [](const PendingImageWrite& w) { return w.isDone(); });
+    std::erase_if(m_ownWrites, [this](PendingImageWrite& w) {
+        if (!w.isDone()) return false;
+        noteWrite(w.finish());
+        return true;
+    });
+    keepPreviousFile(path);
     PendingImageWrite pending;
     auto ticket = ProjectImageWriter::shared().requestWrite(path);
     pending.m_state = std::make_shared<PendingImageWrite::State>();

@@ -22,6 +22,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/store/ManagedObjectContext.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,10 +66,16 @@ public:
 
     // Saves the shared context; kinds write their own rows first. Files go before rows:
     // this project's image writes still under way are finished first, and a new project's
-    // record is stored only once its photo and thumbnail are on disk (until then it is
-    // held out of every save), so a crash at any moment leaves no project or a whole one.
-    // False when the save failed (the changes stay pending and the reason is logged).
+    // record is stored only once every file its kind needs is on disk (requiredFilePaths;
+    // until then it is held out of every save), so a crash at any moment leaves no project
+    // or a whole one. When an image of this project could not be written since the last
+    // save (a full disk), or the store refuses the rows, nothing is committed and the files
+    // written since then (all but the original photo) are put back as they were: a stored
+    // project keeps the files and row of its last save, a new one stays unsaved. False when the save failed
+    // (the changes stay pending and the reason is logged).
     virtual bool save();
+    // Whether the last save() failed (until the next one succeeds).
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
     // Whether the record is in the store file (a new one is, once its files are written).
     bool isRecordStored() const;
     // Deletes the record (and every row that belongs to the project) durably, then the
@@ -168,6 +175,12 @@ protected:
     bool finishOwnImageWrites();
     // Lets a held new record into the next save when its files are all on disk.
     bool releaseRecordIfWhole();
+    // Before one of the project's files (all but the original) is replaced, keeps the file as it was beside
+    // it (a hard link: no room is needed, which matters on a full disk) until the next save() succeeds, which
+    // lets the copies go, or fails, which puts them back.
+    void keepPreviousFile(const std::string& path);
+    // Notes a write of one of this project's files that failed.
+    bool noteWrite(bool written);
     // The same, and the record saved at once.
     void storeRecordIfWhole();
 
@@ -175,6 +188,18 @@ protected:
     ImagePtr m_thumbImage;
     ImagePtr m_projectImage;
     std::vector<PendingImageWrite> m_ownWrites;
+
+    // Empties the caches of the pictures a save writes (not the original photo, which an
+    // editor still needs), after a failed save put their files back.
+    virtual void forgetUnsavedImages();
+
+private:
+    void restorePreviousFiles();
+    void dropPreviousFiles();
+    // File → its kept copy, or empty when there was no file before.
+    std::map<std::string, std::string> m_previousFiles;
+    bool m_writeFailed = false;
+    bool m_lastSaveFailed = false;
 };
 
 } // namespace tintora

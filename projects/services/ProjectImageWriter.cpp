@@ -42,6 +42,10 @@ ProjectImageWriter::Result ProjectImageWriter::write(const std::string& path, Ti
     auto e = entry(path);
     std::lock_guard lock(e->mutex); // one write of a path at a time, checked and renamed together
     if (ticket <= e->landed) return Result::Superseded;
+    if (failsForTesting(path)) {
+        if (error) *error = "No space left on device";
+        return Result::Failed;
+    }
     if (!platform::foundation::Sandbox::writeFileAtomically(path, bytes, error)) return Result::Failed;
     e->landed = ticket;
     forget(path);
@@ -79,6 +83,7 @@ ProjectImageWriter::commitWrite(const std::string& path, Ticket ticket,
     if (!fillError.empty()) return fail(fillError);
     std::lock_guard lock(e->mutex);
     if (ticket <= e->landed) return Result::Superseded; // the temporary file goes with `file`
+    if (failsForTesting(path)) return fail("No space left on device");
     if (!file.commit()) {
         forget(path);
         return fail(file.error());
@@ -220,6 +225,16 @@ ProjectImageWriter::writeImage(const std::string& path, Ticket ticket, const Sou
         if (fd >= 0) ::close(fd);
     }
     return commitWrite(path, ticket, encode, &key, error, bytesWritten);
+}
+
+void ProjectImageWriter::setFailingWritesForTesting(std::function<bool(const std::string& path)> fails) {
+    std::lock_guard lock(m_mutex);
+    m_failingForTesting = std::move(fails);
+}
+
+bool ProjectImageWriter::failsForTesting(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    return m_failingForTesting && m_failingForTesting(path);
 }
 
 void ProjectImageWriter::invalidate(const std::string& path) {

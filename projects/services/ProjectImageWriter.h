@@ -68,6 +68,10 @@ public:
     // Forgets what the files were made of (the next write of each encodes).
     void forgetSources();
 
+    // For tests: a write of a path for which `fails` answers true fails as a full disk would,
+    // leaving the file as it was. Empty: every write is attempted.
+    void setFailingWritesForTesting(std::function<bool(const std::string& path)> fails);
+
 private:
     struct FileIdentity {
         std::uint64_t device = 0, inode = 0, size = 0;
@@ -100,8 +104,10 @@ private:
         Ticket landed = 0;
     };
     std::shared_ptr<Entry> entry(const std::string& path);
+    bool failsForTesting(const std::string& path);
     std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Entry>> m_entries;
+    std::function<bool(const std::string&)> m_failingForTesting;
     // What each file was made of (never held with an entry's lock released in between).
     std::mutex m_madeMutex;
     std::map<std::string, Made> m_made;

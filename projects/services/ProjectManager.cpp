@@ -1,4 +1,7 @@
 #include "projects/services/ProjectManager.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "projects/services/PhotoLibraryManager.h"
+#include "ui/StandardAlerts.h"
 
 #include "projects/model/ArtworkDTO.h"
 #include "projects/model/CoreDataModels.h"
@@ -10,6 +13,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxLock.h"
 #include "platform/store/PersistentStore.h"
 
 #include <cctype>
@@ -123,6 +127,15 @@ std::string projectSweepTempTarget(const std::string& name) {
 // kept aside or made new cannot say which files are unowned. Only names of the project
 // file forms are touched, never anything else in Documents.
 void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& projectGuids) {
+    // Files another running app is writing look unowned to this one: only the app that owns
+    // the folder (holds its lock) may remove any.
+    std::string lockDetail;
+    if (platform::foundation::SandboxLock::acquire(Sandbox::root(), &lockDetail) !=
+        platform::foundation::SandboxLock::Outcome::Held) {
+        log::warning("ProjectManager: the app folder is not this app's alone (" + lockDetail +
+                     "); no file in Documents is removed");
+        return;
+    }
     auto context = getContext();
     if (!context || !vrnkit::VRKeyedContext::sharedInstance().openedStoreAsFoundForKey(CoreDataModels::kName))
         return;
@@ -295,9 +308,52 @@ std::optional<std::filesystem::path> ProjectManager::takeUnreadableStoreNotice()
     return moved;
 }
 
+namespace {
+// The folder a picture saved to the photo library goes into: the app's album, or the
+// folder it will be made in (the library, or while the default library is not seeded yet,
+// the app's folder).
+std::filesystem::path projectAlbumFolder() {
+    const auto library = platform::photos::PhotoLibrary::shared().plannedRootPath();
+    std::error_code ec;
+    for (const auto& folder : {library / PhotoLibraryManager::kAlbumName, library})
+        if (std::filesystem::is_directory(folder, ec)) return folder;
+    return library.parent_path();
+}
+
+// Why `folder` cannot take a new file; nullopt when it can.
+std::optional<std::string> projectFolderRefusal(const std::filesystem::path& folder) {
+    return vrnkit::VRKeyedContext::writableReason(folder / ".write-check");
+}
+} // namespace
+
 std::optional<std::string> ProjectManager::savingUnavailableReason() {
     (void)getContext(); // opening the store is what finds out
-    return vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName);
+    if (auto reason = vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName))
+        return reason;
+    if (auto reason = projectFolderRefusal(Sandbox::documents())) return reason;
+    if (auto reason = projectFolderRefusal(projectAlbumFolder())) return reason;
+    return std::nullopt;
+}
+
+std::string ProjectManager::savingUnavailableMessage() {
+    (void)getContext();
+    if (!vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName)) {
+        const auto documents = Sandbox::documents();
+        if (projectFolderRefusal(documents))
+            return "The folder of your projects' pictures, " + documents.string() +
+                   ", cannot be written to. Your saved projects can be viewed, but new work cannot be saved "
+                   "until the folder can be written again.";
+        if (auto library = photoLibraryUnavailableMessage()) return *library;
+    }
+    return StandardAlerts::kSavingUnavailableMessage;
+}
+
+std::optional<std::string> ProjectManager::photoLibraryUnavailableMessage() {
+    const auto album = projectAlbumFolder();
+    if (!projectFolderRefusal(album)) return std::nullopt;
+    return "The photo library's folder " + album.string() +
+           " cannot be written to, so no picture can be saved to the library. New work cannot be saved until "
+           "the folder can be written again.";
 }
 
 bool ProjectManager::takeSavingUnavailableNotice() {

@@ -89,10 +89,17 @@ public:
     // aside (and an empty one began), where it was kept; given once per sandbox, so that
     // the first screen tells the user once.
     std::optional<std::filesystem::path> takeUnreadableStoreNotice();
-    // Why nothing can be saved now (the app's folder cannot be written to: the store was
-    // opened for reading only); nullopt when saving works. While it holds, saved projects
-    // are listed and shown, no project is created and the background save writes nothing.
+    // Why nothing can be saved now; nullopt when saving works. Any of the folders a save
+    // writes may refuse: the store's (the store was then opened for reading only), the
+    // projects' pictures' (Documents) or the photo library's album. While it holds, saved
+    // projects are listed and shown, no project is created (so no work is begun that could
+    // not be kept) and the background save writes nothing.
     std::optional<std::string> savingUnavailableReason();
+    // What the user is told while saving is unavailable: which folder cannot be written.
+    std::string savingUnavailableMessage();
+    // While no picture can be saved to the photo library (its album's folder refuses writes),
+    // what the user is told; nullopt when it can.
+    std::optional<std::string> photoLibraryUnavailableMessage();
     // The same, given once per sandbox, so that the first screen tells the user once.
     bool takeSavingUnavailableNotice();
 

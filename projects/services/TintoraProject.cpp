@@ -20,20 +20,32 @@ Project::ImageFileState TintoraProject::editedImageState() {
 
 bool TintoraProject::setEditedImage(const ImagePtr& image) {
     m_editedImage = image;
-    return image && dto && saveImageInMain(image, {}, editedImagePath());
+    return saveEditedImageOnMain(image);
 }
 
 bool TintoraProject::saveEditedImageOnMain(const ImagePtr& image) {
-    return image && dto && saveImageInMain(image, {}, editedImagePath());
+    if (!image || !dto) return false;
+    keepPreviousFile(editedImagePath());
+    if (!noteWrite(saveImageInMain(image, {}, editedImagePath()))) return false;
+    storeRecordIfWhole();
+    return true;
 }
 
 bool TintoraProject::storeEditedImageAlongside(const ImagePtr& image,
                                                const std::function<void()>& alongside) {
     m_editedImage = nullptr;
-    PendingImageWrite edited;
-    if (image && dto) edited = beginImageWriteInMain(image, {}, editedImagePath());
+    if (image && dto) beginOwnImageWrite(image, {}, editedImagePath(), true);
     if (alongside) alongside();
-    return edited.finish();
+    return save();
+}
+
+void TintoraProject::forgetUnsavedImages() {
+    Project::forgetUnsavedImages();
+    m_editedImage = nullptr;
+}
+
+std::vector<std::string> TintoraProject::requiredFilePaths() const {
+    return {originalImagePath(), thumbImagePath(), projectImagePath(), editedImagePath()};
 }
 
 Project::ImagePtr TintoraProject::previewImage() {

@@ -21,7 +21,8 @@ public:
     bool saveEditedImageOnMain(const ImagePtr& image);
     // The editor's hand-on of its result: the edited file's write starts on the pool at once,
     // then `alongside` runs (the router, whose thumbnail and project-image writes join it),
-    // and the call returns once the edited file is on disk, telling whether it was written.
+    // and the project is saved once they are all on disk: true when it was, false when a
+    // file could not be written (the project then stays as last saved, see Project::save).
     // The cache ends empty, as after setEditedImage(image) then setEditedImage(nullptr).
     bool storeEditedImageAlongside(const ImagePtr& image, const std::function<void()>& alongside);
 
@@ -30,6 +31,11 @@ public:
 
 protected:
     std::vector<std::string> ownedFilePaths() const override;
+    // The selective-colour result and the project picture are part of a whole project: a
+    // row listing only the photo and thumbnail would open on a different picture than the
+    // gallery shows.
+    std::vector<std::string> requiredFilePaths() const override;
+    void forgetUnsavedImages() override;
 
 private:
     ImagePtr m_editedImage;

@@ -1,4 +1,5 @@
 #include "projects/services/TintoraShareManager.h"
+#include "ui/StandardAlerts.h"
 
 #include "engagement/AnalyticsEvent.h"
 #include "projects/services/PhotoLibraryManager.h"
@@ -86,6 +87,14 @@ void TintoraShareManager::actionSaveProjectFor(TNShareType type) {
 }
 
 void TintoraShareManager::startSavingWithImage() {
+    // Told why, not only that it failed: the library's folder refuses the picture.
+    if (auto refusal = ProjectManager::shared().photoLibraryUnavailableMessage()) {
+        log::error("TintoraShareManager: the photo library cannot be written to; nothing is saved");
+        if (auto screen = AppStoryboard::visibleViewController())
+            StandardAlerts::showSavingUnavailableAlert(*screen, *refusal);
+        finishRequest(false);
+        return;
+    }
     if (!ProjectManager::spaceAvailableToSaveProject()) {
         VRNAccessChecker::showNotEnoughStorageSettingAlert(kStorageTitle, kStorageMessage, nullptr);
         finishRequest(false);
@@ -116,6 +125,12 @@ TintoraShareManager::ImagePtr TintoraShareManager::getSavableContent() {
         auto image = m_unsavedImage;
         m_unsavedImage.reset();
         return image;
+    }
+    // A project whose save could not write its files is kept as it was last saved: what it
+    // holds now is not what the user just made, so nothing goes to the library.
+    if (project->lastSaveFailed()) {
+        log::error("TintoraShareManager: the project was not saved; nothing is saved to the library");
+        return nullptr;
     }
     switch (project->projectType()) {
     case ProjectTypeTintora: {

@@ -240,25 +240,38 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
     struct Case {
         const char* name;
         std::function<void(const fs::path& store)> damage;
-        bool readOnly;
+        const char* refusing;       // the folder that refuses writes ("" every one); nullptr: none
         const char* title;          // of the alert on the first screen; nullptr: none
         std::size_t listed;         // projects the gallery shows
         const char* keptAsideLabel; // how the whole store is kept when it is moved aside
+        const char* says = nullptr; // part of the alert's message
     };
     const std::vector<Case> cases{
         {"a table dropped", [](const fs::path& store) { editStore(store, "DROP TABLE \"ProjectDTO\""); },
-         false, AllProjectViewController::kUnreadableStoreTitle, 0, "damaged"},
+         nullptr, AllProjectViewController::kUnreadableStoreTitle, 0, "damaged", "damaged file"},
+        {"a newer version's", [](const fs::path& store) { editStore(store, "PRAGMA user_version = 999"); },
+         nullptr, AllProjectViewController::kUnreadableStoreTitle, 0, "newer", "written by a newer version"},
         {"an older schema",
          [](const fs::path& store) {
              editStore(store, "DROP TABLE \"LensBlurDTO\"; PRAGMA user_version = 0; "
                               "UPDATE \"Z_METADATA\" SET value = 'older' WHERE key = 'modelHash'");
          },
-         false, nullptr, 2, nullptr},
-        {"a read-only folder", [](const fs::path&) {}, true, StandardAlerts::kSavingUnavailableTitle, 2,
+         nullptr, nullptr, 2, nullptr},
+        {"a read-only folder", [](const fs::path&) {}, "", StandardAlerts::kSavingUnavailableTitle, 2,
          nullptr},
+        // Only part of it: told which, before any work is begun.
+        {"a read-only Documents folder", [](const fs::path&) {}, "/Documents/",
+         StandardAlerts::kSavingUnavailableTitle, 2, nullptr, "Documents, cannot be written to"},
+        {"a read-only photo library",
+         [](const fs::path& store) {
+             // The library as the first pick leaves it (its folder made).
+             fs::create_directories(store.parent_path().parent_path().parent_path() / "PhotoLibrary");
+         },
+         "/PhotoLibrary/", StandardAlerts::kSavingUnavailableTitle, 2, nullptr, "The photo library's folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        vrnkit::VRKeyedContext::setWritableCheck({});
         AppHarness h;
         saveProject(h);
         saveProject(h);
@@ -268,9 +281,11 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
         const std::string storeBytes = fileBytes(store);
         const auto images = snapshotFiles(documents(h));
         ASSERT_EQ(images.size(), 8u);
-        if (c.readOnly)
-            vrnkit::VRKeyedContext::setWritableCheck(
-                [](const fs::path& p) { return std::optional<std::string>(p.string() + " refuses writes"); });
+        if (c.refusing)
+            vrnkit::VRKeyedContext::setWritableCheck([refusing = std::string(c.refusing)](const fs::path& p) {
+                if (p.string().find(refusing) == std::string::npos) return std::optional<std::string>();
+                return std::optional<std::string>(p.string() + " refuses writes");
+            });
 
         h.launch();
         auto home = homeOf(h);
@@ -281,6 +296,9 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
         } else {
             ASSERT_TRUE(alert);
             EXPECT_EQ(alert->title(), c.title);
+            if (c.says) {
+                EXPECT_NE(alert->message().find(c.says), std::string::npos) << alert->message();
+            }
             alert->chooseAction(alert->actions().front());
             h.advance(1);
             home->showUnreadableStoreAlertIfNeeded();
@@ -294,17 +312,22 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
                           std::string("CoreDataModels.sqlite.") + c.keptAsideLabel, 0),
                       0u);
             EXPECT_EQ(fileBytes(kept[0]), storeBytes) << "kept whole";
+            // Opening it made an empty log and its index: they are not left beside the copy.
+            for (const char* companion : {"-wal", "-shm"})
+                EXPECT_FALSE(fs::exists(kept[0].string() + companion)) << companion;
         } else {
             EXPECT_TRUE(kept.empty());
         }
         EXPECT_EQ(snapshotFiles(documents(h)), images);
 
         // New work: kept where it can be, refused (and nothing written) where it cannot.
-        if (c.readOnly) {
+        if (c.refusing) {
             EXPECT_FALSE(ProjectManager::shared().createProjectForType(ProjectTypeTintora));
             EXPECT_FALSE(ProjectManager::shared().appEnteredBackground());
             h.settle();
-            EXPECT_EQ(fileBytes(store), storeBytes) << "the store is not touched";
+            if (!*c.refusing) {
+                EXPECT_EQ(fileBytes(store), storeBytes) << "the store is not touched";
+            }
             EXPECT_EQ(snapshotFiles(documents(h)), images);
             continue;
         }

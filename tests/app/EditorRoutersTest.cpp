@@ -122,6 +122,20 @@ TEST_F(EditorRouters, MaskRequestsFollowEachRoutersFaceAndThresholdSettings) {
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
     }
+    for (const auto& [pw, ph] : {std::pair{1, 300}, std::pair{4, 300}, std::pair{300, 2}}) {
+        SCOPED_TRACE("selective colour on a " + std::to_string(pw) + " x " + std::to_string(ph) + " photo");
+        // Too thin for the subject finder: the editor opens on the plain photo, no alert.
+        auto router = std::make_shared<TintoraRouter>();
+        router->routingViewController(home, mediaInfo(platform_test::solidImage(pw, ph, {120, 80, 40})));
+        h.advance(2);
+        EXPECT_FALSE(home->presentedViewController());
+        auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->segmentationMask);
+        EXPECT_EQ(centreValue(editor->segmentationMask), 255);
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
     {
         SCOPED_TRACE("background blur: no face needed, thresholded");
         auto router = std::make_shared<BackgroundBlurRouter>();

@@ -2,6 +2,7 @@
 // against a local HTTPS content server, restoring a project, the final 2048 render with
 // stickers and text, the background save, and the text entry's limits.
 
+#include "photoeditor/PhotoEditSaving.h"
 #include "photoeditor/PhotoEditViewController.h"
 #include "photoeditor/VRNFilterManager.h"
 
@@ -465,6 +466,38 @@ TEST_F(PhotoEditScreenTest, ASaveTheStoreRefusesSaysSoAndWritesNothing) {
     EXPECT_EQ(saveRouter->calls, 0);
     harness->settle();
     EXPECT_EQ(testing::snapshotFiles(documents), files);
+}
+
+// Every Save either saves or says why: a photo far narrower (or flatter) than the editor's
+// chain can take (1 x 20000 is beyond the GPU's texture size) and a canvas with nothing laid
+// out give no picture, and the user is told instead of the button doing nothing.
+TEST_F(PhotoEditScreenTest, ASaveWhoseRenderGivesNoPictureSaysSo) {
+    launch();
+    auto saysNoPicture = [&] {
+        auto alert =
+            std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+        return alert && alert->title() == PhotoEditSaving::kRenderFailedTitle;
+    };
+    int saved = 0;
+    for (const auto& [w, h] : {std::pair{1, 20000}, std::pair{20000, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        openEditor(filterref::photoLike(w, h));
+        editor->btnSavePressed();
+        harness->advance(0.5);
+        if (saveRouter->calls > saved) {
+            ++saved;
+            ASSERT_TRUE(saveRouter->image) << "a sheet is shown only with a picture";
+        } else {
+            EXPECT_TRUE(saysNoPicture()) << "neither saved nor told why";
+        }
+    }
+
+    openEditor(filterref::photoLike(240, 180));
+    editor->getCanvasView()->setFrame(platform::ui::Rect(0, 0, 0, 0));
+    editor->btnSavePressed();
+    harness->advance(0.5);
+    EXPECT_TRUE(saysNoPicture());
+    EXPECT_EQ(saveRouter->calls, saved);
 }
 
 TEST_F(PhotoEditScreenTest, ReopeningRestoresTheLookWithoutRunningTheChainBeforeItsOneRun) {

@@ -88,6 +88,7 @@ void writeAllKinds() {
         std::dynamic_pointer_cast<TintoraProject>(manager.createProjectForType(ProjectTypeTintora));
     tintora->setOriginalImage(solidImage(40, 30, {120, 0, 0}));
     tintora->setEditedImage(solidImage(40, 30, {0, 120, 0}));
+    tintora->saveProjectImageOnMain(solidImage(40, 30, {0, 120, 0}));
     tintora->saveThumbImageOnMain(solidImage(40, 30, {0, 120, 0}));
 
     platform::foundation::WallClock::setFixedDate({2000});

@@ -51,6 +51,9 @@ TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndRead
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb.image->pixelWidth(), static_cast<int>(16 * scale));
     EXPECT_EQ(thumb.image->pixelHeight(), static_cast<int>(12 * scale));
+    // The kind's other files, so that the project is whole and stored.
+    ASSERT_TRUE(project->saveProjectImageOnMain(image));
+    ASSERT_TRUE(std::dynamic_pointer_cast<TintoraProject>(project)->saveEditedImageOnMain(image));
 
     relaunch();
     auto reopened = std::dynamic_pointer_cast<TintoraProject>(ProjectManager::shared().projectAtIndex(0));
@@ -67,7 +70,7 @@ TEST_F(ProjectFilesTest, BackgroundWritesJpegMainWritesPngBothNamedByGuidAndRead
 TEST_F(ProjectFilesTest, ANewProjectIsStoredOnlyOnceItsPhotoAndThumbnailAreOnDisk) {
     auto& manager = ProjectManager::shared();
     auto image = solidImage(64, 48, {200, 0, 0});
-    auto waiting = manager.createProjectForType(ProjectTypeTintora);
+    auto waiting = manager.createProjectForType(ProjectTypePhotoEditor);
     waiting->setOriginalImage(image);
     // Another project saved meanwhile, and the store itself: the new record stays out.
     auto other = manager.createProjectForType(ProjectTypePhotoEditor);
@@ -100,9 +103,9 @@ TEST_F(ProjectFilesTest, ANewProjectIsStoredOnlyOnceItsPhotoAndThumbnailAreOnDis
 TEST_F(ProjectFilesTest, AProjectWithoutItsThumbnailIsNotListedAfterARelaunch) {
     auto& manager = ProjectManager::shared();
     auto image = solidImage(32, 24, {90, 0, 0});
-    auto left = manager.createProjectForType(ProjectTypeTintora);
+    auto left = manager.createProjectForType(ProjectTypePhotoEditor);
     left->setOriginalImage(image);
-    auto kept = manager.createProjectForType(ProjectTypeTintora);
+    auto kept = manager.createProjectForType(ProjectTypePhotoEditor);
     kept->setOriginalImage(image);
     ASSERT_TRUE(kept->save()); // finishes the photo; still no thumbnail
     EXPECT_FALSE(kept->isRecordStored());

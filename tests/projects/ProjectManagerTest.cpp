@@ -26,7 +26,10 @@ struct RecordingEditor : ProjectBackgroundSaveDelegate {
         journal->push_back("beforeBackgroundSave");
         // The editor writes its state and its picture; the registry must save it afterwards.
         project->setCanvasFrame({1, 2, 3, 4});
+        if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
+            tintora->saveEditedImageOnMain(solidImage(8, 8, {3, 2, 1}));
         project->saveThumbImageOnMain(solidImage(8, 8, {3, 2, 1}));
+        project->saveProjectImageOnMain(solidImage(8, 8, {3, 2, 1}));
     }
 };
 

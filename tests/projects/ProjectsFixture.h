@@ -4,6 +4,7 @@
 
 #include "projects/model/CoreDataModels.h"
 #include "projects/services/ProjectManager.h"
+#include "projects/services/TintoraProject.h"
 #include "projects/services/UserPreference.h"
 #include "vrnkit/VRKeyedContext.h"
 
@@ -40,13 +41,16 @@ inline void useSandbox(const fs::path& root) {
 using platform_test::Rgba;
 using platform_test::solidImage;
 
-// A new project as the app leaves it after its first save: photo and thumbnail on disk,
-// so its record is stored.
+// A new project as the app leaves it after its first save: every file its kind needs on
+// disk, so its record is stored.
 inline ProjectPtr storedWithFiles(ProjectPtr project) {
     auto image = solidImage(8, 8, {3, 2, 1});
     project->setOriginalImage(image);
-    // A collage is stored with its picture.
-    if (project->projectType() == ProjectTypeCollage) project->saveProjectImageOnMain(image);
+    // A collage is stored with its picture, a selective-colour project with its result too.
+    if (project->projectType() == ProjectTypeCollage || project->projectType() == ProjectTypeTintora)
+        project->saveProjectImageOnMain(image);
+    if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
+        tintora->saveEditedImageOnMain(image);
     project->saveThumbImageOnMain(image);
     project->save();
     return project;

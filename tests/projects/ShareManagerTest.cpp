@@ -1,6 +1,7 @@
 #include "SaveFixture.h"
 
 #include "projects/screens/SharePresenter.h"
+#include "projects/services/ProjectImageWriter.h"
 #include "projects/services/ProjectManager.h"
 #include "projects/services/TintoraProject.h"
 #include "routing/ProjectType.h"
@@ -266,4 +267,37 @@ TEST_F(ShareManagerTest, AnEditorSharingAnUnchangedPictureAgainAddsNoCopyToTheAl
 }
 
 } // namespace
+
+// The selective-colour editor's Save on a full disk: its result could not be written, so the
+// project stays as last saved, and the sheet that follows says the save failed instead of
+// putting the older picture into the library as if it were this one.
+TEST_F(ShareManagerTest, AProjectWhoseSaveFailedSavesNothingToTheLibrary) {
+    auto project = std::dynamic_pointer_cast<TintoraProject>(
+        ProjectManager::shared().createProjectForType(ProjectTypeTintora));
+    ASSERT_TRUE(project);
+    project->setOriginalImage(image(12, 12, 50));
+    ASSERT_TRUE(project->storeEditedImageAlongside(image(12, 12, 50), [&] {
+        project->setThumbImage(image(12, 12, 50));
+        project->setProjectImage(image(12, 12, 50));
+    }));
+    ASSERT_TRUE(project->isRecordStored());
+    ProjectImageWriter::shared().setFailingWritesForTesting(
+        [path = project->editedImagePath()](const std::string& p) { return p == path; });
+    const bool saved = project->storeEditedImageAlongside(image(12, 12, 150), [&] {
+        project->setThumbImage(image(12, 12, 150));
+        project->setProjectImage(image(12, 12, 150));
+    });
+    ProjectImageWriter::shared().setFailingWritesForTesting({});
+    EXPECT_FALSE(saved);
+
+    auto& manager = TintoraShareManager::sharedInstance();
+    manager.setParentViewController(screen);
+    manager.requestToSaveImageFor(TNShareType::SaveOnly);
+    writeToLibrary();
+    harness->advance(1);
+    EXPECT_FALSE(manager.isSaved());
+    EXPECT_TRUE(albumFiles().empty());
+    ProjectManager::shared().setActiveProject(nullptr);
+}
+
 } // namespace tintora::testing

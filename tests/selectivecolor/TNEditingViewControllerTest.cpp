@@ -1,4 +1,7 @@
 #include "EditorFixture.h"
+#include "platform/ui/AlertController.h"
+#include "projects/services/ProjectImageWriter.h"
+#include "selectivecolor/TNEditingSaving.h"
 
 #include "platform/ui/Application.h"
 
@@ -298,6 +301,22 @@ TEST_F(TNEditingViewControllerTest, SaveHandsTheRenderedImageToTheSaveRouter) {
     ASSERT_EQ(backRouter->calls, 1);
     EXPECT_EQ(editor->compareImageView->image(), backRouter->image);
     EXPECT_EQ(editor->compareImageView->alpha(), 1);
+}
+
+// Leaving on a full disk: the result cannot be written, the project stays as last saved,
+// and the user is told so (leaving has no sheet that would).
+TEST_F(TNEditingViewControllerTest, BackWhoseResultCannotBeWrittenSaysSo) {
+    openEditor(subjectMask());
+    auto tintora = std::dynamic_pointer_cast<tintora::TintoraProject>(project);
+    tintora::ProjectImageWriter::shared().setFailingWritesForTesting(
+        [path = tintora->editedImagePath()](const std::string& p) { return p == path; });
+    editor->btnBackPressed(nullptr);
+    tintora::ProjectImageWriter::shared().setFailingWritesForTesting({});
+    ASSERT_EQ(backRouter->calls, 1);
+    EXPECT_FALSE(tintora->isRecordStored());
+    auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), tintora::TNEditingSaving::kBackSaveFailedTitle);
 }
 
 TEST_F(TNEditingViewControllerTest, BackgroundSaveWritesTheCurrentCanvasIntoTheEditorsProject) {

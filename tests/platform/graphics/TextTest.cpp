@@ -175,3 +175,22 @@ TEST(TextRenderer, DrawsTextAndRotatedGlyphs) {
     EXPECT_GE(r.x(), 30 - 1);
     EXPECT_NEAR(r.midY(), 30, 2);
 }
+
+// Emoji draw from the colour emoji font shipped with the app's fonts, in their own colours
+// (a yellow face), whatever colour the text is given, never as boxes of the text's colour.
+TEST(TextRenderer, EmojiDrawInTheirOwnColours) {
+#ifdef TINTORA_EMOJI_FONT
+    ASSERT_TRUE(Font::registerFontFile(TINTORA_EMOJI_FONT));
+#endif
+    auto ctx = DrawingContext::createImageContext({60, 60});
+    TextRenderer::draw(*ctx, "\xF0\x9F\x98\x80", Font::named("Quicksand-Bold", 36), Point{4, 4},
+                       Color::black());
+    auto img = ctx->makeImage();
+    int yellow = 0;
+    for (int y = 0; y < img->pixelHeight(); ++y)
+        for (int x = 0; x < img->pixelWidth(); ++x) {
+            const std::uint8_t* p = img->pixelAt(x, y); // premultiplied BGRA
+            if (p[3] > 200 && p[2] > 180 && p[1] > 120 && p[0] < 100) ++yellow;
+        }
+    EXPECT_GT(yellow, 100) << "the grinning face is drawn in colour";
+}

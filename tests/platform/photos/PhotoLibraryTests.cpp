@@ -184,7 +184,13 @@ TEST_F(LibraryTest, BrokenAndForeignFilesDoNotBreakTheLibrary) {
     auto all = library().fetchAssets();
     auto n = names(all);
     std::sort(n.begin(), n.end());
-    EXPECT_EQ(n, (std::vector<std::string>{"good.png", "truncated.jpg"}));
+    // Text named as a photo is listed as one that cannot be opened (no size), not dropped.
+    EXPECT_EQ(n, (std::vector<std::string>{"fake.jpg", "good.png", "truncated.jpg"}));
+    for (const auto& asset : all)
+        if (asset->filePath().filename() == "fake.jpg") {
+            EXPECT_EQ(asset->mediaType(), MediaType::Image);
+            EXPECT_EQ(asset->pixelWidth(), 0);
+        }
     EXPECT_EQ(
         library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 0u);
 }

@@ -117,7 +117,9 @@ TEST_F(SmallServicesTest, OverridesOfTheWrongKindAreRefusedByKeyAndChangeNothing
         {BuildSettings::kContentHostAllowList, Value(1), "must be a list of strings"},
         {BuildSettings::kContentHostAllowList, Value(Array{Value("a.example"), Value(2)}),
          "must be a list of strings"},
-        {BuildSettings::kContentPackMaxBytes, Value("1000"), "must be an integer"},
+        {BuildSettings::kContentPackMaxBytes, Value("1000"), "must be a positive integer"},
+        {BuildSettings::kContentPackMaxBytes, Value(-5), "must be a positive integer (it is negative)"},
+        {BuildSettings::kContentPackMaxBytes, Value(0), "must be a positive integer (it is zero)"},
         {BuildSettings::kArtistIdentifier, Value(2.5), "must be an integer"},
         {BuildSettings::kContentServerCAFile, Value(Array{}), "must be a string"},
     };

@@ -1,0 +1,88 @@
+#include "platform/foundation/SandboxLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace platform::foundation {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_sandboxLocksMutex;
+// Folder (made absolute and normal) → the descriptor that holds its lock, kept open for the
+// process's life: closing it would let the lock go.
+std::map<std::string, int>& sandboxLocksHeld() {
+    static std::map<std::string, int> held;
+    return held;
+}
+
+std::string sandboxLockKey(const fs::path& folder) {
+    std::error_code ec;
+    fs::path absolute = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    return (ec ? folder : absolute).lexically_normal().string();
+}
+
+std::string sandboxLockHolder(int fd) {
+    char buffer[32] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    std::string text = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    return text;
+}
+
+} // namespace
+
+SandboxLock::Outcome SandboxLock::acquire(const fs::path& folder, std::string* detail) {
+    const std::string key = sandboxLockKey(folder);
+    std::lock_guard lock(g_sandboxLocksMutex);
+    if (sandboxLocksHeld().count(key)) return Outcome::Held;
+    const fs::path file = fs::path(key) / kFileName;
+    // Never through a link: the lock is this folder's own file.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool writable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (detail) *detail = "the lock file " + file.string() + " cannot be opened: " + std::strerror(errno);
+        return Outcome::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            if (detail) {
+                const std::string holder = sandboxLockHolder(fd);
+                *detail = holder.empty() ? "another process holds " + file.string()
+                                         : "process " + holder + " holds " + file.string();
+            }
+            ::close(fd);
+            return Outcome::HeldElsewhere;
+        }
+        if (detail) *detail = "the lock file " + file.string() + " cannot be locked: " + std::strerror(error);
+        ::close(fd);
+        return Outcome::Unavailable;
+    }
+    if (writable) {
+        // Who holds it, for the message a second app shows.
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    sandboxLocksHeld()[key] = fd;
+    return Outcome::Held;
+}
+
+bool SandboxLock::isHeld(const fs::path& folder) {
+    const std::string key = sandboxLockKey(folder);
+    std::lock_guard lock(g_sandboxLocksMutex);
+    return sandboxLocksHeld().count(key) > 0;
+}
+
+} // namespace platform::foundation

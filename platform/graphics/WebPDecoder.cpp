@@ -1,0 +1,99 @@
+#include "platform/graphics/WebPDecoder.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+#include <memory>
+
+namespace platform::graphics {
+
+namespace {
+
+bool webpWithinLimits(int width, int height) {
+    return width > 0 && height > 0 && width <= 32767 && height <= 32767 &&
+           std::int64_t(width) * height <= ImageCodec::kMaxPixels;
+}
+
+struct WebPAnimDecoderCloser {
+    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+struct WebPDemuxerCloser {
+    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+
+DecodeResult webpFirstFrame(const std::uint8_t* data, std::size_t size, double scale, int orientation) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return {nullptr, "WebP: decoder unavailable"};
+    options.color_mode = MODE_bgrA;
+    options.use_threads = 0;
+    WebPData webp{data, size};
+    std::unique_ptr<WebPAnimDecoder, WebPAnimDecoderCloser> decoder(WebPAnimDecoderNew(&webp, &options));
+    if (!decoder) return {nullptr, "WebP: corrupt animation"};
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return {nullptr, "WebP: corrupt animation"};
+    const int width = static_cast<int>(info.canvas_width), height = static_cast<int>(info.canvas_height);
+    if (!webpWithinLimits(width, height)) return {nullptr, "WebP: image too large"};
+    std::uint8_t* frame = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
+        return {nullptr, "WebP: corrupt animation"};
+    auto pixels = Image::allocatePixels(width, height);
+    if (!pixels) return {nullptr, "WebP: out of memory"};
+    std::memcpy(pixels.get(), frame, std::size_t(width) * height * 4);
+    auto image = Image::adopt(width, height, std::move(pixels), scale, orientationFromExif(orientation));
+    if (!image) return {nullptr, "WebP: empty image"};
+    return {image, {}};
+}
+
+} // namespace
+
+bool WebPDecoder::recognises(const std::uint8_t* d, std::size_t n) {
+    return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;
+}
+
+std::optional<std::pair<int, int>> WebPDecoder::headerSize(const std::uint8_t* d, std::size_t n) {
+    if (!recognises(d, n)) return std::nullopt;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(d, n, &features) != VP8_STATUS_OK) return std::nullopt;
+    return std::make_pair(features.width, features.height);
+}
+
+int WebPDecoder::exifOrientation(const std::uint8_t* d, std::size_t n) {
+    if (!recognises(d, n)) return 1;
+    WebPData webp{d, n};
+    std::unique_ptr<WebPDemuxer, WebPDemuxerCloser> demux(WebPDemux(&webp));
+    if (!demux || !(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG)) return 1;
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) return 1;
+    const int orientation = ImageCodec::exifBlockOrientation(chunk.chunk.bytes, chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return orientation;
+}
+
+DecodeResult WebPDecoder::decode(const std::uint8_t* data, std::size_t size, double scale) {
+    if (!recognises(data, size)) return {nullptr, "WebP: not a WebP file"};
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return {nullptr, "WebP: decoder unavailable"};
+    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return {nullptr, "WebP: corrupt data"};
+    const int orientation = exifOrientation(data, size);
+    if (config.input.has_animation) return webpFirstFrame(data, size, scale, orientation);
+    const int width = config.input.width, height = config.input.height;
+    if (!webpWithinLimits(width, height)) return {nullptr, "WebP: image too large"};
+    auto pixels = Image::allocatePixels(width, height);
+    if (!pixels) return {nullptr, "WebP: out of memory"};
+    // Premultiplied BGRA straight into the image's own buffer.
+    config.output.colorspace = MODE_bgrA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = pixels.get();
+    config.output.u.RGBA.stride = width * 4;
+    config.output.u.RGBA.size = std::size_t(width) * height * 4;
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) return {nullptr, "WebP: corrupt data"};
+    auto image = Image::adopt(width, height, std::move(pixels), scale, orientationFromExif(orientation));
+    if (!image) return {nullptr, "WebP: empty image"};
+    return {image, {}};
+}
+
+} // namespace platform::graphics

@@ -1,0 +1,27 @@
+#pragma once
+// WebP pictures through libwebp: still pictures (lossy, lossless, with alpha) and the first
+// frame of an animated one. The EXIF orientation of the file's "EXIF" chunk becomes the
+// image's orientation, as for JPEG. Same limits as the other decoders: each side at most
+// 32767 pixels (WebP's own bound is lower) and no more than ImageCodec::kMaxPixels in all.
+
+#include "platform/graphics/ImageCodec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace platform::graphics {
+
+class WebPDecoder {
+public:
+    // "RIFF" .... "WEBP".
+    static bool recognises(const std::uint8_t* data, std::size_t size);
+    static DecodeResult decode(const std::uint8_t* data, std::size_t size, double scale = 1.0);
+    // The canvas width and height; nullopt when the header cannot be read.
+    static std::optional<std::pair<int, int>> headerSize(const std::uint8_t* data, std::size_t size);
+    // The EXIF orientation (1–8) of the "EXIF" chunk; 1 when absent or unreadable.
+    static int exifOrientation(const std::uint8_t* data, std::size_t size);
+};
+
+} // namespace platform::graphics

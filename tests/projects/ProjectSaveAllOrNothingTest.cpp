@@ -1,0 +1,156 @@
+// A save that cannot write one of a project's pictures (a full disk) commits nothing: a new
+// project stays unsaved, a saved one keeps the files and row it had, and the save says it
+// failed. Each of a kind's files fails in turn.
+
+#include "ProjectsFixture.h"
+
+#include "projects/services/ProjectImageWriter.h"
+#include "projects/services/TintoraProject.h"
+
+#include "platform/foundation/Dispatch.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace tintora;
+using namespace tintora::testing;
+namespace dispatch = platform::foundation::dispatch;
+
+namespace {
+
+class ProjectSaveAllOrNothingTest : public ProjectsTest {
+protected:
+    void TearDown() override {
+        ProjectImageWriter::shared().setFailingWritesForTesting({});
+        ProjectsTest::TearDown();
+    }
+    static void failWritesOf(const std::string& path) {
+        ProjectImageWriter::shared().setFailingWritesForTesting(
+            [path](const std::string& p) { return p == path; });
+    }
+    static std::string bytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return in ? s.str() : std::string("<missing>");
+    }
+    // The files of the kind, by name.
+    static std::map<std::string, std::string> filesOf(const ProjectPtr& project) {
+        std::map<std::string, std::string> files = {{"thumb", project->thumbImagePath()},
+                                                    {"project", project->projectImagePath()}};
+        if (project->projectType() != ProjectTypeCollage) files["original"] = project->originalImagePath();
+        if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
+            files["edited"] = tintora->editedImagePath();
+        return files;
+    }
+    // A value of the project's row an editor's save changes.
+    static void setEdited(const ProjectPtr& project, const std::string& value) {
+        project->dto->setValueForKey("name", value);
+    }
+    static std::string edited(const ProjectPtr& project) { return project->dto->stringForKey("name"); }
+    // What an editor's save writes, then the save itself.
+    static bool saveEdit(const ProjectPtr& project, const platform::graphics::ImagePtr& picture) {
+        setEdited(project, "edited");
+        auto write = [&] {
+            project->setThumbImage(picture);
+            project->setProjectImage(picture);
+        };
+        if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project))
+            return tintora->storeEditedImageAlongside(picture, write);
+        write();
+        return project->save();
+    }
+    bool noKeptCopiesLeft() const {
+        for (const auto& entry : fs::directory_iterator(documents()))
+            if (entry.path().filename().string().ends_with(".before")) return false;
+        return true;
+    }
+};
+
+const ProjectType kKinds[] = {ProjectTypeTintora, ProjectTypePhotoEditor, ProjectTypeCollage};
+
+} // namespace
+
+TEST_F(ProjectSaveAllOrNothingTest, ANewProjectWithAFileUnwrittenIsNotStored) {
+    auto& manager = ProjectManager::shared();
+    for (ProjectType kind : kKinds) {
+        auto probe = manager.createProjectForType(kind);
+        std::vector<std::string> names;
+        for (const auto& [name, path] : filesOf(probe))
+            names.push_back(name);
+        manager.removeActiveProject();
+        for (const auto& failing : names) {
+            SCOPED_TRACE(std::to_string(kind) + " failing " + failing);
+            auto project = manager.createProjectForType(kind);
+            const std::string guid = project->guid();
+            failWritesOf(filesOf(project)[failing]);
+            auto picture = solidImage(16, 12, {200, 10, 10});
+            if (kind != ProjectTypeCollage) project->setOriginalImage(picture);
+            EXPECT_FALSE(saveEdit(project, picture));
+            EXPECT_TRUE(project->lastSaveFailed());
+            dispatch::settle();
+            EXPECT_FALSE(project->isRecordStored());
+            if (kind != ProjectTypeCollage) {
+                EXPECT_TRUE(project->originalImage()) << "the editor keeps its photo";
+            }
+
+            ProjectImageWriter::shared().setFailingWritesForTesting({});
+            relaunch();
+            for (const auto& listed : manager.allProjets())
+                EXPECT_NE(listed->guid(), guid) << "a half-written project was stored";
+        }
+    }
+}
+
+TEST_F(ProjectSaveAllOrNothingTest, ASavedProjectKeepsItsFilesAndRowWhenAFileCannotBeWritten) {
+    auto& manager = ProjectManager::shared();
+    for (ProjectType kind : kKinds) {
+        auto probe = manager.createProjectForType(kind);
+        std::vector<std::string> names;
+        for (const auto& [name, path] : filesOf(probe))
+            if (name != "original") names.push_back(name); // an editor's save leaves the photo alone
+        manager.removeActiveProject();
+        for (const auto& failing : names) {
+            SCOPED_TRACE(std::to_string(kind) + " failing " + failing);
+            auto project = storedWithFiles(manager.createProjectForType(kind));
+            ASSERT_TRUE(project->isRecordStored());
+            dispatch::settle();
+            std::map<std::string, std::string> before;
+            for (const auto& [name, path] : filesOf(project))
+                before[name] = bytesOf(path);
+            const std::string guid = project->guid();
+
+            failWritesOf(filesOf(project)[failing]);
+            EXPECT_FALSE(saveEdit(project, solidImage(16, 12, {10, 200, 10})));
+            dispatch::settle();
+            for (const auto& [name, path] : filesOf(project))
+                EXPECT_EQ(bytesOf(path), before[name]) << name << " is as it was last saved";
+            EXPECT_TRUE(noKeptCopiesLeft());
+
+            ProjectImageWriter::shared().setFailingWritesForTesting({});
+            relaunch();
+            ProjectPtr reopened;
+            for (const auto& listed : manager.allProjets())
+                if (listed->guid() == guid) reopened = listed;
+            ASSERT_NE(reopened, nullptr);
+            EXPECT_NE(edited(reopened), "edited") << "the row was not committed";
+
+            // With room again, the same save goes through whole.
+            EXPECT_TRUE(saveEdit(reopened, solidImage(16, 12, {10, 10, 200})));
+            EXPECT_FALSE(reopened->lastSaveFailed());
+            EXPECT_TRUE(noKeptCopiesLeft());
+            for (const auto& [name, path] : filesOf(reopened)) {
+                if (name != "original") {
+                    EXPECT_NE(bytesOf(path), before[name]) << name;
+                }
+            }
+            relaunch();
+            for (const auto& listed : manager.allProjets()) {
+                if (listed->guid() == guid) {
+                    EXPECT_EQ(edited(listed), "edited");
+                }
+            }
+        }
+    }
+}
