@@ -73,6 +73,10 @@ public:
     std::vector<std::string> layerAnimationKeys(const View* view) const;
     void removeAll(View* view);
     bool isAnimating(const View* view) const;
+    // Whether any block, layer or transition animation runs now (anything moving on screen).
+    bool isAnimatingAnything() const {
+        return !m_groups.empty() || !m_layer.empty() || !m_transitions.empty();
+    }
     void viewDestroyed(View* view);
 
     // Marks the areas of animated views in `window` dirty for the current time.
