@@ -250,9 +250,18 @@ void BM_SplitOurs(benchmark::State& state) {
     auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
     canvas->render(*model);
     gpuFinish();
+    // The canvas skips a frame whose inputs it drew already: each iteration moves the spread
+    // by a step a drag makes, and one that draws nothing fails the case.
+    int step = 0;
     for (auto _ : state) {
+        model->setSliderValue(++step % 2 ? 0.21f : 0.2f, CurrentMode::spread);
+        const int passes = canvas->passCount;
         canvas->render(*model);
         gpuFinish();
+        if (canvas->passCount == passes) {
+            state.SkipWithError("the render drew nothing");
+            return;
+        }
     }
     setThreadsCounter(state, benchThreads());
 }
