@@ -2,7 +2,7 @@
 //   blur/strength:S        full-size render (Gaussian, sigma = 100 S, then the compose pass) vs
 //                          cv::GaussianBlur (±3 sigma, replicated edges) and the same compose,
 //                          and vs "peer-opencv-reduced", the blur as ours runs it (reduced copy
-//                          from sigma 8 on, blur there, bilinear enlargement);
+//                          from sigma 6 on, blur there, bilinear enlargement);
 //   split/rays:N           full-size frame of N rays (spread 0.2) vs cv::warpAffine shifts,
 //                          luminance x colour, per-channel max and the final mix;
 // Each OpenCV peer makes every buffer once (as ours makes its textures), fuses the per-pixel
@@ -193,7 +193,7 @@ void composeBlur(const cv::Mat& photo, const cv::Mat& blurred, const cv::Mat& ma
     });
 }
 
-// `reduced`: the blur as ours runs it from sigma 8 on (a box reduction by the same factor,
+// `reduced`: the blur as ours runs it from sigma 6 on (a box reduction by the same factor,
 // the blur at the reduced sigma, a bilinear enlargement); otherwise cv::GaussianBlur over the
 // whole support (±3 sigma).
 void blurPeer(benchmark::State& state, int threads, bool reduced) {

@@ -30,7 +30,7 @@ namespace platform::gpu {
 namespace {
 
 constexpr int kMaxTaps = 128;
-constexpr double kMinReducedSigma = 4.0;
+constexpr double kMinReducedSigma = 3.0;
 constexpr int kMaxFactor = 32;
 
 // The separable passes' compute kernels take the radius and weights as uniforms: one kernel

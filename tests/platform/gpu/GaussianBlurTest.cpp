@@ -95,7 +95,9 @@ protected:
 TEST_F(GaussianBlurTest, MatchesTheExactBlur) {
     const int w = 181, h = 127;
     const auto pixels = scene(w, h);
-    for (float sigma : {2.0f, 10.0f, 50.0f}) {
+    // Full size, the smallest reduced blurs (sigma 6 and 12 at a half and a quarter) and a
+    // large one.
+    for (float sigma : {2.0f, 6.0f, 7.0f, 12.0f, 50.0f}) {
         SCOPED_TRACE(sigma);
         const auto gpu = blur(pixels, w, h, sigma);
         const auto ref = referenceBlur(pixels, w, h, sigma);
@@ -193,7 +195,7 @@ TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
         EXPECT_GT(one, 0u);
         run(second, 1.2f); // taps ±4: the same kernels, from another blur
         EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
-        run(second, 7.5f); // taps ±23
+        run(second, 4.5f); // taps ±14
         EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
         run(second, 12.0f); // reduced: a half-float intermediate, another kernel
         EXPECT_GT(GaussianBlur::cachedKernelCount(device), one);
