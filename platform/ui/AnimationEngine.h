@@ -73,10 +73,11 @@ public:
     std::vector<std::string> layerAnimationKeys(const View* view) const;
     void removeAll(View* view);
     bool isAnimating(const View* view) const;
-    // Whether any block, layer or transition animation runs now (anything moving on screen).
-    bool isAnimatingAnything() const {
-        return !m_groups.empty() || !m_layer.empty() || !m_transitions.empty();
-    }
+    // Whether a block animation or a transition moves a view in a window now (a screen
+    // sliding or fading, a view moving). Repeating animations and layer animations are left
+    // out: some run for as long as their view shows (a spinner, a pulse), which would make
+    // the screen never still.
+    bool isAnimatingAnything() const;
     void viewDestroyed(View* view);
 
     // Marks the areas of animated views in `window` dirty for the current time.
