@@ -5,6 +5,8 @@
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/ProgressHUD.h"
 #include "projects/services/ProjectManager.h"
 #include "projects/services/ProjectStateChangeListener.h"
@@ -21,6 +23,27 @@ namespace tintora {
 
 namespace ui = platform::ui;
 namespace fnd = platform::foundation;
+
+namespace {
+constexpr double kStillPoll = 1.0 / 60;
+constexpr double kStillWaitAtMost = 2.0;
+// Between making the canvas's stores and the canvas: more than one frame of any host (the
+// headless host steps 50 ms at a time).
+constexpr double kSpreadGap = 0.1;
+
+// Runs `work` on the main thread on a frame in which nothing moves on screen (the picker
+// sliding away, the crop step sliding in), or after kStillWaitAtMost seconds of waiting for
+// one. Work made ahead costs the main thread a few hundred milliseconds on a software
+// driver; done during a slide, it stops the slide it is meant to save frames for.
+void whenStill(std::function<void()> work, double waited = 0) {
+    fnd::dispatch::main().after(kStillPoll, [work = std::move(work), waited]() mutable {
+        if (ui::AnimationEngine::shared().isAnimatingAnything() && waited < kStillWaitAtMost)
+            whenStill(std::move(work), waited + kStillPoll);
+        else
+            work();
+    });
+}
+} // namespace
 using platform::graphics::ImagePtr;
 
 void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presenting,
@@ -68,6 +91,14 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     // ahead hands over that mask.
     photoAhead(image);
     auto ahead = std::exchange(m_ahead, nullptr);
+    if (ahead) {
+        ahead->handedOver = true;
+        // The user waits for the editor now: its stores are made while the mask is.
+        if (!ahead->reserved) {
+            ahead->reserved = true;
+            TNCanvasViewGL::prepareForSize(image->size());
+        }
+    }
     auto arrive = [hud, image, info, presenting, join, ahead] {
         if (--join->pending > 0) return;
         // The subject finder gives nothing for some photos it can read (one only a few pixels
@@ -147,22 +178,40 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     maskGenerator->segmentAhead(image, kRequireFace, kThreshold, [weakAhead](const ImagePtr& answer) {
         if (auto a = weakAhead.lock()) {
             a->mask = answer;
-            if (a->stored.ready()) a->makeCanvasWhenReady(a->stored.value());
+            if (a->stored.ready()) makeCanvasWhenStill(weakAhead);
         }
     });
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([ahead, image] {
         auto stored = TNEditingViewController::uprightStoredForm(image);
         fnd::dispatch::main().async([ahead, stored] {
-            // The canvas is made before a routing waiting for the stored form hears of it, so
-            // that routing finds the canvas when its mask is in already.
-            ahead->makeCanvasWhenReady(stored);
             ahead->stored.set(stored);
+            // A routing that took the stored form already makes its own canvas.
+            makeCanvasWhenStill(ahead);
         });
     });
     // The canvas's photo-sized GL stores, made on the main thread while the mask and the
     // stored form are made in the background; the editor then finds them made. Heard of from
-    // the picker, that is while the picker slides away, and no later step waits for it.
-    TNCanvasViewGL::prepareForSize(image->size());
+    // the picker, that is while the picker slides away: made once the slide is over.
+    whenStill([weakAhead, size = image->size()] {
+        if (auto a = weakAhead.lock(); a && !a->handedOver && !a->reserved) {
+            a->reserved = true;
+            TNCanvasViewGL::prepareForSize(size);
+            a->reservedAt = fnd::RunLoop::main().now();
+        }
+    });
+}
+
+void TintoraRouter::makeCanvasWhenStill(const std::weak_ptr<Ahead>& weakAhead) {
+    whenStill([weakAhead] {
+        auto a = weakAhead.lock();
+        if (!a || a->handedOver || !a->stored.ready()) return;
+        // Not on the frame that made the stores: the two are spread over two frames.
+        if (!a->reserved || fnd::RunLoop::main().now() < a->reservedAt + kSpreadGap) {
+            makeCanvasWhenStill(weakAhead);
+            return;
+        }
+        a->makeCanvasWhenReady(a->stored.value());
+    });
 }
 
 void TintoraRouter::Ahead::makeCanvasWhenReady(const ImagePtr& storedForm) {

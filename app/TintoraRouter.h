@@ -50,10 +50,17 @@ private:
         platform::foundation::Eventual<platform::graphics::ImagePtr> stored;
         platform::graphics::ImagePtr mask;
         std::shared_ptr<TNCanvasViewGL> canvas;
+        // Taken by a routing: what is not made yet is left to the editor.
+        bool handedOver = false;
+        // The canvas's photo-sized stores were made.
+        bool reserved = false;
+        double reservedAt = 0; // on the main run loop's clock
         // Makes the canvas from `storedForm` once the mask is in too.
         void makeCanvasWhenReady(const platform::graphics::ImagePtr& storedForm);
     };
     std::shared_ptr<Ahead> m_ahead;
+    // Makes the canvas on a still frame after the one that made its stores.
+    static void makeCanvasWhenStill(const std::weak_ptr<Ahead>& ahead);
 
     // `storedForm`, when given, is the editor's upright stored form of `photo`, made
     // beforehand; `ahead`, what was made for the photo known ahead.

@@ -175,9 +175,14 @@ void DexpFullRenderOpenCV(benchmark::State& state) {
     }
     cv::setNumThreads(-1);
 }
+// The thread count is part of the peer's name, so both runs stand beside the one "ours".
+BENCHMARK(DexpFullRenderOpenCV)
+    ->Name("dexp_full_render/peer-opencv-1t")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(DexpFullRenderOpenCV)
     ->Name("dexp_full_render/peer-opencv")
-    ->Arg(1)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

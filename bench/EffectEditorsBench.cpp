@@ -2,7 +2,7 @@
 //   blur/strength:S        full-size render (Gaussian, sigma = 100 S, then the compose pass) vs
 //                          cv::GaussianBlur (±3 sigma, replicated edges) and the same compose,
 //                          and vs "peer-opencv-reduced", the blur as ours runs it (reduced copy
-//                          from sigma 8 on, blur there, bilinear enlargement);
+//                          from sigma 6 on, blur there, bilinear enlargement);
 //   split/rays:N           full-size frame of N rays (spread 0.2) vs cv::warpAffine shifts,
 //                          luminance x colour, per-channel max and the final mix;
 // Each OpenCV peer makes every buffer once (as ours makes its textures), fuses the per-pixel
@@ -193,7 +193,7 @@ void composeBlur(const cv::Mat& photo, const cv::Mat& blurred, const cv::Mat& ma
     });
 }
 
-// `reduced`: the blur as ours runs it from sigma 8 on (a box reduction by the same factor,
+// `reduced`: the blur as ours runs it from sigma 6 on (a box reduction by the same factor,
 // the blur at the reduced sigma, a bilinear enlargement); otherwise cv::GaussianBlur over the
 // whole support (±3 sigma).
 void blurPeer(benchmark::State& state, int threads, bool reduced) {
@@ -250,9 +250,18 @@ void BM_SplitOurs(benchmark::State& state) {
     auto canvas = platform::ui::make<SplitColorMetalCanvasView>(model);
     canvas->render(*model);
     gpuFinish();
+    // The canvas skips a frame whose inputs it drew already: each iteration moves the spread
+    // by a step a drag makes, and one that draws nothing fails the case.
+    int step = 0;
     for (auto _ : state) {
+        model->setSliderValue(++step % 2 ? 0.21f : 0.2f, CurrentMode::spread);
+        const int passes = canvas->passCount;
         canvas->render(*model);
         gpuFinish();
+        if (canvas->passCount == passes) {
+            state.SkipWithError("the render drew nothing");
+            return;
+        }
     }
     setThreadsCounter(state, benchThreads());
 }

@@ -138,6 +138,28 @@ BENCHMARK(BM_LookupLayout)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The answer's results made into the list (duplicates dropped) for large answers: parsed once
+// outside the timing, each app twice (every result repeated later in the answer).
+void BM_LookupCollect(benchmark::State& state) {
+    const int apps = static_cast<int>(state.range(0));
+    auto results = platform::services::StoreLookup::parseResults(lookupAnswer(apps));
+    if (!results) {
+        state.SkipWithError("the answer does not parse");
+        return;
+    }
+    const auto once = *results;
+    results->insert(results->end(), once.begin() + 1, once.end());
+    for (auto _ : state) {
+        auto collected = tintora::StoreAppsLookup::collect(*results, std::nullopt);
+        if (collected.apps.size() != static_cast<std::size_t>(apps)) {
+            state.SkipWithError("duplicates were kept or apps lost");
+            return;
+        }
+        benchmark::DoNotOptimize(collected);
+    }
+}
+BENCHMARK(BM_LookupCollect)->Name("LookupCollect")->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/photos/CachingImageManager.h"
 #include "platform/photos/CloudAssetFetcher.h"
+#include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <benchmark/benchmark.h>
@@ -111,7 +112,10 @@ void BM_FirstScreenOurs(benchmark::State& state) {
     mpUseLibrary(mpTwelveMegapixelLibrary());
     auto assets = photos::PhotoLibrary::shared().fetchAssets().objects();
     for (auto _ : state) {
-        // A new page: a new caching manager with nothing prepared.
+        // A new page: a new caching manager with nothing prepared, no photo decoded before.
+        state.PauseTiming();
+        photos::PhotoDecodeCache::shared().clear();
+        state.ResumeTiming();
         photos::CachingImageManager manager;
         int done = 0;
         photos::ImageRequestOptions options;
@@ -163,14 +167,18 @@ BENCHMARK(BM_FirstScreenOpenCv)
     ->UseRealTime()
     ->Iterations(5);
 
-void BM_FeedImageOurs(benchmark::State& state) {
+void feedImageOurs(benchmark::State& state, bool synchronous) {
     mpUseLibrary(mpTwelveMegapixelLibrary());
     auto asset = photos::PhotoLibrary::shared().fetchAssets().firstObject();
     photos::ImageRequestOptions options;
     options.deliveryMode = photos::ImageRequestDeliveryMode::HighQualityFormat;
     options.resizeMode = photos::ImageRequestResizeMode::Exact;
-    options.synchronous = state.range(0) != 0;
+    options.synchronous = synchronous;
     for (auto _ : state) {
+        // Each request decodes, as the first request for a photo does.
+        state.PauseTiming();
+        photos::PhotoDecodeCache::shared().clear();
+        state.ResumeTiming();
         bool done = false;
         photos::ImageManager::defaultManager().requestImageForAsset(
             asset, {1024, 1024}, photos::ContentMode::AspectFit, options,
@@ -182,17 +190,21 @@ void BM_FeedImageOurs(benchmark::State& state) {
     }
     state.counters["threads"] = 1;
 }
+void BM_FeedImageOurs(benchmark::State& state) {
+    feedImageOurs(state, false);
+}
+void BM_FeedImageOnCaller(benchmark::State& state) {
+    feedImageOurs(state, true);
+}
 BENCHMARK(BM_FeedImageOurs)
     ->Name("feed_image_12mp_to_1024/ours")
-    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 // The same work on the calling thread: the decode and resize without the queue hops.
-BENCHMARK(BM_FeedImageOurs)
+BENCHMARK(BM_FeedImageOnCaller)
     ->Name("feed_image_12mp_to_1024_on_caller")
-    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(15)
@@ -225,6 +237,9 @@ void BM_FeedDegraded(benchmark::State& state) {
     options.deliveryMode = photos::ImageRequestDeliveryMode::Opportunistic;
     options.resizeMode = photos::ImageRequestResizeMode::Exact;
     for (auto _ : state) {
+        state.PauseTiming();
+        photos::PhotoDecodeCache::shared().clear();
+        state.ResumeTiming();
         bool degraded = false, full = false;
         photos::ImageManager::defaultManager().requestImageForAsset(
             asset, {1024, 1024}, photos::ContentMode::AspectFit, options,

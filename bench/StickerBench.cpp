@@ -382,9 +382,9 @@ void BM_PickerFirstPage(benchmark::State& state) {
         host.window->layoutIfNeededRecursive();
         host.window->renderDirty();
         host.runUntil(
-            [&] { return !picker->arrViews.empty() && visibleCellsShowPictures(*picker->arrViews[0]); });
+            [&] { return picker->gridForPage(0) && visibleCellsShowPictures(*picker->gridForPage(0)); });
         state.SetIterationTime(stickerMillisecondsSince(start) / 1000);
-        shown = picker->arrViews.empty() ? 0 : picker->arrViews[0]->indexPathsForVisibleItems().size();
+        shown = picker->gridForPage(0) ? picker->gridForPage(0)->indexPathsForVisibleItems().size() : 0;
         picker->dismissViewController(false);
         host.turn();
     }
@@ -397,6 +397,57 @@ BENCHMARK(BM_PickerFirstPage)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The chooser opened with the packaged pack and N catalogue packs of 8 stickers each: from
+// presenting it until the first page's visible cells show their pictures (the grids made:
+// counter "grids"; cells made: "cells").
+void BM_PickerManyPacks(benchmark::State& state) {
+    auto& host = chooserHost();
+    auto& packs = tintora::ArtworkDataController::sharedInstance();
+    packs.resetForTesting();
+    std::string items;
+    for (long i = 0; i < state.range(0); ++i)
+        items +=
+            std::string(i ? ", " : "") + R"({"category": "Pack)" + std::to_string(i) + R"(", "items": 8})";
+    packs.applyNodeValue(*platform::foundation::Json::parse(R"({"items": [)" + items + "]}"));
+    if (packs.getArkworkPackCount() != std::size_t(state.range(0)) + 1) {
+        state.SkipWithError("the packs were not taken");
+        return;
+    }
+    std::size_t grids = 0, cells = 0;
+    for (auto _ : state) {
+        tintora::VRNArtWorkViewController::resetSharedInstance();
+        platform::net::WebImageManager::shared().clearMemory();
+        const auto start = StickerClock::now();
+        auto picker = tintora::VRNArtWorkViewController::sharedInstance();
+        picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+        host.root->presentViewController(picker, false);
+        host.window->layoutIfNeededRecursive();
+        host.window->renderDirty();
+        host.runUntil(
+            [&] { return picker->gridForPage(0) && visibleCellsShowPictures(*picker->gridForPage(0)); });
+        state.SetIterationTime(stickerMillisecondsSince(start) / 1000);
+        grids = picker->arrViews.size();
+        cells = 0;
+        for (const auto& grid : picker->arrViews)
+            cells += grid->visibleCells().size();
+        picker->dismissViewController(false);
+        host.turn();
+    }
+    state.counters["grids"] = double(grids);
+    state.counters["cells"] = double(cells);
+    tintora::VRNArtWorkViewController::resetSharedInstance();
+    packs.resetForTesting();
+}
+BENCHMARK(BM_PickerManyPacks)
+    ->Name("picker_open_packs")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_PickerThreePacksMemory(benchmark::State& state) {
@@ -416,10 +467,16 @@ void BM_PickerThreePacksMemory(benchmark::State& state) {
                           "items": 16}]})"));
         host.turn();
         // Every page in turn, each grid scrolled through to its end and back.
-        for (long page = 0; page < long(picker->arrViews.size()); ++page) {
+        const long pages = long(packs.getArkworkPackCount());
+        for (long page = 0; page < pages; ++page) {
             picker->tabToolPressed(page);
-            host.runUntil([&] { return visibleCellsShowPictures(*picker->arrViews[page]); });
-            auto& grid = *picker->arrViews[page];
+            auto shown = picker->gridForPage(page);
+            if (!shown) {
+                state.SkipWithError("no grid on the page of the tab pressed");
+                return;
+            }
+            host.runUntil([&] { return visibleCellsShowPictures(*shown); });
+            auto& grid = *shown;
             const double end = std::max(0.0, grid.contentSize().height - grid.bounds().height());
             for (double y = 0; y <= end + 1; y += grid.bounds().height() / 2) {
                 grid.setContentOffset({0, std::min(y, end)}, false);
@@ -434,15 +491,14 @@ void BM_PickerThreePacksMemory(benchmark::State& state) {
         auto count = [&](const graphics::ImagePtr& image) {
             if (image && held.insert(image.get()).second) bytes += double(image->byteCount());
         };
-        for (std::size_t page = 0; page < picker->arrViews.size(); ++page) {
-            auto& grid = *picker->arrViews[page];
-            for (const auto& cell : grid.visibleCells())
+        for (const auto& grid : picker->arrViews)
+            for (const auto& cell : grid->visibleCells())
                 if (auto artwork = std::dynamic_pointer_cast<tintora::ArtWorkCollectionViewCell>(cell))
                     count(artwork->imgView->image());
-            for (long n = 0; n < grid.intNumberOfCells; ++n)
+        for (long page = 0; page < pages; ++page)
+            for (long n = 0; n < long(packs.numberOfFilesInCategory(std::size_t(page))); ++n)
                 count(platform::net::WebImageManager::shared().imageFromMemoryCache(
-                    picker->getArtworkImageURLofCategory(long(page), n)));
-        }
+                    picker->getArtworkImageURLofCategory(page, n)));
         picker->dismissViewController(false);
         host.turn();
     }

@@ -14,6 +14,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tintora {
@@ -164,6 +165,50 @@ void VRNArtWorkViewController::viewWillAppear(bool animated) {
         grid->reloadData();
 }
 
+std::shared_ptr<VRNArtWorkCollectionView> VRNArtWorkViewController::gridForPage(long page) const {
+    for (const auto& grid : arrViews)
+        if (grid->intCatagoryNo == page) return grid;
+    return nullptr;
+}
+
+void VRNArtWorkViewController::showPagesAround(long page) {
+    auto& packs = ArtworkDataController::sharedInstance();
+    const long count = long(packs.getArkworkPackCount());
+    if (count == 0 || !scViewArtworksContainer) return;
+    page = std::clamp(page, 0L, count - 1);
+    const long first = std::max(0L, page - 1), last = std::min(count - 1, page + 1);
+    auto inReach = [&](long p) { return p >= first && p <= last; };
+    // Grids of pages out of reach are free to move.
+    std::vector<std::shared_ptr<VRNArtWorkCollectionView>> free;
+    for (const auto& grid : arrViews)
+        if (!inReach(grid->intCatagoryNo)) free.push_back(grid);
+    const double w = scViewArtworksContainer->frame().width();
+    const double h = scViewArtworksContainer->frame().height();
+    auto self = std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
+    for (long p = first; p <= last; ++p) {
+        if (gridForPage(p)) continue;
+        std::shared_ptr<VRNArtWorkCollectionView> grid;
+        if (!free.empty()) {
+            grid = free.back();
+            free.pop_back();
+            grid->cancelRunningDownloads();
+            grid->setFrame(ui::Rect(double(p) * w, 0, w, h));
+        } else {
+            grid = VRNArtWorkCollectionView::initWithFrame(ui::Rect(double(p) * w, 0, w, h));
+            grid->customDelegate = std::static_pointer_cast<ArtWorkCollectionViewDelagate>(self);
+            scViewArtworksContainer->addSubview(grid);
+            arrViews.push_back(grid);
+        }
+        grid->intCatagoryNo = p;
+        grid->intNumberOfCells = packs.numberOfFilesInCategory(std::size_t(p));
+        grid->accessibilityIdentifier = "artworkGrid" + std::to_string(p);
+        grid->setContentOffset({0, 0}, false);
+        // Only the page shown loads; the others load when they become it.
+        grid->cancelRunningDownloads();
+        grid->reloadData();
+    }
+}
+
 void VRNArtWorkViewController::loadArtWorks() {
     auto& packs = ArtworkDataController::sharedInstance();
     arrArtWorkPack = packs.getArtWorkPacks();
@@ -171,17 +216,8 @@ void VRNArtWorkViewController::loadArtWorks() {
     const double w = scViewArtworksContainer->frame().width();
     const double h = scViewArtworksContainer->frame().height();
     auto self = std::static_pointer_cast<VRNArtWorkViewController>(shared_from_this());
-    for (std::size_t i = 0; i < packs.getArkworkPackCount(); ++i) {
-        auto grid = VRNArtWorkCollectionView::initWithFrame(ui::Rect(double(i) * w, 0, w, h));
-        grid->customDelegate = std::static_pointer_cast<ArtWorkCollectionViewDelagate>(self);
-        grid->intCatagoryNo = long(i);
-        grid->intNumberOfCells = packs.numberOfFilesInCategory(i);
-        grid->accessibilityIdentifier = "artworkGrid" + std::to_string(i);
-        scViewArtworksContainer->addSubview(grid);
-        grid->cancelRunningDownloads();
-        arrViews.push_back(grid);
-    }
-    std::size_t pages = arrViews.size();
+    showPagesAround(pageForOffset(scViewArtworksContainer->contentOffset().x, w));
+    std::size_t pages = packs.getArkworkPackCount();
     viewOffline.reset();
     if (packs.getArkworkPackCount() == 1) {
         viewOffline = ui::View::create(ui::Rect(w, 0, w, h));
@@ -244,12 +280,11 @@ void VRNArtWorkViewController::ArtWorkChanged() {
 // ---------------------------------------------------------------- tabs and paging
 
 void VRNArtWorkViewController::cancelDownloadForViewIndex(long index) {
-    if (index >= 0 && std::size_t(index) < arrViews.size())
-        arrViews[std::size_t(index)]->cancelRunningDownloads();
+    if (auto grid = gridForPage(index)) grid->cancelRunningDownloads();
 }
 
 void VRNArtWorkViewController::resumeDownLoadForViewIndex(long index) {
-    if (index >= 0 && std::size_t(index) < arrViews.size()) arrViews[std::size_t(index)]->resumeDownloading();
+    if (auto grid = gridForPage(index)) grid->resumeDownloading();
 }
 
 void VRNArtWorkViewController::tabToolPressed(long index) {
@@ -257,6 +292,9 @@ void VRNArtWorkViewController::tabToolPressed(long index) {
     iSelectedCategory = index;
     resumeDownLoadForViewIndex(index);
     ignoreScrollviewDidScroll = true;
+    // The chosen page's grid is there before the scroll reaches it.
+    showPagesAround(index);
+    resumeDownLoadForViewIndex(index);
     const double w = scViewArtworksContainer->frame().width();
     scViewArtworksContainer->setContentOffset({w * double(index), scViewArtworksContainer->contentOffset().y},
                                               true);
@@ -268,6 +306,8 @@ void VRNArtWorkViewController::selectArtworkCategory(const std::string& packName
 }
 
 void VRNArtWorkViewController::scrollViewDidScroll(ui::ScrollView* sv) {
+    if (sv == scViewArtworksContainer.get() && sv->frame().width() > 0)
+        showPagesAround(pageForOffset(sv->contentOffset().x, sv->frame().width()));
     if (ignoreScrollviewDidScroll) return;
     setProperTabBarItem(sv);
 }

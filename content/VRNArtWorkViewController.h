@@ -85,7 +85,14 @@ public:
 
     std::shared_ptr<QuenbyTabToolbar> tabToolBar;
     std::vector<std::string> arrArtWorkPack;
+    // The pack grids made: one for the page shown and one for each page beside it (at most
+    // kLivePages, whatever the number of packs). A page further away has no grid; scrolling
+    // moves the grid of a page left behind to the page coming into reach, where it shows
+    // that pack (its cells are reused).
+    static constexpr std::size_t kLivePages = 3;
     std::vector<std::shared_ptr<VRNArtWorkCollectionView>> arrViews;
+    // The grid on `page`, or nothing when that page is not within reach.
+    std::shared_ptr<VRNArtWorkCollectionView> gridForPage(long page) const;
     long iSelectedCategory = 0;
     bool ignoreScrollviewDidScroll = false;
 
@@ -103,6 +110,8 @@ public:
 private:
     void buildViews();
     void loadArtWorks();
+    // Places grids on `page` and the pages beside it, reusing those of pages out of reach.
+    void showPagesAround(long page);
     void setArtToolBar();
     void setProperTabBarItem(platform::ui::ScrollView* sv);
     void cancelDownloadForViewIndex(long index);

@@ -2,7 +2,7 @@
 
 #include "platform/services/StoreLookup.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace tintora {
 
@@ -18,13 +18,16 @@ std::string StoreAppsLookup::requestPath(const std::string& path, const std::str
 
 StoreAppsLookup::Apps StoreAppsLookup::collect(const Array& results, std::optional<long> ownAppId) {
     Apps out;
+    // Apps are the same app by id: a set of the ids kept so far (a search through the list
+    // for every result made a large answer quadratic).
+    std::unordered_set<long> kept;
     for (const Value& r : results) {
         if (r["wrapperType"].toString() == "artist" && !r["artistName"].toString().empty())
             out.artistName = r["artistName"].toString();
         auto app = StoreAppRecord::fromLookupResult(r);
         if (!app) continue;
         if (ownAppId && app->appId == *ownAppId) continue;
-        if (std::find(out.apps.begin(), out.apps.end(), *app) != out.apps.end()) continue;
+        if (!kept.insert(app->appId).second) continue;
         out.apps.push_back(std::move(*app));
     }
     return out;

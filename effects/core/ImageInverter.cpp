@@ -10,6 +10,8 @@
 #include "platform/gpu/Library.h"
 #include "platform/gpu/Texture.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace tintora {
@@ -33,6 +35,28 @@ std::shared_ptr<gpu::ComputePipelineState> inverterPipeline() {
 } // namespace
 
 platform::graphics::ImagePtr ImageInverter::invert(const platform::graphics::ImagePtr& image) {
+    if (!image || !image->data() || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return nullptr;
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    auto out = platform::graphics::Image::allocatePixels(w, h);
+    if (!out) return nullptr;
+    const std::uint8_t* in = image->data();
+    std::uint8_t* o = out.get();
+    const std::size_t n = image->byteCount();
+    // Premultiplied: inverting the unpremultiplied colour and multiplying again is a - v
+    // (0 where a colour exceeds its alpha, as the kernel's clamped store gives). Written
+    // branch-free so the compiler vectorises the loop.
+    for (std::size_t i = 0; i < n; i += 4) {
+        const int a = in[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            const int v = a - in[i + c];
+            o[i + c] = static_cast<std::uint8_t>(v < 0 ? 0 : v);
+        }
+        o[i + 3] = static_cast<std::uint8_t>(a);
+    }
+    return platform::graphics::Image::adopt(w, h, std::move(out));
+}
+
+platform::graphics::ImagePtr ImageInverter::invertOnGpu(const platform::graphics::ImagePtr& image) {
     auto pipeline = inverterPipeline();
     if (!pipeline) return nullptr;
     auto& res = RenderingResources::shared();

@@ -125,7 +125,7 @@ void RenderingResources::releaseDriverHeldTextures() const {
     makeImage(into, true);
     // A dispatch: the last kernel's textures and images (the blur's, the mask inversion's).
     std::vector<std::uint8_t> pixel{0, 0, 0, 255};
-    ImageInverter().invert(platform::graphics::Image::create(1, 1, std::move(pixel)));
+    ImageInverter().invertOnGpu(platform::graphics::Image::create(1, 1, std::move(pixel)));
 }
 
 platform::graphics::ImagePtr RenderingResources::makeImage(const std::shared_ptr<gpu::Texture>& texture,

@@ -1,6 +1,7 @@
 #include "platform/gpu/GaussianBlur.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Function.h"
@@ -29,31 +30,19 @@ namespace platform::gpu {
 namespace {
 
 constexpr int kMaxTaps = 128;
-constexpr double kMinReducedSigma = 4.0;
+constexpr double kMinReducedSigma = 3.0;
 constexpr int kMaxFactor = 32;
 
-// Compiled kernels are kept per radius. Each one costs a compilation (and the driver's code
-// generation at its first dispatch) the first time a slider reaches it, and driver memory for
-// as long as it is kept: one drag over a blur slider's whole range used to leave about 25 MB
-// of them for the rest of the process. Two choices bound that:
-// - Radii are rounded up to a multiple of kKernelRadiusStep and the taps past the true
-//   radius get weight 0, which adds exact zeros: the picture is bit for bit the one of the
-//   exact radius. A slider's range then needs 12 radii instead of 24 (half the compilations
-//   on a first drag, less memory while a blur lives) for at most one more tap on each side
-//   on odd radii (9 runs as 10); even radii, the widest (24) included, run as they are. A
-//   step of 4 would halve them again, for up to a third more taps on some radii.
-// - The cache holds at most kDefaultKernelCacheLimit kernels (the least recently used go
-//   first), more than a blur slider's whole range needs (at most 38 for the editor's
-//   targets), so a drag never recompiles; and it is emptied when the last blur is destroyed,
-//   so a closed screen gives the memory back (reopening costs its first render's compilations
-//   again). Bounding it by bytes is not possible: the driver does not tell what a program
-//   holds.
-constexpr int kKernelRadiusStep = 2;
+// The separable passes' compute kernels take the radius and weights as uniforms: one kernel
+// per direction and output format serves every strength. Kernels written out per radius made
+// each strength a slider reached for the first time cost two compilations and, worse, the
+// driver's code generation at their first dispatch (measured on the software driver: 190-330
+// ms per kernel, 400-900 ms per new strength while a blur slider was dragged).
+constexpr int kMaxKernelRadius = 64;
+// Compiled kernels stay for as long as a blur lives; the cache holds at most
+// kDefaultKernelCacheLimit (the least recently used go first), and it is emptied when the last
+// blur is destroyed, so a closed screen gives the driver memory back.
 constexpr std::size_t kDefaultKernelCacheLimit = 64;
-
-int bucketedKernelRadius(int radius) {
-    return (radius + kKernelRadiusStep - 1) / kKernelRadiusStep * kKernelRadiusStep;
-}
 
 const char* kQuadVertex = R"(
 // @vertex gaussianQuad
@@ -123,54 +112,67 @@ void main() {
 
 // Compute kernels for the separable passes. A fragment pass reads every tap from the texture
 // for every pixel; on a software rasteriser that read is the whole cost. A kernel invocation
-// instead produces a run of neighbouring outputs along the pass direction from one sliding window
-// of run + 2 radius texels, so each texel is read about once per pass. Symmetric taps are
-// added before they are weighted. Horizontal passes give each invocation a run of a row
-// (neighbouring invocations continue the row); vertical passes give neighbouring invocations
-// neighbouring columns, each walking down its own column, which keeps their reads side by side.
+// instead produces a run of neighbouring outputs along the pass direction and reads the window
+// they share (the run plus the radius on each side) once, texel by texel, adding each texel
+// to every output of the run with that output's weight for it. The weights are a uniform table
+// padded with zeros, indexed by the texel's place in the window less the output's, so the
+// loop over the window is the same for every radius. Horizontal passes give each invocation a
+// run of a row (neighbouring invocations continue the row); vertical passes give neighbouring
+// invocations neighbouring columns, each walking down its own column, which keeps their reads
+// side by side.
 constexpr int kRunAlongRows = 8;
 constexpr int kRunDownColumns = 16;
 constexpr int kGroup = 64;
 
 enum class KernelOutput { Rgba8, Rgba8Swapped, Rgba16F };
 
-std::string kernelSource(int radius, bool horizontal, KernelOutput output) {
-    const int run = horizontal ? kRunAlongRows : kRunDownColumns;
-    const int window = run + 2 * radius;
+int kernelRun(bool horizontal) {
+    return horizontal ? kRunAlongRows : kRunDownColumns;
+}
+
+// The padded table: entry j + run - 1 weighs a window texel j places past an output's own
+// start of window (j in 0..2 radius), every other entry is 0.
+std::size_t paddedWeightCount(bool horizontal) {
+    return static_cast<std::size_t>(2 * kMaxKernelRadius + 2 * kernelRun(horizontal) - 1);
+}
+
+std::string kernelSource(bool horizontal, KernelOutput output) {
+    const int run = kernelRun(horizontal);
+    const std::string runText = std::to_string(run);
     std::string s = "#version 310 es\nprecision highp float;\nprecision highp int;\n";
     s += "layout(local_size_x = " + std::to_string(kGroup) + ") in;\n";
     s += "layout(binding = 0) uniform highp sampler2D source;\n";
     s += std::string("layout(") + (output == KernelOutput::Rgba16F ? "rgba16f" : "rgba8") +
          ", binding = 0) writeonly uniform highp image2D target;\n";
-    s += "uniform float weights[" + std::to_string(radius + 1) + "];\n";
+    s += "uniform int radius;\nuniform float weights[" + std::to_string(paddedWeightCount(horizontal)) +
+         "];\n";
     s += "void main() {\n    ivec2 size = textureSize(source, 0);\n";
     if (horizontal) {
         s += "    int y = int(gl_GlobalInvocationID.y);\n";
-        s += "    int start = int(gl_GlobalInvocationID.x) * " + std::to_string(run) + ";\n";
+        s += "    int start = int(gl_GlobalInvocationID.x) * " + runText + ";\n";
         s += "    if (start >= size.x || y >= size.y) return;\n    int last = size.x - 1;\n";
     } else {
         s += "    int x = int(gl_GlobalInvocationID.x);\n";
-        s += "    int start = int(gl_GlobalInvocationID.y) * " + std::to_string(run) + ";\n";
+        s += "    int start = int(gl_GlobalInvocationID.y) * " + runText + ";\n";
         s += "    if (x >= size.x || start >= size.y) return;\n    int last = size.y - 1;\n";
     }
-    const std::string fetchAt =
-        horizontal ? "ivec2(clamp(start + %d, 0, last), y)" : "ivec2(x, clamp(start + %d, 0, last))";
-    for (int i = 0; i < window; ++i) {
-        std::string at = fetchAt;
-        at.replace(at.find("%d"), 2, std::to_string(i - radius));
-        s += "    vec4 t" + std::to_string(i) + " = texelFetch(source, " + at + ", 0);\n";
-    }
+    for (int p = 0; p < run; ++p)
+        s += "    vec4 s" + std::to_string(p) + " = vec4(0.0);\n";
+    s += "    int window = " + runText + " + 2 * radius;\n";
+    s += "    for (int i = 0; i < window; ++i) {\n";
+    s += std::string("        vec4 t = texelFetch(source, ") +
+         (horizontal ? "ivec2(clamp(start - radius + i, 0, last), y)"
+                     : "ivec2(x, clamp(start - radius + i, 0, last))") +
+         ", 0);\n";
+    for (int p = 0; p < run; ++p)
+        s += "        s" + std::to_string(p) + " += weights[i + " + std::to_string(run - 1 - p) + "] * t;\n";
+    s += "    }\n";
     const std::string swizzle = output == KernelOutput::Rgba8Swapped ? ".bgra" : "";
     for (int p = 0; p < run; ++p) {
-        const int c = p + radius;
-        s += "    {\n        vec4 sum = weights[0] * t" + std::to_string(c) + ";\n";
-        for (int k = 1; k <= radius; ++k)
-            s += "        sum += weights[" + std::to_string(k) + "] * (t" + std::to_string(c - k) + " + t" +
-                 std::to_string(c + k) + ");\n";
         const std::string pos = "start + " + std::to_string(p);
-        s += "        if (" + pos + " <= last) imageStore(target, " +
-             (horizontal ? "ivec2(" + pos + ", y)" : "ivec2(x, " + pos + ")") + ", sum" + swizzle +
-             ");\n    }\n";
+        s += "    if (" + pos + " <= last) imageStore(target, " +
+             (horizontal ? "ivec2(" + pos + ", y)" : "ivec2(x, " + pos + ")") + ", s" + std::to_string(p) +
+             swizzle + ");\n";
     }
     s += "}\n";
     return s;
@@ -236,10 +238,10 @@ struct GaussianBlur::Pipelines {
         return state;
     }
 
-    // Compute kernels by (radius, horizontal, output); a name of 0 marks a kernel that failed.
+    // Compute kernels by (horizontal, output); a name of 0 marks a kernel that failed.
     // A command buffer that recorded a kernel holds it until its steps have run, so a kernel
     // dropped from here in the meantime is deleted only after its last use.
-    using KernelKey = std::tuple<int, bool, KernelOutput>;
+    using KernelKey = std::tuple<bool, KernelOutput>;
     struct CachedKernel {
         std::shared_ptr<GlName> program;
         std::uint64_t lastUse = 0;
@@ -249,14 +251,16 @@ struct GaussianBlur::Pipelines {
     std::size_t kernelLimit = kDefaultKernelCacheLimit;
     int liveBlurs = 0;
 
-    std::shared_ptr<GlName> kernel(const std::shared_ptr<Device>& d, int radius, bool horizontal,
-                                   KernelOutput output) {
+    std::shared_ptr<GlName> kernel(const std::shared_ptr<Device>& d, bool horizontal, KernelOutput output) {
         std::lock_guard lock(gaussianSharedMutex());
-        auto key = std::make_tuple(radius, horizontal, output);
+        auto key = std::make_tuple(horizontal, output);
         auto it = kernels.find(key);
         if (it == kernels.end()) {
             GLuint program = 0;
-            if (d->makeCurrent()) program = compileKernel(kernelSource(radius, horizontal, output));
+            if (d->makeCurrent()) {
+                platform::foundation::trace::Span span("gpu.blur.kernel");
+                program = compileKernel(kernelSource(horizontal, output));
+            }
             it =
                 kernels
                     .emplace(key, CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram)})
@@ -392,7 +396,7 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
         return false;
     const std::vector<double> w = kernelWeights(sigma);
     const int radius = static_cast<int>(w.size() / 2);
-    if (bucketedKernelRadius(radius) + 1 > kMaxTaps) return false;
+    if (radius > kMaxKernelRadius) return false;
     // Full size: an 8-bit intermediate (rounding there moves the result by at most half a
     // level). Reduced sizes keep half floats: their rounding would be enlarged with the image.
     const bool half = m_factor > 1;
@@ -403,25 +407,32 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
     const KernelOutput lastOutput = viaStaging                           ? KernelOutput::Rgba8Swapped
                                     : format == PixelFormat::RGBA16Float ? KernelOutput::Rgba16F
                                                                          : KernelOutput::Rgba8;
-    const int kernelRadius = bucketedKernelRadius(radius);
-    const auto horizontal = m_pipelines->kernel(m_device, kernelRadius, true, middleOutput);
-    const auto vertical = m_pipelines->kernel(m_device, kernelRadius, false, lastOutput);
+    const auto horizontal = m_pipelines->kernel(m_device, true, middleOutput);
+    const auto vertical = m_pipelines->kernel(m_device, false, lastOutput);
     if (!horizontal || !*horizontal || !vertical || !*vertical) return false;
     const int width = source->width(), height = source->height();
     const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
     auto middle = scratch(1, width, height, half ? PixelFormat::RGBA16Float : PixelFormat::RGBA8Unorm, usage);
     auto out = viaStaging ? scratch(4, width, height, PixelFormat::RGBA8Unorm, usage) : target;
     if (!middle || !out) return false;
-    // The taps between the true radius and the kernel's weigh nothing.
-    std::vector<float> weights(w.begin() + radius, w.end());
-    weights.resize(static_cast<std::size_t>(kernelRadius) + 1, 0.0f);
+    // The padded tables of both passes (see kernelSource).
+    auto padded = [&](bool horizontal) {
+        std::vector<float> table(paddedWeightCount(horizontal), 0.0f);
+        const std::size_t offset = static_cast<std::size_t>(kernelRun(horizontal) - 1);
+        for (std::size_t j = 0; j < w.size(); ++j)
+            table[offset + j] = static_cast<float>(w[j]);
+        return table;
+    };
+    const std::vector<float> rowWeights = padded(true), columnWeights = padded(false);
     if (viaStaging && !m_staging) m_staging = std::make_shared<Staging>();
     auto staging = m_staging;
     cb->record([=] {
-        auto pass = [&](const std::shared_ptr<GlName>& kernel, const std::shared_ptr<Texture>& from,
-                        const std::shared_ptr<Texture>& to, GLuint groupsX, GLuint groupsY) {
+        auto pass = [&](const std::shared_ptr<GlName>& kernel, const std::vector<float>& weights,
+                        const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to,
+                        GLuint groupsX, GLuint groupsY) {
             const GLuint program = kernel->get();
             glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "radius"), radius);
             glUniform1fv(glGetUniformLocation(program, "weights"), static_cast<GLsizei>(weights.size()),
                          weights.data());
             glActiveTexture(GL_TEXTURE0);
@@ -433,9 +444,9 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
         };
         const auto runs = [](int n, int run) { return static_cast<GLuint>((n + run - 1) / run); };
         const auto groups = [](int n) { return static_cast<GLuint>((n + kGroup - 1) / kGroup); };
-        pass(horizontal, source, middle, (runs(width, kRunAlongRows) + kGroup - 1) / kGroup,
+        pass(horizontal, rowWeights, source, middle, (runs(width, kRunAlongRows) + kGroup - 1) / kGroup,
              static_cast<GLuint>(height));
-        pass(vertical, middle, out, groups(width), runs(height, kRunDownColumns));
+        pass(vertical, columnWeights, middle, out, groups(width), runs(height, kRunDownColumns));
         if (out == target) return;
         const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
         if (!staging->buffer) {

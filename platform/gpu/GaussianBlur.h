@@ -2,10 +2,11 @@
 // A Gaussian blur image filter with clamp edges (pixels outside the source repeat the edge,
 // so edges do not darken). Support is ±ceil(3 sigma), weights normalised.
 //
-// Small sigmas run as two separable passes at full size (compute kernels sliding a window
-// of texels along each row and column, 8-bit intermediate; where compute is unavailable,
-// fragment passes with paired taps read through bilinear filtering). From sigma 8 on, the blur runs on a
-// reduced copy: a box reduction by f (a power of two keeping at least 4 reduced pixels of
+// Small sigmas run as two separable passes at full size (compute kernels in which each
+// invocation reads the window of its run of outputs once, one kernel per direction whatever
+// the strength, 8-bit intermediate; where compute is unavailable, fragment passes with paired
+// taps read through bilinear filtering). From sigma 6 on, the blur runs on a
+// reduced copy: a box reduction by f (a power of two keeping at least 3 reduced pixels of
 // sigma), the separable blur at sqrt(sigma^2 - f^2/4) / f (the reduction and the bilinear
 // enlargement add f^2/4 of variance), and a bilinear enlargement to the destination. The
 // reduced copy has a one-pixel margin holding the reduction of the edge-replicated image,
@@ -56,7 +57,7 @@ public:
     // The compiled kernels the blurs of `device` share right now (0 for another device).
     static std::size_t cachedKernelCount(const std::shared_ptr<Device>& device);
     // How many kernels that cache keeps at most (the least recently used go first); the
-    // default holds every kernel a blur slider reaches.
+    // default holds every kernel a blur reaches (one per direction and output format).
     static void setKernelCacheLimit(const std::shared_ptr<Device>& device, std::size_t limit);
 
 private:

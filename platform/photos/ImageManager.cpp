@@ -1,5 +1,7 @@
 #include "platform/photos/ImageManager.h"
 
+#include "platform/photos/PhotoDecodeCache.h"
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/ImageCodec.h"
@@ -8,6 +10,7 @@
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/photos/CloudAssetFetcher.h"
 #include "platform/photos/ImageCache.h"
+#include "platform/photos/PhotoDecodeCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -226,10 +229,10 @@ ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, gr
         graphics::DecodeResult decoded;
         if (target.width > 0 && target.height > 0 && asset.pixelWidth() > 0 && asset.pixelHeight() > 0) {
             const graphics::Size want = resultSize(asset.pixelWidth(), asset.pixelHeight(), target, mode);
-            decoded = graphics::ImageThumbnailDecoder::decodeFile(file.string(), static_cast<int>(want.width),
-                                                                  static_cast<int>(want.height));
+            decoded = PhotoDecodeCache::shared().decode(file, static_cast<int>(want.width),
+                                                        static_cast<int>(want.height));
         } else {
-            decoded = ImageCodec::decodeFile(file.string());
+            decoded = PhotoDecodeCache::shared().decode(file, 0, 0);
         }
         if (!decoded) {
             if (error) *error = "the photo cannot be decoded: " + decoded.error;
@@ -263,8 +266,8 @@ ImagePtr ImageManager::prepareDegradedImage(const Asset& asset, const fs::path& 
     if (want.width <= 0) return nullptr;
     // The decoder picks the most reduced scale that still covers the small size: 1/8 for
     // any photo worth a quick stand-in.
-    auto decoded = graphics::ImageThumbnailDecoder::decodeFile(file.string(), static_cast<int>(want.width),
-                                                               static_cast<int>(want.height));
+    auto decoded =
+        PhotoDecodeCache::shared().decode(file, static_cast<int>(want.width), static_cast<int>(want.height));
     if (!decoded) return nullptr;
     ImagePtr image = decoded.image->withScale(1.0);
     const bool sideways = image->isSideways();

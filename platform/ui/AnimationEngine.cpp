@@ -406,6 +406,17 @@ bool AnimationEngine::isAnimating(const View* view) const {
     return m_tracks.count(view) || m_layer.count(view) || m_transitions.count(view);
 }
 
+bool AnimationEngine::isAnimatingAnything() const {
+    for (const auto& [id, g] : m_groups) {
+        if (g->spec.options & AnimationOptionRepeat) continue;
+        for (const auto& t : g->tracks)
+            if (t->view && t->view->window()) return true;
+    }
+    for (const auto& [view, id] : m_transitions)
+        if (view && view->window()) return true;
+    return false;
+}
+
 void AnimationEngine::viewDestroyed(View* view) {
     if (m_groups.empty() && m_layer.empty()) return;
     if (auto it = m_tracks.find(view); it != m_tracks.end()) {

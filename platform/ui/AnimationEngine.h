@@ -73,6 +73,11 @@ public:
     std::vector<std::string> layerAnimationKeys(const View* view) const;
     void removeAll(View* view);
     bool isAnimating(const View* view) const;
+    // Whether a block animation or a transition moves a view in a window now (a screen
+    // sliding or fading, a view moving). Repeating animations and layer animations are left
+    // out: some run for as long as their view shows (a spinner, a pulse), which would make
+    // the screen never still.
+    bool isAnimatingAnything() const;
     void viewDestroyed(View* view);
 
     // Marks the areas of animated views in `window` dirty for the current time.

@@ -11,9 +11,12 @@
 #include "photoeditor/CropViewController.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Device.h"
 #include "routing/RoutingInfo.h"
+#include "selectivecolor/CanvasTexturePool.h"
 #include "selectivecolor/FaceCheck.h"
+#include "selectivecolor/TNCanvasViewGL.h"
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 #include "tests/support/RecordingRouter.h"
@@ -212,7 +215,9 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
         h.advance(1);
         auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
         ASSERT_TRUE(crop);
+        // Made once the crop step has slid in and its frames are still.
         h.settle();
+        h.advance(1);
         EXPECT_EQ(maskRequests - before, 1) << "segmented while the crop step shows";
         // Selective colour's canvas is made from the photo and its mask meanwhile.
         auto canvasAhead = tintoraRouter->canvasAhead();
@@ -243,6 +248,30 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
     }
 }
 
+// What the selective-colour editor needs made on the main thread (its photo-sized stores, its
+// canvas) is made once the crop step has slid in, never on one of the slide's frames.
+TEST_F(CropStep, WorkMadeAheadWaitsForTheSlideToEnd) {
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    const int w = static_cast<int>(face->size().width), hgt = static_cast<int>(face->size().height);
+    auto& pool = CanvasTexturePool::shared();
+    pool.purge();
+    auto tintoraRouter = std::make_shared<TintoraRouter>();
+    std::make_shared<CropRouter>(tintoraRouter)->routingViewController(home, RoutingInfo::withMedia(face));
+    auto& engine = platform::ui::AnimationEngine::shared();
+    int slideFrames = 0;
+    for (; engine.isAnimatingAnything() && slideFrames < 120; ++slideFrames) {
+        EXPECT_EQ(pool.countOf(w, hgt), 0) << "frame " << slideFrames;
+        EXPECT_FALSE(tintoraRouter->canvasAhead()) << "frame " << slideFrames;
+        h.advance(1.0 / 60);
+    }
+    EXPECT_GT(slideFrames, 0) << "the crop step slides in";
+    h.settle();
+    h.advance(1);
+    EXPECT_TRUE(tintoraRouter->canvasAhead());
+    EXPECT_TRUE(std::dynamic_pointer_cast<CropViewController>(nav->topViewController()));
+}
+
 // Going back from the crop step, the editor's canvas made for the photo meanwhile goes with
 // the screen, though the chain that made it is kept for the next pick.
 TEST_F(CropStep, BackFromTheCropStepLetsGoOfTheCanvasMadeAhead) {
@@ -255,6 +284,7 @@ TEST_F(CropStep, BackFromTheCropStepLetsGoOfTheCanvasMadeAhead) {
     auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
     ASSERT_TRUE(crop);
     h.settle();
+    h.advance(1);
     std::weak_ptr<TNCanvasViewGL> canvas = tintoraRouter->canvasAhead();
     ASSERT_FALSE(canvas.expired());
     crop->btnBackPressed();

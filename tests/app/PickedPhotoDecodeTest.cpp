@@ -6,6 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
+#include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "routing/MediaPickerPresenter.h"
 #include "routing/PickerMedia.h"
@@ -269,6 +270,9 @@ TEST_F(PickedPhotoDecodeTest, EachPickedPhotoIsDecodedOnceAndHandedOnUprightAtIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MediaPickerPresenter::resetRunForTesting();
+        // Each case counts its decodes as a fresh process would make them (the decodes kept
+        // from the case before would answer without one).
+        ph::PhotoDecodeCache::shared().clear();
         int decodes = 0;
         std::map<std::string, gfx::ImagePtr> handed;
         if (!c.collage) {

@@ -3,6 +3,7 @@
 
 #include "tests/content/ContentFixture.h"
 
+#include "content/ArtWorkCollectionViewCell.h"
 #include "content/ArtworkDataController.h"
 #include "content/ArtworksContainerView.h"
 #include "content/ArtworksController.h"
@@ -21,6 +22,7 @@
 #include "ui/ResizeableContainerView.h"
 
 #include <cmath>
+#include <set>
 
 namespace content_test {
 namespace {
@@ -251,15 +253,16 @@ TEST_F(StickersTest, ChooserBuildsATabAndPagePerPackAndRebuildsWhenPacksChange) 
     EXPECT_EQ(picker->arrViews.size(), 1u);
     ASSERT_TRUE(picker->viewOffline);
     EXPECT_EQ(picker->scViewArtworksContainer->contentSize().width, 2 * w);
-    EXPECT_EQ(picker->arrViews[0]->intNumberOfCells, 24);
+    ASSERT_TRUE(picker->gridForPage(0));
+    EXPECT_EQ(picker->gridForPage(0)->intNumberOfCells, 24);
 
     deliver(R"({"items": [{"category": "Party", "items": 12}, {"category": "Doodles", "colorable": true,
                           "items": 16}]})");
     EXPECT_EQ(picker->arrArtWorkPack, (std::vector<std::string>{"Birthday", "Party", "Doodles"}));
-    ASSERT_EQ(picker->arrViews.size(), 3u);
+    // Grids for the page shown and the one beside it; the third comes into reach with it.
+    EXPECT_EQ(picker->arrViews.size(), 2u);
     EXPECT_FALSE(picker->viewOffline);
     EXPECT_EQ(picker->scViewArtworksContainer->contentSize().width, 3 * w);
-    EXPECT_EQ(picker->arrViews[2]->intNumberOfCells, 16);
 
     // A tab press moves to its page, and the scroll it starts does not re-select tabs.
     picker->tabToolPressed(2);
@@ -267,11 +270,67 @@ TEST_F(StickersTest, ChooserBuildsATabAndPagePerPackAndRebuildsWhenPacksChange) 
     EXPECT_TRUE(picker->ignoreScrollviewDidScroll);
     fnd::RunLoop::main().advance(1.0);
     EXPECT_EQ(picker->scViewArtworksContainer->contentOffset().x, 2 * w);
+    ASSERT_TRUE(picker->gridForPage(2));
+    EXPECT_EQ(picker->gridForPage(2)->intNumberOfCells, 16);
     // A rebuild goes back to the first tab and page.
     deliver(R"({"items": [{"category": "Party", "items": 12}]})");
     EXPECT_EQ(picker->iSelectedCategory, 0);
     EXPECT_EQ(picker->tabToolBar->currentToolIndex(), 0);
     EXPECT_EQ(picker->arrViews.size(), 2u);
+}
+
+// With many packs the chooser keeps grids only for the page shown and the pages beside it;
+// a grid moved to another page shows that pack's stickers in its reused cells.
+TEST_F(StickersTest, ChooserReusesPageGridsAndTheirCellsShowTheRightPack) {
+    using tintora::VRNArtWorkViewController;
+    std::string items;
+    for (int i = 0; i < 12; ++i)
+        items +=
+            std::string(i ? ", " : "") + R"({"category": "Pack)" + std::to_string(i) + R"(", "items": 10})";
+    deliver(R"({"items": [)" + items + "]}");
+    auto picker = VRNArtWorkViewController::sharedInstance();
+    picker->view();
+    const double w = picker->scViewArtworksContainer->frame().width();
+    auto shows = [&](long page) {
+        SCOPED_TRACE(page);
+        auto grid = picker->gridForPage(page);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->intNumberOfCells,
+                  long(tintora::ArtworkDataController::sharedInstance().numberOfFilesInCategory(
+                      std::size_t(page))));
+        grid->layoutIfNeeded();
+        const auto visible = grid->indexPathsForVisibleItems();
+        EXPECT_FALSE(visible.empty());
+        for (const auto& ip : visible) {
+            auto cell = std::dynamic_pointer_cast<tintora::ArtWorkCollectionViewCell>(
+                grid->cellForItemAtIndexPath(ip));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->presentingImageUrl, picker->getArtworkImageURLofCategory(page, ip.item))
+                << ip.item;
+        }
+    };
+    shows(0);
+    // On the second page every grid there will be is made.
+    picker->scViewArtworksContainer->setContentOffset({w, 0}, false);
+    std::set<const platform::ui::View*> cellsAtFirst;
+    for (const auto& grid : picker->arrViews) {
+        grid->layoutIfNeeded();
+        for (const auto& cell : grid->visibleCells())
+            cellsAtFirst.insert(cell.get());
+    }
+    // Page by page to the eighth pack, as a swipe goes, then straight back to the first.
+    for (long page : {2L, 3L, 4L, 5L, 6L, 7L, 0L}) {
+        picker->scViewArtworksContainer->setContentOffset({w * double(page), 0}, false);
+        EXPECT_LE(picker->arrViews.size(), VRNArtWorkViewController::kLivePages);
+        shows(page);
+        if (page > 0) shows(page - 1);
+        EXPECT_FALSE(picker->gridForPage(page + 2));
+    }
+    for (const auto& grid : picker->arrViews) {
+        grid->layoutIfNeeded();
+        for (const auto& cell : grid->visibleCells())
+            EXPECT_TRUE(cellsAtFirst.count(cell.get())) << "a cell made after the second page";
+    }
 }
 
 TEST_F(StickersTest, CatalogueRowsAndStripPagingFollowTheirRules) {

@@ -129,4 +129,25 @@ TEST_F(MaskDrawerTest, InverterKeepsTranslucentPixelsValid) {
     EXPECT_NEAR(p[0], 108, 1);
 }
 
+// The pass on the calling thread and the compute kernel give the same bytes, translucent,
+// clear and malformed pixels (a colour above its alpha) included, at a size that is not a
+// whole number of the kernel's groups.
+TEST_F(MaskDrawerTest, InverterMatchesTheKernelOnEveryKindOfPixel) {
+    const int w = 37, h = 5;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const auto a = static_cast<std::uint8_t>((i / 4) * 37 % 256);
+        for (std::size_t c = 0; c < 3; ++c)
+            bytes[i + c] = static_cast<std::uint8_t>((i * 7 + c * 91) % 256);
+        bytes[i + 3] = a;
+    }
+    auto photo = image(w, h, bytes)->withScale(2.0);
+    auto cpu = ImageInverter().invert(photo);
+    auto gpu = ImageInverter().invertOnGpu(photo);
+    ASSERT_TRUE(cpu && gpu);
+    EXPECT_EQ(cpu->scale(), 1.0);
+    EXPECT_EQ(cpu->pixelWidth(), w);
+    EXPECT_TRUE(cpu->pixels() == gpu->pixels());
+}
+
 } // namespace effectstest

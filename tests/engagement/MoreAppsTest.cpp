@@ -298,6 +298,30 @@ TEST_F(StoreLookupTest, TheMakersAppsWithoutThisOneEachOnceUnderTheArtistsName) 
         << "own app dropped, duplicate once, incompatible hidden";
 }
 
+// Each app once, in the order of its first result (later copies dropped whatever they say),
+// without the app itself; the results that are not apps still name the maker.
+TEST(StoreAppsLookup, CollectKeepsTheFirstOfEachAppInOrder) {
+    using platform::foundation::Array;
+    using platform::foundation::Dictionary;
+    auto app = [](long id, const char* name) {
+        return Value(Dictionary{{"kind", "software"}, {"trackId", id}, {"trackName", name}});
+    };
+    const Array results = {Value(Dictionary{{"wrapperType", "artist"}, {"artistName", "Maker"}}),
+                           app(3, "three"),
+                           app(1, "one"),
+                           app(3, "three again"),
+                           app(7, "own"),
+                           app(2, "two"),
+                           app(1, "one again"),
+                           app(2, "two again")};
+    const auto collected = StoreAppsLookup::collect(results, 7L);
+    std::vector<std::string> names;
+    for (const auto& a : collected.apps)
+        names.push_back(a.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"three", "one", "two"}));
+    EXPECT_EQ(collected.artistName, "Maker");
+}
+
 TEST_F(StoreLookupTest, AServerErrorOrABrokenAnswerShowsError) {
     for (auto [code, answer] :
          std::vector<std::pair<int, std::string>>{{500, kLookupAnswer}, {200, "{\"results\": ["}}) {

@@ -95,7 +95,9 @@ protected:
 TEST_F(GaussianBlurTest, MatchesTheExactBlur) {
     const int w = 181, h = 127;
     const auto pixels = scene(w, h);
-    for (float sigma : {2.0f, 10.0f, 50.0f}) {
+    // Full size, the smallest reduced blurs (sigma 6 and 12 at a half and a quarter) and a
+    // large one.
+    for (float sigma : {2.0f, 6.0f, 7.0f, 12.0f, 50.0f}) {
         SCOPED_TRACE(sigma);
         const auto gpu = blur(pixels, w, h, sigma);
         const auto ref = referenceBlur(pixels, w, h, sigma);
@@ -162,8 +164,9 @@ TEST_F(GaussianBlurTest, SigmaZeroCopiesAndMisfitsAreRefused) {
     EXPECT_EQ(log.errors.size(), 1u);
 }
 
-// The compiled kernels every blur shares: strengths whose taps round up to the same kernel
-// share it, and once the last blur goes its kernels go too (the GL objects deleted).
+// The compiled kernels every blur shares: every strength at full size uses the same ones (a
+// new strength compiles nothing), and once the last blur goes its kernels go too (the GL
+// objects deleted).
 TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
     const int w = 48, h = 32;
     auto src = texture(w, h, scene(w, h), TextureUsageShaderRead);
@@ -174,8 +177,12 @@ TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
         filter.encode(cb, src, dst);
         cb->commit();
     };
-    // The device's shared programs (made with its first blur) are not part of the cache.
-    GaussianBlur(device, 0);
+    // The device's shared programs (made with its first blur, the reduction's on its first
+    // use) are not part of the cache.
+    {
+        GaussianBlur reduced(device, 12.0f);
+        run(reduced, 12.0f);
+    }
     // The device keeps the storage of textures let go (the blur's intermediate one among
     // them) for reuse; that pool is not the kernel cache, so it is emptied at both counts.
     device->purgeTexturePool();
@@ -188,7 +195,9 @@ TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
         EXPECT_GT(one, 0u);
         run(second, 1.2f); // taps ±4: the same kernels, from another blur
         EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
-        run(second, 2.0f); // taps ±6
+        run(second, 4.5f); // taps ±14
+        EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
+        run(second, 12.0f); // reduced: a half-float intermediate, another kernel
         EXPECT_GT(GaussianBlur::cachedKernelCount(device), one);
         first.reset();
         EXPECT_GT(GaussianBlur::cachedKernelCount(device), one) << "a blur is still alive";
@@ -204,7 +213,8 @@ TEST_F(GaussianBlurTest, TheKernelCacheStaysWithinItsLimit) {
     const int w = 48, h = 32;
     const auto pixels = scene(w, h);
     auto src = texture(w, h, pixels, TextureUsageShaderRead);
-    GaussianBlur::setKernelCacheLimit(device, 2);
+    // One kernel kept: each pass drops the other's.
+    GaussianBlur::setKernelCacheLimit(device, 1);
     GaussianBlur filter(device, 1.0f);
     auto pendingTarget = target(w, h);
     auto pending = queue->commandBuffer();
@@ -216,7 +226,7 @@ TEST_F(GaussianBlurTest, TheKernelCacheStaysWithinItsLimit) {
         auto cb = queue->commandBuffer();
         filter.encode(cb, src, dst);
         cb->commit();
-        EXPECT_LE(GaussianBlur::cachedKernelCount(device), 2u);
+        EXPECT_LE(GaussianBlur::cachedKernelCount(device), 1u);
         EXPECT_EQ(bytes(dst), blur(pixels, w, h, sigma));
     }
     pending->commit();

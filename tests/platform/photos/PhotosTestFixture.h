@@ -7,6 +7,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/photos/CloudAssetFetcher.h"
+#include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "tests/support/platform/TempDir.h"
 
@@ -134,6 +135,8 @@ protected:
         library().setRootPath(lib);
         library().setAuthorizationStatus(platform::photos::AuthorizationStatus::Authorized);
         library().setPromptAnswer(platform::photos::AuthorizationStatus::Authorized);
+        // Each test's files are its own: nothing decoded by an earlier test answers.
+        platform::photos::PhotoDecodeCache::shared().clear();
     }
     void TearDown() override {
         platform::foundation::dispatch::settle();

@@ -1,0 +1,423 @@
+// Gestures replayed cold through the headless host: each case runs in a fresh process of this
+// program (no warm-up; the app launched, the case's screen reached, then the gesture), and
+// every frame of the gesture is timed on the main thread while the run loop steps the virtual
+// clock one 60 Hz frame at a time (the frame's timers and display links, the work posted to
+// the main queue meanwhile, the layout and the touch of that frame); background work started
+// by then finishes between two frames, untimed.
+//
+//   interaction/<case>/ours         the 95th percentile of the gesture's frames (ms); counters
+//                                   "median_ms", "p95_ms", "worst_ms", "frames";
+//   interaction/<case>/peer-<name>  the same statistics of the same pixel work done the plain
+//                                   way, in this process, at the size the screen shows:
+//                                   peer-opencv (the blur, reduced from the strength ours
+//                                   reduces at, and its compose per frame) or
+//                                   peer-copy (a copy of the screen's pixels, for a pure move).
+// Cases:
+//   blur_strength_sweep         background blur on the sample coffee photo, the strength slider
+//                               dragged across and back;
+//   crop_step_slide_in          the selective-colour tool's picker: from the tap on the
+//                               astronaut through the crop step's slide-in and the work made
+//                               ahead meanwhile (6 s of frames);
+//   sticker_chooser_swipe_1000  the sticker chooser with 1,000 catalogue packs, opened and
+//                               swiped page by page.
+// Goals: p95 <= max(2 x peer, one 60 Hz frame) and the worst frame <= 100 ms; a case that
+// cannot run fails (its error is printed in the summary).
+//
+// --case=NAME --out=FILE runs one case in this process and writes its frame times to FILE
+// (one a line); the benchmarks start the program that way once per case.
+
+#include "app/AppDelegateFactory.h"
+#include "content/ArtworkDataController.h"
+#include "content/VRNArtWorkViewController.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/gpu/GaussianBlur.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/HostSettings.h"
+#include "platform/host/UiDriver.h"
+#include "platform/host/ViewInspector.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "routing/AppStoryboard.h"
+
+#include <benchmark/benchmark.h>
+
+#if __has_include(<opencv2/core.hpp>)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#define INTERACTION_BENCH_OPENCV 1
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using platform::host::UiDriver;
+using platform::host::ViewInspector;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct Stats {
+    double median = 0, p95 = 0, worst = 0;
+    std::size_t frames = 0;
+};
+
+Stats statsOf(std::vector<double> frames) {
+    Stats s;
+    s.frames = frames.size();
+    if (frames.empty()) return s;
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double q) {
+        return frames[std::min(frames.size() - 1, std::size_t(q * double(frames.size() - 1) + 0.5))];
+    };
+    s.median = at(0.5);
+    s.p95 = at(0.95);
+    s.worst = frames.back();
+    return s;
+}
+
+void report(benchmark::State& state, const Stats& s) {
+    state.SetIterationTime(s.p95 / 1000);
+    state.counters["median_ms"] = s.median;
+    state.counters["p95_ms"] = s.p95;
+    state.counters["worst_ms"] = s.worst;
+    state.counters["frames"] = double(s.frames);
+}
+
+// ---- one case, in this process
+
+struct Session {
+    fs::path root;
+    std::unique_ptr<platform::host::HeadlessHost> host;
+    std::unique_ptr<UiDriver> driver;
+    std::vector<double> frames;
+    std::string error;
+
+    Session() {
+        root = fs::temp_directory_path() / ("tintora-interaction-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        const fs::path library = root / "library";
+        fs::create_directories(library);
+        const fs::path samples = platform::foundation::Bundle::main().resourcePath() / "SamplePhotos";
+        std::error_code ec;
+        for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png"})
+            fs::copy_file(samples / name, library / name, ec);
+        if (!fs::exists(library / "coffee.png")) {
+            error = "no sample photos in " + samples.string();
+            return;
+        }
+        fs::create_directories(root / "sandbox");
+        platform::foundation::Sandbox::setRoot(root / "sandbox");
+        auto& settings = platform::host::HostSettings::shared();
+        settings.setDeviceName("phone");
+        settings.setHeadless(true);
+        settings.setPhotoLibraryPath(library);
+        platform::photos::PhotoLibrary::shared().setRootPath(library);
+        host = std::make_unique<platform::host::HeadlessHost>(*ui::DeviceProfile::named("phone"));
+        host->launch(tintora::makeAppDelegate());
+        host->settle();
+        driver = std::make_unique<UiDriver>(*host);
+        run("wait 15");
+    }
+    ~Session() {
+        if (host) host->shutdown();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    bool run(const std::string& script) {
+        if (!error.empty()) return false;
+        if (auto r = driver->runScript(script + "\n"); !r.ok()) error = r.message;
+        return error.empty();
+    }
+
+    ui::Window* window() { return host->window(); }
+
+    // One timed frame: the clock moves one frame, then `touch` (the frame's input) is handled.
+    // The background work started so far finishes first, untimed: a frame's time is the
+    // main thread's, whatever the other cores are doing.
+    void frame(const std::function<void()>& touch = {}) {
+        platform::foundation::dispatch::waitForBackgroundWork();
+        const auto t0 = Clock::now();
+        host->tick(UiDriver::kFrame);
+        if (touch) touch();
+        frames.push_back(msSince(t0));
+    }
+
+    // A drag as UiDriver makes it, each of its frames timed.
+    void drag(ui::Point from, ui::Point to, double seconds) {
+        if (!error.empty() || !window()) return;
+        const int steps = std::max(1, int(std::lround(seconds / UiDriver::kFrame)));
+        frame([&] { window()->injectTouch(1, ui::TouchPhase::Began, from); });
+        for (int i = 1; i <= steps; ++i) {
+            const double f = double(i) / steps;
+            frame([&] {
+                if (window())
+                    window()->injectTouch(1, ui::TouchPhase::Moved,
+                                          {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+            });
+        }
+        frame([&] {
+            if (window()) window()->injectTouch(1, ui::TouchPhase::Ended, to);
+        });
+    }
+
+    void frames_(double seconds) {
+        for (int i = 0; i < int(std::lround(seconds / UiDriver::kFrame)) && error.empty(); ++i)
+            frame();
+    }
+};
+
+void caseBlurStrengthSweep(Session& s) {
+    // The quick tools list scrolled to its fourth tool, as the walks do.
+    if (!s.run("drag 330 490 30 490 0.5\nwait 2\ntap-label Background Blur\ntap-label coffee.png\n"
+               "tap-label skipAction\nwait 10"))
+        return;
+    s.drag({120, 611}, {300, 611}, 1.0);
+    s.frames_(0.5);
+    s.drag({300, 611}, {60, 611}, 1.0);
+    s.frames_(0.5);
+}
+
+void caseCropStepSlideIn(Session& s) {
+    if (!s.run("tap-label tintoraGrid")) return;
+    auto at = s.driver->waitForLabel("astronaut.png");
+    if (!at) {
+        s.error = "no astronaut.png in the picker";
+        return;
+    }
+    s.run("wait 1");
+    s.frame([&] { s.window()->injectTouch(1, ui::TouchPhase::Began, *at); });
+    s.frame([&] { s.window()->injectTouch(1, ui::TouchPhase::Ended, *at); });
+    s.frames_(6.0);
+    if (!ViewInspector::findVisible(*s.window(), "skipAction")) {
+        s.error = "the crop step did not show (shown:";
+        for (const auto& t : ViewInspector::visibleTexts(*s.window())) {
+            if (s.error.size() > 300) break;
+            s.error += " \"" + t + "\"";
+        }
+        s.error += ")";
+    }
+}
+
+void caseStickerChooserSwipe(Session& s) {
+    std::string items;
+    for (int i = 0; i < 1000; ++i)
+        items +=
+            std::string(i ? ", " : "") + R"({"category": "Pack)" + std::to_string(i) + R"(", "items": 8})";
+    tintora::ArtworkDataController::sharedInstance().applyNodeValue(
+        *platform::foundation::Json::parse(R"({"items": [)" + items + "]}"));
+    auto top = tintora::AppStoryboard::visibleViewController();
+    if (!top) {
+        s.error = "no screen to present the chooser on";
+        return;
+    }
+    // Opened as the photo editor opens it, every frame of its opening timed.
+    s.frame([&] {
+        auto chooser = tintora::VRNArtWorkViewController::sharedInstance();
+        chooser->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+        chooser->presentOn(*top);
+    });
+    s.frames_(1.0);
+    for (int page = 0; page < 12 && s.error.empty(); ++page) {
+        s.drag({330, 400}, {30, 400}, 0.25);
+        s.frames_(0.5);
+    }
+}
+
+struct Case {
+    const char* name;
+    void (*run)(Session&);
+};
+const Case kCases[] = {{"blur_strength_sweep", caseBlurStrengthSweep},
+                       {"crop_step_slide_in", caseCropStepSlideIn},
+                       {"sticker_chooser_swipe_1000", caseStickerChooserSwipe}};
+
+int runCase(const std::string& name, const std::string& out) {
+    platform::foundation::log::setLevel(platform::foundation::log::Level::Error);
+    std::ofstream file(out);
+    for (const auto& c : kCases) {
+        if (name != c.name) continue;
+        Session s;
+        if (s.error.empty()) c.run(s);
+        if (!s.error.empty()) {
+            file << "error " << s.error << "\n";
+            return 1;
+        }
+        for (double f : s.frames)
+            file << f << "\n";
+        return 0;
+    }
+    file << "error no case " << name << "\n";
+    return 1;
+}
+
+// ---- the benchmarks
+
+std::string g_self;
+
+void BM_InteractionOurs(benchmark::State& state, const Case& c) {
+    for (auto _ : state) {
+        const fs::path out = fs::temp_directory_path() /
+                             ("tintora-interaction-" + std::to_string(::getpid()) + "-" + c.name + ".txt");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string caseArg = std::string("--case=") + c.name, outArg = "--out=" + out.string();
+            ::execl(g_self.c_str(), g_self.c_str(), caseArg.c_str(), outArg.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::ifstream in(out);
+        std::vector<double> frames;
+        std::string line, error;
+        while (std::getline(in, line)) {
+            if (line.rfind("error ", 0) == 0)
+                error = line.substr(6);
+            else if (!line.empty())
+                frames.push_back(std::atof(line.c_str()));
+        }
+        std::error_code ec;
+        fs::remove(out, ec);
+        if (error.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            error = "the case's process ended with status " + std::to_string(status);
+        if (error.empty() && frames.empty()) error = "no frames timed";
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        report(state, statsOf(frames));
+    }
+}
+
+// The screen's pixels: the phone's screen at its scale.
+ui::Size screenPixels() {
+    const auto p = ui::DeviceProfile::named("phone").value_or(ui::DeviceProfile::current());
+    return {p.screenSize.width * p.scale, p.screenSize.height * p.scale};
+}
+
+// A pure move: a copy of the screen's pixels per frame.
+void BM_PeerCopy(benchmark::State& state, int frameCount) {
+    const auto px = screenPixels();
+    const std::size_t bytes = std::size_t(px.width) * std::size_t(px.height) * 4;
+    std::vector<std::uint8_t> a(bytes, 7), b(bytes);
+    for (auto _ : state) {
+        std::vector<double> frames;
+        for (int i = 0; i < frameCount; ++i) {
+            const auto t0 = Clock::now();
+            std::memcpy(b.data(), a.data(), bytes);
+            benchmark::DoNotOptimize(b.data());
+            a[std::size_t(i) % bytes] ^= 1;
+            frames.push_back(msSince(t0));
+        }
+        report(state, statsOf(frames));
+    }
+}
+
+#ifdef INTERACTION_BENCH_OPENCV
+// The blur slider's frames: the photo at the width the screen shows it, blurred at each
+// strength of the sweep (sigma in the shown pixels) and mixed with the photo by the mask.
+void BM_PeerBlur(benchmark::State& state) {
+    cv::setNumThreads(-1);
+    // The sample photo (600 x 400) is narrower than the screen: shown at its own size.
+    const int w = std::min(600, int(screenPixels().width)), h = w * 400 / 600;
+    cv::Mat photo(h, w, CV_8UC4), mask(h, w, CV_8UC1), blurred, out(h, w, CV_8UC4), small, smallBlurred;
+    cv::randu(photo, cv::Scalar::all(0), cv::Scalar::all(255));
+    mask.setTo(0);
+    cv::circle(mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    constexpr int kFrames = 120;
+    for (auto _ : state) {
+        std::vector<double> frames;
+        for (int i = 0; i < kFrames; ++i) {
+            const double strength = 0.02 + 0.98 * std::abs(1.0 - 2.0 * i / kFrames);
+            const double sigma = 100 * strength * w / 600.0;
+            // As ours blurs: large strengths on a reduced copy, enlarged again.
+            const int f = platform::gpu::GaussianBlur(nullptr, float(sigma)).reductionFactor();
+            const double s = f > 1 ? std::sqrt(sigma * sigma - f * f / 4.0) / f : sigma;
+            const auto t0 = Clock::now();
+            if (f > 1) {
+                cv::resize(photo, small, cv::Size((w + f - 1) / f, (h + f - 1) / f), 0, 0, cv::INTER_AREA);
+                cv::GaussianBlur(small, smallBlurred, cv::Size(0, 0), s, s, cv::BORDER_REPLICATE);
+                cv::resize(smallBlurred, blurred, cv::Size(w, h), 0, 0, cv::INTER_LINEAR);
+            } else {
+                cv::GaussianBlur(photo, blurred, cv::Size(0, 0), s, s, cv::BORDER_REPLICATE);
+            }
+            blurred.copyTo(out);
+            photo.copyTo(out, mask);
+            benchmark::DoNotOptimize(out.data);
+            frames.push_back(msSince(t0));
+        }
+        report(state, statsOf(frames));
+    }
+}
+#endif
+
+int registerCases() {
+    for (const auto& c : kCases)
+        benchmark::RegisterBenchmark((std::string("interaction/") + c.name + "/ours").c_str(),
+                                     BM_InteractionOurs, c)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+#ifdef INTERACTION_BENCH_OPENCV
+    benchmark::RegisterBenchmark("interaction/blur_strength_sweep/peer-opencv", BM_PeerBlur)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+#endif
+    benchmark::RegisterBenchmark("interaction/crop_step_slide_in/peer-copy", BM_PeerCopy, 360)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("interaction/sticker_chooser_swipe_1000/peer-copy", BM_PeerCopy, 600)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    g_self = fs::read_symlink("/proc/self/exe").string();
+    std::string caseName, out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--case=", 0) == 0) caseName = a.substr(7);
+        if (a.rfind("--out=", 0) == 0) out = a.substr(6);
+    }
+    if (!caseName.empty()) return runCase(caseName, out);
+    registerCases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
