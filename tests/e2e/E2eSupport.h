@@ -127,6 +127,15 @@ private:
 };
 
 // Every text and identifier the tree dump shows, flattened.
+// Whether `node` or a view under it shows exactly `text`.
+inline bool showsText(const json& node, const std::string& text) {
+    if (node.value("text", std::string()) == text) return true;
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            if (showsText(c, text)) return true;
+    return false;
+}
+
 inline void collectLabels(const json& node, std::set<std::string>& out) {
     for (const char* key : {"text", "accessibilityIdentifier", "identifier", "label", "title"})
         if (node.contains(key) && node[key].is_string()) out.insert(node[key].get<std::string>());

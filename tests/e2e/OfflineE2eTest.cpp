@@ -55,14 +55,6 @@ void framesOf(const json& node, const std::string& identifier, std::vector<std::
             framesOf(c, identifier, out);
 }
 
-bool showsText(const json& node, const std::string& text) {
-    if (node.value("text", std::string()) == text) return true;
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (showsText(c, text)) return true;
-    return false;
-}
-
 } // namespace
 
 TEST_F(E2eTest, OfflineTheOverlayStripShowsCarriedOverlaysAndTheBannerForTheRest) {

@@ -26,14 +26,6 @@ const json* first(const json& tree, const std::string& id) {
     return found.empty() ? nullptr : found.front();
 }
 
-bool showsText(const json& node, const std::string& text) {
-    if (node.value("text", std::string()) == text) return true;
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (showsText(c, text)) return true;
-    return false;
-}
-
 // The text item showing `text`.
 const json* item(const json& tree, const std::string& text) {
     for (const json* c : all(tree, "StyleContainerView"))
