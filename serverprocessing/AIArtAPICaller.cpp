@@ -1,9 +1,13 @@
 #include "serverprocessing/AIArtAPICaller.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/services/BuildSettings.h"
 #include "serverprocessing/DataDownloader.h"
+#include "serverprocessing/ImageProcessingServerModule.h"
 #include "serverprocessing/PostData.h"
 #include "serverprocessing/ServerSettings.h"
+
+#include <algorithm>
 
 namespace tintora {
 
@@ -30,6 +34,10 @@ std::optional<std::string> AIArtAPICaller::apiKey() {
     return std::nullopt;
 }
 
+std::size_t AIArtAPICaller::answerByteLimit(int width, int height) {
+    return ImageProcessingServerModule::answerByteLimit(std::max(width, height)) / 3 * 4 + (64u << 10);
+}
+
 platform::net::URLRequest AIArtAPICaller::makeRequest(const std::string& prompt, int width, int height,
                                                       const std::optional<std::string>& style,
                                                       const std::string& key) {
@@ -44,6 +52,7 @@ platform::net::URLRequest AIArtAPICaller::makeRequest(const std::string& prompt,
     request.setValue("application/json", "Accept");
     request.setValue(key, "Authorization");
     request.httpBody = body.json();
+    request.maxResponseBodyBytes = answerByteLimit(width, height);
     return request;
 }
 
@@ -85,6 +94,15 @@ void AIArtAPICaller::sendTextToImageRequest(const std::string& prompt, int width
         log::warning("Text to image: no API key is configured; nothing was sent");
         Answer answer;
         answer.notConfigured = true;
+        if (completion) completion(answer);
+        return;
+    }
+    // The key goes in clear to nothing but this machine.
+    if (std::string why; !platform::services::BuildSettings::isAcceptableServerURL(
+            platform::services::BuildSettings::kTextToImageEndpoint, endpoint(), &why)) {
+        log::error("Text to image: " + why + "; nothing was sent");
+        Answer answer;
+        answer.error = platform::net::NetError{platform::net::NetError::Code::BadURL, why, 0};
         if (completion) completion(answer);
         return;
     }

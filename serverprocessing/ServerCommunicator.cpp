@@ -132,6 +132,7 @@ void ServerCommunicator::upload(const std::string& url,
     appendFormData(formData, form);
     platform::net::URLRequest request(url);
     request.httpMethod = "POST";
+    request.maxResponseBodyBytes = maxAnswerBytes;
     auto task = session->uploadTask(
         request, form, [self, attempt](std::optional<HTTPResponse> response, std::optional<NetError> error) {
             dispatch::main().async([self, attempt, response = std::move(response), error] {

@@ -37,6 +37,8 @@ public:
     long maxRetry = 1;
     long retryDelay = 2;
     double pingTimeout = 5;
+    // The most bytes an upload's answer may take (0: the session's cap).
+    std::size_t maxAnswerBytes = 0;
     std::optional<int> responseStatusCode;
     std::shared_ptr<platform::net::URLSessionTask> uploadRequest;
     // Why the last health check said "not healthy".

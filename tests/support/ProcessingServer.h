@@ -96,6 +96,12 @@ public:
     std::string textToImageOrigin() const { return m_textToImage->url("", "https"); }
 
     std::atomic<Ping> pingMode{Ping::Healthy};
+    // When set, answers every colourisation upload and well-formed text-to-image request in
+    // place of the real answer (hostile servers); the request is still checked and recorded.
+    void setHostileAnswer(std::function<void(httplib::Response&)> answer) {
+        std::lock_guard lock(m_mutex);
+        m_hostile = std::move(answer);
+    }
     std::atomic<Upload> uploadMode{Upload::Colorize};
     std::atomic<int> pings{0}, uploads{0}, textRequests{0};
     // Why the last text-to-image request was refused as malformed (empty when it was fine).
@@ -217,6 +223,7 @@ private:
             std::lock_guard lock(m_mutex);
             m_lastUpload = record;
         }
+        if (auto hostile = hostileAnswer()) return hostile(res);
         switch (uploadMode.load()) {
         case Upload::Error500:
             res.status = 500;
@@ -244,6 +251,11 @@ private:
                                 return mapGrey((p[0] + p[1] + p[2]) / 3);
                             }),
                         "image/png");
+    }
+
+    std::function<void(httplib::Response&)> hostileAnswer() const {
+        std::lock_guard lock(m_mutex);
+        return m_hostile;
     }
 
     std::string checkTextRequest(const httplib::Request& req, nlohmann::json& body) {
@@ -286,6 +298,7 @@ private:
                             "application/json");
             return;
         }
+        if (auto hostile = hostileAnswer()) return hostile(res);
         const std::string prompt = body["text_prompts"][0]["text"];
         if (prompt.find(kBlockedWord) != std::string::npos) {
             res.status = 400;
@@ -315,6 +328,7 @@ private:
     bool m_released = false;
     UploadRecord m_lastUpload;
     std::string m_problem;
+    std::function<void(httplib::Response&)> m_hostile;
     nlohmann::json m_lastBody;
     std::vector<nlohmann::json> m_bodies;
     double m_handlerSeconds = 0;
