@@ -61,6 +61,8 @@ void ServerCommunicator::checkServerStatus(const std::string& url, std::function
     }
     platform::net::URLRequest request(url);
     request.timeoutInterval = pingTimeout;
+    // The health answer is a few bytes of JSON; nothing larger is kept.
+    request.maxResponseBodyBytes = kMaxPingAnswerBytes;
     auto task = session->dataTask(request, [self, fail, completion](std::optional<HTTPResponse> response,
                                                                     std::optional<NetError> error) {
         dispatch::main().async([self, fail, completion, response = std::move(response), error] {

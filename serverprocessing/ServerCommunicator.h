@@ -31,6 +31,8 @@ public:
     explicit ServerCommunicator(std::shared_ptr<NetworkClient> client);
     ~ServerCommunicator();
 
+    static constexpr std::size_t kMaxPingAnswerBytes = 64u << 10;
+
     // Set by the first healthy answer of the run; while set, health checks are skipped.
     static bool isServerHealthy;
 

@@ -102,6 +102,7 @@ protected:
     }
     void TearDown() override {
         server.setHostileAnswer(nullptr);
+        server.setHostilePing(nullptr);
         screen.reset();
         ServerFixture::TearDown();
     }
@@ -134,34 +135,42 @@ TEST_F(HostileAnswerTest, OversizedPicturesHugeBodiesAndWrongJsonAreRefusedInBou
         return [png](httplib::Response& res) { res.set_content(png, "image/png"); };
     };
 
+    enum Answering { Colourisation, HealthCheck, TextToImage };
     struct Row {
         const char* label;
-        bool textToImage; // else colourisation
+        Answering feature;
         std::function<void(httplib::Response&)> answer;
     };
     const Row rows[] = {
-        {"a 14000-pixel square picture", false, picture(png14k)},
-        {"a 30000-pixel square picture", false, picture(png30k)},
-        {"a 200 MB body", false, [](httplib::Response& res) { hugeBody(res, "image/png"); }},
-        {"a 14000-pixel square artifact", true, json(artifact(png14k))},
-        {"a 30000-pixel square artifact", true, json(artifact(png30k))},
-        {"a 200 MB body", true, [](httplib::Response& res) { hugeBody(res, "application/json"); }},
-        {"artifacts that are text", true, json(R"({"artifacts": "picture"})")},
-        {"an artifact that is a number", true, json(R"({"artifacts": [7]})")},
-        {"base64 that is a number", true, json(R"({"artifacts": [{"base64": 12345}]})")},
-        {"base64 that is not a picture", true, json(R"({"artifacts": [{"base64": "aGVsbG8="}]})")},
-        {"a list, not an object", true, json(R"([{"artifacts": []}])")},
-        {"a message that is an object", true, json(R"({"message": {"text": "Invalid prompts detected"}})")},
+        {"a 14000-pixel square picture", Colourisation, picture(png14k)},
+        {"a 30000-pixel square picture", Colourisation, picture(png30k)},
+        {"a 200 MB body", Colourisation, [](httplib::Response& res) { hugeBody(res, "image/png"); }},
+        {"a 200 MB health answer", HealthCheck,
+         [](httplib::Response& res) { hugeBody(res, "application/json"); }},
+        {"a status that is a number", HealthCheck, json(R"({"status": 5})")},
+        {"a status that is a list", HealthCheck, json(R"({"status": ["Healthy"]})")},
+        {"a 14000-pixel square artifact", TextToImage, json(artifact(png14k))},
+        {"a 30000-pixel square artifact", TextToImage, json(artifact(png30k))},
+        {"a 200 MB body", TextToImage, [](httplib::Response& res) { hugeBody(res, "application/json"); }},
+        {"artifacts that are text", TextToImage, json(R"({"artifacts": "picture"})")},
+        {"an artifact that is a number", TextToImage, json(R"({"artifacts": [7]})")},
+        {"base64 that is a number", TextToImage, json(R"({"artifacts": [{"base64": 12345}]})")},
+        {"base64 that is not a picture", TextToImage, json(R"({"artifacts": [{"base64": "aGVsbG8="}]})")},
+        {"a list, not an object", TextToImage, json(R"([{"artifacts": []}])")},
+        {"a message that is an object", TextToImage,
+         json(R"({"message": {"text": "Invalid prompts detected"}})")},
     };
     openTextToImage();
     auto model = ImageRequestModel::create(gradientPhoto(96, 64));
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.textToImage ? "text to image: " : "colourisation: ") + row.label);
-        server.setHostileAnswer(row.answer);
+        SCOPED_TRACE(std::string(row.feature == TextToImage ? "text to image: " : "colourisation: ") +
+                     row.label);
+        server.setHostilePing(row.feature == HealthCheck ? row.answer : nullptr);
+        server.setHostileAnswer(row.feature == HealthCheck ? nullptr : row.answer);
         ServerCommunicator::isServerHealthy = false;
         const long before = residentKilobytes();
         resetPeak();
-        if (row.textToImage) {
+        if (row.feature == TextToImage) {
             const int sent = server.textRequests;
             screen->textField->setText("a cat");
             screen->reGenerateBtnPressed();
@@ -175,7 +184,8 @@ TEST_F(HostileAnswerTest, OversizedPicturesHugeBodiesAndWrongJsonAreRefusedInBou
             auto outcome = colorize(model);
             EXPECT_EQ(outcome->completions, 1);
             EXPECT_FALSE(outcome->image);
-            EXPECT_EQ(outcome->status, ResponseStatus::failed);
+            EXPECT_EQ(outcome->status,
+                      row.feature == HealthCheck ? ResponseStatus::serverError : ResponseStatus::failed);
         }
         const long grown = peakKilobytes() - before;
         EXPECT_LT(grown, 96 * 1024) << "peak memory grew by " << grown / 1024 << " MB";

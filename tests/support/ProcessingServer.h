@@ -102,6 +102,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_hostile = std::move(answer);
     }
+    // The same for the health check.
+    void setHostilePing(std::function<void(httplib::Response&)> answer) {
+        std::lock_guard lock(m_mutex);
+        m_hostilePing = std::move(answer);
+    }
     std::atomic<Upload> uploadMode{Upload::Colorize};
     std::atomic<int> pings{0}, uploads{0}, textRequests{0};
     // Why the last text-to-image request was refused as malformed (empty when it was fine).
@@ -164,6 +169,11 @@ private:
 
     void ping(httplib::Response& res) {
         ++pings;
+        if (auto hostile = [this] {
+                std::lock_guard lock(m_mutex);
+                return m_hostilePing;
+            }())
+            return hostile(res);
         switch (pingMode.load()) {
         case Ping::Healthy:
             res.set_content(R"({"status": "Healthy"})", "application/json");
@@ -328,7 +338,7 @@ private:
     bool m_released = false;
     UploadRecord m_lastUpload;
     std::string m_problem;
-    std::function<void(httplib::Response&)> m_hostile;
+    std::function<void(httplib::Response&)> m_hostile, m_hostilePing;
     nlohmann::json m_lastBody;
     std::vector<nlohmann::json> m_bodies;
     double m_handlerSeconds = 0;
