@@ -98,6 +98,8 @@ AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
         m_error = "no file name in " + m_path.string();
         return;
     }
+    // Never into a folder (of the sandbox) that a planted link leads elsewhere.
+    Sandbox::setAsideLink(m_path);
     fs::path dir = m_path.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;

@@ -117,6 +117,18 @@ bool Sandbox::writeFileAtomically(const Path& path, const Data& bytes, std::stri
 
 bool Sandbox::setAsideLink(const Path& path) {
     struct stat st {};
+    // The folders between the sandbox's root and the name are the app's too: a link among
+    // them would lead the name outside just the same.
+    const Path normal = path.lexically_normal();
+    const Path relative = normal.lexically_relative(root().lexically_normal());
+    if (!relative.empty() && *relative.begin() != "..") {
+        Path folder = root();
+        for (auto it = relative.begin(); it != relative.end() && std::next(it) != relative.end(); ++it) {
+            folder /= *it;
+            if (::lstat(folder.c_str(), &st) != 0) break;
+            if (S_ISLNK(st.st_mode) && !setAsideLink(folder)) return false;
+        }
+    }
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     // A name for people looking at the folder, so it is the wall-clock time.
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -139,13 +151,15 @@ bool Sandbox::setAsideLink(const Path& path) {
 }
 
 int Sandbox::openNoFollow(const Path& path, int flags, unsigned mode) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
-        if (fd >= 0 || errno != ELOOP) return fd;
-        if (!setAsideLink(path)) break;
+    if (!setAsideLink(path)) {
+        errno = ELOOP;
+        return -1;
     }
-    errno = ELOOP;
-    return -1;
+    if ((flags & O_CREAT) && !path.parent_path().empty()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec); // where a folder link was set aside
+    }
+    return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 bool Sandbox::copyFile(const Path& from, const Path& to, std::string* error) {
@@ -204,12 +218,13 @@ std::optional<Data> Sandbox::readFile(const Path& path, std::string* error) {
     // Inside the app's folder a link is planted damage: never read through (the packaged
     // resources, outside it, may be links).
     const std::string inside = root().lexically_normal().string() + "/";
-    struct stat st {};
-    if (path.lexically_normal().string().rfind(inside, 0) == 0 && ::lstat(path.c_str(), &st) == 0 &&
-        S_ISLNK(st.st_mode)) {
-        setAsideLink(path);
-        if (error) *error = "a symbolic link stood at " + path.filename().string() + "; it was set aside";
-        return std::nullopt;
+    if (path.lexically_normal().string().rfind(inside, 0) == 0) {
+        struct stat before {};
+        const bool linked = ::lstat(path.c_str(), &before) == 0 && S_ISLNK(before.st_mode);
+        if (!setAsideLink(path) || linked) {
+            if (error) *error = "a symbolic link stood at " + path.filename().string() + "; it was set aside";
+            return std::nullopt;
+        }
     }
     std::error_code ec;
     std::ifstream in;

@@ -46,8 +46,9 @@ public:
     // The app makes no symbolic links among its files: one at a fixed name the app writes was
     // planted there, and writing or reading through it would reach a file outside. Such a
     // link is damage: it is renamed next to itself ("<name>.damaged-<UTC time>"), as a
-    // damaged store is, and logged; its target is never touched. True when no link is at
-    // `path` (any more).
+    // damaged store is, and logged; its target is never touched. So is a link standing for one
+    // of the folders between the sandbox's root and `path`. True when no link is at `path`
+    // or on the way to it inside the sandbox (any more).
     static bool setAsideLink(const Path& path);
     // open(2) of a fixed-name file that never follows a link at `path` (O_NOFOLLOW; a link
     // there is set aside first). -1 with errno set when it cannot be opened.

@@ -90,6 +90,23 @@ TEST(PlantedLink, EveryFixedNameWriterSetsTheLinkAsideAndLeavesItsTargetAlone) {
          }},
         {"Documents/picked.mov", [&] { return Sandbox::copyFile(source, sandbox / "Documents/picked.mov"); }},
     };
+    // A folder on the way to a fixed name may be the planted link too.
+    struct FolderRow {
+        const char* folder;
+        const char* file; // in it
+        std::function<bool()> write;
+    };
+    const FolderRow folderRows[] = {
+        {"Library/Analytics", "events.jsonl",
+         [] {
+             platform::services::AnalyticsSink::shared().logEvent("planted_folder_probe");
+             return true;
+         }},
+        {"Library/Caches/WebImages", "cached.png",
+         [&] {
+             return Sandbox::writeFileAtomically(sandbox / "Library/Caches/WebImages/cached.png", "png");
+         }},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         const fs::path name = sandbox / row.file;
@@ -116,6 +133,21 @@ TEST(PlantedLink, EveryFixedNameWriterSetsTheLinkAsideAndLeavesItsTargetAlone) {
         if (fs::exists(name)) {
             EXPECT_EQ(modeOf(name) & 07000, 0u) << "no special bits on our file";
         }
+    }
+    for (const auto& row : folderRows) {
+        SCOPED_TRACE(row.folder);
+        const fs::path folder = sandbox / row.folder;
+        const fs::path target = outside / ("folder-" + folder.filename().string());
+        fs::create_directories(target);
+        fs::remove_all(folder);
+        fs::create_directories(folder.parent_path());
+        fs::create_directory_symlink(target, folder);
+
+        EXPECT_TRUE(row.write());
+
+        EXPECT_TRUE(fs::is_empty(target)) << "nothing was written through the folder link";
+        EXPECT_FALSE(fs::is_symlink(folder));
+        EXPECT_TRUE(fs::exists(folder / row.file));
     }
     platform::foundation::UserDefaults::resetStandard();
     Sandbox::setRoot({});
