@@ -26,6 +26,7 @@ void AllButtonInstagram::configureView() {
     title.addForegroundColor(VRNColor::colorWithHexaValue(kTitleColorHex, 1), 0, n);
     title.addFont(Font::systemFont(kTitleFontSize), 0, n);
     title.addFont(Font::boldSystemFont(kTitleFontSize), 0, ui::AttributedString(handle()).length());
+    title.setParagraphLineSpacing(kTitleLineSpacing);
     setAttributedTitle(title);
     titleLabel()->setFont(Font::systemFont(kTitleFontSize));
     setImage(ui::NamedImages::imageNamed(getImageName(), platform::foundation::Bundle::main()));

@@ -8,6 +8,9 @@ namespace tintora {
 
 class AllButtonInstagram : public AllButtonContact {
 public:
+    // Points between the title's two lines.
+    static constexpr double kTitleLineSpacing = 5;
+
     using AllButtonContact::AllButtonContact;
     std::string className() const override { return "AllButtonInstagram"; }
     std::string getText() const override;

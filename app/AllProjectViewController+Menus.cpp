@@ -3,7 +3,7 @@
 
 #include "app/AllProjectViewController.h"
 
-#include "app/AllSideMenuRouter.h"
+#include "app/AllSideMenuPresenter.h"
 #include "app/NavigationDrawerPresenter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/NamedImages.h"
@@ -37,8 +37,8 @@ void AllProjectViewController::buildMenuViews(double top) {
 }
 
 void AllProjectViewController::btnSideMenuPressed() {
-    if (!sideMenuRouter) sideMenuRouter = std::make_shared<AllSideMenuRouter>();
-    sideMenuRouter->routingViewController(shared_from_this(), nullptr);
+    if (!sideMenuPresenter) sideMenuPresenter = std::make_shared<AllSideMenuPresenter>();
+    sideMenuPresenter->present(shared_from_this());
 }
 
 void AllProjectViewController::openNavigationDrawer() {

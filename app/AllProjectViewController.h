@@ -35,7 +35,7 @@
 namespace tintora {
 
 class ALLPickerRouter;
-class AllSideMenuRouter;
+class AllSideMenuPresenter;
 class NavigationDrawerPresenter;
 class ProjectCollectionView;
 class SelectedProjectViewController;
@@ -111,10 +111,10 @@ public:
     // The navigation drawer: a swipe from the left edge opens it (made on first use).
     void openNavigationDrawer();
     std::shared_ptr<NavigationDrawerPresenter> drawerPresenter;
-    // The side menu, from the button at the top left; the router hands out its animators.
+    // The side menu, from the button at the top left; the presenter hands out its animators.
     void btnSideMenuPressed();
     std::shared_ptr<platform::ui::Button> btnSideMenu;
-    std::shared_ptr<AllSideMenuRouter> sideMenuRouter;
+    std::shared_ptr<AllSideMenuPresenter> sideMenuPresenter;
     void closeBannerOfGetTintora();
     void hideBannerOfGetTintora();
 

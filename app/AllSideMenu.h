@@ -1,7 +1,7 @@
 #pragma once
 // The side menu: the maker's profile on the photo-sharing app; the tutorial, FAQ, privacy
 // and terms pages; the maker's app list; the store's reviews page; the feedback mail; and a
-// close button. It is presented through AllSideMenuRouter with its own animator.
+// close button. It is presented through AllSideMenuPresenter with its own animator.
 
 #include "app/AllButtonApps.h"
 #include "app/AllButtonContact.h"

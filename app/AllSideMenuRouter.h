@@ -1,32 +1,17 @@
 #pragma once
-// Opens the side menu over a screen: the menu's scene, presented over the full screen with
-// AllSideMenuTransitioningAnimator for its arrival and its departure. The router hands the
-// animators out, so whoever opens the menu keeps the router.
+// The side menu's step of a router chain. It has no state and does nothing: the side menu
+// is opened by AllSideMenuPresenter, not through a chain.
 
-#include "platform/ui/ViewControllerTransitioningDelegate.h"
 #include "routing/RouterProtocol.h"
-
-#include <memory>
 
 namespace tintora {
 
-class AllSideMenu;
-
-class AllSideMenuRouter : public RouterProtocol,
-                          public platform::ui::ViewControllerTransitioningDelegate,
-                          public std::enable_shared_from_this<AllSideMenuRouter> {
+class AllSideMenuRouter : public RouterProtocol {
 public:
     void routingViewController(const platform::ui::ViewControllerPtr& presenting,
-                               const vrnkit::VRObjectPtr& info) override;
-
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
-    animationControllerForPresentedController(platform::ui::ViewController* presented,
-                                              platform::ui::ViewController* presenting) override;
-    std::shared_ptr<platform::ui::ViewControllerAnimatedTransitioning>
-    animationControllerForDismissedController(platform::ui::ViewController* dismissed) override;
-
-    // The menu last opened (while it exists).
-    std::weak_ptr<AllSideMenu> menu;
+                               const vrnkit::VRObjectPtr& info) override {
+        (void)presenting, (void)info;
+    }
 };
 
 } // namespace tintora

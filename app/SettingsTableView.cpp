@@ -135,9 +135,15 @@ void SettingsTableView::tableViewDidSelectRowAtIndexPath(TableView* tv, const In
         case GeneralRowShareApp: {
             if (!delegate) return;
             std::optional<Rect> anchor;
+            // The row where it shows in the screen's root view (the list's parent): the sheet
+            // points at the row wherever the list sits and however far it has scrolled.
             if (auto cell = tv->cellForRowAtIndexPath(ip)) {
-                auto f = cell->frame();
-                anchor = Rect(f.x(), f.y() + kRowHeight, f.width(), f.height());
+                if (auto* root = tv->superview()) {
+                    anchor = cell->convertRectTo(cell->bounds(), root);
+                } else {
+                    auto f = cell->frame();
+                    anchor = Rect(f.x(), f.y() + kRowHeight, f.width(), f.height());
+                }
             }
             delegate->shareApp(anchor);
             return;

@@ -1,6 +1,7 @@
 #include "collage/COLResizeableView.h"
 
 #include "collage/COLDataController.h"
+#include "collage/CollageEditorGeometry.h"
 
 #include "platform/foundation/Log.h"
 #include "ui/VRNColor.h"
@@ -173,6 +174,9 @@ void COLResizeableView::updateImageViewFrameAfterRotateAndFlip() {
     resetImageFrame();
     imgView->setTransform(t);
     updateScrollViewContentSizeAndInset();
+    // The turned photo has new edges: a pan past them would leave part of the cell empty.
+    viewScroll->setContentOffset(collagegeometry::offsetWithinPhoto(
+        viewScroll->contentOffset(), imgView->frame(), viewScroll->bounds().size));
 }
 
 void COLResizeableView::updateImageViewFrame() {

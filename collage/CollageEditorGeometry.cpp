@@ -1,5 +1,6 @@
 #include "collage/CollageEditorGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tintora::collagegeometry {
@@ -45,6 +46,16 @@ EditorLoadGeometry editorLoadGeometry(double viewWidth, double topBarHeight,
 
 bool editorShowsBanner(bool isPad, double screenHeight) {
     return !isPad && screenHeight != 568.0;
+}
+
+platform::graphics::Point offsetWithinPhoto(platform::graphics::Point offset,
+                                            const platform::graphics::Rect& photo,
+                                            platform::graphics::Size shown) {
+    auto within = [](double v, double low, double high) {
+        return std::max(low, std::min(v, std::max(low, high)));
+    };
+    return {within(offset.x, photo.x(), photo.maxX() - shown.width),
+            within(offset.y, photo.y(), photo.maxY() - shown.height)};
 }
 
 } // namespace tintora::collagegeometry

@@ -40,4 +40,11 @@ EditorLoadGeometry editorLoadGeometry(double viewWidth, double topBarHeight,
 // Whether the editor shows a banner on a screen of this size.
 bool editorShowsBanner(bool isPad, double screenHeight);
 
+// A cell's scroll offset moved only as far as it must for the photo (its frame `photo` in
+// the scroll view's content, covering a view of `shown` size) to fill the whole cell: a pan
+// the photo still allows stays, one past its new edges stops at them.
+platform::graphics::Point offsetWithinPhoto(platform::graphics::Point offset,
+                                            const platform::graphics::Rect& photo,
+                                            platform::graphics::Size shown);
+
 } // namespace tintora::collagegeometry

@@ -2,6 +2,7 @@
 
 #include "collage/COLDataController.h"
 #include "collage/COLResizeableView.h"
+#include "collage/CollageEditorGeometry.h"
 
 #include <cmath>
 
@@ -205,7 +206,8 @@ void ShapeCellView::reAdjustContentOffset() {
         o.y = (f.y() + f.height() - b.height()) / 2;
     else
         o.x = (f.x() + f.width() - b.width()) / 2;
-    viewScroll->setContentOffset(o);
+    // The other axis keeps its pan only as far as the refitted photo still reaches.
+    viewScroll->setContentOffset(collagegeometry::offsetWithinPhoto(o, f, b.size));
 }
 
 void ShapeCellView::updateImageViewFrameAfterBorderPaddingChanged() {

@@ -1,20 +1,14 @@
 #include "content/InspirationCollectionView.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
-#include "ui/ImageEffects.h"
 
 #include <filesystem>
 
 namespace tintora {
 
 using namespace platform::ui;
-
-namespace {
-constexpr const char* kPlaceholderImageName = "PlaceholderImage";
-}
 
 InspirationCollectionView::InspirationCollectionView(const Rect& frame)
     : CollectionView(frame, CollectionViewFlowLayout::create()) {}
@@ -75,12 +69,11 @@ InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* 
             auto c = weakCell.lock();
             // A reused cell shows another item by now.
             if (!c || c->loadingLink != url) return;
-            // A picture that cannot be had shows the placeholder rather than a spinner that
-            // would turn for ever; the tile still cannot be opened.
-            c->thumbImage->setImage(image ? image
-                                          : ImageEffects::vrn_imageWithName(
-                                                kPlaceholderImageName, platform::foundation::Bundle::main()));
-            c->hasPicture = image != nullptr;
+            // A picture that cannot be had leaves the tile as it is: its indicator stays and
+            // the tile cannot be opened.
+            if (!image) return;
+            c->thumbImage->setImage(image);
+            c->hasPicture = true;
             c->hideActivityIndicator();
         },
         m_cancelGroup);

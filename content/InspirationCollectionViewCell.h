@@ -21,7 +21,7 @@ public:
     std::shared_ptr<platform::ui::ImageView> thumbImage;
     // The link whose image the cell waits for (a reused cell drops older answers).
     std::string loadingLink;
-    // The item's own picture is shown (not nothing, not the placeholder of a failed load).
+    // The item's own picture is shown (a tile whose picture never came keeps its indicator).
     bool hasPicture = false;
     void showActivityIndicator();
     void hideActivityIndicator();

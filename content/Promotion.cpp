@@ -11,8 +11,9 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/WebImageManager.h"
-#include "platform/services/Browser.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Window.h"
 #include "ui/ImageEffects.h"
 
 #include <algorithm>
@@ -134,10 +135,23 @@ void Promotion::openUrl(const std::string& link) {
         platform::foundation::log::info("Promotion: a link the app does not open was ignored");
         return;
     }
-    if (deeplinks::hostOfAppLink(link))
+    if (deeplinks::hostOfAppLink(link)) {
         platform::ui::Application::shared().deliverOpenURL(link);
-    else
-        platform::services::Browser::open(link);
+        return;
+    }
+    auto appDelegate = platform::ui::Application::shared().delegate();
+    auto root = appDelegate && appDelegate->window ? appDelegate->window->rootViewController() : nullptr;
+    auto browser = platform::services::BrowserViewController::create(link);
+    if (!root || !browser) {
+        platform::foundation::log::info("Promotion: no screen to show the page on");
+        return;
+    }
+    browser->delegate = std::static_pointer_cast<Promotion>(shared_from_this());
+    root->presentViewController(browser, true);
+}
+
+void Promotion::browserViewControllerDidFinish(platform::services::BrowserViewController* controller) {
+    if (controller && controller->presentingViewController()) controller->dismissViewController(true);
 }
 
 void Promotion::setEventForPromotion() const {

@@ -11,6 +11,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/screens/BrowserViewController.h"
 #include "vrnkit/VRObject.h"
 
 #include <functional>
@@ -26,7 +27,7 @@ enum PromotionActionType : long long {
     PromotionActionTypeInApp = 6, // a page inside the app (its own link) or a web page in the in-app browser
 };
 
-class Promotion : public vrnkit::VRObject {
+class Promotion : public vrnkit::VRObject, public platform::services::BrowserViewControllerDelegate {
 public:
     std::string title;
     std::string subtitle;
@@ -60,9 +61,12 @@ public:
     void performAction();
     // Sends "CROSS_PROMOTION_CLICKED" for this card.
     void setEventForPromotion() const;
-    // The app's own link goes to its deep-link handling, a web page to the in-app browser;
-    // anything else is ignored.
+    // The app's own link goes to its deep-link handling; a web page is shown in the in-app
+    // browser sheet, presented from the root screen of the app's window, with this promotion
+    // as its delegate; anything else is ignored.
     void openUrl(const std::string& url);
+    // The user closed the browser sheet: it is dismissed.
+    void browserViewControllerDidFinish(platform::services::BrowserViewController* controller) override;
 
     // The picture of `bgContentLink` (nullptr on failure), on the main queue.
     void asynchFetch(std::function<void(platform::graphics::ImagePtr)> completion);

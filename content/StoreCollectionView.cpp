@@ -2,6 +2,7 @@
 
 #include "content/StoreCollectionCellDefault.h"
 #include "content/StoreCollectionCellPromotion.h"
+#include "engagement/StoreCVCellVRNMoreApps.h"
 
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/DeviceProfile.h"
@@ -28,7 +29,7 @@ void StoreCollectionView::didCreate() {
     setBackgroundColor(ui::Color::clear());
     registerCellClass<StoreCollectionCellDefault>(StoreCollectionCellDefault::kReuseIdentifier);
     registerCellClass<StoreCollectionCellPromotion>(StoreCollectionCellPromotion::kReuseIdentifier);
-    registerCellClass<ui::CollectionViewCell>(kMoreAppsReuseIdentifier);
+    registerCellClass<StoreCVCellVRNMoreApps>(kMoreAppsReuseIdentifier);
 }
 
 double StoreCollectionView::rowHeight(double w, bool promotion, bool pad) {

@@ -123,6 +123,8 @@ void TNContentDownloadableShopVC::initialSetting() {
             ui::Rect(viewTopBar->frame().x(), viewTopBar->frame().y(), viewTopBar->frame().width(), 88));
         lblTitle->setFrame(ui::Rect(lblTitle->frame().x(), 44, lblTitle->frame().width(), 36));
         btnCross->setFrame(ui::Rect(btnCross->frame().x(), 44, btnCross->frame().width(), 36));
+        if (auto bar = internetCheckerView->viewTopBar.lock())
+            bar->setFrame(ui::Rect(bar->frame().x(), bar->frame().y(), bar->frame().width(), 88));
         auto inset = storeCollectionView->contentInset();
         inset.top = 88;
         storeCollectionView->setContentInset(inset);

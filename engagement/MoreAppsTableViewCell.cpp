@@ -2,6 +2,7 @@
 
 #include "platform/ui/Device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,8 +23,9 @@ std::string MoreAppsTableViewCell::subtitleForRatingCount(long count) {
 }
 
 std::optional<std::string> MoreAppsTableViewCell::ratingImageName(double averageRating) {
-    if (!(averageRating >= 2)) return std::nullopt;
-    const double halves = std::floor(std::min(averageRating, 5.0) * 2) / 2;
+    // Every row shows stars: a rating without a number (none yet) shows empty ones.
+    const double rating = std::isfinite(averageRating) ? std::clamp(averageRating, 0.0, 5.0) : 0.0;
+    const double halves = std::floor(rating * 2) / 2;
     char name[32];
     std::snprintf(name, sizeof name, "rating_%.1f", halves);
     return std::string(name);

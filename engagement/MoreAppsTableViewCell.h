@@ -23,8 +23,8 @@ public:
 
     // "1000 Ratings", "1.0K Ratings" (above a thousand), "1 Rating".
     static std::string subtitleForRatingCount(long count);
-    // The star image for an average rating, by whole and half stars from 2 up ("rating_4.5");
-    // nullopt below 2, where no stars are shown.
+    // The star image for an average rating, by whole and half stars rounded down, from none
+    // to five ("rating_1.5", "rating_4.5"); every rating has one.
     static std::optional<std::string> ratingImageName(double averageRating);
 
     std::shared_ptr<platform::ui::ImageView> imgViewThumbnail;

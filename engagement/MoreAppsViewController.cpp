@@ -244,7 +244,7 @@ MoreAppsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tv, const 
         },
         ui::ControlEventTouchUpInside);
     cell->lblTitle->setText(app.name);
-    // The real rating: stars from 2 up, the number and count always.
+    // The real rating: its stars, number and count.
     cell->lblSubTitle->setText(MoreAppsTableViewCell::subtitleForRatingCount(app.userRatingCount));
     char rate[16];
     std::snprintf(rate, sizeof rate, "%.1f", app.averageUserRating);

@@ -337,9 +337,13 @@ void VRNMediaPickerController::setAddVisible(bool visible) {
     });
 }
 
+void VRNMediaPickerController::showPickedCount() {
+    if (lblCount) lblCount->setText("(" + std::to_string(dicPickedModel.size()) + ")");
+}
+
 void VRNMediaPickerController::updateAddButton() {
     const auto count = static_cast<std::int64_t>(dicPickedModel.size());
-    if (lblCount) lblCount->setText("(" + std::to_string(count) + ")");
+    showPickedCount();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     dispatch::main().async([weak, count] {
         if (auto s = std::static_pointer_cast<VRNMediaPickerController>(weak.lock()))
@@ -496,6 +500,8 @@ void VRNMediaPickerController::imageSelectForIdentifiers(const std::vector<std::
         }
     pickedImages()->trim();
     if (!isViewLoaded()) return;
+    // The button keeps its place, but never shows a count the table no longer has.
+    showPickedCount();
     selectedMediaCollectionView->reloadData();
     if (auto page = visiblePage()) page->updateVisibleCells();
 }

@@ -167,6 +167,8 @@ public:
     void showBanner();
     void hideBanner();
     void updateAddButton();
+    // The add button's count: the number of picked items now, whatever changed the table.
+    void showPickedCount();
 
     // ---- import
     void finalizeDone();

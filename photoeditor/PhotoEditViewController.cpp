@@ -335,6 +335,10 @@ void PhotoEditViewController::handleCanvasViewTapEvent() {
     enableCanvasScrolling(viewActivePanel != viewTextPanel.get() && viewActivePanel != artworksPanel.get());
 }
 
+bool PhotoEditViewController::isTextPanelActive() const {
+    return viewTextPanel && viewActivePanel == viewTextPanel.get();
+}
+
 bool PhotoEditViewController::isStickerPanelActive() const {
     return artworksPanel && viewActivePanel == artworksPanel.get();
 }

@@ -153,6 +153,8 @@ public:
     void styleRemoved(const std::shared_ptr<StyleInfoModel>& model) override;
     std::shared_ptr<ArtworksPanel> getArtworksPanel() const override { return artworksPanel; }
     bool isStickerPanelActive() const override;
+    std::shared_ptr<TextPanelView> getTextPanel() const override { return viewTextPanel; }
+    bool isTextPanelActive() const override;
     void selectToolBarItemOfTitle(const std::string& title) override;
     void artworkRemoved(const ArtworkModelPtr& model) override;
     void updateSelectedTextureWithStyleAtIndex(std::int64_t index, bool requireNewVariation);

@@ -97,6 +97,12 @@ void ColorizationRouter::requestColorization(const ViewControllerPtr& vc) {
         return;
     }
     auto module = ImageProcessingServerModule::create(networkClient);
+    // The connection may have gone while the request was being prepared.
+    if (!connection.isInternetConnected()) {
+        log::info("Event: ModelManager:: Internet is not available");
+        handleResult(nullptr, ResponseStatus::noInternet, {ResponseCause::Offline}, logger, vc);
+        return;
+    }
     std::weak_ptr<ViewController> weakVC = vc;
     auto model = imageRequestModel;
     module->serverComm->checkServerStatus(

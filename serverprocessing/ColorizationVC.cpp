@@ -92,6 +92,12 @@ void ColorizationVC::runColorization() {
         waitProgress->showAnimated(true);
     }
     auto module = ImageProcessingServerModule::create(networkClient);
+    // The connection may have gone while the request was being prepared.
+    if (!vrnkit::VRNInternetConnection::sharedInstance().isInternetConnected()) {
+        log::info("Event: ModelManager:: Internet is not available");
+        handleResult(nullptr, ResponseStatus::noInternet, {ResponseCause::Offline}, logger);
+        return;
+    }
     auto model = imageRequestModel;
     std::weak_ptr<ColorizationVC> weak = std::static_pointer_cast<ColorizationVC>(shared_from_this());
     auto progressTo = [weak](float f) {

@@ -26,32 +26,23 @@ void NetworkClient::setShared(std::shared_ptr<NetworkClient> client) {
 }
 
 NetworkClient::NetworkClient(double timeout)
-    : timeoutIntervalForRequest(timeout), m_queue(dispatch::makeSerial("NetworkClient")) {}
+    : timeoutIntervalForRequest(timeout), sessionDelegate(std::make_shared<SessionAuthDelegate>()),
+      m_queue(dispatch::makeSerial("NetworkClient")) {
+    auto configuration = platform::net::URLSessionConfiguration::defaultConfiguration();
+    configuration.timeoutIntervalForRequest = timeoutIntervalForRequest;
+    configuration.trustedCertificateAuthorityFile = sessionDelegate->trustedAuthorityFile();
+    // Each challenge imports the certificate anew; nothing of it is cached here.
+    configuration.clientCertificateProvider =
+        [delegate = sessionDelegate](const std::string& host, std::optional<platform::net::NetError>* error) {
+            return delegate->clientCertificateForHost(host, error);
+        };
+    m_session = std::make_unique<platform::net::URLSession>(configuration, m_queue.get());
+    log::info("Event: NetworkClient:: Creating NetworkClient Session, sessionDelegate: " +
+              sessionDelegate->description());
+}
 
 NetworkClient::~NetworkClient() {
     m_session.reset();
-}
-
-platform::net::URLSession* NetworkClient::session(std::optional<platform::net::NetError>* error) {
-    std::lock_guard lock(m_mutex);
-    if (m_session) return m_session.get();
-    const auto host = ServerSettings::processingHostName();
-    auto configuration = platform::net::URLSessionConfiguration::defaultConfiguration();
-    configuration.timeoutIntervalForRequest = timeoutIntervalForRequest;
-    configuration.trustedCertificateAuthorityFile = sessionDelegate.trustedAuthorityFile();
-    std::optional<platform::net::NetError> why;
-    configuration.clientCertificate = sessionDelegate.clientCertificateForHost(host, &why);
-    if (!configuration.clientCertificate) {
-        if (error)
-            *error = why ? *why
-                         : platform::net::NetError{platform::net::NetError::Code::ClientCertificateInvalid,
-                                                   "no processing host is configured"};
-        return nullptr;
-    }
-    m_session = std::make_unique<platform::net::URLSession>(configuration, m_queue.get());
-    log::info("Event: NetworkClient:: Creating NetworkClient Session, sessionDelegate: " +
-              sessionDelegate.description());
-    return m_session.get();
 }
 
 } // namespace tintora

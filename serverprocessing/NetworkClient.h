@@ -4,9 +4,10 @@
 // verifies the server, allows 120 s without progress per request, and runs its callbacks on
 // a serial queue of its own (callers hop to the main queue).
 //
-// The session is made at the first request that can present the certificate and then kept
-// for the run; while the certificate cannot be opened no session is made, so a corrected
-// settings file works at the next request.
+// The session is made with the client and kept for the run. The client certificate is not
+// kept: each request to the processing host reads and imports the certificate file anew (its
+// password read from the settings), so a corrected settings file works at the next request;
+// while the file cannot be opened, the request fails with ClientCertificateInvalid.
 
 #include "platform/net/NetError.h"
 #include "platform/net/URLSession.h"
@@ -34,17 +35,16 @@ public:
     explicit NetworkClient(double timeoutIntervalForRequest = kRequestTimeout);
     ~NetworkClient();
 
-    // nullptr with `error` (ClientCertificateInvalid) while the identity cannot be opened.
-    platform::net::URLSession* session(std::optional<platform::net::NetError>* error);
+    platform::net::URLSession& session() { return *m_session; }
 
     const double timeoutIntervalForRequest;
-    SessionAuthDelegate sessionDelegate;
+    // Shared with the session's identity question, which may run while the client goes away.
+    const std::shared_ptr<const SessionAuthDelegate> sessionDelegate;
 
     NetworkClient(const NetworkClient&) = delete;
     NetworkClient& operator=(const NetworkClient&) = delete;
 
 private:
-    std::mutex m_mutex;
     std::shared_ptr<platform::foundation::dispatch::Queue> m_queue; // outlives the session
     std::unique_ptr<platform::net::URLSession> m_session;
 };

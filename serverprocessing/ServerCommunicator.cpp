@@ -52,56 +52,50 @@ void ServerCommunicator::checkServerStatus(const std::string& url, std::function
         self->lastPingFailure = why;
         if (completion) completion(false);
     };
-    std::optional<NetError> sessionError;
-    auto* session = m_client->session(&sessionError);
-    if (!session) {
-        log::info("Event: ModelDataTransfer:: Server Down, " + sessionError->description());
-        dispatch::main().async([fail, e = *sessionError] { fail(ResponseDetail::fromNetError(e, true)); });
-        return;
-    }
     platform::net::URLRequest request(url);
     request.timeoutInterval = pingTimeout;
     // The health answer is a few bytes of JSON; nothing larger is kept.
     request.maxResponseBodyBytes = kMaxPingAnswerBytes;
-    auto task = session->dataTask(request, [self, fail, completion](std::optional<HTTPResponse> response,
-                                                                    std::optional<NetError> error) {
-        dispatch::main().async([self, fail, completion, response = std::move(response), error] {
-            if (error) {
-                log::info("Event: ModelDataTransfer:: Server Down, " + error->description());
-                fail(ResponseDetail::fromNetError(*error, connectedNow()));
-                return;
-            }
-            if (!response || !response->isSuccess()) {
-                const int status = response ? response->statusCode : 0;
-                log::info(log::format(
-                    "Event: ModelDataTransfer:: Server Down, Response status code was unacceptable: %d.",
-                    status));
-                fail({ResponseCause::HTTPStatus, status});
-                return;
-            }
-            if (response->body.empty()) {
-                log::info("Event: ModelDataTransfer:: Ping Failed, ResponseDataNotFound");
-                fail({ResponseCause::ServerUnhealthy});
-                return;
-            }
-            auto json = parseJSON(response->body);
-            if (!json) {
-                log::info("Event: ModelDataTransfer:: Ping Failed, ResponseDataJSONserializationFailure");
-                fail({ResponseCause::ServerUnhealthy});
-                return;
-            }
-            std::string status;
-            if (auto it = json->find("status"); it != json->end() && it->second.asString())
-                status = *it->second.asString();
-            log::info("Event: ModelDataTransfer:: Server status: " + status);
-            if (status == "Healthy") {
-                isServerHealthy = true;
-                if (completion) completion(true);
-            } else {
-                fail({ResponseCause::ServerUnhealthy});
-            }
+    auto task =
+        m_client->session().dataTask(request, [self, fail, completion](std::optional<HTTPResponse> response,
+                                                                       std::optional<NetError> error) {
+            dispatch::main().async([self, fail, completion, response = std::move(response), error] {
+                if (error) {
+                    log::info("Event: ModelDataTransfer:: Server Down, " + error->description());
+                    fail(ResponseDetail::fromNetError(*error, connectedNow()));
+                    return;
+                }
+                if (!response || !response->isSuccess()) {
+                    const int status = response ? response->statusCode : 0;
+                    log::info(log::format(
+                        "Event: ModelDataTransfer:: Server Down, Response status code was unacceptable: %d.",
+                        status));
+                    fail({ResponseCause::HTTPStatus, status});
+                    return;
+                }
+                if (response->body.empty()) {
+                    log::info("Event: ModelDataTransfer:: Ping Failed, ResponseDataNotFound");
+                    fail({ResponseCause::ServerUnhealthy});
+                    return;
+                }
+                auto json = parseJSON(response->body);
+                if (!json) {
+                    log::info("Event: ModelDataTransfer:: Ping Failed, ResponseDataJSONserializationFailure");
+                    fail({ResponseCause::ServerUnhealthy});
+                    return;
+                }
+                std::string status;
+                if (auto it = json->find("status"); it != json->end() && it->second.asString())
+                    status = *it->second.asString();
+                log::info("Event: ModelDataTransfer:: Server status: " + status);
+                if (status == "Healthy") {
+                    isServerHealthy = true;
+                    if (completion) completion(true);
+                } else {
+                    fail({ResponseCause::ServerUnhealthy});
+                }
+            });
         });
-    });
     task->resume();
 }
 
@@ -121,21 +115,12 @@ void ServerCommunicator::upload(const std::string& url,
                                 UploadCompletion completion) {
     m_pending = PendingUpload{url, formData, uploadProgress, downloadProgress, std::move(completion)};
     auto self = shared_from_this();
-    std::optional<NetError> sessionError;
-    auto* session = m_client->session(&sessionError);
-    if (!session) {
-        log::info("Event: ModelDataTransfer:: Upload Failed, " + sessionError->description());
-        dispatch::main().async([self, attempt, e = *sessionError] {
-            self->handleUploadResult(std::nullopt, ResponseDetail::fromNetError(e, true), attempt);
-        });
-        return;
-    }
     platform::net::MultipartFormData form;
     appendFormData(formData, form);
     platform::net::URLRequest request(url);
     request.httpMethod = "POST";
     request.maxResponseBodyBytes = maxAnswerBytes;
-    auto task = session->uploadTask(
+    auto task = m_client->session().uploadTask(
         request, form, [self, attempt](std::optional<HTTPResponse> response, std::optional<NetError> error) {
             dispatch::main().async([self, attempt, response = std::move(response), error] {
                 self->responseStatusCode.reset();

@@ -45,8 +45,14 @@ std::string ServerSettings::clientCertificatePassword() {
     return BuildSettings::shared().string(BuildSettings::kClientCertificatePassword);
 }
 
+std::string ServerSettings::textToImageHost() {
+    return BuildSettings::shared().string(BuildSettings::kTextToImageHost);
+}
+
 std::string ServerSettings::textToImageEndpoint() {
-    return BuildSettings::shared().string(BuildSettings::kTextToImageEndpoint);
+    const auto host = textToImageHost();
+    if (host.empty()) return {};
+    return "https://" + host + "/" + kTextToImagePath;
 }
 
 std::filesystem::path ServerSettings::textToImageCAFile() {

@@ -24,6 +24,11 @@ public:
     static std::filesystem::path clientCertificateFile();
     static std::string clientCertificatePassword();
 
+    // The path of the text-to-image endpoint on its API host.
+    static constexpr const char* kTextToImagePath = "v1/generation/stable-diffusion-512-v2-1/text-to-image";
+    // "TextToImageHost": a host name, optionally with ":port". Empty when unset.
+    static std::string textToImageHost();
+    // The built-in endpoint: https on the API host with kTextToImagePath; empty without a host.
     static std::string textToImageEndpoint();
     static std::filesystem::path textToImageCAFile();
     static std::string textToImageAPIKey();

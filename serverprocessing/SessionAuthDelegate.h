@@ -1,8 +1,9 @@
 #pragma once
 // Decides what the colourisation session proves and trusts in its TLS handshakes: the client
-// certificate, imported anew from its file for each session that asks, is presented only to
-// the configured processing host; the server's certificate is always verified, against the
-// configured authority file or the system's roots. The password never reaches a log.
+// certificate, read and imported anew from its file for every challenge (nothing of it is
+// kept), is presented only to the configured processing host; the server's certificate is
+// always verified, against the configured authority file or the system's roots. The password
+// is read from the settings at each challenge and never reaches a log.
 
 #include "platform/net/ClientCertificate.h"
 #include "platform/net/NetError.h"

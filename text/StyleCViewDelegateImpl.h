@@ -1,8 +1,8 @@
 #pragma once
 // The delegate of one text container on the photo editor's canvas: a tap selects the
-// item and switches the editor to its text panel, a double tap opens the keyboard, a
-// delete removes the item from the store and the project, and a finished move updates
-// its model.
+// item, switches the editor to its text panel and enables the panel's tools, a double tap
+// opens the keyboard, a delete removes the item from the store and the project and selects
+// the next one, and a finished move updates its model.
 
 #include "ui/ResizeableContainerViewDelegate.h"
 
@@ -12,12 +12,18 @@
 namespace tintora {
 
 class StyleInfoModel;
+class TextPanelView;
 
 // What a text container needs of the screen that hosts it.
 class StyleEditorHost {
 public:
     virtual ~StyleEditorHost() = default;
     virtual void selectedEditingTool(const std::string& title) = 0;
+    // Marks the tool bar's item of that title selected (without running the tool).
+    virtual void selectToolBarItemOfTitle(const std::string& title) = 0;
+    virtual std::shared_ptr<TextPanelView> getTextPanel() const = 0;
+    // Whether the panel area shows the text panel now.
+    virtual bool isTextPanelActive() const = 0;
     virtual void setTextPanelProperties() = 0;
     virtual void btnKeyboardPressedOnStylePanel() = 0;
     virtual void enableCanvasScrolling(bool enable) = 0;
@@ -37,6 +43,7 @@ public:
     void updateAffinityOfResizeableContainerView(ResizeableContainerView& container) override;
 
 private:
+    void enableTools(bool enable) const;
     std::weak_ptr<StyleEditorHost> m_host;
 };
 

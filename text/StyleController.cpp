@@ -314,15 +314,21 @@ StyleInfoModelPtr StyleController::nextPossibleStyleInfoModel(std::int64_t remov
 }
 
 void StyleController::updateModelGeometry(StyleInfoModel& model) {
-    auto c = model.viewStyleContainer;
-    if (!c) return;
-    model.currentCenter = c->center();
-    model.currentTransform = c->transform();
-    model.flCurrentRotation = c->flCurrentRotation;
-    model.flTotalRotation = c->flTotalRotation;
-    model.arg = c->arg;
-    model.scale = c->scale;
-    model.flMinimumScale = c->flMinimumScale;
+    if (auto c = model.viewStyleContainer) updateModelGeometry(model, *c);
+}
+
+void StyleController::updateModelGeometry(StyleInfoModel& model, const ResizeableContainerView& c) {
+    model.initialPoint = c.initialPoint;
+    model.initialArg = c.initialArg;
+    model.initialScale = c.initialScale;
+    model.flMinimumScale = c.flMinimumScale;
+    model.isSelectedStyle = c.isSelectedStyle;
+    model.currentTransform = c.transform();
+    model.currentCenter = c.center();
+    model.arg = c.arg;
+    model.scale = c.scale;
+    model.flCurrentRotation = c.flCurrentRotation;
+    model.flTotalRotation = c.flTotalRotation;
 }
 
 } // namespace tintora

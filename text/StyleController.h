@@ -92,8 +92,10 @@ public:
     StyleInfoModelPtr nextAvailableStyleInfoModelFrom(std::int64_t identifier, std::int64_t ignore) const;
     std::vector<StyleInfoModelPtr> allModels() const;
 
-    // Copies a container's place, turn and size into its model (before it is stored).
+    // Copies a container's place, turn, size and gesture state into its model (after a
+    // gesture, and before the model is stored); the first form reads the model's own container.
     static void updateModelGeometry(StyleInfoModel& model);
+    static void updateModelGeometry(StyleInfoModel& model, const ResizeableContainerView& container);
     // A pattern colour of the named swatch image; black when there is no such image.
     static platform::graphics::Color patternColorNamed(const std::string& imageName);
     // The largest of the numbers; nullopt for none.

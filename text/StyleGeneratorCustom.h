@@ -52,8 +52,8 @@ public:
     std::string randomFont(const std::vector<std::string>& fonts) const;
 
     // The measured size of a line, its height limited to the font's line height.
-    platform::graphics::Size labelBoundingForText(const std::string& text, const std::string& fontName,
-                                                  double fontSize) const;
+    virtual platform::graphics::Size labelBoundingForText(const std::string& text,
+                                                          const std::string& fontName, double fontSize) const;
 
 protected:
     // The member's lines: its own count rule with line break on, else the text's own lines.

@@ -15,8 +15,6 @@ StyleDetailInfoPtr StyleGeneratorCustom1::generateStyleForText(const std::string
         text, isLineBreakOn, [this](std::int64_t n) { return oddLineCount(n); }, true);
     if (lines.empty()) return emptyLayout("the text gives no line");
     const auto L = static_cast<std::int64_t>(lines.size());
-    auto& utils = *styleGeneratorUtils;
-    (void)utils;
     const std::int64_t middle = L / 2;
     std::vector<LabelDetailInfoPtr> entries;
     double heightsAt30 = 0, widest = 0;
@@ -49,9 +47,10 @@ StyleDetailInfoPtr StyleGeneratorCustom1::generateStyleForText(const std::string
     for (std::int64_t i = middle + 1; i < L; ++i)
         ys[static_cast<std::size_t>(i)] = ys[static_cast<std::size_t>(i - 1)] +
                                           entries[static_cast<std::size_t>(i - 1)]->getFrame().height();
+    // Every entry spans the square: S wide, its font's line height high.
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto f = entries[i]->getFrame();
-        entries[i]->setFrame({0, ys[i], f.width(), f.height()});
+        entries[i]->setFrame({0, ys[i], side, f.height()});
     }
     auto detail = layout(std::move(entries), side, side);
     setBackgroundImage(*detail, *style);

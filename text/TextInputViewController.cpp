@@ -5,9 +5,11 @@
 #include "platform/graphics/Graphemes.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextDrawing.h"
 #include "ui/ImageEffects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cctype>
 
@@ -38,8 +40,17 @@ void TextInputViewController::viewDidLoad() {
     textView->cursorColor = ui::Color::white();
     textView->keyboardAppearance = ui::KeyboardAppearance::Dark;
     textView->keyboardType = ui::KeyboardType::ASCIICapable;
-    textView->font = platform::graphics::Font::systemFont(28, platform::graphics::FontWeight::Semibold);
+    textView->font =
+        platform::graphics::Font::systemFont(kTextFontSize, platform::graphics::FontWeight::Semibold);
     root->addSubview(textView);
+    lblTextFontDetector = ui::Label::create();
+    lblTextFontDetector->accessibilityIdentifier = "lblTextFontDetector";
+    lblTextFontDetector->setFont(textView->font);
+    lblTextFontDetector->setNumberOfLines(1);
+    lblTextFontDetector->adjustsFontSizeToFitWidth = true;
+    lblTextFontDetector->minimumScaleFactor = kMinimumTextFontScale;
+    lblTextFontDetector->setHidden(true);
+    root->addSubview(lblTextFontDetector);
     auto makeButton = [&](const std::string& title, const std::string& id,
                           std::function<void(TextInputViewController&)> fn) {
         auto b = ui::Button::create(ui::ButtonType::Custom);
@@ -68,11 +79,19 @@ void TextInputViewController::viewDidLoad() {
     root->addSubview(autoLineBreakView);
     autoLineBreakSwitch = ui::Switch::create();
     autoLineBreakSwitch->accessibilityIdentifier = "autoLineBreakSwitch";
+    autoLineBreakSwitch->accessibilityLabel = kAutoLineBreakTitle;
+    lblAutoLineBreak = ui::Label::create(kAutoLineBreakTitle);
+    lblAutoLineBreak->accessibilityIdentifier = "lblAutoLineBreak";
+    lblAutoLineBreak->setTextColor(ui::Color::white());
+    lblAutoLineBreak->setFont(platform::graphics::Font::systemFont(14));
+    lblAutoLineBreak->setTextAlignment(ui::TextAlignment::Right);
+    root->addSubview(lblAutoLineBreak);
     autoLineBreakSwitch->setOn(m_autoLineBreak);
     autoLineBreakView->addSubview(autoLineBreakSwitch);
     textView->delegate = std::static_pointer_cast<ui::TextViewDelegate>(
         std::static_pointer_cast<TextInputViewController>(shared_from_this()));
     setTextAlignmentWithAlignment(m_alignment);
+    adjustFontSize(*textView, textView->text());
 
     auto& center = platform::foundation::NotificationCenter::defaultCenter();
     auto observe = [&](const char* name,
@@ -148,6 +167,47 @@ void TextInputViewController::textViewDidChange(ui::TextView* tv) {
         tv->setText(limitedText(tv->text()));
         tv->clearUndoHistory();
     }
+    adjustFontSize(*tv, tv->text());
+    // The text grew or shrank: it is centred anew, or its lines would run off the bottom.
+    tv->centerTextVertically();
+}
+
+double TextInputViewController::adjustedFontSize(const ui::Label& label) {
+    const double start = label.font().pointSize();
+    if (!label.adjustsFontSizeToFitWidth) return start;
+    const double minimum = label.minimumScaleFactor * start;
+    const double width = label.bounds().width();
+    double size = start;
+    while (ui::TextDrawing::measure(label.text(), label.font().withSize(size)).width > width &&
+           size > minimum)
+        size -= 1;
+    return size;
+}
+
+void TextInputViewController::adjustFontSize(ui::TextView& tv, const std::string& text) {
+    if (!lblTextFontDetector) return;
+    // The label stands for the whole text area laid end to end: its width is that of as
+    // many lines of the starting font as the area holds.
+    const auto start = lblTextFontDetector->font();
+    const double lineHeight = std::max(1.0, ui::TextDrawing::measure("Ag", start).height);
+    const double innerWidth = tv.bounds().width() - tv.textContainerInset.left - tv.textContainerInset.right;
+    const double innerHeight =
+        tv.bounds().height() - tv.textContainerInset.top - tv.textContainerInset.bottom;
+    const double lines = std::max(1.0, std::floor(innerHeight / lineHeight));
+    lblTextFontDetector->setFrame(ui::Rect(0, 0, std::max(1.0, innerWidth) * lines, lineHeight));
+    lblTextFontDetector->setText(text);
+    double size = adjustedFontSize(*lblTextFontDetector);
+    // Short lines of their own (line breaks) take room the one-line measure does not see:
+    // the text wrapped as the view shows it decides as well.
+    const double minimum = start.pointSize() * kMinimumTextFontScale;
+    while (size - 1 >= minimum &&
+           ui::TextDrawing::measure(text, tv.font.withSize(size), std::max(1.0, innerWidth)).height >
+               innerHeight)
+        size -= 1;
+    if (size != tv.font.pointSize()) {
+        tv.font = tv.font.withSize(size);
+        tv.setNeedsDisplay();
+    }
 }
 
 void TextInputViewController::viewWillAppear(bool animated) {
@@ -182,7 +242,10 @@ void TextInputViewController::viewDidLayoutSubviews() {
     autoLineBreakSwitch->setFrame(ui::Rect(0, 0, natural.width, natural.height));
     autoLineBreakSwitch->setTransform(ui::AffineTransform::scale(k, k));
     autoLineBreakSwitch->setFrame(ui::Rect(0, 0, natural.width * k, natural.height * k));
+    lblAutoLineBreak->setFrame(ui::Rect(16, bottom + 8, autoLineBreakView->frame().x() - 24, 24));
     textView->setFrame(ui::Rect(16, top + 48, b.width() - 32, std::max(0.0, bottom - top - 48)));
+    // The room for the text changes with the keyboard: the font is fitted to it again.
+    adjustFontSize(*textView, textView->text());
     textView->centerTextVertically();
 }
 

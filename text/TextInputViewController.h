@@ -1,11 +1,13 @@
 #pragma once
-// The text entry screen: a text area over the dimmed editor, with Cancel and Done and the
-// three alignments. Done hands the text back cut to its first 200 user-perceived characters
-// and then reports the dismissal; an empty (or blank) text is never handed back, the screen
-// then only reports the dismissal, as a cancel does.
+// The text entry screen: a text area over the dimmed editor, with Cancel and Done, the
+// three alignments and the automatic line-break switch. The text's font shrinks as the text
+// grows, so a long text stays whole on the screen. Done hands the text back cut to its first
+// 200 user-perceived characters and then reports the dismissal; an empty (or blank) text is
+// never handed back, the screen then only reports the dismissal, as a cancel does.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -49,6 +51,20 @@ public:
     std::shared_ptr<platform::ui::Button> btnDone, btnCancel;
     std::shared_ptr<platform::ui::View> autoLineBreakView;
     std::shared_ptr<platform::ui::Switch> autoLineBreakSwitch;
+    // The switch's title, beside it.
+    std::shared_ptr<platform::ui::Label> lblAutoLineBreak;
+    static constexpr const char* kAutoLineBreakTitle = "Automatic line break";
+    // Never shown: measures the text in the text's font over as much width as the text area
+    // holds in lines of that font, shrinking the font until the text fits it.
+    std::shared_ptr<platform::ui::Label> lblTextFontDetector;
+    static constexpr double kTextFontSize = 28;
+    static constexpr double kMinimumTextFontScale = 0.4;
+    // Gives the text view the font size at which `text` fits the measuring label.
+    void adjustFontSize(platform::ui::TextView& textView, const std::string& text);
+    // The size a label that shrinks to fit draws its text at: its font's size less whole
+    // points while the text is wider than the label, down to its minimum scale; the font's
+    // own size when the label does not shrink.
+    static double adjustedFontSize(const platform::ui::Label& label);
     // Shows `alignment` (0 left, 1 centre, 2 right) on the text and the chosen button's image;
     // other values leave every button plain.
     void setTextAlignmentWithAlignment(std::int64_t alignment);
@@ -70,7 +86,7 @@ public:
 private:
     std::weak_ptr<TextInputViewControllerDelegate> m_delegate;
     std::string m_text;
-    bool m_autoLineBreak = false;
+    bool m_autoLineBreak = true;
     std::int64_t m_alignment = 1;
     std::shared_ptr<platform::ui::Button> m_alignButtons[3];
     void animateKeyboardSpace(double height);

@@ -28,8 +28,12 @@ void TextPanelView::initialize() {
         addSubview(b);
         return b;
     };
+    // The new item opens straight in the text entry screen, as the keyboard button does.
     btnNewText = makeButton("New Text", "btnNewText", [](TextPanelView& p) {
-        if (auto d = p.m_delegate.lock()) d->btnNewTextPressedOnStylePanel();
+        if (auto d = p.m_delegate.lock()) {
+            d->btnNewTextPressedOnStylePanel();
+            d->btnKeyboardPressedOnStylePanel();
+        }
     });
     btnKeyboard = makeButton("Keyboard", "btnKeyboard", [](TextPanelView& p) {
         if (auto d = p.m_delegate.lock()) d->btnKeyboardPressedOnStylePanel();

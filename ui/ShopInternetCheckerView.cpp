@@ -13,7 +13,7 @@ std::shared_ptr<ShopInternetCheckerView> ShopInternetCheckerView::create(const R
 
 void ShopInternetCheckerView::didCreate() {
     accessibilityIdentifier = "ShopInternetCheckerView";
-    auto topBar = View::create();
+    auto topBar = View::create(Rect(0, 0, bounds().width(), kTopBarHeight));
     topBar->accessibilityIdentifier = "viewTopBar";
     auto loadingContainer = View::create();
     loadingContainer->accessibilityIdentifier = "viewLoadingContainer";
@@ -35,6 +35,8 @@ void ShopInternetCheckerView::didCreate() {
         v->autoresizingMask = FlexibleWidth | FlexibleHeight;
         addSubview(v);
     }
+    // The bar keeps the height its screen gives it (taller under a notch).
+    topBar->autoresizingMask = FlexibleWidth;
     viewTopBar = topBar;
     viewLoadingContainer = loadingContainer;
     viewLoading = loading;
@@ -52,7 +54,7 @@ void ShopInternetCheckerView::didCreate() {
 
 void ShopInternetCheckerView::layoutSubviews() {
     Rect b = bounds();
-    if (auto bar = viewTopBar.lock()) bar->setFrame(Rect(0, 0, b.width(), 64));
+    if (auto bar = viewTopBar.lock()) bar->setFrame(Rect(0, 0, b.width(), bar->frame().height()));
     for (auto* weak : {&viewLoadingContainer, &viewNoInternetContainer, &viewFalseLaunchScreen})
         if (auto v = weak->lock()) v->setFrame(b);
     if (auto loading = viewLoading.lock()) loading->setCenter(b.center());

@@ -10,6 +10,8 @@ namespace tintora {
 class ShopInternetCheckerView : public platform::ui::View {
 public:
     static constexpr int kActivityIndicatorTag = 10001;
+    // The top bar's height until its screen sets another (layout keeps the one it has).
+    static constexpr double kTopBarHeight = 64;
 
     using View::View;
     static std::shared_ptr<ShopInternetCheckerView> create(const platform::ui::Rect& frame = {});

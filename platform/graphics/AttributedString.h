@@ -1,6 +1,7 @@
 #pragma once
 // Text with attributes over ranges of it: colour, font, kerning, baseline offset and
-// underline, plus one paragraph alignment. Ranges count Unicode code points; a character
+// underline, plus one paragraph style: its alignment and its line spacing (points added
+// between one line's bottom and the next line's top). Ranges count Unicode code points; a character
 // outside every range of an attribute keeps the default the drawing or measuring call gives
 // (its font, its colour, no kerning, no offset, no underline). Where ranges of one attribute
 // overlap, the later one wins.
@@ -57,10 +58,12 @@ public:
         m_runs.push_back({location, length, std::nullopt, std::nullopt, std::nullopt, on});
     }
     void setParagraphAlignment(TextAlignment alignment) { m_alignment = alignment; }
+    void setParagraphLineSpacing(double points) { m_lineSpacing = points; }
 
     const std::vector<TextColorRun>& colorRuns() const { return m_colorRuns; }
     const std::vector<TextAttributeRun>& attributeRuns() const { return m_runs; }
     std::optional<TextAlignment> paragraphAlignment() const { return m_alignment; }
+    std::optional<double> paragraphLineSpacing() const { return m_lineSpacing; }
 
     // The colour drawn for the character at `index`, or `fallback` when no range holds it.
     Color colorAt(std::size_t index, const Color& fallback) const {
@@ -81,6 +84,7 @@ private:
     std::vector<TextColorRun> m_colorRuns;
     std::vector<TextAttributeRun> m_runs;
     std::optional<TextAlignment> m_alignment;
+    std::optional<double> m_lineSpacing;
 };
 
 } // namespace platform::graphics

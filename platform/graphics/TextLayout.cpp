@@ -70,6 +70,7 @@ TextLayout::TextLayout(const AttributedString& text, Font font) : TextLayout(tex
     }
     pango_layout_set_attributes(m_layout, m_attrs);
     if (auto alignment = text.paragraphAlignment()) setAlignment(*alignment);
+    if (auto spacing = text.paragraphLineSpacing()) setLineSpacing(*spacing);
     m_colorRuns = text.colorRuns();
 }
 

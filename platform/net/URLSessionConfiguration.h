@@ -4,10 +4,12 @@
 // authorities in that PEM file instead.
 
 #include "platform/net/ClientCertificate.h"
+#include "platform/net/NetError.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,12 @@ struct URLSessionConfiguration {
     // Sent with every request, before the request's own headers.
     std::vector<std::pair<std::string, std::string>> httpAdditionalHeaders;
     std::optional<ClientCertificate> clientCertificate;
+    // Asked, for each https request as it starts (the handshake that may ask for an identity),
+    // which identity to present to `host`; what it answers serves that request only and is not
+    // kept. nullopt with `error` set fails the request with that error; nullopt alone presents
+    // none. Runs on the session's engine thread. When set, `clientCertificate` is not used.
+    std::function<std::optional<ClientCertificate>(const std::string& host, std::optional<NetError>* error)>
+        clientCertificateProvider;
     std::filesystem::path trustedCertificateAuthorityFile;
     // Answers larger than this fail with ResponseTooLarge: a body kept in memory, and a
     // download's file (a resumed file counts whole) as its bytes arrive. A Content-Length

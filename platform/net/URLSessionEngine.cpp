@@ -598,14 +598,23 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
 
     // The identity goes only to its own host. Redirects are not followed for such
     // requests, so it can never be offered to the host a redirect names.
-    bool presentsIdentity =
-        https && config.clientCertificate && config.clientCertificate->appliesTo(url->host());
+    std::optional<ClientCertificate> provided;
+    if (https && config.clientCertificateProvider) {
+        std::optional<NetError> why;
+        provided = config.clientCertificateProvider(url->host(), &why);
+        if (!provided && why) return fail(*why);
+    }
+    const ClientCertificate* identity =
+        config.clientCertificateProvider ? (provided ? &*provided : nullptr)
+                                         : (config.clientCertificate ? &*config.clientCertificate : nullptr);
+    bool presentsIdentity = https && identity && identity->appliesTo(url->host());
     if (presentsIdentity) {
-        const auto& identity = *config.clientCertificate;
-        curl_blob blob{const_cast<char*>(identity.pkcs12().data()), identity.pkcs12().size(), CURL_BLOB_COPY};
+        // The library copies the archive and the password; nothing of them outlives the transfer.
+        curl_blob blob{const_cast<char*>(identity->pkcs12().data()), identity->pkcs12().size(),
+                       CURL_BLOB_COPY};
         curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, &blob);
         curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "P12");
-        curl_easy_setopt(easy, CURLOPT_KEYPASSWD, identity.password().c_str());
+        curl_easy_setopt(easy, CURLOPT_KEYPASSWD, identity->password().c_str());
         t.followsRedirects = false;
     }
 

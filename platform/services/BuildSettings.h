@@ -38,7 +38,8 @@ public:
     static constexpr const char* kObjectStorageBaseURL = "ObjectStorageBaseURL";
     static constexpr const char* kMoreAppsImageFolderURL = "MoreAppsImageFolderURL";
     static constexpr const char* kProcessingServerHost = "ProcessingServerHost";
-    static constexpr const char* kTextToImageEndpoint = "TextToImageEndpoint";
+    // The text-to-image service's API host (a host name, optionally with ":port").
+    static constexpr const char* kTextToImageHost = "TextToImageHost";
     // The colourisation server: a PEM file of authorities its certificate is checked against
     // instead of the system's (optional), and the client certificate (a PKCS#12 file; empty
     // means the bundle's "client.pfx") that ClientCertificatePassword opens.

@@ -27,6 +27,7 @@ AttributedString scaledText(const AttributedString& text, double factor) {
         if (r.underline) out.addUnderline(*r.underline, r.charStart, r.charLength);
     }
     if (text.paragraphAlignment()) out.setParagraphAlignment(*text.paragraphAlignment());
+    if (text.paragraphLineSpacing()) out.setParagraphLineSpacing(*text.paragraphLineSpacing() * factor);
     return out;
 }
 

@@ -58,7 +58,8 @@ protected:
 
 private:
     bool hasRichAttributes() const {
-        return !m_attributed.attributeRuns().empty() || m_attributed.paragraphAlignment().has_value();
+        return !m_attributed.attributeRuns().empty() || m_attributed.paragraphAlignment().has_value() ||
+               m_attributed.paragraphLineSpacing().has_value();
     }
     std::string m_text;
     AttributedString m_attributed;

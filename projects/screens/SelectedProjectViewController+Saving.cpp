@@ -191,6 +191,18 @@ void SelectedProjectViewController::checkShareOption() {
 
 void SelectedProjectViewController::runShareAction(Button* button) {
     if (!button) return;
+    // A hand-off that cannot happen (no connection, the app missing) says so before anything
+    // is written to the library.
+    ViewControllerPtr presenter =
+        parentViewController() ? parentViewController()->shared_from_this() : nullptr;
+    const bool handOffReady =
+        button == btnTwitter.get()     ? ShareOperations::shared().canShareToTwitter(presenter)
+        : button == btnInstagram.get() ? ShareOperations::shared().canShareToInstagram(presenter)
+                                       : true;
+    if (!handOffReady) {
+        m_boolEnableCheckShareOption = false;
+        return;
+    }
     if (button == btnInstagram.get()) {
         if (readyToShareOrSave(button)) shareOnInstagram();
     } else if (button == btnFb.get()) {

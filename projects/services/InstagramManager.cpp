@@ -125,13 +125,11 @@ void InstagramManager::fetchFIRInstafeedCount(std::int64_t count, Completion com
 void InstagramManager::mirrorAnswered(std::int64_t count, const Value& value, bool exists,
                                       Completion completion) {
     queryRef.reset();
-    if (!exists) {
+    // A mirror that is missing, or neither a list nor a keyed list, holds no page: nothing
+    // and nothing, as at the feed's end.
+    if (!exists || (!value.isArray() && !value.isDictionary())) {
+        if (exists) platform::foundation::log::info("InstagramManager: the feed's mirror holds no list");
         complete(std::move(completion), nullptr, std::nullopt);
-        return;
-    }
-    if (!value.isArray() && !value.isDictionary()) {
-        complete(std::move(completion), nullptr,
-                 feedError(kErrorMalformed, "the feed's mirror is not a list"));
         return;
     }
     // Entries in key order: "9" before "10", so a page that crosses a power of ten stays in order.

@@ -3,6 +3,10 @@
 // (creating it on first use) and adds the image to it in one change block. The completion gets
 // no error on success and the library's error otherwise; it runs on the library's change queue.
 // The writer need not outlive the request.
+//
+// A picture goes into the album once per change: asked again for the same pixels while the
+// copy it wrote this run is still in the library, the writer answers success at once and
+// writes nothing, so saving or sharing an unchanged picture again adds no duplicate.
 
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"

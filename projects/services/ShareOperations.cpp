@@ -5,11 +5,11 @@
 #include "routing/RoutingKeys.h"
 
 #include "engagement/EventTracker.h"
+#include "vrnkit/Instagram.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URL.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
@@ -105,13 +105,27 @@ void ShareOperations::instagramShare(const std::shared_ptr<ShareImageFile>& file
         return;
     }
     Pasteboard::general().setString(kInstagramPasteboardText);
-    std::string url =
-        std::string("instagram://library?AssetPath=") +
-        platform::foundation::URL::percentEncode(file->path(), platform::foundation::URL::Part::QueryItem);
+    vrnkit::Instagram handOff;
+    handOff.addUrl(file->path());
     // The file stays until the other app has been handed it, then goes with the last holder.
-    app.openURL(url, {}, [file](bool success) {
+    handOff.presentOn(presenter.get(), [file](bool success) {
         if (success) tagShared("INSTAGRAM");
     });
+}
+
+bool ShareOperations::canShareToTwitter(const std::shared_ptr<ViewController>& presenter) {
+    if (!checkConnection()) return false;
+    if (SocialKit::sharedInstance().hasLoggedInUser() || Application::shared().canOpenURL(kTwitterScheme))
+        return true;
+    showAlertForShareOption("Twitter is not installed.", false, presenter);
+    return false;
+}
+
+bool ShareOperations::canShareToInstagram(const std::shared_ptr<ViewController>& presenter) {
+    if (!checkConnection()) return false;
+    if (Application::shared().canOpenURL(kInstagramScheme)) return true;
+    showAlertForShareOption("Instagram is not installed.", false, presenter);
+    return false;
 }
 
 void ShareOperations::showAlertForShareOption(const std::string& message, bool withCancelOption,

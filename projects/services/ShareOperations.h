@@ -42,6 +42,10 @@ public:
     // getMediaShareURL); it is kept until the hand-off has ended, then removed.
     void instagramShare(const std::shared_ptr<ShareImageFile>& file,
                         const std::shared_ptr<platform::ui::ViewController>& presenter);
+    // Whether a hand-off could happen now. When not, says what is missing (the connection, the
+    // app) exactly as the hand-off would, so a caller asks before it writes anything.
+    bool canShareToTwitter(const std::shared_ptr<platform::ui::ViewController>& presenter);
+    bool canShareToInstagram(const std::shared_ptr<platform::ui::ViewController>& presenter);
     void showAlertForShareOption(const std::string& message, bool withCancelOption,
                                  const std::shared_ptr<platform::ui::ViewController>& presenter);
 

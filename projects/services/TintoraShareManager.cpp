@@ -204,6 +204,8 @@ void TintoraShareManager::checkShareOption(const Rect& anchor) {
 
 void TintoraShareManager::shareToInstagram() {
     if (!m_isSaved) {
+        // Nothing is saved for a hand-off that cannot happen; the user hears what is missing.
+        if (!ShareOperations::shared().canShareToInstagram(parentViewController())) return;
         saveFirstForShare();
         return;
     }
@@ -217,6 +219,7 @@ void TintoraShareManager::shareToInstagram() {
 
 void TintoraShareManager::shareToTwitter() {
     if (!m_isSaved || !m_shareableImage) {
+        if (!ShareOperations::shared().canShareToTwitter(parentViewController())) return;
         saveFirstForShare();
         return;
     }

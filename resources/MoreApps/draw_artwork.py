@@ -89,13 +89,37 @@ def icon_svg(name, size=60):
             % (size, size, size, size, hexc(top), hexc(bottom), size, size, size * 0.22, glyph_svg(glyph, size)))
 
 
+# The names the side-menu tiles show beside the icons, one or two lines each.
+MENU_NAMES = {
+    "photoblendstudio": ("Photo Blend", "Studio"),
+    "collagebox": ("Collage Box",),
+    "textonphoto": ("Text on", "Photo"),
+    "sketchpaint": ("Sketch Paint",),
+    "tintora": ("Tintora",),
+}
+# The side-menu tile: the size the menu gives it on a phone (half its column, 76 high). The
+# icon and the name keep 12 points off the top and bottom, so a wider tile (on a pad), which
+# fills its height and crops the picture's top and bottom, still shows them whole.
+MENU_TILE_W, MENU_TILE_H = 162, 76
+
+
 def menu_tile_svg(name):
-    """A side-menu tile picture: the icon on a soft band."""
+    """A side-menu tile picture: the icon and the app's name on a soft band."""
     top, bottom, glyph = APPS[name]
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="160" height="60" viewBox="0 0 160 60">'
-            '<rect width="160" height="60" rx="5" fill="%s" opacity="0.15"/>'
-            '<g transform="translate(8,6)"><rect width="48" height="48" rx="10" fill="%s"/>%s</g></svg>'
-            % (hexc(top), hexc(bottom), glyph_svg(glyph, 48)))
+    icon = 48
+    icon_x, icon_y = 10, (MENU_TILE_H - icon) // 2
+    text_x = icon_x + icon + 8
+    lines = MENU_NAMES[name]
+    line_h = 15
+    first_baseline = MENU_TILE_H / 2.0 - (len(lines) - 1) * line_h / 2.0 + 4.5
+    text = "".join('<text x="%d" y="%.1f" font-family="Roboto, sans-serif" font-size="13" font-weight="bold" '
+                   'fill="#383838">%s</text>' % (text_x, first_baseline + i * line_h, line)
+                   for i, line in enumerate(lines))
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+            '<rect width="%d" height="%d" rx="5" fill="%s" opacity="0.15"/>'
+            '<g transform="translate(%d,%d)"><rect width="%d" height="%d" rx="10" fill="%s"/>%s</g>%s</svg>'
+            % (MENU_TILE_W, MENU_TILE_H, MENU_TILE_W, MENU_TILE_H, MENU_TILE_W, MENU_TILE_H, hexc(top),
+               icon_x, icon_y, icon, icon, hexc(bottom), glyph_svg(glyph, icon), text))
 
 
 PLACEHOLDER_SVG = ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">'
@@ -228,10 +252,10 @@ def main():
         with open(os.path.join(HERE, name + ".svg"), "w") as f:
             f.write(text + "\n")
 
-    # Native-ad stars and the "More Apps" table's stars (whole and half stars from 2 up).
+    # Native-ad stars and the "More Apps" table's stars (whole and half stars, none to five).
     for name, value in (("stars_5", 5), ("stars_4_5", 4.5), ("stars_4", 4), ("stars_3_5", 3.5)):
         svg(name, star_strip_svg(value))
-    for halves in range(4, 11):
+    for halves in range(0, 11):
         svg("rating_%.1f" % (halves / 2.0), star_strip_svg(halves / 2.0))
     # The share-sheet list's packaged rating pictures, by the records' rating texts.
     for rating in RATINGS:

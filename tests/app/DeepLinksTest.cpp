@@ -5,6 +5,7 @@
 #include "app/PromotionLinkNotice.h"
 #include "app/Rateus.h"
 #include "app/VRNDeeplink.h"
+#include "engagement/VornikMoreAppsViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/screens/BrowserViewController.h"
 #include "platform/services/screens/MailComposeViewController.h"
@@ -57,6 +58,8 @@ std::string deliver(AppHarness& h, Effects& effects, const std::string& url) {
     if (auto browser = std::dynamic_pointer_cast<BrowserViewController>(top))
         add("browser " + browser->url());
     if (std::dynamic_pointer_cast<MailComposeViewController>(top)) add("composer");
+    if (auto list = std::dynamic_pointer_cast<VornikMoreAppsViewController>(top))
+        add(list->isLoading || !list->appsArray().empty() ? "app list" : "empty app list");
     // Back to the home screen for the next link.
     if (top && top->presentingViewController()) {
         top->dismissViewController(false);
@@ -78,6 +81,9 @@ TEST(DeepLinksTest, EachLinkRunsItsHostsActionOrNothing) {
         {"ozvex://rate", "open " + reviews},
         {"ozvex://rate?x=1", "open " + reviews},
         {"ozvex://contactus", "composer"},
+        // The maker's app list, its lookup started.
+        {"ozvex://moreapps", "app list"},
+        {"ozvex://moreapps?x=1", "app list"},
         {"ozvex://notification", "permission 7"},
         {"ozvex://promoartwork?category=Summer+Sale%21", "artwork=Summer Sale!"},
         {"ozvex://promocdshop?section=a&section=b", "section=b"},
@@ -85,6 +91,7 @@ TEST(DeepLinksTest, EachLinkRunsItsHostsActionOrNothing) {
         {"ozvex://promotintora", "tintora="},
         // Hosts compare exactly; unknown hosts and links without one do nothing.
         {"ozvex://RATE", ""},
+        {"ozvex://MoreApps", ""},
         {"OZVEX://rate", ""},
         {"ozvex://settings", ""},
         {"ozvex://", ""},

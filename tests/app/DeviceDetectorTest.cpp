@@ -1,5 +1,6 @@
 #include "device/DeviceDetector.h"
 #include "app/VRNUserDefaults.h"
+#include "device/ObjcToSwiftConversion.h"
 #include "platform/ui/DeviceProfile.h"
 #include "tests/support/AppHarness.h"
 
@@ -60,6 +61,37 @@ TEST(DeviceDetector, NotchFollowsTheWindowTopInset) {
         h.window().setSafeAreaInsets({c.top, 0, 0, 0});
         EXPECT_EQ(DeviceDetector::hasNotch(), c.notch) << c.top;
         EXPECT_EQ(DeviceDetector::safeAreaTopInset(), c.top);
+    }
+}
+
+TEST(ObjcToSwiftConversion, OnlyAPhoneWhoseLongerSideIs812IsTheNotchedGenerationAndTheInsetsAreFixed) {
+    struct Case {
+        const char* what;
+        DeviceProfile profile;
+        bool iphoneX, ipad;
+    };
+    auto x = DeviceProfile::notch();
+    x.screenSize = {375, 812};
+    auto xLandscape = x;
+    xLandscape.screenSize = {812, 375};
+    auto silentX = x;
+    silentX.answersIdiom = false;
+    auto pad812 = DeviceProfile::pad();
+    pad812.screenSize = {375, 812};
+    const Case cases[] = {
+        {"375 x 812 phone", x, true, false},
+        {"812 x 375 phone", xLandscape, true, false},
+        {"phone without an idiom, 812 long", silentX, true, false},
+        {"390 x 844 phone", DeviceProfile::notch(), false, false},
+        {"375 x 667 phone", DeviceProfile::phone(), false, false},
+        {"pad 812 long", pad812, false, true},
+    };
+    for (const Case& c : cases) {
+        AppHarness h(c.profile);
+        EXPECT_EQ(ObjcToSwiftConversion().isIphoneX(), c.iphoneX) << c.what;
+        EXPECT_EQ(ObjcToSwiftConversion::isIpad(), c.ipad) << c.what;
+        EXPECT_EQ(ObjcToSwiftConversion::getSafeAreaInsetTop(), 44) << c.what;
+        EXPECT_EQ(ObjcToSwiftConversion::getSafeAreaInsetBottom(), 34) << c.what;
     }
 }
 

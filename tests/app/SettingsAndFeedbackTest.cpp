@@ -127,27 +127,91 @@ TEST(SettingsScreenTest, RowsActThroughTheScreenAndStayDeselected) {
     MailComposer::reset();
 }
 
+// Every row, found by the title the user reads, does what that title says.
+TEST(SettingsScreenTest, EachRowOpensWhatItsTitleNames) {
+    AppHarness h;
+    auto settings = openSettings(h);
+    ASSERT_NE(settings, nullptr);
+    auto table = settings->settingsTableView;
+    auto rowTitled = [&](const std::string& title) -> std::optional<IndexPath> {
+        for (int section = 0; section < 2; ++section)
+            for (int row = 0; row < 4; ++row) {
+                auto cell = std::dynamic_pointer_cast<SettingsTableViewCell>(
+                    table->cellForRowAtIndexPath(IndexPath::forRow(row, section)));
+                if (cell && cell->lblText->text() == title) return IndexPath::forRow(row, section);
+            }
+        return std::nullopt;
+    };
+    const struct {
+        const char* title;
+        const char* page; // the page the in-app browser shows
+    } pages[] = {
+        {"Tutorial", "https://www.newtintora.example/tutorial/"},
+        {"FAQ", "https://www.newtintora.example/support/"},
+        {"Privacy Policy", "https://www.newtintora.example/privacy/"},
+        {"Terms of Service", "https://www.newtintora.example/terms/"},
+    };
+    for (const auto& c : pages) {
+        auto row = rowTitled(c.title);
+        ASSERT_TRUE(row) << c.title;
+        table->tapRowAtIndexPath(*row);
+        h.advance(1);
+        auto browser = std::dynamic_pointer_cast<BrowserViewController>(settings->presentedViewController());
+        ASSERT_NE(browser, nullptr) << c.title;
+        EXPECT_EQ(browser->url(), c.page) << c.title;
+        browser->done();
+        h.advance(1);
+    }
+    // The other three: the store's review page, the mail (here: no account) and the share sheet.
+    auto rate = rowTitled("Rate us on App Store");
+    ASSERT_TRUE(rate);
+    table->tapRowAtIndexPath(*rate);
+    h.advance(1);
+    EXPECT_EQ(Application::shared().openedURLs().back(),
+              "https://store.newtintora.example/app/id1000000001?action=write-review");
+    MailComposer::setCanSendMail(false);
+    auto contact = rowTitled("Contact Support");
+    ASSERT_TRUE(contact);
+    table->tapRowAtIndexPath(*contact);
+    h.advance(1);
+    auto alert = std::dynamic_pointer_cast<AlertController>(settings->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Email is not found.");
+    alert->chooseAction(alert->actions()[0]);
+    h.advance(1);
+    MailComposer::reset();
+    auto share = rowTitled("Share App");
+    ASSERT_TRUE(share);
+    table->tapRowAtIndexPath(*share);
+    h.advance(1);
+    EXPECT_NE(settings->shareSheet.lock(), nullptr);
+}
+
 TEST(SettingsScreenTest, OnAPadTheShareSheetPointsAtTheRowOrTheMiddleOfTheScreen) {
     AppHarness h(DeviceProfile::pad());
     auto settings = openSettings(h);
     ASSERT_NE(settings, nullptr);
     auto table = settings->settingsTableView;
     const IndexPath share = IndexPath::forRow(GeneralRowShareApp, SettingsSectionGeneral);
-    const Rect row = table->cellForRowAtIndexPath(share)->frame();
+    auto cell = table->cellForRowAtIndexPath(share);
+    ASSERT_NE(cell, nullptr);
+    // Where the row is on the screen, and what a finger there touches.
+    const Rect row = cell->convertRectTo(cell->bounds(), nullptr);
     table->tapRowAtIndexPath(share);
     h.advance(1);
     auto sheet = settings->shareSheet.lock();
     ASSERT_NE(sheet, nullptr);
-    const Rect expected =
-        settings->view()->convertRectTo(Rect(row.x(), row.y() + 54, row.width(), row.height()), nullptr);
-    EXPECT_EQ(sheet->popoverPresentation.sourceRect, expected);
+    const Rect anchor = sheet->popoverPresentation.sourceRect;
+    EXPECT_NEAR(anchor.x(), row.x(), 0.5);
+    EXPECT_NEAR(anchor.y(), row.y(), 0.5);
+    EXPECT_NEAR(anchor.width(), row.width(), 0.5);
+    EXPECT_NEAR(anchor.height(), row.height(), 0.5);
     EXPECT_EQ(sheet->availableActivities(), std::vector<std::string>{"Copy"});
     sheet->dismissViewController(false);
     h.advance(1);
 
-    const auto screen = Screen::main().bounds().size;
-    EXPECT_EQ(settings->shareAnchor(std::nullopt),
-              Rect(screen.width / 4, screen.height / 4, screen.width / 2, screen.height / 2));
+    // Without the row: the central half of the 820 x 1180 screen.
+    EXPECT_EQ(settings->shareAnchor(std::nullopt), Rect(205, 295, 410, 590));
 }
 
 TEST(FeedbackMailTest, TheDeviceCardShowsTheBundleLineAndTheReviewLabelOnlyAfterARate) {
@@ -259,8 +323,12 @@ TEST(RateusTest, TheAlertsBlockRunsAfterRateNowOnly) {
     int runs = 0;
     auto alert = Rateus::sharedInstance().showRateUsAlertWithCompletion([&] { ++runs; }, home.get());
     h.advance(1);
-    EXPECT_EQ(alert->title(), Rateus::kRateAlertTitle);
+    // The title byte for byte: a sparkling heart, a line break with a space either side.
+    EXPECT_EQ(alert->title(), "Do you \xF0\x9F\x92\x96 Tintora ? \n Tell us with a review.");
+    EXPECT_EQ(alert->message(), "");
     ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0]->title(), "Later");
+    EXPECT_EQ(alert->actions()[1]->title(), "Rate Now");
     alert->chooseAction(alert->actions()[0]); // Later
     h.advance(1);
     EXPECT_EQ(runs, 0);

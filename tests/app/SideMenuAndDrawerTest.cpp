@@ -2,9 +2,11 @@
 // closing, on the virtual clock.
 
 #include "app/AllSideMenu.h"
-#include "app/AllSideMenuRouter.h"
+#include "app/AllSideMenuPresenter.h"
 #include "app/AllSideMenuTransitioningAnimator.h"
 #include "app/NavigationDrawerPresenter.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Screen.h"
 #include "tests/app/PeripheryTestSupport.h"
 
@@ -32,7 +34,7 @@ TEST(SideMenuTest, ElevenViewsSpringUpOneAfterAnotherWhileTheMenuFadesIn) {
     EXPECT_EQ(animator.transitionDuration(nullptr), 0.7);
 
     home->btnSideMenuPressed();
-    auto menu = home->sideMenuRouter->menu.lock();
+    auto menu = home->sideMenuPresenter->menu.lock();
     ASSERT_NE(menu, nullptr);
     auto views = menu->animatedViews();
     ASSERT_EQ(views.size(), 11u);
@@ -65,7 +67,7 @@ TEST(SideMenuTest, ClosingBeforeThePresentationEndsLeavesNoMenu) {
     AppHarness h;
     auto home = launchToHome(h);
     home->btnSideMenuPressed();
-    auto menu = home->sideMenuRouter->menu.lock();
+    auto menu = home->sideMenuPresenter->menu.lock();
     ASSERT_NE(menu, nullptr);
     // The close button shows before the menu's 0.5 s are up; the dismissal starts while the
     // presentation's animation still runs and both finish in turn.
@@ -92,10 +94,55 @@ TEST(SideMenuTest, AMenuOnANavigationStackPopsAndItsCloseButtonIsSquare) {
     EXPECT_NE(nav->topViewController(), menu);
 }
 
+TEST(SideMenuTest, ThePromotedAppTilesShowTheirAppsWholePictureFilledFromTheTwoSettings) {
+    for (const auto& profile : {DeviceProfile::phone(), DeviceProfile::notch(), DeviceProfile::pad()}) {
+        SCOPED_TRACE(profile.model);
+        AppHarness h(profile);
+        auto home = launchToHome(h);
+        home->btnSideMenuPressed();
+        h.advance(1);
+        auto menu = home->sideMenuPresenter->menu.lock();
+        ASSERT_NE(menu, nullptr);
+        menu->view()->setNeedsLayout();
+        menu->view()->layoutIfNeeded();
+        struct Tile {
+            std::shared_ptr<VRNAppView> view;
+            const char* setting;
+        };
+        for (const Tile& t :
+             {Tile{menu->viewVrnAppQF, platform::services::BuildSettings::kMenuAppIdentifierQF},
+              Tile{menu->viewVrnAppZK, platform::services::BuildSettings::kMenuAppIdentifierZK}}) {
+            auto info = t.view->appInfo();
+            ASSERT_NE(info, nullptr) << t.setting;
+            EXPECT_EQ(info->strAppId, platform::services::BuildSettings::shared().string(t.setting));
+            auto picture = t.view->imgBackground->image();
+            ASSERT_NE(picture, nullptr) << info->strIconName << "_menu";
+            // Filling the tile crops only the picture's top and bottom margins (12 points of
+            // 76 at most), never its sides, where the icon and the name are.
+            const auto tile = t.view->bounds().size;
+            const double scale =
+                std::max(tile.width / picture->size().width, tile.height / picture->size().height);
+            EXPECT_LE(picture->size().width * scale - tile.width, 0.5) << "no side is cut";
+            EXPECT_LE((picture->size().height * scale - tile.height) / 2 / scale, 12) << "within the margins";
+        }
+    }
+}
+
 TEST(DrawerTest, RowsFollowTheScreenWidth) {
-    AppHarness phone;
-    launchToHome(phone);
-    EXPECT_DOUBLE_EQ(NavigationDrawerPresenter::rowHeight(), 50 * Screen::main().bounds().width() / 320);
+    // 50 points per 320 of width on a phone, 75 per 768 on a pad.
+    const struct {
+        DeviceProfile profile;
+        double rowHeight;
+    } cases[] = {
+        {DeviceProfile::phone(), 58.59375}, // 375 wide
+        {DeviceProfile::notch(), 60.9375},  // 390 wide
+        {DeviceProfile::pad(), 80.078125},  // 820 wide
+    };
+    for (const auto& c : cases) {
+        AppHarness h(c.profile);
+        launchToHome(h);
+        EXPECT_DOUBLE_EQ(NavigationDrawerPresenter::rowHeight(), c.rowHeight) << c.profile.name;
+    }
 }
 
 TEST(DrawerTest, OpensOverADimmedScreenAndClosesOnTheDimNotThePanel) {

@@ -2,6 +2,7 @@
 // image-and-title layouts.
 
 #include "app/AllButtonApps.h"
+#include "app/AllButtonInstagram.h"
 #include "app/AllButtonVRNApp.h"
 #include "app/VRNAppView.h"
 #include "tests/support/AppHarness.h"
@@ -39,6 +40,25 @@ TEST(AllButtonApps, ShowsMoreAppsUnderItsPicture) {
     EXPECT_DOUBLE_EQ(image.size.width, 47);
     EXPECT_DOUBLE_EQ(image.origin.x, (100 - 47) / 2.0);
     EXPECT_DOUBLE_EQ(button->titleLabel()->frame().origin.y, image.origin.y + 47);
+}
+
+TEST(AllButtonInstagram, TheTitlesTwoLinesStandFivePointsApart) {
+    AppHarness h;
+    auto button = ui::make<AllButtonInstagram>(Rect{0, 0, 240, 76});
+    const auto title = button->attributedTitleForState(ui::ControlStateNormal);
+    ASSERT_EQ(title.paragraphLineSpacing(), 5.0);
+    // The label measures the spaced title 5 points taller than the same title without it.
+    ui::AttributedString unspaced(title.string());
+    for (const auto& run : title.attributeRuns())
+        if (run.font) unspaced.addFont(*run.font, run.charStart, run.charLength);
+    auto label = ui::Label::create();
+    label->setNumberOfLines(2);
+    label->setFont(platform::graphics::Font::systemFont(12));
+    label->setAttributedText(unspaced);
+    const double without = label->sizeThatFits({0, 0}).height;
+    label->setAttributedText(title);
+    EXPECT_NEAR(label->sizeThatFits({0, 0}).height - without, 5, 1.0);
+    EXPECT_NEAR(button->titleRect.size.height, label->sizeThatFits({0, 0}).height, 1e-9);
 }
 
 TEST(AllCustomButton, PressingShrinksTheViewItNamesAndLettingGoRestoresIt) {

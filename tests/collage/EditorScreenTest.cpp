@@ -16,6 +16,7 @@
 #include "tests/support/RecordingRouter.h"
 #include "ui/ImageEffects.h"
 
+#include "platform/graphics/GeometryStrings.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/photos/CloudAssetFetcher.h"
 #include "platform/photos/CloudDownloader.h"
@@ -227,6 +228,40 @@ TEST_F(CollageScreens, RotateMirrorFlipNeedASelectedPhotoAndReturnToTheStart) {
     // Opening the border panel deselects and dims the photo operations.
     editor->btnBorderPressed();
     EXPECT_DOUBLE_EQ(editor->btnRotate->alpha(), 0.25);
+}
+
+// A turned photo covers its cell again, wherever the user had panned it: no strip of the
+// cell's background shows beside it.
+TEST_F(CollageScreens, ATurnedPhotoCoversItsCellWhereverItWasPanned) {
+    addPhotos({solidImage(400, 100, {255, 0, 0}), solidImage(64, 64, {0, 255, 0}),
+               solidImage(64, 64, {0, 0, 255})});
+    auto editor = openNewEditor();
+    auto doc = COLDataController::shared();
+    ASSERT_TRUE(editor->canvasController()->viewResizeAbleGrid);
+    auto cell = editor->canvasController()->viewResizeAbleGrid->mArrAllCells[0];
+    doc->setSelectedMediaPropertyIndex(0);
+    editor->resizeAbleGridViewIsSelected(true);
+    auto covers = [&] {
+        const Rect seen = cell->viewScroll->bounds(); // the content shown, in content coordinates
+        const Rect photo = cell->imgView->frame();
+        return photo.x() <= seen.x() + 1e-6 && photo.y() <= seen.y() + 1e-6 &&
+               photo.maxX() >= seen.maxX() - 1e-6 && photo.maxY() >= seen.maxY() - 1e-6;
+    };
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(turn);
+        // Panned as far as it goes to the right and the bottom, as a finger leaves it.
+        const Size content = cell->viewScroll->contentSize();
+        const EdgeInsets in = cell->viewScroll->contentInset();
+        const Size side = cell->viewScroll->bounds().size;
+        cell->viewScroll->setContentOffset(
+            {content.width + in.right - side.width, content.height + in.bottom - side.height});
+        ASSERT_TRUE(covers());
+        editor->btnRotatePressed();
+        advance(0.1);
+        using platform::graphics::GeometryStrings;
+        EXPECT_TRUE(covers()) << "photo " << GeometryStrings::fromRect(cell->imgView->frame()) << ", shown "
+                              << GeometryStrings::fromRect(cell->viewScroll->bounds());
+    }
 }
 
 // The border settings have one owner, the document: a change made there shows in the

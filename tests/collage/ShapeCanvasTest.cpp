@@ -184,6 +184,18 @@ TEST_F(ShapeCanvasTest, PhotosCoverTheirBoxAndAPhotoWithoutAreaIsLeftAlone) {
                 ->withScale(0.1));
         cell->resetContents();
         EXPECT_EQ(cell->viewImg->frame().size, c.fitted);
+        // Panned to the far end, then turned: the photo centres along its new overflow and the
+        // pan across keeps to what the turned photo still covers.
+        const Rect f = cell->viewImg->frame();
+        cell->viewScroll->setContentOffset({f.maxX() - c.box.width, f.maxY() - c.box.height});
+        cell->setCellImage(
+            solidImage(static_cast<int>(c.image.height / 10), static_cast<int>(c.image.width / 10), {1, 1, 1})
+                ->withScale(0.1));
+        cell->updateShapeImageViewFrameAfterRotateAndFlip();
+        const Rect turned = cell->viewImg->frame();
+        const Rect shown = cell->viewScroll->bounds();
+        EXPECT_TRUE(turned.x() <= shown.x() && turned.maxX() >= shown.maxX() && turned.y() <= shown.y() &&
+                    turned.maxY() >= shown.maxY());
     }
     auto cell = ShapeCellView::create(Rect(0, 0, 500, 500));
     cell->initialize();

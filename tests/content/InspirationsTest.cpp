@@ -1,9 +1,14 @@
 #include "ContentFixture.h"
+#include "content/CVInspirationDelegate.h"
 #include "content/InspirationCollectionView.h"
+#include "content/InspirationCollectionViewCell.h"
 #include "content/InspirationDataManager.h"
 #include "content/InspirationPreviewer.h"
 #include "platform/foundation/Json.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "tests/support/platform/UiTestFixture.h"
+
+#include <map>
 
 namespace {
 
@@ -90,13 +95,21 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
                       *Json::parse(R"({"x": {"imageUrl": "https://i.test/1.jpg", "title": "One"},
         "y": null, "z": {"title": "Two", "description": "Second"}})"));
     std::vector<std::pair<bool, std::size_t>> deliveries;
+    std::map<std::string, std::pair<std::string, std::string>> records; // title -> image, description
     InspirationDataManager::sharedInstance().getInspirationData(
         [&](bool ok, const std::optional<InspirationDataManager::Models>& models) {
             deliveries.emplace_back(ok, models ? models->size() : 0);
+            if (models)
+                for (const auto& m : *models)
+                    records[m->strTitle] = {m->strImageUrl, m->strDescription};
         });
     dispatch::settle();
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0], std::make_pair(true, std::size_t(2)));
+    // Each field from its own key; a missing one is empty.
+    using Fields = std::pair<std::string, std::string>;
+    EXPECT_EQ(records["One"], Fields("https://i.test/1.jpg", ""));
+    EXPECT_EQ(records["Two"], Fields("", "Second"));
 
     database->setNode("Inspiration", platform::foundation::Value());
     platform::services::Database::database()->refresh();
@@ -114,6 +127,37 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->frame, platform::ui::Rect(24, 0, 100, 100));
     EXPECT_NEAR(second->frame.origin.x - first->frame.maxX(), 14, 1e-9);
+    strip->cancelImageLoads();
+}
+
+TEST_F(InspirationDataTest, AThumbnailThatNeverLoadsKeepsItsIndicatorAndCannotBeOpened) {
+    struct Delegate : tintora::CVInspirationDelegate {
+        int selections = 0;
+        void selectedItem(std::int64_t, platform::graphics::Rect,
+                          const tintora::InspirationDataModelPtr&) override {
+            ++selections;
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto strip = tintora::InspirationCollectionView::initWithFrame(platform::ui::Rect(0, 0, 375, 100));
+    strip->setCustomDelegate(delegate);
+    // A link the loader refuses: its answer is a failure.
+    strip->setArrDataSource(
+        InspirationDataManager::getParsedModel(*Json::parse(R"([{"imageUrl": "http://i.test/1.jpg"}])")));
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    dispatch::settle();
+    auto cell = std::dynamic_pointer_cast<tintora::InspirationCollectionViewCell>(
+        strip->cellForItemAtIndexPath(platform::ui::IndexPath(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    auto indicator = std::dynamic_pointer_cast<platform::ui::ActivityIndicatorView>(
+        cell->contentView()->viewWithTag(tintora::InspirationCollectionViewCell::kActivityIndicatorTag));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_TRUE(indicator->isAnimating());
+    EXPECT_EQ(cell->thumbImage->image(), nullptr) << "no placeholder over the indicator";
+    strip->collectionViewDidSelectItemAtIndexPath(strip.get(), platform::ui::IndexPath(0, 0));
+    EXPECT_EQ(delegate->selections, 0);
     strip->cancelImageLoads();
 }
 

@@ -4,8 +4,10 @@
 #include "content/PromotionContainer.h"
 #include "platform/services/AnalyticsSink.h"
 #include "platform/services/Browser.h"
+#include "platform/services/screens/BrowserViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -110,6 +112,8 @@ TEST_F(PromotionTest, TheShowRuleGoesByActionTypeThenByLaunch) {
 TEST_F(PromotionTest, ActionsOpenOnlyWebPagesAndTheAppsOwnLinks) {
     auto& app = platform::ui::Application::shared();
     app.registerInstalledScheme("otherapp");
+    // `opened`: handed to the system; `browsed`: shown in the in-app browser sheet over the
+    // root screen; `deepLinked`: handed to the app's own link handling.
     struct Case {
         const char* record;
         std::vector<std::string> opened, browsed, deepLinked;
@@ -144,12 +148,24 @@ TEST_F(PromotionTest, ActionsOpenOnlyWebPagesAndTheAppsOwnLinks) {
         app.setDelegate(deepLinks);
         app.registerInstalledScheme("otherapp");
         deepLinks->urls.clear();
+        deepLinks->window = platform::ui::Window::create(platform::ui::Rect(0, 0, 375, 667));
+        auto root = platform::ui::ViewController::create();
+        deepLinks->window->setRootViewController(root);
         platform::services::Browser::reset();
+        std::vector<std::string> outside;
+        platform::services::Browser::setRecorder([&outside](const std::string& how, const std::string& url) {
+            if (how == "open") outside.push_back(url);
+        });
         platform::services::AnalyticsSink::shared().clear();
         promotion(c.record)->performAction();
         dispatch::settle();
         EXPECT_EQ(app.openedURLs(), c.opened) << c.record;
-        EXPECT_EQ(platform::services::Browser::openedURLs(), c.browsed) << c.record;
+        std::vector<std::string> sheets;
+        if (auto sheet = std::dynamic_pointer_cast<platform::services::BrowserViewController>(
+                root->presentedViewController()))
+            sheets.push_back(sheet->url());
+        EXPECT_EQ(sheets, c.browsed) << c.record;
+        EXPECT_TRUE(outside.empty()) << c.record << ": nothing opens in the desktop's browser";
         EXPECT_EQ(deepLinks->urls, c.deepLinked) << c.record;
         auto events = platform::services::AnalyticsSink::shared().recordedEvents();
         ASSERT_EQ(events.size(), c.event ? 1u : 0u) << c.record;

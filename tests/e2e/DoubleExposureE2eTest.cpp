@@ -1,4 +1,4 @@
-// The double-exposure walk: two saved pictures from a fresh start, no project kept, the events
+// The double-exposure walk: a picture saved and shared from a fresh start, no project kept, the events
 // of the way in (through the crop step), and screenshots of the editor and the mask editor.
 
 #include "E2eSupport.h"
@@ -54,13 +54,14 @@ TEST_F(E2eTest, DoubleExposureEditAndSave) {
                      "--script", script("double_exposure_edit_save.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    // Two pictures in the album, at the editor's full size, not the photo, and the subject in
-    // the centre no darker than the photo on any channel (the screen blend only lightens it).
+    // Save, then share of that unchanged picture: one picture in the album, at the editor's
+    // full size, not the photo, and the subject in the centre no darker than the photo on any
+    // channel (the screen blend only lightens it).
     std::vector<platform::graphics::ImagePtr> saved;
     ASSERT_TRUE(fs::is_directory(library / "Tintora"));
     for (const auto& e : fs::directory_iterator(library / "Tintora"))
         if (auto d = platform::graphics::ImageCodec::decodeFile(e.path().string())) saved.push_back(d.image);
-    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_EQ(saved.size(), 1u);
     const auto photo = platform::graphics::ImageUtils::resize(mirrored, 2048, 2048);
     const auto photoMeans = centreMeans(photo);
     for (const auto& img : saved) {

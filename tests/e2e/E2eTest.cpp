@@ -138,12 +138,13 @@ TEST_F(E2eTest, SelectiveColourEditSaveAndReopen) {
     ASSERT_TRUE(project && thumb);
     EXPECT_EQ(thumb.image->pixelWidth() * 2, project.image->pixelWidth());
 
-    // The post-save sheet's automatic save and the detail screen's save both reached the
-    // album; the detail screen's one records its placement.
+    // The post-save sheet's automatic save put the picture into the album; the detail
+    // screen's save of the same, unchanged picture adds no copy but still succeeds and records
+    // its placement.
     int inAlbum = 0;
     for (const auto& e : fs::directory_iterator(sandbox / "PhotoLibrary" / "Tintora"))
         inAlbum += platform::graphics::ImageCodec::decodeFile(e.path().string()) ? 1 : 0;
-    EXPECT_EQ(inAlbum, 2);
+    EXPECT_EQ(inAlbum, 1);
     auto all = events();
     const json* saved = firstEvent(all, "PHOTO_SAVED");
     ASSERT_TRUE(saved);

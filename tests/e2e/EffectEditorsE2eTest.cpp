@@ -109,9 +109,10 @@ TEST_F(EffectEditorsE2e, PhotoPopEditSave) {
     EXPECT_LT(eeCountIn(band, [&](int x, int y) { return after.difference(green, x, y) > 12; }),
               skyGreyed / 10);
 
-    // One picture per save and share, the re-picked photo at 1024 pixels on its longer side.
+    // Save, then share of that unchanged picture: one picture in the album, the re-picked photo
+    // at 1024 pixels on its longer side.
     auto pictures = eeAlbumPictures(sandbox);
-    ASSERT_EQ(pictures.size(), 2u);
+    ASSERT_EQ(pictures.size(), 1u);
     for (const auto& p : pictures) {
         EXPECT_EQ(std::max(p->pixelWidth(), p->pixelHeight()), 1024);
         EXPECT_TRUE(platform::graphics::ImageUtils::isOpaque(*p));
@@ -170,11 +171,13 @@ TEST_F(EffectEditorsE2e, BackgroundBlurEditSave) {
     EXPECT_GT(eeCountIn(band, [&](int x, int y) { return held.difference(repicked, x, y) > 20; }), 40);
     EXPECT_TRUE(labelsIn(dir / "blur-repicked-tree.json").count("25")); // strength back to a quarter
 
-    // Save and share: two pictures of the re-picked photo at its edited size (2048 on the
-    // longer side), opaque; the background right of the cat far less detailed than the photo, the
+    // Save, two shares of that unchanged picture, then a save after a stronger blur: one picture
+    // per change, two in all, of the re-picked photo at its edited size (2048 on the longer
+    // side), opaque; the background right of the cat far less detailed than the photo, the
     // face as detailed. (The cat's head reaches the top edge, so the top border is partly subject.)
     auto pictures = eeAlbumPictures(sandbox);
     ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_NE(pictures[0]->pixels(), pictures[1]->pixels());
     for (const auto& p : pictures) {
         EXPECT_EQ(std::max(p->pixelWidth(), p->pixelHeight()), 2048);
         EXPECT_TRUE(platform::graphics::ImageUtils::isOpaque(*p));

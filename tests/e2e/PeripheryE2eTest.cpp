@@ -90,7 +90,8 @@ TEST_F(E2eTest, PeripheryWalkWritesThreeMailsAndLogsTheOutwardPages) {
     }
     // Settings and side menu, then the link.
     EXPECT_EQ(read[0].headers.at("Subject"), "Feedback for Tintora");
-    EXPECT_EQ(read[0].html, "<p><br></p><p><br></p>");
+    // The first message is what the user typed in the body, as HTML paragraphs.
+    EXPECT_EQ(read[0].html, "<p>The blur tool is &lt;great&gt; &amp; fast</p><p>Thanks</p>");
     EXPECT_EQ(read[1].headers.at("Subject"), "Feedback for Tintora");
     EXPECT_EQ(read[2].headers.at("Subject"), "Feedback for NewTintora");
     EXPECT_EQ(read[2].html, "<p><br></p><p><br></p><p><br></p>");

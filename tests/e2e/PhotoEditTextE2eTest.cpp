@@ -130,6 +130,13 @@ TEST_F(E2eTest, TextIsTypedStyledTexturedFadedSavedAndReopened) {
     auto labelsBefore = labelsIn(dir / "text-before-save-tree.json");
     EXPECT_TRUE(labels.count("SUMMER IN") && labels.count("LISBON"));
     EXPECT_EQ(labelsBefore.count("SUMMER IN"), labels.count("SUMMER IN"));
+    // ...faded as it was saved, not opaque.
+    const json* fadedBefore = nodeWithId(before, "StyleTextView");
+    const json* fadedAfter = nodeWithId(reopened, "StyleTextView");
+    ASSERT_TRUE(fadedBefore && fadedAfter);
+    EXPECT_NEAR(fadedBefore->value("alpha", -1.0), stored.opacity, 0.01);
+    EXPECT_NEAR(fadedAfter->value("alpha", -1.0), stored.opacity, 0.01)
+        << "the reopened item keeps its opacity";
     double a[4], b[4];
     ASSERT_TRUE(frameOf(before, "StyleTextView", a));
     ASSERT_TRUE(frameOf(reopened, "StyleTextView", b));

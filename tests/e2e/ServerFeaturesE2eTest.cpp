@@ -37,7 +37,7 @@ protected:
                                 << entry("ProcessingServerCAFile", c.caFile.string())
                                 << entry("ClientCertificateFile", c.clientP12.string())
                                 << entry("ClientCertificatePassword", c.clientPassword)
-                                << entry("TextToImageEndpoint", server.textToImageEndpoint())
+                                << entry("TextToImageHost", server.textToImageHost())
                                 << entry("TextToImageCAFile", c.caFile.string())
                                 << entry("TextToImageAPIKey", ProcessingServer::kAPIKey)
                                 << "</dict></plist>\n";

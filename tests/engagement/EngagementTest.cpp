@@ -109,6 +109,32 @@ TEST_F(RemoteConfigManagerTest, EnablingSetsTheFetchIntervalToZero) {
     EXPECT_EQ(manager.expirationDuration, 0);
     EXPECT_EQ(client->configSettings().minimumFetchInterval, 0);
     EXPECT_TRUE(client->configSettings().developmentMode);
+
+    // Even over an hour-long interval chosen before, every refresh asks the service again
+    // and shows its newest answer at once.
+    auto settings = client->configSettings();
+    settings.minimumFetchInterval = 3600;
+    client->setConfigSettings(settings);
+    manager.enableWithDevMode(false);
+    int asked = 0;
+    int banner = 1;
+    client->setFetcher([&](std::function<void(platform::services::RemoteConfigFetchResult)> done) {
+        ++asked;
+        platform::services::RemoteConfigFetchResult result;
+        result.ok = true;
+        result.values = {{"admob_banner_ad_editing_screen_active", banner}};
+        done(result);
+    });
+    std::vector<bool> refreshed;
+    manager.refreshConfig([&](bool ok) { refreshed.push_back(ok); });
+    h.settle();
+    EXPECT_TRUE(manager.bannerAdsOnEditingScreen());
+    banner = 0;
+    manager.refreshConfig([&](bool ok) { refreshed.push_back(ok); });
+    h.settle();
+    EXPECT_EQ(asked, 2) << "the first answer is not reused";
+    EXPECT_EQ(refreshed, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(manager.bannerAdsOnEditingScreen());
 }
 
 TEST_F(RemoteConfigManagerTest, SwitchesAreOnOnlyForExactlyOne) {

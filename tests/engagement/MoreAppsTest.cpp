@@ -351,8 +351,13 @@ TEST(MoreAppsTableViewCell, RatingCountsAndStarsShowTheRealRating) {
                                                                     {4.5, "rating_4.5"},
                                                                     {4.4, "rating_4.0"},
                                                                     {2, "rating_2.0"},
-                                                                    {1.5, std::nullopt}})
+                                                                    {1.5, "rating_1.5"},
+                                                                    {0.4, "rating_0.0"},
+                                                                    {7, "rating_5.0"}})
         EXPECT_EQ(MoreAppsTableViewCell::ratingImageName(rating), image) << rating;
+    // Each whole and half step has its packaged picture.
+    for (double rating = 0; rating <= 5; rating += 0.5)
+        EXPECT_NE(MoreAppsViewController::getImageForRating(rating), nullptr) << rating;
 }
 
 TEST(StoreAppRecord, VersionsCompareNumberByNumber) {

@@ -105,6 +105,22 @@ TEST_F(PickingTest, ReplaceModeKeepsThePick) {
     EXPECT_TRUE(host->removed.empty());
 }
 
+// The collage's replace panel: the panel selects the cell's photo, the user picks another and
+// the panel, fed its first image, selects that one alone. The add button counts one photo.
+TEST_F(PickingTest, ReplacePickerCountsThePhotosPickedNow) {
+    photos(3);
+    showPicker(1, 2, 9);
+    picker->selectItem(idOf(name(0)));
+    tapCell(name(1));
+    run(0.2);
+    EXPECT_EQ(picker->lblCount->text(), "(2)");
+    picker->selectItem(idOf(name(1)));
+    EXPECT_EQ(picker->dicPickedModel.size(), 1u);
+    EXPECT_EQ(picker->lblCount->text(), "(1)");
+    picker->selectItem(std::nullopt);
+    EXPECT_EQ(picker->lblCount->text(), "(0)");
+}
+
 TEST_F(PickingTest, FeedSendsDegradedThenFullOnTheMainThread) {
     photos(2);
     showPicker();

@@ -35,6 +35,8 @@
 #include "tests/support/PhotoEditReference.h"
 #include "tests/support/RecordingRouter.h"
 #include "tests/support/TestCertificates.h"
+#include "text/StyleController.h"
+#include "text/TextInputViewController.h"
 #include "vrnkit/VRNInternetConnection.h"
 
 #include <gtest/gtest.h>
@@ -567,6 +569,129 @@ TEST_F(PhotoEditScreenTest, TheFinalRenderPlacesStickersAndTextAtTheirScreenPlac
     auto photoOnly = platform::graphics::ImageUtils::crop(picture, Rect(0, 1200, 2048, 300));
     auto expected = platform::graphics::ImageUtils::crop(edited, Rect(0, 1200, 2048, 300));
     EXPECT_LE(filterref::compare(photoOnly, expected).maximum, 3);
+}
+
+// The text panel follows the items: a tap on one (from another tool) brings the panel with
+// its tools on and "Text" marked in the tool bar, a removed item hands the selection to the
+// next one, and the last one gone leaves the tools off with no font chosen.
+TEST_F(PhotoEditScreenTest, TappingAndRemovingTextItemsKeepsTheTextPanelInStep) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    auto panel = editor->viewTextPanel;
+    auto canvas = editor->getCanvasView();
+    auto& store = StyleController::sharedInstance();
+    auto active = [] {
+        return std::dynamic_pointer_cast<StyleContainerView>(
+            ResizeableContainerView::getActiveContainerView());
+    };
+    auto expectTools = [&](bool on, const char* when) {
+        for (platform::ui::ViewPtr v : std::initializer_list<platform::ui::ViewPtr>{
+                 panel->viewColStyle, panel->colorCollectionView, panel->sliderOpacity, panel->btnKeyboard}) {
+            EXPECT_DOUBLE_EQ(v->alpha(), on ? 1 : 0.5) << v->accessibilityIdentifier << " " << when;
+            EXPECT_EQ(v->userInteractionEnabled, on) << v->accessibilityIdentifier << " " << when;
+        }
+    };
+    auto selectedTools = [&] {
+        std::vector<std::string> titles;
+        for (const auto& item : editor->photoEditingToolBar->toolItems())
+            if (item->isSelected() && item->infoTool) titles.push_back(item->infoTool->title);
+        return titles;
+    };
+    auto tapOn = [&](const std::shared_ptr<StyleContainerView>& item) {
+        tapAt(canvas->convertPointTo(item->center(), nullptr));
+    };
+
+    // The Text tool on a photo without text makes an item and opens the entry screen: "ALPHA".
+    editor->manuallySelectToolOfTitle("Text", false);
+    harness->advance(1.0);
+    auto entry = std::dynamic_pointer_cast<TextInputViewController>(editor->presentedViewController());
+    ASSERT_TRUE(entry);
+    entry->textView->setText("ALPHA");
+    entry->btnDonePressed();
+    harness->advance(1.0);
+    auto alpha = active();
+    ASSERT_TRUE(alpha);
+    alpha->setCenter({120, 150});
+    editor->updateTextStyleOpacityValue(0.4);
+
+    // 1. From the Filter tool a single tap on the item brings the text tools back.
+    editor->manuallySelectToolOfTitle("Filter", false);
+    harness->advance(1.0);
+    expectTools(false, "under Filter");
+    tapOn(alpha);
+    EXPECT_TRUE(editor->isTextPanelActive());
+    EXPECT_EQ(selectedTools(), std::vector<std::string>{"Text"});
+    expectTools(true, "after a tap");
+    EXPECT_EQ(panel->getSelectedStyleIdentifer(), alpha->uniqueIdenfier);
+    EXPECT_FALSE(editor->vrZoomableView->scZoomableImgContainer->scrollEnabled);
+
+    // 2. A new default item, left on the way to another tool, is dropped without selecting ALPHA.
+    editor->btnNewTextPressedOnStylePanel();
+    auto fresh = active();
+    ASSERT_TRUE(fresh && fresh != alpha);
+    editor->manuallySelectToolOfTitle("Filter", false);
+    harness->advance(1.0);
+    EXPECT_FALSE(store.findStyleInfoModelByID(fresh->uniqueIdenfier));
+    EXPECT_FALSE(alpha->isSelectedStyle) << "another tool selects no text";
+    expectTools(false, "after the tool switch");
+
+    // 3. Removing the selected item selects the next one and shows it in the panel...
+    tapOn(alpha);
+    editor->btnNewTextPressedOnStylePanel();
+    auto second = active();
+    ASSERT_TRUE(second && second != alpha);
+    editor->updateTextStyleOpacityValue(0.9);
+    ASSERT_EQ(project->getStyles().size(), 2u);
+    second->deleteResizableCV();
+    harness->advance(0.5);
+    EXPECT_EQ(active(), alpha);
+    EXPECT_TRUE(alpha->isSelectedStyle);
+    EXPECT_EQ(panel->getSelectedStyleIdentifer(), alpha->uniqueIdenfier);
+    EXPECT_NEAR(panel->getCurrentOpacity(), 0.4, 1e-6);
+    expectTools(true, "with ALPHA next");
+    EXPECT_EQ(project->getStyles().size(), 1u);
+    // ...and removing the last leaves the tools off and no font chosen.
+    alpha->deleteResizableCV();
+    harness->advance(0.5);
+    EXPECT_EQ(store.count(), 0u);
+    EXPECT_TRUE(project->getStyles().empty());
+    expectTools(false, "with no item left");
+    EXPECT_EQ(panel->getSelectedStyleIdentifer(), -1);
+}
+
+// A finished move, pinch or turn stores the whole of the container's state in the item.
+TEST_F(PhotoEditScreenTest, AFinishedGestureCopiesTheContainersWholeStateIntoTheItem) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    editor->btnNewTextPressedOnStylePanel();
+    auto item =
+        std::dynamic_pointer_cast<StyleContainerView>(ResizeableContainerView::getActiveContainerView());
+    ASSERT_TRUE(item && item->customDelegate());
+    item->initialPoint = {11, 12};
+    item->initialArg = 0.3;
+    item->initialScale = 1.7;
+    item->flMinimumScale = 0.2;
+    item->isSelectedStyle = true;
+    item->setTransform(platform::ui::AffineTransform::rotation(0.25));
+    item->setCenter({130, 90});
+    item->arg = 0.15;
+    item->scale = 1.4;
+    item->flCurrentRotation = 0.25;
+    item->flTotalRotation = -6.0;
+    item->customDelegate()->updateAffinityOfResizeableContainerView(*item);
+    auto model = StyleController::sharedInstance().findStyleInfoModelByID(item->uniqueIdenfier);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->initialPoint, Point(11, 12));
+    EXPECT_DOUBLE_EQ(model->initialArg, 0.3);
+    EXPECT_DOUBLE_EQ(model->initialScale, 1.7);
+    EXPECT_DOUBLE_EQ(model->flMinimumScale, 0.2);
+    EXPECT_TRUE(model->isSelectedStyle);
+    EXPECT_EQ(model->currentTransform, platform::ui::AffineTransform::rotation(0.25));
+    EXPECT_EQ(model->currentCenter, Point(130, 90));
+    EXPECT_DOUBLE_EQ(model->arg, 0.15);
+    EXPECT_DOUBLE_EQ(model->scale, 1.4);
+    EXPECT_DOUBLE_EQ(model->flCurrentRotation, 0.25);
+    EXPECT_DOUBLE_EQ(model->flTotalRotation, -6.0);
 }
 
 TEST_F(PhotoEditScreenTest, BackgroundSaveStoresThePictureAQuarterThumbnailAndTheRecords) {

@@ -61,7 +61,8 @@ Value mediaItem(int i) {
 class FeedServer {
 public:
     std::mutex mutex;
-    std::map<std::string, Value> mirror; // key -> entry
+    std::map<std::string, Value> mirror;   // key -> entry
+    std::optional<std::string> mirrorBody; // answers every mirror read with this body
     int apiItems = 25;
     std::optional<std::string> apiBody; // answers every API request with this body
     int apiStatus = 200;
@@ -75,6 +76,10 @@ public:
         s.Get(R"(/db/Instagram/data\.json)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             ++mirrorReads;
+            if (mirrorBody) {
+                res.set_content(*mirrorBody, "application/json");
+                return;
+            }
             auto bound = [&](const char* name) {
                 return std::stoll(Json::parse(req.get_param_value(name))->toString());
             };
@@ -392,6 +397,25 @@ TEST_F(InstagramManagerTest, PagesOfTheWrongShapeAreErrorsAndKeepThePosition) {
     EXPECT_FALSE(missing.response);
     EXPECT_FALSE(missing.error);
     EXPECT_FALSE(manager().pagination) << "the position is unchanged";
+}
+
+TEST_F(InstagramManagerTest, AMirrorThatIsNeitherListNorKeyedListAnswersNothingAndNothing) {
+    for (const char* body : {"42", R"("a text")", "true"}) {
+        server.mirrorBody = body;
+        manager().pagination = nullptr;
+        Page page = mirrorPage();
+        EXPECT_TRUE(page.called) << body;
+        EXPECT_FALSE(page.response) << body;
+        EXPECT_FALSE(page.error) << body;
+        EXPECT_FALSE(manager().pagination) << body << ": the position is unchanged";
+        EXPECT_FALSE(manager().queryRef) << body << ": the next page may be asked";
+    }
+    // Once the mirror holds a list again, the next page reads it.
+    server.mirrorBody.reset();
+    server.fillMirror(3);
+    Page page = mirrorPage();
+    ASSERT_TRUE(page.response);
+    EXPECT_EQ(page.ids(), idsFrom(0, 2));
 }
 
 } // namespace

@@ -495,5 +495,78 @@ TEST_F(SelectedProjectViewControllerTest, ShareBeforeAnySaveSavesFirstThenOpensT
     EXPECT_EQ(libraryFiles().size(), 1u);
 }
 
+TEST_F(SelectedProjectViewControllerTest, AnUnchangedPictureGoesIntoTheAlbumOncePerChange) {
+    auto image = solidImage(64, 48, {50, 100, 200});
+    makeProject(image);
+    auto share = [&] {
+        detail->btnSharePressed(detail->btnFb.get());
+        advance(0.01);
+        advance(0.6);
+        advance(0.6);
+        if (auto shown = detail->presentedViewController() ? detail->presentedViewController()
+                                                           : host->presentedViewController())
+            shown->dismissViewController(false);
+        advance(0.1);
+    };
+    // Each opening forgets what it shared, so each first share saves: the album keeps one copy.
+    for (int opening = 0; opening < 2; ++opening) {
+        open(image);
+        advance(0.6);
+        share();
+        EXPECT_TRUE(detail->isSaved);
+        EXPECT_EQ(libraryFiles().size(), 1u) << "opening " << opening;
+        detail->presentSelectedProject(false, nullptr);
+        advance(1);
+    }
+    // A changed picture is a new copy.
+    auto changed = solidImage(64, 48, {60, 100, 200});
+    ASSERT_TRUE(ProjectManager::shared().projectAtIndex(0)->saveProjectImageOnMain(changed));
+    open(changed);
+    advance(0.6);
+    share();
+    auto files = libraryFiles();
+    ASSERT_EQ(files.size(), 2u);
+    // A copy the user deleted from the library is written again.
+    for (const auto& f : files)
+        fs::remove(f);
+    PhotoLibrary::shared().checkForChanges();
+    settle();
+    detail->presentSelectedProject(false, nullptr);
+    advance(1);
+    open(changed);
+    advance(0.6);
+    share();
+    EXPECT_EQ(libraryFiles().size(), 1u);
+}
+
+TEST_F(SelectedProjectViewControllerTest, AShareThatCannotHappenSaysWhatIsMissingBeforeSavingAnything) {
+    auto image = solidImage(64, 48, {50, 100, 200});
+    makeProject(image);
+    open(image);
+    advance(0.6);
+    // Neither app is installed and nobody is logged in to the social network.
+    for (auto [button, message] : {std::pair{detail->btnTwitter.get(), "Twitter is not installed."},
+                                   std::pair{detail->btnInstagram.get(), "Instagram is not installed."}}) {
+        SCOPED_TRACE(message);
+        detail->btnSharePressed(button);
+        advance(0.01);
+        EXPECT_FALSE(detail->isSaving());
+        auto alert = presentedAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), message);
+        advance(2.5); // the alert closes itself
+        EXPECT_FALSE(presentedAlert());
+        EXPECT_TRUE(libraryFiles().empty());
+        EXPECT_FALSE(detail->isSaved);
+    }
+    // With the app there, the share saves first as before.
+    Application::shared().registerInstalledScheme("twitter");
+    detail->btnSharePressed(detail->btnTwitter.get());
+    advance(0.01);
+    EXPECT_TRUE(detail->isSaving());
+    advance(0.6);
+    EXPECT_EQ(libraryFiles().size(), 1u);
+}
+
 } // namespace
 } // namespace tintora::testing

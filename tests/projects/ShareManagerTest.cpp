@@ -234,5 +234,36 @@ TEST_F(ShareManagerTest, OnAPadTheSheetPointsAtTheAnchorAndOnAPhoneItIgnoresIt) 
     }
 }
 
+TEST_F(ShareManagerTest, AnEditorSharingAnUnchangedPictureAgainAddsNoCopyToTheAlbum) {
+    auto presenter = SharePresenter::create(screen);
+    // Each request hands over a freshly rendered picture, as the effect editors do.
+    const struct {
+        std::uint8_t red;
+        TNShareType type;
+        std::size_t filesAfter;
+    } requests[] = {
+        {200, TNShareType::SaveAndShare, 1},
+        {200, TNShareType::SaveAndShare, 1}, // unchanged: shared, not written again
+        {200, TNShareType::SaveOnly, 1},
+        {201, TNShareType::SaveOnly, 2}, // changed: a new copy
+        {200, TNShareType::SaveOnly, 2}, // back to the first picture, still in the album
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(int(r.red));
+        presenter->saveImage(image(30, 20, r.red), r.type);
+        writeToLibrary();
+        harness->advance(0.5);
+        EXPECT_EQ(hudText(hud()), "Saved to Library");
+        harness->advance(1);
+        EXPECT_TRUE(TintoraShareManager::sharedInstance().isSaved());
+        EXPECT_EQ(albumFiles().size(), r.filesAfter);
+        if (auto sheet = shareSheetOnScreen()) {
+            EXPECT_EQ(r.type, TNShareType::SaveAndShare);
+            sheet->performActivity(platform::services::ShareSheet::kCancel);
+            harness->advance(1);
+        }
+    }
+}
+
 } // namespace
 } // namespace tintora::testing

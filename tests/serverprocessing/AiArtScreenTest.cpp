@@ -5,10 +5,15 @@
 #include "tests/serverprocessing/ServerFixture.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/photos/AccessSettings.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Database.h"
 #include "platform/ui/AlertController.h"
+#include "projects/services/TintoraShareManager.h"
 #include "serverprocessing/AiArtVC.h"
 #include "serverprocessing/DataDownloader.h"
+#include "tests/support/FileSnapshot.h"
 #include "ui/CustomAlertManager.h"
 
 namespace tintora::testing {
@@ -74,10 +79,38 @@ TEST_F(AiArtScreenTest, TheRequestMatchesTheMarkedCellsAndSaveWaitsForAResult) {
     EXPECT_EQ(screen->styleCV->selectedIndex, 0);
     EXPECT_FALSE(screen->hasResult());
     auto before = screen->canvasImage;
+    // A photo library of the test's own, open to the app, with room: what is saved lands in
+    // its album, and every file of it is compared before and after.
+    struct LibraryGuard {
+        explicit LibraryGuard(const std::filesystem::path& root) {
+            TintoraShareManager::sharedInstance().reset();
+            platform::photos::PhotoLibrary::shared().setRootPath(root);
+            platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(1) << 34);
+            platform::photos::AccessSettings::shared().setPhotoStatus(
+                platform::photos::AuthorizationStatus::Authorized);
+        }
+        ~LibraryGuard() {
+            TintoraShareManager::sharedInstance().reset();
+            platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+            platform::photos::PhotoLibrary::shared().setRootPath({});
+        }
+    };
+    const auto library = harness.sandbox() / "TestPhotoLibrary";
+    std::filesystem::create_directories(library);
+    LibraryGuard guard(library);
+    const auto libraryBefore = snapshotFiles(library);
+    auto albumPictures = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(library / "Tintora", ec))
+            n += e.is_regular_file();
+        return n;
+    };
+    ASSERT_EQ(albumPictures(), 0u);
     screen->exportBtnPressed(); // nothing to save yet: the placeholder is not saved
     harness.advance(2);
-    EXPECT_TRUE(std::filesystem::is_empty(harness.sandbox()) ||
-                !std::filesystem::exists(harness.sandbox() / "PhotoLibrary" / "Tintora"));
+    EXPECT_EQ(snapshotFiles(library), libraryBefore) << "nothing written to the photo library";
+    EXPECT_EQ(albumPictures(), 0u);
 
     generate("a cat");
     ASSERT_EQ(server.textRequests, 1);
@@ -89,6 +122,10 @@ TEST_F(AiArtScreenTest, TheRequestMatchesTheMarkedCellsAndSaveWaitsForAResult) {
     EXPECT_TRUE(screen->hasResult());
     ASSERT_NE(screen->canvasImage, before);
     EXPECT_EQ(screen->canvasImage->pixelWidth(), 768);
+    // With a result the same button saves it: the album gets the one picture.
+    screen->exportBtnPressed();
+    harness.advance(2);
+    EXPECT_EQ(albumPictures(), 1u);
 
     // Picking "Default" sends no style.
     screen->styleCV->layoutIfNeeded();
@@ -119,8 +156,7 @@ TEST_F(AiArtScreenTest, EachAnswerIsShownAndTryAgainLeavesOnePanel) {
     harness.settle();
 
     // A service that is not there: the panel names the failed connection.
-    BuildSettings::shared().setValue(BuildSettings::kTextToImageEndpoint,
-                                     std::string("https://127.0.0.1:1/v1/generation/text-to-image"));
+    BuildSettings::shared().setValue(BuildSettings::kTextToImageHost, std::string("127.0.0.1:1"));
     DataDownloader::shared().baseURL.reset();
     generate("a cat");
     EXPECT_EQ(panelTitle(), "Server Error!");

@@ -97,6 +97,35 @@ TEST_F(PanelGeometryTest, DividerStopsAtTheVisibleEdgeAndTheInputFollowsIt) {
     EXPECT_NEAR(panel->canvasView->inputImageView->frame().width(), 0, 1e-6);
 }
 
+// The handle follows the finger up and down the divider, stays whole inside it, and stays
+// put for a finger too near the panel's top or bottom edge or with the divider off its left.
+TEST_F(PanelGeometryTest, TheHandleMovesUpAndDownTheDividerWithinThePanel) {
+    show(375, 500); // zoom 1: divider and panel points agree
+    auto& divider = *gesture().indicatorView;
+    auto handleTop = [&] { return divider.circularImageView->frame().y(); };
+    ASSERT_NEAR(divider.bounds().height(), 500, 1e-6);
+    const struct {
+        double finger;   // in the divider's points
+        double expected; // the handle's top afterwards
+    } moves[] = {
+        {200, 178}, // centred on the finger
+        {10, 178},  // its top would leave the panel: it stays
+        {30, 8},    // near the top, still inside
+        {470, 448}, // near the bottom
+        {480, 456}, // would stick out of the divider: kept whole inside it
+        {490, 456}, // the probe 40 below its top leaves the panel: it stays
+        {250, 228},
+    };
+    for (const auto& m : moves) {
+        divider.moveHandle(m.finger);
+        EXPECT_NEAR(handleTop(), m.expected, 1e-6) << "finger at " << m.finger;
+    }
+    // The divider pushed off the left edge: the handle does not move.
+    gesture().moveIndicator(-5000);
+    divider.moveHandle(100);
+    EXPECT_NEAR(handleTop(), 228, 1e-6);
+}
+
 TEST_F(PanelGeometryTest, OutputOnlyModeShowsNeitherDividerNorBadgesAndANewPairNeedsAReset) {
     panel->comingFromAIArt = true;
     show(600, 400, false);

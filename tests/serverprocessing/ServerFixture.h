@@ -39,7 +39,7 @@ protected:
         s.setValue(BuildSettings::kProcessingServerCAFile, c.caFile.string());
         s.setValue(BuildSettings::kClientCertificateFile, c.clientP12.string());
         s.setValue(BuildSettings::kClientCertificatePassword, c.clientPassword);
-        s.setValue(BuildSettings::kTextToImageEndpoint, server.textToImageEndpoint());
+        s.setValue(BuildSettings::kTextToImageHost, server.textToImageHost());
         s.setValue(BuildSettings::kTextToImageCAFile, c.caFile.string());
         s.setValue(BuildSettings::kTextToImageAPIKey, std::string(test_support::ProcessingServer::kAPIKey));
         ColorizationFirebase::shared().reset();

@@ -33,8 +33,7 @@ protected:
     void SetUp() override {
         BuildSettings::shared().setValue(BuildSettings::kProcessingServerHost,
                                          std::string("colorize.example:8443"));
-        BuildSettings::shared().setValue(BuildSettings::kTextToImageEndpoint,
-                                         std::string("https://imagine.example/v1/generation/text-to-image"));
+        BuildSettings::shared().setValue(BuildSettings::kTextToImageHost, std::string("imagine.example"));
         ColorizationFirebase::shared().reset();
     }
     void TearDown() override { BuildSettings::shared().reload(); }
@@ -204,7 +203,8 @@ TEST_F(SettingsParsingTest, TextToImageBodyHeadersAndEndpoint) {
         std::optional<std::string> node;
         std::string expected;
     };
-    const std::string configured = "https://imagine.example/v1/generation/text-to-image";
+    const std::string configured =
+        "https://imagine.example/v1/generation/stable-diffusion-512-v2-1/text-to-image";
     for (const Case& c :
          std::vector<Case>{{std::nullopt, configured},
                            {"https://imagine.example/other/path", "https://imagine.example/other/path"},

@@ -37,7 +37,7 @@ public:
     enum class Upload { Colorize, Error500, EmptyBody, NotAnImage, Slow };
     static constexpr const char* kBlockedWord = "forbidden";
     static constexpr const char* kAPIKey = "Bearer test-key-0123";
-    static constexpr const char* kTextToImagePath = "/v1/generation/text-to-image";
+    static constexpr const char* kTextToImagePath = "/v1/generation/stable-diffusion-512-v2-1/text-to-image";
 
     // The map's three stops (RGB) at grey 0, 128 and 255; levels between are interpolated.
     static std::array<std::uint8_t, 3> mapGrey(int g) {
@@ -93,6 +93,8 @@ public:
     // "127.0.0.1:<port>", the processing host setting.
     std::string processingHost() const { return "127.0.0.1:" + std::to_string(m_processing->port()); }
     std::string textToImageEndpoint() const { return m_textToImage->url(kTextToImagePath, "https"); }
+    // "127.0.0.1:<port>", the text-to-image host setting.
+    std::string textToImageHost() const { return "127.0.0.1:" + std::to_string(m_textToImage->port()); }
     std::string textToImageOrigin() const { return m_textToImage->url("", "https"); }
 
     std::atomic<Ping> pingMode{Ping::Healthy};

@@ -1,5 +1,7 @@
 #include "tests/text/TextTestSupport.h"
 #include "text/StyleGeneratorCustom.h"
+#include "text/StyleGeneratorCustom4.h"
+#include "text/StyleGeneratorCustom7.h"
 #include "text/StyleGeneratorFactory.h"
 
 #include "platform/graphics/Font.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace tintora;
 using platform::foundation::RandomSource;
@@ -37,6 +40,22 @@ protected:
             .getStyleGenerator(member)
             ->generateStyleForText(text, lineBreak, 1, &s);
     }
+};
+
+// A member whose lines measure as given, whatever their font.
+template <class Member> class MeasuredAs : public Member {
+public:
+    MeasuredAs(StyleGeneratorUtilsPtr utils, std::map<std::string, platform::graphics::Size> sizes)
+        : Member(std::move(utils)), m_sizes(std::move(sizes)) {}
+    platform::graphics::Size labelBoundingForText(const std::string& text, const std::string&,
+                                                  double) const override {
+        auto it = m_sizes.find(text);
+        EXPECT_NE(it, m_sizes.end()) << "unexpected line \"" << text << "\"";
+        return it == m_sizes.end() ? platform::graphics::Size{} : it->second;
+    }
+
+private:
+    std::map<std::string, platform::graphics::Size> m_sizes;
 };
 
 std::vector<std::size_t> wordCounts(const std::vector<std::string>& lines) {
@@ -146,6 +165,40 @@ TEST_F(CustomStylesTest, BoxedLinesOfMember7AndRuledLinesOfMember4) {
     EXPECT_DOUBLE_EQ(ruled->getFrame().height(), r[1]->getFrame().height() + r[2]->getFrame().height() + 5);
 }
 
+// The boxed and ruled members with lines of known size.
+TEST_F(CustomStylesTest, BoxesAndRulesOfKnownLinesLandOnTheirNumbers) {
+    const StyleProperty s = style();
+    // Member 7: three lines, the first 20 high, the widest 100 wide, gap factor 0.4.
+    MeasuredAs<StyleGeneratorCustom7> seven(
+        utils({0, text_test::fraction(0.5)}),
+        {{"one two", {60, 20}}, {"three four", {100, 25}}, {"five six", {80, 22}}});
+    auto boxed = seven.generateStyleForText("one two three four five six", true, 1, &s);
+    ASSERT_TRUE(boxed);
+    const auto& e = boxed->arrMuLabelDetailInfo;
+    ASSERT_EQ(e.size(), 3u);
+    const double y[] = {0, 42, 84};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(e[i]->getFrame().width(), 130, 1e-4) << i;
+        EXPECT_NEAR(e[i]->getFrame().height(), 30, 1e-4) << i;
+        EXPECT_NEAR(e[i]->getFrame().origin.x, 0, 1e-4) << i;
+        EXPECT_NEAR(e[i]->getFrame().origin.y, y[i], 1e-4) << i;
+    }
+    EXPECT_NEAR(boxed->getFrame().width(), 130, 1e-4);
+    EXPECT_NEAR(boxed->getFrame().height(), 114, 1e-4);
+
+    // Member 4: two lines 20 and 22 high, the widest 80: rule, lines, rule.
+    MeasuredAs<StyleGeneratorCustom4> four(utils({0}), {{"alpha beta", {80, 20}}, {"gamma", {50, 22}}});
+    auto ruled = four.generateStyleForText("alpha beta\ngamma", false, 1, &s);
+    ASSERT_TRUE(ruled);
+    const auto& r = ruled->arrMuLabelDetailInfo;
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]->getFrame(), Rect(0, 0, 80, 4));
+    EXPECT_EQ(r[1]->getFrame(), Rect(0, 4, 80, 20));
+    EXPECT_EQ(r[2]->getFrame(), Rect(0, 24, 80, 22));
+    EXPECT_EQ(r[3]->getFrame(), Rect(0, 46, 80, 1));
+    EXPECT_EQ(ruled->getFrame().size, (platform::graphics::Size{80, 47}));
+}
+
 TEST_F(CustomStylesTest, EveryMemberLaysOutItsLook) {
     const StyleProperty s = style();
     struct Case {
@@ -202,8 +255,8 @@ TEST_F(CustomStylesTest, EveryMemberLaysOutItsLook) {
         EXPECT_EQ(e->flRotationDegree.toDouble(), -5);
         EXPECT_EQ(e->strText.toString().front(), ' ');
     }
-    // Member 10: entries 150 wide, the frame 100.
+    // Member 10: entries 150 wide, the frame as wide as the widest measured text.
     auto wide = generate(10, "a\nb", false, {0}, s);
     EXPECT_EQ(wide->arrMuLabelDetailInfo[0]->getFrame().width(), 150);
-    EXPECT_EQ(wide->getFrame().width(), 100);
+    EXPECT_LE(wide->getFrame().width(), 100);
 }

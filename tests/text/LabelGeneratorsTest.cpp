@@ -4,6 +4,7 @@
 #include "text/LabelGeneratorFactory.h"
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextLine.h"
 
 #include <gtest/gtest.h>
 
@@ -38,25 +39,37 @@ protected:
     }
 };
 
+// The width of a text in one line at a size, measured by the graphics layer itself.
+double widthAt(const std::string& text, double size, const std::string& font = "Roboto-Bold") {
+    return platform::graphics::TextLine(text, platform::graphics::Font::named(font, size))
+        .typographicBounds()
+        .width;
+}
+
+// Whether `size` is the fitted size of `text` in `width`: it fits, and the next step of the
+// fitting (1500 / 2^15 points) would not.
+::testing::AssertionResult isFittedSize(const std::string& text, double size, double width) {
+    if (widthAt(text, size) > width) return ::testing::AssertionFailure() << size << " pt is too wide";
+    if (widthAt(text, size + 0.05) <= width)
+        return ::testing::AssertionFailure() << size << " pt leaves room for a larger size";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(LabelGeneratorsTest, OneCharacterGetsHalfTheFittedSizeExceptOnArcs) {
     const StyleProperty s = style();
-    StyleGeneratorUtils utils;
-    const float full = utils.calculateFontSizeForText("W", 200, "Roboto-Bold");
-    const std::pair<std::int64_t, float> cases[] = {{0, full / 2}, {1, full},     {2, full},
-                                                    {3, full / 2}, {4, full / 2}, {5, 0}};
-    for (const auto& [number, expected] : cases) {
+    // The fitted size of "W" in 200, halved in the plain, boxed and bar generators; bars on the
+    // sides fit into 0.7 of the width, then halve.
+    const struct {
+        std::int64_t number;
+        double factor, width;
+    } cases[] = {{0, 2, 200}, {1, 1, 200}, {2, 1, 200}, {3, 2, 200}, {4, 2, 200}, {5, 2, 140}};
+    for (const auto& c : cases) {
         LabelProperty r = rule(200);
-        auto line = make(number, "W", s, r);
-        ASSERT_TRUE(line) << number;
-        if (number == 5) {
-            // Bars on the sides fit into 0.7 of the width, then halve.
-            EXPECT_FLOAT_EQ(line->flFontSize.toDouble(),
-                            utils.calculateFontSizeForText("W", 140, "Roboto-Bold") / 2);
-        } else {
-            EXPECT_FLOAT_EQ(line->flFontSize.toDouble(), expected) << number;
-        }
+        auto line = make(c.number, "W", s, r);
+        ASSERT_TRUE(line) << c.number;
+        EXPECT_TRUE(isFittedSize("W", line->flFontSize.toDouble() * c.factor, c.width)) << c.number;
     }
     EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(6));
     EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(-1));
@@ -89,7 +102,7 @@ TEST_F(LabelGeneratorsTest, ArcAnglesByLengthAndMirroredArcsShareOneSize) {
     const auto line = arc.setCurveTextDetailsWithText("Curved", "Roboto-Bold", 20, 30);
     const auto font = platform::graphics::Font::named("Roboto-Bold", 20);
     const double L = font.lineHeight();
-    const double t = StyleGeneratorUtils().calculateSizeOfLabelForText("Curved", "Roboto-Bold", 20).width;
+    const double t = widthAt("Curved", 20);
     const float D = static_cast<float>(40 + t * 360 / (M_PI * 31));
     const float r = D / 2 - 20;
     const double theta = 75 * M_PI / 180;
@@ -131,9 +144,12 @@ TEST_F(LabelGeneratorsTest, PlainBarsAndBoxedLines) {
     EXPECT_EQ(bars->labelType, LabelTypeLineOnSides);
     LabelProperty above = rule(250);
     auto aboveBelow = make(4, "Above", s, above);
-    const auto measured = StyleGeneratorUtils().calculateSizeOfLabelForText(
-        "Above", "Roboto-Bold", aboveBelow->flFontSize.toDouble());
-    EXPECT_NEAR(aboveBelow->getFrame().height(), measured.height * 1.4, 1e-9);
+    const double measured =
+        platform::graphics::TextLine(
+            "Above", platform::graphics::Font::named("Roboto-Bold", aboveBelow->flFontSize.toDouble()))
+            .typographicBounds()
+            .height();
+    EXPECT_NEAR(aboveBelow->getFrame().height(), measured * 1.4, 1e-9);
 
     // Boxed with the style's shared font and box.
     StyleProperty shared = style();

@@ -78,11 +78,15 @@ TEST_F(StyleControllerTest, RebuildsReKeyAndKeepTheLayoutOnlyWhenNothingChanged)
     EXPECT_NE(left->styleDetailInfo, layout) << "a new alignment lays the text out again";
     EXPECT_EQ(left->textAlignment, 0);
 
+    // Pinched far below what the new container allows: the rebuild clamps to its minimum.
+    left->scale = 1e-4;
     auto styled = store().updateStyleContainerViewBy(left->uniqueIdentifier, 2, true);
     ASSERT_TRUE(styled);
     EXPECT_EQ(styled->styleIndex, 2);
-    EXPECT_GE(styled->viewStyleContainer->scale, styled->viewStyleContainer->flMinimumScale - 1e-12)
-        << "never below the minimum content scale";
+    const double minimum = styled->viewStyleContainer->flMinimumScale;
+    ASSERT_GT(minimum, 1e-3) << "the container has a real minimum";
+    EXPECT_DOUBLE_EQ(styled->viewStyleContainer->scale, minimum) << "never below the minimum content scale";
+    EXPECT_DOUBLE_EQ(styled->scale, minimum) << "the item keeps the scale it shows";
     EXPECT_FALSE(store().updateStyleContainerViewBy(9999, 1, true))
         << "an unknown identifier changes nothing";
 }
@@ -181,4 +185,39 @@ TEST_F(StyleControllerTest, AContainerKeepsTheDelegateNothingElseHolds) {
     item->viewStyleContainer->setCustomDelegate(std::make_shared<DoubleTapRecorder>(&doubleTaps));
     item->viewStyleContainer->handleDoubleTapGesture();
     EXPECT_EQ(doubleTaps, 1);
+}
+
+// A short line under a long one lands where its alignment puts it, in the drawn pixels.
+TEST_F(StyleControllerTest, TheShortLineOfATextLandsWhereItsAlignmentPutsIt) {
+    const struct {
+        std::int64_t alignment;
+        double low, high; // where the short line's middle may lie, as a share of the width
+    } cases[] = {{0, 0.0, 0.3}, {1, 0.4, 0.6}, {2, 0.7, 1.0}};
+    for (const auto& c : cases) {
+        auto added = store().addNewButtonPressed(nullptr);
+        ASSERT_TRUE(added);
+        auto model =
+            store().updateStyleContainerViewBy(added->uniqueIdentifier, "WWWWWWWWWW\nII", false, c.alignment);
+        ASSERT_TRUE(model);
+        auto content = store().createOutputContent(model, {400, 200});
+        ASSERT_TRUE(content);
+        auto image = content->snapshotImage(1);
+        ASSERT_TRUE(image);
+        // The dark pixels of the lower half: the short line.
+        int minX = image->pixelWidth(), maxX = -1;
+        for (int y = image->pixelHeight() / 2; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                const Pixel p = pixelAt(image, x, y);
+                if (p.a > 128 && p.r < 80 && p.g < 80 && p.b < 80) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+            }
+        ASSERT_GE(maxX, 0) << "the short line is drawn, alignment " << c.alignment;
+        const double middle = (minX + maxX) / 2.0 / image->pixelWidth();
+        EXPECT_GE(middle, c.low) << "alignment " << c.alignment;
+        EXPECT_LE(middle, c.high) << "alignment " << c.alignment;
+        store().resetStyleContainer();
+        ResizeableContainerView::resetForTesting();
+    }
 }

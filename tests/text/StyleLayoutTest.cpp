@@ -34,23 +34,24 @@ TEST_F(StyleLayoutTest, SquareRootRuleFormsRowsOfKWordsWithTheRemainderOnTop) {
     struct Case {
         const char* text;
         std::vector<std::string> lines;
+        std::int64_t words;
     };
     const Case cases[] = {
-        {"one two three four five", {"one two three", "four five"}},
-        {"a b c d e f g h", {"a b c", "d e f", "g h"}},
-        {"1 2 3 4 5 6 7 8 9 10", {"1 2 3 4", "5 6 7", "8 9 10"}},
-        {"a b c d", {"a b", "c d"}},
-        {"word", {"word"}},
-        {"", {}},
+        {"one two three four five", {"one two three", "four five"}, 5},
+        {"a b c d e f g h", {"a b c", "d e f", "g h"}, 8},
+        {"1 2 3 4 5 6 7 8 9 10", {"1 2 3 4", "5 6 7", "8 9 10"}, 10},
+        {"a b c d", {"a b", "c d"}, 4},
+        {"word", {"word"}, 1},
+        {"", {}, 0},
         // Tabs and line feeds separate words like spaces: no empty rows.
-        {"a\tb\tc\nd", {"a b", "c d"}},
-        {"  padded \t words  ", {"padded words"}},
+        {"a\tb\tc\nd", {"a b", "c d"}, 4},
+        {"  padded \t words  ", {"padded words"}, 2},
+        {"\n \t\n", {}, 0},
     };
     StyleGeneratorCustom12 generator;
     for (const Case& c : cases) {
         EXPECT_EQ(generator.splitTextIntoLines(c.text), c.lines) << c.text;
-        EXPECT_EQ(utils.numberOfWordsInText(c.text),
-                  static_cast<std::int64_t>(utils.splitIntoWords(c.text).size()));
+        EXPECT_EQ(utils.numberOfWordsInText(c.text), c.words) << c.text;
     }
 }
 

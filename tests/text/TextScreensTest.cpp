@@ -7,6 +7,7 @@
 #include "platform/graphics/Graphemes.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextDrawing.h"
 #include "platform/ui/ViewController.h"
 #include "text/StyleCell.h"
 #include "text/StyleCollectionView.h"
@@ -256,4 +257,108 @@ TEST_F(TextScreensTest, DownloadedFontsFollowTheShippedOnesOnceEachInTheStrip) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblName->text(), "Roboto Bold");
     model.loadInitialStyleProperties();
+}
+
+TEST_F(TextScreensTest, NewTextOpensTheEntryScreenAsTheKeyboardButtonDoes) {
+    auto panel = TextPanelView::create(Rect(0, 400, 375, 115));
+    panel->initialize();
+    auto rec = std::make_shared<PanelRecorder>();
+    panel->setTextPanelViewDelegate(rec);
+    window->addSubview(panel);
+    window->layoutIfNeededRecursive();
+    tapView(*panel->btnNewText);
+    advance(0.3);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"new", "keyboard"}));
+}
+
+TEST_F(TextScreensTest, TheLineBreakSwitchIsTitledAndStartsOn) {
+    auto vc = presentEntry(std::make_shared<EntryRecorder>(), "HELLO");
+    EXPECT_TRUE(vc->autoLineBreakSwitch->isOn()) << "on unless the editor says otherwise";
+    ASSERT_TRUE(vc->lblAutoLineBreak);
+    EXPECT_EQ(vc->lblAutoLineBreak->text(), "Automatic line break");
+    const auto title = vc->lblAutoLineBreak->convertRectTo(vc->lblAutoLineBreak->bounds(), nullptr);
+    const auto holder = vc->autoLineBreakView->convertRectTo(vc->autoLineBreakView->bounds(), nullptr);
+    EXPECT_LE(title.maxX(), holder.x()) << "the title sits beside the switch, not under it";
+    EXPECT_LT(std::abs(title.midY() - holder.midY()), 1.0);
+    EXPECT_LE(
+        platform::ui::TextDrawing::measure(vc->lblAutoLineBreak->text(), vc->lblAutoLineBreak->font()).width,
+        title.width())
+        << "the whole title fits";
+
+    vc->btnCancelPressed();
+    advance(1.0);
+    auto off = platform::ui::make<TextInputViewController>();
+    off->setIsAutoLineBreak(false);
+    root->presentViewController(off, false);
+    advance(0.5);
+    EXPECT_FALSE(off->autoLineBreakSwitch->isOn());
+}
+
+TEST_F(TextScreensTest, TheFontShrinksAsTheTextGrowsSoTheWholeTextShows) {
+    auto vc = presentEntry(std::make_shared<EntryRecorder>(), "");
+    auto& tv = *vc->textView;
+    EXPECT_DOUBLE_EQ(tv.font.pointSize(), 28);
+    // Typed a piece at a time (capitals up to the limit, then eighteen short lines of their
+    // own): the font never grows back, it ends smaller, and the text always fits the view.
+    struct Case {
+        const char* name;
+        std::string piece;
+        int pieces;
+    } cases[] = {{"capitals", "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG. ", 5},
+                 {"short lines", "SUMMER\nIN\nLISBON\n", 6}};
+    for (const auto& c : cases) {
+        tv.setText("");
+        vc->textViewDidChange(&tv);
+        EXPECT_DOUBLE_EQ(tv.font.pointSize(), 28) << c.name;
+        double last = 28;
+        for (int i = 0; i < c.pieces; ++i) {
+            tv.insertText(c.piece);
+            window->layoutIfNeededRecursive();
+            const double size = tv.font.pointSize();
+            EXPECT_LE(size, last) << c.name << " at " << tv.text().size();
+            EXPECT_EQ(size, std::floor(size)) << "whole points";
+            last = size;
+            // Drawn from minus the offset down: the last line ends inside the view.
+            const auto needed = tv.sizeThatFits({tv.bounds().width(), 0});
+            EXPECT_LE(needed.height - tv.contentOffset.y, tv.bounds().height() + 0.5)
+                << c.name << " cut off at " << size << " pt";
+            EXPECT_LE(tv.contentOffset.y, 0) << "never scrolled past its top";
+        }
+        EXPECT_LT(last, 28) << c.name;
+    }
+    // Deleting back to a short word gives the full size back.
+    tv.setText("Hi");
+    vc->textViewDidChange(&tv);
+    EXPECT_DOUBLE_EQ(tv.font.pointSize(), 28);
+}
+
+TEST(TextEntryFontFit, ALabelShrinksByWholePointsDownToItsMinimumScale) {
+    auto label = platform::ui::Label::create(std::string(40, 'W'));
+    label->setFont(platform::graphics::Font::systemFont(30));
+    const double full = platform::ui::TextDrawing::measure(label->text(), label->font()).width;
+    struct Case {
+        bool shrinks;
+        double width, minimumScale;
+        double expected; // < 0: the largest whole size at which the text fits
+    } cases[] = {
+        {false, full / 4, 0.1, 30}, // a label that does not shrink keeps its size
+        {true, full + 1, 0.1, 30},  // fits already
+        {true, full / 2, 0.1, -1},  // shrinks until it fits
+        {true, full / 10, 0.5, 15}, // stops at the minimum scale
+    };
+    for (const auto& c : cases) {
+        label->adjustsFontSizeToFitWidth = c.shrinks;
+        label->minimumScaleFactor = c.minimumScale;
+        label->setFrame(Rect(0, 0, c.width, 40));
+        const double got = TextInputViewController::adjustedFontSize(*label);
+        if (c.expected >= 0) {
+            EXPECT_DOUBLE_EQ(got, c.expected) << c.width;
+            continue;
+        }
+        EXPECT_EQ(got, std::floor(got));
+        EXPECT_LE(platform::ui::TextDrawing::measure(label->text(), label->font().withSize(got)).width,
+                  c.width);
+        EXPECT_GT(platform::ui::TextDrawing::measure(label->text(), label->font().withSize(got + 1)).width,
+                  c.width);
+    }
 }

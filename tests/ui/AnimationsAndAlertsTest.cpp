@@ -3,6 +3,7 @@
 #include "platform/ui/TransitionContext.h"
 #include "tests/support/AppHarness.h"
 #include "ui/CustomAlertManager.h"
+#include "ui/EmptyAnimator.h"
 #include "ui/InvertedPushPopAnimator.h"
 #include "ui/ProjectTransitioningProtocol.h"
 #include "ui/PushPopAnimator.h"
@@ -311,6 +312,38 @@ TEST(PushPopAnimator, ACancelledPopLeavesIdentityTransformsAndDoesNotComplete) {
     EXPECT_FALSE(completed);
     EXPECT_EQ(from->view()->transform(), AffineTransform::identity());
     EXPECT_EQ(to->view()->transform(), AffineTransform::identity());
+}
+
+TEST(EmptyAnimator, ShowsTheArrivingScreenAtOnceAndCompletesAfterTwoSeconds) {
+    for (bool presenting : {true, false}) {
+        SCOPED_TRACE(presenting);
+        AppHarness h;
+        auto container = View::create({0, 0, 320, 480});
+        auto from = ViewController::create();
+        auto to = ViewController::create();
+        int calls = 0;
+        bool completed = false;
+        TransitionContext context(container, from, to, true, [&](bool done) {
+            completed = done;
+            ++calls;
+        });
+        EmptyAnimator animator;
+        animator.isPresenting = presenting;
+        EXPECT_EQ(animator.transitionDuration(&context), 2.0);
+        animator.animateTransition(context);
+        // The arriving view is there at once; leaving, the departing one stays in front of it.
+        const auto& subs = container->subviews();
+        ASSERT_EQ(subs.size(), presenting ? 1u : 2u);
+        EXPECT_EQ(subs.front(), to->view());
+        if (!presenting) {
+            EXPECT_EQ(subs.back(), from->view());
+        }
+        h.advance(1.9);
+        EXPECT_EQ(calls, 0);
+        h.advance(0.2);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(completed);
+    }
 }
 
 TEST(InvertedPushPopAnimator, ZoomsBetweenScreensThatTakePartAndSkipsOthers) {

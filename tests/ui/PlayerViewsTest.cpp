@@ -4,9 +4,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/Asset.h"
+#include "platform/media/PlayerItem.h"
 #include "ui/PlayerView.h"
 #include "ui/VRNBasePlayerView.h"
 #include "ui/VRPlayerTimeLabel.h"
+#include "ui/ViewVideoPlayer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -190,6 +192,46 @@ TEST_F(PlayerViewTest, EndOfItemStopsOnTheLastFrameOrRewinds) {
         }
         view->removeFromSuperview();
     }
+}
+
+TEST_F(PlayerViewTest, ProjectVideoPlayerTogglesWithItsButtonAndRewindsPausedAtTheEnd) {
+    auto v = make<ViewVideoPlayer>(Rect(0, 0, 200, 300));
+    window->addSubview(v);
+    v->btnPlay = platform::ui::Button::create();
+    v->addSubview(v->btnPlay);
+    v->viewPlayerLoadingOverlay = platform::ui::View::create(v->bounds());
+    v->viewPlayerLoadingOverlay->setHidden(true);
+    v->addSubview(v->viewPlayerLoadingOverlay);
+    v->avplayerItem = media::PlayerItem::create(launchVideo());
+    settle();
+    const double duration = v->avplayerItem->duration();
+    ASSERT_GT(duration, 1.0);
+
+    // The owner's sequence: the loading overlay, then the player a moment later.
+    v->showProgressView();
+    EXPECT_FALSE(v->viewPlayerLoadingOverlay->isHidden());
+    EXPECT_TRUE(v->btnPlay->isHidden());
+    advance(0.001);
+    v->initialize();
+    advance(0.5);
+    settle();
+    EXPECT_TRUE(v->isPlaying);
+    EXPECT_TRUE(v->viewPlayerLoadingOverlay->isHidden());
+    EXPECT_FALSE(v->btnPlay->isHidden());
+    EXPECT_EQ(v->btnPlay->imageForState(platform::ui::ControlStateNormal), nullptr);
+
+    v->btnPlayPressed();
+    EXPECT_FALSE(v->isPlaying);
+    EXPECT_NE(v->btnPlay->imageForState(platform::ui::ControlStateNormal), nullptr) << "play.png";
+    v->btnPlayPressed();
+    EXPECT_TRUE(v->isPlaying);
+
+    advance(duration + 0.5);
+    settle();
+    EXPECT_FALSE(v->isPlaying) << "paused at the end";
+    EXPECT_NEAR(v->avPlayer->currentTime(), 0, 1e-6) << "rewound";
+    EXPECT_NE(v->btnPlay->imageForState(platform::ui::ControlStateNormal), nullptr);
+    v->removeFromSuperview();
 }
 
 TEST_F(PlayerViewTest, ReadyItemFadesTheLoadingStillOnce) {

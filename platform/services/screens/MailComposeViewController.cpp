@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,7 @@ namespace {
 constexpr double kMailBarHeight = 50;
 constexpr double kMailFieldHeight = 44;
 constexpr double kMailThumbSize = 64;
+constexpr double kMailBodyHeight = 160;
 const Color kMailTint(0, 0.48, 1);
 
 std::string lowerCased(std::string s) {
@@ -82,10 +84,44 @@ std::string MailComposeViewController::plainText(const std::string& html) {
     return out;
 }
 
+std::string MailComposeViewController::htmlFromText(const std::string& text) {
+    std::string out, line;
+    auto paragraph = [&] {
+        out += line.empty() ? "<p><br></p>" : "<p>" + line + "</p>";
+        line.clear();
+    };
+    for (char c : text) {
+        switch (c) {
+        case '\n':
+            paragraph();
+            break;
+        case '\r':
+            break;
+        case '&':
+            line += "&amp;";
+            break;
+        case '<':
+            line += "&lt;";
+            break;
+        case '>':
+            line += "&gt;";
+            break;
+        default:
+            line += c;
+        }
+    }
+    if (!line.empty() || out.empty()) paragraph();
+    return out;
+}
+
 MailComposeResult MailComposeViewController::send() {
     if (m_finished) return MailComposeResult::Failed;
     std::string error;
-    auto written = MailComposer::compose(m_to, m_subject, m_html, m_attachments, &error);
+    // The caller's HTML goes out as it stands unless the user wrote in the body.
+    const bool edited = m_body && m_body->text() != m_initialBody;
+    const std::string html = edited ? htmlFromText(m_body->text()) : m_html;
+    if (m_body) m_body->resignFirstResponder();
+    auto written = MailComposer::compose(m_to, m_subject, html, m_attachments, &error);
     if (!written) {
         log::warning("Mail compose sheet: the message could not be written: " + error);
         finish(MailComposeResult::Failed);
@@ -159,9 +195,19 @@ void MailComposeViewController::loadView() {
     m_toLabel = field("To:", joinedAddresses(m_to), "mailTo");
     m_subjectLabel = field("Subject:", m_subject, "mailSubject");
 
-    m_body = ui::Label::create(plainText(m_html));
-    m_body->setFont(Font::systemFont(15));
-    m_body->setNumberOfLines(0);
+    // The caller's empty paragraphs are room to write in, not text: the body starts with
+    // what they say, without the blank lines around it.
+    m_initialBody = plainText(m_html);
+    while (!m_initialBody.empty() && (m_initialBody.back() == '\n' || m_initialBody.back() == ' '))
+        m_initialBody.pop_back();
+    while (!m_initialBody.empty() && (m_initialBody.front() == '\n' || m_initialBody.front() == ' '))
+        m_initialBody.erase(m_initialBody.begin());
+    m_body = ui::TextView::create();
+    m_body->setText(m_initialBody);
+    m_body->clearUndoHistory();
+    m_body->font = Font::systemFont(15);
+    m_body->textColor = Color::white(0.1);
+    m_body->editable = true;
     m_body->accessibilityIdentifier = "mailBody";
     root->addSubview(m_body);
 
@@ -204,8 +250,8 @@ void MailComposeViewController::viewWillLayoutSubviews() {
     m_toLabel->setFrame(Rect(0, 0, b.width() - 32, kMailFieldHeight));
     m_subjectLabel->setFrame(Rect(0, kMailFieldHeight, b.width() - 32, kMailFieldHeight));
     const double bodyTop = kMailBarHeight + 2 * kMailFieldHeight + 8;
-    m_body->setFrame(Rect(16, bodyTop, b.width() - 32, 80));
-    m_attachmentRow->setFrame(Rect(16, bodyTop + 96, b.width() - 32, kMailThumbSize + 24));
+    m_body->setFrame(Rect(12, bodyTop, b.width() - 24, kMailBodyHeight));
+    m_attachmentRow->setFrame(Rect(16, bodyTop + kMailBodyHeight + 8, b.width() - 32, kMailThumbSize + 24));
 }
 
 } // namespace platform::services

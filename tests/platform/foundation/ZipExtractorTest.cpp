@@ -71,6 +71,11 @@ TEST(ZipExtractorTest, CapsTheSizeByFreeSpaceLessTheReserveAndTheEntryCount) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("entries"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.path() / "out" / "P"));
+    // Exactly as many entries as allowed is within the limit.
+    o.maxEntries = 2;
+    r = ZipExtractor::unzipFileAtPath(archive, dir.path() / "out", o);
+    EXPECT_TRUE(r.ok) << r.message();
+    EXPECT_EQ(zipTestRead(dir.path() / "out" / "P" / "b"), "b");
 }
 
 TEST(ZipExtractorTest, EntryNames) {

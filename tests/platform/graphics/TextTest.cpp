@@ -1,3 +1,4 @@
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLayout.h"
@@ -114,6 +115,27 @@ TEST(TextLayout, WrapsAtWordsAndReportsLineRanges) {
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[1].charStart, 6u);
     EXPECT_EQ(l[1].byteStart, 9u);
+}
+
+TEST(TextLayout, AParagraphsLineSpacingOpensEveryGapBetweenLinesAndNothingElse) {
+    Font f = Font::named("DejaVu Sans", 12);
+    struct Case {
+        const char* text;
+        int gaps;
+    };
+    for (const Case& c : {Case{"one", 0}, Case{"one\ntwo", 1}, Case{"one\ntwo\nthree", 2}}) {
+        SCOPED_TRACE(c.text);
+        AttributedString plain(c.text);
+        AttributedString spaced(c.text);
+        spaced.setParagraphLineSpacing(5);
+        TextLayout a(plain, f), b(spaced, f);
+        EXPECT_NEAR(b.size().height - a.size().height, 5.0 * c.gaps, 0.01);
+        EXPECT_NEAR(b.size().width, a.size().width, 1e-9);
+        const auto la = a.lines(), lb = b.lines();
+        ASSERT_EQ(la.size(), lb.size());
+        for (std::size_t i = 0; i < la.size(); ++i)
+            EXPECT_NEAR(lb[i].frame.y() - la[i].frame.y(), 5.0 * double(i), 0.01);
+    }
 }
 
 TEST(TextRenderer, CharacterAdvancesSumToTheLineWidth) {

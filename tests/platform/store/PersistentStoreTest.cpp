@@ -43,8 +43,14 @@ TEST_F(StoreTest, AFailedSaveKeepsTheDurableStateAndLeavesTheChangesPending) {
         ASSERT_TRUE(context->save());
     }
     auto context = open();
-    ASSERT_TRUE(context->fetchByGuid("TuneDTO", "t")->setValue("tuneID", 2));
-    context->deleteObject(context->fetchByGuid("ProjectDTO", "old0"));
+    auto row1 = context->fetchByGuid("TuneDTO", "t");
+    ASSERT_TRUE(row1) << "TuneDTO"
+                         " "
+                         "t";
+    ASSERT_TRUE(row1->setValue("tuneID", 2));
+    auto old0 = context->fetchByGuid("ProjectDTO", "old0");
+    ASSERT_TRUE(old0);
+    context->deleteObject(old0);
     context->insertNewObject("ProjectDTO", {{"guid", "new"}});
 
     // Deletions and updates are written before inserts, so the failure comes mid-transaction.
@@ -64,7 +70,11 @@ TEST_F(StoreTest, AFailedSaveKeepsTheDurableStateAndLeavesTheChangesPending) {
         auto other = open();
         EXPECT_EQ(guids(other->fetch(FetchRequest("ProjectDTO").sortBy("guid"))),
                   (std::vector<std::string>{"old0", "old1"}));
-        EXPECT_EQ(other->fetchByGuid("TuneDTO", "t")->value("tuneID"), Value(1));
+        auto row2 = other->fetchByGuid("TuneDTO", "t");
+        ASSERT_TRUE(row2) << "TuneDTO"
+                             " "
+                             "t";
+        EXPECT_EQ(row2->value("tuneID"), Value(1));
     }
     // Once the cause is gone the same pending changes save.
     raw.exec("DROP TRIGGER refuse");
@@ -72,7 +82,11 @@ TEST_F(StoreTest, AFailedSaveKeepsTheDurableStateAndLeavesTheChangesPending) {
     auto other = open();
     EXPECT_EQ(guids(other->fetch(FetchRequest("ProjectDTO").sortBy("guid"))),
               (std::vector<std::string>{"new", "old1"}));
-    EXPECT_EQ(other->fetchByGuid("TuneDTO", "t")->value("tuneID"), Value(2));
+    auto row3 = other->fetchByGuid("TuneDTO", "t");
+    ASSERT_TRUE(row3) << "TuneDTO"
+                         " "
+                         "t";
+    EXPECT_EQ(row3->value("tuneID"), Value(2));
 }
 
 TEST_F(StoreTest, AProcessKilledInsideABigSaveLeavesThePreviousStateReadable) {
@@ -256,8 +270,16 @@ TEST_F(StoreTest, AddingEntitiesAndAttributesMigratesAnOlderFile) {
         ASSERT_TRUE(context->save());
     }
     auto context = openWith(model);
-    EXPECT_EQ(context->fetchByGuid("ProjectDTO", "P")->value("name"), Value("renamed"));
-    EXPECT_EQ(context->fetchByGuid("BaseObject", "V")->value("vignetteValue"), Value(0.5));
+    auto row4 = context->fetchByGuid("ProjectDTO", "P");
+    ASSERT_TRUE(row4) << "ProjectDTO"
+                         " "
+                         "P";
+    EXPECT_EQ(row4->value("name"), Value("renamed"));
+    auto row5 = context->fetchByGuid("BaseObject", "V");
+    ASSERT_TRUE(row5) << "BaseObject"
+                         " "
+                         "V";
+    EXPECT_EQ(row5->value("vignetteValue"), Value(0.5));
 }
 
 // The app's model has always had version 1: a release that adds a field keeps that number,
@@ -292,14 +314,22 @@ TEST_F(StoreTest, AModelThatGrowsAtTheSameVersionUpdatesTheFileAndKeepsItsRows) 
         ASSERT_TRUE(context);
         EXPECT_TRUE(context->store().movedAsidePath().empty()) << "the file is updated, not set aside";
         expectOldRows(*context);
-        ASSERT_TRUE(context->fetchByGuid("CollageDTO", "C")->setValue("name", "beach"));
+        auto row6 = context->fetchByGuid("CollageDTO", "C");
+        ASSERT_TRUE(row6) << "CollageDTO"
+                             " "
+                             "C";
+        ASSERT_TRUE(row6->setValue("name", "beach"));
         context->insertNewObject("VignetteDTO", {{"guid", "V"}, {"vignetteValue", 0.5}});
         ASSERT_TRUE(context->save());
     }
     auto context = openWith(grown);
     ASSERT_TRUE(context);
     expectOldRows(*context);
-    EXPECT_EQ(context->fetchByGuid("CollageDTO", "C")->value("name"), Value("beach"));
+    auto row7 = context->fetchByGuid("CollageDTO", "C");
+    ASSERT_TRUE(row7) << "CollageDTO"
+                         " "
+                         "C";
+    EXPECT_EQ(row7->value("name"), Value("beach"));
     auto vignette = context->fetchByGuid("VignetteDTO", "V");
     ASSERT_TRUE(vignette);
     EXPECT_EQ(vignette->value("vignetteValue"), Value(0.5));

@@ -1,4 +1,4 @@
-#include "app/AllSideMenuRouter.h"
+#include "app/AllSideMenuPresenter.h"
 
 #include "app/AllSideMenu.h"
 #include "app/AllSideMenuTransitioningAnimator.h"
@@ -8,8 +8,7 @@ namespace tintora {
 
 using namespace platform::ui;
 
-void AllSideMenuRouter::routingViewController(const ViewControllerPtr& presenting,
-                                              const vrnkit::VRObjectPtr&) {
+void AllSideMenuPresenter::present(const ViewControllerPtr& presenting) {
     if (!presenting) return;
     auto board = Storyboard::storyboardWithName(AllSideMenu::kStoryboardName);
     auto scene = std::dynamic_pointer_cast<AllSideMenu>(
@@ -22,14 +21,14 @@ void AllSideMenuRouter::routingViewController(const ViewControllerPtr& presentin
 }
 
 std::shared_ptr<ViewControllerAnimatedTransitioning>
-AllSideMenuRouter::animationControllerForPresentedController(ViewController*, ViewController*) {
+AllSideMenuPresenter::animationControllerForPresentedController(ViewController*, ViewController*) {
     auto animator = std::make_shared<AllSideMenuTransitioningAnimator>();
     animator->isPresenting = true;
     return animator;
 }
 
 std::shared_ptr<ViewControllerAnimatedTransitioning>
-AllSideMenuRouter::animationControllerForDismissedController(ViewController*) {
+AllSideMenuPresenter::animationControllerForDismissedController(ViewController*) {
     auto animator = std::make_shared<AllSideMenuTransitioningAnimator>();
     animator->isPresenting = false;
     return animator;
