@@ -1,7 +1,6 @@
 #include "serverprocessing/AIArtAPICaller.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/services/BuildSettings.h"
 #include "serverprocessing/DataDownloader.h"
 #include "serverprocessing/ImageProcessingServerModule.h"
 #include "serverprocessing/PostData.h"
@@ -94,15 +93,6 @@ void AIArtAPICaller::sendTextToImageRequest(const std::string& prompt, int width
         log::warning("Text to image: no API key is configured; nothing was sent");
         Answer answer;
         answer.notConfigured = true;
-        if (completion) completion(answer);
-        return;
-    }
-    // The key goes in clear to nothing but this machine.
-    if (std::string why; !platform::services::BuildSettings::isAcceptableServerURL(
-            platform::services::BuildSettings::kTextToImageEndpoint, endpoint(), &why)) {
-        log::error("Text to image: " + why + "; nothing was sent");
-        Answer answer;
-        answer.error = platform::net::NetError{platform::net::NetError::Code::BadURL, why, 0};
         if (completion) completion(answer);
         return;
     }

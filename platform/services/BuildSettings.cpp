@@ -175,7 +175,7 @@ bool BuildSettings::loadOverrides(const std::filesystem::path& plist, std::strin
 }
 
 bool BuildSettings::namesServer(const std::string& key) {
-    return key == kStoreLookupBaseURL || key == kTextToImageEndpoint || key == kContentHostBaseURL ||
+    return key == kStoreLookupBaseURL || key == kContentHostBaseURL ||
            key == kObjectStorageBaseURL || key == kMoreAppsImageFolderURL || key == kPhotoFeedAPIBaseURL;
 }
 

@@ -81,7 +81,7 @@ public:
     static BuildSettings& shared();
 
     // Whether the setting `key` names a server the app sends requests to (the store lookup,
-    // the text-to-image service, the content hosts, the photo feed's API).
+    // the content hosts, the photo feed's API).
     static bool namesServer(const std::string& key);
     // Whether `url` may be the value of such a setting: empty (not configured), or https, or
     // plain http on a loopback address (the local test servers) only, so that keys and

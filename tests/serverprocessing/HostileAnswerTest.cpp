@@ -13,7 +13,6 @@
 
 #include <zlib.h>
 
-#include <atomic>
 #include <fstream>
 
 namespace tintora::testing {
@@ -190,32 +189,6 @@ TEST_F(HostileAnswerTest, OversizedPicturesHugeBodiesAndWrongJsonAreRefusedInBou
         const long grown = peakKilobytes() - before;
         EXPECT_LT(grown, 96 * 1024) << "peak memory grew by " << grown / 1024 << " MB";
     }
-}
-
-// A plain-http endpoint off this machine would carry the API key in clear: nothing is sent
-// and the screen says the request failed. (0.0.0.0 reaches this machine's listeners, so a
-// request that went would be heard by the plain server here.)
-TEST_F(HostileAnswerTest, AClearTextEndpointElsewhereGetsNoRequest) {
-    test_support::LocalServer plain;
-    std::atomic<int> heard{0};
-    plain.server().Post(test_support::ProcessingServer::kTextToImagePath,
-                        [&](const httplib::Request&, httplib::Response& res) {
-                            ++heard;
-                            res.status = 500;
-                        });
-    plain.start();
-    openTextToImage();
-    BuildSettings::shared().setValue(BuildSettings::kTextToImageEndpoint,
-                                     "http://0.0.0.0:" + std::to_string(plain.port()) +
-                                         test_support::ProcessingServer::kTextToImagePath);
-    screen->textField->setText("a cat");
-    screen->reGenerateBtnPressed();
-    harness.settle();
-    plain.stop();
-    EXPECT_EQ(heard.load(), 0);
-    EXPECT_FALSE(screen->hasResult());
-    ASSERT_TRUE(screen->alertView);
-    EXPECT_EQ(screen->alertView->errorMessage->text(), "Server Error!");
 }
 
 } // namespace

@@ -122,7 +122,8 @@ TEST_F(SmallServicesTest, OverridesOfTheWrongKindAreRefusedByKeyAndChangeNothing
         {BuildSettings::kArtistIdentifier, Value(2.5), "must be an integer"},
         {BuildSettings::kContentServerCAFile, Value(Array{}), "must be a string"},
         // Settings that name servers: https, plain http on this machine only, never a file.
-        {BuildSettings::kTextToImageEndpoint, Value("http://imagine.example/v1"), "must be an https address"},
+        {BuildSettings::kMoreAppsImageFolderURL, Value("http://content.example/MoreApps"),
+         "must be an https address"},
         {BuildSettings::kStoreLookupBaseURL, Value("file:///etc/"), "must be an https address"},
         {BuildSettings::kObjectStorageBaseURL, Value("http://10.0.0.2/assets/"), "must be an https address"},
         {BuildSettings::kPhotoFeedAPIBaseURL, Value("ftp://feed.example/"), "must be an https address"},
