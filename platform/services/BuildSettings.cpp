@@ -175,8 +175,8 @@ bool BuildSettings::loadOverrides(const std::filesystem::path& plist, std::strin
 }
 
 bool BuildSettings::namesServer(const std::string& key) {
-    return key == kStoreLookupBaseURL || key == kContentHostBaseURL ||
-           key == kObjectStorageBaseURL || key == kMoreAppsImageFolderURL || key == kPhotoFeedAPIBaseURL;
+    return key == kStoreLookupBaseURL || key == kContentHostBaseURL || key == kObjectStorageBaseURL ||
+           key == kMoreAppsImageFolderURL || key == kPhotoFeedAPIBaseURL;
 }
 
 bool BuildSettings::isAcceptableServerURL(const std::string& key, const std::string& text,
