@@ -95,7 +95,7 @@ void NavigationDrawerView::initializeViews() {
     }));
     tableView->tableFooterView = footer;
     tableView->setContentInset(EdgeInsets{topInset, 0, 0, 0});
-    tableView->setContentOffset(Point(0, -topInset));
+    tableView->setContentOffset(Point{0, -topInset});
     drawerViewBackground->addGestureRecognizer(TapGestureRecognizer::create([weak](TapGestureRecognizer&) {
         if (auto s = weak.lock()) s->dimViewTapped();
     }));
@@ -134,7 +134,7 @@ void NavigationDrawerView::initializeBottomBarItems() {
         bottomButtons.push_back(button);
         x += w;
     }
-    scrollView->setContentSize(Size(x, h));
+    scrollView->setContentSize(Size{x, h});
     spaceBottomButtons();
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/DDManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
 
@@ -29,11 +30,10 @@ PickerMediaPtr PickerMedia::initWithVideoUrl(const std::filesystem::path& url,
     if (stem.empty()) stem = "video";
     // A name of its own: two records must never share (and delete) one file.
     auto destination = dir / (stem + "-" + fnd::UUID::uuidString() + ext);
-    std::error_code ec;
-    std::filesystem::copy_file(url, destination, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        fnd::log::error("PickerMedia: cannot copy video: " + ec.message());
-        std::filesystem::remove(destination, ec);
+    // The app's copy gets the user's umask, not the source file's mode.
+    std::string why;
+    if (!fnd::Sandbox::copyFile(url, destination, &why)) {
+        fnd::log::error("PickerMedia: cannot copy video: " + why);
         return nullptr;
     }
     auto asset = platform::media::Asset::create(destination.string());

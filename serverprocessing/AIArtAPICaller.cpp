@@ -2,8 +2,11 @@
 
 #include "platform/foundation/Log.h"
 #include "serverprocessing/DataDownloader.h"
+#include "serverprocessing/ImageProcessingServerModule.h"
 #include "serverprocessing/PostData.h"
 #include "serverprocessing/ServerSettings.h"
+
+#include <algorithm>
 
 namespace tintora {
 
@@ -30,6 +33,10 @@ std::optional<std::string> AIArtAPICaller::apiKey() {
     return std::nullopt;
 }
 
+std::size_t AIArtAPICaller::answerByteLimit(int width, int height) {
+    return ImageProcessingServerModule::answerByteLimit(std::max(width, height)) / 3 * 4 + (64u << 10);
+}
+
 platform::net::URLRequest AIArtAPICaller::makeRequest(const std::string& prompt, int width, int height,
                                                       const std::optional<std::string>& style,
                                                       const std::string& key) {
@@ -44,6 +51,7 @@ platform::net::URLRequest AIArtAPICaller::makeRequest(const std::string& prompt,
     request.setValue("application/json", "Accept");
     request.setValue(key, "Authorization");
     request.httpBody = body.json();
+    request.maxResponseBodyBytes = answerByteLimit(width, height);
     return request;
 }
 

@@ -46,6 +46,10 @@ public:
                                                  const std::optional<std::string>& style,
                                                  const std::string& key);
 
+    // The most bytes an answer for a picture of `width` × `height` may take: such a picture
+    // at the most its header may state, in Base64, and room for the JSON around it.
+    static std::size_t answerByteLimit(int width, int height);
+
     // Seconds without progress before a request fails (tests shorten it).
     double timeoutInterval = kRequestTimeout;
     // Drops the session (a changed authority file is read at the next request).

@@ -11,6 +11,7 @@
 #include "platform/ui/Storyboard.h"
 #include "serverprocessing/AlertManager.h"
 #include "serverprocessing/DataDownloader.h"
+#include "serverprocessing/ImageProcessingServerModule.h"
 #include "ui/CustomAlertManager.h"
 #include "ui/ImageEffects.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -335,17 +336,50 @@ void AiArtVC::sendArtworkRequest() {
     const int width = imgWidth, height = imgHeight;
     const auto style = currentStyle;
     dispatch::main().async([weak, prompt, width, height, style] {
-        AIArtAPICaller::shared().generateImage(prompt, width, height, style,
-                                               [weak](const AIArtAPICaller::Answer& answer) {
-                                                   dispatch::main().async([weak, answer] {
-                                                       if (auto s = weak.lock())
-                                                           s->handleArtworkResponse(answer);
-                                                   });
-                                               });
+        AIArtAPICaller::shared().generateImage(
+            prompt, width, height, style, [weak, width, height](const AIArtAPICaller::Answer& answer) {
+                // Reading the JSON and decoding the picture take long enough to freeze the
+                // screen: they run on the pool, the screen hears of them on the main queue.
+                dispatch::global().async([weak, answer, width, height] {
+                    auto reading = readArtworkAnswer(answer, width, height);
+                    dispatch::main().async([weak, answer, reading = std::move(reading)] {
+                        if (auto s = weak.lock()) s->handleArtworkResponse(answer, reading);
+                    });
+                });
+            });
     });
 }
 
-void AiArtVC::handleArtworkResponse(const AIArtAPICaller::Answer& answer) {
+AiArtVC::ArtworkReading AiArtVC::readArtworkAnswer(const AIArtAPICaller::Answer& answer, int width,
+                                                   int height) {
+    ArtworkReading reading;
+    if (!answer.body) return reading;
+    std::string error;
+    auto json = platform::foundation::Json::parse(std::string_view(*answer.body), &error);
+    if (!json) log::debug("apierror: " + error);
+    const auto* object = json ? json->asDictionary() : nullptr;
+    if (!object) return reading;
+    reading.object = std::move(*object);
+    auto artifacts = reading.object->find("artifacts");
+    if (artifacts == reading.object->end()) return reading;
+    const auto* list = artifacts->second.asArray();
+    const auto* first = list && !list->empty() ? list->front().asDictionary() : nullptr;
+    const std::string* base64 = nullptr;
+    if (first)
+        if (auto it = first->find("base64"); it != first->end()) base64 = it->second.asString();
+    auto bytes = base64 ? platform::foundation::Base64::decode(*base64) : std::nullopt;
+    if (!bytes) {
+        reading.imageError = "the answer holds no picture";
+        return reading;
+    }
+    const int side = ImageProcessingServerModule::answerSideLimit(std::max(width, height));
+    auto decoded = ImageProcessingServerModule::decodeAnswer(*bytes, side);
+    reading.image = decoded.image;
+    reading.imageError = decoded.error;
+    return reading;
+}
+
+void AiArtVC::handleArtworkResponse(const AIArtAPICaller::Answer& answer, const ArtworkReading& reading) {
     ProgressHUD::dismissStatus();
     if (answer.notConfigured) {
         showEditingAlert(kNotConfiguredTitle, kNotConfiguredMessage, kNotConfiguredDetail);
@@ -359,30 +393,19 @@ void AiArtVC::handleArtworkResponse(const AIArtAPICaller::Answer& answer) {
     const ResponseDetail statusDetail = answer.statusCode >= 400
                                             ? ResponseDetail{ResponseCause::HTTPStatus, answer.statusCode}
                                             : ResponseDetail{};
-    std::string error;
-    auto json = platform::foundation::Json::parse(std::string_view(*answer.body), &error);
-    if (!json) log::debug("apierror: " + error);
-    const auto* object = json ? json->asDictionary() : nullptr;
+    const auto& object = reading.object;
     if (!object) {
         showError(statusDetail.cause != ResponseCause::None ? statusDetail
                                                             : ResponseDetail{ResponseCause::NoImage});
         return;
     }
-    if (auto artifacts = object->find("artifacts"); artifacts != object->end()) {
-        const auto* list = artifacts->second.asArray();
-        const auto* first = list && !list->empty() ? list->front().asDictionary() : nullptr;
-        const std::string* base64 = nullptr;
-        if (first)
-            if (auto it = first->find("base64"); it != first->end()) base64 = it->second.asString();
-        ImagePtr image;
-        if (base64)
-            if (auto bytes = platform::foundation::Base64::decode(*base64))
-                if (auto decoded = platform::graphics::ImageCodec::decode(*bytes)) image = decoded.image;
-        if (!image) {
+    if (object->find("artifacts") != object->end()) {
+        if (!reading.image) {
+            log::info("Text to image: no picture was made of the answer: " + reading.imageError);
             showError({ResponseCause::NoImage});
             return;
         }
-        canvasImage = image;
+        canvasImage = reading.image;
         m_hasResult = true;
         updateSaveButtons();
         showResult();

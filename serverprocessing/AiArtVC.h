@@ -6,6 +6,7 @@
 // as a project.
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -89,7 +90,15 @@ public:
     void generateArtwork();
     void requestArtwork();
     void sendArtworkRequest();
-    void handleArtworkResponse(const AIArtAPICaller::Answer& answer);
+    // An answer as read off the main queue: its JSON object, when it is one, and the picture
+    // of its first artifact, decoded only when no side passes what the request asked for.
+    struct ArtworkReading {
+        std::optional<platform::foundation::Dictionary> object;
+        platform::graphics::ImagePtr image;
+        std::string imageError;
+    };
+    static ArtworkReading readArtworkAnswer(const AIArtAPICaller::Answer& answer, int width, int height);
+    void handleArtworkResponse(const AIArtAPICaller::Answer& answer, const ArtworkReading& reading);
     void showResult();
     void setupCanvas();
     void setupTextView();

@@ -1,13 +1,18 @@
 #include "serverprocessing/ImageProcessingServerModule.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MimeType.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
 
+#include <algorithm>
+
 namespace tintora {
 
 namespace log = platform::foundation::log;
+namespace dispatch = platform::foundation::dispatch;
+using platform::graphics::DecodeResult;
 using platform::graphics::ImageCodec;
 
 std::shared_ptr<ImageProcessingServerModule>
@@ -20,6 +25,26 @@ ImageProcessingServerModule::ImageProcessingServerModule(std::shared_ptr<Network
 
 std::optional<std::string> ImageProcessingServerModule::mimeType(const std::string& fileExtension) {
     return platform::foundation::MimeType::forExtension(fileExtension);
+}
+
+int ImageProcessingServerModule::answerSideLimit(int requestedSide) {
+    // Servers that work in tiles round sizes up; nothing needs more than the next tile.
+    constexpr int kTile = 64;
+    const int side = std::clamp(requestedSide, 1, 1 << 16);
+    return (side + kTile - 1) / kTile * kTile;
+}
+
+std::size_t ImageProcessingServerModule::answerByteLimit(int requestedSide) {
+    const auto side = static_cast<std::size_t>(answerSideLimit(requestedSide));
+    return side * (side * 8 + 1) + side * side / 64 + (1u << 20);
+}
+
+DecodeResult ImageProcessingServerModule::decodeAnswer(const std::vector<std::uint8_t>& data, int maxSide) {
+    if (!ImageCodec::headerSize(data.data(), data.size()))
+        return {nullptr, "the answer is not a picture whose size can be read"};
+    if (ImageCodec::headerExceedsSide(data, maxSide))
+        return {nullptr, "the picture is larger than the request asked for"};
+    return ImageCodec::decode(data);
 }
 
 std::vector<RequestBodyFormDataKeyValue>
@@ -57,6 +82,9 @@ void ImageProcessingServerModule::sendColorizationRequest(const ImageRequestMode
         if (completion) completion(nullptr, ResponseStatus::failed, {ResponseCause::PhotoNotEncoded});
         return;
     }
+    const auto& sent = model->bwInputImage;
+    m_requestedSide = std::max(sent->pixelWidth(), sent->pixelHeight());
+    serverComm->maxAnswerBytes = answerByteLimit(m_requestedSide);
     auto self = shared_from_this();
     serverComm->upload(
         *model->url, formData, 1, std::move(uploadProgress), std::move(downloadProgress),
@@ -83,14 +111,20 @@ void ImageProcessingServerModule::handleColorizationResponse(std::optional<std::
         completion(nullptr, ResponseStatus::failed, {ResponseCause::NoImage});
         return;
     }
-    auto decoded = ImageCodec::decode(reinterpret_cast<const std::uint8_t*>(data->data()), data->size());
-    if (!decoded) {
-        log::info("Event: ModelManager:: No image could be made from the data");
-        completion(nullptr, ResponseStatus::failed, {ResponseCause::NoImage});
-        return;
-    }
-    log::info("Event: ModelManager:: Colorization succeeded");
-    completion(decoded.image, ResponseStatus::success, {});
+    // A photo-sized decode takes long enough to freeze the screen: it runs on the pool.
+    const int maxSide = answerSideLimit(m_requestedSide);
+    dispatch::global().async([maxSide, data = std::move(*data), completion] {
+        auto decoded = decodeAnswer(std::vector<std::uint8_t>(data.begin(), data.end()), maxSide);
+        dispatch::main().async([decoded = std::move(decoded), completion] {
+            if (!decoded) {
+                log::info("Event: ModelManager:: No image could be made from the data: " + decoded.error);
+                completion(nullptr, ResponseStatus::failed, {ResponseCause::NoImage});
+                return;
+            }
+            log::info("Event: ModelManager:: Colorization succeeded");
+            completion(decoded.image, ResponseStatus::success, {});
+        });
+    });
 }
 
 } // namespace tintora

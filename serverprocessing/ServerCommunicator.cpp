@@ -54,6 +54,8 @@ void ServerCommunicator::checkServerStatus(const std::string& url, std::function
     };
     platform::net::URLRequest request(url);
     request.timeoutInterval = pingTimeout;
+    // The health answer is a few bytes of JSON; nothing larger is kept.
+    request.maxResponseBodyBytes = kMaxPingAnswerBytes;
     auto task =
         m_client->session().dataTask(request, [self, fail, completion](std::optional<HTTPResponse> response,
                                                                        std::optional<NetError> error) {
@@ -117,6 +119,7 @@ void ServerCommunicator::upload(const std::string& url,
     appendFormData(formData, form);
     platform::net::URLRequest request(url);
     request.httpMethod = "POST";
+    request.maxResponseBodyBytes = maxAnswerBytes;
     auto task = m_client->session().uploadTask(
         request, form, [self, attempt](std::optional<HTTPResponse> response, std::optional<NetError> error) {
             dispatch::main().async([self, attempt, response = std::move(response), error] {

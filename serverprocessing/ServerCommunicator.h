@@ -31,12 +31,16 @@ public:
     explicit ServerCommunicator(std::shared_ptr<NetworkClient> client);
     ~ServerCommunicator();
 
+    static constexpr std::size_t kMaxPingAnswerBytes = 64u << 10;
+
     // Set by the first healthy answer of the run; while set, health checks are skipped.
     static bool isServerHealthy;
 
     long maxRetry = 1;
     long retryDelay = 2;
     double pingTimeout = 5;
+    // The most bytes an upload's answer may take (0: the session's cap).
+    std::size_t maxAnswerBytes = 0;
     std::optional<int> responseStatusCode;
     std::shared_ptr<platform::net::URLSessionTask> uploadRequest;
     // Why the last health check said "not healthy".

@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFileWriter.h"
 
+#include "platform/foundation/Sandbox.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +98,8 @@ AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
         m_error = "no file name in " + m_path.string();
         return;
     }
+    // Never into a folder (of the sandbox) that a planted link leads elsewhere.
+    Sandbox::setAsideLink(m_path);
     fs::path dir = m_path.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
@@ -140,9 +144,16 @@ bool AtomicFileWriter::commit() {
     if (m_fd < 0) return false;
     if (::fsync(m_fd) != 0) return fail("cannot flush " + m_path.string());
     m_times.flushed = std::chrono::steady_clock::now();
-    // A replaced file keeps its permissions; a new one has the umask's from its creation.
+    // A replaced file keeps its permissions (never setuid, setgid or sticky bits); a new one
+    // has the umask's from its creation. A link at the name was planted, not written by us:
+    // it is set aside and gives no mode.
     struct stat old {};
-    if (::stat(m_path.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+    if (::lstat(m_path.c_str(), &old) == 0) {
+        if (S_ISREG(old.st_mode))
+            ::fchmod(m_fd, old.st_mode & 0777);
+        else if (S_ISLNK(old.st_mode))
+            Sandbox::setAsideLink(m_path);
+    }
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) return fail("cannot close " + m_path.string());

@@ -8,8 +8,10 @@
 // write-back saved the flush, whose cost is mostly the journal commit (a small file's flush
 // takes about as long as a large one's). Until commit() the destination keeps its previous
 // content; a writer dropped (or abandoned, or failing) uncommitted leaves nothing
-// behind. A replaced file keeps its permissions; a new one is made as open(2) makes files,
-// 0666 less the user's umask (so never wider than the user allows).
+// behind. A replaced file keeps its permission bits (never its setuid, setgid or sticky
+// bits); a new one is made as open(2) makes files, 0666 less the user's umask (so never
+// wider than the user allows). A symbolic link at the destination is set aside
+// (Sandbox::setAsideLink) and its target left as it was.
 //
 // Writers that commit into one folder at about the same time share its flush: a commit waits
 // for one flush of the folder begun after its own rename, and one flush serves every rename

@@ -1,11 +1,14 @@
 #include "platform/foundation/Sandbox.h"
 
 #include "platform/foundation/AtomicFileWriter.h"
+#include "platform/foundation/Log.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -112,7 +115,117 @@ bool Sandbox::writeFileAtomically(const Path& path, const Data& bytes, std::stri
     return false;
 }
 
+bool Sandbox::setAsideLink(const Path& path) {
+    struct stat st {};
+    // The folders between the sandbox's root and the name are the app's too: a link among
+    // them would lead the name outside just the same.
+    const Path normal = path.lexically_normal();
+    const Path relative = normal.lexically_relative(root().lexically_normal());
+    if (!relative.empty() && *relative.begin() != "..") {
+        Path folder = root();
+        for (auto it = relative.begin(); it != relative.end() && std::next(it) != relative.end(); ++it) {
+            folder /= *it;
+            if (::lstat(folder.c_str(), &st) != 0) break;
+            if (S_ISLNK(st.st_mode) && !setAsideLink(folder)) return false;
+        }
+    }
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    // A name for people looking at the folder, so it is the wall-clock time.
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    const std::string base = path.string() + ".damaged-" + stamp;
+    std::string aside = base;
+    for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n)
+        aside = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        log::error("A symbolic link stands at " + path.filename().string() +
+                   " and cannot be moved aside: " + std::strerror(errno));
+        return false;
+    }
+    log::warning("A symbolic link stood at " + path.filename().string() + "; it was moved aside to " +
+                 fs::path(aside).filename().string());
+    return true;
+}
+
+int Sandbox::openNoFollow(const Path& path, int flags, unsigned mode) {
+    if (!setAsideLink(path)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if ((flags & O_CREAT) && !path.parent_path().empty()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec); // where a folder link was set aside
+    }
+    return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+bool Sandbox::copyFile(const Path& from, const Path& to, std::string* error) {
+    auto fail = [&](const std::string& what, int out) {
+        const std::string why = what + ": " + std::strerror(errno);
+        if (out >= 0) {
+            ::close(out);
+            ::unlink(to.c_str());
+        }
+        if (error) *error = why;
+        return false;
+    };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail("cannot read " + from.filename().string(), -1);
+    struct stat source {};
+    if (::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        ::close(in);
+        errno = EINVAL;
+        return fail(from.filename().string() + " is not a file", -1);
+    }
+    // Unlinked first, so a replaced file does not keep its mode either.
+    if (!setAsideLink(to) || (::unlink(to.c_str()) != 0 && errno != ENOENT)) {
+        ::close(in);
+        return fail("cannot replace " + to.filename().string(), -1);
+    }
+    const int out = openNoFollow(to, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (out < 0) {
+        ::close(in);
+        return fail("cannot create " + to.filename().string(), -1);
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(in);
+            return fail("cannot read " + from.filename().string(), out);
+        }
+        if (got == 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const ssize_t n = ::write(out, buffer.data() + at, static_cast<std::size_t>(got - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(in);
+                return fail("cannot write " + to.filename().string(), out);
+            }
+            at += n;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) return fail("cannot write " + to.filename().string(), -1);
+    return true;
+}
+
 std::optional<Data> Sandbox::readFile(const Path& path, std::string* error) {
+    // Inside the app's folder a link is planted damage: never read through (the packaged
+    // resources, outside it, may be links).
+    const std::string inside = root().lexically_normal().string() + "/";
+    if (path.lexically_normal().string().rfind(inside, 0) == 0) {
+        struct stat before {};
+        const bool linked = ::lstat(path.c_str(), &before) == 0 && S_ISLNK(before.st_mode);
+        if (!setAsideLink(path) || linked) {
+            if (error) *error = "a symbolic link stood at " + path.filename().string() + "; it was set aside";
+            return std::nullopt;
+        }
+    }
     std::error_code ec;
     std::ifstream in;
     if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);

@@ -43,7 +43,23 @@ public:
     // folders are created. On failure nothing is left behind and `error` says why.
     static bool writeFileAtomically(const Path& path, const Data& bytes, std::string* error = nullptr);
     static bool writeFileAtomically(const Path& path, std::string_view bytes, std::string* error = nullptr);
-    // The whole file, or nullopt (with `error`) when it cannot be read.
+    // The app makes no symbolic links among its files: one at a fixed name the app writes was
+    // planted there, and writing or reading through it would reach a file outside. Such a
+    // link is damage: it is renamed next to itself ("<name>.damaged-<UTC time>"), as a
+    // damaged store is, and logged; its target is never touched. So is a link standing for one
+    // of the folders between the sandbox's root and `path`. True when no link is at `path`
+    // or on the way to it inside the sandbox (any more).
+    static bool setAsideLink(const Path& path);
+    // open(2) of a fixed-name file that never follows a link at `path` (O_NOFOLLOW; a link
+    // there is set aside first). -1 with errno set when it cannot be opened.
+    static int openNoFollow(const Path& path, int flags, unsigned mode = 0600);
+    // Copies the bytes of `from` to `to` as a new file of the app's: made as open(2) makes
+    // files, 0666 less the user's umask, whatever the source's mode (a copy of a world-readable
+    // sample is private under umask 077), replacing a file at `to` and never writing through
+    // a link there (it is set aside). On failure `to` is removed and `error` says why.
+    static bool copyFile(const Path& from, const Path& to, std::string* error = nullptr);
+    // The whole file, or nullopt (with `error`) when it cannot be read. A link inside the
+    // sandbox is not read through: it is set aside (setAsideLink) and nothing is read.
     static std::optional<Data> readFile(const Path& path, std::string* error = nullptr);
 
 private:

@@ -47,7 +47,8 @@ UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {
 
 void UserDefaults::load() {
     std::error_code ec;
-    if (!fs::exists(m_file, ec)) return;
+    // A link at the name is set aside, not read through, and the defaults start empty.
+    if (!Sandbox::setAsideLink(m_file) || !fs::exists(m_file, ec)) return;
     std::string error;
     auto bytes = Sandbox::readFile(m_file, &error);
     std::optional<Value> root;

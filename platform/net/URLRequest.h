@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP request: URL, method, headers, body and an optional time limit of its own.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,9 @@ struct URLRequest {
     // Seconds without progress after which the request fails with TimedOut; 0 uses the
     // session's timeoutIntervalForRequest.
     double timeoutInterval = 0;
+    // The most bytes of the answer's body this request takes, when fewer than the session's
+    // maxResponseBodyBytes; 0 uses the session's (a request can lower the cap, never raise it).
+    std::size_t maxResponseBodyBytes = 0;
 
     URLRequest() = default;
     explicit URLRequest(std::string u) : url(std::move(u)) {}

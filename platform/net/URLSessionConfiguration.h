@@ -49,8 +49,9 @@ struct URLSessionConfiguration {
     int maximumRedirects = 10;
     // The hosts (compared without case) that this session's URLs may name, the first URL and
     // every redirect alike; empty allows any host. Whatever this holds, a redirect never
-    // leads from https to http, and the session's headers (and any Authorization or Cookie
-    // of the request) go only to the origin of the request's first URL.
+    // leads from https to http nor from a loopback address to plain http elsewhere, and the
+    // session's headers and the request's own (all but Accept, Accept-Language,
+    // Content-Type, Content-Language and User-Agent) go only to the origin of the first URL.
     std::vector<std::string> allowedHosts;
 
     static URLSessionConfiguration defaultConfiguration() { return {}; }

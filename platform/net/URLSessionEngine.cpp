@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::net {
@@ -74,9 +75,13 @@ bool isRedirectStatus(long status) {
     return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool isCredentialHeader(const std::string& name) {
+// Headers that only describe the request's content or the client, which another origin may
+// see; every other header a caller sets (credentials, API keys, its own X- fields) is meant
+// for the first URL's origin alone.
+bool isContentHeader(const std::string& name) {
     auto lowered = lowerHeaderName(name);
-    return lowered == "authorization" || lowered == "proxy-authorization" || lowered == "cookie";
+    return lowered == "accept" || lowered == "accept-language" || lowered == "content-type" ||
+           lowered == "content-language" || lowered == "user-agent";
 }
 
 bool sameHostName(const std::string& a, const std::string& b) {
@@ -158,6 +163,7 @@ struct URLSessionEngine::Transfer {
     // Redirects are followed here, one hop at a time, so every hop is held to the rules the
     // first URL was: `origin` is the first URL's, `currentURL` the hop's.
     std::string origin;
+    bool plainRemoteOrigin = false; // the first URL was plain http to another machine
     std::string currentURL;
     std::string method;
     bool hasBody = false;
@@ -217,6 +223,13 @@ struct URLSessionEngine::Transfer {
         if (current && current->scheme() == "https" && next->scheme() != "https")
             return NetError{NetError::Code::RedirectRefused,
                             "the redirect from https to plain http at " + next->host() + " is refused", 0};
+        // Plain http off this machine is reached only from a first URL that was already there:
+        // a server on the loopback address, allowed plain http for that reason alone, cannot
+        // send the request across the network in clear text.
+        if (next->scheme() == "http" && !next->hasLoopbackHost() && !plainRemoteOrigin)
+            return NetError{NetError::Code::RedirectRefused,
+                            "the redirect to plain http at " + next->host() + " off this machine is refused",
+                            0};
         const auto& allowed = engine->m_configuration.allowedHosts;
         if (!allowed.empty() && std::none_of(allowed.begin(), allowed.end(), [&](const std::string& host) {
                 return sameHostName(host, next->host());
@@ -560,6 +573,7 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
                      [&](const std::string& host) { return sameHostName(host, url->host()); }))
         return fail(NetError{NetError::Code::BadURL, "the host " + url->host() + " is not allowed", 0});
     t.origin = originOf(*url);
+    t.plainRemoteOrigin = !https && !url->hasLoopbackHost();
     t.currentURL = request.url;
 
     t.easy.reset(curl_easy_init());
@@ -635,7 +649,9 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    t.bodyLimit = config.maxResponseBodyBytes;
+    t.bodyLimit = request.maxResponseBodyBytes > 0
+                      ? std::min(request.maxResponseBodyBytes, config.maxResponseBodyBytes)
+                      : config.maxResponseBodyBytes;
 
     // Body.
     if (task->m_uploadFile) {
@@ -673,7 +689,11 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         auto folder = task->m_resumeFile->parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
         t.downloadPath = *task->m_resumeFile;
-        t.downloadFile.reset(std::fopen(t.downloadPath.c_str(), t.resumeOffset > 0 ? "ab" : "wb"));
+        // A file kept across launches under a fixed name: never written through a link.
+        const int fd = Sandbox::openNoFollow(
+            t.downloadPath, O_WRONLY | O_CREAT | (t.resumeOffset > 0 ? O_APPEND : O_TRUNC), 0666);
+        t.downloadFile.reset(fd >= 0 ? ::fdopen(fd, t.resumeOffset > 0 ? "ab" : "wb") : nullptr);
+        if (fd >= 0 && !t.downloadFile) ::close(fd);
         if (!t.downloadFile)
             return fail(
                 NetError{NetError::Code::CannotWriteFile, "cannot open " + t.downloadPath.string(), 0});
@@ -719,7 +739,7 @@ void URLSessionEngine::setMethodAndHeaders(Transfer& t, const URL& url) {
 
     // Headers: the session's, then the request's (a request header replaces a session
     // header of the same name). Another origin than the first URL's gets neither the
-    // session's headers nor the request's credentials.
+    // session's headers nor any of the request's own, but those describing its content.
     bool firstOrigin = originOf(url) == t.origin;
     curl_slist* list = nullptr;
     auto addHeader = [&](const std::string& name, const std::string& value) {
@@ -732,7 +752,7 @@ void URLSessionEngine::setMethodAndHeaders(Transfer& t, const URL& url) {
         for (const auto& [name, value] : m_configuration.httpAdditionalHeaders)
             if (!hasHeader(request.headers, name)) addHeader(name, value);
     for (const auto& [name, value] : request.headers)
-        if (firstOrigin || !isCredentialHeader(name)) addHeader(name, value);
+        if (firstOrigin || isContentHeader(name)) addHeader(name, value);
     if (t.resumeOffset > 0) {
         addHeader("Range", "bytes=" + std::to_string(t.resumeOffset) + "-");
         addHeader("If-Range", t.task->m_resumeValidator);

@@ -181,13 +181,17 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
                 return PhotosError::photos(PhotosErrorCode::InvalidInput, "not a movie file");
             target = uniqueFile(folder, lower(r->file().extension().string()));
             const fs::path temp = target.parent_path() / (".tmp-" + target.filename().string());
-            fs::copy_file(r->file(), temp, fs::copy_options::overwrite_existing, ec);
-            if (!ec) fs::rename(temp, target, ec);
-            if (ec) {
+            // The library's copy gets the user's umask, not the source file's mode.
+            std::string why;
+            if (Sandbox::copyFile(r->file(), temp, &why)) {
+                fs::rename(temp, target, ec);
+                if (ec) why = ec.message();
+            }
+            if (!why.empty() || ec) {
                 std::error_code ignored;
                 fs::remove(temp, ignored);
                 return PhotosError::photos(PhotosErrorCode::WriteFailed,
-                                           "the movie cannot be copied: " + ec.message());
+                                           "the movie cannot be copied: " + why);
             }
             break;
         }

@@ -95,8 +95,10 @@ void PhotoLibrary::seedIfNeeded(const fs::path& root) {
         if (name == "README.md" || name.empty() || name[0] == '.' ||
             !fs::is_regular_file(it->symlink_status(fec)))
             continue;
-        fs::copy_file(it->path(), temp / name, fs::copy_options::overwrite_existing, fec);
-        if (fec) log::warning("photos: could not copy a sample photo: " + fec.message());
+        // The user's copy, with the user's umask, not the packaged file's mode.
+        std::string why;
+        if (!Sandbox::copyFile(it->path(), temp / name, &why))
+            log::warning("photos: could not copy a sample photo: " + why);
     }
     fs::rename(temp, root, ec);
     if (ec) {

@@ -247,7 +247,8 @@ bool AnalyticsSink::appendLocked(const std::filesystem::path& path, const std::s
             error = "cannot create " + path.parent_path().string() + ": " + ec.message();
             return false;
         }
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // Never through a link planted at the name (it is set aside).
+        m_fd = Sandbox::openNoFollow(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (m_fd < 0) {
             error = "cannot open " + path.string() + ": " + std::strerror(errno);
             return false;

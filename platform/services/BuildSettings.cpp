@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/URL.h"
 
 #include <map>
 #include <optional>
@@ -171,10 +172,28 @@ bool BuildSettings::loadOverrides(const std::filesystem::path& plist, std::strin
                 *error = "the setting " + key + " must be " + settingKindName(*kind) + " (" + wrong + ")";
             return false;
         }
+        if (namesServer(key) && !isAcceptableServerURL(key, v.toString(), error)) return false;
     }
     for (const auto& [key, v] : overrides)
         m_values[key] = v;
     return true;
+}
+
+bool BuildSettings::namesServer(const std::string& key) {
+    return key == kStoreLookupBaseURL || key == kContentHostBaseURL || key == kObjectStorageBaseURL ||
+           key == kMoreAppsImageFolderURL || key == kPhotoFeedAPIBaseURL;
+}
+
+bool BuildSettings::isAcceptableServerURL(const std::string& key, const std::string& text,
+                                          std::string* error) {
+    if (text.empty()) return true;
+    auto url = URL::parse(text);
+    const bool ok = url && !url->host().empty() &&
+                    (url->scheme() == "https" || (url->scheme() == "http" && url->hasLoopbackHost()));
+    if (!ok && error)
+        *error = "the setting " + key +
+                 " must be an https address (plain http only on a loopback address such as 127.0.0.1)";
+    return ok;
 }
 
 void BuildSettings::setValue(const std::string& key, const Value& value) {

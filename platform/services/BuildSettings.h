@@ -80,6 +80,15 @@ public:
 
     static BuildSettings& shared();
 
+    // Whether the setting `key` names a server the app sends requests to (the store lookup,
+    // the content hosts, the photo feed's API).
+    static bool namesServer(const std::string& key);
+    // Whether `url` may be the value of such a setting: empty (not configured), or https, or
+    // plain http on a loopback address (the local test servers) only, so that keys and
+    // tokens never cross a network in clear text. False with a sentence naming the key.
+    static bool isAcceptableServerURL(const std::string& key, const std::string& url,
+                                      std::string* error = nullptr);
+
     // Re-reads the defaults from the main bundle's "BuildSettings.plist" and drops every
     // override. A missing or broken file leaves no settings and logs an error.
     void reload();
@@ -87,8 +96,9 @@ public:
     // be of its setting's kind (the kind of the packaged default, or the declared kind of a
     // setting without one; the elements of a list or dictionary too), so a typo cannot
     // silently turn a feature off. False (with `error` naming the first wrong key and the
-    // kind it needs) when the file cannot be read as a dictionary or a value has the wrong
-    // kind; nothing changes then. Keys this build does not know are taken and logged.
+    // kind it needs) when the file cannot be read as a dictionary, a value has the wrong
+    // kind or a setting that names a server is not https (isAcceptableServerURL); nothing
+    // changes then. Keys this build does not know are taken and logged.
     bool loadOverrides(const std::filesystem::path& plist, std::string* error = nullptr);
     void setValue(const std::string& key, const foundation::Value& value);
 

@@ -73,7 +73,7 @@ const char* signalName(int sig) {
 }
 
 extern "C" void crashSignalHandler(int sig) {
-    int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         writeText(fd, "NewTintora crash report\nsignal: ");
         writeNumber(fd, sig);

@@ -19,6 +19,9 @@ namespace {
 
 Dictionary load(const std::filesystem::path& path) {
     std::error_code ec;
+    // A link at the name would have the secrets read from, and the mode set on, a file
+    // outside: it is set aside, and an empty store starts.
+    if (!Sandbox::setAsideLink(path)) return {};
     if (!std::filesystem::exists(path, ec)) return {};
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
@@ -69,7 +72,7 @@ bool save(const std::filesystem::path& path, const Dictionary& all, std::string*
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && (!Sandbox::setAsideLink(path) || ::rename(temp.c_str(), path.c_str()) != 0)) ok = false;
     if (!ok) {
         if (error) *error = std::string("cannot write the credentials file: ") + std::strerror(errno);
         ::unlink(temp.c_str());

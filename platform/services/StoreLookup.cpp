@@ -23,7 +23,12 @@ using foundation::Value;
 
 namespace {
 
-enum StoreLookupErrorCode { kLookupTransport = 1, kLookupStatus = 2, kLookupMalformed = 3 };
+enum StoreLookupErrorCode {
+    kLookupTransport = 1,
+    kLookupStatus = 2,
+    kLookupMalformed = 3,
+    kLookupNotSecure = 4
+};
 
 ServiceError lookupError(int code, const std::string& message) {
     return ServiceError{StoreLookup::kErrorDomain, code, message};
@@ -95,6 +100,16 @@ void StoreLookup::lookup(const std::string& pathAndQuery, Completion completion)
     const std::string base = baseURL();
     if (base.empty()) {
         answerFromPackage(pathAndQuery, std::move(completion));
+        return;
+    }
+    // Only a server reached over https (or this machine's): never a file, never clear text
+    // across the network.
+    if (std::string why;
+        !BuildSettings::isAcceptableServerURL(BuildSettings::kStoreLookupBaseURL, base, &why)) {
+        foundation::log::error("Store lookup: " + why);
+        foundation::dispatch::main().async([completion = std::move(completion), why] {
+            completion(std::nullopt, lookupError(kLookupNotSecure, why));
+        });
         return;
     }
     const std::string url = base + pathAndQuery;

@@ -1,5 +1,6 @@
 #include "platform/store/SqliteDatabase.h"
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/store/SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -45,8 +46,13 @@ sqlite3* openSqliteConnection(const std::string& name, int flags, std::string* e
 } // namespace
 
 SqliteDatabase SqliteDatabase::open(const std::string& path, std::string* error, int* errorCode) {
-    sqlite3* db = openSqliteConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                       error, errorCode);
+    // The store and its companions are written in place: a link planted at one of their
+    // names would have SQLite write through it, so it is set aside first.
+    for (const char* companion : {"", "-wal", "-shm", "-journal"})
+        platform::foundation::Sandbox::setAsideLink(path + companion);
+    sqlite3* db = openSqliteConnection(
+        path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, error,
+        errorCode);
     return db ? SqliteDatabase(db) : SqliteDatabase();
 }
 

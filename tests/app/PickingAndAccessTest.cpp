@@ -1,11 +1,15 @@
 #include "device/DDManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/photos/AccessSettings.h"
+#include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 #include "routing/MediaPickerPresenter.h"
 #include "routing/PickerMedia.h"
 #include "routing/VRNAccessChecker.h"
 #include "tests/app/RouterTestSupport.h"
+
+#include <sys/stat.h>
 
 namespace tintora::routertest {
 namespace {
@@ -85,6 +89,42 @@ TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
     ASSERT_EQ(alert->actions().size(), 1u);
     EXPECT_EQ(alert->actions()[0]->title(), "Ok");
     EXPECT_TRUE(home->view()->userInteractionEnabled);
+}
+
+// Copies are the app's own files: under a private umask the seeded sample photos, a video
+// saved to the library and a picked video's copy keep no group or other bits, whatever the
+// mode of the file they were copied from.
+TEST(PickerMedia, UnderAPrivateUmaskCopiedPhotosAndVideosKeepNoGroupOrOtherBits) {
+    namespace fs = std::filesystem;
+    const mode_t saved = ::umask(077);
+    {
+        testing::AppHarness h;
+        auto source = h.sandbox() / "in" / "clip.mp4";
+        writeFile(source, std::vector<std::uint8_t>(4096, 7));
+        fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        const fs::path library = PhotoLibrary::shared().rootPath(); // seeds the samples
+        platform::photos::AccessSettings::shared().setPhotoStatus(AuthorizationStatus::Authorized);
+        platform::photos::PhotosError error;
+        ASSERT_TRUE(PhotoLibrary::shared().performChangesAndWait(
+            [&] { platform::photos::AssetChangeRequest::creationRequestForAssetFromVideoAtFileURL(source); },
+            &error))
+            << error.message;
+        auto picked = PickerMedia::initWithVideoUrl(source, "ID-1");
+        ASSERT_TRUE(picked && picked->temporaryFileUrl());
+
+        int photos = 0, videos = 0;
+        for (const auto& folder : {library, PickerMedia::getPickedVideoDirectory()})
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+                if (!entry.is_regular_file()) continue;
+                const auto mode = static_cast<unsigned>(entry.status().permissions());
+                EXPECT_EQ(mode & 077u, 0u) << entry.path();
+                (entry.path().extension() == ".mp4" ? videos : photos)++;
+            }
+        EXPECT_GT(photos, 0);
+        EXPECT_EQ(videos, 2) << "the library's copy and the picked copy";
+    }
+    ::umask(saved);
 }
 
 TEST(PickerMedia, VideoCopiesHaveTheirOwnFilesAndGoWithTheirRecords) {

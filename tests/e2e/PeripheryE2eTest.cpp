@@ -101,9 +101,8 @@ TEST_F(E2eTest, PeripheryWalkWritesThreeMailsAndLogsTheOutwardPages) {
     EXPECT_TRUE(showsReviewLabel(read[2].card));
 
     const auto outward = readAll(sandbox / "Library" / "Logs" / "outward.jsonl");
-    for (const char* page :
-         {"https://www.newtintora.example/tutorial/", "viewContentsUserReviews?id=1000000001",
-          "https://www.newtintora.example/terms/"})
+    for (const char* page : {"https://www.newtintora.example/tutorial/", "viewContentsUserReviews?\u2026",
+                             "https://www.newtintora.example/terms/"})
         EXPECT_NE(outward.find(page), std::string::npos) << page;
     EXPECT_NE(firstEvent(events(), "TUTORIAL_CLICKED"), nullptr);
     EXPECT_NE(

@@ -98,6 +98,17 @@ public:
     std::string textToImageOrigin() const { return m_textToImage->url("", "https"); }
 
     std::atomic<Ping> pingMode{Ping::Healthy};
+    // When set, answers every colourisation upload and well-formed text-to-image request in
+    // place of the real answer (hostile servers); the request is still checked and recorded.
+    void setHostileAnswer(std::function<void(httplib::Response&)> answer) {
+        std::lock_guard lock(m_mutex);
+        m_hostile = std::move(answer);
+    }
+    // The same for the health check.
+    void setHostilePing(std::function<void(httplib::Response&)> answer) {
+        std::lock_guard lock(m_mutex);
+        m_hostilePing = std::move(answer);
+    }
     std::atomic<Upload> uploadMode{Upload::Colorize};
     std::atomic<int> pings{0}, uploads{0}, textRequests{0};
     // Why the last text-to-image request was refused as malformed (empty when it was fine).
@@ -160,6 +171,11 @@ private:
 
     void ping(httplib::Response& res) {
         ++pings;
+        if (auto hostile = [this] {
+                std::lock_guard lock(m_mutex);
+                return m_hostilePing;
+            }())
+            return hostile(res);
         switch (pingMode.load()) {
         case Ping::Healthy:
             res.set_content(R"({"status": "Healthy"})", "application/json");
@@ -219,6 +235,7 @@ private:
             std::lock_guard lock(m_mutex);
             m_lastUpload = record;
         }
+        if (auto hostile = hostileAnswer()) return hostile(res);
         switch (uploadMode.load()) {
         case Upload::Error500:
             res.status = 500;
@@ -246,6 +263,11 @@ private:
                                 return mapGrey((p[0] + p[1] + p[2]) / 3);
                             }),
                         "image/png");
+    }
+
+    std::function<void(httplib::Response&)> hostileAnswer() const {
+        std::lock_guard lock(m_mutex);
+        return m_hostile;
     }
 
     std::string checkTextRequest(const httplib::Request& req, nlohmann::json& body) {
@@ -288,6 +310,7 @@ private:
                             "application/json");
             return;
         }
+        if (auto hostile = hostileAnswer()) return hostile(res);
         const std::string prompt = body["text_prompts"][0]["text"];
         if (prompt.find(kBlockedWord) != std::string::npos) {
             res.status = 400;
@@ -317,6 +340,7 @@ private:
     bool m_released = false;
     UploadRecord m_lastUpload;
     std::string m_problem;
+    std::function<void(httplib::Response&)> m_hostile, m_hostilePing;
     nlohmann::json m_lastBody;
     std::vector<nlohmann::json> m_bodies;
     double m_handlerSeconds = 0;

@@ -81,6 +81,11 @@ TEST_F(SandboxTest, AtomicWriteReplacesTheFileAndLeavesNoTempBehind) {
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // a replaced file keeps its permissions
+    // ... but never its setuid, setgid or sticky bits.
+    ::chmod(file.c_str(), 07750);
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("again"), &error)) << error;
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
 }
 
 TEST_F(SandboxTest, AFileWrittenInPiecesAppearsOnlyWhenCommitted) {

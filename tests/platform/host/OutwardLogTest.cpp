@@ -50,7 +50,7 @@ TEST(OutwardLog, RecordsOpenedURLsAndProductSheetsInOrder) {
     const auto lines = readOutwardLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["kind"].toString(), "url");
-    EXPECT_EQ(lines[0]["url"].toString(), "https://store.example/app/id1?ct=TN%20Menu");
+    EXPECT_EQ(lines[0]["url"].toString(), "https://store.example/app/id1?\u2026");
     EXPECT_EQ(lines[1]["kind"].toString(), "productSheet");
     EXPECT_EQ(lines[1]["parameters"]["ct"].toString(), "TN%20Share%20Screen");
     EXPECT_EQ(lines[1]["parameters"]["id"].toString(), "42");
@@ -58,6 +58,26 @@ TEST(OutwardLog, RecordsOpenedURLsAndProductSheetsInOrder) {
 
     app.resetForTesting();
     platform::services::StoreProductSheet::reset();
+    platform::foundation::Sandbox::setRoot({});
+}
+
+// Links are logged as the log shows them: no user, password, query or fragment, and at most
+// a few kilobytes of a huge one.
+TEST(OutwardLog, RecordsLinksRedactedAndCapped) {
+    platform_test::TempDir sandbox("outward-log-redacted");
+    platform::foundation::Sandbox::setRoot(sandbox.path());
+    const std::string longPath = "https://example.com/" + std::string(2u << 20, 'a');
+    const std::pair<std::string, std::string> rows[] = {
+        {"https://user:secret@example.com/a?token=abc#frag", "https://example.com/a?\u2026"},
+        {"mailto:someone@example.com?subject=hi", "mailto:someone@example.com?\u2026"},
+        {longPath, longPath.substr(0, platform::host::OutwardLog::kMaxURLBytes) + "\u2026"},
+    };
+    for (const auto& [url, logged] : rows)
+        platform::host::OutwardLog::recordURL(url);
+    const auto lines = readOutwardLines();
+    ASSERT_EQ(lines.size(), std::size(rows));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i]["url"].toString(), rows[i].second) << i;
     platform::foundation::Sandbox::setRoot({});
 }
 

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Seen {
-    std::string path, host, session, authorization;
+    std::string path, host, session, authorization, apiKey, accept;
 };
 
 struct DataOutcome {
@@ -109,7 +109,8 @@ protected:
     void note(const httplib::Request& req) {
         std::lock_guard lock(mutex);
         seen.push_back({req.path, req.get_header_value("Host"), req.get_header_value("X-Session"),
-                        req.get_header_value("Authorization")});
+                        req.get_header_value("Authorization"), req.get_header_value("X-Api-Key"),
+                        req.get_header_value("Accept")});
     }
     std::vector<Seen> log() {
         std::lock_guard lock(mutex);
@@ -197,6 +198,8 @@ TEST_F(URLSessionRulesTest, SessionHeadersAndCredentialsStayWithTheFirstOrigin) 
     for (const char* path : {"/to-localhost", "/to-same"}) {
         URLRequest request(https->url(path, "https"));
         request.setValue("Bearer token", "Authorization");
+        request.setValue("key-0123", "X-Api-Key");
+        request.setValue("text/plain", "Accept");
         auto outcome = fetch(session, request);
         ASSERT_FALSE(outcome.error) << outcome.error->description();
         EXPECT_EQ(outcome.response->body, "hello");
@@ -204,16 +207,21 @@ TEST_F(URLSessionRulesTest, SessionHeadersAndCredentialsStayWithTheFirstOrigin) 
     auto requests = log();
     ASSERT_EQ(requests.size(), 4u);
     const std::string port = ":" + std::to_string(https->port());
-    // Cross-host: the first hop carries them, the other host gets neither.
+    // Cross-host: the first hop carries them, the other host gets none of the caller's
+    // headers but the one describing the content it takes.
     EXPECT_EQ(requests[0].session, "session-secret");
     EXPECT_EQ(requests[0].authorization, "Bearer token");
+    EXPECT_EQ(requests[0].apiKey, "key-0123");
     EXPECT_EQ(requests[1].host, "localhost" + port);
     EXPECT_EQ(requests[1].session, "");
     EXPECT_EQ(requests[1].authorization, "");
+    EXPECT_EQ(requests[1].apiKey, "");
+    EXPECT_EQ(requests[1].accept, "text/plain");
     // Same origin: both hops carry them.
     EXPECT_EQ(requests[3].host, "127.0.0.1" + port);
     EXPECT_EQ(requests[3].session, "session-secret");
     EXPECT_EQ(requests[3].authorization, "Bearer token");
+    EXPECT_EQ(requests[3].apiKey, "key-0123");
 }
 
 TEST_F(URLSessionRulesTest, DownloadsStopAtTheirCapAndLeaveNoFile) {
@@ -257,6 +265,69 @@ TEST_F(URLSessionRulesTest, DownloadsStopAtTheirCapAndLeaveNoFile) {
             EXPECT_FALSE(sawHead) << "a refused answer is not handed on";
         }
     }
+}
+
+// A request's own cap lowers the session's for that request alone, never raises it.
+TEST_F(URLSessionRulesTest, ARequestsOwnCapStopsAnAnswerInMemory) {
+    auto c = config();
+    c.maxResponseBodyBytes = 4u << 20;
+    URLSession session(c);
+    struct Row {
+        const char* path;
+        std::size_t cap;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"/endless", 1u << 20, true},
+        {"/endless", 64u << 20, true}, // the session's cap still holds
+        {"/hello", 4, true},
+        {"/hello", 5, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.cap));
+        URLRequest request(https->url(row.path, "https"));
+        request.maxResponseBodyBytes = row.cap;
+        auto outcome = fetch(session, request);
+        ASSERT_EQ(bool(outcome.error), row.refused);
+        if (row.refused)
+            EXPECT_EQ(outcome.error->code, NetError::Code::ResponseTooLarge);
+        else
+            EXPECT_EQ(outcome.response->body, "hello");
+    }
+}
+
+// A plain-http first URL on this machine keeps its redirects on this machine: a hop to
+// plain http at another address is refused before it is asked (0.0.0.0 reaches this
+// machine too, so a hop that went would be heard here).
+TEST_F(URLSessionRulesTest, APlainLoopbackRequestIsNotRedirectedOffThisMachine) {
+    plain.stop();
+    LocalServer local;
+    local.server().Get("/away", [&](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_redirect("http://0.0.0.0:" + std::to_string(local.port()) + "/plain");
+    });
+    local.server().Get("/near", [&](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_redirect(local.url("/plain", "http", "localhost"));
+    });
+    local.server().Get("/plain", [&](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content("plain", "text/plain");
+    });
+    local.start();
+    URLSession session(config());
+    auto away = fetch(session, URLRequest(local.url("/away")));
+    ASSERT_TRUE(away.error);
+    EXPECT_EQ(away.error->code, NetError::Code::RedirectRefused);
+    EXPECT_NE(away.error->message.find("0.0.0.0"), std::string::npos) << away.error->message;
+    auto near = fetch(session, URLRequest(local.url("/near")));
+    ASSERT_FALSE(near.error) << near.error->description();
+    EXPECT_EQ(near.response->body, "plain");
+    local.stop();
+    auto requests = log();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& r : requests)
+        EXPECT_EQ(r.host.rfind("0.0.0.0", 0), std::string::npos) << r.path;
 }
 
 TEST_F(URLSessionRulesTest, ATrickleEndsAtTheLowSpeedLimitAndAnAnswerInMemoryAtItsWholeLimit) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 
 using namespace platform::foundation;
 using namespace platform::services;
@@ -410,6 +411,43 @@ TEST_F(DatabaseTest, ServersAreHttpsOrThisMachinesAndTheirAnswersNeverQuoteASecr
     EXPECT_FALSE(broken->ok);
     EXPECT_NE(broken->error.find("not JSON"), std::string::npos) << broken->error;
     EXPECT_EQ(broken->error.find("SECRET"), std::string::npos) << broken->error;
+}
+
+// A plain-http database on this machine may send a read on to itself, never across the
+// network: the hop to another address (0.0.0.0 names this machine too, so a hop that went
+// would be seen here) is refused and nothing is asked there.
+TEST_F(DatabaseTest, APlainLoopbackDatabaseCannotRedirectOffThisMachine) {
+    services_test::LocalHttpServer local;
+    std::vector<std::string> hosts;
+    std::mutex mutex;
+    local.server().Get(R"(/(.*)\.json)", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            hosts.push_back(req.get_header_value("Host"));
+        }
+        const auto path = req.matches[1].str();
+        const std::string port = req.get_header_value("Host").substr(req.get_header_value("Host").find(':'));
+        if (path == "Away")
+            res.set_redirect("http://0.0.0.0" + port + "/Here.json");
+        else if (path == "Near")
+            res.set_redirect("http://localhost" + port + "/Here.json");
+        else
+            res.set_content("\"here\"", "application/json");
+    });
+    local.start();
+    RestDatabaseBackend backend(local.base());
+    std::optional<DatabaseBackendResult> away, near;
+    backend.read("Away", [&](DatabaseBackendResult r) { away = std::move(r); });
+    backend.read("Near", [&](DatabaseBackendResult r) { near = std::move(r); });
+    settle();
+    ASSERT_TRUE(away && near);
+    EXPECT_FALSE(away->ok);
+    EXPECT_NE(away->error.find("0.0.0.0"), std::string::npos) << away->error;
+    EXPECT_TRUE(near->ok) << near->error;
+    std::lock_guard lock(mutex);
+    for (const auto& host : hosts)
+        EXPECT_EQ(host.rfind("0.0.0.0", 0), std::string::npos) << "a request went to " << host;
+    EXPECT_EQ(hosts.size(), 3u);
 }
 
 // A database server whose certificate comes from a private authority: read only when the

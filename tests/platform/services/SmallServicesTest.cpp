@@ -7,6 +7,7 @@
 #include "platform/services/CredentialStore.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
+#include "platform/services/StoreLookup.h"
 #include "platform/services/StoreProductSheet.h"
 #include "platform/services/StoreReview.h"
 
@@ -122,6 +123,12 @@ TEST_F(SmallServicesTest, OverridesOfTheWrongKindAreRefusedByKeyAndChangeNothing
         {BuildSettings::kContentPackMaxBytes, Value(0), "must be a positive integer (it is zero)"},
         {BuildSettings::kArtistIdentifier, Value(2.5), "must be an integer"},
         {BuildSettings::kContentServerCAFile, Value(Array{}), "must be a string"},
+        // Settings that name servers: https, plain http on this machine only, never a file.
+        {BuildSettings::kMoreAppsImageFolderURL, Value("http://content.example/MoreApps"),
+         "must be an https address"},
+        {BuildSettings::kStoreLookupBaseURL, Value("file:///etc/"), "must be an https address"},
+        {BuildSettings::kObjectStorageBaseURL, Value("http://10.0.0.2/assets/"), "must be an https address"},
+        {BuildSettings::kPhotoFeedAPIBaseURL, Value("ftp://feed.example/"), "must be an https address"},
     };
     for (const auto& c : wrong) {
         SCOPED_TRACE(std::string(c.key) + " " + describe(c.value));
@@ -142,11 +149,37 @@ TEST_F(SmallServicesTest, OverridesOfTheWrongKindAreRefusedByKeyAndChangeNothing
     ASSERT_TRUE(PropertyList::writeFile(
         file, Value(Dictionary{{BuildSettings::kContentHostAllowList, Value(Array{Value("a.example")})},
                                {BuildSettings::kContentPackMaxBytes, Value(1000)},
-                               {BuildSettings::kObjectStorageBaseURL, Value("https://b.example/")}})));
+                               {BuildSettings::kObjectStorageBaseURL, Value("https://b.example/")},
+                               {BuildSettings::kStoreLookupBaseURL, Value("http://127.0.0.1:9/")}})));
     std::string error;
     EXPECT_TRUE(settings.loadOverrides(file, &error)) << error;
     EXPECT_EQ(settings.strings(BuildSettings::kContentHostAllowList), std::vector<std::string>{"a.example"});
     EXPECT_EQ(settings.integer(BuildSettings::kContentPackMaxBytes), 1000);
+}
+
+// A lookup address set by the host is held to the same rule at the time of the lookup: a
+// file or a plain-http server elsewhere is never read, and the error names the setting.
+TEST_F(SmallServicesTest, TheStoreLookupReadsNoFileAndNoClearTextServer) {
+    auto& lookup = StoreLookup::shared();
+    for (const char* base : {"file:///etc/", "http://lookup.example/"}) {
+        SCOPED_TRACE(base);
+        BuildSettings::shared().setValue(BuildSettings::kStoreLookupBaseURL, Value(base));
+        const int asked = lookup.networkRequestCount();
+        std::optional<ServiceError> error;
+        bool answered = false;
+        lookup.lookup("lookup?id=1", [&](std::optional<Array> results, std::optional<ServiceError> e) {
+            answered = true;
+            EXPECT_FALSE(results);
+            error = e;
+        });
+        settle();
+        ASSERT_TRUE(answered);
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->description().find(BuildSettings::kStoreLookupBaseURL), std::string::npos)
+            << error->description();
+        EXPECT_EQ(lookup.networkRequestCount(), asked);
+    }
+    BuildSettings::shared().reload();
 }
 
 TEST_F(SmallServicesTest, SocialKitHandlesOnlyItsOwnSchemeAndKeepsCredentialsOutOfTheLog) {

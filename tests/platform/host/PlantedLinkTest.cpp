@@ -1,0 +1,156 @@
+// A symbolic link planted at a name the app writes is never written, read or re-moded
+// through: every writer of a fixed-name file sets the link aside ("<name>.damaged-<time>")
+// and writes its own file, and the link's target, setuid bit and all, stays as it was.
+
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/host/OutwardLog.h"
+#include "platform/services/AnalyticsSink.h"
+#include "platform/services/CredentialStore.h"
+#include "platform/store/SqliteDatabase.h"
+#include "tests/support/platform/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::Sandbox;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(PlantedLink, EveryFixedNameWriterSetsTheLinkAsideAndLeavesItsTargetAlone) {
+    platform_test::TempDir root("planted-link");
+    const fs::path sandbox = root.path() / "sandbox";
+    const fs::path outside = root.path() / "outside";
+    fs::create_directories(outside);
+    Sandbox::setRoot(sandbox);
+    platform::foundation::UserDefaults::resetStandard();
+    const fs::path source = outside / "source.mov";
+    std::ofstream(source) << "movie";
+
+    struct Row {
+        const char* file; // under the sandbox
+        std::function<bool()> write;
+    };
+    const Row rows[] = {
+        {"Library/Analytics/events.jsonl",
+         [] {
+             platform::services::AnalyticsSink::shared().logEvent("planted_link_probe");
+             return true;
+         }},
+        {"Library/Logs/outward.jsonl",
+         [] {
+             platform::host::OutwardLog::recordURL("https://example.com/page");
+             return true;
+         }},
+        {"Library/Credentials/credentials.json",
+         [] { return platform::services::CredentialStore::shared().set("service", "account", "secret"); }},
+        {"Library/Preferences/NewTintora.defaults.json",
+         [] {
+             auto& defaults = platform::foundation::UserDefaults::standard();
+             defaults.setBool("PlantedLinkProbe", true);
+             return defaults.synchronize();
+         }},
+        // The store and its write-ahead log.
+        {"Library/Application Support/Model.sqlite",
+         [&] {
+             auto db = platform::store::SqliteDatabase::open(
+                 (sandbox / "Library/Application Support/Model.sqlite").string());
+             return db.exec("CREATE TABLE t(a); INSERT INTO t VALUES (1);");
+         }},
+        {"Library/Application Support/Other.sqlite-wal",
+         [&] {
+             auto db = platform::store::SqliteDatabase::open(
+                 (sandbox / "Library/Application Support/Other.sqlite").string());
+             return db.exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES (1);");
+         }},
+        // The shared atomic writer every other fixed-name file goes through (caches, records,
+        // settings), and the copy of a picked or saved video.
+        {"Library/Caches/StoreLookup/answer.json",
+         [&] {
+             return Sandbox::writeFileAtomically(sandbox / "Library/Caches/StoreLookup/answer.json", "{}");
+         }},
+        {"Documents/picked.mov", [&] { return Sandbox::copyFile(source, sandbox / "Documents/picked.mov"); }},
+    };
+    // A folder on the way to a fixed name may be the planted link too.
+    struct FolderRow {
+        const char* folder;
+        const char* file; // in it
+        std::function<bool()> write;
+    };
+    const FolderRow folderRows[] = {
+        {"Library/Analytics", "events.jsonl",
+         [] {
+             platform::services::AnalyticsSink::shared().logEvent("planted_folder_probe");
+             return true;
+         }},
+        {"Library/Caches/WebImages", "cached.png",
+         [&] {
+             return Sandbox::writeFileAtomically(sandbox / "Library/Caches/WebImages/cached.png", "png");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const fs::path name = sandbox / row.file;
+        const fs::path target = outside / name.filename();
+        std::ofstream(target) << "outside\n";
+        // The target is the user's and even carries a setuid bit: neither may change.
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::set_uid);
+        const mode_t before = modeOf(target);
+        fs::create_directories(name.parent_path());
+        fs::create_symlink(target, name);
+
+        EXPECT_TRUE(row.write());
+
+        EXPECT_EQ(readAll(target), "outside\n");
+        EXPECT_EQ(modeOf(target), before);
+        EXPECT_FALSE(fs::is_symlink(name)) << "the link was written through or left";
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(name.parent_path()))
+            if (entry.path().filename().string().rfind(name.filename().string() + ".damaged-", 0) == 0 &&
+                fs::is_symlink(entry.symlink_status()))
+                ++aside;
+        EXPECT_EQ(aside, 1) << "the link is kept aside, as a damaged store is";
+        if (fs::exists(name)) {
+            EXPECT_EQ(modeOf(name) & 07000, 0u) << "no special bits on our file";
+        }
+    }
+    for (const auto& row : folderRows) {
+        SCOPED_TRACE(row.folder);
+        const fs::path folder = sandbox / row.folder;
+        const fs::path target = outside / ("folder-" + folder.filename().string());
+        fs::create_directories(target);
+        fs::remove_all(folder);
+        fs::create_directories(folder.parent_path());
+        fs::create_directory_symlink(target, folder);
+
+        EXPECT_TRUE(row.write());
+
+        EXPECT_TRUE(fs::is_empty(target)) << "nothing was written through the folder link";
+        EXPECT_FALSE(fs::is_symlink(folder));
+        EXPECT_TRUE(fs::exists(folder / row.file));
+    }
+    platform::foundation::UserDefaults::resetStandard();
+    Sandbox::setRoot({});
+}
+
+} // namespace
