@@ -144,7 +144,13 @@ void View::markVisualRect(const Rect& windowRect) {
     if (m_window) m_window->addDirtyRect(windowRect);
 }
 
+void View::markSubtreeChanged(bool includingSelf) {
+    for (View* v = includingSelf ? this : m_superview; v; v = v->m_superview)
+        v->m_subtreeChanged = true;
+}
+
 void View::markDirty() {
+    markSubtreeChanged(false);
     if (!m_window) return;
     if (m_window == this) {
         m_window->addDirtyRect(m_bounds);

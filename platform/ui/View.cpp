@@ -291,6 +291,7 @@ void View::setWindowRecursive(Window* w) {
     if (!w) {
         m_contentCache.reset();
         m_shadowCache.reset();
+        m_layerCache.reset();
         m_contentInvalid = true;
     }
     m_window = w;
@@ -351,12 +352,14 @@ void View::draw(graphics::DrawingContext&, const Rect&) {
 void View::setNeedsDisplay() {
     TINTORA_ASSERT_MAIN_THREAD();
     m_contentInvalid = true;
+    markSubtreeChanged(true);
     if (m_window) m_window->addDirtyRect(convertRectTo(m_bounds, nullptr));
 }
 
 void View::setNeedsDisplayInRect(const Rect& r) {
     TINTORA_ASSERT_MAIN_THREAD();
     m_contentInvalid = true;
+    markSubtreeChanged(true);
     if (m_window) m_window->addDirtyRect(convertRectTo(r, nullptr));
 }
 

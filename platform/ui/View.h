@@ -324,6 +324,13 @@ private:
     struct ContentCache;
     std::shared_ptr<ContentCache> m_contentCache;
     bool m_contentInvalid = true;
+    // The bitmap of the whole subtree, re-composited while only this view's position, alpha
+    // or transform change; `m_subtreeChanged` says something under it changed since it was
+    // last painted (set by the descendants' changes).
+    struct LayerCache;
+    std::shared_ptr<LayerCache> m_layerCache;
+    bool m_subtreeChanged = true;
+    void markSubtreeChanged(bool includingSelf);
     bool m_baseDrawCalled = false; // the empty base draw ran: the view may have no content
     int m_blockingAnimations = 0;  // running animations without AllowUserInteraction
     Rect m_bounds;
