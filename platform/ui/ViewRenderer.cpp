@@ -8,6 +8,7 @@
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/BackdropBlur.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -59,6 +60,7 @@ struct View::ContentCache {
     View* owner;
     cairo_surface_t* surface = nullptr; // nullptr: the view draws nothing
     graphics::Size size;
+    Rect region; // for a clipping image view: the image's place, from the bounds' origin
     double scale = 0;
     std::size_t bytes = 0;
     std::uint64_t lastShown = 0;
@@ -310,11 +312,70 @@ static double rasterScale(cairo_t* cr, double deviceScale) {
     return scale;
 }
 
+// An image view that clips and places its image without scaling it (the halves of a
+// before/after divider) keeps the bitmap of where the image lies rather than of its bounds:
+// a change of its size shows more or less of the same bitmap instead of drawing the image
+// again. The bitmap's pixels stay on the bounds' pixel grid, so it composites as the
+// bounds-sized one did.
+bool ViewRenderer::paintImageContent(cairo_t* cr, View& v, const Rect& b, double scale) {
+    if (typeid(v) != typeid(ImageView) || !v.clipsToBounds()) return false;
+    auto& iv = static_cast<ImageView&>(v);
+    switch (iv.contentMode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill:
+    case ContentMode::Redraw:
+        return false;
+    default:
+        break;
+    }
+    auto image = iv.displayedImage();
+    if (!image || iv.templateRendering()) return false;
+    const Rect r = ImageView::rectForContentMode(iv.contentMode, image->size(), b);
+    const double gx0 = std::floor((r.minX() - b.x()) * scale + 1e-9),
+                 gy0 = std::floor((r.minY() - b.y()) * scale + 1e-9);
+    const double gx1 = std::ceil((r.maxX() - b.x()) * scale - 1e-9),
+                 gy1 = std::ceil((r.maxY() - b.y()) * scale - 1e-9);
+    const Rect region(gx0 / scale, gy0 / scale, (gx1 - gx0) / scale, (gy1 - gy0) / scale);
+    const int w = int(gx1 - gx0), h = int(gy1 - gy0);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    auto& cache = v.m_contentCache;
+    const bool valid = cache && !v.m_contentInvalid && cache->size.isEmpty() && cache->region == region &&
+                       cache->scale == scale && cache->surface;
+    if (!valid) {
+        if (!cache) cache = std::make_shared<View::ContentCache>(&v);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* sc = cairo_create(surface);
+        cairo_scale(sc, scale, scale);
+        cairo_translate(sc, -(b.x() + region.x()), -(b.y() + region.y()));
+        if (auto ctx = graphics::DrawingContext::wrap(sc, region.size, scale)) ctx->drawImage(image, r);
+        cairo_destroy(sc);
+        cairo_surface_flush(surface);
+        cache->setSurface(surface);
+        cache->size = Size{};
+        cache->region = region;
+        cache->scale = scale;
+        v.m_contentInvalid = false;
+    }
+    cache->lastShown = budget().frame;
+    if (!valid) trimContentBitmaps();
+    if (!cache->surface) return true;
+    cairo_save(cr);
+    cairo_translate(cr, b.x() + region.x(), b.y() + region.y());
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, cache->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 // The view's own drawing from its backing bitmap, drawn again only when invalid.
 void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double deviceScale) {
     // A plain view has only the empty base drawing: no bitmap to make.
     if (typeid(v) == typeid(View)) return;
     const double scale = rasterScale(cr, deviceScale);
+    if (paintImageContent(cr, v, b, scale)) return;
     auto& cache = v.m_contentCache;
     bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
     if (!valid) {

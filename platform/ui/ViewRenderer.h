@@ -59,6 +59,7 @@ private:
     static void trimContentBitmaps();
     static void trimLayers(bool keepShown = true);
     static bool paintFromLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, double alpha);
+    static bool paintImageContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
     static void paintOwnContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
     static void paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale);
     static void paintShadow(cairo_t* cr, View& v, const View::Presentation& p, double scale);

@@ -252,6 +252,15 @@ TEST_F(ViewRenderingTest, ChangesAfterAFirstFrameShowInTheNext) {
          [&](View& v) {
              static_cast<ImageView&>(v).setImage(solidImage(4, 4, {0, 0, 255}));
          }},
+        {"clipped image resized", // placed without scaling: the same bitmap shows more of it
+         [&] {
+             auto iv = ImageView::create(solidImage(40, 20, {255, 0, 0}));
+             iv->contentMode = ContentMode::Left;
+             iv->setClipsToBounds(true);
+             iv->setFrame(Rect(4, 4, 10.5, 20));
+             return ViewPtr(iv);
+         },
+         [](View& v) { v.setFrame(Rect(4, 4, 30.25, 30)); }}, // and taller: the image moves down
         {"drawing resized",
          [] {
              auto sw = make<Swatch>();
