@@ -44,7 +44,10 @@ void View::setFrame(const Rect& f) {
     Rect s = f.standardized();
     Point c{s.origin.x + m_anchorPoint.x * s.size.width, s.origin.y + m_anchorPoint.y * s.size.height};
     if (c == m_center && s.size == m_bounds.size) return;
-    markDirty();
+    // Only an edge moves: what changes on screen is the strip between the old and new edges.
+    const bool edgeOnly = resizeMovesOnlyAnEdge(s);
+    const Rect before = edgeOnly ? visualRectInWindow() : Rect::null();
+    if (!edgeOnly) markDirty();
     Size old = m_bounds.size;
     if (c != m_center) {
         animatableWillChange(AnimationEngine::Center);
@@ -56,6 +59,8 @@ void View::setFrame(const Rect& f) {
         autoresizeSubviews(old);
         setNeedsLayout();
     }
+    if (edgeOnly && !hasRunningAnimations()) return markMovedEdges(old);
+    if (edgeOnly) markVisualRect(before);
     markDirty();
 }
 

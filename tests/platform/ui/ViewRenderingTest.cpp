@@ -142,6 +142,40 @@ TEST_F(ViewRenderingTest, DirtyRegionCoversOnlyTheChange) {
     EXPECT_EQ(full->pixels(), fb->pixels());
 }
 
+TEST_F(ViewRenderingTest, ResizingAClippedUnscaledImageRepaintsOnlyBetweenItsEdges) {
+    using platform_test::solidImage;
+    auto half = ImageView::create(solidImage(40, 40, {255, 0, 0}));
+    half->contentMode = ContentMode::Left;
+    half->setClipsToBounds(true);
+    half->setBackgroundColor(Color(0, 0, 1, 1));
+    half->setFrame(Rect(5, 5, 20, 40));
+    auto badge = View::create(Rect(2, 2, 6, 6));
+    badge->setBackgroundColor(Color(0, 1, 0, 1));
+    half->addSubview(badge);
+    window->addSubview(half);
+    window->renderDirty();
+    struct Step {
+        Rect frame;
+        Rect dirty;
+    };
+    const Step steps[] = {
+        {Rect(5, 5, 30, 40), Rect(25, 5, 10, 40)}, // wider: the strip shown now
+        {Rect(5, 5, 12, 40), Rect(17, 5, 18, 40)}, // narrower: the strip it leaves
+        {Rect(5, 5, 12, 40), Rect::null()},
+    };
+    for (const auto& step : steps) {
+        half->setFrame(step.frame);
+        EXPECT_EQ(window->renderDirty(), step.dirty);
+        auto full = window->renderImage();
+        EXPECT_EQ(full->pixels(), window->frameBufferImage()->pixels());
+    }
+    // A placement that follows the size (centred) repaints the whole view.
+    half->contentMode = ContentMode::Center;
+    half->setFrame(Rect(5, 5, 20, 40));
+    EXPECT_EQ(window->renderDirty(), Rect(5, 5, 20, 40));
+    EXPECT_EQ(window->renderImage()->pixels(), window->frameBufferImage()->pixels());
+}
+
 TEST_F(ViewRenderingTest, OwnDrawingIsKeptUntilSetNeedsDisplay) {
     struct Swatch : View {
         Color colour = Color(1, 0, 0, 1);
