@@ -24,9 +24,19 @@ void HeadlessHost::layoutFrame() {
     if (ui::Window* w = window()) w->layoutIfNeededRecursive();
 }
 
+// With `--trace` each frame is also painted as a window host paints it (what changed since
+// the last one), so the log holds what the frames cost the renderer ("frame.render").
+void HeadlessHost::renderFrame() {
+    ui::Window* w = window();
+    if (!w || !foundation::trace::enabled()) return;
+    foundation::trace::Span span("frame.render");
+    w->renderDirty();
+}
+
 // With `--trace`, each step's work is split into the run loop's timers and display links
-// ("frame.loop"), the main-queue work that arrived meanwhile ("frame.settle") and the
-// layout ("frame.layout"), so what a frame costs shows apart from the work it waits for.
+// ("frame.loop"), the main-queue work that arrived meanwhile ("frame.settle"), the
+// layout ("frame.layout") and the paint ("frame.render"), so what a frame costs shows apart from the work it
+// waits for.
 void HeadlessHost::advance(double seconds) {
     namespace trace = foundation::trace;
     auto& loop = RunLoop::main();
@@ -45,8 +55,11 @@ void HeadlessHost::advance(double seconds) {
                 trace::Span span("frame.loop");
                 loop.advance(beat - now);
             }
-            trace::Span span("frame.layout");
-            layoutFrame();
+            {
+                trace::Span span("frame.layout");
+                layoutFrame();
+            }
+            renderFrame();
         }
         if (seconds <= 1e-12) {
             loop.runDue();
@@ -62,6 +75,7 @@ void HeadlessHost::advance(double seconds) {
         trace::Span span("frame.layout");
         layoutFrame();
     }
+    renderFrame();
     double left = seconds;
     while (left > 1e-12) {
         double step = std::min(kStep, left);
@@ -74,8 +88,11 @@ void HeadlessHost::advance(double seconds) {
             dispatch::settle();
         }
         {
-            trace::Span span("frame.layout");
-            layoutFrame();
+            {
+                trace::Span span("frame.layout");
+                layoutFrame();
+            }
+            renderFrame();
         }
         left -= step;
     }
@@ -97,6 +114,7 @@ void HeadlessHost::setPaced(bool paced, double frameRate) {
 void HeadlessHost::tick(double seconds) {
     RunLoop::main().advance(seconds > 0 ? seconds : 0);
     layoutFrame();
+    renderFrame();
 }
 
 void HeadlessHost::settle() {

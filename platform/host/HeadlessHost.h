@@ -38,6 +38,7 @@ public:
 
 private:
     void layoutFrame();
+    void renderFrame();
     bool m_paced = false;
     double m_beat = 0; // the real clock's last frame beat, while paced
     double m_beatPeriod = kFrame;

@@ -146,6 +146,25 @@ Rect ImageView::rectForContentMode(ContentMode mode, Size s, const Rect& b) {
     return Rect(x, y, w, h);
 }
 
+// Clipped and placed without scaling, the image keeps its place unless the placement
+// follows the size (centred, or at the right or bottom edge that moves).
+bool ImageView::drawingStaysWhenResized(Size from, Size to) const {
+    if (!clipsToBounds() || m_template) return false;
+    switch (contentMode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill:
+    case ContentMode::Redraw:
+        return false;
+    default:
+        break;
+    }
+    auto img = displayedImage();
+    if (!img) return true;
+    return rectForContentMode(contentMode, img->size(), Rect(Point{}, from)).origin ==
+           rectForContentMode(contentMode, img->size(), Rect(Point{}, to)).origin;
+}
+
 void ImageView::drawImage(graphics::DrawingContext& ctx, const ImagePtr& image, ContentMode mode,
                           const Rect& bounds, const std::optional<Color>& tint) {
     if (!image) return;

@@ -50,6 +50,9 @@ public:
     static void drawImage(graphics::DrawingContext& ctx, const ImagePtr& image, ContentMode mode,
                           const Rect& bounds, const std::optional<Color>& tint = std::nullopt);
 
+protected:
+    bool drawingStaysWhenResized(Size from, Size to) const override;
+
 private:
     void animationTick();
     ImagePtr m_image;

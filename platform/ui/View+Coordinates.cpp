@@ -144,7 +144,32 @@ void View::markVisualRect(const Rect& windowRect) {
     if (m_window) m_window->addDirtyRect(windowRect);
 }
 
+void View::markSubtreeChanged(bool includingSelf) {
+    for (View* v = includingSelf ? this : m_superview; v; v = v->m_superview)
+        v->m_subtreeChanged = true;
+}
+
+bool View::resizeMovesOnlyAnEdge(const Rect& newFrame) const {
+    if (!m_window || m_window == this || !m_clipsToBounds || !m_transform.isIdentity() ||
+        m_cornerRadius > 0 || m_borderWidth > 0 || shadow.opacity > 0 || gradient || maskPath || maskView)
+        return false;
+    const Rect f = frame();
+    if (std::abs(f.x() - newFrame.x()) > 1e-9 || std::abs(f.y() - newFrame.y()) > 1e-9) return false;
+    return drawingStaysWhenResized(m_bounds.size, newFrame.size);
+}
+
+void View::markMovedEdges(Size old) {
+    markSubtreeChanged(false);
+    const Size now = m_bounds.size;
+    const double minW = std::min(old.width, now.width), maxW = std::max(old.width, now.width);
+    const double minH = std::min(old.height, now.height), maxH = std::max(old.height, now.height);
+    const Point o = m_bounds.origin;
+    if (maxW > minW) markVisualRect(convertRectTo(Rect(o.x + minW, o.y, maxW - minW, maxH), nullptr));
+    if (maxH > minH) markVisualRect(convertRectTo(Rect(o.x, o.y + minH, maxW, maxH - minH), nullptr));
+}
+
 void View::markDirty() {
+    markSubtreeChanged(false);
     if (!m_window) return;
     if (m_window == this) {
         m_window->addDirtyRect(m_bounds);

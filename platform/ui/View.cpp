@@ -44,7 +44,10 @@ void View::setFrame(const Rect& f) {
     Rect s = f.standardized();
     Point c{s.origin.x + m_anchorPoint.x * s.size.width, s.origin.y + m_anchorPoint.y * s.size.height};
     if (c == m_center && s.size == m_bounds.size) return;
-    markDirty();
+    // Only an edge moves: what changes on screen is the strip between the old and new edges.
+    const bool edgeOnly = resizeMovesOnlyAnEdge(s);
+    const Rect before = edgeOnly ? visualRectInWindow() : Rect::null();
+    if (!edgeOnly) markDirty();
     Size old = m_bounds.size;
     if (c != m_center) {
         animatableWillChange(AnimationEngine::Center);
@@ -56,6 +59,8 @@ void View::setFrame(const Rect& f) {
         autoresizeSubviews(old);
         setNeedsLayout();
     }
+    if (edgeOnly && !hasRunningAnimations()) return markMovedEdges(old);
+    if (edgeOnly) markVisualRect(before);
     markDirty();
 }
 
@@ -293,6 +298,7 @@ void View::setWindowRecursive(Window* w) {
     if (!w) {
         m_contentCache.reset();
         m_shadowCache.reset();
+        m_layerCache.reset();
         m_contentInvalid = true;
     }
     m_window = w;
@@ -353,12 +359,14 @@ void View::draw(graphics::DrawingContext&, const Rect&) {
 void View::setNeedsDisplay() {
     TINTORA_ASSERT_MAIN_THREAD();
     m_contentInvalid = true;
+    markSubtreeChanged(true);
     if (m_window) m_window->addDirtyRect(convertRectTo(m_bounds, nullptr));
 }
 
 void View::setNeedsDisplayInRect(const Rect& r) {
     TINTORA_ASSERT_MAIN_THREAD();
     m_contentInvalid = true;
+    markSubtreeChanged(true);
     if (m_window) m_window->addDirtyRect(convertRectTo(r, nullptr));
 }
 

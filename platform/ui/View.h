@@ -305,6 +305,13 @@ public:
 
 protected:
     void markDirty();
+    // Whether the view's own drawing stays where it is when its size goes from `from` to
+    // `to`, so that a clipping view resized without moving its origin changes on screen only
+    // between its old and new edges (an image placed without scaling).
+    virtual bool drawingStaysWhenResized(Size from, Size to) const {
+        (void)from, (void)to;
+        return false;
+    }
 
 private:
     friend class Window;
@@ -324,6 +331,15 @@ private:
     struct ContentCache;
     std::shared_ptr<ContentCache> m_contentCache;
     bool m_contentInvalid = true;
+    // The bitmap of the whole subtree, re-composited while only this view's position, alpha
+    // or transform change; `m_subtreeChanged` says something under it changed since it was
+    // last painted (set by the descendants' changes).
+    struct LayerCache;
+    std::shared_ptr<LayerCache> m_layerCache;
+    bool m_subtreeChanged = true;
+    void markSubtreeChanged(bool includingSelf);
+    bool resizeMovesOnlyAnEdge(const Rect& newFrame) const;
+    void markMovedEdges(Size old);
     bool m_baseDrawCalled = false; // the empty base draw ran: the view may have no content
     int m_blockingAnimations = 0;  // running animations without AllowUserInteraction
     Rect m_bounds;

@@ -8,6 +8,7 @@
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/BackdropBlur.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -57,6 +60,7 @@ struct View::ContentCache {
     View* owner;
     cairo_surface_t* surface = nullptr; // nullptr: the view draws nothing
     graphics::Size size;
+    Rect region; // for a clipping image view: the image's place, from the bounds' origin
     double scale = 0;
     std::size_t bytes = 0;
     std::uint64_t lastShown = 0;
@@ -78,6 +82,20 @@ BitmapBudget& budget() {
     return *b;
 }
 
+struct LayerBudget {
+    std::set<View*> withBitmap; // owners of the layers holding a bitmap
+    std::size_t bytes = 0;
+    std::size_t cap = ViewRenderer::kDefaultLayerBitmapCap;
+};
+
+LayerBudget& layerBudget() {
+    static LayerBudget* b = new LayerBudget;
+    return *b;
+}
+
+// Whether this thread paints a frame on screen (moved layers may be resampled).
+thread_local bool t_paintingFrame = false;
+
 } // namespace
 
 View::ContentCache::ContentCache(View* v) : owner(v) {
@@ -91,6 +109,66 @@ View::ContentCache::~ContentCache() {
     auto& b = budget();
     std::lock_guard lock(b.mutex);
     b.views.erase(entry);
+}
+
+// What a subtree's bitmap was painted from: the view's own layer properties and drawing
+// (its subviews' changes mark `m_subtreeChanged`) and the mapping to the target's pixels.
+struct LayerKey {
+    Rect bounds;
+    std::optional<Color> background;
+    double cornerRadius = 0;
+    double borderWidth = 0;
+    Color borderColor;
+    bool clips = false;
+    unsigned corners = 0;
+    std::optional<GradientLayer> gradient;
+    double scale = 0;
+};
+
+// The bitmap of a view's subtree (background, drawing, subviews and border; not its shadow,
+// mask or alpha, which are applied when it is composited), in the target's pixels at the
+// mapping it was painted with. Also kept for views without a bitmap: how their subtree
+// changed between paints, which decides when one is worth making.
+struct View::LayerCache {
+    explicit LayerCache(View* owner);
+    ~LayerCache();
+    LayerCache(const LayerCache&) = delete;
+    LayerCache& operator=(const LayerCache&) = delete;
+    void setSurface(cairo_surface_t* s);
+    View* owner;
+    LayerKey key;
+    bool hasKey = false;
+    int unchangedPaints = 0; // paints in a row that found the subtree as it was
+    int changedRebuilds = 0; // bitmaps made again in a row because the subtree changed
+    cairo_matrix_t lastMatrix{};
+    cairo_surface_t* surface = nullptr;
+    cairo_matrix_t built{}; // bounds coordinates to target pixels when painted
+    int x = 0, y = 0;       // the bitmap's place in target pixels
+    std::size_t bytes = 0;
+    std::uint64_t lastShown = 0;
+};
+
+View::LayerCache::LayerCache(View* v) : owner(v) {}
+
+View::LayerCache::~LayerCache() {
+    setSurface(nullptr);
+}
+
+void View::LayerCache::setSurface(cairo_surface_t* s) {
+    auto& b = layerBudget();
+    if (surface) {
+        cairo_surface_destroy(surface);
+        b.bytes -= bytes;
+        b.withBitmap.erase(owner);
+    }
+    surface = s;
+    bytes =
+        s ? std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s))
+          : 0;
+    if (s) {
+        b.bytes += bytes;
+        b.withBitmap.insert(owner);
+    }
 }
 
 void View::ContentCache::setSurface(cairo_surface_t* s) {
@@ -234,11 +312,70 @@ static double rasterScale(cairo_t* cr, double deviceScale) {
     return scale;
 }
 
+// An image view that clips and places its image without scaling it (the halves of a
+// before/after divider) keeps the bitmap of where the image lies rather than of its bounds:
+// a change of its size shows more or less of the same bitmap instead of drawing the image
+// again. The bitmap's pixels stay on the bounds' pixel grid, so it composites as the
+// bounds-sized one did.
+bool ViewRenderer::paintImageContent(cairo_t* cr, View& v, const Rect& b, double scale) {
+    if (typeid(v) != typeid(ImageView) || !v.clipsToBounds()) return false;
+    auto& iv = static_cast<ImageView&>(v);
+    switch (iv.contentMode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill:
+    case ContentMode::Redraw:
+        return false;
+    default:
+        break;
+    }
+    auto image = iv.displayedImage();
+    if (!image || iv.templateRendering()) return false;
+    const Rect r = ImageView::rectForContentMode(iv.contentMode, image->size(), b);
+    const double gx0 = std::floor((r.minX() - b.x()) * scale + 1e-9),
+                 gy0 = std::floor((r.minY() - b.y()) * scale + 1e-9);
+    const double gx1 = std::ceil((r.maxX() - b.x()) * scale - 1e-9),
+                 gy1 = std::ceil((r.maxY() - b.y()) * scale - 1e-9);
+    const Rect region(gx0 / scale, gy0 / scale, (gx1 - gx0) / scale, (gy1 - gy0) / scale);
+    const int w = int(gx1 - gx0), h = int(gy1 - gy0);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    auto& cache = v.m_contentCache;
+    const bool valid = cache && !v.m_contentInvalid && cache->size.isEmpty() && cache->region == region &&
+                       cache->scale == scale && cache->surface;
+    if (!valid) {
+        if (!cache) cache = std::make_shared<View::ContentCache>(&v);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* sc = cairo_create(surface);
+        cairo_scale(sc, scale, scale);
+        cairo_translate(sc, -(b.x() + region.x()), -(b.y() + region.y()));
+        if (auto ctx = graphics::DrawingContext::wrap(sc, region.size, scale)) ctx->drawImage(image, r);
+        cairo_destroy(sc);
+        cairo_surface_flush(surface);
+        cache->setSurface(surface);
+        cache->size = Size{};
+        cache->region = region;
+        cache->scale = scale;
+        v.m_contentInvalid = false;
+    }
+    cache->lastShown = budget().frame;
+    if (!valid) trimContentBitmaps();
+    if (!cache->surface) return true;
+    cairo_save(cr);
+    cairo_translate(cr, b.x() + region.x(), b.y() + region.y());
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, cache->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 // The view's own drawing from its backing bitmap, drawn again only when invalid.
 void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double deviceScale) {
     // A plain view has only the empty base drawing: no bitmap to make.
     if (typeid(v) == typeid(View)) return;
     const double scale = rasterScale(cr, deviceScale);
+    if (paintImageContent(cr, v, b, scale)) return;
     auto& cache = v.m_contentCache;
     bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
     if (!valid) {
@@ -279,6 +416,233 @@ void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double d
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+std::size_t ViewRenderer::layerBitmapBytes() {
+    return layerBudget().bytes;
+}
+
+void ViewRenderer::setLayerBitmapCap(std::size_t bytes) {
+    layerBudget().cap = bytes;
+    trimLayers(false);
+}
+
+// Past the cap, the layers shown least recently go (while painting, not those of the frame
+// being painted).
+void ViewRenderer::trimLayers(bool keepShown) {
+    auto& lb = layerBudget();
+    if (lb.bytes <= lb.cap) return;
+    std::vector<View::LayerCache*> held;
+    for (View* v : lb.withBitmap)
+        if (!keepShown || v->m_layerCache->lastShown < budget().frame) held.push_back(v->m_layerCache.get());
+    std::sort(held.begin(), held.end(), [](auto* a, auto* b) { return a->lastShown < b->lastShown; });
+    for (auto* c : held) {
+        if (lb.bytes <= lb.cap) break;
+        c->setSurface(nullptr);
+    }
+}
+
+namespace {
+
+bool sameGradient(const std::optional<GradientLayer>& a, const std::optional<GradientLayer>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->colors == b->colors && a->locations == b->locations && a->startPoint == b->startPoint &&
+           a->endPoint == b->endPoint && a->frame == b->frame;
+}
+
+bool sameKey(const LayerKey& a, const LayerKey& b) {
+    return a.bounds == b.bounds && a.background == b.background && a.cornerRadius == b.cornerRadius &&
+           a.borderWidth == b.borderWidth && a.borderColor == b.borderColor && a.clips == b.clips &&
+           a.corners == b.corners && a.scale == b.scale && sameGradient(a.gradient, b.gradient);
+}
+
+bool sameLinear(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy;
+}
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return sameLinear(a, b) && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+bool isWhole(double d) {
+    return std::abs(d - std::round(d)) < 1e-6;
+}
+
+// Clips to the whole pixels the clip reaches (the target's, without a clip), so that a
+// paint starts with a clip that says it is made of whole pixels.
+void clipToWholePixels(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    x1 = std::floor(x1), y1 = std::floor(y1), x2 = std::ceil(x2), y2 = std::ceil(y2);
+    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
+// Whether the clip is made of whole pixels. An edge between pixels (a clipping ancestor
+// at a fractional place, rounded corners) covers its pixels partly: a bitmap that cuts
+// its content along the same edge would have that coverage applied twice.
+bool clipOnWholePixels(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr); // the rectangles come in user space: a turned one is not one
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    const bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(list);
+    cairo_set_matrix(cr, &m);
+    return whole;
+}
+
+// A subtree can be kept as a bitmap unless something in it paints from what lies beneath
+// (a frosted view), changes on its own clock without marking its ancestors (animations,
+// content transitions) or is shown through a mask view (a tree of its own).
+bool subtreeCanBeKept(const View& v, bool root) {
+    if (dynamic_cast<const VisualEffectView*>(&v)) return false;
+    auto& engine = AnimationEngine::shared();
+    if (!root && (engine.isAnimating(&v) || v.maskView)) return false;
+    if (engine.transitionFor(const_cast<View*>(&v))) return false;
+    for (auto& child : v.subviews())
+        if (!child->isHidden() && !subtreeCanBeKept(*child, false)) return false;
+    return true;
+}
+
+} // namespace
+
+// Paints the subtree of `v` (what paintContent paints) from its kept bitmap, with `alpha`,
+// when it has one that still holds, or makes one when the subtree came out the same as at
+// its last paint; false when the subtree is to be painted directly.
+bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale,
+                                  double alpha) {
+    if (v.subviews().empty() || !clipOnWholePixels(cr)) {
+        v.m_layerCache.reset();
+        return false;
+    }
+    auto& layer = v.m_layerCache;
+    if (!layer) layer = std::make_shared<View::LayerCache>(&v);
+    View::LayerCache& c = *layer;
+    LayerKey key{p.bounds,          p.backgroundColor, p.cornerRadius, p.borderWidth, p.borderColor,
+                 v.clipsToBounds(), v.maskedCorners,   v.gradient,     scale};
+    cairo_matrix_t now;
+    cairo_get_matrix(cr, &now);
+    const bool unchanged = c.hasKey && !v.m_subtreeChanged && sameKey(c.key, key);
+    const bool moved = !sameMatrix(now, c.lastMatrix);
+    c.key = std::move(key);
+    c.hasKey = true;
+    c.lastMatrix = now;
+    v.m_subtreeChanged = false;
+
+    // Composites the bitmap: pixel for pixel when it lies on the pixels it was painted on,
+    // else resampled to where the subtree is now.
+    auto composite = [&](bool exact) {
+        const int w = cairo_image_surface_get_width(c.surface), h = cairo_image_surface_get_height(c.surface);
+        cairo_save(cr);
+        if (!exact) {
+            // Within what the next frame paints again once the subtree stops.
+            const Rect area = v.subtreeVisualRect();
+            cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
+            cairo_clip(cr);
+        }
+        cairo_identity_matrix(cr);
+        if (exact) {
+            const double x = c.x + std::round(now.x0 - c.built.x0), y = c.y + std::round(now.y0 - c.built.y0);
+            cairo_rectangle(cr, x, y, w, h);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, c.surface, x, y);
+        } else {
+            // Target pixels now -> bounds coordinates -> the bitmap's pixels.
+            cairo_matrix_t toBounds = now, toBitmap;
+            cairo_matrix_invert(&toBounds);
+            cairo_matrix_multiply(&toBitmap, &toBounds, &c.built);
+            toBitmap.x0 -= c.x;
+            toBitmap.y0 -= c.y;
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(c.surface);
+            cairo_pattern_set_matrix(pattern, &toBitmap);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+            cairo_set_source(cr, pattern);
+            cairo_pattern_destroy(pattern);
+        }
+        if (alpha < 1)
+            cairo_paint_with_alpha(cr, alpha);
+        else
+            cairo_paint(cr);
+        cairo_restore(cr);
+        c.lastShown = budget().frame;
+        // Once it stops, the next frame paints it on its pixels again.
+        if (!exact) v.markVisualRect(v.visualRectInWindow());
+    };
+
+    if (c.surface && unchanged) {
+        const bool exact =
+            sameLinear(now, c.built) && isWhole(now.x0 - c.built.x0) && isWhole(now.y0 - c.built.y0);
+        if (exact || (t_paintingFrame && moved)) {
+            composite(exact);
+            c.changedRebuilds = 0;
+            return true;
+        }
+        // At rest on other pixels (or a full render): painted again there below.
+    }
+    c.unchangedPaints = unchanged ? std::min(c.unchangedPaints + 1, 2) : 0;
+    if (c.surface && !unchanged && ++c.changedRebuilds >= 2) {
+        // Changing on every paint: painted directly until it stays the same again.
+        c.setSurface(nullptr);
+        c.changedRebuilds = 0;
+        return false;
+    }
+    if (!c.surface && c.unchangedPaints < 1) return false;
+    if (!subtreeCanBeKept(v, true)) {
+        c.setSurface(nullptr);
+        return false;
+    }
+    // The bitmap covers the subtree's extent on the target's pixels.
+    const Rect area = v.subtreeVisualRect();
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (Point q : {Point{area.minX(), area.minY()}, Point{area.maxX(), area.minY()},
+                    Point{area.maxX(), area.maxY()}, Point{area.minX(), area.maxY()}}) {
+        cairo_matrix_transform_point(&now, &q.x, &q.y);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    // A pixel more on each side: bitmaps drawn between pixels spill into the next one.
+    const double px0 = std::floor(x0) - 1, py0 = std::floor(y0) - 1;
+    const double w = std::ceil(x1) + 1 - px0, h = std::ceil(y1) + 1 - py0;
+    const double bytes = w * h * 4, most = double(std::min(kMaxLayerBytes, layerBudget().cap));
+    if (!(w > 0 && h > 0 && w <= 8192 && h <= 8192 && bytes <= most)) {
+        c.setSurface(nullptr);
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        c.setSurface(nullptr);
+        return false;
+    }
+    cairo_t* lc = cairo_create(surface);
+    clipToWholePixels(lc);
+    cairo_matrix_t m = now;
+    m.x0 -= px0;
+    m.y0 -= py0;
+    cairo_set_matrix(lc, &m);
+    {
+        // What the bitmap keeps is drawn on its pixels: a resampled subtree in it would stay
+        // blurred after the move that asked for it ends.
+        const bool wasFrame = t_paintingFrame;
+        t_paintingFrame = false;
+        paintContent(lc, v, p, scale);
+        t_paintingFrame = wasFrame;
+    }
+    cairo_destroy(lc);
+    cairo_surface_flush(surface);
+    c.setSurface(surface);
+    c.built = now;
+    c.x = int(px0);
+    c.y = int(py0);
+    c.lastShown = budget().frame;
+    trimLayers();
+    composite(true);
+    return true;
 }
 
 // Everything of the layer except its shadow, alpha and mask, in bounds coordinates.
@@ -402,7 +766,7 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
 
 // The whole layer in bounds coordinates: shadow, alpha, mask and transitions included.
 void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale,
-                              bool ignoreAlpha) {
+                              bool ignoreAlpha, bool root) {
     auto transition = AnimationEngine::shared().transitionFor(&v);
     double alpha = ignoreAlpha ? 1.0 : p.alpha;
     bool group = alpha < 1 || v.maskView || transition;
@@ -431,6 +795,16 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
     // A visual-effect view frosts what lies beneath it before its tint goes on top.
     if (auto* effect = dynamic_cast<VisualEffectView*>(&v); effect && !transition)
         BackdropBlur::paint(cr, p.bounds, BackdropBlur::kMaterialRadius, alpha, &effect->backdropCache());
+    // A fading subtree kept as a bitmap takes the alpha as it is composited.
+    const bool layerable = !root && !transition;
+    bool triedLayer = false;
+    if (layerable && alpha < 1 && !v.maskView && !(v.shadow.opacity > 0 && v.shadow.color.alpha > 0)) {
+        triedLayer = true;
+        if (paintFromLayer(cr, v, p, scale, alpha)) {
+            cairo_restore(cr);
+            return;
+        }
+    }
     if (group) cairo_push_group(cr);
     paintShadow(cr, v, p, scale);
     if (transition) {
@@ -475,7 +849,7 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, t);
         }
-    } else {
+    } else if (!layerable || triedLayer || !paintFromLayer(cr, v, p, scale, 1)) {
         paintContent(cr, v, p, scale);
     }
     if (group) {
@@ -523,12 +897,16 @@ void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
     cairo_restore(cr);
 }
 
-void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha) {
+void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha, bool frame) {
     ++budget().frame;
+    const bool wasFrame = t_paintingFrame;
+    t_paintingFrame = frame;
     View::Presentation p = v.presentation();
     cairo_save(cr);
-    paintLayer(cr, v, p, scale, ignoreAlpha);
+    clipToWholePixels(cr);
+    paintLayer(cr, v, p, scale, ignoreAlpha, true);
     cairo_restore(cr);
+    t_paintingFrame = wasFrame;
 }
 
 graphics::ImagePtr ViewRenderer::snapshot(View& v, double scale) {

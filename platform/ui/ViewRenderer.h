@@ -24,7 +24,9 @@ public:
     // Paints `view` in its own bounds coordinates (its position and transform are not
     // applied; its alpha and layer properties are). The context's CTM must map those
     // coordinates to the target. A hidden root is painted all the same.
-    static void renderRoot(cairo_t* cr, View& view, double scale, bool ignoreAlpha);
+    // A frame on screen (`frame`) may show a moving subtree's kept bitmap resampled at its
+    // new place; a full render or a snapshot always shows it drawn at its place.
+    static void renderRoot(cairo_t* cr, View& view, double scale, bool ignoreAlpha, bool frame = false);
     // Paints `view` into its superview's coordinate system (the CTM maps superview
     // bounds coordinates), with its position, transform and anchor point.
     static void renderView(cairo_t* cr, View& view, double scale);
@@ -40,16 +42,29 @@ public:
     static std::size_t contentBitmapCap();
     static void setContentBitmapCap(std::size_t bytes);
 
+    // Views with subviews whose subtree stays the same from one paint to the next keep a
+    // bitmap of it (a layer) and are composited from it while only their own position,
+    // alpha or transform change. Layers are held under their own cap, least recently shown
+    // dropped first; a subtree that changes on every paint gives its layer up.
+    static constexpr std::size_t kDefaultLayerBitmapCap = std::size_t(128) << 20;
+    static constexpr std::size_t kMaxLayerBytes = std::size_t(32) << 20; // one layer's bitmap
+    static std::size_t layerBitmapBytes();
+    static void setLayerBitmapCap(std::size_t bytes);
+
     // A rectangle with rounded corners; `corners` uses the CornerMask bits.
     static void appendRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius,
                                   unsigned corners);
 
 private:
     static void trimContentBitmaps();
+    static void trimLayers(bool keepShown = true);
+    static bool paintFromLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, double alpha);
+    static bool paintImageContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
     static void paintOwnContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
     static void paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale);
     static void paintShadow(cairo_t* cr, View& v, const View::Presentation& p, double scale);
-    static void paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, bool ignoreAlpha);
+    static void paintLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, bool ignoreAlpha,
+                           bool root = false);
 };
 
 } // namespace platform::ui

@@ -475,7 +475,7 @@ Rect Window::renderDirty() {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_translate(cr, -b.x(), -b.y());
-    ViewRenderer::renderRoot(cr, *this, s, false);
+    ViewRenderer::renderRoot(cr, *this, s, false, true);
     cairo_destroy(cr);
     cairo_surface_flush(m_frameBuffer);
     return Rect(b.x() + x0 / s, b.y() + y0 / s, (x1 - x0) / s, (y1 - y0) / s);

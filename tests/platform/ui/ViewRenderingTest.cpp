@@ -142,6 +142,40 @@ TEST_F(ViewRenderingTest, DirtyRegionCoversOnlyTheChange) {
     EXPECT_EQ(full->pixels(), fb->pixels());
 }
 
+TEST_F(ViewRenderingTest, ResizingAClippedUnscaledImageRepaintsOnlyBetweenItsEdges) {
+    using platform_test::solidImage;
+    auto half = ImageView::create(solidImage(40, 40, {255, 0, 0}));
+    half->contentMode = ContentMode::Left;
+    half->setClipsToBounds(true);
+    half->setBackgroundColor(Color(0, 0, 1, 1));
+    half->setFrame(Rect(5, 5, 20, 40));
+    auto badge = View::create(Rect(2, 2, 6, 6));
+    badge->setBackgroundColor(Color(0, 1, 0, 1));
+    half->addSubview(badge);
+    window->addSubview(half);
+    window->renderDirty();
+    struct Step {
+        Rect frame;
+        Rect dirty;
+    };
+    const Step steps[] = {
+        {Rect(5, 5, 30, 40), Rect(25, 5, 10, 40)}, // wider: the strip shown now
+        {Rect(5, 5, 12, 40), Rect(17, 5, 18, 40)}, // narrower: the strip it leaves
+        {Rect(5, 5, 12, 40), Rect::null()},
+    };
+    for (const auto& step : steps) {
+        half->setFrame(step.frame);
+        EXPECT_EQ(window->renderDirty(), step.dirty);
+        auto full = window->renderImage();
+        EXPECT_EQ(full->pixels(), window->frameBufferImage()->pixels());
+    }
+    // A placement that follows the size (centred) repaints the whole view.
+    half->contentMode = ContentMode::Center;
+    half->setFrame(Rect(5, 5, 20, 40));
+    EXPECT_EQ(window->renderDirty(), Rect(5, 5, 20, 40));
+    EXPECT_EQ(window->renderImage()->pixels(), window->frameBufferImage()->pixels());
+}
+
 TEST_F(ViewRenderingTest, OwnDrawingIsKeptUntilSetNeedsDisplay) {
     struct Swatch : View {
         Color colour = Color(1, 0, 0, 1);
@@ -252,6 +286,15 @@ TEST_F(ViewRenderingTest, ChangesAfterAFirstFrameShowInTheNext) {
          [&](View& v) {
              static_cast<ImageView&>(v).setImage(solidImage(4, 4, {0, 0, 255}));
          }},
+        {"clipped image resized", // placed without scaling: the same bitmap shows more of it
+         [&] {
+             auto iv = ImageView::create(solidImage(40, 20, {255, 0, 0}));
+             iv->contentMode = ContentMode::Left;
+             iv->setClipsToBounds(true);
+             iv->setFrame(Rect(4, 4, 10.5, 20));
+             return ViewPtr(iv);
+         },
+         [](View& v) { v.setFrame(Rect(4, 4, 30.25, 30)); }}, // and taller: the image moves down
         {"drawing resized",
          [] {
              auto sw = make<Swatch>();
@@ -356,6 +399,200 @@ TEST_F(ViewRenderingTest, KeptBitmapsGoOffScreenAndStayUnderTheCap) {
     window->addSubview(container);
     EXPECT_TRUE(near(pixelAt(window->renderImage(), 10, 10), 255, 0, 0));
     EXPECT_EQ(a->draws, 2);
+}
+
+// The largest difference of one channel between two renders of the same size.
+int maxChannelDifference(const platform::graphics::ImagePtr& a, const platform::graphics::ImagePtr& b) {
+    if (!a || !b || a->byteCount() != b->byteCount()) return 256;
+    int most = 0;
+    for (std::size_t i = 0; i < a->byteCount(); ++i)
+        most = std::max(most, std::abs(int(a->data()[i]) - int(b->data()[i])));
+    return most;
+}
+
+// A card: a rounded background, a swatch and a label.
+struct Card {
+    ViewPtr root;
+    std::shared_ptr<Swatch> swatch;
+    std::shared_ptr<Label> label;
+};
+
+Card makeCard() {
+    Card c;
+    c.root = View::create(Rect(8, 8, 36, 36));
+    c.root->setBackgroundColor(Color(0.9, 0.9, 0.6, 1));
+    c.root->setCornerRadius(5);
+    c.swatch = make<Swatch>();
+    c.swatch->setFrame(Rect(3, 3, 14, 14));
+    c.label = Label::create("Ab", Rect(2, 18, 32, 16));
+    c.label->setFont(platform::graphics::Font::systemFont(12));
+    c.root->addSubview(c.swatch);
+    c.root->addSubview(c.label);
+    return c;
+}
+
+// The window painted with no subtree kept as a bitmap: what the kept bitmaps must show.
+platform::graphics::ImagePtr renderWithoutLayers(Window& w) {
+    ViewRenderer::setLayerBitmapCap(0);
+    auto img = w.renderImage();
+    ViewRenderer::setLayerBitmapCap(ViewRenderer::kDefaultLayerBitmapCap);
+    return img;
+}
+
+// Paints frames as a window host does until `card` is composited from its bitmap: a still
+// subtree painted again (here because it moved) is kept.
+void paintUntilKept(Window& w, Card& card) {
+    w.renderDirty();
+    card.root->setCenter(card.root->center() + Point{1, 0});
+    w.renderDirty();
+}
+
+TEST_F(ViewRenderingTest, AStillSubtreeIsCompositedFromItsBitmapWhileItMovesFadesOrTurns) {
+    const std::size_t base = ViewRenderer::layerBitmapBytes();
+    Card card = makeCard();
+    window->addSubview(card.root);
+    paintUntilKept(*window, card);
+    EXPECT_GT(ViewRenderer::layerBitmapBytes(), base);
+    const std::function<void()> changes[] = {
+        [&] {
+            card.root->setCenter(card.root->center() + Point{3, 2});
+        }, // whole pixels
+        [&] {
+            card.root->setCenter(card.root->center() + Point{0.3, 0.7});
+        }, // between pixels
+        [&] { card.root->setAlpha(0.5); },
+        [&] { card.root->setTransform(platform::graphics::AffineTransform::rotation(0.2)); },
+    };
+    for (const auto& change : changes) {
+        change();
+        window->renderDirty(); // the frame that shows the change (moved bitmaps may be resampled)
+        window->renderDirty(); // the frame after it stops, on the pixels again
+        EXPECT_LE(maxChannelDifference(window->frameBufferImage(), window->renderImage()), 0)
+            << "the frame buffer equals a full render once the subtree stops";
+    }
+    EXPECT_EQ(card.swatch->draws, 1) << "no drawing again for a move, a fade or a turn";
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2)
+        << "the bitmap shows what painting the subtree shows";
+
+    card.root->removeFromSuperview();
+    EXPECT_EQ(ViewRenderer::layerBitmapBytes(), base) << "the bitmap goes with the window";
+}
+
+TEST_F(ViewRenderingTest, ASubtreeCutByAClipBetweenPixelsShowsItsEdgesOnce) {
+    auto frame = View::create(Rect(4.3, 4.3, 40.4, 40.4));
+    frame->setClipsToBounds(true);
+    frame->setCornerRadius(8);
+    window->addSubview(frame);
+    Card card = makeCard();
+    card.root->setFrame(frame->bounds()); // its rounded edges on the clip's
+    card.root->setCornerRadius(8);
+    card.root->setClipsToBounds(true);
+    frame->addSubview(card.root);
+    window->renderDirty();
+    for (int i = 0; i < 3; ++i) {
+        card.root->setAlpha(0.9 + 0.05 * i);
+        window->renderDirty();
+    }
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2);
+}
+
+TEST_F(ViewRenderingTest, ChangesInsideAKeptSubtreeShowInTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Card&)> change;
+    };
+    const Case cases[] = {
+        {"own drawing",
+         [](Card& c) {
+             c.swatch->colour = Color(0, 0, 1, 1);
+             c.swatch->setNeedsDisplay();
+         }},
+        {"label text", [](Card& c) { c.label->setText("Zz"); }},
+        {"subview moved",
+         [](Card& c) {
+             c.swatch->setCenter({25, 10});
+         }},
+        {"subview faded", [](Card& c) { c.swatch->setAlpha(0.3); }},
+        {"subview hidden", [](Card& c) { c.label->setHidden(true); }},
+        {"subview removed", [](Card& c) { c.swatch->removeFromSuperview(); }},
+        {"subview added",
+         [](Card& c) {
+             auto dot = View::create(Rect(20, 4, 8, 8));
+             dot->setBackgroundColor(Color(0, 0.6, 0, 1));
+             c.root->addSubview(dot);
+         }},
+        {"grandchild added",
+         [](Card& c) {
+             auto dot = View::create(Rect(1, 1, 6, 6));
+             dot->setBackgroundColor(Color(0, 0.6, 0, 1));
+             c.label->addSubview(dot);
+         }},
+        {"subviews reordered", [](Card& c) { c.root->sendSubviewToBack(c.label); }},
+        {"background", [](Card& c) { c.root->setBackgroundColor(Color(0.2, 0.2, 0.9, 1)); }},
+        {"border", [](Card& c) { c.root->setBorderWidth(2); }},
+        {"scrolled", [](Card& c) { c.root->setBounds(Rect(4, 6, 36, 36)); }},
+        {"resized", [](Card& c) { c.root->setFrame(Rect(6, 6, 44, 30)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t base = ViewRenderer::layerBitmapBytes();
+        Card card = makeCard();
+        window->addSubview(card.root);
+        paintUntilKept(*window, card);
+        ASSERT_GT(ViewRenderer::layerBitmapBytes(), base);
+        c.change(card);
+        window->renderDirty();
+        EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2);
+        card.root->removeFromSuperview();
+    }
+}
+
+TEST_F(ViewRenderingTest, AnimationsOfAKeptSubtreeAndInsideItShow) {
+    Card card = makeCard();
+    window->addSubview(card.root);
+    paintUntilKept(*window, card);
+    View::animateWithDuration(1, 0, AnimationOptionCurveLinear, [&] { card.root->setAlpha(0); });
+    advance(0.5);
+    window->renderDirty();
+    auto half = window->frameBufferImage();
+    EXPECT_LE(maxChannelDifference(half, renderWithoutLayers(*window)), 2);
+    const Pixel p = pixelAt(half, card.root->frame().x() + 10, card.root->frame().y() + 10);
+    EXPECT_NEAR(p.g, 128, 16) << "the swatch half faded over white";
+    advance(0.6);
+    window->renderDirty();
+
+    card.root->setAlpha(1);
+    window->renderDirty();
+    View::animateWithDuration(1, 0, AnimationOptionCurveLinear, [&] { card.swatch->setCenter({25, 25}); });
+    for (int frame = 0; frame < 3; ++frame) {
+        advance(0.25);
+        window->renderDirty();
+        EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2)
+            << "the swatch on its way at frame " << frame;
+    }
+}
+
+TEST_F(ViewRenderingTest, KeptSubtreesStayUnderTheirCap) {
+    const std::size_t base = ViewRenderer::layerBitmapBytes();
+    Card a = makeCard(), b = makeCard(); // apart, so that a frame can show only one of them
+    a.root->setFrame(Rect(1, 1, 18, 18));
+    b.root->setFrame(Rect(40, 40, 18, 18));
+    window->addSubview(a.root);
+    window->addSubview(b.root);
+    window->renderDirty();
+    a.root->setCenter(a.root->center() + Point{1, 1});
+    b.root->setCenter(b.root->center() + Point{1, 1});
+    window->renderDirty();
+    const std::size_t both = ViewRenderer::layerBitmapBytes() - base;
+    ASSERT_GT(both, 0u);
+
+    // Past the cap the one shown least recently goes; the frame still shows both.
+    ViewRenderer::setLayerBitmapCap(base + both / 2 + both / 4);
+    a.root->setCenter(a.root->center() + Point{1, 1});
+    window->renderDirty();
+    EXPECT_LE(ViewRenderer::layerBitmapBytes(), base + both / 2 + both / 4);
+    ViewRenderer::setLayerBitmapCap(ViewRenderer::kDefaultLayerBitmapCap);
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2);
 }
 
 } // namespace
