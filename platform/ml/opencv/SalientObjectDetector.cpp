@@ -835,6 +835,58 @@ cv::Mat completeSubject(const cv::Mat& small, const Superpixels& sp, const std::
     return completed;
 }
 
+// The coarse subject (0/255) cut again in a band around its outline on a copy of `work` whose
+// longer side is `options.bandSide`, finer than the coarse copy: an outline decided on the coarse
+// copy is a coarse pixel off and cuts through what is only a few of those pixels wide (a car's
+// mirror, a wheel arch, a blurred rim). Inside the band's inner side stays subject and beyond its
+// outer side stays ground; GrabCut, its colours learnt from both, settles the band. A subject too
+// thin to have an inside (a rocket at the coarse size) keeps its coarse outline, and so does one
+// the cut would take more than half of. Returns the
+// subject at the working copy's size (0/255).
+cv::Mat recutBand(const cv::Mat& work, const cv::Mat& coarse, const SalientObjectOptions& options) {
+    cv::Mat fine = work;
+    const int longest = std::max(work.cols, work.rows);
+    if (longest > options.bandSide) {
+        const double f = static_cast<double>(options.bandSide) / longest;
+        cv::resize(work, fine, cv::Size(), f, f, cv::INTER_AREA);
+    }
+    const auto atWorkSize = [&](cv::Mat subject) {
+        if (subject.size() != work.size()) cv::resize(subject, subject, work.size(), 0, 0, cv::INTER_LINEAR);
+        return cv::Mat(subject >= 128);
+    };
+    cv::Mat up;
+    cv::resize(coarse, up, fine.size(), 0, 0, cv::INTER_LINEAR);
+    up = up >= 128;
+    const int band =
+        std::max(2, static_cast<int>(std::lround(options.bandShare * std::max(fine.cols, fine.rows))));
+    const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1));
+    cv::Mat inner, outer;
+    cv::erode(up, inner, disc, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    // Outward the band reaches half as far: the cut may add what a coarse pixel or two missed, but
+    // not a thing standing right behind the subject whose colours the band already holds.
+    const int out = std::max(1, band / 2);
+    cv::dilate(up, outer, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * out + 1, 2 * out + 1)));
+    cv::Mat seeds(fine.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    seeds.setTo(cv::GC_PR_BGD, outer);
+    seeds.setTo(cv::GC_PR_FGD, up);
+    seeds.setTo(cv::GC_FGD, inner);
+    // Only the band and some ground around it matter: GrabCut runs on that part of the copy.
+    cv::Rect box = cv::boundingRect(outer);
+    box = clampRect(cv::Rect(box.x - band, box.y - band, box.width + 2 * band, box.height + 2 * band),
+                    fine.size());
+    if (box.empty() || cv::countNonZero(inner) < kMinSeedPixels) return atWorkSize(up);
+    cv::Mat part = seeds(box).clone();
+    if (cv::countNonZero(part == cv::GC_BGD) < kMinSeedPixels) return atWorkSize(up);
+    FixedRandomState pinned;
+    cv::Mat bgdModel, fgdModel;
+    cv::grabCut(fine(box), part, cv::Rect(), bgdModel, fgdModel, options.bandIterations,
+                cv::GC_INIT_WITH_MASK);
+    cv::Mat cut = cv::Mat::zeros(fine.size(), CV_8U);
+    subjectOf(part).copyTo(cut(box));
+    if (2 * cv::countNonZero(cut) < cv::countNonZero(up)) return atWorkSize(up);
+    return atWorkSize(cut);
+}
+
 // Edge-preserving smoothing of a one-channel 8-bit `src` guided by the 8-bit BGR `guide`
 // (the colour guided filter: per window, `src` as a linear function of the guide's three
 // channels). `eps` is in 8-bit units squared. The result is 8-bit. Written here rather than
@@ -1125,9 +1177,10 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
         cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
         cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
-        if (small.size() != work.size())
+        if (small.size() != work.size()) {
+            if (!vouched && options.bandShare > 0) subject = recutBand(work, subject, options);
             subject = refineSubject(work, subject);
-        else
+        } else
             cv::GaussianBlur(subject, subject, cv::Size(0, 0), 1.0);
         r.refine = millisecondsSince(clock);
 
