@@ -41,7 +41,7 @@ struct SalientObjectOptions {
     int superpixels = 300;       // superpixels the coarse copy is cut into
     int iterations = 3;          // GrabCut iterations on the coarse copy
     int bandSide = 250;          // longer side of the copy the coarse outline is settled on
-    double bandShare = 0.05;     // band around the coarse outline settled there (0: none)
+    double bandShare = 0.06;     // band around the coarse outline settled there (0: none)
     int bandIterations = 1;      // GrabCut iterations in that band
     bool useFaces = true;        // seed with detected faces
     double minConfidence = 0.35; // below it the mask is all background
