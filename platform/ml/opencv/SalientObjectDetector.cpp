@@ -114,6 +114,10 @@ constexpr double kPartEdge = 1.5;
 constexpr double kShadowHue = 8.0;
 constexpr double kShadowDepth = 0.35;
 constexpr double kPartGrowth = 3.0;
+// A part cut out of ground it stands on reaches at least this share of the subject's height below
+// it; the cut's GrabCut iterations.
+constexpr double kPartHang = 0.2;
+constexpr int kPartCutIterations = 3;
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
@@ -822,14 +826,43 @@ cv::Mat completeSubject(const cv::Mat& small, const Superpixels& sp, const std::
     // shelf under a pot).
     const double straight = unexplainedStraightEdge(grey, subject);
     const cv::Rect subjectBox = cv::boundingRect(subject);
+    cv::Mat runsOn = cv::Mat::zeros(subject.size(), CV_8U);
     for (int i = 1; i < n; ++i) {
         const cv::Mat part = labels == i;
         // What runs on past the subject's reach or is wider than the subject (a shelf board, a rug)
-        // is no part of it.
-        if (cv::countNonZero(part & outOfReach) == 0 && cv::boundingRect(part).width <= subjectBox.width &&
-            isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
+        // is no part of it as a whole.
+        if (cv::countNonZero(part & outOfReach) > 0 || cv::boundingRect(part).width > subjectBox.width) {
+            runsOn |= part;
+            continue;
+        }
+        if (isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
             unexplainedStraightEdge(grey, completed | part) <= straight)
             completed |= part;
+    }
+    // But a part may stand on that ground (a pot on a shelf board or a rug): what of it lies in
+    // the subject's reach and within its width is cut again, the ground's colours learnt from where
+    // it runs on beyond, the subject's from the subject. What the cut keeps there is a part when it
+    // hangs below the subject, like a pot or legs (things beside it, such as a cloth's squares
+    // along a fruit's side, do not), and passes the tests of every part.
+    cv::Mat within = cv::Mat::zeros(subject.size(), CV_8U);
+    within(cv::Rect(subjectBox.x, 0, subjectBox.width, subject.rows) & reach) = 255;
+    const cv::Mat maybe = runsOn & within;
+    if (cv::countNonZero(maybe) >= kMinSeedPixels) {
+        cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        seeds.setTo(cv::GC_BGD, runsOn & ~within);
+        seeds.setTo(cv::GC_PR_FGD, maybe);
+        seeds.setTo(cv::GC_FGD, completed);
+        cv::Mat parts;
+        const int m = cv::connectedComponents(grabCutSubject(small, seeds, kPartCutIterations) & maybe, parts,
+                                              8, CV_32S);
+        const int hangsBelow = subjectBox.br().y + static_cast<int>(kPartHang * subjectBox.height);
+        for (int i = 1; i < m; ++i) {
+            const cv::Mat part = parts == i;
+            if (cv::boundingRect(part).br().y >= hangsBelow &&
+                isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
+                unexplainedStraightEdge(grey, completed | part) <= straight)
+                completed |= part;
+        }
     }
     if (cv::countNonZero(completed) > kPartGrowth * cv::countNonZero(subject)) return subject;
     return completed;
