@@ -117,7 +117,7 @@ constexpr double kPartGrowth = 3.0;
 // A part cut out of ground it stands on reaches at least this share of the subject's height below
 // it; the cut's GrabCut iterations.
 constexpr double kPartHang = 0.2;
-constexpr int kPartCutIterations = 3;
+constexpr int kPartCutIterations = 1;
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
