@@ -13,8 +13,11 @@
 // cushions) go when a cut from its surest part drops them from above and beside it. Parts the
 // map scores low (dark tyres under a red tank or a car body) join next: neighbouring
 // superpixels that are no background, hang below or beside the subject, are bounded by a sharp
-// edge and are no cast shadow. The outline is then fitted to the photo's edges on a ~400-px copy
-// (guided filter) and stretched to the size asked for.
+// edge and are no cast shadow; where such superpixels run on into salient ground (a pot on a
+// rug), what hangs below the subject within its width is cut from that ground by GrabCut. On a ~250-px copy
+// GrabCut then settles a band around the outline (the coarse copy's outline is a coarse pixel off); the
+// outline is fitted to the photo's edges on a ~400-px copy (guided filter) and stretched to the size asked
+// for.
 //
 // The result carries a confidence: how far apart the subject's and the background's colours are,
 // how clearly the map singles the region out, how little of its outline runs along the photo's
@@ -39,6 +42,9 @@ struct SalientObjectOptions {
     int coarseSide = 200;        // longer side of the copy the subject is decided on
     int superpixels = 300;       // superpixels the coarse copy is cut into
     int iterations = 3;          // GrabCut iterations on the coarse copy
+    int bandSide = 250;          // longer side of the copy the coarse outline is settled on
+    double bandShare = 0.06;     // band around the coarse outline settled there (0: none)
+    int bandIterations = 1;      // GrabCut iterations in that band
     bool useFaces = true;        // seed with detected faces
     double minConfidence = 0.35; // below it the mask is all background
 };

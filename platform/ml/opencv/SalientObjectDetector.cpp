@@ -114,6 +114,10 @@ constexpr double kPartEdge = 1.5;
 constexpr double kShadowHue = 8.0;
 constexpr double kShadowDepth = 0.35;
 constexpr double kPartGrowth = 3.0;
+// A part cut out of ground it stands on reaches at least this share of the subject's height below
+// it; the cut's GrabCut iterations.
+constexpr double kPartHang = 0.2;
+constexpr int kPartCutIterations = 1;
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
@@ -822,17 +826,98 @@ cv::Mat completeSubject(const cv::Mat& small, const Superpixels& sp, const std::
     // shelf under a pot).
     const double straight = unexplainedStraightEdge(grey, subject);
     const cv::Rect subjectBox = cv::boundingRect(subject);
+    cv::Mat runsOn = cv::Mat::zeros(subject.size(), CV_8U);
     for (int i = 1; i < n; ++i) {
         const cv::Mat part = labels == i;
         // What runs on past the subject's reach or is wider than the subject (a shelf board, a rug)
-        // is no part of it.
-        if (cv::countNonZero(part & outOfReach) == 0 && cv::boundingRect(part).width <= subjectBox.width &&
-            isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
+        // is no part of it as a whole.
+        if (cv::countNonZero(part & outOfReach) > 0 || cv::boundingRect(part).width > subjectBox.width) {
+            runsOn |= part;
+            continue;
+        }
+        if (isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
             unexplainedStraightEdge(grey, completed | part) <= straight)
             completed |= part;
     }
+    // But a part may stand on that ground (a pot on a shelf board or a rug): what of it lies in
+    // the subject's reach and within its width is cut again, the ground's colours learnt from where
+    // it runs on beyond, the subject's from the subject. What the cut keeps there is a part when it
+    // hangs below the subject, like a pot or legs (things beside it, such as a cloth's squares
+    // along a fruit's side, do not), and passes the tests of every part.
+    cv::Mat within = cv::Mat::zeros(subject.size(), CV_8U);
+    within(cv::Rect(subjectBox.x, 0, subjectBox.width, subject.rows) & reach) = 255;
+    const cv::Mat maybe = runsOn & within;
+    if (cv::countNonZero(maybe) >= kMinSeedPixels) {
+        cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        seeds.setTo(cv::GC_BGD, runsOn & ~within);
+        seeds.setTo(cv::GC_PR_FGD, maybe);
+        seeds.setTo(cv::GC_FGD, completed);
+        cv::Mat parts;
+        const int m = cv::connectedComponents(grabCutSubject(small, seeds, kPartCutIterations) & maybe, parts,
+                                              8, CV_32S);
+        const int hangsBelow = subjectBox.br().y + static_cast<int>(kPartHang * subjectBox.height);
+        for (int i = 1; i < m; ++i) {
+            const cv::Mat part = parts == i;
+            if (cv::boundingRect(part).br().y >= hangsBelow &&
+                isPartOfSubject(lab, gradient, typical, part, subject, grown) &&
+                unexplainedStraightEdge(grey, completed | part) <= straight)
+                completed |= part;
+        }
+    }
     if (cv::countNonZero(completed) > kPartGrowth * cv::countNonZero(subject)) return subject;
     return completed;
+}
+
+// The coarse subject (0/255) cut again in a band around its outline on a copy of `work` whose
+// longer side is `options.bandSide`, finer than the coarse copy: an outline decided on the coarse
+// copy is a coarse pixel off and cuts through what is only a few of those pixels wide (a car's
+// mirror, a wheel arch, a blurred rim). Inside the band's inner side stays subject and beyond its
+// outer side stays ground; GrabCut, its colours learnt from both, settles the band. A subject too
+// thin to have an inside (a rocket at the coarse size) keeps its coarse outline, and so does one
+// the cut would take more than half of. Returns the
+// subject at the working copy's size (0/255).
+cv::Mat recutBand(const cv::Mat& work, const cv::Mat& coarse, const SalientObjectOptions& options) {
+    cv::Mat fine = work;
+    const int longest = std::max(work.cols, work.rows);
+    if (longest > options.bandSide) {
+        const double f = static_cast<double>(options.bandSide) / longest;
+        cv::resize(work, fine, cv::Size(), f, f, cv::INTER_AREA);
+    }
+    const auto atWorkSize = [&](cv::Mat subject) {
+        if (subject.size() != work.size()) cv::resize(subject, subject, work.size(), 0, 0, cv::INTER_LINEAR);
+        return cv::Mat(subject >= 128);
+    };
+    cv::Mat up;
+    cv::resize(coarse, up, fine.size(), 0, 0, cv::INTER_LINEAR);
+    up = up >= 128;
+    const int band =
+        std::max(2, static_cast<int>(std::lround(options.bandShare * std::max(fine.cols, fine.rows))));
+    const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1));
+    cv::Mat inner, outer;
+    cv::erode(up, inner, disc, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    // Outward the band reaches half as far: the cut may add what a coarse pixel or two missed, but
+    // not a thing standing right behind the subject whose colours the band already holds.
+    const int out = std::max(1, band / 2);
+    cv::dilate(up, outer, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * out + 1, 2 * out + 1)));
+    cv::Mat seeds(fine.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    seeds.setTo(cv::GC_PR_BGD, outer);
+    seeds.setTo(cv::GC_PR_FGD, up);
+    seeds.setTo(cv::GC_FGD, inner);
+    // Only the band and some ground around it matter: GrabCut runs on that part of the copy.
+    cv::Rect box = cv::boundingRect(outer);
+    box = clampRect(cv::Rect(box.x - band, box.y - band, box.width + 2 * band, box.height + 2 * band),
+                    fine.size());
+    if (box.empty() || cv::countNonZero(inner) < kMinSeedPixels) return atWorkSize(up);
+    cv::Mat part = seeds(box).clone();
+    if (cv::countNonZero(part == cv::GC_BGD) < kMinSeedPixels) return atWorkSize(up);
+    FixedRandomState pinned;
+    cv::Mat bgdModel, fgdModel;
+    cv::grabCut(fine(box), part, cv::Rect(), bgdModel, fgdModel, options.bandIterations,
+                cv::GC_INIT_WITH_MASK);
+    cv::Mat cut = cv::Mat::zeros(fine.size(), CV_8U);
+    subjectOf(part).copyTo(cut(box));
+    if (2 * cv::countNonZero(cut) < cv::countNonZero(up)) return atWorkSize(up);
+    return atWorkSize(cut);
 }
 
 // Edge-preserving smoothing of a one-channel 8-bit `src` guided by the 8-bit BGR `guide`
@@ -1125,9 +1210,10 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
         cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
         cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
-        if (small.size() != work.size())
+        if (small.size() != work.size()) {
+            if (!vouched && options.bandShare > 0) subject = recutBand(work, subject, options);
             subject = refineSubject(work, subject);
-        else
+        } else
             cv::GaussianBlur(subject, subject, cv::Size(0, 0), 1.0);
         r.refine = millisecondsSince(clock);
 

@@ -91,8 +91,9 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         {"rocket.jpg", "rocket.polygon"},
         {"clock.jpg", "clock.polygon"},
         {"apple.jpg", "apple.polygon"},
-        // Books right behind the crown, as salient as the plant.
-        {"plant_shelf.jpg", "plant_shelf.polygon"},
+        // Books right behind the crown, as salient as the plant; the pot stands on a shelf board
+        // as salient as itself and must still join the leaves.
+        {"plant_shelf.jpg", "plant_shelf.polygon", false, 0.75},
         {"car_garage.jpg", "car_garage.polygon"},
         {"duck_water.jpg", "duck_water.polygon"},
         {"pear_cloth.jpg", "pear_cloth.polygon"},
@@ -147,7 +148,7 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
     }
     const double mean = total / std::size(subjects);
     std::printf("[ MASK     ] mean IoU %.3f\n", mean);
-    EXPECT_GE(mean, 0.8);
+    EXPECT_GE(mean, 0.83);
 }
 
 // A landscape, a texture and a crowd of small things have no one subject: nothing, or a sliver.
