@@ -33,9 +33,8 @@ public:
 
 private:
     friend class RunLoop;
-    Timer(RunLoop* loop, double interval, std::function<void()> fn)
-        : m_loop(loop), m_interval(interval), m_fn(std::move(fn)) {}
-    RunLoop* m_loop;
+    Timer(RunLoop* /*loop*/, double interval, std::function<void()> fn)
+        : m_interval(interval), m_fn(std::move(fn)) {}
     double m_interval;
     std::function<void()> m_fn;
     mutable std::mutex m_mutex;

@@ -433,19 +433,7 @@ private:
                 continue;
             }
             // What an ancestor's clipping leaves of the drawn text.
-            double w = std::min(need.width, b.width()), h = std::min(need.height, b.height());
-            double x = 0;
-            switch (l->textAlignment()) {
-            case ui::TextAlignment::Center:
-                x = (b.width() - w) / 2;
-                break;
-            case ui::TextAlignment::Right:
-                x = b.width() - w;
-                break;
-            default:
-                break;
-            }
-            Rect drawn = l->convertRectTo(Rect(b.x() + x, b.y() + (b.height() - h) / 2, w, h), nullptr);
+            Rect drawn = inkRect(*l);
             Rect inside = drawn.intersection(e.visible);
             double shownW = inside.isNull() ? 0 : inside.width(),
                    shownH = inside.isNull() ? 0 : inside.height();
