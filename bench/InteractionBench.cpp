@@ -2,8 +2,9 @@
 // program (no warm-up; the app launched, the case's screen reached, then the gesture), and
 // every frame of the gesture is timed on the main thread while the run loop steps the virtual
 // clock one 60 Hz frame at a time (the frame's timers and display links, the work posted to
-// the main queue meanwhile, the layout and the touch of that frame); background work started
-// by then finishes between two frames, untimed.
+// the main queue meanwhile, the layout and the touch of that frame, and the repaint of what
+// changed, as a window presents it); background work started by then finishes between two
+// frames, untimed.
 //
 //   interaction/<case>/ours         the 95th percentile of the gesture's frames (ms); counters
 //                                   "median_ms", "p95_ms", "worst_ms", "frames";
@@ -36,12 +37,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/gpu/GaussianBlur.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/UiDriver.h"
 #include "platform/host/ViewInspector.h"
+#include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
@@ -113,6 +116,26 @@ void report(benchmark::State& state, const Stats& s) {
 
 // ---- one case, in this process
 
+// The photo library a case starts with: the sample photos; those and the astronaut as a
+// 2048 x 1536 and a 12 MP JPEG; or nine 12 MP JPEGs (the samples enlarged, some mirrored).
+enum class Library { Samples, Large, NineLarge };
+
+void writePhoto(const fs::path& source, const fs::path& path, int w, int h, bool mirrored = false) {
+    namespace gfx = platform::graphics;
+    auto decoded = gfx::ImageCodec::decodeFile(source.string());
+    if (!decoded) return;
+    auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1.0);
+    if (mirrored) {
+        ctx->translate(w, 0);
+        ctx->scaleBy(-1, 1);
+    }
+    ctx->drawImage(decoded.image, gfx::Rect(0, 0, w, h));
+    auto jpeg = gfx::ImageCodec::encodeJPEG(ctx->makeImage(), 0.9);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.bytes.data()),
+               static_cast<std::streamsize>(jpeg.bytes.size()));
+}
+
 struct Session {
     fs::path root;
     std::unique_ptr<platform::host::HeadlessHost> host;
@@ -120,16 +143,27 @@ struct Session {
     std::vector<double> frames;
     std::string error;
 
-    Session() {
+    explicit Session(Library kind) {
         root = fs::temp_directory_path() / ("tintora-interaction-" + std::to_string(::getpid()));
         fs::remove_all(root);
         const fs::path library = root / "library";
         fs::create_directories(library);
         const fs::path samples = platform::foundation::Bundle::main().resourcePath() / "SamplePhotos";
         std::error_code ec;
-        for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png"})
-            fs::copy_file(samples / name, library / name, ec);
-        if (!fs::exists(library / "coffee.png")) {
+        if (kind != Library::NineLarge)
+            for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png", "rocket.jpg"})
+                fs::copy_file(samples / name, library / name, ec);
+        if (kind == Library::Large) {
+            writePhoto(samples / "astronaut.png", library / "large-2048.jpg", 2048, 1536);
+            writePhoto(samples / "astronaut.png", library / "large-12mp.jpg", 4000, 3000);
+        }
+        if (kind == Library::NineLarge) {
+            const char* sources[] = {"astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg"};
+            for (int i = 0; i < 9; ++i)
+                writePhoto(samples / sources[i % 4], library / ("photo" + std::to_string(i) + ".jpg"), 4000,
+                           3000, i >= 4);
+        }
+        if (fs::is_empty(library, ec)) {
             error = "no sample photos in " + samples.string();
             return;
         }
@@ -154,6 +188,7 @@ struct Session {
 
     bool run(const std::string& script) {
         if (!error.empty()) return false;
+        painted = false;
         if (auto r = driver->runScript(script + "\n"); !r.ok()) error = r.message;
         return error.empty();
     }
@@ -163,13 +198,19 @@ struct Session {
     // One timed frame: the clock moves one frame, then `touch` (the frame's input) is handled.
     // The background work started so far finishes first, untimed: a frame's time is the
     // main thread's, whatever the other cores are doing.
+    // The frame ends drawn as a window shows it: what changed repainted into the frame
+    // buffer. What the untimed steps before it changed is painted first, untimed.
     void frame(const std::function<void()>& touch = {}) {
         platform::foundation::dispatch::waitForBackgroundWork();
+        if (!painted && window()) window()->renderDirty();
+        painted = true;
         const auto t0 = Clock::now();
         host->tick(UiDriver::kFrame);
         if (touch) touch();
+        if (window()) window()->renderDirty();
         frames.push_back(msSince(t0));
     }
+    bool painted = false;
 
     // A drag as UiDriver makes it, each of its frames timed.
     void drag(ui::Point from, ui::Point to, double seconds) {
@@ -187,6 +228,30 @@ struct Session {
         frame([&] {
             if (window()) window()->injectTouch(1, ui::TouchPhase::Ended, to);
         });
+    }
+
+    // A tap on a label shown (found untimed), its frames timed, then `seconds` of frames.
+    void tapLabel(const std::string& label, double seconds = 0.5) {
+        if (!error.empty()) return;
+        auto at = driver->waitForLabel(label);
+        if (!at) {
+            error = "no \"" + label + "\" on screen";
+            return;
+        }
+        tap(*at, seconds);
+    }
+    void tap(ui::Point at, double seconds = 0.5) {
+        if (!error.empty() || !window()) return;
+        frame([&] { window()->injectTouch(1, ui::TouchPhase::Began, at); });
+        frame([&] {
+            if (window()) window()->injectTouch(1, ui::TouchPhase::Ended, at);
+        });
+        frames_(seconds);
+    }
+    // An interstitial that may show (the new-project ad) closed, untimed.
+    void closeIfShown(const std::string& label) {
+        if (error.empty() && window() && ViewInspector::findVisible(*window(), label))
+            run("tap-label " + label);
     }
 
     void frames_(double seconds) {
@@ -252,20 +317,182 @@ void caseStickerChooserSwipe(Session& s) {
     }
 }
 
+// Selective colour on a large photo: a grey stroke across the photo and back, then a
+// recolour stroke, each frame of the strokes timed.
+void brushStroke(Session& s, const std::string& photo) {
+    if (!s.run("tap-label tintoraGrid\ntap-label " + photo +
+               "\ntap-label skipAction\nwait 10\ntap-label grayButton\nwait 1"))
+        return;
+    s.drag({40, 300}, {330, 320}, 1.5);
+    s.frames_(0.3);
+    s.drag({330, 380}, {40, 360}, 1.5);
+    s.frames_(0.3);
+    if (!s.run("tap-label reColorButton\nwait 1\ntap-label TNColorCell3\nwait 1")) return;
+    s.drag({60, 250}, {300, 420}, 1.5);
+    s.frames_(0.3);
+}
+void caseBrush2048(Session& s) {
+    brushStroke(s, "large-2048.jpg");
+}
+void caseBrush12mp(Session& s) {
+    brushStroke(s, "large-12mp.jpg");
+}
+
+// Double exposure on the astronaut with the packaged overlay.
+bool openDoubleExposure(Session& s) {
+    return s.run("tap-label Double Exposure\ntap-label astronaut.png\nwait 2\ntap-label skipAction\nwait 10");
+}
+void caseDexpOpacity(Session& s) {
+    if (!openDoubleExposure(s)) return;
+    s.drag({238, 563}, {60, 563}, 1.0);
+    s.frames_(0.3);
+    s.drag({60, 563}, {320, 563}, 1.0);
+    s.frames_(0.3);
+}
+void caseDexpOverlayDrag(Session& s) {
+    if (!openDoubleExposure(s)) return;
+    s.drag({187, 300}, {247, 360}, 1.0);
+    s.frames_(0.3);
+    s.drag({247, 360}, {127, 240}, 1.0);
+    s.frames_(0.3);
+}
+
+// Split colour on the astronaut: the rays chosen one after another, then the spread dragged
+// with five rays.
+void caseSplitRays(Session& s) {
+    if (!s.run("tap-label Split Colors\ntap-label astronaut.png\nwait 10\ntap-label tabRays\nwait 1")) return;
+    for (const char* ray : {"ray1", "ray3", "ray5", "ray2", "ray4"})
+        s.tapLabel(ray);
+    if (!s.run("tap-label ray5\nwait 1\ntap-label tabSpread\nwait 1")) return;
+    s.drag({113, 567}, {330, 567}, 1.0);
+    s.frames_(0.3);
+    s.drag({330, 567}, {60, 567}, 1.0);
+    s.frames_(0.3);
+}
+
+// Pop on the rocket: the swatches tapped one after another.
+void casePop(Session& s) {
+    if (!s.run("tap-label Photo Pop\ntap-label rocket.jpg\nwait 5")) return;
+    for (const char* swatch : {"popEffect_red", "popEffect_orange", "popEffect_yellow", "popEffect_green",
+                               "popEffect_none", "popEffect_red"})
+        s.tapLabel(swatch);
+}
+
+// The photo editor on the coffee: the first tune's slider dragged across and back; the green
+// curve's middle point dragged up and down.
+bool openPhotoEditor(Session& s) {
+    return s.run("tap-label photoEditGrid\ntap-label coffee.png\ntap-label skipAction\nwait 8");
+}
+void caseTuneSlider(Session& s) {
+    if (!openPhotoEditor(s) || !s.run("tap-label Tune\nwait 2")) return;
+    s.drag({145, 573}, {330, 573}, 1.0);
+    s.frames_(0.3);
+    s.drag({330, 573}, {20, 573}, 1.0);
+    s.frames_(0.3);
+}
+void caseCurveDrag(Session& s) {
+    if (!openPhotoEditor(s) || !s.run("tap-label Curve Tune\nwait 2\ntap-label GREEN\nwait 2")) return;
+    s.drag({187, 364}, {187, 290}, 1.0);
+    s.drag({187, 290}, {187, 430}, 1.0);
+    s.frames_(0.3);
+}
+
+// The crop step's straighten dial dragged right and left.
+void caseCropDial(Session& s) {
+    if (!s.run("tap-label tintoraGrid\ntap-label astronaut.png\nwait 3")) return;
+    s.drag({120, 545}, {230, 545}, 1.0);
+    s.frames_(0.3);
+    s.drag({230, 545}, {40, 545}, 1.0);
+    s.frames_(0.3);
+}
+
+// A collage of nine 12 MP photos: the border slider dragged across and back.
+bool openNineCollage(Session& s) {
+    std::string script = "tap-label collageGrid\nwait 2\n";
+    for (int i = 0; i < 9; ++i)
+        script += "tap-label photo" + std::to_string(i) + ".jpg\n";
+    if (!s.run(script + "wait 3\ntap-label LayoutCell0\nwait 3")) return false;
+    s.closeIfShown("btnClosePressed");
+    return s.run("wait 5");
+}
+void caseCollageBorder(Session& s) {
+    if (!openNineCollage(s) || !s.run("tap-label btnBorder\nwait 1\ntap-label btnBorder\nwait 1")) return;
+    // The border starts at 0, its thumb at the slider's left end.
+    s.drag({34, 589}, {330, 589}, 1.0);
+    s.frames_(0.3);
+    s.drag({330, 589}, {20, 589}, 1.0);
+    s.frames_(0.3);
+}
+
+// A text item and a sticker dragged about the photo editor's canvas.
+void caseTextDrag(Session& s) {
+    if (!openPhotoEditor(s) ||
+        !s.run("tap-label Text\nwait 2\ntype SUMMER\nwait 1\ntap-label btnTextInputDone\nwait 2"))
+        return;
+    s.drag({187, 275}, {187, 380}, 1.0);
+    s.drag({187, 380}, {110, 200}, 1.0);
+    s.frames_(0.3);
+}
+void caseStickerDrag(Session& s) {
+    if (!openPhotoEditor(s) ||
+        !s.run("drag 300 647 80 647 0.5\nwait 1\ntap-label Sticker\nwait 3\ntap-label artwork0\nwait 3"))
+        return;
+    s.drag({187, 275}, {100, 380}, 1.0);
+    s.drag({100, 380}, {260, 200}, 1.0);
+    s.frames_(0.3);
+}
+
+// The home screen's side menu opened and closed, twice.
+void caseSideMenu(Session& s) {
+    for (int i = 0; i < 2 && s.error.empty(); ++i) {
+        s.tapLabel("btnSideMenuPressed", 1.5);
+        s.tapLabel("btnCrossPressed", 1.5);
+    }
+}
+
+// The more-apps list, from the side menu: opened, then scrolled down and back.
+void caseMoreAppsScroll(Session& s) {
+    if (!s.run("tap-label btnSideMenuPressed\nwait 1.5")) return;
+    s.tapLabel("btnAllAppsPressed", 2.0);
+    for (int i = 0; i < 3 && s.error.empty(); ++i) {
+        s.drag({187, 560}, {187, 160}, 0.4);
+        s.frames_(0.8);
+    }
+    for (int i = 0; i < 3 && s.error.empty(); ++i) {
+        s.drag({187, 160}, {187, 560}, 0.4);
+        s.frames_(0.8);
+    }
+}
+
 struct Case {
     const char* name;
     void (*run)(Session&);
+    Library library = Library::Samples;
 };
 const Case kCases[] = {{"blur_strength_sweep", caseBlurStrengthSweep},
                        {"crop_step_slide_in", caseCropStepSlideIn},
-                       {"sticker_chooser_swipe_1000", caseStickerChooserSwipe}};
+                       {"sticker_chooser_swipe_1000", caseStickerChooserSwipe},
+                       {"brush_stroke_2048", caseBrush2048, Library::Large},
+                       {"brush_stroke_12mp", caseBrush12mp, Library::Large},
+                       {"dexp_opacity", caseDexpOpacity},
+                       {"dexp_overlay_drag", caseDexpOverlayDrag},
+                       {"split_rays", caseSplitRays},
+                       {"pop_swatches", casePop},
+                       {"photo_tune_slider", caseTuneSlider},
+                       {"photo_curve_drag", caseCurveDrag},
+                       {"crop_straighten_dial", caseCropDial},
+                       {"collage_border_drag_9", caseCollageBorder, Library::NineLarge},
+                       {"text_drag", caseTextDrag},
+                       {"sticker_drag", caseStickerDrag},
+                       {"side_menu_open_close", caseSideMenu},
+                       {"more_apps_scroll", caseMoreAppsScroll}};
 
 int runCase(const std::string& name, const std::string& out) {
     platform::foundation::log::setLevel(platform::foundation::log::Level::Error);
     std::ofstream file(out);
     for (const auto& c : kCases) {
         if (name != c.name) continue;
-        Session s;
+        Session s(c.library);
         if (s.error.empty()) c.run(s);
         if (!s.error.empty()) {
             file << "error " << s.error << "\n";
