@@ -604,6 +604,180 @@ void BM_PeerBlur(benchmark::State& state) {
         report(state, statsOf(frames));
     }
 }
+
+// The pixel work of a gesture's frame done plainly with OpenCV at the size the screen shows
+// the photo (the screen's width, the photo's aspect), `frames` frames of it; `i` counts them.
+using PeerFrame = std::function<void(int i)>;
+using PeerSetup = PeerFrame (*)(int w, int h, int frames);
+
+void BM_PeerOpenCV(benchmark::State& state, PeerSetup setup, double aspect, int frameCount) {
+    cv::setNumThreads(-1);
+    const int w = int(screenPixels().width), h = int(std::lround(w / aspect));
+    const PeerFrame work = setup(w, h, frameCount);
+    for (auto _ : state) {
+        std::vector<double> frames;
+        for (int i = 0; i < frameCount; ++i) {
+            const auto t0 = Clock::now();
+            work(i);
+            frames.push_back(msSince(t0));
+        }
+        report(state, statsOf(frames));
+    }
+}
+
+cv::Mat randomPhoto(int w, int h, int type = CV_8UC4) {
+    cv::Mat m(h, w, type);
+    cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(255));
+    return m;
+}
+
+// Back and forth across 0..1 over the frames.
+double sweep(int i, int frames) {
+    return std::abs(1.0 - 2.0 * i / frames);
+}
+
+// A brush stroke: the dab's segment drawn into the mask, then the grey photo and the colour
+// photo mixed by the mask.
+PeerFrame peerBrush(int w, int h, int frames) {
+    auto colour = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto grey = std::make_shared<cv::Mat>(), mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    auto out = std::make_shared<cv::Mat>(h, w, CV_8UC4);
+    cv::Mat g;
+    cv::cvtColor(*colour, g, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(g, *grey, cv::COLOR_GRAY2BGRA);
+    return [=](int i) {
+        const auto at = [&](int k) {
+            const double f = sweep(k, frames);
+            return cv::Point(int(f * (w - 1)), int(h / 2 + (h / 4) * std::sin(k * 0.1)));
+        };
+        cv::line(*mask, at(std::max(0, i - 1)), at(i), cv::Scalar(255), w / 16, cv::LINE_AA);
+        colour->copyTo(*out);
+        grey->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// Double exposure's opacity: the overlay mixed with the photo at the slider's opacity, then
+// the subject kept by its mask.
+PeerFrame peerDexpOpacity(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         overlay = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double a = sweep(i, frames);
+        cv::addWeighted(*overlay, a, *photo, 1 - a, 0, *out);
+        photo->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// Double exposure's overlay drag: the overlay moved (an affine warp), mixed and masked.
+PeerFrame peerDexpOverlay(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         overlay = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto moved = std::make_shared<cv::Mat>(), out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double f = sweep(i, frames);
+        const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, (f - 0.5) * w / 3, 0, 1, (f - 0.5) * h / 3);
+        cv::warpAffine(*overlay, *moved, m, overlay->size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::addWeighted(*moved, 0.6, *photo, 0.4, 0, *out);
+        photo->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// Split colour: five tinted copies of the subject spread apart (a warp each), added up, and
+// the subject on top by its mask.
+PeerFrame peerSplitRays(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto sum = std::make_shared<cv::Mat>(), ray = std::make_shared<cv::Mat>(),
+         tinted = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double spread = 10 + 60 * sweep(i, frames);
+        sum->create(h, w, CV_8UC4);
+        sum->setTo(cv::Scalar::all(0));
+        for (int k = 0; k < 5; ++k) {
+            const double angle = k * 2 * M_PI / 5;
+            cv::multiply(*photo, cv::Scalar(k & 1 ? 1 : 0.3, k & 2 ? 1 : 0.3, k & 4 ? 0.3 : 1, 1), *tinted);
+            const cv::Mat m =
+                (cv::Mat_<double>(2, 3) << 1, 0, spread * std::cos(angle), 0, 1, spread * std::sin(angle));
+            cv::warpAffine(*tinted, *ray, m, photo->size());
+            cv::addWeighted(*sum, 1, *ray, 0.4, 0, *sum);
+        }
+        photo->copyTo(*sum, *mask);
+        benchmark::DoNotOptimize(sum->data);
+    };
+}
+
+// Pop: the photo grey, tinted with the swatch's colour, the subject kept in colour.
+PeerFrame peerPop(int w, int h, int) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto grey = std::make_shared<cv::Mat>(), out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        cv::cvtColor(*photo, *grey, cv::COLOR_BGRA2GRAY);
+        cv::cvtColor(*grey, *out, cv::COLOR_GRAY2BGRA);
+        cv::multiply(*out, cv::Scalar(0.4 + 0.1 * (i % 7), 0.8, 1.0 - 0.1 * (i % 5), 1), *out);
+        photo->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// A tune slider or a curve: a new 256-entry table per frame applied to the photo.
+PeerFrame peerLut(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)), out = std::make_shared<cv::Mat>();
+    auto lut = std::make_shared<cv::Mat>(1, 256, CV_8UC4);
+    return [=](int i) {
+        const double gamma = 0.5 + sweep(i, frames);
+        for (int v = 0; v < 256; ++v) {
+            const auto c = cv::saturate_cast<std::uint8_t>(255 * std::pow(v / 255.0, gamma));
+            lut->at<cv::Vec4b>(v) = {c, c, c, std::uint8_t(v)};
+        }
+        cv::LUT(*photo, *lut, *out);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// The straighten dial: the photo turned (and enlarged to fill) by the dial's angle.
+PeerFrame peerRotate(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)), out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double angle = 45 * (sweep(i, frames) - 0.5);
+        const cv::Mat m = cv::getRotationMatrix2D({w / 2.0f, h / 2.0f}, angle, 1.2);
+        cv::warpAffine(*photo, *out, m, photo->size());
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// A collage's border: nine photos (each shown from a screen-sized copy) fitted into their
+// cells, which the border narrows, on the collage's background.
+PeerFrame peerCollage(int w, int h, int frames) {
+    auto photos = std::make_shared<std::vector<cv::Mat>>();
+    for (int k = 0; k < 9; ++k)
+        photos->push_back(randomPhoto(w, w * 3 / 4));
+    auto out = std::make_shared<cv::Mat>(h, w, CV_8UC4);
+    return [=](int i) {
+        const int border = int(2 + 30 * sweep(i, frames));
+        out->setTo(cv::Scalar::all(255));
+        const int cellW = (w - 10 * border) / 9, cellH = h - 2 * border;
+        for (int k = 0; k < 9 && cellW > 0 && cellH > 0; ++k) {
+            cv::Mat cell = (*out)(cv::Rect(border + k * (cellW + border), border, cellW, cellH));
+            const auto& p = (*photos)[std::size_t(k)];
+            // Aspect fill: the middle of the photo at the cell's aspect, scaled into it.
+            const int srcW = std::min(p.cols, p.rows * cellW / cellH);
+            cv::resize(p(cv::Rect((p.cols - srcW) / 2, 0, srcW, p.rows)), cell, cell.size(), 0, 0,
+                       cv::INTER_LINEAR);
+        }
+        benchmark::DoNotOptimize(out->data);
+    };
+}
 #endif
 
 int registerCases() {
@@ -618,7 +792,34 @@ int registerCases() {
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    // The screen's width over the photo's height as each case shows it: the 4:3 JPEGs, the
+    // square astronaut, the 3:2 coffee, the rocket, the nine-photo collage's square.
+    const struct {
+        const char* name;
+        PeerSetup setup;
+        double aspect;
+        int frames;
+    } opencvPeers[] = {
+        {"brush_stroke_2048", peerBrush, 4.0 / 3, 330}, {"brush_stroke_12mp", peerBrush, 4.0 / 3, 330},
+        {"dexp_opacity", peerDexpOpacity, 1, 160},      {"dexp_overlay_drag", peerDexpOverlay, 1, 160},
+        {"split_rays", peerSplitRays, 1, 320},          {"pop_swatches", peerPop, 2.0 / 3, 192},
+        {"photo_tune_slider", peerLut, 3.0 / 2, 160},   {"photo_curve_drag", peerLut, 3.0 / 2, 142},
+        {"crop_straighten_dial", peerRotate, 1, 160},   {"collage_border_drag_9", peerCollage, 1, 160}};
+    for (const auto& p : opencvPeers)
+        benchmark::RegisterBenchmark((std::string("interaction/") + p.name + "/peer-opencv").c_str(),
+                                     BM_PeerOpenCV, p.setup, p.aspect, p.frames)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
 #endif
+    for (const auto& [name, frames] :
+         {std::pair{"text_drag", 142}, std::pair{"sticker_drag", 142}, std::pair{"side_menu_open_close", 368},
+          std::pair{"more_apps_scroll", 566}})
+        benchmark::RegisterBenchmark((std::string("interaction/") + name + "/peer-copy").c_str(), BM_PeerCopy,
+                                     frames)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("interaction/crop_step_slide_in/peer-copy", BM_PeerCopy, 360)
         ->UseManualTime()
         ->Iterations(1)
