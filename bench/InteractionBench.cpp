@@ -20,7 +20,21 @@
 //                               astronaut through the crop step's slide-in and the work made
 //                               ahead meanwhile (6 s of frames);
 //   sticker_chooser_swipe_1000  the sticker chooser with 1,000 catalogue packs, opened and
-//                               swiped page by page.
+//                               swiped page by page;
+//   brush_stroke_2048|12mp      selective colour on the astronaut as a 2048 x 1536 or a 12 MP
+//                               JPEG: two grey strokes and a recolour stroke;
+//   dexp_opacity, dexp_overlay_drag
+//                               double exposure on the astronaut: the opacity slider, the
+//                               overlay moved;
+//   split_rays                  split colour: the rays chosen in turn, the spread dragged;
+//   pop_swatches                pop on the rocket: the swatches tapped in turn;
+//   photo_tune_slider, photo_curve_drag, text_drag, sticker_drag
+//                               the photo editor on the coffee: brightness across and back, the
+//                               green curve's middle point, a text item and a sticker moved;
+//   crop_straighten_dial        the crop step's dial turned right and left;
+//   collage_border_drag_9       nine 12 MP photos in a collage: the border slider;
+//   side_menu_open_close        the home screen's side menu opened and closed twice;
+//   more_apps_scroll            the more-apps list opened and scrolled down and back.
 // Goals: p95 <= max(2 x peer, one 60 Hz frame) and the worst frame <= 100 ms; a case that
 // cannot run fails (its error is printed in the summary).
 //
