@@ -155,6 +155,8 @@ struct Session {
     std::unique_ptr<platform::host::HeadlessHost> host;
     std::unique_ptr<UiDriver> driver;
     std::vector<double> frames;
+    // Figures a case reports besides its frames.
+    std::vector<std::pair<std::string, double>> counters;
     std::string error;
 
     explicit Session(Library kind) {
@@ -478,6 +480,43 @@ void caseMoreAppsScroll(Session& s) {
     }
 }
 
+// Nine 12 MP photos from the pick to a saved collage and its reopening, untimed frames: each
+// stage's wall time (the decodes it waits for included) and the photo decodes it made.
+void caseCollageNineFlow(Session& s) {
+    auto& decodes = platform::photos::PhotoDecodeCache::shared();
+    auto stage = [&](const char* name, const std::string& script) {
+        const auto before = decodes.decodeCount();
+        const auto t0 = Clock::now();
+        if (!s.run(script)) return false;
+        if (std::string(name) == "layout") {
+            s.closeIfShown("btnClosePressed");
+            s.run("wait 5");
+        }
+        s.counters.emplace_back(std::string(name) + "_s", msSince(t0) / 1000);
+        s.counters.emplace_back(std::string(name) + "_decodes", double(decodes.decodeCount() - before));
+        return s.error.empty();
+    };
+    std::string pick = "tap-label collageGrid\nwait 2\n";
+    for (int i = 0; i < 9; ++i)
+        pick += "tap-label photo" + std::to_string(i) + ".jpg\n";
+    const auto t0 = Clock::now();
+    const auto before = decodes.decodeCount();
+    if (!stage("pick", pick + "wait 3") || !stage("layout", "tap-label LayoutCell0\nwait 3") ||
+        !stage("save", "tap-label btnSavePressed\nwait 5\ntap-label Home\nwait 3") ||
+        !stage("reopen", "drag 187 560 187 200 0.5\nwait 2\ntap 95 338\nwait 2\ntap-label btnSPEdit\nwait "
+                         "8\nexpect-label btnBorder"))
+        return;
+    s.counters.emplace_back("total_s", msSince(t0) / 1000);
+    s.counters.emplace_back("decodes", double(decodes.decodeCount() - before));
+    // Reopened again as after a relaunch, with no decode kept: back home, the cache emptied.
+    if (!s.run("tap-label btnBackPressed\nwait 3")) return;
+    s.closeIfShown("btnClosePressed");
+    if (!s.run("wait 2\nexpect-label btnSideMenuPressed")) return;
+    decodes.clear();
+    stage("reopen_cold", "drag 187 560 187 200 0.5\nwait 2\ntap 95 338\nwait 2\ntap-label btnSPEdit\nwait "
+                         "8\nexpect-label btnBorder");
+}
+
 struct Case {
     const char* name;
     void (*run)(Session&);
@@ -499,7 +538,8 @@ const Case kCases[] = {{"blur_strength_sweep", caseBlurStrengthSweep},
                        {"text_drag", caseTextDrag},
                        {"sticker_drag", caseStickerDrag},
                        {"side_menu_open_close", caseSideMenu},
-                       {"more_apps_scroll", caseMoreAppsScroll}};
+                       {"more_apps_scroll", caseMoreAppsScroll},
+                       {"collage_nine_12mp_pick_save_reopen", caseCollageNineFlow, Library::NineLarge}};
 
 int runCase(const std::string& name, const std::string& out) {
     platform::foundation::log::setLevel(platform::foundation::log::Level::Error);
@@ -514,6 +554,8 @@ int runCase(const std::string& name, const std::string& out) {
         }
         for (double f : s.frames)
             file << f << "\n";
+        for (const auto& [counter, value] : s.counters)
+            file << "counter " << counter << " " << value << "\n";
         return 0;
     }
     file << "error no case " << name << "\n";
@@ -538,23 +580,40 @@ void BM_InteractionOurs(benchmark::State& state, const Case& c) {
         ::waitpid(child, &status, 0);
         std::ifstream in(out);
         std::vector<double> frames;
+        std::vector<std::pair<std::string, double>> counters;
         std::string line, error;
         while (std::getline(in, line)) {
             if (line.rfind("error ", 0) == 0)
                 error = line.substr(6);
-            else if (!line.empty())
+            else if (line.rfind("counter ", 0) == 0) {
+                const auto space = line.find(' ', 8);
+                if (space != std::string::npos)
+                    counters.emplace_back(line.substr(8, space - 8), std::atof(line.c_str() + space + 1));
+            } else if (!line.empty())
                 frames.push_back(std::atof(line.c_str()));
         }
         std::error_code ec;
         fs::remove(out, ec);
         if (error.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
             error = "the case's process ended with status " + std::to_string(status);
-        if (error.empty() && frames.empty()) error = "no frames timed";
+        if (error.empty() && frames.empty() && counters.empty()) error = "no frames timed";
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
+        if (frames.empty()) {
+            // A flow timed by its stages: the time is the whole flow's.
+            double total = 0;
+            for (const auto& [name, value] : counters) {
+                state.counters[name] = value;
+                if (name == "total_s") total = value;
+            }
+            state.SetIterationTime(total);
+            continue;
+        }
         report(state, statsOf(frames));
+        for (const auto& [name, value] : counters)
+            state.counters[name] = value;
     }
 }
 
