@@ -39,7 +39,8 @@
 // cannot run fails (its error is printed in the summary).
 //
 // --case=NAME --out=FILE runs one case in this process and writes its frame times to FILE
-// (one a line); the benchmarks start the program that way once per case.
+// (one a line); the benchmarks start the program that way once per case. With --trace as well,
+// the app's trace spans are logged, each timed frame among them as "interaction.frame".
 
 #include "app/AppDelegateFactory.h"
 #include "content/ArtworkDataController.h"
@@ -50,6 +51,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/GaussianBlur.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageCodec.h"
@@ -225,6 +227,8 @@ struct Session {
         if (touch) touch();
         if (window()) window()->renderDirty();
         frames.push_back(msSince(t0));
+        // With --trace the frames show among the spans they contain.
+        platform::foundation::trace::record("interaction.frame", frames.back());
     }
     bool painted = false;
 
@@ -913,6 +917,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a.rfind("--case=", 0) == 0) caseName = a.substr(7);
         if (a.rfind("--out=", 0) == 0) out = a.substr(6);
+        if (a == "--trace") platform::foundation::trace::setEnabled(true);
     }
     if (!caseName.empty()) return runCase(caseName, out);
     registerCases();
