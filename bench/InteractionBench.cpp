@@ -222,10 +222,20 @@ struct Session {
         platform::foundation::dispatch::waitForBackgroundWork();
         if (!painted && window()) window()->renderDirty();
         painted = true;
+        namespace trace = platform::foundation::trace;
         const auto t0 = Clock::now();
-        host->tick(UiDriver::kFrame);
-        if (touch) touch();
-        if (window()) window()->renderDirty();
+        {
+            trace::Span span("interaction.tick");
+            host->tick(UiDriver::kFrame);
+        }
+        if (touch) {
+            trace::Span span("interaction.touch");
+            touch();
+        }
+        if (window()) {
+            trace::Span span("interaction.paint");
+            window()->renderDirty();
+        }
         frames.push_back(msSince(t0));
         // With --trace the frames show among the spans they contain.
         platform::foundation::trace::record("interaction.frame", frames.back());
