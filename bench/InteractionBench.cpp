@@ -780,22 +780,25 @@ PeerFrame peerDexpOverlay(int w, int h, int frames) {
 // Split colour: five tinted copies of the subject spread apart (a warp each), added up, and
 // the subject on top by its mask.
 PeerFrame peerSplitRays(int w, int h, int frames) {
-    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
-         mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
     cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
-    auto sum = std::make_shared<cv::Mat>(), ray = std::make_shared<cv::Mat>(),
-         tinted = std::make_shared<cv::Mat>();
+    // The tinted copies do not change while the spread is dragged: made once.
+    auto tinted = std::make_shared<std::vector<cv::Mat>>(5);
+    for (int k = 0; k < 5; ++k)
+        cv::multiply(*photo, cv::Scalar(k & 1 ? 1 : 0.3, k & 2 ? 1 : 0.3, k & 4 ? 0.3 : 1, 1),
+                     (*tinted)[std::size_t(k)]);
+    auto sum = std::make_shared<cv::Mat>(), ray = std::make_shared<cv::Mat>();
     return [=](int i) {
         const double spread = 10 + 60 * sweep(i, frames);
         sum->create(h, w, CV_8UC4);
         sum->setTo(cv::Scalar::all(0));
         for (int k = 0; k < 5; ++k) {
             const double angle = k * 2 * M_PI / 5;
-            cv::multiply(*photo, cv::Scalar(k & 1 ? 1 : 0.3, k & 2 ? 1 : 0.3, k & 4 ? 0.3 : 1, 1), *tinted);
             const cv::Mat m =
                 (cv::Mat_<double>(2, 3) << 1, 0, spread * std::cos(angle), 0, 1, spread * std::sin(angle));
-            cv::warpAffine(*tinted, *ray, m, photo->size());
-            cv::addWeighted(*sum, 1, *ray, 0.4, 0, *sum);
+            cv::warpAffine((*tinted)[std::size_t(k)], *ray, m, photo->size());
+            cv::scaleAdd(*ray, 0.4, *sum, *sum);
         }
         photo->copyTo(*sum, *mask);
         benchmark::DoNotOptimize(sum->data);
