@@ -2,8 +2,9 @@
 // program (no warm-up; the app launched, the case's screen reached, then the gesture), and
 // every frame of the gesture is timed on the main thread while the run loop steps the virtual
 // clock one 60 Hz frame at a time (the frame's timers and display links, the work posted to
-// the main queue meanwhile, the layout and the touch of that frame); background work started
-// by then finishes between two frames, untimed.
+// the main queue meanwhile, the layout and the touch of that frame, and the repaint of what
+// changed, as a window presents it); background work started by then finishes between two
+// frames, untimed.
 //
 //   interaction/<case>/ours         the 95th percentile of the gesture's frames (ms); counters
 //                                   "median_ms", "p95_ms", "worst_ms", "frames";
@@ -19,12 +20,27 @@
 //                               astronaut through the crop step's slide-in and the work made
 //                               ahead meanwhile (6 s of frames);
 //   sticker_chooser_swipe_1000  the sticker chooser with 1,000 catalogue packs, opened and
-//                               swiped page by page.
+//                               swiped page by page;
+//   brush_stroke_2048|12mp      selective colour on the astronaut as a 2048 x 1536 or a 12 MP
+//                               JPEG: two grey strokes and a recolour stroke;
+//   dexp_opacity, dexp_overlay_drag
+//                               double exposure on the astronaut: the opacity slider, the
+//                               overlay moved;
+//   split_rays                  split colour: the rays chosen in turn, the spread dragged;
+//   pop_swatches                pop on the rocket: the swatches tapped in turn;
+//   photo_tune_slider, photo_curve_drag, text_drag, sticker_drag
+//                               the photo editor on the coffee: brightness across and back, the
+//                               green curve's middle point, a text item and a sticker moved;
+//   crop_straighten_dial        the crop step's dial turned right and left;
+//   collage_border_drag_9       nine 12 MP photos in a collage: the border slider;
+//   side_menu_open_close        the home screen's side menu opened and closed twice;
+//   more_apps_scroll            the more-apps list opened and scrolled down and back.
 // Goals: p95 <= max(2 x peer, one 60 Hz frame) and the worst frame <= 100 ms; a case that
 // cannot run fails (its error is printed in the summary).
 //
 // --case=NAME --out=FILE runs one case in this process and writes its frame times to FILE
-// (one a line); the benchmarks start the program that way once per case.
+// (one a line); the benchmarks start the program that way once per case. With --trace as well,
+// the app's trace spans are logged, each timed frame among them as "interaction.frame".
 
 #include "app/AppDelegateFactory.h"
 #include "content/ArtworkDataController.h"
@@ -35,13 +51,16 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/GaussianBlur.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/UiDriver.h"
 #include "platform/host/ViewInspector.h"
+#include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
@@ -113,23 +132,56 @@ void report(benchmark::State& state, const Stats& s) {
 
 // ---- one case, in this process
 
+// The photo library a case starts with: the sample photos; those and the astronaut as a
+// 2048 x 1536 and a 12 MP JPEG; or nine 12 MP JPEGs (the samples enlarged, some mirrored).
+enum class Library { Samples, Large, NineLarge };
+
+void writePhoto(const fs::path& source, const fs::path& path, int w, int h, bool mirrored = false) {
+    namespace gfx = platform::graphics;
+    auto decoded = gfx::ImageCodec::decodeFile(source.string());
+    if (!decoded) return;
+    auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1.0);
+    if (mirrored) {
+        ctx->translate(w, 0);
+        ctx->scaleBy(-1, 1);
+    }
+    ctx->drawImage(decoded.image, gfx::Rect(0, 0, w, h));
+    auto jpeg = gfx::ImageCodec::encodeJPEG(ctx->makeImage(), 0.9);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.bytes.data()),
+               static_cast<std::streamsize>(jpeg.bytes.size()));
+}
+
 struct Session {
     fs::path root;
     std::unique_ptr<platform::host::HeadlessHost> host;
     std::unique_ptr<UiDriver> driver;
     std::vector<double> frames;
+    // Figures a case reports besides its frames.
+    std::vector<std::pair<std::string, double>> counters;
     std::string error;
 
-    Session() {
+    explicit Session(Library kind) {
         root = fs::temp_directory_path() / ("tintora-interaction-" + std::to_string(::getpid()));
         fs::remove_all(root);
         const fs::path library = root / "library";
         fs::create_directories(library);
         const fs::path samples = platform::foundation::Bundle::main().resourcePath() / "SamplePhotos";
         std::error_code ec;
-        for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png"})
-            fs::copy_file(samples / name, library / name, ec);
-        if (!fs::exists(library / "coffee.png")) {
+        if (kind != Library::NineLarge)
+            for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png", "rocket.jpg"})
+                fs::copy_file(samples / name, library / name, ec);
+        if (kind == Library::Large) {
+            writePhoto(samples / "astronaut.png", library / "large-2048.jpg", 2048, 1536);
+            writePhoto(samples / "astronaut.png", library / "large-12mp.jpg", 4000, 3000);
+        }
+        if (kind == Library::NineLarge) {
+            const char* sources[] = {"astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg"};
+            for (int i = 0; i < 9; ++i)
+                writePhoto(samples / sources[i % 4], library / ("photo" + std::to_string(i) + ".jpg"), 4000,
+                           3000, i >= 4);
+        }
+        if (fs::is_empty(library, ec)) {
             error = "no sample photos in " + samples.string();
             return;
         }
@@ -154,6 +206,7 @@ struct Session {
 
     bool run(const std::string& script) {
         if (!error.empty()) return false;
+        painted = false;
         if (auto r = driver->runScript(script + "\n"); !r.ok()) error = r.message;
         return error.empty();
     }
@@ -163,13 +216,31 @@ struct Session {
     // One timed frame: the clock moves one frame, then `touch` (the frame's input) is handled.
     // The background work started so far finishes first, untimed: a frame's time is the
     // main thread's, whatever the other cores are doing.
+    // The frame ends drawn as a window shows it: what changed repainted into the frame
+    // buffer. What the untimed steps before it changed is painted first, untimed.
     void frame(const std::function<void()>& touch = {}) {
         platform::foundation::dispatch::waitForBackgroundWork();
+        if (!painted && window()) window()->renderDirty();
+        painted = true;
+        namespace trace = platform::foundation::trace;
         const auto t0 = Clock::now();
-        host->tick(UiDriver::kFrame);
-        if (touch) touch();
+        {
+            trace::Span span("interaction.tick");
+            host->tick(UiDriver::kFrame);
+        }
+        if (touch) {
+            trace::Span span("interaction.touch");
+            touch();
+        }
+        if (window()) {
+            trace::Span span("interaction.paint");
+            window()->renderDirty();
+        }
         frames.push_back(msSince(t0));
+        // With --trace the frames show among the spans they contain.
+        platform::foundation::trace::record("interaction.frame", frames.back());
     }
+    bool painted = false;
 
     // A drag as UiDriver makes it, each of its frames timed.
     void drag(ui::Point from, ui::Point to, double seconds) {
@@ -187,6 +258,30 @@ struct Session {
         frame([&] {
             if (window()) window()->injectTouch(1, ui::TouchPhase::Ended, to);
         });
+    }
+
+    // A tap on a label shown (found untimed), its frames timed, then `seconds` of frames.
+    void tapLabel(const std::string& label, double seconds = 0.5) {
+        if (!error.empty()) return;
+        auto at = driver->waitForLabel(label);
+        if (!at) {
+            error = "no \"" + label + "\" on screen";
+            return;
+        }
+        tap(*at, seconds);
+    }
+    void tap(ui::Point at, double seconds = 0.5) {
+        if (!error.empty() || !window()) return;
+        frame([&] { window()->injectTouch(1, ui::TouchPhase::Began, at); });
+        frame([&] {
+            if (window()) window()->injectTouch(1, ui::TouchPhase::Ended, at);
+        });
+        frames_(seconds);
+    }
+    // An interstitial that may show (the new-project ad) closed, untimed.
+    void closeIfShown(const std::string& label) {
+        if (error.empty() && window() && ViewInspector::findVisible(*window(), label))
+            run("tap-label " + label);
     }
 
     void frames_(double seconds) {
@@ -252,20 +347,220 @@ void caseStickerChooserSwipe(Session& s) {
     }
 }
 
+// Selective colour on a large photo: a grey stroke across the photo and back, then a
+// recolour stroke, each frame of the strokes timed.
+void brushStroke(Session& s, const std::string& photo) {
+    if (!s.run("tap-label tintoraGrid\ntap-label " + photo +
+               "\ntap-label skipAction\nwait 10\ntap-label grayButton\nwait 1"))
+        return;
+    s.drag({40, 300}, {330, 320}, 1.5);
+    s.frames_(0.3);
+    s.drag({330, 380}, {40, 360}, 1.5);
+    s.frames_(0.3);
+    if (!s.run("tap-label reColorButton\nwait 1\ntap-label TNColorCell3\nwait 1")) return;
+    s.drag({60, 250}, {300, 420}, 1.5);
+    s.frames_(0.3);
+}
+void caseBrush2048(Session& s) {
+    brushStroke(s, "large-2048.jpg");
+}
+void caseBrush12mp(Session& s) {
+    brushStroke(s, "large-12mp.jpg");
+}
+
+// Double exposure on the astronaut with the packaged overlay.
+bool openDoubleExposure(Session& s) {
+    return s.run("tap-label Double Exposure\ntap-label astronaut.png\nwait 2\ntap-label skipAction\nwait 10");
+}
+void caseDexpOpacity(Session& s) {
+    if (!openDoubleExposure(s)) return;
+    s.drag({238, 563}, {60, 563}, 1.0);
+    s.frames_(0.3);
+    s.drag({60, 563}, {320, 563}, 1.0);
+    s.frames_(0.3);
+}
+void caseDexpOverlayDrag(Session& s) {
+    if (!openDoubleExposure(s)) return;
+    s.drag({187, 300}, {247, 360}, 1.0);
+    s.frames_(0.3);
+    s.drag({247, 360}, {127, 240}, 1.0);
+    s.frames_(0.3);
+}
+
+// Split colour on the astronaut: the rays chosen one after another, then the spread dragged
+// with five rays.
+void caseSplitRays(Session& s) {
+    if (!s.run("tap-label Split Colors\ntap-label astronaut.png\nwait 10\ntap-label tabRays\nwait 1")) return;
+    for (const char* ray : {"ray1", "ray3", "ray5", "ray2", "ray4"})
+        s.tapLabel(ray);
+    if (!s.run("tap-label ray5\nwait 1\ntap-label tabSpread\nwait 1")) return;
+    s.drag({113, 567}, {330, 567}, 1.0);
+    s.frames_(0.3);
+    s.drag({330, 567}, {60, 567}, 1.0);
+    s.frames_(0.3);
+}
+
+// Pop on the rocket: the swatches tapped one after another.
+void casePop(Session& s) {
+    if (!s.run("tap-label Photo Pop\ntap-label rocket.jpg\nwait 5")) return;
+    for (const char* swatch : {"popEffect_red", "popEffect_orange", "popEffect_yellow", "popEffect_green",
+                               "popEffect_none", "popEffect_red"})
+        s.tapLabel(swatch);
+}
+
+// The photo editor on the coffee: the first tune's slider dragged across and back; the green
+// curve's middle point dragged up and down.
+bool openPhotoEditor(Session& s) {
+    return s.run("tap-label photoEditGrid\ntap-label coffee.png\ntap-label skipAction\nwait 8");
+}
+void caseTuneSlider(Session& s) {
+    if (!openPhotoEditor(s) || !s.run("tap-label Tune\nwait 2")) return;
+    s.drag({145, 573}, {330, 573}, 1.0);
+    s.frames_(0.3);
+    s.drag({330, 573}, {20, 573}, 1.0);
+    s.frames_(0.3);
+}
+void caseCurveDrag(Session& s) {
+    if (!openPhotoEditor(s) || !s.run("tap-label Curve Tune\nwait 2\ntap-label GREEN\nwait 2")) return;
+    s.drag({187, 364}, {187, 290}, 1.0);
+    s.drag({187, 290}, {187, 430}, 1.0);
+    s.frames_(0.3);
+}
+
+// The crop step's straighten dial dragged right and left.
+void caseCropDial(Session& s) {
+    if (!s.run("tap-label tintoraGrid\ntap-label astronaut.png\nwait 3")) return;
+    s.drag({120, 545}, {230, 545}, 1.0);
+    s.frames_(0.3);
+    s.drag({230, 545}, {40, 545}, 1.0);
+    s.frames_(0.3);
+}
+
+// A collage of nine 12 MP photos: the border slider dragged across and back.
+bool openNineCollage(Session& s) {
+    std::string script = "tap-label collageGrid\nwait 2\n";
+    for (int i = 0; i < 9; ++i)
+        script += "tap-label photo" + std::to_string(i) + ".jpg\n";
+    if (!s.run(script + "wait 3\ntap-label LayoutCell0\nwait 3")) return false;
+    s.closeIfShown("btnClosePressed");
+    return s.run("wait 5");
+}
+void caseCollageBorder(Session& s) {
+    if (!openNineCollage(s) || !s.run("tap-label btnBorder\nwait 1\ntap-label btnBorder\nwait 1")) return;
+    // The border starts at 0, its thumb at the slider's left end.
+    s.drag({34, 589}, {330, 589}, 1.0);
+    s.frames_(0.3);
+    s.drag({330, 589}, {20, 589}, 1.0);
+    s.frames_(0.3);
+}
+
+// A text item and a sticker dragged about the photo editor's canvas.
+void caseTextDrag(Session& s) {
+    if (!openPhotoEditor(s) ||
+        !s.run("tap-label Text\nwait 2\ntype SUMMER\nwait 1\ntap-label btnTextInputDone\nwait 2"))
+        return;
+    s.drag({187, 275}, {187, 380}, 1.0);
+    s.drag({187, 380}, {110, 200}, 1.0);
+    s.frames_(0.3);
+}
+void caseStickerDrag(Session& s) {
+    if (!openPhotoEditor(s) ||
+        !s.run("drag 300 647 80 647 0.5\nwait 1\ntap-label Sticker\nwait 3\ntap-label artwork0\nwait 3"))
+        return;
+    s.drag({187, 275}, {100, 380}, 1.0);
+    s.drag({100, 380}, {260, 200}, 1.0);
+    s.frames_(0.3);
+}
+
+// The home screen's side menu opened and closed, twice.
+void caseSideMenu(Session& s) {
+    for (int i = 0; i < 2 && s.error.empty(); ++i) {
+        s.tapLabel("btnSideMenuPressed", 1.5);
+        s.tapLabel("btnCrossPressed", 1.5);
+    }
+}
+
+// The more-apps list, from the side menu: opened, then scrolled down and back.
+void caseMoreAppsScroll(Session& s) {
+    if (!s.run("tap-label btnSideMenuPressed\nwait 1.5")) return;
+    s.tapLabel("btnAllAppsPressed", 2.0);
+    for (int i = 0; i < 3 && s.error.empty(); ++i) {
+        s.drag({187, 560}, {187, 160}, 0.4);
+        s.frames_(0.8);
+    }
+    for (int i = 0; i < 3 && s.error.empty(); ++i) {
+        s.drag({187, 160}, {187, 560}, 0.4);
+        s.frames_(0.8);
+    }
+}
+
+// Nine 12 MP photos from the pick to a saved collage and its reopening, untimed frames: each
+// stage's wall time (the decodes it waits for included) and the photo decodes it made.
+void caseCollageNineFlow(Session& s) {
+    auto& decodes = platform::photos::PhotoDecodeCache::shared();
+    auto stage = [&](const char* name, const std::string& script) {
+        const auto before = decodes.decodeCount();
+        const auto t0 = Clock::now();
+        if (!s.run(script)) return false;
+        if (std::string(name) == "layout") {
+            s.closeIfShown("btnClosePressed");
+            s.run("wait 5");
+        }
+        s.counters.emplace_back(std::string(name) + "_s", msSince(t0) / 1000);
+        s.counters.emplace_back(std::string(name) + "_decodes", double(decodes.decodeCount() - before));
+        return s.error.empty();
+    };
+    std::string pick = "tap-label collageGrid\nwait 2\n";
+    for (int i = 0; i < 9; ++i)
+        pick += "tap-label photo" + std::to_string(i) + ".jpg\n";
+    const auto t0 = Clock::now();
+    const auto before = decodes.decodeCount();
+    if (!stage("pick", pick + "wait 3") || !stage("layout", "tap-label LayoutCell0\nwait 3") ||
+        !stage("save", "tap-label btnSavePressed\nwait 5\ntap-label Home\nwait 3") ||
+        !stage("reopen", "drag 187 560 187 200 0.5\nwait 2\ntap 95 338\nwait 2\ntap-label btnSPEdit\nwait "
+                         "8\nexpect-label btnBorder"))
+        return;
+    s.counters.emplace_back("total_s", msSince(t0) / 1000);
+    s.counters.emplace_back("decodes", double(decodes.decodeCount() - before));
+    // Reopened again as after a relaunch, with no decode kept: back home, the cache emptied.
+    if (!s.run("tap-label btnBackPressed\nwait 3")) return;
+    s.closeIfShown("btnClosePressed");
+    if (!s.run("wait 2\nexpect-label btnSideMenuPressed")) return;
+    decodes.clear();
+    stage("reopen_cold", "drag 187 560 187 200 0.5\nwait 2\ntap 95 338\nwait 2\ntap-label btnSPEdit\nwait "
+                         "8\nexpect-label btnBorder");
+}
+
 struct Case {
     const char* name;
     void (*run)(Session&);
+    Library library = Library::Samples;
 };
 const Case kCases[] = {{"blur_strength_sweep", caseBlurStrengthSweep},
                        {"crop_step_slide_in", caseCropStepSlideIn},
-                       {"sticker_chooser_swipe_1000", caseStickerChooserSwipe}};
+                       {"sticker_chooser_swipe_1000", caseStickerChooserSwipe},
+                       {"brush_stroke_2048", caseBrush2048, Library::Large},
+                       {"brush_stroke_12mp", caseBrush12mp, Library::Large},
+                       {"dexp_opacity", caseDexpOpacity},
+                       {"dexp_overlay_drag", caseDexpOverlayDrag},
+                       {"split_rays", caseSplitRays},
+                       {"pop_swatches", casePop},
+                       {"photo_tune_slider", caseTuneSlider},
+                       {"photo_curve_drag", caseCurveDrag},
+                       {"crop_straighten_dial", caseCropDial},
+                       {"collage_border_drag_9", caseCollageBorder, Library::NineLarge},
+                       {"text_drag", caseTextDrag},
+                       {"sticker_drag", caseStickerDrag},
+                       {"side_menu_open_close", caseSideMenu},
+                       {"more_apps_scroll", caseMoreAppsScroll},
+                       {"collage_nine_12mp_pick_save_reopen", caseCollageNineFlow, Library::NineLarge}};
 
 int runCase(const std::string& name, const std::string& out) {
     platform::foundation::log::setLevel(platform::foundation::log::Level::Error);
     std::ofstream file(out);
     for (const auto& c : kCases) {
         if (name != c.name) continue;
-        Session s;
+        Session s(c.library);
         if (s.error.empty()) c.run(s);
         if (!s.error.empty()) {
             file << "error " << s.error << "\n";
@@ -273,6 +568,8 @@ int runCase(const std::string& name, const std::string& out) {
         }
         for (double f : s.frames)
             file << f << "\n";
+        for (const auto& [counter, value] : s.counters)
+            file << "counter " << counter << " " << value << "\n";
         return 0;
     }
     file << "error no case " << name << "\n";
@@ -297,23 +594,40 @@ void BM_InteractionOurs(benchmark::State& state, const Case& c) {
         ::waitpid(child, &status, 0);
         std::ifstream in(out);
         std::vector<double> frames;
+        std::vector<std::pair<std::string, double>> counters;
         std::string line, error;
         while (std::getline(in, line)) {
             if (line.rfind("error ", 0) == 0)
                 error = line.substr(6);
-            else if (!line.empty())
+            else if (line.rfind("counter ", 0) == 0) {
+                const auto space = line.find(' ', 8);
+                if (space != std::string::npos)
+                    counters.emplace_back(line.substr(8, space - 8), std::atof(line.c_str() + space + 1));
+            } else if (!line.empty())
                 frames.push_back(std::atof(line.c_str()));
         }
         std::error_code ec;
         fs::remove(out, ec);
         if (error.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
             error = "the case's process ended with status " + std::to_string(status);
-        if (error.empty() && frames.empty()) error = "no frames timed";
+        if (error.empty() && frames.empty() && counters.empty()) error = "no frames timed";
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
+        if (frames.empty()) {
+            // A flow timed by its stages: the time is the whole flow's.
+            double total = 0;
+            for (const auto& [name, value] : counters) {
+                state.counters[name] = value;
+                if (name == "total_s") total = value;
+            }
+            state.SetIterationTime(total);
+            continue;
+        }
         report(state, statsOf(frames));
+        for (const auto& [name, value] : counters)
+            state.counters[name] = value;
     }
 }
 
@@ -377,6 +691,183 @@ void BM_PeerBlur(benchmark::State& state) {
         report(state, statsOf(frames));
     }
 }
+
+// The pixel work of a gesture's frame done plainly with OpenCV at the size the screen shows
+// the photo (the screen's width, the photo's aspect), `frames` frames of it; `i` counts them.
+using PeerFrame = std::function<void(int i)>;
+using PeerSetup = PeerFrame (*)(int w, int h, int frames);
+
+void BM_PeerOpenCV(benchmark::State& state, PeerSetup setup, double aspect, int frameCount) {
+    cv::setNumThreads(-1);
+    const int w = int(screenPixels().width), h = int(std::lround(w / aspect));
+    const PeerFrame work = setup(w, h, frameCount);
+    for (auto _ : state) {
+        std::vector<double> frames;
+        for (int i = 0; i < frameCount; ++i) {
+            const auto t0 = Clock::now();
+            work(i);
+            frames.push_back(msSince(t0));
+        }
+        report(state, statsOf(frames));
+    }
+}
+
+cv::Mat randomPhoto(int w, int h, int type = CV_8UC4) {
+    cv::Mat m(h, w, type);
+    cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(255));
+    return m;
+}
+
+// Back and forth across 0..1 over the frames.
+double sweep(int i, int frames) {
+    return std::abs(1.0 - 2.0 * i / frames);
+}
+
+// A brush stroke: the dab's segment drawn into the mask, then the grey photo and the colour
+// photo mixed by the mask.
+PeerFrame peerBrush(int w, int h, int frames) {
+    auto colour = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto grey = std::make_shared<cv::Mat>(), mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    auto out = std::make_shared<cv::Mat>(h, w, CV_8UC4);
+    cv::Mat g;
+    cv::cvtColor(*colour, g, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(g, *grey, cv::COLOR_GRAY2BGRA);
+    return [=](int i) {
+        const auto at = [&](int k) {
+            const double f = sweep(k, frames);
+            return cv::Point(int(f * (w - 1)), int(h / 2 + (h / 4) * std::sin(k * 0.1)));
+        };
+        cv::line(*mask, at(std::max(0, i - 1)), at(i), cv::Scalar(255), w / 16, cv::LINE_AA);
+        colour->copyTo(*out);
+        grey->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// Double exposure's opacity: the overlay mixed with the photo at the slider's opacity, then
+// the subject kept by its mask.
+PeerFrame peerDexpOpacity(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         overlay = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double a = sweep(i, frames);
+        cv::addWeighted(*overlay, a, *photo, 1 - a, 0, *out);
+        photo->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// Double exposure's overlay drag: the overlay moved (an affine warp), mixed and masked.
+PeerFrame peerDexpOverlay(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         overlay = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto moved = std::make_shared<cv::Mat>(), out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double f = sweep(i, frames);
+        const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, (f - 0.5) * w / 3, 0, 1, (f - 0.5) * h / 3);
+        cv::warpAffine(*overlay, *moved, m, overlay->size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::addWeighted(*moved, 0.6, *photo, 0.4, 0, *out);
+        photo->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// Split colour: five tinted copies of the subject spread apart (a warp each), added up, and
+// the subject on top by its mask.
+PeerFrame peerSplitRays(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h));
+    auto mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    // The tinted copies do not change while the spread is dragged: made once.
+    auto tinted = std::make_shared<std::vector<cv::Mat>>(5);
+    for (int k = 0; k < 5; ++k)
+        cv::multiply(*photo, cv::Scalar(k & 1 ? 1 : 0.3, k & 2 ? 1 : 0.3, k & 4 ? 0.3 : 1, 1),
+                     (*tinted)[std::size_t(k)]);
+    auto sum = std::make_shared<cv::Mat>(), ray = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double spread = 10 + 60 * sweep(i, frames);
+        sum->create(h, w, CV_8UC4);
+        sum->setTo(cv::Scalar::all(0));
+        for (int k = 0; k < 5; ++k) {
+            const double angle = k * 2 * M_PI / 5;
+            const cv::Mat m =
+                (cv::Mat_<double>(2, 3) << 1, 0, spread * std::cos(angle), 0, 1, spread * std::sin(angle));
+            cv::warpAffine((*tinted)[std::size_t(k)], *ray, m, photo->size());
+            cv::scaleAdd(*ray, 0.4, *sum, *sum);
+        }
+        photo->copyTo(*sum, *mask);
+        benchmark::DoNotOptimize(sum->data);
+    };
+}
+
+// Pop: the photo grey, tinted with the swatch's colour, the subject kept in colour.
+PeerFrame peerPop(int w, int h, int) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)),
+         mask = std::make_shared<cv::Mat>(h, w, CV_8UC1, cv::Scalar(0));
+    cv::circle(*mask, {w / 2, h / 2}, h / 3, cv::Scalar(255), -1);
+    auto grey = std::make_shared<cv::Mat>(), out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        cv::cvtColor(*photo, *grey, cv::COLOR_BGRA2GRAY);
+        cv::cvtColor(*grey, *out, cv::COLOR_GRAY2BGRA);
+        cv::multiply(*out, cv::Scalar(0.4 + 0.1 * (i % 7), 0.8, 1.0 - 0.1 * (i % 5), 1), *out);
+        photo->copyTo(*out, *mask);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// A tune slider or a curve: a new 256-entry table per frame applied to the photo.
+PeerFrame peerLut(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)), out = std::make_shared<cv::Mat>();
+    auto lut = std::make_shared<cv::Mat>(1, 256, CV_8UC4);
+    return [=](int i) {
+        const double gamma = 0.5 + sweep(i, frames);
+        for (int v = 0; v < 256; ++v) {
+            const auto c = cv::saturate_cast<std::uint8_t>(255 * std::pow(v / 255.0, gamma));
+            lut->at<cv::Vec4b>(v) = {c, c, c, std::uint8_t(v)};
+        }
+        cv::LUT(*photo, *lut, *out);
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// The straighten dial: the photo turned (and enlarged to fill) by the dial's angle.
+PeerFrame peerRotate(int w, int h, int frames) {
+    auto photo = std::make_shared<cv::Mat>(randomPhoto(w, h)), out = std::make_shared<cv::Mat>();
+    return [=](int i) {
+        const double angle = 45 * (sweep(i, frames) - 0.5);
+        const cv::Mat m = cv::getRotationMatrix2D({w / 2.0f, h / 2.0f}, angle, 1.2);
+        cv::warpAffine(*photo, *out, m, photo->size());
+        benchmark::DoNotOptimize(out->data);
+    };
+}
+
+// A collage's border: nine photos (each shown from a screen-sized copy) fitted into their
+// cells, which the border narrows, on the collage's background.
+PeerFrame peerCollage(int w, int h, int frames) {
+    auto photos = std::make_shared<std::vector<cv::Mat>>();
+    for (int k = 0; k < 9; ++k)
+        photos->push_back(randomPhoto(w, w * 3 / 4));
+    auto out = std::make_shared<cv::Mat>(h, w, CV_8UC4);
+    return [=](int i) {
+        const int border = int(2 + 30 * sweep(i, frames));
+        out->setTo(cv::Scalar::all(255));
+        const int cellW = (w - 10 * border) / 9, cellH = h - 2 * border;
+        for (int k = 0; k < 9 && cellW > 0 && cellH > 0; ++k) {
+            cv::Mat cell = (*out)(cv::Rect(border + k * (cellW + border), border, cellW, cellH));
+            const auto& p = (*photos)[std::size_t(k)];
+            // Aspect fill: the middle of the photo at the cell's aspect, scaled into it.
+            const int srcW = std::min(p.cols, p.rows * cellW / cellH);
+            cv::resize(p(cv::Rect((p.cols - srcW) / 2, 0, srcW, p.rows)), cell, cell.size(), 0, 0,
+                       cv::INTER_LINEAR);
+        }
+        benchmark::DoNotOptimize(out->data);
+    };
+}
 #endif
 
 int registerCases() {
@@ -391,7 +882,34 @@ int registerCases() {
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    // The screen's width over the photo's height as each case shows it: the 4:3 JPEGs, the
+    // square astronaut, the 3:2 coffee, the rocket, the nine-photo collage's square.
+    const struct {
+        const char* name;
+        PeerSetup setup;
+        double aspect;
+        int frames;
+    } opencvPeers[] = {
+        {"brush_stroke_2048", peerBrush, 4.0 / 3, 330}, {"brush_stroke_12mp", peerBrush, 4.0 / 3, 330},
+        {"dexp_opacity", peerDexpOpacity, 1, 160},      {"dexp_overlay_drag", peerDexpOverlay, 1, 160},
+        {"split_rays", peerSplitRays, 1, 320},          {"pop_swatches", peerPop, 2.0 / 3, 192},
+        {"photo_tune_slider", peerLut, 3.0 / 2, 160},   {"photo_curve_drag", peerLut, 3.0 / 2, 142},
+        {"crop_straighten_dial", peerRotate, 1, 160},   {"collage_border_drag_9", peerCollage, 1, 160}};
+    for (const auto& p : opencvPeers)
+        benchmark::RegisterBenchmark((std::string("interaction/") + p.name + "/peer-opencv").c_str(),
+                                     BM_PeerOpenCV, p.setup, p.aspect, p.frames)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
 #endif
+    for (const auto& [name, frames] :
+         {std::pair{"text_drag", 142}, std::pair{"sticker_drag", 142}, std::pair{"side_menu_open_close", 368},
+          std::pair{"more_apps_scroll", 566}})
+        benchmark::RegisterBenchmark((std::string("interaction/") + name + "/peer-copy").c_str(), BM_PeerCopy,
+                                     frames)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("interaction/crop_step_slide_in/peer-copy", BM_PeerCopy, 360)
         ->UseManualTime()
         ->Iterations(1)
@@ -412,6 +930,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a.rfind("--case=", 0) == 0) caseName = a.substr(7);
         if (a.rfind("--out=", 0) == 0) out = a.substr(6);
+        if (a == "--trace") platform::foundation::trace::setEnabled(true);
     }
     if (!caseName.empty()) return runCase(caseName, out);
     registerCases();
