@@ -189,7 +189,8 @@ BENCHMARK(BM_PersonMaskHeuristic)
 // The salient-object back end on fixture photos stretched to 2048 × 1536: a real photo on a plain
 // ground, a subject before clutter, a photo without one subject (found nothing), a subject with
 // boxes standing right behind it (the ground-removal step and the second cut at work) and a
-// subject in a cluttered garage whose dark parts the completion step adds. Counters
+// subject in a cluttered garage whose dark parts the completion step adds, and a plant the map is
+// unsure of, decided a second time on finer superpixels to free its pot from the floor. Counters
 // give each step's wall time per mask and its share of the whole; the CPU column is every
 // thread's time.
 ImagePtr fixture2048x1536(const char* name) {
@@ -202,8 +203,8 @@ ImagePtr fixture2048x1536(const char* name) {
     return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
-const char* const kSalientPhotos[] = {"coffee.jpg", "car_garage.jpg", "landscape.jpg", "cupcake_counter.jpg",
-                                      "motorcycle_garage.jpg"};
+const char* const kSalientPhotos[] = {"coffee.jpg",          "car_garage.jpg",        "landscape.jpg",
+                                      "cupcake_counter.jpg", "motorcycle_garage.jpg", "plant_lounge.jpg"};
 
 void BM_SalientObjectMask(benchmark::State& state) {
     const char* name = kSalientPhotos[state.range(0)];
@@ -241,7 +242,7 @@ void BM_SalientObjectMask(benchmark::State& state) {
 }
 BENCHMARK(BM_SalientObjectMask)
     ->Name("salient_mask_2048x1536/ours")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)

@@ -14,7 +14,11 @@
 // map scores low (dark tyres under a red tank or a car body) join next: neighbouring
 // superpixels that are no background, hang below or beside the subject, are bounded by a sharp
 // edge and are no cast shadow; where such superpixels run on into salient ground (a pot on a
-// rug), what hangs below the subject within its width is cut from that ground by GrabCut. On a ~250-px copy
+// rug), what hangs below the subject within its width is cut from that ground by GrabCut. Beside
+// this, unless faces or the caller vouch for the subject, it is decided on finer superpixels too:
+// when the map is unsure of the first subject and the finer one keeps it and adds a part hanging
+// below (a terracotta pot the coarse superpixels merged with a brown floor), the finer one is
+// taken. On a ~250-px copy
 // GrabCut then settles a band around the outline (the coarse copy's outline is a coarse pixel off); the
 // outline is fitted to the photo's edges on a ~400-px copy (guided filter) and stretched to the size asked
 // for.

@@ -14,6 +14,7 @@
 #include <limits>
 #include <queue>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,16 @@ constexpr double kPartGrowth = 3.0;
 // it; the cut's GrabCut iterations.
 constexpr double kPartHang = 0.2;
 constexpr int kPartCutIterations = 1;
+// The subject is also decided on this many times the superpixels, with these GrabCut iterations;
+// where the map is unsure of the first subject (confidence below this), the finer one is taken
+// when it keeps this share of the first and adds at least this share of its area, lying mostly
+// below it (the added part's centre this far down the first subject's height, or further).
+constexpr double kFinerLookBelow = 0.75;
+constexpr double kFinerLookScale = 4.0 / 3.0;
+constexpr double kFinerKept = 0.95;
+constexpr double kFinerAdded = 0.2;
+constexpr double kFinerAddedDown = 0.9;
+constexpr int kFinerLookIterations = 1;
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
@@ -724,6 +735,18 @@ bool dropsWhatStandsBehind(const cv::Mat& region, const cv::Mat& kept) {
     return above >= kBehindAbove && beyond >= kBehindBeyond;
 }
 
+// Whether `finer` (0/255) keeps all but a sliver of `coarse` (0/255, non-empty) and adds a
+// part of some size that hangs below it.
+bool addsPartBelow(const cv::Mat& coarse, const cv::Mat& finer) {
+    const double area = cv::countNonZero(coarse);
+    if (cv::countNonZero(coarse & finer) < kFinerKept * area) return false;
+    const cv::Mat added = finer & ~coarse;
+    const cv::Moments m = cv::moments(added, true);
+    if (m.m00 < kFinerAdded * area) return false;
+    const cv::Rect box = cv::boundingRect(coarse);
+    return m.m01 / m.m00 >= box.y + kFinerAddedDown * box.height;
+}
+
 // The superpixels next to `subject` (0/255, non-empty) that may be parts of it the map scores low,
 // grown outward from it (see kPartBackground): the candidates only, as a 0/255 mask.
 cv::Mat candidateParts(const Superpixels& sp, const std::vector<double>& saliency,
@@ -1061,144 +1084,205 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         }
         r.prepare = millisecondsSince(clock);
 
-        // The face search and the saliency map need nothing of each other: side by side.
-        Superpixels sp;
-        std::vector<double> perSuperpixel, perBackground;
-        std::string failures[2];
-        cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& range) {
-            for (int task = range.start; task < range.end; ++task) {
-                // Exceptions must not leave a worker thread; they are raised again below.
-                try {
-                    auto start = std::chrono::steady_clock::now();
-                    if (task == 0) {
-                        if (!searchFaces) continue;
-                        for (const auto& f : faceDetector->detectFaces(work, kMinFaceFraction))
-                            faces.emplace_back(static_cast<int>(f.bounds.x()), static_cast<int>(f.bounds.y()),
-                                               static_cast<int>(f.bounds.width()),
-                                               static_cast<int>(f.bounds.height()));
-                        r.faces = millisecondsSince(start);
-                        continue;
+        // A subject the map is unsure of is also decided on finer superpixels: coarse ones merge
+        // a part of the subject with ground of its colours (a terracotta pot on a floor of browns).
+        // Whether the map is unsure shows only at the end, so the finer decision runs beside the
+        // first one, unless faces or the caller's subject will vouch for it.
+        const bool finerLook = !knownFaces && sure.empty();
+        struct SaliencyMap {
+            Superpixels sp;
+            std::vector<double> perSuperpixel, perBackground;
+        };
+        SaliencyMap maps[2];
+        const int grains[2] = {options.superpixels, static_cast<int>(options.superpixels * kFinerLookScale)};
+        SalientObjectReport second = r;
+        {
+            // The face search and the saliency maps need nothing of each other: side by side.
+            std::string failures[3];
+            cv::parallel_for_(cv::Range(0, finerLook ? 3 : 2), [&](const cv::Range& range) {
+                for (int task = range.start; task < range.end; ++task) {
+                    // Exceptions must not leave a worker thread; they are raised again below.
+                    try {
+                        auto start = std::chrono::steady_clock::now();
+                        if (task == 0) {
+                            if (!searchFaces) continue;
+                            for (const auto& f : faceDetector->detectFaces(work, kMinFaceFraction))
+                                faces.emplace_back(
+                                    static_cast<int>(f.bounds.x()), static_cast<int>(f.bounds.y()),
+                                    static_cast<int>(f.bounds.width()), static_cast<int>(f.bounds.height()));
+                            r.faces = millisecondsSince(start);
+                            continue;
+                        }
+                        SalientObjectReport& mine = task == 1 ? r : second;
+                        SaliencyMap& map = maps[task - 1];
+                        cv::Mat lab;
+                        small.convertTo(lab, CV_32F, 1.0 / 255.0);
+                        cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+                        map.sp = superpixelsOf(lab, grains[task - 1]);
+                        mine.superpixels = millisecondsSince(start);
+                        map.perSuperpixel = superpixelSaliency(map.sp, map.perBackground);
+                        mine.saliency = millisecondsSince(start);
+                    } catch (const cv::Exception& e) {
+                        failures[task] = e.what();
                     }
-                    cv::Mat lab;
-                    small.convertTo(lab, CV_32F, 1.0 / 255.0);
-                    cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
-                    sp = superpixelsOf(lab, options.superpixels);
-                    r.superpixels = millisecondsSince(start);
-                    perSuperpixel = superpixelSaliency(sp, perBackground);
-                    r.saliency = millisecondsSince(start);
-                } catch (const cv::Exception& e) {
-                    failures[task] = e.what();
+                }
+            });
+            for (const auto& failure : failures)
+                if (!failure.empty()) CV_Error(cv::Error::StsError, failure);
+        }
+
+        // The subject decided on one saliency map: empty when there is none.
+        struct Decision {
+            cv::Mat subject;
+            bool vouched = false;
+        };
+        auto decide = [&](const SaliencyMap& map, int iterations, const std::vector<cv::Rect>& faces,
+                          SalientObjectReport& r) -> Decision {
+            const Superpixels& sp = map.sp;
+            const std::vector<double>& perSuperpixel = map.perSuperpixel;
+            const std::vector<double>& perBackground = map.perBackground;
+            auto clock = std::chrono::steady_clock::now();
+            std::vector<cv::Rect> smallFaces = scaleRects(faces, toSmall);
+            cv::Mat saliency(small.size(), CV_32F);
+            for (int y = 0; y < saliency.rows; ++y) {
+                const int* l = sp.labels.ptr<int>(y);
+                float* s = saliency.ptr<float>(y);
+                for (int x = 0; x < saliency.cols; ++x)
+                    s[x] = static_cast<float>(perSuperpixel[l[x]]);
+            }
+
+            // The cascade also sees faces in checks, sweets and shelves: a face it found itself counts
+            // only where the map sees something salient. A face or a subject the caller hands over is
+            // taken as it is, and either vouches for the subject: no confidence gate then.
+            if (!knownFaces)
+                std::erase_if(smallFaces, [&](const cv::Rect& f) {
+                    const cv::Rect inside = clampRect(f, saliency.size());
+                    return inside.empty() || cv::mean(saliency(inside))[0] < kFaceSaliency;
+                });
+            const bool vouched = !smallFaces.empty() || !sure.empty();
+            cv::Mat seeds = seedMask(saliency, smallFaces, knownFaces != nullptr, sure);
+            const int subjectSeeds = cv::countNonZero(subjectOf(seeds));
+            const int backgroundSeeds = static_cast<int>(seeds.total()) - subjectSeeds;
+            if (subjectSeeds < kMinSeedPixels) {
+                r.grabCut = millisecondsSince(clock);
+                return {};
+            }
+            // GrabCut learns the background from what lies around the subject: a sure subject along
+            // the whole of the photo's left, top and right edges (subjects rise from the bottom) leaves
+            // it nothing to learn from, and the subject is then what the caller was sure of.
+            bool borderIsSure = false;
+            if (!sure.empty()) {
+                const cv::Mat rest = ~sure;
+                borderIsSure = cv::countNonZero(rest.col(0)) == 0 && cv::countNonZero(rest.row(0)) == 0 &&
+                               cv::countNonZero(rest.col(rest.cols - 1)) == 0;
+            }
+            cv::Mat subject;
+            if (backgroundSeeds < kMinSeedPixels || borderIsSure) {
+                if (sure.empty()) return {};
+                subject = sure.clone();
+            } else {
+                subject = grabCutSubject(small, seeds, iterations);
+            }
+            if (sure.empty()) {
+                // The caller's sure subject is taken as it stands; the map corrects GrabCut otherwise.
+                // GrabCut's colour models reach into ground whose colours the subject shares (the white
+                // squares of a cloth next to a pear's highlight): what the map scores at less than half
+                // the region's own mean is not subject.
+                const double reference = cv::mean(saliency, subject)[0];
+                subject.setTo(0, saliency < kPruneShare * reference);
+                // It also gives up parts of a subject that the map is fairly sure of (a blurred rim,
+                // a cat's cheeks): salient areas that touch the region join it.
+                cv::Mat labels;
+                const int n = cv::connectedComponents(saliency >= kSalient, labels, 8, CV_32S);
+                std::vector<char> touches(n, 0);
+                for (int y = 0; y < labels.rows; ++y) {
+                    const int* l = labels.ptr<int>(y);
+                    const uchar* s = subject.ptr<uchar>(y);
+                    for (int x = 0; x < labels.cols; ++x)
+                        if (s[x] && l[x] > 0) touches[l[x]] = 1;
+                }
+                for (int y = 0; y < labels.rows; ++y) {
+                    const int* l = labels.ptr<int>(y);
+                    uchar* s = subject.ptr<uchar>(y);
+                    for (int x = 0; x < labels.cols; ++x)
+                        if (touches[l[x]]) s[x] = 255;
                 }
             }
-        });
-        for (const auto& failure : failures)
-            if (!failure.empty()) CV_Error(cv::Error::StsError, failure);
-        clock = std::chrono::steady_clock::now();
-        std::vector<cv::Rect> smallFaces = scaleRects(faces, toSmall);
-        cv::Mat saliency(small.size(), CV_32F);
-        for (int y = 0; y < saliency.rows; ++y) {
-            const int* l = sp.labels.ptr<int>(y);
-            float* s = saliency.ptr<float>(y);
-            for (int x = 0; x < saliency.cols; ++x)
-                s[x] = static_cast<float>(perSuperpixel[l[x]]);
-        }
-
-        // The cascade also sees faces in checks, sweets and shelves: a face it found itself counts
-        // only where the map sees something salient. A face or a subject the caller hands over is
-        // taken as it is, and either vouches for the subject: no confidence gate then.
-        if (!knownFaces)
-            std::erase_if(smallFaces, [&](const cv::Rect& f) {
-                const cv::Rect inside = clampRect(f, saliency.size());
-                return inside.empty() || cv::mean(saliency(inside))[0] < kFaceSaliency;
-            });
-        const bool vouched = !smallFaces.empty() || !sure.empty();
-        cv::Mat seeds = seedMask(saliency, smallFaces, knownFaces != nullptr, sure);
-        const int subjectSeeds = cv::countNonZero(subjectOf(seeds));
-        const int backgroundSeeds = static_cast<int>(seeds.total()) - subjectSeeds;
-        if (subjectSeeds < kMinSeedPixels) {
+            subject = keepMainRegion(subject, smallFaces, sure, saliency);
             r.grabCut = millisecondsSince(clock);
-            return nothing();
-        }
-        // GrabCut learns the background from what lies around the subject: a sure subject along
-        // the whole of the photo's left, top and right edges (subjects rise from the bottom) leaves
-        // it nothing to learn from, and the subject is then what the caller was sure of.
-        bool borderIsSure = false;
-        if (!sure.empty()) {
-            const cv::Mat rest = ~sure;
-            borderIsSure = cv::countNonZero(rest.col(0)) == 0 && cv::countNonZero(rest.row(0)) == 0 &&
-                           cv::countNonZero(rest.col(rest.cols - 1)) == 0;
-        }
-        cv::Mat subject;
-        if (backgroundSeeds < kMinSeedPixels || borderIsSure) {
-            if (sure.empty()) return nothing();
-            subject = sure.clone();
+            if (!vouched) {
+                // Remove ground that stands behind the subject; when that took much, the colour models
+                // that joined it to the subject are wrong too: cut again inside the region, the
+                // subject's colours learnt from its surest part only.
+                cv::Mat lab, before = subject.clone();
+                cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+                for (int round = 0; round < kGroundRounds && removeStraightGround(lab, subject); ++round)
+                    subject = keepMainRegion(subject, smallFaces, sure, saliency);
+                const int removed = cv::countNonZero(before & ~subject);
+                const cv::Mat core = subject & (saliency >= kRecutCore);
+                if (removed > kGroundRecut * cv::countNonZero(before) &&
+                    cv::countNonZero(core) >= kMinSeedPixels) {
+                    cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+                    seeds.setTo(cv::GC_PR_BGD, subject);
+                    seeds.setTo(cv::GC_FGD, core);
+                    subject =
+                        keepMainRegion(grabCutSubject(small, seeds, iterations), smallFaces, sure, saliency);
+                }
+                // Ground behind the subject that is neither of one colour nor bounded by straight
+                // runs (a sofa with cushions) shows when the subject is cut from its surest part.
+                if (cv::countNonZero(subject) > 0) {
+                    cv::Mat kept = cutFromCore(small, saliency, subject, kBehindCore, iterations);
+                    if (!kept.empty()) kept = keepMainRegion(kept, smallFaces, sure, saliency) & subject;
+                    if (!kept.empty() && dropsWhatStandsBehind(subject, kept)) subject = kept;
+                }
+                if (cv::countNonZero(subject) > 0) {
+                    subject = completeSubject(small, sp, perSuperpixel, perBackground, subject);
+                    subject = keepMainRegion(subject, smallFaces, sure, saliency);
+                }
+                r.ground = millisecondsSince(clock);
+            }
+            if (cv::countNonZero(subject) == 0) return {};
+            r.confidence = vouched ? 1.0 : confidenceOf(small, saliency, subject);
+            return {subject, vouched};
+        };
+        Decision decision, finer;
+        if (finerLook) {
+            // The finer decision sees no faces: when there are some, the first one is taken. It
+            // runs on a thread of its own, so that either decision's steps keep OpenCV's workers.
+            const std::vector<cv::Rect> none;
+            std::string failures[2];
+            std::thread beside([&] {
+                try {
+                    finer = decide(maps[1], kFinerLookIterations, none, second);
+                } catch (const cv::Exception& e) {
+                    failures[1] = e.what();
+                }
+            });
+            try {
+                decision = decide(maps[0], options.iterations, faces, r);
+            } catch (const cv::Exception& e) {
+                failures[0] = e.what();
+            }
+            beside.join();
+            for (const auto& failure : failures)
+                if (!failure.empty()) CV_Error(cv::Error::StsError, failure);
         } else {
-            subject = grabCutSubject(small, seeds, options.iterations);
+            decision = decide(maps[0], options.iterations, faces, r);
         }
-        if (sure.empty()) {
-            // The caller's sure subject is taken as it stands; the map corrects GrabCut otherwise.
-            // GrabCut's colour models reach into ground whose colours the subject shares (the white
-            // squares of a cloth next to a pear's highlight): what the map scores at less than half
-            // the region's own mean is not subject.
-            const double reference = cv::mean(saliency, subject)[0];
-            subject.setTo(0, saliency < kPruneShare * reference);
-            // It also gives up parts of a subject that the map is fairly sure of (a blurred rim,
-            // a cat's cheeks): salient areas that touch the region join it.
-            cv::Mat labels;
-            const int n = cv::connectedComponents(saliency >= kSalient, labels, 8, CV_32S);
-            std::vector<char> touches(n, 0);
-            for (int y = 0; y < labels.rows; ++y) {
-                const int* l = labels.ptr<int>(y);
-                const uchar* s = subject.ptr<uchar>(y);
-                for (int x = 0; x < labels.cols; ++x)
-                    if (s[x] && l[x] > 0) touches[l[x]] = 1;
-            }
-            for (int y = 0; y < labels.rows; ++y) {
-                const int* l = labels.ptr<int>(y);
-                uchar* s = subject.ptr<uchar>(y);
-                for (int x = 0; x < labels.cols; ++x)
-                    if (touches[l[x]]) s[x] = 255;
-            }
+        // The finer decision is taken when it keeps all of the first subject and adds a part
+        // hanging below it; elsewhere finer superpixels let clutter in.
+        if (!decision.subject.empty() && !decision.vouched && r.confidence < kFinerLookBelow &&
+            !finer.subject.empty() && !finer.vouched && addsPartBelow(decision.subject, finer.subject)) {
+            decision = finer;
+            r.confidence = second.confidence;
         }
-        subject = keepMainRegion(subject, smallFaces, sure, saliency);
-        r.grabCut = millisecondsSince(clock);
-        if (!vouched) {
-            // Remove ground that stands behind the subject; when that took much, the colour models
-            // that joined it to the subject are wrong too: cut again inside the region, the
-            // subject's colours learnt from its surest part only.
-            cv::Mat lab, before = subject.clone();
-            cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
-            for (int round = 0; round < kGroundRounds && removeStraightGround(lab, subject); ++round)
-                subject = keepMainRegion(subject, smallFaces, sure, saliency);
-            const int removed = cv::countNonZero(before & ~subject);
-            const cv::Mat core = subject & (saliency >= kRecutCore);
-            if (removed > kGroundRecut * cv::countNonZero(before) &&
-                cv::countNonZero(core) >= kMinSeedPixels) {
-                cv::Mat seeds(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
-                seeds.setTo(cv::GC_PR_BGD, subject);
-                seeds.setTo(cv::GC_FGD, core);
-                subject = keepMainRegion(grabCutSubject(small, seeds, options.iterations), smallFaces, sure,
-                                         saliency);
-            }
-            // Ground behind the subject that is neither of one colour nor bounded by straight
-            // runs (a sofa with cushions) shows when the subject is cut from its surest part.
-            if (cv::countNonZero(subject) > 0) {
-                cv::Mat kept = cutFromCore(small, saliency, subject, kBehindCore, options.iterations);
-                if (!kept.empty()) kept = keepMainRegion(kept, smallFaces, sure, saliency) & subject;
-                if (!kept.empty() && dropsWhatStandsBehind(subject, kept)) subject = kept;
-            }
-            if (cv::countNonZero(subject) > 0) {
-                subject = completeSubject(small, sp, perSuperpixel, perBackground, subject);
-                subject = keepMainRegion(subject, smallFaces, sure, saliency);
-            }
-            r.ground = millisecondsSince(clock);
-        }
-
-        if (cv::countNonZero(subject) == 0) {
+        clock = std::chrono::steady_clock::now();
+        cv::Mat subject = decision.subject;
+        const bool vouched = decision.vouched;
+        if (subject.empty()) {
             r.refine = millisecondsSince(clock);
             return nothing();
         }
-        r.confidence = vouched ? 1.0 : confidenceOf(small, saliency, subject);
         if (r.confidence < options.minConfidence) {
             log::info("SalientObjectDetector: no subject it is confident of (" +
                       std::to_string(r.confidence) + ")");

@@ -112,8 +112,9 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
         {"kettle_kitchen.jpg", "kettle_kitchen.matte.png", true, 0.6},
         // Grey arms and legs on a pastel mat, scored low by the map.
         {"robot_playroom.jpg", "robot_playroom.matte.png", true, 0.6},
-        // An armchair beside the plant holds much of what is salient.
-        {"plant_lounge.jpg", "plant_lounge.matte.png", true, 0.6},
+        // An armchair beside the plant holds much of what is salient; the terracotta pot stands on
+        // a floor of browns and must still join the leaves.
+        {"plant_lounge.jpg", "plant_lounge.matte.png", true, 0.9},
         {"tractor_farmyard.jpg", "tractor_farmyard.matte.png", true, 0.6},
     };
     SalientObjectDetector detector;
@@ -148,7 +149,7 @@ TEST(SubjectMaskTableTest, SubjectsFollowTheirTracedOutlines) {
     }
     const double mean = total / std::size(subjects);
     std::printf("[ MASK     ] mean IoU %.3f\n", mean);
-    EXPECT_GE(mean, 0.83);
+    EXPECT_GE(mean, 0.85);
 }
 
 // A landscape, a texture and a crowd of small things have no one subject: nothing, or a sliver.
