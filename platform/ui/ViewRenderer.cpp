@@ -380,11 +380,19 @@ void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double d
     bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
     if (!valid) {
         if (!cache) cache = std::make_shared<View::ContentCache>(&v);
+        int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
+        // A view drawing again at the same size (a canvas shown anew on every frame) draws into
+        // its old bitmap, cleared: a new screen-sized bitmap costs its pages' faults and zeroing
+        // on every frame.
+        cairo_surface_t* spare = nullptr;
+        if (cache->surface && cairo_image_surface_get_width(cache->surface) == w &&
+            cairo_image_surface_get_height(cache->surface) == h &&
+            cairo_surface_get_reference_count(cache->surface) == 1)
+            spare = cairo_surface_reference(cache->surface);
         cache->setSurface(nullptr);
         cache->size = b.size;
         cache->scale = scale;
         v.m_contentInvalid = false;
-        int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
         if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
             int& streak = emptyDrawStreak()[std::type_index(typeid(v))];
             bool drew = true;
@@ -394,7 +402,16 @@ void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double d
                 cairo_surface_destroy(probe);
             }
             if (drew) {
-                cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                cairo_surface_t* surface = spare;
+                spare = nullptr;
+                if (surface) {
+                    cairo_t* clear = cairo_create(surface);
+                    cairo_set_operator(clear, CAIRO_OPERATOR_CLEAR);
+                    cairo_paint(clear);
+                    cairo_destroy(clear);
+                } else {
+                    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                }
                 drew = drawInto(surface, v, b, scale);
                 cairo_surface_flush(surface);
                 if (drew)
@@ -406,6 +423,7 @@ void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double d
             cache->lastShown = budget().frame;
             if (drew) trimContentBitmaps();
         }
+        if (spare) cairo_surface_destroy(spare);
     }
     cache->lastShown = budget().frame;
     if (!cache->surface) return;
@@ -486,6 +504,27 @@ void clipToWholePixels(cairo_t* cr) {
 // Whether the clip is made of whole pixels. An edge between pixels (a clipping ancestor
 // at a fractional place, rounded corners) covers its pixels partly: a bitmap that cuts
 // its content along the same edge would have that coverage applied twice.
+// Narrows the clip to the device pixels that `r` (in user coordinates) touches, turned or
+// not: a clip on whole pixels changes no pixel inside it.
+void clipToDevicePixels(cairo_t* cr, const Rect& r) {
+    if (r.isNull()) return;
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        x0 = std::min(x0, xs[i]), y0 = std::min(y0, ys[i]), x1 = std::max(x1, xs[i]),
+        y1 = std::max(y1, ys[i]);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
 bool clipOnWholePixels(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -805,7 +844,14 @@ void ViewRenderer::paintLayer(cairo_t* cr, View& v, const View::Presentation& p,
             return;
         }
     }
-    if (group) cairo_push_group(cr);
+    if (group) {
+        // The offscreen group takes the size of the clip; a small faded or masked view in a
+        // large repainted area would clear and composite the whole area. Its subtree draws
+        // nothing outside its extent, so the group is clipped to the whole device pixels
+        // that extent covers, which leaves every pixel as it was.
+        if (!transition) clipToDevicePixels(cr, v.subtreeVisualRect());
+        cairo_push_group(cr);
+    }
     paintShadow(cr, v, p, scale);
     if (transition) {
         const Rect& b = p.bounds;

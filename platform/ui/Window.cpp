@@ -470,10 +470,20 @@ Rect Window::renderDirty() {
     cairo_rectangle(cr, px.x(), px.y(), px.width(), px.height());
     cairo_clip(cr);
     cairo_scale(cr, s, s);
-    cairo_set_source_rgba(cr, clearColor.red, clearColor.green, clearColor.blue, clearColor.alpha);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // An opaque plain background over every whole pixel of the window sets each pixel the
+    // clear would: clearing first would only write the repainted area twice.
+    const View::Presentation p = presentation();
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    const bool backgroundCoversAll = p.backgroundColor && p.backgroundColor->alpha >= 1 &&
+                                     !p.backgroundColor->isPattern() && p.cornerRadius <= 0 && p.alpha >= 1 &&
+                                     !maskPath && !maskView && whole(b.width() * s) &&
+                                     whole(b.height() * s) && !AnimationEngine::shared().transitionFor(this);
+    if (!backgroundCoversAll) {
+        cairo_set_source_rgba(cr, clearColor.red, clearColor.green, clearColor.blue, clearColor.alpha);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     cairo_translate(cr, -b.x(), -b.y());
     ViewRenderer::renderRoot(cr, *this, s, false, true);
     cairo_destroy(cr);

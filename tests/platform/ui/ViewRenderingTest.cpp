@@ -595,5 +595,72 @@ TEST_F(ViewRenderingTest, KeptSubtreesStayUnderTheirCap) {
     EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2);
 }
 
+// Faded, masked and shadowed subtrees painted through an offscreen group, in a frame that
+// repaints only what changed: every frame must equal a full render of the window, whether
+// the views sit on whole pixels, between them or turned.
+TEST_F(ViewRenderingTest, PartialRepaintsOfGroupedSubtreesEqualAFullRender) {
+    ViewRenderer::setLayerBitmapCap(0); // every subtree painted, none composited from a bitmap
+    auto faded = View::create(Rect(6.5, 6.25, 22, 18));
+    faded->setBackgroundColor(Color(0.2, 0.4, 0.9, 1));
+    faded->setCornerRadius(4);
+    faded->setAlpha(0.6);
+    faded->shadow.opacity = 0.5;
+    faded->shadow.radius = 2;
+    auto spill = make<Swatch>(); // past the faded view's bounds, which do not clip
+    spill->setFrame(Rect(15, 10, 12, 12));
+    faded->addSubview(spill);
+    auto masked = View::create(Rect(30, 30, 24, 24));
+    masked->setBackgroundColor(Color(0, 0.8, 0.2, 1));
+    auto dot = View::create(Rect(4, 4, 12, 12));
+    dot->setBackgroundColor(Color::black());
+    dot->setCornerRadius(6);
+    masked->maskView = dot;
+    auto inner = View::create(Rect(10, 2, 10, 30));
+    inner->setBackgroundColor(Color(0.9, 0.1, 0.1, 1));
+    masked->addSubview(inner);
+    auto wide = View::create(Rect(0, 48, 60, 8)); // a neighbour the small repaints must not touch
+    wide->setBackgroundColor(Color(0.5, 0.5, 0.1, 1));
+    for (auto& v : {wide, faded, masked})
+        window->addSubview(v);
+    window->renderDirty();
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 31, 20), 255, 102, 102))
+        << "a subview past its faded parent's bounds shows, faded";
+
+    const std::function<void()> steps[] = {
+        [&] {
+            faded->setCenter(faded->center() + Point{3, 2});
+        },
+        [&] {
+            faded->setCenter(faded->center() + Point{0.35, -0.6});
+        },
+        [&] { faded->setAlpha(0.3); },
+        [&] { faded->setTransform(platform::graphics::AffineTransform::rotation(0.3)); },
+        [&] {
+            spill->colour = Color(0, 0, 0, 1);
+            spill->setNeedsDisplay();
+        },
+        [&] {
+            masked->setCenter(masked->center() + Point{-2.5, -1.25});
+        },
+        [&] { masked->setAlpha(0.7); },
+        [&] {
+            inner->setCenter(inner->center() + Point{4, 0});
+        },
+        [&] { masked->setTransform(platform::graphics::AffineTransform::rotation(-0.4)); },
+        [&] { faded->setHidden(true); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        step();
+        window->renderDirty();
+        // Edges of a turned shape cut by the repainted area may round one level apart.
+        const int tolerance = i < 3 ? 0 : 1;
+        EXPECT_LE(maxChannelDifference(window->frameBufferImage(), window->renderImage()), tolerance)
+            << "step " << i;
+        ++i;
+    }
+    ViewRenderer::setLayerBitmapCap(ViewRenderer::kDefaultLayerBitmapCap);
+}
+
 } // namespace
 } // namespace uitest
