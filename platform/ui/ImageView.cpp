@@ -148,7 +148,7 @@ Rect ImageView::rectForContentMode(ContentMode mode, Size s, const Rect& b) {
 
 // Clipped and placed without scaling, the image keeps its place unless the placement
 // follows the size (centred, or at the right or bottom edge that moves).
-bool ImageView::drawingStaysWhenResized(Size from, Size to) const {
+bool ImageView::placesImageUnscaled() const {
     if (!clipsToBounds() || m_template) return false;
     switch (contentMode) {
     case ContentMode::ScaleToFill:
@@ -157,8 +157,12 @@ bool ImageView::drawingStaysWhenResized(Size from, Size to) const {
     case ContentMode::Redraw:
         return false;
     default:
-        break;
+        return true;
     }
+}
+
+bool ImageView::drawingStaysWhenResized(Size from, Size to) const {
+    if (!placesImageUnscaled()) return false;
     auto img = displayedImage();
     if (!img) return true;
     return rectForContentMode(contentMode, img->size(), Rect(Point{}, from)).origin ==

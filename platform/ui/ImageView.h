@@ -29,6 +29,9 @@ public:
     // Draw the image's shape (its alpha) in the tint colour, as a template image.
     bool templateRendering() const { return m_template; }
     void setTemplateRendering(bool t);
+    // Clipped, and drawn at the image's own size (no scaling content mode, not a template):
+    // the image's pixels then do not depend on the view's size, only where they sit does.
+    bool placesImageUnscaled() const;
 
     // The image shown now: an animation frame, the highlighted image, or the image.
     ImagePtr displayedImage() const;

@@ -318,19 +318,11 @@ static double rasterScale(cairo_t* cr, double deviceScale) {
 // again. The bitmap's pixels stay on the bounds' pixel grid, so it composites as the
 // bounds-sized one did.
 bool ViewRenderer::paintImageContent(cairo_t* cr, View& v, const Rect& b, double scale) {
-    if (typeid(v) != typeid(ImageView) || !v.clipsToBounds()) return false;
+    if (typeid(v) != typeid(ImageView)) return false;
     auto& iv = static_cast<ImageView&>(v);
-    switch (iv.contentMode) {
-    case ContentMode::ScaleToFill:
-    case ContentMode::ScaleAspectFit:
-    case ContentMode::ScaleAspectFill:
-    case ContentMode::Redraw:
-        return false;
-    default:
-        break;
-    }
+    if (!iv.placesImageUnscaled()) return false;
     auto image = iv.displayedImage();
-    if (!image || iv.templateRendering()) return false;
+    if (!image) return false;
     const Rect r = ImageView::rectForContentMode(iv.contentMode, image->size(), b);
     const double gx0 = std::floor((r.minX() - b.x()) * scale + 1e-9),
                  gy0 = std::floor((r.minY() - b.y()) * scale + 1e-9);
