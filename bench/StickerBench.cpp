@@ -368,22 +368,30 @@ ChooserHost& chooserHost() {
     return host;
 }
 
+// A new chooser, with no pictures in memory, presented until its first page's visible cells
+// show their pictures; the iteration's time is that wait.
+std::shared_ptr<tintora::VRNArtWorkViewController> presentFreshChooser(ChooserHost& host,
+                                                                       benchmark::State& state) {
+    tintora::VRNArtWorkViewController::resetSharedInstance();
+    platform::net::WebImageManager::shared().clearMemory();
+    const auto start = StickerClock::now();
+    auto picker = tintora::VRNArtWorkViewController::sharedInstance();
+    picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    host.root->presentViewController(picker, false);
+    host.window->layoutIfNeededRecursive();
+    host.window->renderDirty();
+    host.runUntil(
+        [&] { return picker->gridForPage(0) && visibleCellsShowPictures(*picker->gridForPage(0)); });
+    state.SetIterationTime(stickerMillisecondsSince(start) / 1000);
+    return picker;
+}
+
 void BM_PickerFirstPage(benchmark::State& state) {
     auto& host = chooserHost();
     tintora::ArtworkDataController::sharedInstance().resetForTesting();
     std::size_t shown = 0;
     for (auto _ : state) {
-        tintora::VRNArtWorkViewController::resetSharedInstance();
-        platform::net::WebImageManager::shared().clearMemory();
-        const auto start = StickerClock::now();
-        auto picker = tintora::VRNArtWorkViewController::sharedInstance();
-        picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
-        host.root->presentViewController(picker, false);
-        host.window->layoutIfNeededRecursive();
-        host.window->renderDirty();
-        host.runUntil(
-            [&] { return picker->gridForPage(0) && visibleCellsShowPictures(*picker->gridForPage(0)); });
-        state.SetIterationTime(stickerMillisecondsSince(start) / 1000);
+        auto picker = presentFreshChooser(host, state);
         shown = picker->gridForPage(0) ? picker->gridForPage(0)->indexPathsForVisibleItems().size() : 0;
         picker->dismissViewController(false);
         host.turn();
@@ -417,17 +425,7 @@ void BM_PickerManyPacks(benchmark::State& state) {
     }
     std::size_t grids = 0, cells = 0;
     for (auto _ : state) {
-        tintora::VRNArtWorkViewController::resetSharedInstance();
-        platform::net::WebImageManager::shared().clearMemory();
-        const auto start = StickerClock::now();
-        auto picker = tintora::VRNArtWorkViewController::sharedInstance();
-        picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
-        host.root->presentViewController(picker, false);
-        host.window->layoutIfNeededRecursive();
-        host.window->renderDirty();
-        host.runUntil(
-            [&] { return picker->gridForPage(0) && visibleCellsShowPictures(*picker->gridForPage(0)); });
-        state.SetIterationTime(stickerMillisecondsSince(start) / 1000);
+        auto picker = presentFreshChooser(host, state);
         grids = picker->arrViews.size();
         cells = 0;
         for (const auto& grid : picker->arrViews)
