@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <csignal>
@@ -63,9 +64,16 @@ bool XvfbServer::launch(int n) {
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) return false; // it gave up (display taken)
+        // The socket alone may be another test process's server that won the same display
+        // number: ours owns the display only when the lock file names our child.
         if (std::filesystem::exists(xvfbSocketPath(n))) {
-            m_pid = pid;
-            return true;
+            std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+            long owner = 0;
+            if (lock >> owner && owner == long(pid)) {
+                m_pid = pid;
+                return true;
+            }
+            if (owner > 0) break; // another server holds it; ours is giving up
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
