@@ -217,6 +217,9 @@ void writePlacedText() {
     edit->setOriginalImage(solidImage(40, 30, {30, 20, 10}));
     edit->saveThumbImageOnMain(solidImage(40, 30, {30, 20, 10}));
     auto& store = StyleController::sharedInstance();
+    // The text tool's styles are read afresh from the bundle just written, as an editor opening on it
+    // does, not kept from an earlier test's bundle in this process.
+    store.loadInitialOnce();
     // Identifiers of this run are far from those a fresh process hands out.
     for (int i = 0; i < 40; ++i)
         ResizeableContainerView::getUniqueIdentifier();
