@@ -8,6 +8,7 @@
 #include "projects/services/ProjectManager.h"
 #include "routing/EditorExit.h"
 #include "routing/RoutingInfo.h"
+#include "ui/StandardAlerts.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -106,12 +107,35 @@ void COLEditingViewController::save(bool isBack) {
         m_dataController->resizeAbleGridViewDeselectCell();
         ImagePtr image = getImageForSave();
         transitionThumb = image;
-        if (image)
-            flog::info(flog::format("Save image size: {%d, %d}", image->pixelWidth(), image->pixelHeight()));
-        saveActiveCollageProjectDTO();
-        if (auto project = activeCollageProject()) project->save();
+        if (!image) {
+            // Every save either saves or says why: without a picture there is nothing to save.
+            flog::error("COLEditingViewController: the collage gave no picture; nothing is saved");
+            StandardAlerts::showSaveFailedAlert(*this);
+            return;
+        }
+        flog::info(flog::format("Save image size: {%d, %d}", image->pixelWidth(), image->pixelHeight()));
+        if (auto project = activeCollageProject()) {
+            auto& manager = ProjectManager::shared();
+            if (manager.savingUnavailableReason()) {
+                StandardAlerts::showSavingUnavailableAlert(*this, manager.savingUnavailableMessage());
+                return;
+            }
+            // The picture and thumbnail are part of this save: they are on disk before the
+            // rows commit, and a save that cannot store them stores nothing.
+            saveActiveCollageProjectDTO();
+            project->setThumbImage(image);
+            project->setProjectImage(image);
+            if (!project->save()) {
+                // Nothing of this save reached the store: no sheet says "Saved", and the
+                // editor stays as it is.
+                flog::error("COLEditingViewController: the collage could not be saved");
+                StandardAlerts::showSaveFailedAlert(*this);
+                return;
+            }
+            m_keepStoredUntilSave = false;
+        }
         auto router = makeSaveRouter ? makeSaveRouter() : nullptr;
-        if (!router || !image) return;
+        if (!router) return;
         std::weak_ptr<COLEditingViewController> weak = selfPtr();
         // The media list is emptied only once the image was handed on: with photo access
         // refused the editor stays with all its photos, and a later save stores them.
@@ -135,25 +159,34 @@ void COLEditingViewController::save(bool isBack) {
         auto s = weak.lock();
         if (!s) return;
         s->m_dataController->resizeAbleGridViewDeselectCell();
-        auto project = s->activeCollageProject();
-        ImagePtr image = s->getImageForSave();
-        if (project && image) project->saveProjectImageOnMain(image);
         ImagePtr snapshot = s->m_dataController->getImageSnapShootOfView(s->viewContainerShadow, false);
         s->transitionThumb = snapshot;
-        if (snapshot)
-            flog::info(
-                flog::format("Save image size: {%d, %d}", snapshot->pixelWidth(), snapshot->pixelHeight()));
-        s->saveActiveCollageProjectDTO();
-        if (project) project->save();
+        auto project = s->activeCollageProject();
+        // A collage shown with placeholders for its lost photos is not the user's work: the
+        // stored picture, thumbnail and rows stay as they are.
+        const bool write = !s->m_keepStoredUntilSave;
+        if (write) {
+            ImagePtr image = s->getImageForSave();
+            if (project && image) project->saveProjectImageOnMain(image);
+            if (snapshot)
+                flog::info(flog::format("Save image size: {%d, %d}", snapshot->pixelWidth(),
+                                        snapshot->pixelHeight()));
+            s->saveActiveCollageProjectDTO();
+            if (project && !project->save())
+                flog::error("COLEditingViewController: the collage could not be saved on the way out; it is "
+                            "kept as last saved");
+        } else {
+            flog::info("COLEditingViewController: left without a save; the stored collage is kept");
+        }
         auto router = s->makeBackRouter ? s->makeBackRouter() : nullptr;
-        if (router) router->routingViewController(s, RoutingInfo::withMedia(snapshot));
+        if (router) router->routingViewController(s, RoutingInfo::withMedia(write ? snapshot : nullptr));
         s->m_dataController->removeAllMediaProperty();
         s->m_mediaReleased = true;
     });
 }
 
 void COLEditingViewController::beforeBackgroundSave() {
-    if (m_mediaReleased) return;
+    if (m_mediaReleased || m_keepStoredUntilSave) return;
     m_dataController->resizeAbleGridViewDeselectCell();
     ImagePtr image = getImageForSave();
     if (auto project = activeCollageProject(); project && image) {

@@ -80,6 +80,9 @@ public:
     // The project to edit, handed by the router that opens the editor.
     void setLaunch(EditorLaunch launch) { m_launch = std::move(launch); }
     const EditorLaunch& launch() const { return m_launch; }
+    // The resumed collage came back with photos the library no longer has (shown as
+    // placeholders): until the user saves, leaving writes nothing over the stored collage.
+    void setResumedWithMissingMedia(bool missing) { m_keepStoredUntilSave = missing; }
 
     // Routers the screen hands the image to (replaceable in tests).
     std::function<RouterProtocolPtr()> makeSaveRouter;
@@ -190,6 +193,8 @@ private:
     bool m_leaving = false;
     // The media list was emptied after the collage was handed on (Save, Back).
     bool m_mediaReleased = false;
+    // See setResumedWithMissingMedia.
+    bool m_keepStoredUntilSave = false;
     std::weak_ptr<CollageProject> m_collageProject;
 };
 

@@ -201,7 +201,8 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
                     static_cast<platform::graphics::Orientation>(r->imageOrientation));
         }
         hud->hideAnimated(true);
-        auto push = [self, project, weakPresenting, replace] {
+        const bool missing = load->missing;
+        auto push = [self, project, weakPresenting, replace, missing] {
             auto doc = COLDataController::shared();
             doc->setSelectedLayoutType(doc->getMediaPropertyCount());
             const auto type = static_cast<std::int32_t>(project->getTempType());
@@ -217,6 +218,7 @@ void CollageRouter::resumeProject(const ui::ViewControllerPtr& presenting, const
             if (!editor) return;
             editor->setLaunch(EditorLaunch{project, nullptr, ProjectTypeCollage, replace});
             editor->setCollageProject(project);
+            editor->setResumedWithMissingMedia(missing);
             if (auto presenting = weakPresenting.lock())
                 if (auto* nav = presenting->navigationController()) nav->delegate = self;
             AppStoryboard::storyboard(COLEditingViewController::kStoryboardName).pushToLast(editor, replace);

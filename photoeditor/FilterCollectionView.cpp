@@ -93,10 +93,12 @@ FilterCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView* c
                 auto c = weakCell.lock();
                 if (!c || !c->standsFor(category, row, serial)) return;
                 // Only a lookup table is a look: a failed answer or an image of any
-                // other size leaves the placeholder.
+                // other size leaves the placeholder, and nothing is loading any more.
                 if (!image || image->pixelWidth() != VRNFilterManager::kLookupImageSide ||
-                    image->pixelHeight() != VRNFilterManager::kLookupImageSide)
+                    image->pixelHeight() != VRNFilterManager::kLookupImageSide) {
+                    c->hideActivityIndicator();
                     return;
+                }
                 c->filterImage->setImage(image);
                 c->hideActivityIndicator();
                 auto self = weakSelf.lock();

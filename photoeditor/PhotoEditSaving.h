@@ -9,6 +9,7 @@
 // The editor owns this and answers it through `Hooks`. Main thread only.
 
 #include "routing/RouterProtocol.h"
+#include "ui/StandardAlerts.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
@@ -35,9 +36,8 @@ public:
     static constexpr const char* kRenderFailedTitle = "The picture could not be made.";
     static constexpr const char* kRenderFailedMessage = "Nothing was saved. Your edits are still here.";
     // Save whose store write failed.
-    static constexpr const char* kSaveFailedTitle = "The project could not be saved.";
-    static constexpr const char* kSaveFailedMessage =
-        "Nothing was changed. Your edits are still here; try again later.";
+    static constexpr const char* kSaveFailedTitle = StandardAlerts::kSaveFailedTitle;
+    static constexpr const char* kSaveFailedMessage = StandardAlerts::kSaveFailedMessage;
 
     struct Hooks {
         std::function<std::shared_ptr<PhotoEditorProject>()> project;

@@ -31,7 +31,9 @@ void TNEditingSaving::save() {
         return;
     }
     auto router = m_hooks.saveRouter ? m_hooks.saveRouter() : nullptr;
-    updateProjectPropertiesWithEditedImage(image, router);
+    // No sheet says "Saved" for a save that stored nothing: the user is told, and the editor
+    // stays as it is.
+    if (!updateProjectPropertiesWithEditedImage(image, router)) StandardAlerts::showSaveFailedAlert(*screen);
 }
 
 void TNEditingSaving::back() {
@@ -53,7 +55,7 @@ void TNEditingSaving::back() {
     ViewController* host = screen->navigationController();
     if (!host) host = screen.get();
     std::weak_ptr<ViewController> weakHost = host->weak_from_this();
-    if (updateProjectPropertiesWithEditedImage(image, router)) return;
+    if (updateProjectPropertiesWithEditedImage(image, router, true)) return;
     // Leaving has no sheet that could say the save failed: an alert does.
     if (auto shown = weakHost.lock()) {
         auto alert = AlertController::create(kBackSaveFailedTitle, kBackSaveFailedMessage);
@@ -64,7 +66,8 @@ void TNEditingSaving::back() {
 }
 
 bool TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& image,
-                                                             const RouterProtocolPtr& router) {
+                                                             const RouterProtocolPtr& router,
+                                                             bool handOnUnsaved) {
     if (!image) {
         log::warning("TNEditingViewController: the canvas gave no image; nothing is saved");
         return true;
@@ -74,14 +77,19 @@ bool TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& ima
     auto handOn = [&] {
         if (router && screen) router->routingViewController(screen, info);
     };
-    // The edited file's encode starts first and the router's thumbnail and project-image
-    // encodes join it on the pool, so the save costs about its largest encode; the edited
-    // file is on disk when this returns, as when it was written before the router ran.
+    // The edited file's encode starts first and the thumbnail's and project image's encodes
+    // join it on the pool, so the save costs about its largest encode. All three are on disk
+    // before the rows commit; the router then finds the pictures stored.
     if (auto project = std::dynamic_pointer_cast<TintoraProject>(m_hooks.project())) {
-        if (project->storeEditedImageAlongside(image, handOn)) return true;
-        log::error(
-            "TNEditingViewController: the project's files could not be written; it is kept as last saved");
-        return false;
+        const bool saved = project->storeEditedImageAlongside(image, [&] {
+            project->setThumbImage(image);
+            project->setProjectImage(image);
+        });
+        if (!saved)
+            log::error("TNEditingViewController: the project's files could not be written; it is kept as "
+                       "last saved");
+        if (saved || handOnUnsaved) handOn();
+        return saved;
     }
     handOn();
     return true;

@@ -42,9 +42,11 @@ public:
 
     void save();
     void back();
-    // False when the project's files could not be written (the project stays as last saved).
+    // Stores the result, thumbnail and picture, then hands the image to `router`: only once
+    // they are stored, unless `handOnUnsaved` (leaving goes on whatever the save did). False
+    // when the project could not be saved (it stays as last saved).
     bool updateProjectPropertiesWithEditedImage(const platform::graphics::ImagePtr& image,
-                                                const RouterProtocolPtr& router);
+                                                const RouterProtocolPtr& router, bool handOnUnsaved = false);
     void beforeBackgroundSave();
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextDrawing.h"
 #include "ui/ImageEffects.h"
@@ -169,6 +170,17 @@ void TextInputViewController::textViewDidChange(ui::TextView* tv) {
     if (platform::graphics::Graphemes::count(tv->text()) > kMaxCharacters) {
         tv->setText(limitedText(tv->text()));
         tv->clearUndoHistory();
+        // The user is told, or the cut text would look like a fault of the keyboard.
+        if (auto root = view()) {
+            if (auto shown = root->viewWithIdentifier("textLimitReached")) shown->removeFromSuperview();
+            auto hud = ui::ProgressHUD::create(root.get(), kLimitReachedText);
+            hud->setMode(ui::ProgressHUDMode::Text);
+            hud->accessibilityIdentifier = "textLimitReached";
+            hud->userInteractionEnabled = false; // typing goes on underneath
+            root->addSubview(hud);
+            hud->showAnimated(true);
+            hud->hideAnimated(true, kLimitReachedDuration);
+        }
     }
     adjustFontSize(*tv, tv->text());
     // The text grew or shrank: it is centred anew, or its lines would run off the bottom.

@@ -32,6 +32,9 @@ public:
     static constexpr const char* kStoryboardName = "Text";
     static constexpr const char* kSceneIdentifier = "TextInputViewController";
     static constexpr std::size_t kMaxCharacters = 200;
+    // Shown for a moment when typing or a paste went past the limit and the rest was cut.
+    static constexpr const char* kLimitReachedText = "A text holds at most 200 characters.";
+    static constexpr double kLimitReachedDuration = 1.5;
     std::string className() const override { return "TextInputViewController"; }
 
     void setCustomDelegate(const std::shared_ptr<TextInputViewControllerDelegate>& d) { m_delegate = d; }

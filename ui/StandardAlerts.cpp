@@ -50,6 +50,13 @@ std::shared_ptr<AlertController> StandardAlerts::showSavingUnavailableAlert(View
     return alert;
 }
 
+std::shared_ptr<AlertController> StandardAlerts::showSaveFailedAlert(ViewController& vc) {
+    auto alert = darkAlert(kSaveFailedTitle, kSaveFailedMessage);
+    alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+    vc.presentViewController(alert, true);
+    return alert;
+}
+
 std::shared_ptr<AlertController> StandardAlerts::networkErrorAlert(std::function<void()> onRetry,
                                                                    std::function<void()> onCancel) {
     return networkErrorAlert("Check your internet connection and try again later.", std::move(onRetry),

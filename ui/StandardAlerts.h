@@ -25,8 +25,16 @@ public:
         "The app's folder cannot be written to. Your saved projects can be viewed, but new work "
         "cannot be saved until the folder can be written again.";
 
+    // A save whose files or rows could not be stored (a full disk, the store held by another
+    // program): the project keeps its last saved form.
+    static constexpr const char* kSaveFailedTitle = "The project could not be saved.";
+    static constexpr const char* kSaveFailedMessage =
+        "Nothing was changed. Your edits are still here; try again later.";
+
     static std::shared_ptr<platform::ui::AlertController>
     showDiscardEditsAlert(platform::ui::ViewController& vc);
+    static std::shared_ptr<platform::ui::AlertController>
+    showSaveFailedAlert(platform::ui::ViewController& vc);
     static std::shared_ptr<platform::ui::AlertController>
     showErrorAlertWithError(platform::ui::ViewController& vc,
                             const std::optional<platform::services::ServiceError>& error);

@@ -65,6 +65,14 @@ std::optional<std::string> VRKeyedContext::readOnlyReasonForKey(const std::strin
     return it->second;
 }
 
+std::optional<std::string> VRKeyedContext::unopenedReasonForKey(const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    if (Sandbox::generation() != m_sandboxGeneration) return std::nullopt;
+    auto it = m_unopened.find(key);
+    if (it == m_unopened.end()) return std::nullopt;
+    return it->second;
+}
+
 VRKeyedContext& VRKeyedContext::sharedInstance() {
     static VRKeyedContext instance;
     return instance;
@@ -97,6 +105,7 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
         m_movedAside.clear();
         m_openedAsFound.clear();
         m_readOnly.clear();
+        m_unopened.clear();
         m_sandboxGeneration = generation;
     }
     if (auto it = m_contexts.find(key); it != m_contexts.end()) return it->second;
@@ -123,13 +132,20 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
         std::string error;
         auto context = platform::store::ManagedObjectContext::open(
             factory(), path, &error, platform::store::PersistentStore::Mode::ReadOnly);
-        if (!context) log::error("VRKeyedContext: the store " + key + " cannot be read: " + error);
+        if (!context) {
+            log::error("VRKeyedContext: the store " + key + " cannot be read: " + error);
+            m_unopened[key] = error;
+        }
         // Kept even when there is none, so the folder is not tried again on every call.
         m_contexts[key] = context;
         return context;
     }
     std::filesystem::path movedAside;
     std::error_code ec;
+    // Whether a store was there is asked of the app's own folders: a link on the way is set
+    // aside first (as every fixed-name file's is), so a store seen through it is never taken
+    // for the one this run opens, and the clean-up never trusts a fresh store's rows.
+    Sandbox::setAsideLink(path);
     const bool existedWithData =
         std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
     if (storeHadData && std::filesystem::is_regular_file(path, ec) &&
@@ -149,8 +165,10 @@ VRKeyedContext::ContextPtr VRKeyedContext::contextForKey(const std::string& key)
     auto context = platform::store::ManagedObjectContext::open(factory(), path, &error);
     if (!context) {
         log::error("VRKeyedContext: the store " + key + " cannot be opened: " + error);
+        m_unopened[key] = error;
         return nullptr;
     }
+    m_unopened.erase(key);
     if (!context->store().movedAsidePath().empty()) movedAside = context->store().movedAsidePath();
     if (!movedAside.empty()) m_movedAside[key] = movedAside;
     if (existedWithData && movedAside.empty()) m_openedAsFound.insert(key);
@@ -188,6 +206,7 @@ void VRKeyedContext::reset() {
     m_movedAside.clear();
     m_openedAsFound.clear();
     m_readOnly.clear();
+    m_unopened.clear();
     m_sandboxGeneration = Sandbox::generation();
 }
 

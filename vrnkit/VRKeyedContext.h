@@ -54,6 +54,10 @@ public:
     // Why this sandbox's store of `key` cannot be written (opened read-only, or not at all
     // because of that); nullopt when it can or is not open yet.
     std::optional<std::string> readOnlyReasonForKey(const std::string& key);
+    // Why this sandbox's store of `key` could not be opened at all (nothing of it can be read
+    // or written: a folder where the file should be, a file that cannot be read); nullopt
+    // when it is open or not tried yet.
+    std::optional<std::string> unopenedReasonForKey(const std::string& key);
     // Makes pending inserts, changes and deletions durable. False, with the reason in
     // `error` and logged, when the save failed; the changes then stay pending.
     bool saveContext(const ContextPtr& context, std::string* error = nullptr);
@@ -76,6 +80,7 @@ private:
     std::map<std::string, std::filesystem::path> m_movedAside;
     std::set<std::string> m_openedAsFound;
     std::map<std::string, std::string> m_readOnly;
+    std::map<std::string, std::string> m_unopened;
     std::uint64_t m_sandboxGeneration = 0;
 };
 

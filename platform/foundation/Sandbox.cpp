@@ -130,6 +130,18 @@ bool Sandbox::setAsideLink(const Path& path) {
         }
     }
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    return moveAsideDamaged(path, "A symbolic link");
+}
+
+bool Sandbox::setAsideUnlessPlainFile(const Path& path) {
+    if (!setAsideLink(path)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    return moveAsideDamaged(path, S_ISDIR(st.st_mode) ? "A folder" : "A special file");
+}
+
+bool Sandbox::moveAsideDamaged(const Path& path, const std::string& what) {
+    struct stat st {};
     // A name for people looking at the folder, so it is the wall-clock time.
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
@@ -141,11 +153,11 @@ bool Sandbox::setAsideLink(const Path& path) {
     for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n)
         aside = base + "-" + std::to_string(n);
     if (::rename(path.c_str(), aside.c_str()) != 0) {
-        log::error("A symbolic link stands at " + path.filename().string() +
+        log::error(what + " stands at " + path.filename().string() +
                    " and cannot be moved aside: " + std::strerror(errno));
         return false;
     }
-    log::warning("A symbolic link stood at " + path.filename().string() + "; it was moved aside to " +
+    log::warning(what + " stood at " + path.filename().string() + "; it was moved aside to " +
                  fs::path(aside).filename().string());
     return true;
 }

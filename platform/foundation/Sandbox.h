@@ -50,6 +50,10 @@ public:
     // of the folders between the sandbox's root and `path`. True when no link is at `path`
     // or on the way to it inside the sandbox (any more).
     static bool setAsideLink(const Path& path);
+    // The same for a fixed-name file the app keeps open for itself: a link, a folder, a pipe or
+    // a device standing at `path` is set aside as damage (its contents untouched). True when
+    // nothing but a plain file (or nothing) is at `path` any more.
+    static bool setAsideUnlessPlainFile(const Path& path);
     // open(2) of a fixed-name file that never follows a link at `path` (O_NOFOLLOW; a link
     // there is set aside first). -1 with errno set when it cannot be opened.
     static int openNoFollow(const Path& path, int flags, unsigned mode = 0600);
@@ -64,6 +68,8 @@ public:
 
 private:
     static Path folder(const Path& relative);
+    // Renames `path` to "<name>.damaged-<UTC time>" beside itself; `what` names it in the log.
+    static bool moveAsideDamaged(const Path& path, const std::string& what);
 };
 
 } // namespace platform::foundation

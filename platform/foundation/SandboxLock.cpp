@@ -1,6 +1,9 @@
 #include "platform/foundation/SandboxLock.h"
 
+#include "platform/foundation/Sandbox.h"
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace platform::foundation {
 
@@ -35,7 +39,12 @@ std::string sandboxLockHolder(int fd) {
     std::string text = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    // The file may name a process that has ended (the lock is then held by one that
+    // inherited it, or the holder could not write its own id): such an id names nobody.
+    const pid_t pid = static_cast<pid_t>(std::stol(text));
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return {};
     return text;
 }
 
@@ -46,7 +55,10 @@ SandboxLock::Outcome SandboxLock::acquire(const fs::path& folder, std::string* d
     std::lock_guard lock(g_sandboxLocksMutex);
     if (sandboxLocksHeld().count(key)) return Outcome::Held;
     const fs::path file = fs::path(key) / kFileName;
-    // Never through a link: the lock is this folder's own file.
+    // Never through a link, and never on a folder (which cannot be opened to write and so
+    // would leave the folder unlocked): the lock is this folder's own plain file, and
+    // anything else at its name is set aside first.
+    Sandbox::setAsideUnlessPlainFile(file);
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     bool writable = fd >= 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))

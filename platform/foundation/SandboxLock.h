@@ -6,8 +6,10 @@
 // that removes files it believes stray (the launch clean-up) runs only under the lock, so it
 // can never take files from under another running app.
 //
-// A folder where the lock file can be neither made nor opened (a read-only folder) cannot be
-// locked: the app runs without the lock there, and nothing that needs it runs.
+// Anything but a plain file at the lock's name (a symbolic link, a folder) is set aside as
+// damage before the lock is taken, so nothing planted there can switch the lock off. A folder
+// where the lock file can be neither made nor opened (a read-only folder) cannot be locked:
+// the app runs without the lock there, and nothing that needs it runs.
 
 #include <filesystem>
 #include <string>
@@ -25,7 +27,8 @@ public:
     };
     // Takes the lock on `folder` for the rest of the process's life, or tells it is held.
     // `detail`, when given, says why it is not held: who holds it (their process id, as
-    // they wrote it in the file) or what stopped the lock file from being opened.
+    // they wrote it in the file, when that process still runs) or what stopped the lock file
+    // from being opened.
     static Outcome acquire(const std::filesystem::path& folder, std::string* detail = nullptr);
     // Whether this process holds the lock on `folder`.
     static bool isHeld(const std::filesystem::path& folder);

@@ -1,4 +1,5 @@
 #include "platform/host/HostMain.h"
+#include "platform/host/TerminationSignals.h"
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
@@ -204,6 +205,8 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         script = std::move(*parsed);
     }
     if (!prepareFolders(cl, err)) return ExitFailure;
+    // From here a hang-up or termination request ends the app as closing its window does.
+    termination::install();
     const ui::DeviceProfile profile = *ui::DeviceProfile::named(cl.device);
 
     if (cl.headless) {

@@ -1,4 +1,5 @@
 #include "platform/host/SdlHost.h"
+#include "platform/host/TerminationSignals.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -132,6 +133,8 @@ void SdlHost::beginOpen() {
                                      title = m_options.title] {
         auto fail = [&](const std::string& what) { o->error = what + ": " + SDL_GetError(); };
         // Fingers are handled as fingers; SDL must not turn them into mouse events too.
+        // The host's own handlers treat SIGHUP, SIGTERM and SIGINT alike (TerminationSignals).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         // The app's frames are drawn on the CPU; the window only shows them. A GL renderer
@@ -279,6 +282,8 @@ void SdlHost::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handleEvent(&event);
+    // A hang-up, a termination request or an interrupt closes the window.
+    if (termination::requested()) close();
 }
 
 // ---------------------------------------------------------------- frames

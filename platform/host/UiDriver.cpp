@@ -1,4 +1,5 @@
 #include "platform/host/UiDriver.h"
+#include "platform/host/TerminationSignals.h"
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/ScreenAudit.h"
@@ -40,6 +41,12 @@ UiDriver::Result UiDriver::runScript(const std::string& script) {
 UiDriver::Result UiDriver::run(const std::vector<ScriptCommand>& commands) {
     for (const auto& c : commands) {
         if (!m_host.isRunning()) return {ExitFailure, "the window was closed before the script ended"};
+        // Ended from outside: the app closes as its window would, with the script cut short.
+        if (int signal = termination::requested())
+            return {ExitFailure,
+                    std::string(termination::signalName(signal)) +
+                        " ended the app before the script ended; the app was closed as its window "
+                        "is"};
         auto r = runCommand(c);
         if (!r.ok()) return r;
         m_host.settle();

@@ -45,7 +45,8 @@ std::shared_ptr<ManagedObjectModel> CoreDataModels::makeModel() {
         .addAttribute("flPadding", AttributeType::DoubleAsFloat)
         .addAttribute("name", AttributeType::String)
         .addAttribute("originalFileName", AttributeType::String)
-        .addAttribute("cropedFileName", AttributeType::String);
+        .addAttribute("cropedFileName", AttributeType::String)
+        .addAttribute(ProjectDTO::kSaveTokenKey, AttributeType::String);
     model->addEntity("CollageDTO", "ProjectDTO")
         .addAttribute("layoutNo", AttributeType::Integer64)
         .addAttribute("tempType", AttributeType::Integer64)

@@ -15,7 +15,7 @@ class CoreDataModels {
 public:
     static constexpr const char* kName = "CoreDataModels";
     // Bump when entities or attributes change.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     static std::shared_ptr<platform::store::ManagedObjectModel> makeModel();
     static void registerModel();

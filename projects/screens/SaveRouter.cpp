@@ -26,6 +26,8 @@ void SaveRouter::storeImage(const platform::graphics::ImagePtr& image) const {
     if (!image) return;
     auto project = ProjectManager::shared().activeProject();
     if (!project) return;
+    // An editor that saved this very picture with its project has stored it already.
+    if (project->holdsPictures(image)) return;
     project->setThumbImage(image);
     if (m_isBack && project->projectType() != ProjectTypeTintora)
         project->setInMemoryProjectImage(image);

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace tintora {
 
@@ -84,6 +85,9 @@ bool Project::save() {
         return false;
     }
     releaseRecordIfWhole();
+    // Every file of this save is on disk: the rows that now commit carry the mark its note
+    // holds, which tells the launch after a crash that the new files are the project's.
+    if (!m_saveToken.empty() && dto) dto->setValueForKey(ProjectDTO::kSaveTokenKey, m_saveToken);
     save_trace::mark("store", "commit start");
     bool saved = vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
     save_trace::mark("store", "commit end");
@@ -103,18 +107,59 @@ bool Project::noteWrite(bool written) {
 namespace {
 std::string projectPreviousFilePath(const std::string& path) {
     fs::path p(path);
-    // ".<name>.before": the form of a write cut short, which the launch clean-up removes
-    // should the app end before this save does.
-    return (p.parent_path() / ("." + p.filename().string() + ".before")).string();
+    return (p.parent_path() / projectfiles::keptCopyName(p.filename().string())).string();
 }
+
+std::string projectUnfinishedSavePath(const std::string& guid) {
+    return (Sandbox::documents() / projectfiles::unfinishedSaveName(guid)).string();
+}
+
+constexpr std::string_view kNoteKept = "kept ";
+constexpr std::string_view kNoteNew = "new ";
 } // namespace
+
+bool Project::noteUnfinishedSave(const std::string& path, bool existed) {
+    if (m_saveToken.empty()) m_saveToken = UUID::uuidString();
+    // The token, then one line per file this save replaces: "kept <name>" for a file whose
+    // previous version is kept beside it, "new <name>" for one it makes.
+    std::string note = m_saveToken + "\n";
+    auto line = [&](const std::string& file, bool kept) {
+        note += std::string(kept ? kNoteKept : kNoteNew) + fs::path(file).filename().string() + "\n";
+    };
+    for (const auto& [file, kept] : m_previousFiles)
+        line(file, !kept.empty());
+    line(path, existed);
+    const std::string notePath = projectUnfinishedSavePath(guid());
+    std::string error;
+    if (!Sandbox::writeFileAtomically(notePath, note, &error)) {
+        log::error("Project: the note of the save under way could not be written (" + error +
+                   "); the save is not made");
+        return false;
+    }
+    save_trace::mark(notePath, "noted");
+    return true;
+}
+
+void Project::endUnfinishedSave() {
+    if (m_saveToken.empty()) return;
+    m_saveToken.clear();
+    const std::string notePath = projectUnfinishedSavePath(guid());
+    std::error_code ec;
+    fs::remove(notePath, ec);
+    save_trace::mark(notePath, "note removed");
+}
 
 void Project::keepPreviousFile(const std::string& path) {
     // The original is the photo the project began with: no save replaces it, and an editor
     // needs it whatever becomes of a save.
     if (path.empty() || !dto || path == originalImagePath() || m_previousFiles.count(path)) return;
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+    const bool existed = fs::is_regular_file(fs::symlink_status(path, ec));
+    // A stored project's save replaces its files one by one before its rows commit: the note
+    // names each file before it is touched, so a crash at any step can be undone.
+    if (isRecordStored() && isCanonicalGuid(guid()) && !noteUnfinishedSave(path, existed))
+        m_writeFailed = true;
+    if (!existed) {
         m_previousFiles[path] = {};
         return;
     }
@@ -124,9 +169,77 @@ void Project::keepPreviousFile(const std::string& path) {
     if (ec) {
         log::warning("Project: the previous " + fs::path(path).filename().string() +
                      " cannot be kept while it is replaced: " + ec.message());
+        // Without its way back the file must not be replaced by a save that may not finish.
+        m_writeFailed = true;
         return;
     }
+    save_trace::mark(path, "kept");
     m_previousFiles[path] = kept;
+}
+
+void Project::settleUnfinishedSaves(const std::map<std::string, std::string>& storedTokens) {
+    const fs::path documents = Sandbox::documents();
+    std::error_code ec;
+    std::vector<std::pair<std::string, fs::path>> notes;
+    for (fs::directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec)) {
+        auto guid = projectfiles::unfinishedSaveGuid(it->path().filename().string());
+        if (!guid.empty() && it->is_regular_file(ec)) notes.emplace_back(guid, it->path());
+    }
+    for (const auto& [guid, notePath] : notes) {
+        std::string error;
+        auto bytes = Sandbox::readFile(notePath, &error);
+        if (!bytes) {
+            log::error("Project: the note of an unfinished save cannot be read (" + error +
+                       "); its files are kept");
+            continue;
+        }
+        std::vector<std::string> lines;
+        std::string text(bytes->begin(), bytes->end());
+        for (std::size_t at = 0; at < text.size();) {
+            auto end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        if (lines.empty() || lines[0].empty()) {
+            log::error("Project: the note of an unfinished save is empty; its files are kept");
+            continue;
+        }
+        auto stored = storedTokens.find(guid);
+        const bool committed = stored != storedTokens.end() && stored->second == lines[0];
+        bool settled = true;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const bool kept = line.starts_with(kNoteKept);
+            if (!kept && !line.starts_with(kNoteNew)) continue;
+            const std::string name = line.substr(kept ? kNoteKept.size() : kNoteNew.size());
+            // Only this project's own file names, never a path elsewhere.
+            if (projectfiles::projectFileGuid(name) != guid) continue;
+            const fs::path file = documents / name;
+            const fs::path keptCopy = documents / projectfiles::keptCopyName(name);
+            std::error_code fileError;
+            if (committed) {
+                if (kept) fs::remove(keptCopy, fileError);
+            } else if (kept) {
+                // No copy: the file was never replaced (the crash came before its copy was made).
+                std::error_code absent;
+                if (fs::is_regular_file(fs::symlink_status(keptCopy, absent)))
+                    fs::rename(keptCopy, file, fileError);
+            } else {
+                fs::remove(file, fileError);
+            }
+            if (fileError) {
+                settled = false;
+                log::error("Project: " + name +
+                           " of an unfinished save could not be settled: " + fileError.message());
+            }
+        }
+        if (!settled) continue; // the note stays, and with it every kept copy
+        std::error_code removeError;
+        fs::remove(notePath, removeError);
+        log::info(std::string("Project: a save cut short was ") +
+                  (committed ? "completed: its rows were stored" : "undone: the project is as last saved"));
+    }
 }
 
 void Project::restorePreviousFiles() {
@@ -145,6 +258,7 @@ void Project::restorePreviousFiles() {
             log::error("Project: " + fs::path(path).filename().string() +
                        " could not be put back: " + ec.message());
     }
+    endUnfinishedSave();
     // The caches may hold the pictures that were not saved.
     if (!previous.empty()) forgetUnsavedImages();
 }
@@ -159,6 +273,7 @@ void Project::dropPreviousFiles() {
         if (!kept.empty()) fs::remove(kept, ec);
     }
     m_previousFiles.clear();
+    endUnfinishedSave();
 }
 
 bool Project::isRecordStored() const {

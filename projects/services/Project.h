@@ -123,6 +123,10 @@ public:
     void setProjectImage(const ImagePtr& image);
     bool saveProjectImageOnMain(const ImagePtr& image);
     void setInMemoryProjectImage(const ImagePtr& image) { m_projectImage = image; }
+    // Whether `image` is the thumbnail's and the project image's picture, as set (or saved) last.
+    bool holdsPictures(const ImagePtr& image) const {
+        return image && m_thumbImage == image && m_projectImage == image;
+    }
 
     // `size` in points; a non-zero size redraws the image at that size and the main
     // screen's scale first.
@@ -193,13 +197,29 @@ protected:
     // editor still needs), after a failed save put their files back.
     virtual void forgetUnsavedImages();
 
+public:
+    // At launch, before anything is written: each note of a save of a stored project that a
+    // crash cut short is settled by the row's mark (`storedTokens`, guid to the stored
+    // ProjectDTO::kSaveTokenKey): rows that carry the note's mark were committed, and the
+    // kept copies go; otherwise every replaced file is put back and every made one removed,
+    // so the project is wholly as it was. A note that cannot be settled stays, with its copies.
+    static void settleUnfinishedSaves(const std::map<std::string, std::string>& storedTokens);
+
 private:
+    // Writes the note of this save (see settleUnfinishedSaves) with `path` added; false when
+    // it could not be written.
+    bool noteUnfinishedSave(const std::string& path, bool existed);
+    // The save ended (committed or undone): its note goes.
+    void endUnfinishedSave();
     void restorePreviousFiles();
     void dropPreviousFiles();
     // File → its kept copy, or empty when there was no file before.
     std::map<std::string, std::string> m_previousFiles;
     bool m_writeFailed = false;
     bool m_lastSaveFailed = false;
+    // The mark of the save under way that replaces files of this stored project; empty
+    // when none is.
+    std::string m_saveToken;
 };
 
 } // namespace tintora

@@ -5,6 +5,12 @@
 
 #include "projects/model/ArtworkDTO.h"
 #include "projects/model/CoreDataModels.h"
+#include "projects/model/CurveTuneDTO.h"
+#include "projects/model/LensBlurDTO.h"
+#include "projects/model/ProjectFileName.h"
+#include "projects/model/StyleInfoDTO.h"
+#include "projects/model/TuneDTO.h"
+#include "projects/model/VignetteDTO.h"
 #include "projects/services/CollageProject.h"
 #include "projects/services/PhotoEditorProject.h"
 #include "projects/services/TintoraProject.h"
@@ -14,9 +20,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/store/PersistentStore.h"
 
 #include <cctype>
+#include <chrono>
+#include <map>
 #include <set>
 
 namespace tintora {
@@ -118,6 +127,9 @@ std::string projectSweepTempTarget(const std::string& name) {
     return {};
 }
 
+// Removes what a picture's write into the app's album left when its process died.
+void projectSweepAlbumLeftovers();
+
 } // namespace
 
 // A project killed between writing its files and storing its row leaves files that no row
@@ -136,6 +148,7 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
                      "); no file in Documents is removed");
         return;
     }
+    projectSweepAlbumLeftovers();
     auto context = getContext();
     if (!context || !vrnkit::VRKeyedContext::sharedInstance().openedStoreAsFoundForKey(CoreDataModels::kName))
         return;
@@ -162,7 +175,42 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
             return;
         }
     }
+    // A save that a crash cut short is made whole first: its kept copies are the project's
+    // way back, never leftovers.
+    std::map<std::string, std::string> storedTokens;
+    for (auto& row : vrnkit::VRCoreObject::readUsing<ProjectDTO>(
+             context, {}, [](platform::store::FetchRequest& request) { request.includesSubentities = true; }))
+        storedTokens[row->guid()] = row->stringForKey(ProjectDTO::kSaveTokenKey);
+    Project::settleUnfinishedSaves(storedTokens);
     const std::set<std::string> projects(projectGuids.begin(), projectGuids.end());
+    // A crash while a new project's record was still held back can leave rows stored for it
+    // (a sticker or text placed before its first save): they belong to no project the app
+    // can list, open or delete, and go (their files with them, below).
+    std::size_t orphanRows = 0;
+    auto dropOrphans = [&](auto rows) {
+        for (auto& row : rows)
+            if (!projects.count(row->stringForKey("projectGuid"))) {
+                row->deleteFromContext();
+                ++orphanRows;
+            }
+    };
+    using vrnkit::VRCoreObject;
+    dropOrphans(VRCoreObject::read<ArtworkDTO>({}, context));
+    dropOrphans(VRCoreObject::read<StyleInfoDTO>({}, context));
+    dropOrphans(VRCoreObject::read<TuneDTO>({}, context));
+    dropOrphans(VRCoreObject::read<CurveTuneDTO>({}, context));
+    dropOrphans(VRCoreObject::read<VignetteDTO>({}, context));
+    dropOrphans(VRCoreObject::read<LensBlurDTO>({}, context));
+    if (orphanRows > 0) {
+        std::string error;
+        if (!vrnkit::VRKeyedContext::sharedInstance().saveContext(context, &error)) {
+            log::error("ProjectManager: rows of no saved project could not be removed (" + error +
+                       "); no file in Documents is removed");
+            context->rollback();
+            return;
+        }
+        log::info(log::format("ProjectManager: removed %zu rows that no saved project owns", orphanRows));
+    }
     std::set<std::string> stickers;
     for (auto& row : vrnkit::VRCoreObject::read<ArtworkDTO>({}, context)) {
         stickers.insert(row->guid() + ".png");
@@ -179,15 +227,29 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
         return Owner::NotOurs;
     };
     std::error_code ec;
+    // A note that could not be settled keeps its project's copies.
+    std::set<std::string> unsettled;
+    for (std::filesystem::directory_iterator it(Sandbox::documents(), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (auto guid = projectfiles::unfinishedSaveGuid(it->path().filename().string()); !guid.empty())
+            unsettled.insert(guid);
+    if (ec) return;
     std::vector<std::filesystem::path> unowned;
     for (std::filesystem::directory_iterator it(Sandbox::documents(), ec), end; !ec && it != end;
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const std::string name = it->path().filename().string();
+        if (auto kept = projectfiles::keptCopyTarget(name); !kept.empty()) {
+            // Settling leaves no copy behind; one with no note was kept by no save that
+            // can still be undone, and goes with the leftovers below.
+            if (unsettled.count(Project::projectFileGuid(kept))) continue;
+        }
         const std::string target = projectSweepTempTarget(name);
-        // A write that never finished is garbage whoever owns the file it was writing.
-        if (target.empty() ? ownerOf(name) == Owner::Unowned : ownerOf(target) != Owner::NotOurs)
-            unowned.push_back(it->path());
+        // A write that never finished is garbage whoever owns the file it was writing (a
+        // project file, or the note of a save).
+        const bool ours = !target.empty() && (ownerOf(target) != Owner::NotOurs ||
+                                              !projectfiles::unfinishedSaveGuid(target).empty());
+        if (target.empty() ? ownerOf(name) == Owner::Unowned : ours) unowned.push_back(it->path());
     }
     if (ec) return;
     for (const auto& path : unowned) {
@@ -320,6 +382,42 @@ std::filesystem::path projectAlbumFolder() {
     return library.parent_path();
 }
 
+// A picture's write into the album goes to a hidden temporary file beside it
+// (".<name>.XXXXXX") that is renamed into place; a process that died before the rename left
+// it there, where the library never shows it and nothing else would ever remove it. Only
+// such a file of a picture, untouched for a while (another app on the same library may be
+// writing one now), is removed.
+void projectSweepAlbumLeftovers() {
+    constexpr double kLeftoverAge = 600;
+    const auto album = projectAlbumFolder();
+    const double now = platform::foundation::WallClock::now().secondsSince1970;
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(album, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::string name = it->path().filename().string();
+        const std::string target = projectSweepTempTarget(name);
+        if (target.empty() || target.starts_with(".")) continue;
+        std::string extension = std::filesystem::path(target).extension().string();
+        for (auto& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".jpg" && extension != ".jpeg" && extension != ".png") continue;
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(it->path(), timeError);
+        if (timeError) continue;
+        const auto writtenAt =
+            std::chrono::duration<double>(std::chrono::file_clock::to_sys(written).time_since_epoch())
+                .count();
+        if (now - writtenAt >= kLeftoverAge) leftovers.push_back(it->path());
+    }
+    for (const auto& path : leftovers) {
+        std::error_code removeError;
+        if (std::filesystem::remove(path, removeError))
+            log::info("ProjectManager: removed " + path.filename().string() +
+                      " from the album, left by a picture's write that never finished");
+    }
+}
+
 // Why `folder` cannot take a new file; nullopt when it can.
 std::optional<std::string> projectFolderRefusal(const std::filesystem::path& folder) {
     return vrnkit::VRKeyedContext::writableReason(folder / ".write-check");
@@ -328,6 +426,8 @@ std::optional<std::string> projectFolderRefusal(const std::filesystem::path& fol
 
 std::optional<std::string> ProjectManager::savingUnavailableReason() {
     (void)getContext(); // opening the store is what finds out
+    if (auto reason = vrnkit::VRKeyedContext::sharedInstance().unopenedReasonForKey(CoreDataModels::kName))
+        return reason;
     if (auto reason = vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName))
         return reason;
     if (auto reason = projectFolderRefusal(Sandbox::documents())) return reason;
@@ -337,6 +437,15 @@ std::optional<std::string> ProjectManager::savingUnavailableReason() {
 
 std::string ProjectManager::savingUnavailableMessage() {
     (void)getContext();
+    if (auto reason = vrnkit::VRKeyedContext::sharedInstance().unopenedReasonForKey(CoreDataModels::kName)) {
+        // Nothing of the store could be read: the gallery is empty for that reason, not
+        // because nothing was saved.
+        return "Your saved projects cannot be shown: their store " +
+               vrnkit::VRKeyedContext::storePathForKey(CoreDataModels::kName).string() +
+               " cannot be opened (" + *reason +
+               "). Nothing in it or in the pictures beside it was changed. New work cannot be saved until "
+               "the store can be opened again.";
+    }
     if (!vrnkit::VRKeyedContext::sharedInstance().readOnlyReasonForKey(CoreDataModels::kName)) {
         const auto documents = Sandbox::documents();
         if (projectFolderRefusal(documents))

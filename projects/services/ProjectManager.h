@@ -89,13 +89,15 @@ public:
     // aside (and an empty one began), where it was kept; given once per sandbox, so that
     // the first screen tells the user once.
     std::optional<std::filesystem::path> takeUnreadableStoreNotice();
-    // Why nothing can be saved now; nullopt when saving works. Any of the folders a save
-    // writes may refuse: the store's (the store was then opened for reading only), the
-    // projects' pictures' (Documents) or the photo library's album. While it holds, saved
+    // Why nothing can be saved now; nullopt when saving works. The store may not open at all
+    // (a folder where its file should be), or any of the folders a save writes may refuse:
+    // the store's (the store was then opened for reading only), the projects' pictures'
+    // (Documents) or the photo library's album. While it holds, saved
     // projects are listed and shown, no project is created (so no work is begun that could
     // not be kept) and the background save writes nothing.
     std::optional<std::string> savingUnavailableReason();
-    // What the user is told while saving is unavailable: which folder cannot be written.
+    // What the user is told while saving is unavailable: that the store cannot be opened (and
+    // so nothing saved can be shown), or which folder cannot be written.
     std::string savingUnavailableMessage();
     // While no picture can be saved to the photo library (its album's folder refuses writes),
     // what the user is told; nullopt when it can.

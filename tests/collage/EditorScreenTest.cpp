@@ -15,6 +15,7 @@
 #include "routing/RoutingInfo.h"
 #include "tests/support/RecordingRouter.h"
 #include "ui/ImageEffects.h"
+#include "ui/StandardAlerts.h"
 
 #include "platform/graphics/GeometryStrings.h"
 #include "platform/graphics/ImageCodec.h"
@@ -25,6 +26,8 @@
 #include "platform/services/BuildSettings.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/store/PersistentStore.h"
+#include "platform/store/SqliteDatabase.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
@@ -854,6 +857,37 @@ TEST_F(CollageScreens, ANewCollageIsListedOnlyWithItsPicture) {
     EXPECT_EQ(std::max(image->pixelWidth(), image->pixelHeight()), 2048);
 }
 
+// A Save the store refuses (a table another program dropped under the open store): no sheet
+// says "Saved", the user is told, and nothing of the collage is stored or left behind.
+TEST_F(CollageScreens, ASaveTheStoreRefusesSaysSoAndKeepsNothing) {
+    threePhotos();
+    auto editor = openNewEditor();
+    auto router = std::make_shared<tintora::testing::RecordingRouter>();
+    editor->makeSaveRouter = [router] { return router; };
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = tintora::testing::snapshotFiles(documents);
+    {
+        std::string error;
+        auto db = platform::store::SqliteDatabase::open(
+            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
+        ASSERT_TRUE(db.isOpen()) << error;
+        ASSERT_TRUE(db.exec("DROP TABLE \"CollageDTO\"", &error)) << error;
+    }
+    editor->btnSavePressed();
+    advance(0.5);
+    EXPECT_EQ(router->calls, 0);
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), tintora::StandardAlerts::kSaveFailedTitle);
+    EXPECT_EQ(COLDataController::shared()->getMediaPropertyCount(), 3) << "the editor keeps its photos";
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), files);
+}
+
 TEST_F(CollageScreens, NewProjectWithoutStorageShowsTheAlertAndMakesNoProject) {
     threePhotos();
     platform::foundation::Sandbox::setFreeSpaceOverride(1024);
@@ -964,6 +998,59 @@ TEST_F(CollageResume, AMissingPhotoShowsOneAlertAndThePlaceholderThenPushesOnce)
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(doc->getMediaPropertyByIndex(1)->imgImage->pixelWidth(), placeholder->pixelWidth());
     EXPECT_NE(doc->getMediaPropertyByIndex(0)->imgImage->pixelWidth(), placeholder->pixelWidth());
+}
+
+// Back from a collage whose photos are gone, after the "Media Error!" alert and without a
+// Save, leaves the stored collage as it was: its picture, thumbnail and photo list, so that it
+// shows whole again once the photos are back.
+TEST_F(CollageResume, BackFromACollageWithLostPhotosKeepsTheStoredCollage) {
+    auto project = savedProject();
+    const auto picture = solidImage(60, 60, {30, 140, 60});
+    project->saveThumbImageOnMain(picture);
+    project->saveProjectImageOnMain(picture);
+    ASSERT_TRUE(project->save());
+    ASSERT_TRUE(project->isRecordStored());
+    platform::foundation::dispatch::settle();
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = tintora::testing::snapshotFiles(documents);
+
+    fs::remove(lib / "b.jpg");
+    ph::PhotoLibrary::shared().checkForChanges();
+    auto info = RoutingInfo::create();
+    info->setReplaceNumber(0);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(home->presentedViewController());
+    ASSERT_TRUE(alert);
+    alert->actions()[0]->perform();
+    advance(1);
+    auto editor = resumedEditor();
+    ASSERT_TRUE(editor);
+    auto back = std::make_shared<tintora::testing::RecordingRouter>();
+    editor->makeBackRouter = [back] { return back; };
+    // The app going to the background behind the editor does not write it either.
+    editor->beforeBackgroundSave();
+    editor->backPressedAction();
+    advance(0.5);
+    platform::foundation::dispatch::settle();
+    advance(0.5);
+    EXPECT_EQ(back->calls, 1) << "the editor is left";
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), files);
+
+    // A new launch reads the collage as it was saved.
+    copyAsKilled(platform::foundation::Sandbox::root(), m_root / "after-back");
+    relaunchOn(m_root / "after-back");
+    const auto listed = ProjectManager::shared().allProjets();
+    ASSERT_EQ(listed.size(), 1u);
+    auto stored = std::dynamic_pointer_cast<CollageProject>(listed[0]);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->getArrMediaProperty().size(), 3u);
+    ASSERT_TRUE(stored->projectImage());
+    EXPECT_EQ(stored->projectImage()->pixelWidth(), 60);
 }
 
 // A cloud download that hangs until the test lets it go, then fails.

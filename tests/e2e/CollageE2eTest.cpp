@@ -129,9 +129,14 @@ TEST_F(E2eTest, CollageReopenedWithAMissingPhotoTellsOnceAndKeepsTheRest) {
                          script("collage_new_save.script").string()});
     ASSERT_EQ(first.status, 0) << first.err;
     fs::remove(sandbox / "PhotoLibrary" / "coffee.png");
+    const auto saved = tintora::testing::snapshotFiles(sandbox / "Documents");
     auto r = runApp({"--headless", "--sandbox", sandbox.string(), "--script",
                      script("collage_reopen_missing.script").string()});
     ASSERT_EQ(r.status, 0) << r.err;
+    // Back without a Save kept the stored picture and thumbnail: the placeholder is not the
+    // user's work, and the collage shows whole again once its photo is back.
+    EXPECT_FALSE(labelsIn(dir / "col-back-tree.json").count("btnLayout")) << "the editor was left";
+    EXPECT_EQ(tintora::testing::snapshotFiles(sandbox / "Documents"), saved);
 
     auto alert = labelsIn(dir / "col-missing-alert-tree.json");
     EXPECT_TRUE(alert.count("Media Error!"));

@@ -1,12 +1,22 @@
 // What a real machine does to the app's files: a second app started on the folder of a
-// running one, and a photo library holding the formats a phone's does.
+// running one, a photo library holding the formats a phone's does, and a hang-up.
 
 #include "E2eSupport.h"
 
 #include "platform/foundation/SandboxLock.h"
 
+#include "platform/store/SqliteDatabase.h"
+#include "platform/store/SqliteStatement.h"
+
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace e2e {
 namespace {
@@ -88,6 +98,60 @@ TEST_F(NothingLostE2eTest, ASecondLaunchOnTheSameFolderStopsAndTouchesNothing) {
     EXPECT_EQ(third.status, 0) << third.err;
     EXPECT_TRUE(fs::exists(dir / "second-launch-tree.json"));
     EXPECT_FALSE(fs::exists(inProgress)) << "with the folder its own, the launch clean-up ran";
+}
+
+// A hang-up (a closed terminal, a logout) ends the app as closing its window does: the editor's
+// unsaved stroke is stored on the way out, the script is cut short and says why.
+TEST_F(NothingLostE2eTest, AHangUpStoresTheOpenEditorsWorkAsClosingTheWindowDoes) {
+    std::vector<std::string> args{
+        NEWTINTORA_EXECUTABLE, "--headless", "--sandbox",
+        sandbox.string(),      "--script",   script("hang_up_in_editor.script").string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The stroke is on the canvas once the tree is dumped; the app is then hung up on.
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!fs::exists(dir / "stroked-tree.json") && std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(ended) << "the app ended before the stroke: " << readAll(dir / "stderr.txt");
+    ASSERT_TRUE(fs::exists(dir / "stroked-tree.json"));
+    ::kill(pid, SIGHUP);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = readAll(dir / "stderr.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the hang-up: " << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the script was cut short";
+    EXPECT_NE(err.find("SIGHUP"), std::string::npos) << err;
+
+    // The project is stored with its edited picture.
+    std::string error;
+    auto db = platform::store::SqliteDatabase::open(
+        (sandbox / "Library" / "Application Support" / "CoreDataModels.sqlite").string(), &error);
+    ASSERT_TRUE(db.isOpen()) << error;
+    auto rows = db.prepare("SELECT guid FROM ProjectDTO");
+    ASSERT_TRUE(rows.isValid());
+    std::vector<std::string> guids;
+    while (rows.step() == platform::store::SqliteStatement::Step::Row)
+        guids.push_back(rows.columnText(0));
+    ASSERT_EQ(guids.size(), 1u) << err;
+    EXPECT_TRUE(fs::exists(sandbox / "Documents" / (guids[0] + "_edited.png")));
+    EXPECT_TRUE(fs::exists(sandbox / "Documents" / (guids[0] + "_thumb.png")));
 }
 
 // A phone's library: HEIC (the camera's own), WebP and GIF open like PNG and JPEG, in their

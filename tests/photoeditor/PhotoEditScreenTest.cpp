@@ -252,9 +252,11 @@ TEST_F(PhotoEditScreenTest, PreviewsComeFromTheServerOnceAndBadAnswersLeaveThePl
     overrides["/assets/filters/0/lookup03.png"] = {
         200, photoEditPng(filterref::checkerboard(300, 300, 10, 0, 255))};
     openEditor(filterref::photoLike(240, 180));
+    // Every cell stops spinning once its answer is in, good or bad.
     ASSERT_TRUE(waitFor([&] {
-        return cell(1) && cell(1)->activityIndicator->isHidden() && cell(4) &&
-               cell(4)->activityIndicator->isHidden();
+        for (int row : {1, 2, 3, 4})
+            if (!cell(row) || !cell(row)->activityIndicator->isHidden()) return false;
+        return true;
     }));
     harness->advance(0.5);
     // The preview is the look applied to the thumbnail base.
@@ -265,7 +267,6 @@ TEST_F(PhotoEditScreenTest, PreviewsComeFromTheServerOnceAndBadAnswersLeaveThePl
     EXPECT_LE(filterref::compare(cell(1)->imgView->image(), expected).maximum, 2);
     // A server error and an image that is no table leave the placeholder and record nothing.
     for (int row : {2, 3}) {
-        EXPECT_FALSE(cell(row)->activityIndicator->isHidden()) << row;
         EXPECT_FALSE(VRNFilterManager::sharedInstance().isImageDownloaded(row, 0)) << row;
     }
     // Tapping one of them while offline says so; online it is ignored.

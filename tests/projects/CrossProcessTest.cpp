@@ -10,6 +10,7 @@
 #include "projects/model/VignetteDTO.h"
 #include "projects/services/CollageProject.h"
 #include "projects/services/PhotoEditorProject.h"
+#include "projects/services/SaveTrace.h"
 #include "projects/services/TintoraProject.h"
 
 #include "text/ParseStyleProperties.h"
@@ -23,7 +24,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -315,6 +322,68 @@ void crashInTheMiddleOfASave() {
     ADD_FAILURE() << "the save should not have returned";
 }
 
+// ---- a re-save of a stored project, killed at each of its file-system and store steps
+
+// Each editor's save of a stored project, in the order the editor makes its calls: the edited
+// file beside the thumbnail and picture (selective colour); the rows, the thumbnail and
+// picture, then the save (photo editor, collage). The save router then finds them stored.
+void editorResave(const ProjectPtr& project, const platform::graphics::ImagePtr& picture, int value) {
+    project->dto->setValueForKey("name", "version " + std::to_string(value));
+    if (auto tintora = std::dynamic_pointer_cast<TintoraProject>(project)) {
+        tintora->storeEditedImageAlongside(picture, [&] {
+            tintora->setThumbImage(picture);
+            tintora->setProjectImage(picture);
+        });
+        return;
+    }
+    if (auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(project))
+        edit->getTune(TuneKindContrast)->value = static_cast<float>(value);
+    if (auto collage = std::dynamic_pointer_cast<CollageProject>(project)) collage->setLayoutNo(value);
+    project->setThumbImage(picture);
+    project->setProjectImage(picture);
+    project->save();
+}
+
+const char* kResaveKinds[] = {"tintora", "photo-editor", "collage"};
+
+ProjectType resaveKind(const std::string& name) {
+    if (name == "photo-editor") return ProjectTypePhotoEditor;
+    if (name == "collage") return ProjectTypeCollage;
+    return ProjectTypeTintora;
+}
+
+const platform::graphics::ImagePtr& resavePicture(int version) {
+    static const auto a = solidImage(24, 18, {200, 30, 30}), b = solidImage(24, 18, {30, 30, 200});
+    return version == 1 ? a : b;
+}
+
+// The child: re-saves the one stored project as version 2, killed at step `killAt` of the
+// save's file-system steps (each file's previous version kept, each file replaced; the rows
+// half written, committed; the save's note let go); with 0 it runs whole and writes the
+// number of steps to `steps`.
+void resaveKilledAt(int killAt, const fs::path& steps) {
+    auto& list = ProjectManager::shared().allProjets();
+    ASSERT_EQ(list.size(), 1u);
+    auto project = list[0];
+    static std::atomic<int> seen{0};
+    static int target = 0;
+    target = killAt;
+    auto step = [] {
+        if (++seen == target) raise(SIGKILL);
+    };
+    save_trace::setObserver([step](const std::string&, const char* name, save_trace::Clock::time_point) {
+        const std::string_view s = name;
+        if (s == "kept" || s == "renamed" || s == "commit end" || s == "note removed") step();
+    });
+    ProjectManager::getContext()->setSaveProgressHandler([step](std::size_t written, std::size_t total) {
+        if (written == 1 && total > 1) step();
+    });
+    editorResave(project, resavePicture(2), 2);
+    dispatch::settle();
+    save_trace::setObserver({});
+    std::ofstream(steps) << seen.load();
+}
+
 // ---- the child side
 
 TEST(ProjectsChildProcess, Run) {
@@ -335,6 +404,8 @@ TEST(ProjectsChildProcess, Run) {
         verifyEmpty(documents);
     else if (m == "crash")
         crashInTheMiddleOfASave();
+    else if (m.starts_with("resave:"))
+        resaveKilledAt(std::atoi(m.c_str() + 7), fs::path(root) / "steps");
     else
         FAIL() << "unknown child mode " << m;
 }
@@ -358,6 +429,90 @@ TEST_F(CrossProcessTest, EveryKindReadsBackInANewProcessAndRemovalIsDurable) {
 TEST_F(CrossProcessTest, ATextItemReadsBackInANewProcessAndReturnsToTheCanvasUnderANewIdentifier) {
     writePlacedText();
     EXPECT_TRUE(exitedCleanly(runChild("verify-text", m_root)));
+}
+
+// A kill at any step of a re-save leaves each kind's project wholly as it was or wholly as the
+// save made it, file by file and row by row, once the next launch has run; nothing the save
+// kept or noted is left behind.
+TEST_F(CrossProcessTest, AReSaveKilledAtAnyStepLeavesTheProjectWhollyOldOrWhollyNew) {
+    auto snapshot = [&](const std::string& guid) {
+        std::map<std::string, std::string> out;
+        for (auto& project : ProjectManager::shared().allProjets()) {
+            if (project->guid() != guid) continue;
+            out["row name"] = project->dto->stringForKey("name");
+            if (auto edit = std::dynamic_pointer_cast<PhotoEditorProject>(project))
+                out["row contrast"] = std::to_string(edit->getTune(TuneKindContrast)->value);
+            if (auto collage = std::dynamic_pointer_cast<CollageProject>(project))
+                out["row layout"] = std::to_string(collage->getLayoutNo());
+        }
+        for (const auto& entry : fs::directory_iterator(documents())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(guid) == std::string::npos) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            out[name] = bytes.str();
+        }
+        return out;
+    };
+    const fs::path sandbox = m_root / "sandbox", pristine = m_root / "pristine";
+    // The store is closed before its files are copied or replaced (closing it later would
+    // tidy up the log of the files now at its path).
+    auto leave = [&] {
+        dispatch::settle();
+        useSandbox(m_root / "elsewhere");
+    };
+    for (const char* kindName : kResaveKinds) {
+        SCOPED_TRACE(kindName);
+        leave();
+        fs::remove_all(sandbox);
+        fs::remove_all(pristine);
+        relaunch();
+        auto project = storedWithFiles(ProjectManager::shared().createProjectForType(resaveKind(kindName)));
+        editorResave(project, resavePicture(1), 1);
+        project->save();
+        const std::string guid = project->guid();
+        relaunch();
+        const auto before = snapshot(guid);
+        ASSERT_EQ(before.at("row name"), "version 1");
+        leave();
+        fs::copy(sandbox, pristine, fs::copy_options::recursive);
+
+        ASSERT_TRUE(exitedCleanly(runChild("resave:0", m_root)));
+        relaunch();
+        const auto after = snapshot(guid);
+        ASSERT_EQ(after.at("row name"), "version 2");
+        int steps = 0;
+        std::ifstream(m_root / "steps") >> steps;
+        ASSERT_GE(steps, 6) << "two files kept and replaced, the commit, the note let go";
+
+        std::set<std::string> reached;
+        for (int killAt = 1; killAt <= steps; ++killAt) {
+            SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(steps));
+            leave();
+            fs::remove_all(sandbox);
+            fs::copy(pristine, sandbox, fs::copy_options::recursive);
+            const int status = runChild("resave:" + std::to_string(killAt), m_root);
+            ASSERT_TRUE(WIFSIGNALED(status) || exitedCleanly(status)) << status;
+            relaunch();
+            const auto found = snapshot(guid);
+            auto differences = [&](const std::map<std::string, std::string>& from) {
+                std::string out;
+                for (const auto& [key, value] : found)
+                    if (!from.count(key) || from.at(key) != value) out += " " + key;
+                for (const auto& [key, value] : from)
+                    if (!found.count(key)) out += " (no " + key + ")";
+                return out;
+            };
+            ASSERT_TRUE(found == before || found == after)
+                << "unlike the old:" << differences(before) << "; unlike the new:" << differences(after);
+            reached.insert(found == before ? "old" : "new");
+            for (const auto& entry : fs::directory_iterator(documents()))
+                EXPECT_EQ(entry.path().filename().string().find(".before"), std::string::npos)
+                    << entry.path().filename();
+        }
+        EXPECT_EQ(reached.size(), 2u) << "kills land before and after the commit";
+    }
 }
 
 TEST_F(CrossProcessTest, AProcessKilledInTheMiddleOfASaveLeavesThePreviousDurableState) {

@@ -4,15 +4,18 @@
 #include "projects/model/ProjectDTO.h"
 #include "projects/model/TuneDTO.h"
 #include "projects/services/PhotoEditorProject.h"
+#include "projects/services/PhotoLibraryManager.h"
 #include "projects/services/ProjectImageWriter.h"
 #include "projects/services/TintoraProject.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 using namespace tintora;
@@ -185,6 +188,91 @@ TEST_F(ProjectFilesTest, FilesNoStoredRowOwnsAreRemovedAtTheNextLaunchAndNothing
     EXPECT_TRUE(fs::exists(documents() / "packs" / (orphanGuid + "_thumb.png")));
     for (const auto& path : owned)
         EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+// A Library folder that is a link (moved elsewhere by hand) is set aside like any link among
+// the app's folders, and a new store is made: that store never read the projects, so the
+// launch clean-up removes no picture of theirs.
+TEST_F(ProjectFilesTest, ALinkedLibraryFolderCostsNoProjectPicture) {
+    auto& manager = ProjectManager::shared();
+    auto kept = std::dynamic_pointer_cast<TintoraProject>(
+        storedWithFiles(manager.createProjectForType(ProjectTypeTintora)));
+    ASSERT_TRUE(kept && kept->isRecordStored());
+    const std::vector<std::string> owned = {kept->originalImagePath(), kept->thumbImagePath(),
+                                            kept->projectImagePath(), kept->editedImagePath()};
+    kept.reset();
+    relaunch();
+    const fs::path library = m_root / "sandbox" / "Library", elsewhere = m_root / "library-elsewhere";
+    fs::rename(library, elsewhere);
+    fs::create_directory_symlink(elsewhere, library);
+
+    relaunch();
+    (void)manager.allProjets();
+    for (const auto& path : owned)
+        EXPECT_TRUE(fs::exists(path)) << fs::path(path).filename() << " was removed";
+    EXPECT_TRUE(fs::exists(vrnkit::VRKeyedContext::storePathForKey(CoreDataModels::kName)
+                               .string()
+                               .replace(0, library.string().size(), elsewhere.string())))
+        << "the store behind the link is untouched";
+}
+
+// Killed while a new photo-editor project was still unsaved, with a sticker placed: the
+// sticker's row was stored, its project's never. The next launch removes that row and its
+// picture; a saved project's sticker stays.
+TEST_F(ProjectFilesTest, AStickerOfAProjectNeverSavedIsRemovedAtTheNextLaunch) {
+    auto& manager = ProjectManager::shared();
+    auto sticker = [] {
+        auto model = std::make_shared<ArtworkModel>();
+        model->imgArtwork = solidImage(6, 6, {200, 0, 0});
+        return model;
+    };
+    auto saved = std::dynamic_pointer_cast<PhotoEditorProject>(
+        storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor)));
+    auto kept = sticker();
+    ASSERT_EQ(saved->addArtwork(kept), PhotoEditorProject::ArtworkStoreResult::Stored);
+    auto unsaved =
+        std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
+    auto orphan = sticker();
+    ASSERT_EQ(unsaved->addArtwork(orphan), PhotoEditorProject::ArtworkStoreResult::Stored);
+    ASSERT_FALSE(unsaved->isRecordStored());
+    const fs::path keptPicture = documents() / (kept->guid + ".png"),
+                   orphanPicture = documents() / (orphan->guid + ".png");
+    ASSERT_TRUE(fs::exists(orphanPicture));
+    saved.reset();
+    unsaved.reset();
+
+    relaunch();
+    ASSERT_EQ(manager.allProjets().size(), 1u);
+    auto rows = vrnkit::VRCoreObject::read<ArtworkDTO>({}, ProjectManager::getContext());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->guid(), kept->guid);
+    EXPECT_FALSE(fs::exists(orphanPicture));
+    EXPECT_TRUE(fs::exists(keptPicture));
+}
+
+// A picture's write into the album that a crash cut short leaves a hidden temporary file the
+// library never shows: the next launch removes it once it is old enough that no app can
+// still be writing it, and nothing else in the album.
+TEST_F(ProjectFilesTest, APicturesWriteCutShortLeavesNothingInTheAlbumAfterTheNextLaunch) {
+    const fs::path album =
+        platform::photos::PhotoLibrary::shared().plannedRootPath() / PhotoLibraryManager::kAlbumName;
+    fs::create_directories(album);
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5);
+    auto make = [&](const std::string& name, bool old) {
+        std::ofstream(album / name) << "x";
+        if (old) fs::last_write_time(album / name, longAgo);
+    };
+    make(".IMG_0001.jpg.Ab12Cd", true);
+    make("IMG_0002.png.tmp-x9Y8z7", true);
+    make(".IMG_0003.jpg.Qw34Er", false); // maybe being written now
+    make("IMG_0004.jpg", true);
+    make(".notes.txt.Ab12Cd", true);
+    relaunch();
+    (void)ProjectManager::shared().allProjets();
+    EXPECT_FALSE(fs::exists(album / ".IMG_0001.jpg.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(album / "IMG_0002.png.tmp-x9Y8z7"));
+    for (const char* kept : {".IMG_0003.jpg.Qw34Er", "IMG_0004.jpg", ".notes.txt.Ab12Cd"})
+        EXPECT_TRUE(fs::exists(album / kept)) << kept;
 }
 
 TEST_F(ProjectFilesTest, SettingNothingWritesNothingAndKeepsTheStoredOriginal) {

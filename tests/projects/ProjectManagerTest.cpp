@@ -158,6 +158,25 @@ TEST_F(ProjectManagerTest, AFailedStoreSaveIsReportedAsAFailure) {
     EXPECT_TRUE(ProjectManager::getContext()->hasChanges()); // nothing was dropped
 }
 
+// A folder where the store's file should be: nothing saved can be shown and nothing can be
+// saved. The user is told just that (never that the saved projects can be viewed), and no
+// project is begun that could not be kept.
+TEST_F(ProjectManagerTest, AStoreThatCannotBeOpenedSaysSoAndBeginsNoProject) {
+    const auto store = vrnkit::VRKeyedContext::storePathForKey(CoreDataModels::kName);
+    fs::create_directories(store);
+    relaunch();
+    auto& manager = ProjectManager::shared();
+    EXPECT_TRUE(manager.allProjets().empty());
+    EXPECT_TRUE(manager.savingUnavailableReason());
+    EXPECT_TRUE(manager.takeSavingUnavailableNotice()) << "the first screen tells the user";
+    const std::string message = manager.savingUnavailableMessage();
+    EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+    EXPECT_NE(message.find(store.string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("can be viewed"), std::string::npos) << message;
+    EXPECT_EQ(manager.createProjectForType(ProjectTypeTintora), nullptr);
+    EXPECT_TRUE(fs::is_directory(store)) << "the folder is left as it is";
+}
+
 TEST_F(ProjectManagerTest, MemoryWarningDropsCachesThatReloadFromTheFiles) {
     auto& manager = ProjectManager::shared();
     auto project = manager.createProjectForType(ProjectTypeTintora);

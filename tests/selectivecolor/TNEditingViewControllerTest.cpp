@@ -2,6 +2,12 @@
 #include "platform/ui/AlertController.h"
 #include "projects/services/ProjectImageWriter.h"
 #include "selectivecolor/TNEditingSaving.h"
+#include "tests/support/FileSnapshot.h"
+#include "ui/StandardAlerts.h"
+
+#include "platform/foundation/Sandbox.h"
+#include "platform/store/PersistentStore.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include "platform/ui/Application.h"
 
@@ -317,6 +323,31 @@ TEST_F(TNEditingViewControllerTest, BackWhoseResultCannotBeWrittenSaysSo) {
     auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), tintora::TNEditingSaving::kBackSaveFailedTitle);
+}
+
+// A Save the store refuses (a table another program dropped under the open store): no sheet
+// says "Saved", the user is told, and no file of the project changes.
+TEST_F(TNEditingViewControllerTest, ASaveTheStoreRefusesSaysSoAndHandsNothingOn) {
+    openEditor(subjectMask());
+    setBrush(10);
+    stroke({20, 20}, {60, 20});
+    platform::foundation::dispatch::settle();
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = tintora::testing::snapshotFiles(documents);
+    {
+        std::string error;
+        auto db = platform::store::SqliteDatabase::open(
+            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
+        ASSERT_TRUE(db.isOpen()) << error;
+        ASSERT_TRUE(db.exec("DROP TABLE \"ProjectDTO\"", &error)) << error;
+    }
+    editor->btnSavePressed(editor->btnSave.get());
+    EXPECT_EQ(saveRouter->calls, 0);
+    auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), tintora::StandardAlerts::kSaveFailedTitle);
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), files);
 }
 
 TEST_F(TNEditingViewControllerTest, BackgroundSaveWritesTheCurrentCanvasIntoTheEditorsProject) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/Graphemes.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/ViewController.h"
 #include "text/StyleCell.h"
@@ -84,8 +85,16 @@ TEST_F(TextScreensTest, PastingPastTheLimitKeepsTwoHundredAndTheRightButtonShows
     auto rec = std::make_shared<EntryRecorder>();
     auto vc = presentEntry(rec, "");
     vc->textView->insertText("ab");
+    EXPECT_FALSE(vc->view()->viewWithIdentifier("textLimitReached"));
     vc->textView->insertText(std::string(248, 'x'));
     EXPECT_EQ(vc->textView->text(), "ab" + std::string(198, 'x'));
+    // The cut is not silent: the user is told the limit for a moment.
+    auto told = std::dynamic_pointer_cast<platform::ui::ProgressHUD>(
+        vc->view()->viewWithIdentifier("textLimitReached"));
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->label()->text(), TextInputViewController::kLimitReachedText);
+    advance(TextInputViewController::kLimitReachedDuration + 1);
+    EXPECT_FALSE(vc->view()->viewWithIdentifier("textLimitReached")) << "gone after a moment";
     // The cut part is gone for good: no undo step leads back to it (nor to the text before).
     EXPECT_FALSE(vc->textView->undo());
     EXPECT_FALSE(vc->textView->redo());

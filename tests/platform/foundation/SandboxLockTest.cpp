@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,11 +69,91 @@ TEST(SandboxLock, OneProcessHoldsTheFolderUntilItEnds) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(SandboxLock, ALinkInPlaceOfTheLockFileIsNotFollowed) {
-    platform_test::TempDir folder("sandbox-lock-link");
-    std::filesystem::create_symlink(folder.path() / "elsewhere", folder.path() / SandboxLock::kFileName);
+// Something planted at the lock file's name (a link to a file to be made, a link to a folder, a
+// folder) would make the lock fail and leave two apps on one folder: it is set aside, untouched,
+// and the lock is taken on a plain file of its own.
+TEST(SandboxLock, ALinkOrAFolderInPlaceOfTheLockFileIsSetAsideAndTheLockTaken) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*plant)(const fs::path& folder, const fs::path& lock);
+    };
+    const Case cases[] = {
+        {"a link to a missing file",
+         [](const fs::path& folder, const fs::path& lock) {
+             fs::create_symlink(folder / "elsewhere", lock);
+         }},
+        {"a link to a folder",
+         [](const fs::path& folder, const fs::path& lock) {
+             fs::create_directory(folder / "target");
+             fs::create_directory_symlink(folder / "target", lock);
+         }},
+        {"a folder",
+         [](const fs::path&, const fs::path& lock) {
+             fs::create_directory(lock);
+             std::ofstream(lock / "inside") << "kept";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_test::TempDir folder("sandbox-lock-planted");
+        const fs::path lock = folder.path() / SandboxLock::kFileName;
+        c.plant(folder.path(), lock);
+        std::string detail;
+        EXPECT_EQ(SandboxLock::acquire(folder.path(), &detail), SandboxLock::Outcome::Held) << detail;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with(std::string(SandboxLock::kFileName) +
+                                                             ".damaged-")) {
+                ++aside;
+                if (fs::is_directory(fs::symlink_status(entry.path()))) {
+                    EXPECT_TRUE(fs::exists(entry.path() / "inside")) << "the folder is kept whole";
+                }
+            }
+        EXPECT_EQ(aside, 1);
+        EXPECT_FALSE(fs::exists(folder.path() / "elsewhere")) << "nothing was made through the link";
+        if (fs::exists(folder.path() / "target")) {
+            EXPECT_TRUE(fs::is_empty(folder.path() / "target"));
+        }
+    }
+}
+
+// The lock file may name a process that has ended while the lock is held by another (one that
+// inherited the lock, or one that could not write its id): the message names no holder then.
+TEST(SandboxLock, AnEndedProcessNamedInTheLockFileIsNotGivenAsTheHolder) {
+    platform_test::TempDir folder("sandbox-lock-stale");
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const auto lock = folder.path() / SandboxLock::kFileName;
+    std::ofstream(lock) << ended << "\n";
+
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char ignored;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
     std::string detail;
-    EXPECT_EQ(SandboxLock::acquire(folder.path(), &detail), SandboxLock::Outcome::Unavailable);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere"));
-    EXPECT_FALSE(detail.empty());
+    EXPECT_EQ(SandboxLock::acquire(folder.path(), &detail), SandboxLock::Outcome::HeldElsewhere);
+    EXPECT_EQ(detail.find(std::to_string(ended)), std::string::npos) << detail;
+    EXPECT_NE(detail.find("another process"), std::string::npos) << detail;
+    ::close(release[1]);
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ::close(ready[0]);
 }

@@ -1,0 +1,48 @@
+#include "platform/host/TerminationSignals.h"
+
+#include <csignal>
+#include <mutex>
+
+namespace platform::host::termination {
+
+namespace {
+
+volatile std::sig_atomic_t g_requestedSignal = 0;
+
+extern "C" void noteTerminationSignal(int signal) {
+    if (g_requestedSignal == 0) g_requestedSignal = signal;
+}
+
+} // namespace
+
+void install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = noteTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        // Slow calls go on after the handler: the request is acted on between steps.
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGHUP, SIGTERM, SIGINT})
+            sigaction(signal, &action, nullptr);
+    });
+}
+
+int requested() {
+    return g_requestedSignal;
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "a signal";
+    }
+}
+
+} // namespace platform::host::termination
