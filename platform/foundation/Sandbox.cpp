@@ -59,8 +59,7 @@ std::uint64_t Sandbox::generation() {
 
 Sandbox::Path Sandbox::folder(const Path& relative) {
     Path p = root() / relative;
-    std::error_code ec;
-    fs::create_directories(p, ec);
+    createFolder(p);
     return p;
 }
 
@@ -150,14 +149,69 @@ bool Sandbox::setAsideLink(const Path& path) {
     return true;
 }
 
+bool Sandbox::createFolder(const Path& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const Path base = root().lexically_normal();
+    const Path relative = path.lexically_normal().lexically_relative(base);
+    std::error_code ec;
+    if (relative.empty() || *relative.begin() == "..") {
+        // Not the app's: made as asked.
+        fs::create_directories(path, ec);
+        if (!fs::is_directory(path, ec)) return fail("cannot create the folder " + path.string());
+        return true;
+    }
+    int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail("cannot open the app's folder: " + std::string(std::strerror(errno)));
+    Path walked = base;
+    for (const auto& part : relative) {
+        if (part.empty() || part == ".") continue;
+        walked /= part;
+        auto openPart = [&] {
+            return ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        };
+        int next = openPart();
+        if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+            struct stat st {};
+            if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                if (!setAsideLink(walked)) {
+                    ::close(dir);
+                    return fail("a symbolic link stands at " + part.string() + " and cannot be set aside");
+                }
+                next = openPart();
+            } else {
+                errno = ENOTDIR;
+            }
+        }
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) {
+                const std::string why = std::strerror(errno);
+                ::close(dir);
+                return fail("cannot create the folder " + part.string() + ": " + why);
+            }
+            next = openPart();
+        }
+        if (next < 0) {
+            const std::string why = std::strerror(errno);
+            ::close(dir);
+            return fail("cannot open the folder " + part.string() + ": " + why);
+        }
+        ::close(dir);
+        dir = next;
+    }
+    ::close(dir);
+    return true;
+}
+
 int Sandbox::openNoFollow(const Path& path, int flags, unsigned mode) {
     if (!setAsideLink(path)) {
         errno = ELOOP;
         return -1;
     }
     if ((flags & O_CREAT) && !path.parent_path().empty()) {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec); // where a folder link was set aside
+        createFolder(path.parent_path()); // where a folder link was set aside
     }
     return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }

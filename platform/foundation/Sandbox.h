@@ -50,6 +50,14 @@ public:
     // of the folders between the sandbox's root and `path`. True when no link is at `path`
     // or on the way to it inside the sandbox (any more).
     static bool setAsideLink(const Path& path);
+    // Makes `path` and the folders on the way to it, each one checked as setAsideLink checks
+    // a name: inside the sandbox the path is walked from the root one folder at a time
+    // (openat with O_NOFOLLOW | O_DIRECTORY), never through a link; a link met on the way or
+    // at `path` is set aside and a real folder made in its place, so nothing is created or
+    // written outside through it. Every folder the app makes or writes into under its root
+    // comes here. Outside the sandbox (a folder the user named) the folders are made as they
+    // are. False, with `error`, when a part is not a folder or cannot be made.
+    static bool createFolder(const Path& path, std::string* error = nullptr);
     // open(2) of a fixed-name file that never follows a link at `path` (O_NOFOLLOW; a link
     // there is set aside first). -1 with errno set when it cannot be opened.
     static int openNoFollow(const Path& path, int flags, unsigned mode = 0600);
