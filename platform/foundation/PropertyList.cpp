@@ -265,7 +265,8 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
 }
 
 std::optional<Value> PropertyList::readFile(const std::filesystem::path& path, std::string* error) {
-    auto bytes = Sandbox::readFile(path, error);
+    // Refused by size before it is read.
+    auto bytes = Sandbox::readFile(path, error, kMaxBytes);
     if (!bytes) return std::nullopt;
     return read(*bytes, error);
 }

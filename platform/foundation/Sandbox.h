@@ -66,9 +66,14 @@ public:
     // sample is private under umask 077), replacing a file at `to` and never writing through
     // a link there (it is set aside). On failure `to` is removed and `error` says why.
     static bool copyFile(const Path& from, const Path& to, std::string* error = nullptr);
+    // The largest file readFile reads unless told otherwise.
+    static constexpr std::uint64_t kMaxReadBytes = 512ull << 20;
     // The whole file, or nullopt (with `error`) when it cannot be read. A link inside the
-    // sandbox is not read through: it is set aside (setAsideLink) and nothing is read.
-    static std::optional<Data> readFile(const Path& path, std::string* error = nullptr);
+    // sandbox is not read through: it is set aside (setAsideLink) and nothing is read. Only a
+    // regular file is read (a device or a pipe named as a file could be endless), and only up
+    // to `maxBytes`: a larger one is refused before it is read.
+    static std::optional<Data> readFile(const Path& path, std::string* error = nullptr,
+                                        std::uint64_t maxBytes = kMaxReadBytes);
 
 private:
     static Path folder(const Path& relative);
