@@ -4,7 +4,7 @@
 // space may grow by no more than the cap (RLIMIT_AS): an allocation past it fails there
 // (std::bad_alloc ends the child, a C allocator answers NULL), never on the machine. The
 // child's own verdict (the body's result) and how it ended come back as the assertion.
-// Under AddressSanitizer, which reserves terabytes of address space, the cap cannot be an
+// Under a sanitizer, which reserves terabytes of address space, the cap cannot be an
 // address-space limit: the child's peak resident memory is measured against it instead.
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@
 
 namespace platform_test {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TINTORA_MEMORY_CAP_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define TINTORA_MEMORY_CAP_SANITIZED 1
 #endif
 #endif
@@ -46,11 +46,13 @@ inline ::testing::AssertionResult runsWithinMemory(std::size_t capBytes, const s
     if (pid < 0) return ::testing::AssertionFailure() << "cannot fork";
     if (pid == 0) {
 #ifdef TINTORA_MEMORY_CAP_SANITIZED
-        // Resets the peak to what is resident now.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        // Resets the peak to what is resident now; where the kernel does not allow it, only
+        // the body's own verdict counts.
+        std::ofstream reset("/proc/self/clear_refs");
+        const bool measured = static_cast<bool>(reset << "5" << std::flush);
         const std::size_t start = procStatusBytes("VmRSS:");
         const bool ok = body();
-        const bool within = procStatusBytes("VmHWM:") <= start + capBytes;
+        const bool within = !measured || procStatusBytes("VmHWM:") <= start + capBytes;
         ::_exit(!ok ? 1 : within ? 0 : 3);
 #else
         const rlim_t limit = procStatusBytes("VmSize:") + capBytes;
