@@ -163,6 +163,12 @@ TEST(PhotoFormats, WebPAnimationCanvasOverTheLimitIsRefusedBeforeDecoding) {
     auto decoded = ImageCodec::decode(small);
     ASSERT_TRUE(decoded) << decoded.error;
     EXPECT_EQ(decoded.image->pixelWidth(), 4);
+    // At the per-side limit: still read.
+    const auto widest = webpAnimationWithCanvas(32767, 1, 268);
+    EXPECT_TRUE(platform_test::runsWithinMemory(64u << 20, [&] {
+        auto read = ImageCodec::decode(widest);
+        return read && read.image->pixelWidth() == 32767;
+    }));
 
     for (auto [width, height] :
          {std::pair<std::uint32_t, std::uint32_t>{5963792, 144}, {32768, 1}, {1, 32768}}) {
