@@ -65,6 +65,7 @@ fs::path HostMain::prepareShaderCache() {
         foundation::log::warning(
             "The GL shader cache cannot be checked for planted links; it is off for this run");
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        ::setenv("MESA_GLSL_CACHE_DISABLE", "true", 1); // the name older drivers read
         ::unsetenv("MESA_SHADER_CACHE_DIR");
         return {};
     }
