@@ -1,8 +1,10 @@
 #include "content/ArtworkDataController.h"
 
+#include "content/SPShopItem.h"
 #include "content/ShopInfoCenter.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 
@@ -43,6 +45,15 @@ void ArtworkDataController::applyNodeValue(const fnd::Value& node) {
         if (!entry.isDictionary()) continue;
         const fnd::Value& category = entry["category"];
         if (!category.isString() || category.toString().empty()) continue;
+        // The count sizes the pack's grid, one cell each: no pack holds more files than an
+        // archive may bring, so a larger count is a broken record, left out.
+        if (entry["items"].toInt() > SPShopItem::kMaxDetailImages) {
+            fnd::log::warning("The artwork pack " + category.toString() + " names " +
+                              std::to_string(entry["items"].toInt()) +
+                              " pictures, more than a pack can hold (" +
+                              std::to_string(SPShopItem::kMaxDetailImages) + "); it is left out");
+            continue;
+        }
         packs.push_back(entry);
     }
     artworks = std::move(packs);
@@ -60,7 +71,7 @@ std::vector<std::string> ArtworkDataController::getArtWorkPacks() const {
 long ArtworkDataController::numberOfFilesInCategory(std::size_t pack) const {
     if (pack >= artworks.size()) return 0;
     const auto n = artworks[pack]["items"].toInt();
-    return n > 0 ? long(n) : 0;
+    return n > 0 && n <= SPShopItem::kMaxDetailImages ? long(n) : 0;
 }
 
 bool ArtworkDataController::isColorable(std::size_t pack) const {

@@ -1,6 +1,7 @@
 #include "content/SPShopItem.h"
 
 #include "content/ShopInfoCenter.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
 
@@ -54,7 +55,13 @@ std::string SPShopItem::encodedURL(const std::string& base, const std::string& t
 }
 
 std::vector<std::string> SPShopItem::detailURLs(const std::string& base, const std::string& directory,
-                                                long long count) {
+                                                long long count, std::string* error) {
+    if (count > kMaxDetailImages) {
+        if (error)
+            *error = "the pack names " + std::to_string(count) +
+                     " preview images, more than a pack can hold (" + std::to_string(kMaxDetailImages) + ")";
+        return {};
+    }
     auto join = [](std::string left, std::string right) {
         while (!left.empty() && left.back() == '/' && left.size() > 0 &&
                !(left.size() >= 2 && left.compare(left.size() - 2, 2, ":/") == 0))
@@ -68,6 +75,7 @@ std::vector<std::string> SPShopItem::detailURLs(const std::string& base, const s
         return left + "/" + right;
     };
     std::vector<std::string> out;
+    if (count > 0) out.reserve(static_cast<std::size_t>(count));
     for (long long n = 0; n < count; ++n)
         out.push_back(join(join(base, directory), std::to_string(n) + ".png"));
     return out;
@@ -80,7 +88,9 @@ void SPShopItem::readDetail(const vrnkit::Value& value, const std::string& base)
     std::string directory;
     if (auto it = d->find("count"); it != d->end()) count = it->second.toInt();
     if (auto it = d->find("directory"); it != d->end()) directory = it->second.toString();
-    detailImages = detailURLs(base, directory, count);
+    std::string error;
+    detailImages = detailURLs(base, directory, count, &error);
+    if (!error.empty()) platform::foundation::log::warning(className() + " in the catalogue: " + error);
 }
 
 bool SPShopItem::updatePackValue(const vrnkit::Value& value, const std::string& key,

@@ -3,6 +3,7 @@
 // zip archive and identifies it everywhere. The kinds (font, filter, layout and artwork
 // packs) build their URLs on their own base URL and name their own folder.
 
+#include "platform/foundation/ZipExtractor.h"
 #include "vrnkit/VRObject.h"
 
 #include <filesystem>
@@ -38,11 +39,17 @@ public:
     // Plain concatenation of a base URL and a node text, percent-encoded as a URL
     // fragment is (a space becomes %20).
     static std::string encodedURL(const std::string& base, const std::string& text);
+    // A pack holds at most this many files, so it cannot have more preview images: a larger
+    // count (from the database or a server) is refused, never allocated.
+    static constexpr long long kMaxDetailImages =
+        static_cast<long long>(platform::foundation::ZipExtractor::kMaxEntries);
     // Preview image URLs: base, directory and "n.png" joined with exactly one "/" between
-    // the parts ("//" after the scheme kept); empty for a count of 0 or less.
+    // the parts ("//" after the scheme kept); empty for a count of 0 or less, and for a
+    // count above kMaxDetailImages (with `error` saying so).
     static std::vector<std::string> detailURLs(const std::string& base, const std::string& directory,
-                                               long long count);
-    // Reads a "detail" dictionary into `detailImages` on `base`.
+                                               long long count, std::string* error = nullptr);
+    // Reads a "detail" dictionary into `detailImages` on `base`. A count no pack can hold
+    // leaves the list empty and is logged.
     void readDetail(const vrnkit::Value& value, const std::string& base);
 
 protected:

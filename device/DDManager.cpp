@@ -9,11 +9,8 @@ namespace fnd = platform::foundation;
 
 std::filesystem::path DDManager::directoryURL(const std::string& named) {
     auto dir = fnd::Sandbox::documents() / named;
-    std::error_code ec;
-    if (!std::filesystem::exists(dir, ec)) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) fnd::log::error("DDManager: cannot create " + dir.string() + ": " + ec.message());
-    }
+    if (std::string why; !fnd::Sandbox::createFolder(dir, &why))
+        fnd::log::error("DDManager: cannot create " + dir.string() + ": " + why);
     return dir;
 }
 

@@ -48,12 +48,15 @@ std::string Folder::getUserDirectoryPath() const {
 void Folder::createFolderIfNotExist() {
     const std::string p = (fs::path(getUserDirectoryPath()) / defaultName).string();
     std::error_code ec;
-    if (fs::exists(p, ec)) {
+    // Made (or checked) one folder at a time without following a link: a link planted at
+    // the folder is set aside, so nothing put in the folder lands outside the app's.
+    const bool existed = fs::is_directory(fs::symlink_status(p, ec));
+    if (std::string why; !Sandbox::createFolder(p, &why)) {
+        log::error(log::format("%s failed to create reason %s", p.c_str(), why.c_str()));
+    } else if (existed) {
         log::debug(log::format("createRootDirectoryIfNotExist %s already exist", p.c_str()));
-    } else if (fs::create_directories(p, ec); !ec) {
-        log::debug(log::format("createRootDirectoryIfNotExist %s created", p.c_str()));
     } else {
-        log::error(log::format("%s failed to create reason %s", p.c_str(), ec.message().c_str()));
+        log::debug(log::format("createRootDirectoryIfNotExist %s created", p.c_str()));
     }
     folderPathUrl = URL::fileURLWithPath(p + "/");
 }

@@ -76,7 +76,8 @@ void CurveTuneManager::setCurveTunes(std::vector<std::shared_ptr<CurveTune>> cur
     std::erase(curves, nullptr);
     m_curves = std::move(curves);
     for (auto& c : m_curves)
-        if (!platform::gl::ToneCurve::isValid(curveTuneEnginePoints(c->points)) || c->points.size() > 5) {
+        if (!platform::gl::ToneCurve::isValid(curveTuneEnginePoints(c->points)) ||
+            c->points.size() > CurveTune::kMaxPoints) {
             log::logf(log::Level::Warning, "curve of channel %ld is not a usable curve; using the identity",
                       static_cast<long>(c->type));
             c->points = defaultCurvePoints();

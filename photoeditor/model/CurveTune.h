@@ -3,6 +3,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,10 @@ namespace tintora {
 
 class CurveTune {
 public:
+    // The editor places at most this many control points on a curve: a stored curve with
+    // more is damaged, and is not read point by point.
+    static constexpr std::size_t kMaxPoints = 5;
+
     std::int64_t type = 0;
     std::vector<platform::graphics::Point> points;
 

@@ -102,10 +102,8 @@ AtomicFileWriter::AtomicFileWriter(fs::path path) : m_path(std::move(path)) {
     Sandbox::setAsideLink(m_path);
     fs::path dir = m_path.parent_path();
     if (dir.empty()) dir = ".";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        m_error = "cannot create " + dir.string() + ": " + ec.message();
+    if (std::string why; !Sandbox::createFolder(dir, &why)) {
+        m_error = "cannot create " + dir.string() + ": " + why;
         return;
     }
     m_fd = createTempBeside((dir / ("." + m_path.filename().string() + ".")).string(), m_temp);

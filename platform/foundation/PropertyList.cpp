@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace platform::foundation {
 
@@ -28,6 +29,53 @@ struct CFree {
     void operator()(char* p) const { std::free(p); }
 };
 using CString = std::unique_ptr<char, CFree>;
+
+// The deepest element nesting of XML text, counted in one pass without recursion, so that
+// the library (which builds and frees its tree recursively) is never handed text nested
+// deep enough to exhaust the stack. Stops counting once past `limit`. Comments, CDATA,
+// processing instructions and the DOCTYPE nest nothing; quoted attribute values may hold
+// '>'. nullopt when a construct is left open.
+std::optional<int> xmlNestingDepth(const char* p, std::size_t n, int limit) {
+    const char* end = p + n;
+    auto skipPast = [&](const char* from, std::string_view close) -> const char* {
+        const auto* hit = std::search(from, end, close.begin(), close.end());
+        return hit == end ? nullptr : hit + close.size();
+    };
+    int depth = 0, deepest = 0;
+    for (const char* c = p; c < end;) {
+        c = static_cast<const char*>(std::memchr(c, '<', static_cast<std::size_t>(end - c)));
+        if (!c) break;
+        const std::string_view rest(c, static_cast<std::size_t>(end - c));
+        if (rest.starts_with("<!--")) {
+            c = skipPast(c + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            c = skipPast(c + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            c = skipPast(c + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            // A declaration; an internal subset's brackets may hold '>'.
+            int brackets = 0;
+            const char* q = c + 2;
+            for (; q < end && (*q != '>' || brackets > 0); ++q)
+                brackets += *q == '[' ? 1 : *q == ']' ? -1 : 0;
+            c = q < end ? q + 1 : nullptr;
+        } else {
+            const bool closing = rest.size() > 1 && rest[1] == '/';
+            char quote = 0;
+            const char* q = c + 1;
+            for (; q < end && (quote || *q != '>'); ++q)
+                if (quote ? *q == quote : (*q == '"' || *q == '\'')) quote = quote ? 0 : *q;
+            if (q == end) return std::nullopt;
+            if (closing)
+                depth = std::max(0, depth - 1);
+            else if (q[-1] != '/' && ++depth > deepest && (deepest = depth) > limit)
+                return deepest;
+            c = q + 1;
+        }
+        if (!c) return std::nullopt;
+    }
+    return deepest;
+}
 
 std::optional<Value> toValue(plist_t node, int depth, std::string& error) {
     if (depth > PropertyList::kMaxDepth) {
@@ -193,6 +241,12 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
         auto n = static_cast<std::uint32_t>(bytes.size());
         // The XML reader expects text; a NUL byte inside means this is not one.
         if (std::memchr(p, 0, n)) return failWith("the property list is not valid XML");
+        // <plist> and a leaf element add two levels to the values' own nesting.
+        const auto nesting = xmlNestingDepth(p, n, kMaxDepth + 2);
+        if (!nesting) return failWith("the property list is not valid XML");
+        if (*nesting > kMaxDepth + 2)
+            return failWith("the property list is nested too deeply (more than " + std::to_string(kMaxDepth) +
+                            " levels)");
         // The common form is read straight into Values; the library reads everything else.
         if (auto common = XmlPropertyListReader::readCommonForm(p, n, kMaxDepth)) {
             if (format) *format = Format::XML;
@@ -211,7 +265,8 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
 }
 
 std::optional<Value> PropertyList::readFile(const std::filesystem::path& path, std::string* error) {
-    auto bytes = Sandbox::readFile(path, error);
+    // Refused by size before it is read.
+    auto bytes = Sandbox::readFile(path, error, kMaxBytes);
     if (!bytes) return std::nullopt;
     return read(*bytes, error);
 }

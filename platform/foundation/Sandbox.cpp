@@ -59,8 +59,7 @@ std::uint64_t Sandbox::generation() {
 
 Sandbox::Path Sandbox::folder(const Path& relative) {
     Path p = root() / relative;
-    std::error_code ec;
-    fs::create_directories(p, ec);
+    createFolder(p);
     return p;
 }
 
@@ -162,14 +161,69 @@ bool Sandbox::moveAsideDamaged(const Path& path, const std::string& what) {
     return true;
 }
 
+bool Sandbox::createFolder(const Path& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const Path base = root().lexically_normal();
+    const Path relative = path.lexically_normal().lexically_relative(base);
+    std::error_code ec;
+    if (relative.empty() || *relative.begin() == "..") {
+        // Not the app's: made as asked.
+        fs::create_directories(path, ec);
+        if (!fs::is_directory(path, ec)) return fail("cannot create the folder " + path.string());
+        return true;
+    }
+    int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail("cannot open the app's folder: " + std::string(std::strerror(errno)));
+    Path walked = base;
+    for (const auto& part : relative) {
+        if (part.empty() || part == ".") continue;
+        walked /= part;
+        auto openPart = [&] {
+            return ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        };
+        int next = openPart();
+        if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+            struct stat st {};
+            if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                if (!setAsideLink(walked)) {
+                    ::close(dir);
+                    return fail("a symbolic link stands at " + part.string() + " and cannot be set aside");
+                }
+                next = openPart();
+            } else {
+                errno = ENOTDIR;
+            }
+        }
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) {
+                const std::string why = std::strerror(errno);
+                ::close(dir);
+                return fail("cannot create the folder " + part.string() + ": " + why);
+            }
+            next = openPart();
+        }
+        if (next < 0) {
+            const std::string why = std::strerror(errno);
+            ::close(dir);
+            return fail("cannot open the folder " + part.string() + ": " + why);
+        }
+        ::close(dir);
+        dir = next;
+    }
+    ::close(dir);
+    return true;
+}
+
 int Sandbox::openNoFollow(const Path& path, int flags, unsigned mode) {
     if (!setAsideLink(path)) {
         errno = ELOOP;
         return -1;
     }
     if ((flags & O_CREAT) && !path.parent_path().empty()) {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec); // where a folder link was set aside
+        createFolder(path.parent_path()); // where a folder link was set aside
     }
     return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
@@ -226,30 +280,50 @@ bool Sandbox::copyFile(const Path& from, const Path& to, std::string* error) {
     return true;
 }
 
-std::optional<Data> Sandbox::readFile(const Path& path, std::string* error) {
+std::optional<Data> Sandbox::readFile(const Path& path, std::string* error, std::uint64_t maxBytes) {
+    auto fail = [&](const std::string& why) -> std::optional<Data> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
     // Inside the app's folder a link is planted damage: never read through (the packaged
     // resources, outside it, may be links).
     const std::string inside = root().lexically_normal().string() + "/";
     if (path.lexically_normal().string().rfind(inside, 0) == 0) {
         struct stat before {};
         const bool linked = ::lstat(path.c_str(), &before) == 0 && S_ISLNK(before.st_mode);
-        if (!setAsideLink(path) || linked) {
-            if (error) *error = "a symbolic link stood at " + path.filename().string() + "; it was set aside";
-            return std::nullopt;
+        if (!setAsideLink(path) || linked)
+            return fail("a symbolic link stood at " + path.filename().string() + "; it was set aside");
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail("cannot open " + path.string());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("cannot open " + path.string() + ": not a file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail(path.filename().string() + " is larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    Data out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return fail("cannot read " + path.string());
         }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (out.size() + static_cast<std::size_t>(got) > maxBytes) {
+            ::close(fd);
+            return fail(path.filename().string() + " is larger than " + std::to_string(maxBytes) + " bytes");
+        }
+        out.insert(out.end(), buffer, buffer + got);
     }
-    std::error_code ec;
-    std::ifstream in;
-    if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-        if (error) *error = "cannot open " + path.string();
-        return std::nullopt;
-    }
-    Data out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = "cannot read " + path.string();
-        return std::nullopt;
-    }
+    ::close(fd);
     return out;
 }
 

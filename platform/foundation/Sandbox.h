@@ -54,6 +54,14 @@ public:
     // a device standing at `path` is set aside as damage (its contents untouched). True when
     // nothing but a plain file (or nothing) is at `path` any more.
     static bool setAsideUnlessPlainFile(const Path& path);
+    // Makes `path` and the folders on the way to it, each one checked as setAsideLink checks
+    // a name: inside the sandbox the path is walked from the root one folder at a time
+    // (openat with O_NOFOLLOW | O_DIRECTORY), never through a link; a link met on the way or
+    // at `path` is set aside and a real folder made in its place, so nothing is created or
+    // written outside through it. Every folder the app makes or writes into under its root
+    // comes here. Outside the sandbox (a folder the user named) the folders are made as they
+    // are. False, with `error`, when a part is not a folder or cannot be made.
+    static bool createFolder(const Path& path, std::string* error = nullptr);
     // open(2) of a fixed-name file that never follows a link at `path` (O_NOFOLLOW; a link
     // there is set aside first). -1 with errno set when it cannot be opened.
     static int openNoFollow(const Path& path, int flags, unsigned mode = 0600);
@@ -62,9 +70,14 @@ public:
     // sample is private under umask 077), replacing a file at `to` and never writing through
     // a link there (it is set aside). On failure `to` is removed and `error` says why.
     static bool copyFile(const Path& from, const Path& to, std::string* error = nullptr);
+    // The largest file readFile reads unless told otherwise.
+    static constexpr std::uint64_t kMaxReadBytes = 512ull << 20;
     // The whole file, or nullopt (with `error`) when it cannot be read. A link inside the
-    // sandbox is not read through: it is set aside (setAsideLink) and nothing is read.
-    static std::optional<Data> readFile(const Path& path, std::string* error = nullptr);
+    // sandbox is not read through: it is set aside (setAsideLink) and nothing is read. Only a
+    // regular file is read (a device or a pipe named as a file could be endless), and only up
+    // to `maxBytes`: a larger one is refused before it is read.
+    static std::optional<Data> readFile(const Path& path, std::string* error = nullptr,
+                                        std::uint64_t maxBytes = kMaxReadBytes);
 
 private:
     static Path folder(const Path& relative);

@@ -186,8 +186,10 @@ ZipExtractor::Result ZipExtractor::unzipFileAtPath(const fs::path& archive, cons
 
     // Pass 2: unpack into a private folder beside the destination's contents.
     std::error_code ec;
-    fs::create_directories(destination, ec);
-    if (!fs::is_directory(destination, ec)) return refuse("", "cannot create the destination folder");
+    // The destination is made without following a link: a pack folder that a planted link
+    // leads elsewhere is set aside, and the archive lands inside the app's folder.
+    if (std::string why; !Sandbox::createFolder(destination, &why))
+        return refuse("", "cannot create the destination folder: " + why);
     const fs::path staging = destination / (".unzip-" + UUID::uuidString());
     if (!fs::create_directory(staging, ec)) return refuse("", "cannot create a temporary folder");
     struct StagingRemover {

@@ -22,9 +22,13 @@ namespace platform::foundation {
 
 class ZipExtractor {
 public:
+    // The most entries an archive may hold unless the caller asks for fewer: also the most
+    // files a content pack can bring, so a catalogue count above it cannot be true.
+    static constexpr std::uint64_t kMaxEntries = 10000;
+
     struct Options {
         std::uint64_t maxTotalBytes = 512ull << 20;
-        std::uint64_t maxEntries = 10000;
+        std::uint64_t maxEntries = kMaxEntries;
         // Free space kept back for everything else; the cap never eats into it.
         std::uint64_t reserveBytes = 200ull << 20;
         // Free bytes of the destination's volume; nullopt reads Sandbox::freeBytes().

@@ -76,10 +76,12 @@ DecodeResult WebPDecoder::decode(const std::uint8_t* data, std::size_t size, dou
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return {nullptr, "WebP: decoder unavailable"};
     if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return {nullptr, "WebP: corrupt data"};
-    const int orientation = exifOrientation(data, size);
-    if (config.input.has_animation) return webpFirstFrame(data, size, scale, orientation);
+    // The container's header gives the size (for an animation, the canvas, which the
+    // animation decoder allocates whole as it starts): checked before any decoder runs.
     const int width = config.input.width, height = config.input.height;
     if (!webpWithinLimits(width, height)) return {nullptr, "WebP: image too large"};
+    const int orientation = exifOrientation(data, size);
+    if (config.input.has_animation) return webpFirstFrame(data, size, scale, orientation);
     auto pixels = Image::allocatePixels(width, height);
     if (!pixels) return {nullptr, "WebP: out of memory"};
     // Premultiplied BGRA straight into the image's own buffer.

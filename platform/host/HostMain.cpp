@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 #include "platform/host/TerminationSignals.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
 #include "platform/foundation/Trace.h"
@@ -30,10 +31,48 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace platform::host {
 
 namespace fs = std::filesystem;
+
+fs::path HostMain::prepareShaderCache() {
+    const fs::path caches = foundation::Sandbox::caches();
+    bool safe = true;
+    std::vector<fs::path> links;
+    // The driver's cache folders under the folder it is given, by the kind of cache it keeps.
+    for (const char* name : {"mesa_shader_cache", "mesa_shader_cache_db", "mesa_shader_cache_sf"}) {
+        const fs::path folder = caches / name;
+        if (!foundation::Sandbox::setAsideLink(folder)) {
+            safe = false;
+            continue;
+        }
+        std::error_code ec;
+        if (!fs::is_directory(fs::symlink_status(folder, ec))) continue;
+        // Links are gathered first and set aside after the walk, which never follows one.
+        std::size_t seen = 0;
+        fs::recursive_directory_iterator it(folder, ec), end;
+        for (; safe && !ec && it != end; it.increment(ec)) {
+            if (++seen > kMaxShaderCacheEntries) safe = false;
+            std::error_code linkError;
+            if (it->is_symlink(linkError)) links.push_back(it->path());
+        }
+        if (ec) safe = false;
+    }
+    for (const auto& link : links)
+        if (!foundation::Sandbox::setAsideLink(link)) safe = false;
+    if (!safe) {
+        foundation::log::warning(
+            "The GL shader cache cannot be checked for planted links; it is off for this run");
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        ::setenv("MESA_GLSL_CACHE_DISABLE", "true", 1); // the name older drivers read
+        ::unsetenv("MESA_SHADER_CACHE_DIR");
+        return {};
+    }
+    ::setenv("MESA_SHADER_CACHE_DIR", caches.c_str(), 1);
+    return caches;
+}
 
 bool HostMain::hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -160,7 +199,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
     // user's home by default). The app writes only inside its sandbox, so the driver is
     // pointed at the sandbox's caches before any GL context exists; only once every argument
     // has passed, since a refused start leaves nothing behind.
-    ::setenv("MESA_SHADER_CACHE_DIR", foundation::Sandbox::caches().c_str(), 1);
+    HostMain::prepareShaderCache();
     return true;
 }
 

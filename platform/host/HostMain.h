@@ -6,6 +6,8 @@
 #include "platform/host/CommandLine.h"
 #include "platform/ui/ApplicationDelegate.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -21,6 +23,15 @@ public:
 
     // Whether a window can be opened here (an X11 or Wayland display is named).
     static bool hasDisplay();
+
+    // Points the GL driver's shader cache at the sandbox's caches, once it is checked: the
+    // driver writes into that folder as it pleases, following links, so a link planted at
+    // the cache's folders or among its files is set aside first. When the cache cannot be
+    // checked (a link that cannot be moved, more than kMaxShaderCacheEntries entries) the
+    // driver's cache is turned off for this run instead. Returns the folder handed over, or
+    // an empty path when the cache is off.
+    static std::filesystem::path prepareShaderCache();
+    static constexpr std::size_t kMaxShaderCacheEntries = 200000;
 
     // Seconds a headless run without a script lets the app run before it ends.
     static constexpr double kHeadlessRunTime = 3.0;

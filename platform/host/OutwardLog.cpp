@@ -32,8 +32,7 @@ void appendOutwardLine(const Dictionary& entry) {
     const std::string line = foundation::Json::serialize(Value(entry)) + "\n";
     std::lock_guard lock(outwardLogMutex());
     const fs::path file = OutwardLog::path();
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    foundation::Sandbox::createFolder(file.parent_path());
     // Never through a link planted at the name (it is set aside).
     const int fd = foundation::Sandbox::openNoFollow(file, O_WRONLY | O_CREAT | O_APPEND, 0644);
     bool ok = fd >= 0;

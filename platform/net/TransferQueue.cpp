@@ -61,8 +61,7 @@ TransferQueue::TransferQueue(Configuration configuration, std::weak_ptr<Transfer
       m_alive(std::make_shared<bool>(true)) {
     m_folder =
         m_configuration.folder.empty() ? Sandbox::applicationSupport() / "Transfers" : m_configuration.folder;
-    std::error_code ec;
-    fs::create_directories(m_folder, ec);
+    Sandbox::createFolder(m_folder);
     if (!delegateQueue) {
         m_ownQueue = dispatch::makeSerial(m_configuration.identifier.empty() ? "TransferQueue"
                                                                              : m_configuration.identifier);

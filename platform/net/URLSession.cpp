@@ -82,8 +82,7 @@ std::shared_ptr<URLSessionTask> URLSession::uploadTask(URLRequest request, const
     } else {
         auto folder =
             configuration().temporaryDirectory.empty() ? Sandbox::tmp() : configuration().temporaryDirectory;
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        Sandbox::createFolder(folder);
         auto file = folder / ("upload-" + UUID::uuidString() + ".form");
         if (form.writeEncodedData(file, &error)) {
             auto task = uploadTask(std::move(request), file, std::move(completion));

@@ -685,9 +685,8 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     // Download target: a temp file beside the destination (so the final move is a rename
     // within one folder), or in the session's temporary folder.
     if (task->m_kind == URLSessionTask::Kind::Download && task->m_resumeFile) {
-        std::error_code ec;
         auto folder = task->m_resumeFile->parent_path();
-        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        if (!folder.empty()) Sandbox::createFolder(folder);
         t.downloadPath = *task->m_resumeFile;
         // A file kept across launches under a fixed name: never written through a link.
         const int fd = Sandbox::openNoFollow(
@@ -706,8 +705,7 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         } else {
             folder = config.temporaryDirectory.empty() ? Sandbox::tmp() : config.temporaryDirectory;
         }
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        if (!folder.empty()) Sandbox::createFolder(folder);
         t.downloadPath = folder / name;
         t.downloadFile.reset(std::fopen(t.downloadPath.c_str(), "wb"));
         if (!t.downloadFile)

@@ -338,8 +338,7 @@ void WebImageManager::storeOnDisk(const std::string& url, const std::vector<std:
     const fs::path path = diskCachePathForURL(url);
     std::string error;
     // A fresh sandbox has no cache folder yet (and the user may empty the caches any time).
-    std::error_code folderError;
-    fs::create_directories(path.parent_path(), folderError);
+    foundation::Sandbox::createFolder(path.parent_path());
     if (!graphics::ImageCodec::writeFileAtomically(path.string(), bytes, error)) {
         foundation::log::warning("WebImageManager: cannot write the disk cache: " + error);
         return;

@@ -102,10 +102,8 @@ std::optional<std::string> ChangeTransaction::folderNameForTitle(const std::stri
 std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const LibraryIndex& index,
                                                     std::vector<std::string>& created) {
     std::error_code ec;
-    fs::create_directories(root, ec);
-    if (ec)
-        return PhotosError::photos(PhotosErrorCode::WriteFailed,
-                                   "the library folder cannot be made: " + ec.message());
+    if (std::string why; !Sandbox::createFolder(root, &why))
+        return PhotosError::photos(PhotosErrorCode::WriteFailed, "the library folder cannot be made: " + why);
 
     // 1. Albums.
     std::vector<std::string> folderOf(m_collectionRequests.size());
@@ -247,8 +245,7 @@ std::optional<PhotosError> ChangeTransaction::apply(const fs::path& root, const 
     for (const auto& a : m_deletions) {
         if (!a) continue;
         const fs::path bin = root / LibraryScanner::kDeletedFolder;
-        fs::create_directories(bin, ec);
-        if (ec)
+        if (!Sandbox::createFolder(bin))
             return PhotosError::photos(PhotosErrorCode::WriteFailed, "cannot make the deleted-items folder");
         const std::string stamp = UUID::uuidString().substr(0, 8) + "-";
         const fs::path file = a->filePath();

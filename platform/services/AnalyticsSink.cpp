@@ -241,10 +241,8 @@ bool AnalyticsSink::appendLocked(const std::filesystem::path& path, const std::s
         if (!same) closeFileLocked();
     }
     for (int attempt = 0; m_fd < 0 && attempt < 2; ++attempt) {
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec) {
-            error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+        if (std::string why; !foundation::Sandbox::createFolder(path.parent_path(), &why)) {
+            error = "cannot create " + path.parent_path().string() + ": " + why;
             return false;
         }
         // Never through a link planted at the name (it is set aside).

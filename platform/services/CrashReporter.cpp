@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -20,8 +21,12 @@ using namespace platform::foundation;
 
 namespace {
 
-// Everything the handler reads is prepared before a crash.
+// Everything the handler reads is prepared before a crash. The report is created by name in
+// the reports folder held open since start: a link planted at the folder's path later does
+// not lead the report elsewhere.
 char g_reportPath[PATH_MAX];
+char g_reportName[NAME_MAX + 1];
+int g_reportsFolder = -1;
 std::atomic<bool> g_started{false};
 std::mutex g_mutex;
 std::filesystem::path g_directory;
@@ -73,7 +78,9 @@ const char* signalName(int sig) {
 }
 
 extern "C" void crashSignalHandler(int sig) {
-    int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = g_reportsFolder < 0 ? -1
+                                 : ::openat(g_reportsFolder, g_reportName,
+                                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         writeText(fd, "NewTintora crash report\nsignal: ");
         writeNumber(fd, sig);
@@ -111,10 +118,10 @@ void CrashReporter::start(CrashReporterOptions options) {
     std::lock_guard lock(g_mutex);
     auto directory =
         options.reportsDirectory.empty() ? Sandbox::library() / "CrashReports" : options.reportsDirectory;
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec) {
-        log::error("CrashReporter: cannot create the reports folder: " + ec.message());
+    // The folder is made, and later written into by the signal handler, only where no link
+    // leads elsewhere: one planted at it is set aside now.
+    if (std::string why; !Sandbox::createFolder(directory, &why)) {
+        log::error("CrashReporter: cannot create the reports folder: " + why);
         return;
     }
     auto path =
@@ -123,7 +130,17 @@ void CrashReporter::start(CrashReporterOptions options) {
         log::error("CrashReporter: the reports folder path is too long");
         return;
     }
+    const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        log::error(std::string("CrashReporter: cannot open the reports folder: ") + std::strerror(errno));
+        return;
+    }
+    if (g_reportsFolder >= 0) ::close(g_reportsFolder);
+    g_reportsFolder = folder;
     std::memcpy(g_reportPath, path.c_str(), path.native().size() + 1);
+    const std::string name = path.filename().string();
+    std::memcpy(g_reportName, name.c_str(), std::min(name.size() + 1, sizeof g_reportName));
+    g_reportName[sizeof g_reportName - 1] = '\0';
     g_directory = directory;
     g_dsn = std::move(options.dsn);
 

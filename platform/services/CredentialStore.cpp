@@ -43,10 +43,8 @@ Dictionary load(const std::filesystem::path& path) {
 
 bool save(const std::filesystem::path& path, const Dictionary& all, std::string* error) {
     auto folder = path.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        if (error) *error = "cannot create the credentials folder: " + ec.message();
+    if (std::string why; !Sandbox::createFolder(folder, &why)) {
+        if (error) *error = "cannot create the credentials folder: " + why;
         return false;
     }
     ::chmod(folder.c_str(), 0700);

@@ -413,7 +413,11 @@ std::vector<std::shared_ptr<CurveTune>> PhotoEditorProject::getCurveTunes() cons
     for (auto& row : VRCoreObject::read<CurveTuneDTO>({{"projectGuid", guid()}}, getContext())) {
         std::vector<Point> points;
         Value stored = row->valueForKey("curveTunePoints");
-        if (auto a = stored.asArray())
+        if (auto a = stored.asArray(); a && a->size() > CurveTune::kMaxPoints)
+            log::warning("A stored curve has " + std::to_string(a->size()) +
+                         " points, more than a curve holds (" + std::to_string(CurveTune::kMaxPoints) +
+                         "); the identity curve stands in");
+        else if (a)
             for (auto& p : *a)
                 points.push_back(GeometryStrings::pointFrom(p.toString()));
         out.push_back(CurveTune::initWithType(row->integerForKey("curveTuneType"), std::move(points)));

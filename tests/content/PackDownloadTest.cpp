@@ -196,6 +196,32 @@ TEST_F(PackDownloadTest, PacksDownloadFromTheServerUnpackAndAreAnnounced) {
     EXPECT_TRUE(center.savePathMap().empty());
 }
 
+// A link planted at the pack folder leads nowhere: it is set aside before the archive the
+// centre received is unpacked, the pack lands in a real folder of the app's, and the folder
+// the link pointed at is left exactly as it was. (Each kind's folder is checked on its own in
+// the host's planted-link test.)
+TEST_F(PackDownloadTest, APackFolderThatAPlantedLinkLeadsOutsideIsSetAside) {
+    const fs::path outside = root() / "outside-filters";
+    fs::create_directories(outside);
+    std::ofstream(outside / "mine.txt") << "the user's";
+    fs::remove_all(filters);
+    fs::create_directory_symlink(outside, filters);
+    const fs::path archive = root() / "Autumn.zip";
+    ASSERT_TRUE(zip_fixture::write(archive, {zip_fixture::file("Autumn/lut.png", "lookup")}));
+
+    auto listener = deliver("https://127.0.0.1:9/contents/filters/Autumn.zip", archive);
+    ASSERT_TRUE(listener);
+    EXPECT_FALSE(listener->hasFailed()) << listener->failureReason();
+    std::vector<std::string> there;
+    for (const auto& e : fs::directory_iterator(outside))
+        there.push_back(e.path().filename().string());
+    EXPECT_EQ(there, std::vector<std::string>{"mine.txt"}) << "nothing was unpacked or renamed outside";
+    EXPECT_EQ(packTestRead(outside / "mine.txt"), "the user's");
+    EXPECT_FALSE(fs::is_symlink(filters));
+    EXPECT_EQ(packTestRead(filters / "Autumn" / "lut.png"), "lookup");
+    EXPECT_EQ(announced.size(), 1u);
+}
+
 TEST_F(PackDownloadTest, APackOverTheCapFailsToItsListenerAndLeavesNothing) {
     content_test::writePacks(root() / "served" / "contents");
     test_support::PackServer server(root() / "served");

@@ -167,5 +167,45 @@ TEST_F(StoreAndSettingsFaultsE2eTest, AWalkWritesNothingOutsideItsSandbox) {
     EXPECT_TRUE(fs::is_directory(sandbox / "Library" / "Caches"));
 }
 
+// A walk through the GL photo editor with the sandbox as it is; false with the error output
+// when the app did not end well.
+::testing::AssertionResult walkThePhotoEditor(const fs::path& dir, const fs::path& sandbox,
+                                              const fs::path& walk) {
+    const std::string cmd = "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY -u DISPLAY " +
+                            quote(NEWTINTORA_EXECUTABLE) + " --headless --sandbox " +
+                            quote(sandbox.string()) + " --script " + quote(walk.string()) + " >/dev/null 2>" +
+                            quote((dir / "stderr.txt").string());
+    const int rc = std::system(cmd.c_str());
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << readAll(dir / "stderr.txt");
+}
+
+// The driver keeps its shaders in Library/Caches/mesa_shader_cache and rewrites the index
+// there: a link planted at the folder, or at the index, is set aside before the driver is given
+// the folder, and what the link pointed at stays as it was.
+TEST_F(StoreAndSettingsFaultsE2eTest, AFolderLinkAtTheShaderCacheLeadsTheDriverNowhere) {
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    const fs::path cache = sandbox / "Library" / "Caches" / "mesa_shader_cache";
+    fs::create_directories(cache.parent_path());
+    fs::create_directory_symlink(outside, cache);
+    ASSERT_TRUE(walkThePhotoEditor(dir, sandbox, script("photo_editor_open.script")));
+    EXPECT_TRUE(fs::is_empty(outside)) << "the driver wrote through the folder link";
+    EXPECT_FALSE(fs::is_symlink(cache));
+    EXPECT_TRUE(fs::exists(cache / "index")) << "the shaders are kept inside";
+}
+
+TEST_F(StoreAndSettingsFaultsE2eTest, AFileLinkInTheShaderCacheLeadsTheDriverNowhere) {
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "file") << "the user's file\n";
+    const fs::path cache = sandbox / "Library" / "Caches" / "mesa_shader_cache";
+    fs::create_directories(cache);
+    fs::create_symlink(outside / "file", cache / "index");
+    ASSERT_TRUE(walkThePhotoEditor(dir, sandbox, script("photo_editor_open.script")));
+    EXPECT_EQ(readAll(outside / "file"), "the user's file\n");
+    EXPECT_FALSE(fs::is_symlink(cache / "index"));
+}
+
 } // namespace
 } // namespace e2e

@@ -91,6 +91,31 @@ TEST_F(PhotoEditorProjectTest, ReopeningWithoutToneRowsStillGivesEveryKind) {
     EXPECT_NE(reopened->getTune(3), nullptr);
 }
 
+// A stored curve holds at most the points the editor places: a row with more is damaged and
+// is not read point by point (the editor puts the identity curve in its place).
+TEST_F(PhotoEditorProjectTest, AStoredCurveWithMorePointsThanACurveHoldsIsNotRead) {
+    auto project = create();
+    auto curveOf = [](std::size_t n) {
+        std::vector<Point> points;
+        for (std::size_t i = 0; i < n; ++i)
+            points.push_back({double(i) / double(n), double(i) / double(n)});
+        return points;
+    };
+    const std::size_t bound = CurveTune::kMaxPoints;
+    project->saveCurveTunes({CurveTune::initWithType(0, curveOf(bound)),
+                             CurveTune::initWithType(1, curveOf(bound + 1)),
+                             CurveTune::initWithType(2, curveOf(100000))});
+    project->save();
+    auto curves = reopen()->getCurveTunes();
+    ASSERT_EQ(curves.size(), 3u);
+    std::map<std::int64_t, std::size_t> points;
+    for (const auto& c : curves)
+        points[c->type] = c->points.size();
+    EXPECT_EQ(points[0], bound);
+    EXPECT_EQ(points[1], 0u);
+    EXPECT_EQ(points[2], 0u);
+}
+
 TEST_F(PhotoEditorProjectTest, SavingCurvesTwiceKeepsOnlyTheSecondList) {
     auto project = create();
     project->saveCurveTunes({CurveTune::initWithType(0, {{0, 0}, {0.5, 0.7}, {1, 1}}),

@@ -43,6 +43,19 @@ TEST_F(FolderTest, CreatesNamedOrUntitledFolderAndKeepsContents) {
     EXPECT_EQ(escaping->defaultName, "untitled folder") << "a name never leaves its standard folder";
 }
 
+// A link planted where a named folder goes (a pack folder, Documents/Filters) is set aside
+// and a real folder made: what is put in the folder stays in the app's.
+TEST_F(FolderTest, APlantedLinkAtTheFolderIsSetAside) {
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(Sandbox::documents());
+    fs::create_directory_symlink(outside, Sandbox::documents() / "Filters");
+    auto filters = Folder::initWithName("Filters", Folder::kDocumentDirectory);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(Sandbox::documents() / "Filters")));
+    std::ofstream(fs::path(filters->path()) / "look.png") << "x";
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing lands outside through the link";
+}
+
 TEST_F(FolderTest, SearchIgnoresCaseAndDeleteEmptiesTheFolder) {
     auto folder = Folder::initWithName("Packs", Folder::kDocumentDirectory);
     for (auto n : {"a.PNG", "png-pack.zip", "notes.txt"})

@@ -123,8 +123,7 @@ bool ShareSheet::perform(const std::string& activity) {
     }
     if (activity == kActivitySaveToFiles) {
         auto folder = filesFolder();
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        foundation::Sandbox::createFolder(folder);
         // A fresh name each time: the copy never replaces a file the user already has.
         auto path = folder / ("Image-" + foundation::UUID::uuidString().substr(0, 8) + ".png");
         std::string error;

@@ -128,6 +128,57 @@ TEST(PropertyList, BrokenInputIsAnErrorNotACrash) {
     EXPECT_FALSE(PropertyList::read(plistBytes("<plist>" + deep + "</plist>")));
 }
 
+// Nesting is refused before any tree is built: the library frees its tree recursively, so a
+// few hundred thousand levels it was handed would end the process. The forms the fast reader
+// declines (comments, entities, data) reach the library, so each is tried.
+TEST(PropertyListTest, NestingIsRefusedBeforeTheLibrarySeesIt) {
+    auto nested = [](int levels, const std::string& open, const std::string& close, const std::string& leaf) {
+        std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        text.reserve(text.size() + std::size_t(levels) * (open.size() + close.size()) + 64);
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        text += leaf;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return plistBytes(text + "</plist>");
+    };
+    const int bound = PropertyList::kMaxDepth + 1; // containers: the root's depth is 0
+    struct Form {
+        const char* what;
+        std::string open, close, leaf;
+    };
+    const Form forms[] = {
+        {"arrays", "<array>", "</array>", ""},
+        {"arrays with a comment", "<array><!-- > -->", "</array>", ""},
+        {"dictionaries", "<dict><key>k</key>", "</dict>", "<dict/>"},
+        {"arrays around data", "<array>", "</array>", "<data>AAAA</data>"},
+    };
+    for (const auto& f : forms) {
+        // `levels` counts the values on the way down, a leaf included.
+        auto build = [&](int levels) {
+            return nested(levels - (f.leaf.empty() ? 0 : 1), f.open, f.close, f.leaf);
+        };
+        std::string error;
+        EXPECT_TRUE(PropertyList::read(build(bound), &error)) << f.what << error;
+        for (int levels : {bound + 1, 200000}) {
+            error.clear();
+            EXPECT_FALSE(PropertyList::read(build(levels), &error)) << f.what << " " << levels;
+            EXPECT_NE(error.find("nested too deeply"), std::string::npos) << f.what << " " << levels << error;
+        }
+    }
+    // Markup the count must not be fooled by: a '>' in an attribute, a self-closed element,
+    // CDATA holding tags, and a construct left open.
+    std::string error;
+    EXPECT_TRUE(PropertyList::read(
+        plistBytes(
+            "<plist "
+            "version=\"1>0\"><array><true/><string><![CDATA[<array><array>]]></string></array></plist>"),
+        &error))
+        << error;
+    EXPECT_FALSE(PropertyList::read(plistBytes("<plist><array><!-- never closed </array></plist>"), &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {
     std::string error;
     auto v = Json::parse(R"({"a":1,"b":1.0,"c":[true,null,"x"],"d":{"e":-2}})", &error);

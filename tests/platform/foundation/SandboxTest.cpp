@@ -129,6 +129,22 @@ TEST_F(SandboxTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {
     EXPECT_FALSE(Sandbox::readFile(folder / "adir", &error));
 }
 
+// A file is read only when it is a file, and only up to a bound: a device named as one
+// (endless) or a file past the bound is refused before its bytes are read.
+TEST_F(SandboxTest, ReadingIsBoundedAndOnlyOfFiles) {
+    const auto file = Sandbox::documents() / "four.bin";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("four")));
+    std::string error;
+    EXPECT_TRUE(Sandbox::readFile(file, &error, 4)) << error;
+    EXPECT_FALSE(Sandbox::readFile(file, &error, 3));
+    EXPECT_NE(error.find("larger than 3 bytes"), std::string::npos) << error;
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        error.clear();
+        EXPECT_FALSE(Sandbox::readFile(device, &error)) << device;
+        EXPECT_NE(error.find("not a file"), std::string::npos) << error;
+    }
+}
+
 // Writers committing into one folder at once share its flushes; every one of them lands.
 TEST_F(SandboxTest, WritersCommittingIntoOneFolderAtOnceAllLand) {
     auto folder = Sandbox::documents();

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "tests/support/platform/MemoryCap.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,83 @@ TEST(PhotoFormats, GifLogicalScreenOverTheLimitIsRefusedBeforeDecoding) {
     auto decoded = ImageCodec::decode(gif);
     ASSERT_FALSE(decoded);
     EXPECT_NE(decoded.error.find("too large"), std::string::npos) << decoded.error;
+}
+
+namespace {
+
+// An animated WebP whose container claims a `width` x `height` canvas, holding one 1 x 1
+// lossless frame and padding to `total` bytes: a few hundred bytes that, were the canvas
+// believed, the animation decoder would allocate whole (width x height x 4 bytes) as it starts.
+std::vector<std::uint8_t> webpAnimationWithCanvas(std::uint32_t width, std::uint32_t height,
+                                                  std::size_t total) {
+    std::vector<std::uint8_t> out;
+    auto bytes = [&](std::initializer_list<int> list) {
+        for (int b : list)
+            out.push_back(std::uint8_t(b));
+    };
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(std::uint8_t(t[i]));
+    };
+    tag("RIFF");
+    le(0, 4); // patched below
+    tag("WEBP");
+    tag("VP8X");
+    le(10, 4);
+    bytes({0x12, 0, 0, 0}); // alpha, animation
+    le(width - 1, 3);
+    le(height - 1, 3);
+    tag("ANIM");
+    le(6, 4);
+    bytes({0xff, 0xff, 0xff, 0xff, 0, 0});
+    tag("ANMF");
+    le(38, 4);
+    le(0, 3), le(0, 3), le(0, 3), le(0, 3), le(100, 3);
+    bytes({0});
+    tag("VP8L");
+    le(13, 4);
+    bytes({0x2f, 0x00, 0x00, 0x00, 0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xfe, 0x07, 0x00});
+    tag("XTRA");
+    const std::size_t pad = total - out.size() - 4;
+    le(std::uint32_t(pad), 4);
+    out.resize(total, 0);
+    const std::uint32_t riff = std::uint32_t(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = std::uint8_t(riff >> (8 * i));
+    return out;
+}
+
+} // namespace
+
+// The canvas is checked from the container's header before the animation decoder starts:
+// 268 bytes claiming a 5,963,792 x 144 canvas (3.4 GB) are refused within a small memory cap,
+// as is a canvas one pixel past the per-side limit; a small canvas still decodes.
+TEST(PhotoFormats, WebPAnimationCanvasOverTheLimitIsRefusedBeforeDecoding) {
+    const auto small = webpAnimationWithCanvas(4, 4, 268);
+    ASSERT_EQ(small.size(), 268u);
+    auto decoded = ImageCodec::decode(small);
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded.image->pixelWidth(), 4);
+    // At the per-side limit: still read.
+    const auto widest = webpAnimationWithCanvas(32767, 1, 268);
+    EXPECT_TRUE(platform_test::runsWithinMemory(64u << 20, [&] {
+        auto read = ImageCodec::decode(widest);
+        return read && read.image->pixelWidth() == 32767;
+    }));
+
+    for (auto [width, height] :
+         {std::pair<std::uint32_t, std::uint32_t>{5963792, 144}, {32768, 1}, {1, 32768}}) {
+        const auto bytes = webpAnimationWithCanvas(width, height, 268);
+        EXPECT_TRUE(platform_test::runsWithinMemory(64u << 20,
+                                                    [&] {
+                                                        auto refused = ImageCodec::decode(bytes);
+                                                        return !refused && refused.error.find("too large") !=
+                                                                               std::string::npos;
+                                                    }))
+            << width << " x " << height;
+    }
 }

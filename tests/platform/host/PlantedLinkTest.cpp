@@ -4,18 +4,28 @@
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ZipExtractor.h"
+#include "platform/host/HostMain.h"
 #include "platform/host/OutwardLog.h"
 #include "platform/services/AnalyticsSink.h"
+#include "platform/services/CrashReporter.h"
 #include "platform/services/CredentialStore.h"
 #include "platform/store/SqliteDatabase.h"
+#include "tests/support/ZipFixtures.h"
 #include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -150,6 +160,119 @@ TEST(PlantedLink, EveryFixedNameWriterSetsTheLinkAsideAndLeavesItsTargetAlone) {
         EXPECT_TRUE(fs::exists(folder / row.file));
     }
     platform::foundation::UserDefaults::resetStandard();
+    Sandbox::setRoot({});
+}
+
+// Everything under the outside folder, with its contents: what a test compares before and after.
+std::map<std::string, std::string> snapshotOf(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        out[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? readAll(e.path()) : "<folder>";
+    return out;
+}
+
+// The folders the app makes and writes into (not only fixed names in them): a link planted at
+// one is set aside before anything is created, unpacked, renamed or handed to a library, and
+// the folder the link pointed at stays exactly as it was.
+TEST(PlantedLink, EveryFolderWriterSetsTheLinkAsideAndWritesNothingOutside) {
+    platform_test::TempDir root("planted-folder");
+    const fs::path sandbox = root.path() / "sandbox";
+    const fs::path outside = root.path() / "outside";
+    Sandbox::setRoot(sandbox);
+    const fs::path archive = root.path() / "Autumn.zip";
+    ASSERT_TRUE(zip_fixture::write(
+        archive, {zip_fixture::folder("Autumn/"), zip_fixture::file("Autumn/look.png", "pixels")}));
+
+    auto crashWithReports = [](bool plantAfterStart, const fs::path& folder, const fs::path& target) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::services::CrashReporter::start(platform::services::CrashReporterOptions{});
+            if (plantAfterStart) {
+                // The folder is swapped for a link once the reporter holds it.
+                fs::rename(folder, folder.string() + ".moved");
+                fs::create_directory_symlink(target, folder);
+            }
+            std::raise(SIGABRT);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status);
+    };
+
+    struct Row {
+        const char* folder; // under the sandbox; a link to outside is planted there
+        const char* link;   // where the link stands: the folder itself or a file in it
+        std::function<bool()> write;
+        const char* made; // what must exist under the sandbox afterwards
+    };
+    auto unpackInto = [&](const char* folder) {
+        return [&, folder] {
+            platform::foundation::ZipExtractor::Options options;
+            options.requireSingleTopLevelFolder = true;
+            options.expectedTopLevelFolder = "Autumn";
+            options.freeBytes = 1ull << 40;
+            auto result =
+                platform::foundation::ZipExtractor::unzipFileAtPath(archive, sandbox / folder, options);
+            if (!result.ok) ADD_FAILURE() << result.message();
+            return result.ok;
+        };
+    };
+    auto shaderCache = [] { return platform::host::HostMain::prepareShaderCache() == Sandbox::caches(); };
+    const Row rows[] = {
+        {"Documents/Filters", "Documents/Filters", unpackInto("Documents/Filters"),
+         "Documents/Filters/Autumn/look.png"},
+        {"Documents/Fonts", "Documents/Fonts", unpackInto("Documents/Fonts"),
+         "Documents/Fonts/Autumn/look.png"},
+        {"Documents/Creativelayout", "Documents/Creativelayout", unpackInto("Documents/Creativelayout"),
+         "Documents/Creativelayout/Autumn/look.png"},
+        {"Library/Caches/mesa_shader_cache", "Library/Caches/mesa_shader_cache", shaderCache,
+         "Library/Caches"},
+        {"Library/Caches/mesa_shader_cache", "Library/Caches/mesa_shader_cache/4f/index", shaderCache,
+         "Library/Caches/mesa_shader_cache/4f"},
+        {"Library/Caches/mesa_shader_cache_db", "Library/Caches/mesa_shader_cache_db", shaderCache,
+         "Library/Caches"},
+        {"Library/CrashReports", "Library/CrashReports",
+         [&] { return crashWithReports(false, sandbox / "Library/CrashReports", outside); },
+         "Library/CrashReports"},
+        {"Library/CrashReports", "Library/CrashReports",
+         [&] { return crashWithReports(true, sandbox / "Library/CrashReports", outside); },
+         "Library/CrashReports.moved"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        fs::remove_all(sandbox);
+        fs::remove_all(outside);
+        fs::create_directories(outside / "4f");
+        std::ofstream(outside / "index") << "the user's file\n";
+        std::ofstream(outside / "4f" / "index") << "the user's other file\n";
+        const auto before = snapshotOf(outside);
+        const fs::path link = sandbox / row.link;
+        fs::create_directories(link.parent_path());
+        const bool atFolder = std::string(row.link) == row.folder;
+        if (atFolder)
+            fs::create_directory_symlink(outside, link);
+        else
+            fs::create_symlink(outside / link.filename(), link);
+
+        EXPECT_TRUE(row.write());
+
+        EXPECT_EQ(snapshotOf(outside), before) << "something was created or changed through the link";
+        EXPECT_TRUE(fs::exists(sandbox / row.made));
+        if (std::string(row.folder) == "Library/CrashReports") {
+            int reports = 0;
+            for (const auto& e : fs::directory_iterator(sandbox / row.made))
+                reports += e.path().extension() == ".txt";
+            EXPECT_EQ(reports, 1) << "the report is written inside";
+        } else {
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link))) << "the link was left in place";
+        }
+        int aside = 0;
+        for (const auto& e : fs::directory_iterator(link.parent_path()))
+            aside += e.path().filename().string().rfind(link.filename().string() + ".damaged-", 0) == 0;
+        EXPECT_EQ(aside, 1) << "the link is kept aside";
+    }
+    ::unsetenv("MESA_SHADER_CACHE_DIR");
     Sandbox::setRoot({});
 }
 

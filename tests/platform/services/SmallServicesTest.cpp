@@ -96,6 +96,22 @@ TEST_F(SmallServicesTest, BuildSettingsComeFromTheBundleAndOverridesReplaceThem)
     EXPECT_FALSE(settings.loadOverrides(root() / "bad.plist", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(logged("from-packager"));
+    // A settings file nested 200,000 deep (a comment keeps it from the fast reader) is refused
+    // before any tree is built: the property-list library frees its tree recursively, and
+    // once ended the process on it.
+    {
+        std::ofstream deep(root() / "deep.plist");
+        deep << "<plist><dict><key>k</key><!-- nested -->";
+        for (int i = 0; i < 200000; ++i)
+            deep << "<array>";
+        for (int i = 0; i < 200000; ++i)
+            deep << "</array>";
+        deep << "</dict></plist>";
+    }
+    error.clear();
+    EXPECT_FALSE(settings.loadOverrides(root() / "deep.plist", &error));
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+    EXPECT_EQ(settings.string(BuildSettings::kClientCertificatePassword), "from-packager");
 }
 
 // A value of another kind than the setting's is refused with the key and the kind it needs,
