@@ -240,8 +240,8 @@ TEST_P(ScreenGoldens, PanelsPassTheAudit) {
 }
 
 // The screens and states no other walk reaches (settings, the pages and sheets it opens,
-// the maker's apps, the post-save sheet's share sheet and store sheet, the server tools,
-// the catalogue scrolled, the collage picker refusing a tenth photo) pass the audit.
+// the maker's apps, the navigation drawer, the post-save sheet's share sheet and store
+// sheet, the server tools, the catalogue at rest and scrolled) pass the audit.
 TEST_P(ScreenGoldens, ScreensTheOtherWalksLeaveOutPassTheAudit) {
     std::vector<LibraryPhoto> photos = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
     const char* samples[] = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
