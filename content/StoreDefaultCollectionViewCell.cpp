@@ -43,6 +43,11 @@ void StoreDefaultCollectionViewCell::didCreate() {
     imageViewBackground->contentMode = ui::ContentMode::ScaleAspectFill;
     imageViewBackground->setClipsToBounds(true);
     content->addSubview(imageViewBackground);
+    // A dark strip under the title and subtitle keeps white text readable on a light picture.
+    m_textScrim = ui::View::create();
+    m_textScrim->setBackgroundColor(ui::Color(0, 0, 0, 0.38));
+    m_textScrim->userInteractionEnabled = false;
+    content->addSubview(m_textScrim);
     lblTitle = ui::Label::create("");
     lblTitle->setFont(platform::graphics::Font::boldSystemFont(15));
     lblTitle->setTextColor(ui::Color::white());
@@ -85,6 +90,7 @@ void StoreDefaultCollectionViewCell::layoutSubviews() {
     CollectionViewCell::layoutSubviews();
     const ui::Rect b = contentView()->bounds();
     imageViewBackground->setFrame(b);
+    m_textScrim->setFrame(ui::Rect(0, b.height() - 54, b.width(), 54));
     m_indicator->setTransform(ui::AffineTransform::scale(0.6, 0.6));
     lblTitle->setFrame(ui::Rect(10, b.height() - 48, b.width() - 20, 20));
     lblSubTitle->setFrame(ui::Rect(10, b.height() - 27, b.width() - 20, 16));

@@ -48,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<platform::ui::ActivityIndicatorView> m_indicator;
+    platform::ui::ViewPtr m_textScrim;
     vrnkit::VRObjectPtr m_item;
 };
 

@@ -60,7 +60,8 @@ void TNContentDownloadableShopVC::viewDidLoad() {
     root->addSubview(storeCollectionView);
 
     viewTopBar = ui::View::create(ui::Rect(0, 0, b.width(), 64));
-    viewTopBar->setBackgroundColor(ui::Color(0.06, 0.06, 0.07, 0.96));
+    // Opaque, so the list scrolling under it does not read through its title.
+    viewTopBar->setBackgroundColor(ui::Color(0.06, 0.06, 0.07, 1));
     viewTopBar->accessibilityIdentifier = "viewTopBar";
     lblTitle = ui::Label::create("Shop");
     lblTitle->setFont(platform::graphics::Font::boldSystemFont(18));

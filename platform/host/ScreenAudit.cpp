@@ -258,6 +258,7 @@ private:
         };
         for (const auto& layer : m_window.subviews())
             paint(layer);
+        m_order = order;
         std::size_t frontIndex = 0;
         for (std::size_t i = 0; i < order.size(); ++i)
             if (covers(*order[i]) && large(ViewInspector::visibleRect(*order[i]))) frontIndex = i;
@@ -270,6 +271,7 @@ private:
         m_pathRoot = layer;
         m_frontArea = ViewInspector::visibleRect(*m_frontRoot);
         for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > frontIndex) offScreen(*order[i]);
             consider(order[i], i >= frontIndex);
             auto c = order[i]->backgroundColor();
             auto* picture = dynamic_cast<const ui::ImageView*>(order[i].get());
@@ -283,19 +285,111 @@ private:
             paintIndex.push_back(std::size_t(std::find(order.begin(), order.end(), e.view) - order.begin()));
         std::vector<Element> seen;
         for (std::size_t k = 0; k < m_elements.size(); ++k) {
-            const Element& e = m_elements[k];
+            Element& e = m_elements[k];
             bool hidden = false;
+            const bool scrolls = insideScrollView(*e.view);
             for (std::size_t i = paintIndex[k] + 1; i < order.size() && !hidden; ++i) {
                 const View* o = order[i].get();
                 if (o->isDescendantOf(e.view.get())) continue;
                 auto c = o->backgroundColor();
-                if (!c || c->alpha < 0.99) continue;
+                const bool opaque = c && c->alpha >= 0.99;
+                // Scrolled content passes under a bar or tray (opaque or blurred) laid over
+                // it: only what lies beyond the bar's edge shows.
+                if (scrolls && (opaque || dynamic_cast<const ui::VisualEffectView*>(o))) {
+                    Rect r = ViewInspector::visibleRect(*o);
+                    if (!r.isNull() && clipByCover(e, r)) {
+                        hidden = e.visible.isNull();
+                        continue;
+                    }
+                }
+                if (!opaque) continue;
                 Rect r = ViewInspector::visibleRect(*o);
                 hidden = !r.isNull() && r.contains(e.visible);
+                // A control of the front screen that an opaque view of it covers whole
+                // cannot be touched: the finger meets the cover. A panel put away under a
+                // bar with all its controls is not a control moved there.
+                if (hidden && e.front && e.control && !e.backdrop && !e.scrolledOff &&
+                    (!e.view->superview() || !putAway(*e.view->superview())))
+                    add(*e.view, "Reachable",
+                        fmt("wholly under an opaque view at (%.0f, %.0f, %.0f x %.0f): ", r.x(), r.y(),
+                            r.width(), r.height()) +
+                            pathOf(*o, m_pathRoot));
             }
             if (!hidden) seen.push_back(e);
         }
         m_elements = std::move(seen);
+    }
+
+    // Whether nothing of `v` can be seen: it lies outside the window, or an opaque view
+    // painted after it (not one of its own) covers all of it that is inside.
+    bool putAway(const View& v) const {
+        const Rect shown = ViewInspector::visibleRect(v);
+        if (shown.isNull()) return true;
+        auto at =
+            std::find_if(m_order.begin(), m_order.end(), [&](const ViewPtr& o) { return o.get() == &v; });
+        if (at == m_order.end()) return false;
+        for (auto it = at + 1; it != m_order.end(); ++it) {
+            const View* o = it->get();
+            if (o->isDescendantOf(&v)) continue;
+            auto c = o->backgroundColor();
+            if (!c || c->alpha < 0.99) continue;
+            Rect r = ViewInspector::visibleRect(*o);
+            if (!r.isNull() && r.contains(shown)) return true;
+        }
+        return false;
+    }
+
+    static bool insideScrollView(const View& v) {
+        for (const View* a = v.superview(); a; a = a->superview())
+            if (dynamic_cast<const ui::ScrollView*>(a)) return true;
+        return false;
+    }
+
+    // Cuts from the element what a cover spanning it from side to side (or from top to
+    // bottom) hides at one of its edges; whether the cover took anything.
+    static bool clipByCover(Element& e, const Rect& cover) {
+        const Rect v = e.visible;
+        if (v.isNull() || !cover.intersects(v)) return false;
+        double x0 = v.minX(), y0 = v.minY(), x1 = v.maxX(), y1 = v.maxY();
+        if (cover.minX() <= x0 && cover.maxX() >= x1) {
+            if (cover.minY() <= y0)
+                y0 = std::max(y0, cover.maxY());
+            else if (cover.maxY() >= y1)
+                y1 = std::min(y1, cover.minY());
+            else
+                return false;
+        } else if (cover.minY() <= y0 && cover.maxY() >= y1) {
+            if (cover.minX() <= x0)
+                x0 = std::max(x0, cover.maxX());
+            else if (cover.maxX() >= x1)
+                x1 = std::min(x1, cover.minX());
+            else
+                return false;
+        } else {
+            return false;
+        }
+        e.scrolledOff = true; // only part of it is meant to show now
+        e.visible = x1 - x0 > 0 && y1 - y0 > 0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect::null();
+        if (!e.ink.isNull()) e.ink = e.visible.isNull() ? Rect::null() : e.ink.intersection(e.visible);
+        return true;
+    }
+
+    // An enabled control of the front screen whose own container shows but which lies wholly
+    // outside the window: nothing but a scroll could bring it back, and no scroll view holds
+    // it, so no finger can reach it.
+    void offScreen(const View& v) {
+        if (!ViewInspector::visibleRect(v).isNull() || !v.superview()) return;
+        const Rect frame = v.convertRectTo(v.bounds(), nullptr);
+        if (frame.isNull() || frame.width() <= 0 || frame.height() <= 0) return;
+        if (!isControl(v, frame, m_window.bounds())) return;
+        if (large(frame)) return;                                    // a backdrop control
+        if (!frame.intersection(m_window.bounds()).isNull()) return; // clipped by an ancestor, not moved off
+        if (putAway(*v.superview())) return;                         // the whole panel is put away
+        for (const View* a = v.superview(); a; a = a->superview())
+            if (dynamic_cast<const ui::ScrollView*>(a)) return;
+        add(v, "Reachable",
+            fmt("wholly off screen at (%.0f, %.0f, %.0f x %.0f)", frame.x(), frame.y(), frame.width(),
+                frame.height()));
     }
 
     // Where a label draws its text (vertically centred, placed by its alignment).
@@ -558,6 +652,7 @@ private:
     const View* m_pathRoot = nullptr;
     Rect m_frontArea = Rect::null();
     std::vector<Element> m_elements;
+    std::vector<ViewPtr> m_order;    // every view shown, in paint order
     std::vector<Rect> m_opaqueFront; // window points
     graphics::ImagePtr m_full;
     std::vector<AuditFinding> m_findings;

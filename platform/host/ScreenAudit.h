@@ -3,7 +3,9 @@
 //
 // - Reachable: every visible, enabled control (button, slider, switch, text input, cell,
 //   a view with its own tap recogniser) is what hit-testing finds at its centre, or
-//   something inside it.
+//   something inside it. An enabled control of the front screen that an opaque view of it
+//   covers whole, or that lies wholly outside the window while its container shows (and no
+//   scroll view holds it), is unreachable too.
 // - Answers: a tap at that centre, sent through the real event path with its effects
 //   withheld (ui::InteractionProbe), sends one of the control's actions, begins one of its
 //   gestures or selects the cell.

@@ -1,4 +1,5 @@
 #include "platform/ui/AlertController.h"
+#include "platform/ui/VisualEffectView.h"
 
 #include "platform/foundation/Log.h"
 
@@ -83,8 +84,13 @@ void AlertController::loadView() {
     root->autoresizingMask = FlexibleWidth | FlexibleHeight;
     root->setBackgroundColor(Color::white(0, 0.4));
     root->accessibilityIdentifier = "alertController";
+    // The screen below is dimmed and blurred: its words must not read through the alert.
+    auto backdrop = VisualEffectView::create(BlurEffectStyle::Dark, root->bounds());
+    backdrop->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    backdrop->accessibilityIdentifier = "alertBackdrop";
+    root->addSubview(backdrop);
     m_card = View::create();
-    m_card->setBackgroundColor(Color::white(0.97, 0.98));
+    m_card->setBackgroundColor(Color::white(0.97, 1));
     m_card->setCornerRadius(13);
     m_card->setClipsToBounds(true);
     root->addSubview(m_card);

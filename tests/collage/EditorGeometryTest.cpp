@@ -76,22 +76,38 @@ TEST(CollageEditorGeometry, StripItemSideOnPhonesAndPads) {
     EXPECT_EQ(cg::stripItemSide(1024, true), 333); // 333.3
 }
 
+// Values worked by hand from the rules: reserved top = W x 200 / 320 + 84 (+ 44 with a
+// notch); shrunk side s = W x 160 / 320; centre y = s / 2 + (reserved top - 84 - s) / 2
+// (+ 20 with a notch).
 TEST(CollageEditorGeometry, ReplaceGeometryOnNotchPutsPickerAndCanvasLower) {
-    const auto plain = cg::replaceGeometry(375, false);
-    const auto notch = cg::replaceGeometry(375, true);
-    EXPECT_DOUBLE_EQ(plain.pickerTopHeight, 375 * 200.0 / 320 + 84);
-    EXPECT_DOUBLE_EQ(notch.pickerTopHeight - plain.pickerTopHeight, 44);
-    EXPECT_DOUBLE_EQ(plain.shrunkSide, 187.5);
-    EXPECT_DOUBLE_EQ(plain.shrunkCentreY, 187.5 / 2 + (plain.pickerTopHeight - 84 - 187.5) / 2);
-    EXPECT_DOUBLE_EQ(notch.shrunkCentreY - plain.shrunkCentreY, 42);
+    const struct {
+        double width;
+        bool notch;
+        double pickerTop, side, centreY;
+    } cases[] = {
+        {320, false, 284, 160, 100},            // 80 + (284 - 84 - 160) / 2
+        {320, true, 328, 160, 142},             // 80 + (328 - 84 - 160) / 2 + 20
+        {375, false, 318.375, 187.5, 117.1875}, // 93.75 + 46.875 / 2
+        {375, true, 362.375, 187.5, 159.1875},  // 93.75 + 90.875 / 2 + 20
+        {768, false, 564, 384, 240},            // 192 + (564 - 84 - 384) / 2
+    };
+    for (const auto& c : cases) {
+        const auto g = cg::replaceGeometry(c.width, c.notch);
+        EXPECT_DOUBLE_EQ(g.pickerTopHeight, c.pickerTop) << c.width << " notch " << c.notch;
+        EXPECT_DOUBLE_EQ(g.shrunkSide, c.side) << c.width << " notch " << c.notch;
+        EXPECT_DOUBLE_EQ(g.shrunkCentreY, c.centreY) << c.width << " notch " << c.notch;
+    }
 }
 
+// With a notch the top bar grows by 44, the menu moves up 34 and grows 34; the canvas is
+// centred in (0, 44, width, menu top - 44) either way.
 TEST(CollageEditorGeometry, LoadGeometryOnNotchAndPlainPhones) {
     const platform::graphics::Rect menu(0, 517, 375, 150);
     const auto plain = cg::editorLoadGeometry(375, 44, menu, false);
     EXPECT_EQ(plain.topBarHeight, 44);
     EXPECT_EQ(plain.menuFrame.origin.y, 517);
-    EXPECT_DOUBLE_EQ(plain.canvasCentre.y, 44 + (517 - 44) / 2.0);
+    EXPECT_EQ(plain.menuFrame.size.height, 150);
+    EXPECT_DOUBLE_EQ(plain.canvasCentre.y, 280.5); // 44 + 473 / 2
     EXPECT_DOUBLE_EQ(plain.canvasCentre.x, 187.5);
 
     const platform::graphics::Rect menuX(0, 662, 375, 150);
@@ -99,7 +115,8 @@ TEST(CollageEditorGeometry, LoadGeometryOnNotchAndPlainPhones) {
     EXPECT_EQ(notch.topBarHeight, 88);
     EXPECT_EQ(notch.menuFrame.origin.y, 628);
     EXPECT_EQ(notch.menuFrame.size.height, 184);
-    EXPECT_DOUBLE_EQ(notch.canvasCentre.y, 44 + (628 - 44) / 2.0);
+    EXPECT_DOUBLE_EQ(notch.canvasCentre.y, 336); // 44 + 584 / 2
+    EXPECT_DOUBLE_EQ(notch.canvasCentre.x, 187.5);
 }
 
 // Only the 568-point phone is left without a banner; every other phone, the smaller

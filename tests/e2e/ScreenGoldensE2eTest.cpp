@@ -101,6 +101,15 @@ const std::vector<AuditException> kAuditExceptions = {
     {"collage-editor", "UIView/viewMenuContainer/btnMirror/UILabel \"Mirror\"", "Contrast", kCollageDimmed},
     {"collage-editor", "UIView/viewMenuContainer/btnFlip/UIImageView", "Contrast", kCollageDimmed},
     {"collage-editor", "UIView/viewMenuContainer/btnFlip/UILabel \"Flip\"", "Contrast", kCollageDimmed},
+    // The catalogue's bar (with its title) comes back only 53 points down the list; above
+    // that the list passes under the close button, which stays so the catalogue can close.
+    {"catalogue-scrolled", "UIView/btnCrossPressed", "No stray overlap",
+     "it tells the delegate `showTopBar:` YES when the vertical content offset is 53 points or more "
+     "and NO below"},
+    // With no prompt typed the generate button shows its grey picture and takes no touches.
+    {"ai-art", "UIView/reGenerateBtnPressed/UIImageView", "Contrast",
+     "the generate button takes touches only when the prompt is not empty and shows "
+     "\"regenerateBtnBW.png\" for an empty prompt, \"regenerateBtn.png\" otherwise"},
 };
 
 bool excepted(const std::string& screen, const std::string& path, const std::string& rule) {
@@ -140,20 +149,27 @@ std::string newAuditFindings(const std::string& device, const std::string& err) 
     return out;
 }
 
+// A photo of the walk's library: a sample photo, under its own name or another.
+struct LibraryPhoto {
+    std::string source, name;
+    LibraryPhoto(const char* sample) : source(sample), name(sample) {}
+    LibraryPhoto(std::string sample, std::string as) : source(std::move(sample)), name(std::move(as)) {}
+};
+
 class ScreenGoldens : public E2eTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // Runs `scriptName` on this device over a library of `photos` (sample photos, given
     // distinct times so the picker's order is the same on every run) and compares each of
     // `screens` with its reviewed screenshot, or writes the goldens when asked to.
-    void walkAndCompare(const char* scriptName, const std::vector<std::string>& photos,
+    void walkAndCompare(const char* scriptName, const std::vector<LibraryPhoto>& photos,
                         const std::vector<std::string>& screens) {
         const std::string device = GetParam();
         const fs::path library = dir / "library";
         fs::create_directories(library);
         auto time = fs::file_time_type::clock::now() - std::chrono::hours(24);
         for (const auto& photo : photos) {
-            fs::copy_file(fs::path(TINTORA_SAMPLE_PHOTOS_DIR) / photo, library / photo);
-            fs::last_write_time(library / photo, time);
+            fs::copy_file(fs::path(TINTORA_SAMPLE_PHOTOS_DIR) / photo.source, library / photo.name);
+            fs::last_write_time(library / photo.name, time);
             time += std::chrono::hours(1);
         }
         auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--photo-library",
@@ -221,6 +237,21 @@ TEST_P(ScreenGoldens, EditorScreensMatchTheReviewedScreenshots) {
 // audits them.
 TEST_P(ScreenGoldens, PanelsPassTheAudit) {
     walkAndCompare("panels_tour.script", {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"}, {});
+}
+
+// The screens and states no other walk reaches (settings, the pages and sheets it opens,
+// the maker's apps, the navigation drawer, the post-save sheet's share sheet and store
+// sheet, the server tools, the catalogue at rest and scrolled) pass the audit.
+TEST_P(ScreenGoldens, ScreensTheOtherWalksLeaveOutPassTheAudit) {
+    std::vector<LibraryPhoto> photos = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
+    const char* samples[] = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
+    // Ten more to pick (their names keep the sample's kind of file).
+    for (int i = 1; i <= 10; ++i) {
+        const std::string sample = samples[i % 4];
+        photos.emplace_back(sample, (i < 10 ? "pick0" : "pick") + std::to_string(i) +
+                                        fs::path(sample).extension().string());
+    }
+    walkAndCompare("more_screens_tour.script", photos, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));

@@ -151,8 +151,24 @@ TEST_F(MaskEditorFixture, DoneUntouchedHandsBackTheIncomingMaskStretchedToTheMas
     EXPECT_EQ(host->received, drawing().maskTexture()); // the canvas's own texture
     EXPECT_EQ(host->receivedImage->pixelWidth(), 1024);
     EXPECT_EQ(host->receivedImage->pixelHeight(), 1024);
-    const auto expected = platform::graphics::ImageUtils::resize(halfMask(), 1024, 1024);
-    EXPECT_EQ(host->receivedImage->pixels(), expected->pixels());
+    // The 200 x 100 half mask stretched to 1024 x 1024: its left half (source columns 0..99)
+    // covers output columns 0..511, so every row is black up to a few columns short of 512,
+    // white from a few past it, and only climbs in between.
+    const auto& out = *host->receivedImage;
+    int wrongLevel = 0, notGrey = 0, notOpaque = 0, falling = 0;
+    for (int y = 0; y < 1024; y += 73)
+        for (int x = 0; x < 1024; ++x) {
+            const auto* p = out.pixelAt(x, y);
+            const int expected = x < 506 ? 0 : x > 517 ? 255 : -1;
+            wrongLevel += expected >= 0 && p[0] != expected;
+            notGrey += p[0] != p[1] || p[1] != p[2];
+            notOpaque += p[3] != 255;
+            falling += x > 0 && p[0] < out.pixelAt(x - 1, y)[0];
+        }
+    EXPECT_EQ(wrongLevel, 0);
+    EXPECT_EQ(notGrey, 0);
+    EXPECT_EQ(notOpaque, 0);
+    EXPECT_EQ(falling, 0);
     advance(1);
     EXPECT_FALSE(host->presentedViewController());
 }

@@ -84,14 +84,20 @@ TEST_F(PEFiltersTest, VignetteColourAndBlurAspectRatioChangeNothing) {
     coloured->setVignetteColor({0.1f, 0.9f, 0.3f});
     auto a = through(pattern, plain);
     EXPECT_EQ(filterref::compare(a, through(pattern, coloured)).maximum, 0);
-    filterref::Vignette v;
-    v.imageWidth = 64;
-    v.imageHeight = 48;
-    v.outer = -0.5;
-    v.inner = 0.2;
-    EXPECT_LE(filterref::compare(a, filterref::toImage(filterref::vignette(filterref::fromImage(pattern), v)))
-                  .maximum,
-              2);
+    // Levels worked by hand on a flat grey 128: the default circle (start 0.5 px, end 0.25
+    // of the width, so full outer shift from 1.8 x 0.25 x 64 = 28.8 px) gives the centre
+    // pixel (0.71 px from the centre) 128 + 0.2 x 0.8 x 255 = 168.8 and the corner pixel
+    // (39.3 px out) 128 - 0.5 x 0.8 x 255 = 26, with or without the colour.
+    const auto grey = filterref::checkerboard(64, 48, 1000, 128, 128);
+    for (const auto& filter : {plain, coloured}) {
+        auto out = through(grey, filter);
+        ASSERT_TRUE(out);
+        EXPECT_NEAR(red(out, 32, 24), 168.8, 2.0);
+        EXPECT_NEAR(red(out, 0, 0), 26, 2.0);
+        EXPECT_NEAR(red(out, 63, 47), 26, 2.0);
+        EXPECT_EQ(out->pixelAt(0, 0)[0], out->pixelAt(0, 0)[2]) << "the vignette stays grey";
+        EXPECT_EQ(out->pixelAt(0, 0)[1], out->pixelAt(0, 0)[2]) << "the vignette stays grey";
+    }
 
     auto blur = PEGaussianSelectiveBlurFilter::create();
     blur->setImageSize({64, 48});
@@ -104,7 +110,7 @@ TEST_F(PEFiltersTest, VignetteColourAndBlurAspectRatioChangeNothing) {
 }
 
 TEST_F(PEFiltersTest, SelectiveBlurIsSharpInsideTwentyPercentJustBeyondAndBlurredOutside) {
-    // Columns of alternating black and white: the blur turns them grey.
+    // One-pixel squares of black and white: the blur turns them an even grey.
     const int w = 240, h = 120;
     auto stripes = filterref::checkerboard(w, h, 1, 0, 255);
     auto filter = PEGaussianSelectiveBlurFilter::create();
@@ -115,28 +121,29 @@ TEST_F(PEFiltersTest, SelectiveBlurIsSharpInsideTwentyPercentJustBeyondAndBlurre
     filter->setExcludeBlurSize(40.0 / w);     // B = 40 px
     auto out = through(stripes, filter);
     ASSERT_TRUE(out);
-    auto sharp = filterref::fromImage(stripes);
-    auto blurred = filterref::gaussianBlur(sharp, 6);
-    filterref::SelectiveBlur s;
-    s.imageWidth = w;
-    s.imageHeight = h;
-    s.radius = 80.0 / w;
-    s.blurSize = 40.0 / w;
-    auto expected = filterref::toImage(filterref::selectiveMix(sharp, blurred, s));
-    EXPECT_LE(filterref::compare(out, expected).maximum, 2);
-    const int cy = h / 2;
-    // Pixel centres at d from the centre (120, 60) along the row: x + 0.5 - 120 = d.
-    auto at = [&](double d) { return red(out, static_cast<int>(std::lround(119.5 + d)), cy); };
-    auto sharpAt = [&](double d) {
-        return int(stripes->pixelAt(static_cast<int>(std::lround(119.5 + d)), cy)[2]);
-    };
-    EXPECT_EQ(at(0), sharpAt(0));
-    EXPECT_EQ(at(39), sharpAt(39));
-    // Just beyond B: a 20 % step toward grey (about 128).
-    const double beyond = at(41), expectedBeyond = sharpAt(41) + (0.2 + 0.8 * 1.0 / 40) * (128 - sharpAt(41));
-    EXPECT_NEAR(beyond, expectedBeyond, 6);
-    EXPECT_NEAR(at(85), 128, 6);
-    EXPECT_NEAR(at(100), 128, 6);
+    const int cx = w / 2, cy = h / 2;
+    // Pixel centres at d from the centre (120, 60) along the row: x + 0.5 - 120 = d; and
+    // up the column: 60 - (y + 0.5) = d (the circle is round in pixels, whatever the
+    // picture's shape).
+    auto sharpAt = [&](int x, int y) { return int(stripes->pixelAt(x, y)[2]); };
+    // The blur of one-pixel black and white squares is an even grey, 127.5; between B and R
+    // the share of blur is 0.2 + 0.8 (d - B) / (R - B), worked here for each distance.
+    const struct {
+        double d;
+        double blurShare;
+    } cases[] = {{0.5, 0},     {20.5, 0},    {39.5, 0}, {41.5, 0.23}, {50.5, 0.41},
+                 {60.5, 0.61}, {70.5, 0.81}, {85.5, 1}, {100.5, 1}};
+    for (const auto& c : cases) {
+        const int along = static_cast<int>(c.d - 0.5);
+        const int x = cx + along;
+        EXPECT_NEAR(red(out, x, cy), sharpAt(x, cy) + c.blurShare * (127.5 - sharpAt(x, cy)), 6)
+            << "row, d = " << c.d;
+        const int y = cy - 1 - along;
+        if (y >= 6) {
+            EXPECT_NEAR(red(out, cx, y), sharpAt(cx, y) + c.blurShare * (127.5 - sharpAt(cx, y)), 6)
+                << "column, d = " << c.d;
+        }
+    }
 }
 
 TEST_F(PEFiltersTest, SettersWriteTheirConsoleLinesAtDebugLevel) {

@@ -518,8 +518,9 @@ TEST_F(SelectedProjectViewControllerTest, AnUnchangedPictureGoesIntoTheAlbumOnce
         detail->presentSelectedProject(false, nullptr);
         advance(1);
     }
-    // A changed picture is a new copy.
-    auto changed = solidImage(64, 48, {60, 100, 200});
+    // A changed picture is a new copy, even one changed only in its last rows (the first
+    // eight rows, a whole block of a compressed copy, stay as they were).
+    auto changed = platform_test::withRect(image, 0, 40, 64, 8, {200, 30, 30});
     ASSERT_TRUE(ProjectManager::shared().projectAtIndex(0)->saveProjectImageOnMain(changed));
     open(changed);
     advance(0.6);

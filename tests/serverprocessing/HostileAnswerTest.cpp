@@ -191,5 +191,44 @@ TEST_F(HostileAnswerTest, OversizedPicturesHugeBodiesAndWrongJsonAreRefusedInBou
     }
 }
 
+// The side limit is the request's side rounded up to the next 64-pixel tile, nothing more:
+// a 96-pixel request takes a 128-pixel answer and refuses a 129-pixel one, and a 768 x 512
+// text-to-image request takes 768 and refuses 769.
+TEST_F(HostileAnswerTest, AnAnswerOnePixelPastTheNextTileIsRefused) {
+    auto picture = [](const std::string& png) {
+        return [png](httplib::Response& res) { res.set_content(png, "image/png"); };
+    };
+    auto model = ImageRequestModel::create(gradientPhoto(96, 64));
+    for (const auto& [side, taken] : {std::pair{128, true}, std::pair{129, false}}) {
+        SCOPED_TRACE(side);
+        server.setHostileAnswer(picture(hugePng(side)));
+        ServerCommunicator::isServerHealthy = false;
+        auto outcome = colorize(model);
+        EXPECT_EQ(outcome->completions, 1);
+        EXPECT_EQ(bool(outcome->image), taken);
+        EXPECT_EQ(outcome->status, taken ? ResponseStatus::success : ResponseStatus::failed);
+    }
+
+    openTextToImage();
+    for (const auto& [side, taken] : {std::pair{769, false}, std::pair{768, true}}) {
+        SCOPED_TRACE(side);
+        const std::string png = hugePng(side);
+        const std::vector<std::uint8_t> bytes(png.begin(), png.end());
+        const std::string body =
+            R"({"artifacts": [{"base64": ")" + platform::foundation::Base64::encode(bytes) + R"("}]})";
+        server.setHostileAnswer(
+            [body](httplib::Response& res) { res.set_content(body, "application/json"); });
+        screen->textField->setText("a cat");
+        screen->reGenerateBtnPressed();
+        harness.settle();
+        EXPECT_EQ(screen->hasResult(), taken);
+        if (!taken) {
+            ASSERT_TRUE(screen->alertView);
+            EXPECT_EQ(screen->alertView->errorMessage->text(), "Server Error!");
+            screen->alertView->dismissBtnPressed();
+        }
+    }
+}
+
 } // namespace
 } // namespace tintora::testing

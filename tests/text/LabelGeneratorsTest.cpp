@@ -71,6 +71,17 @@ TEST_F(LabelGeneratorsTest, OneCharacterGetsHalfTheFittedSizeExceptOnArcs) {
         ASSERT_TRUE(line) << c.number;
         EXPECT_TRUE(isFittedSize("W", line->flFontSize.toDouble() * c.factor, c.width)) << c.number;
     }
+    // One character is one character however many bytes it takes; two are not halved.
+    const struct {
+        const char* text;
+        double factor;
+    } texts[] = {{"\xc3\x89", 2}, {"\xe2\x82\xac", 2}, {"WW", 1}, {"Wi", 1}};
+    for (const auto& t : texts) {
+        LabelProperty r = rule(200);
+        auto line = make(0, t.text, s, r);
+        ASSERT_TRUE(line) << t.text;
+        EXPECT_TRUE(isFittedSize(t.text, line->flFontSize.toDouble() * t.factor, 200)) << t.text;
+    }
     EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(6));
     EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(-1));
 }

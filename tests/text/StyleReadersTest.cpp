@@ -125,6 +125,72 @@ TEST(StyleReaders, DefinitionsReadWithTheirDefaultsAndSkipBrokenEntries) {
     EXPECT_EQ(dump.back(), "\n\n");
 }
 
+// Each key of a definition lands in its own field: every value below is distinct, so a key
+// read into another field's place shows.
+TEST(StyleReaders, EveryKeyOfADefinitionReachesItsOwnField) {
+    const Value root = plist(R"(<plist><dict><key>style-properties</key><array><dict>
+        <key>StyleName</key><string>name</string>
+        <key>StyleImageName</key><string>image</string>
+        <key>StyleGeneratorEnum</key><integer>3</integer>
+        <key>MinRectRatio</key><real>0.25</real>
+        <key>MaxRectRatio</key><real>4.5</real>
+        <key>FontNames</key><array><string>Roboto-Bold</string></array>
+        <key>FontPatternType</key><integer>2</integer>
+        <key>ArtworkAtTopImageNames</key><array><string>top</string></array>
+        <key>ArtworkAtTopProbability</key><real>0.11</real>
+        <key>ArtworkAtBottomImageNames</key><array><string>bottom</string></array>
+        <key>ArtworkAtBottomProbability</key><real>0.12</real>
+        <key>HorizontalLineAtTop</key><true/>
+        <key>HorizontalLineAtTopProbability</key><real>0.13</real>
+        <key>HorizontalLineAtBottom</key><true/>
+        <key>HorizontalLineAtBottomProbability</key><real>0.14</real>
+        <key>HorizontalLineInBetween</key><true/>
+        <key>HorizontalLineInBetweenProbability</key><real>0.15</real>
+        <key>PaddingMask</key><integer>5</integer>
+        <key>RotationDegreeMin</key><real>-7</real>
+        <key>RotationDegreeMax</key><real>8</real>
+        <key>LabelsRotationEnum</key><integer>6</integer>
+        <key>EqualFontSize</key><true/>
+        <key>EqualBoundSize</key><true/>
+        <key>FontSizePct</key><real>0.16</real>
+        <key>FixedWidthPct</key><real>0.17</real>
+        <key>FixedHeightPct</key><real>0.18</real>
+        <key>LineGapPctLabelHeight</key><array><real>0.19</real></array>
+        <key>StyleAlignmentEnums</key><array><integer>9</integer></array>
+    </dict></array></dict></plist>)");
+    const auto styles = ParseStyleProperties().parseAllStylePropertiesFromRoot(root);
+    ASSERT_EQ(styles.size(), 1u);
+    const StyleProperty& s = *styles[0];
+    EXPECT_EQ(s.strStyleName, "name");
+    EXPECT_EQ(s.strStyleImageName, "image");
+    EXPECT_EQ(s.styleGeneratorEnum, 3);
+    EXPECT_EQ(s.flMinRectRatio, 0.25);
+    EXPECT_EQ(s.flMaxRectRatio, 4.5);
+    EXPECT_EQ(s.arrMuFontNames, std::vector<std::string>{"Roboto-Bold"});
+    EXPECT_EQ(s.fontPatternType, 2);
+    EXPECT_EQ(s.arrMuArtworkAtTopImageNames, std::vector<std::string>{"top"});
+    EXPECT_EQ(s.flArtworkAtTopProbability, 0.11);
+    EXPECT_EQ(s.arrMuArtworkAtBottomImageNames, std::vector<std::string>{"bottom"});
+    EXPECT_EQ(s.flArtworkAtBottomProbability, 0.12);
+    EXPECT_TRUE(s.isHorizontalLineAtTop);
+    EXPECT_EQ(s.flHorizontalLineAtTopProbability, 0.13);
+    EXPECT_TRUE(s.isHorizontalLineAtBottom);
+    EXPECT_EQ(s.flHorizontalLineAtBottomProbability, 0.14);
+    EXPECT_TRUE(s.isHorizontalLineInBetween);
+    EXPECT_EQ(s.flHorizontalLineInBetweenProbability, 0.15);
+    EXPECT_EQ(s.paddingMask, 5);
+    EXPECT_EQ(s.flRotationDegreeMin, -7);
+    EXPECT_EQ(s.flRotationDegreeMax, 8);
+    EXPECT_EQ(s.LabelsRotationEnum, 6);
+    EXPECT_TRUE(s.boolSameFontSize);
+    EXPECT_TRUE(s.boolSameBoundSize);
+    EXPECT_EQ(s.flFontSizePct, 0.16);
+    EXPECT_EQ(s.flFixedWidthPct, 0.17);
+    EXPECT_EQ(s.flFixedHeightPct, 0.18);
+    EXPECT_EQ(s.arrLineGapPctLabelHeight, std::vector<double>{0.19});
+    EXPECT_EQ(s.arrStyleAlignmentEnums, std::vector<std::int64_t>{9});
+}
+
 TEST(StyleReaders, PositionCodesAndApplicability) {
     struct Case {
         std::optional<std::int64_t> begin, end, exact;

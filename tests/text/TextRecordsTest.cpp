@@ -82,6 +82,18 @@ TEST(TextRecords, DictionaryFormKeepsEveryPresenceRule) {
     full.flArcAngleDegree = -30.123456789;
     full.flShiftV = 7.5;
     full.boolDrawTextInRect = true;
+    full.flFirstCharacterSizeFactor = 1.5;
+    full.flCharacterSpacing = 2.25;
+    full.strFontName2 = "Comfortaa-Bold";
+    full.flBorderWidth = 3;
+    full.flPaddingWidth = 4.5;
+    full.isHorizontalLine = true;
+    full.flRotationDegree = -12.5;
+    full.flBaselineOffset = 1.75;
+    full.strImgBackgroundName = "strip.png";
+    full.flRadius = 80;
+    full.boolCanUseImageAsLayer = true;
+    full.shouldAdjustFontSizeToFitWidth = true;
     const Array stored =
         LabelDetailInfo::arrayOfDictionaries({std::make_shared<LabelDetailInfo>(full), nullptr});
     ASSERT_EQ(stored.size(), 1u);
@@ -99,4 +111,19 @@ TEST(TextRecords, DictionaryFormKeepsEveryPresenceRule) {
     EXPECT_TRUE(l.boolDrawTextInRect);
     EXPECT_EQ(LabelDetailInfo(l).getFrame(), Rect(0, 0, 10, 20));
     EXPECT_EQ(LabelDetailInfo(l).getTextColor(), Color::white());
+    // Every other detail of the line comes back as it went in.
+    EXPECT_EQ(l.strFontName.toString(), "Roboto-Bold");
+    EXPECT_EQ(l.flFirstCharacterSizeFactor.toDouble(), 1.5);
+    EXPECT_EQ(l.flCharacterSpacing.toDouble(), 2.25);
+    EXPECT_EQ(l.strFontName2.toString(), "Comfortaa-Bold");
+    EXPECT_EQ(l.flBorderWidth.toDouble(), 3);
+    EXPECT_EQ(l.flPaddingWidth.toDouble(), 4.5);
+    EXPECT_TRUE(l.isHorizontalLine.toBool());
+    EXPECT_EQ(l.flRotationDegree.toDouble(), -12.5);
+    EXPECT_EQ(l.flBaselineOffset.toDouble(), 1.75);
+    EXPECT_EQ(l.strImgBackgroundName.toString(), "strip.png");
+    EXPECT_EQ(l.flRadius, 80);
+    EXPECT_TRUE(l.boolCanUseImageAsLayer);
+    EXPECT_TRUE(l.shouldAdjustFontSizeToFitWidth);
+    EXPECT_EQ(l.flShiftV, 7.5);
 }

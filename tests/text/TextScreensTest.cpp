@@ -10,12 +10,14 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/ViewController.h"
+#include "text/StyleCViewDelegateImpl.h"
 #include "text/StyleCell.h"
 #include "text/StyleCollectionView.h"
 #include "text/StyleController.h"
 #include "text/TextInputViewController.h"
 #include "text/TextPanelView.h"
 #include "ui/ImageEffects.h"
+#include "ui/ResizeableContainerView.h"
 
 using namespace tintora;
 using namespace uitest;
@@ -41,6 +43,25 @@ struct PanelRecorder : TextPanelViewDelegate {
     void btnNewTextPressedOnStylePanel() override { calls.push_back("new"); }
     void btnKeyboardPressedOnStylePanel() override { calls.push_back("keyboard"); }
     void btnDonePressedOnStylePanel() override { calls.push_back("done"); }
+};
+
+// The photo editor as a text item's delegate sees it: each call in order, and the text panel
+// it hands out. Switching tools turns the panel's tools off, as a tool change does.
+struct RecordingStyleHost : StyleEditorHost {
+    std::vector<std::string> calls;
+    std::shared_ptr<TextPanelView> panel;
+    void selectedEditingTool(const std::string& title) override {
+        calls.push_back("tool:" + title);
+        if (panel) panel->enableEditingTools(false);
+    }
+    void selectToolBarItemOfTitle(const std::string& title) override { calls.push_back("bar:" + title); }
+    std::shared_ptr<TextPanelView> getTextPanel() const override { return panel; }
+    bool isTextPanelActive() const override { return true; }
+    void setTextPanelProperties() override { calls.push_back("properties"); }
+    void btnKeyboardPressedOnStylePanel() override { calls.push_back("keyboard"); }
+    void enableCanvasScrolling(bool enable) override { calls.push_back(enable ? "scroll" : "noScroll"); }
+    void cancelGestureRecognizers() override { calls.push_back("cancel"); }
+    void styleRemoved(const std::shared_ptr<StyleInfoModel>&) override { calls.push_back("removed"); }
 };
 
 class TextScreensTest : public WidgetTest {
@@ -156,6 +177,26 @@ TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
     panel->clearSelection();
     EXPECT_EQ(panel->getSelectedStyleIdentifer(), -1);
     EXPECT_EQ(panel->viewColStyle->getSelectedFontIndex(), 2) << "the chosen row stays shown";
+}
+
+// A single tap on a text item cancels the canvas's gestures, switches to the text tool, marks
+// "Text" in the tool bar and then turns the panel's tools on, whatever the tool switch left.
+TEST_F(TextScreensTest, ATapOnATextItemSelectsTheTextToolAndTurnsItsToolsOn) {
+    auto host = std::make_shared<RecordingStyleHost>();
+    host->panel = TextPanelView::create(Rect(0, 400, 375, 115));
+    host->panel->initialize();
+    auto delegate = StyleCViewDelegateImpl::initWithViewController(host);
+    auto item = ResizeableContainerView::initWithContentView(platform::ui::View::create(Rect(0, 0, 100, 50)));
+
+    delegate->singleTapOnResizeableContainer(*item);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"cancel", "tool:Text_Manual", "bar:Text"}));
+    EXPECT_TRUE(host->panel->areEditingToolsEnabled());
+
+    host->calls.clear();
+    host->panel->enableEditingTools(false);
+    delegate->startEditingResizeableContainerView();
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"noScroll", "properties"}));
+    EXPECT_TRUE(host->panel->areEditingToolsEnabled());
 }
 
 TEST_F(TextScreensTest, TheKeyboardConstraintFollowsTheFrame) {

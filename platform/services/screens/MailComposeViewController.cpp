@@ -1,4 +1,5 @@
 #include "platform/services/screens/MailComposeViewController.h"
+#include "platform/ui/Device.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
@@ -43,7 +44,11 @@ MailComposeViewController::MailComposeViewController(std::vector<std::string> to
                                                      std::vector<MailAttachment> attachments)
     : m_to(std::move(to)), m_subject(std::move(subject)), m_html(std::move(htmlBody)),
       m_attachments(std::move(attachments)) {
-    modalPresentationStyle = ui::ModalPresentationStyle::PageSheet;
+    // A sheet on a phone; on a pad, where a sheet would leave the screen behind it open to
+    // touches beside it, the whole screen.
+    modalPresentationStyle = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad
+                                 ? ui::ModalPresentationStyle::FullScreen
+                                 : ui::ModalPresentationStyle::PageSheet;
 }
 
 std::shared_ptr<MailComposeViewController>

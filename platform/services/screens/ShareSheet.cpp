@@ -11,6 +11,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/VisualEffectView.h"
 
 #include <algorithm>
 #include <mutex>
@@ -151,8 +152,13 @@ void ShareSheet::loadView() {
     root->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
     root->setBackgroundColor(Color::white(0, 0.4));
     root->accessibilityIdentifier = "shareSheet";
+    // The screen below is dimmed and blurred: its words must not read through the sheet.
+    auto backdrop = ui::VisualEffectView::create(ui::BlurEffectStyle::Dark, root->bounds());
+    backdrop->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
+    backdrop->accessibilityIdentifier = "shareSheetBackdrop";
+    root->addSubview(backdrop);
     m_card = ui::View::create();
-    m_card->setBackgroundColor(Color::white(0.97, 0.98));
+    m_card->setBackgroundColor(Color::white(0.97, 1));
     m_card->setCornerRadius(13);
     m_card->setClipsToBounds(true);
     m_card->accessibilityIdentifier = "shareSheetCard";
@@ -162,7 +168,7 @@ void ShareSheet::loadView() {
         // The preview: the source's icon and its text, as the platform's sheet heads itself.
         auto meta = m_source->linkMetadata();
         m_preview = ui::View::create();
-        m_preview->setBackgroundColor(Color::white(1, 0.98));
+        m_preview->setBackgroundColor(Color::white(1, 1));
         m_preview->accessibilityIdentifier = "shareSheetPreview";
         auto icon = std::make_shared<ui::ImageView>(Rect(12, 10, 52, 52));
         icon->contentMode = ui::ContentMode::ScaleAspectFill;
@@ -178,6 +184,9 @@ void ShareSheet::loadView() {
         auto link = ui::Label::create(m_url, Rect(76, 48, 10, 18));
         link->setFont(graphics::Font::systemFont(12));
         link->setTextColor(Color::white(0.45));
+        // A long address shrinks to the row rather than running out of it.
+        link->adjustsFontSizeToFitWidth = true;
+        link->minimumScaleFactor = 0.7;
         link->autoresizingMask = ui::FlexibleWidth;
         m_preview->addSubview(link);
         m_card->addSubview(m_preview);

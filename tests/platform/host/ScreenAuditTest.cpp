@@ -4,6 +4,7 @@
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScreenAudit.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <map>
@@ -106,6 +107,52 @@ TEST_F(ScreenAuditTest, EachRuleFindsItsFaultAndPassesItsCounterpart) {
     for (const char* clean : {"free", "onCanvas", "short", "dark"})
         EXPECT_EQ(found.count(clean), 0u) << clean;
     // The probe taps sent nothing on.
+    EXPECT_EQ(actions, 0);
+}
+
+// Hidden controls no finger can reach: one moved wholly off screen, one wholly under an
+// opaque view of its own screen. Their counterparts keep the rule: a control scrolled out of
+// a scroll view, a panel put away whole below the screen, a dimmed (disabled) control under
+// a cover, a panel put away whole under a bar, and a control that only its own opaque card
+// lies behind.
+TEST_F(ScreenAuditTest, AControlMovedOffScreenOrBuriedUnderAnOpaqueViewIsUnreachable) {
+    const Rect screen = host->window()->bounds();
+    page->addSubview(button("movedOff", Rect(screen.width() + 10, 40, 80, 44)));
+    page->addSubview(button("buried", Rect(20, 100, 80, 44)));
+    auto disabled = button("dimmed", Rect(120, 100, 80, 44));
+    disabled->setEnabled(false);
+    page->addSubview(disabled);
+    auto tray = View::create(Rect(20, 95, 200, 50));
+    tray->addSubview(button("inTrayPutAway", Rect(120, 3, 70, 44)));
+    page->addSubview(tray);
+    auto cover = View::create(Rect(10, 90, 220, 64));
+    cover->setBackgroundColor(Color(0.2, 0.2, 0.2, 1));
+    cover->accessibilityIdentifier = "cover";
+    page->addSubview(cover);
+    auto card = View::create(Rect(20, 200, 200, 60));
+    card->setBackgroundColor(Color(0.95, 0.95, 0.95, 1));
+    card->addSubview(button("onCard", Rect(10, 8, 80, 44)));
+    page->addSubview(card);
+    auto scroll = ScrollView::create(Rect(20, 300, 200, 60));
+    scroll->setContentSize({600, 60});
+    scroll->addSubview(button("scrolledAway", Rect(400, 8, 80, 44)));
+    page->addSubview(scroll);
+    auto drawer = View::create(Rect(0, screen.height() + 20, screen.width(), 100));
+    drawer->addSubview(button("inPutAwayPanel", Rect(10, 10, 80, 44)));
+    page->addSubview(drawer);
+
+    auto found = audit();
+    auto rules = [&](const std::string& view) {
+        std::vector<std::string> out;
+        auto [a, b] = found.equal_range(view);
+        for (auto it = a; it != b; ++it)
+            out.push_back(it->second);
+        return out;
+    };
+    EXPECT_EQ(rules("movedOff"), std::vector<std::string>{"Reachable"});
+    EXPECT_EQ(rules("buried"), std::vector<std::string>{"Reachable"});
+    for (const char* clean : {"dimmed", "onCard", "scrolledAway", "inPutAwayPanel", "inTrayPutAway"})
+        EXPECT_EQ(found.count(clean), 0u) << clean;
     EXPECT_EQ(actions, 0);
 }
 

@@ -67,6 +67,28 @@ TEST_F(PhotoDecodeCacheTest, AReplacedOrBrokenFileIsDecodedAgain) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second.image->pixelWidth(), 20);
 
+    // Replaced by a picture of the same pixel size in a file of the same length: only the
+    // time tells the two apart.
+    const auto same = dir / "same.png";
+    auto redLeft = pngOf(halves(40, 20));
+    auto blueLeft = pngOf(makeImage(40, 20, [](int x, int) {
+        return x < 20 ? std::array<std::uint8_t, 3>{0, 0, 255} : std::array<std::uint8_t, 3>{255, 0, 0};
+    }));
+    // Bytes after the end chunk are not read: they even the two lengths.
+    redLeft.resize(std::max(redLeft.size(), blueLeft.size()), 0);
+    blueLeft.resize(redLeft.size(), 0);
+    writeFile(same, redLeft);
+    setFileTime(same, 1'700'000'000);
+    const auto before = cache.decode(same, 0, 0);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before.image->pixelAt(0, 0)[2], 255) << "red on the left";
+    writeFile(same, blueLeft);
+    setFileTime(same, 1'700'000'100);
+    const auto after = cache.decode(same, 0, 0);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after.image->pixelAt(0, 0)[2], 0) << "the replacement's blue on the left";
+    EXPECT_EQ(after.image->pixelAt(0, 0)[0], 255) << "the replacement's blue on the left";
+
     const auto broken = dir / "broken.jpg";
     writeText(broken, "not a photo");
     EXPECT_FALSE(cache.decode(broken, 0, 0));

@@ -4,6 +4,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -199,22 +201,43 @@ TEST_F(ViewGeometryTest, TreeEditsKeepTheTreeSound) {
 }
 
 // Reordering with a reference into the subviews list itself (the list changes under it)
-// moves that view and no other.
+// moves that view and no other. A reference used after the list moved can crash: the
+// reorders run in a child process, so such a fault fails this test alone and the tests
+// after it still run.
 TEST_F(ViewGeometryTest, ReorderingThroughAReferenceIntoTheSubviewsMovesThatView) {
-    auto parent = View::create();
-    std::vector<ViewPtr> kids;
-    for (int i = 0; i < 3; ++i) {
-        kids.push_back(View::create());
-        parent->addSubview(kids.back());
-    }
-    parent->bringSubviewToFront(parent->subviews()[0]);
-    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[1], kids[2], kids[0]}));
-    parent->sendSubviewToBack(parent->subviews()[2]);
-    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[0], kids[1], kids[2]}));
-    parent->insertSubview(parent->subviews()[1], 0);
-    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[1], kids[0], kids[2]}));
-    parent->insertSubviewAbove(parent->subviews()[0], parent->subviews()[2]);
-    EXPECT_EQ(parent->subviews(), (std::vector<ViewPtr>{kids[0], kids[2], kids[1]}));
+    auto reorders = [] {
+        auto parent = View::create();
+        std::vector<ViewPtr> kids;
+        for (int i = 0; i < 3; ++i) {
+            kids.push_back(View::create());
+            parent->addSubview(kids.back());
+        }
+        struct Step {
+            const char* name;
+            std::function<void()> reorder;
+            std::vector<int> order; // of kids
+        };
+        const Step steps[] = {
+            {"bringSubviewToFront", [&] { parent->bringSubviewToFront(parent->subviews()[0]); }, {1, 2, 0}},
+            {"sendSubviewToBack", [&] { parent->sendSubviewToBack(parent->subviews()[2]); }, {0, 1, 2}},
+            {"insertSubview", [&] { parent->insertSubview(parent->subviews()[1], 0); }, {1, 0, 2}},
+            {"insertSubviewAbove",
+             [&] { parent->insertSubviewAbove(parent->subviews()[0], parent->subviews()[2]); },
+             {0, 2, 1}},
+        };
+        std::string wrong;
+        for (const auto& step : steps) {
+            step.reorder();
+            std::vector<ViewPtr> expected;
+            for (int k : step.order)
+                expected.push_back(kids[std::size_t(k)]);
+            if (parent->subviews() != expected) wrong += std::string(step.name) + " left another order; ";
+        }
+        std::fputs(wrong.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(wrong.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(reorders(), ::testing::ExitedWithCode(0), "");
 }
 
 // The view layer's entry points stop a debug build at the first call from another thread,

@@ -114,32 +114,40 @@ TEST_F(ViewRenderingTest, AnimationShowsPresentationValues) {
     EXPECT_TRUE(near(pixelAt(img, 45, 5), 255, 255, 255));
 }
 
+// The partly repainted frame buffer equals a full render, on an opaque window (whose clear
+// is skipped) and on a translucent one (whose clear is not: its background alone would blend
+// over the frame before).
 TEST_F(ViewRenderingTest, DirtyRegionCoversOnlyTheChange) {
-    std::vector<ViewPtr> tiles;
-    for (int i = 0; i < 4; ++i) {
-        auto t = View::create(Rect(5 + 13 * i, 5, 10, 10));
-        t->setBackgroundColor(Color(0.2 * i, 0.5, 0.5, 1));
-        window->addSubview(t);
-        tiles.push_back(t);
+    for (const Color& background : {Color::white(), Color(1, 1, 1, 0.5), Color(0.2, 0.4, 0.6, 0.99)}) {
+        SCOPED_TRACE(background.alpha);
+        window = Window::create(Rect(0, 0, 60, 60));
+        window->setScreenScale(2);
+        window->setBackgroundColor(background);
+        std::vector<ViewPtr> tiles;
+        for (int i = 0; i < 4; ++i) {
+            auto t = View::create(Rect(5 + 13 * i, 5, 10, 10));
+            t->setBackgroundColor(Color(0.2 * i, 0.5, 0.5, 1));
+            window->addSubview(t);
+            tiles.push_back(t);
+        }
+        Rect first = window->renderDirty();
+        EXPECT_EQ(first, window->bounds()) << "the first frame paints everything";
+        EXPECT_TRUE(window->renderDirty().isNull()) << "nothing changed";
+
+        tiles[2]->setBackgroundColor(Color(1, 0, 0, 1));
+        Rect r = window->renderDirty();
+        EXPECT_EQ(r, Rect(31, 5, 10, 10));
+
+        // A move marks where the view was and where it is.
+        tiles[0]->setCenter({10, 30});
+        r = window->renderDirty();
+        EXPECT_EQ(r, Rect(5, 5, 10, 30));
+
+        auto full = window->renderImage();
+        auto fb = window->frameBufferImage();
+        ASSERT_EQ(full->byteCount(), fb->byteCount());
+        EXPECT_EQ(full->pixels(), fb->pixels());
     }
-    Rect first = window->renderDirty();
-    EXPECT_EQ(first, window->bounds()) << "the first frame paints everything";
-    EXPECT_TRUE(window->renderDirty().isNull()) << "nothing changed";
-
-    tiles[2]->setBackgroundColor(Color(1, 0, 0, 1));
-    Rect r = window->renderDirty();
-    EXPECT_EQ(r, Rect(31, 5, 10, 10));
-
-    // A move marks where the view was and where it is.
-    tiles[0]->setCenter({10, 30});
-    r = window->renderDirty();
-    EXPECT_EQ(r, Rect(5, 5, 10, 30));
-
-    // The partly repainted frame buffer equals a full render.
-    auto full = window->renderImage();
-    auto fb = window->frameBufferImage();
-    ASSERT_EQ(full->byteCount(), fb->byteCount());
-    EXPECT_EQ(full->pixels(), fb->pixels());
 }
 
 TEST_F(ViewRenderingTest, ResizingAClippedUnscaledImageRepaintsOnlyBetweenItsEdges) {
