@@ -11,7 +11,7 @@
 
 #include "app/AllProjectViewController.h"
 #include "app/AllSideMenu.h"
-#include "app/AllSideMenuRouter.h"
+#include "app/AllSideMenuPresenter.h"
 #include "app/AppDelegateFactory.h"
 #include "app/DeviceSpecifcationViewController.h"
 #include "app/FeedbackMail.h"
@@ -260,7 +260,7 @@ void SideMenuFrame(benchmark::State& state) {
         const int steps = int(kPresentation / kFrame + 0.5);
         auto t0 = Clock::now();
         app.home->btnSideMenuPressed();
-        auto menu = app.home->sideMenuRouter ? app.home->sideMenuRouter->menu.lock() : nullptr;
+        auto menu = app.home->sideMenuPresenter ? app.home->sideMenuPresenter->menu.lock() : nullptr;
         if (!menu) {
             state.SkipWithError("the side menu was not presented");
             break;
