@@ -8,6 +8,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/OutwardLog.h"
+#include "platform/host/PicturesFolder.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
 #include "platform/ui/Application.h"
@@ -82,6 +83,13 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         settings.setPhotoLibraryPath(library);
 #ifdef TINTORA_HOST_HAS_PHOTOS
         photos::PhotoLibrary::shared().setRootPath(library);
+#endif
+    } else if (auto pictures = PicturesFolder::find(!cl.headless)) {
+        // The user's photos are where the desktop keeps them; without such a folder the
+        // sandbox's seeded sample library serves.
+        settings.setPhotoLibraryPath(*pictures);
+#ifdef TINTORA_HOST_HAS_PHOTOS
+        photos::PhotoLibrary::shared().setRootPath(*pictures);
 #endif
     }
 #ifdef TINTORA_HOST_HAS_SERVICES
