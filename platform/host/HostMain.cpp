@@ -1,5 +1,6 @@
 #include "platform/host/HostMain.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
 #include "platform/foundation/Trace.h"
@@ -47,10 +48,23 @@ int HostMain::run(int argc, const char* const* argv, const DelegateFactory& fact
     auto commandLine = CommandLine::parse(argc, argv, &error);
     if (!commandLine) {
         std::cerr << program << ": " << error << "\n" << CommandLine::usage(program);
-        return ExitFailure;
+        return ExitUsage;
     }
     if (commandLine->help) {
         std::cout << CommandLine::usage(program);
+        return ExitOk;
+    }
+    if (commandLine->version) {
+        const auto& bundle = foundation::Bundle::main();
+        const std::string shortVersion =
+            bundle.objectForInfoDictionaryKey("CFBundleShortVersionString").toString();
+        const std::string build = bundle.objectForInfoDictionaryKey("CFBundleVersion").toString();
+        if (shortVersion.empty()) {
+            std::cerr << program << ": the app's resources were not found in " << bundle.bundlePath().string()
+                      << "\n";
+            return ExitFailure;
+        }
+        std::cout << "NewTintora " << shortVersion << (build.empty() ? "" : " (" + build + ")") << "\n";
         return ExitOk;
     }
     return run(*commandLine, factory, std::cerr);
