@@ -23,6 +23,7 @@
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
 #include "platform/services/MailComposer.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/services/RestDatabaseBackend.h"
 #endif
 
@@ -261,6 +262,14 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     services::Browser::setOpener(services::Browser::desktopOpener());
 #endif
     SdlHost host(profile);
+#ifdef TINTORA_HOST_HAS_SERVICES
+    // Copied text reaches the desktop's other programs, and theirs can be pasted here.
+    services::Pasteboard::general().setDesktopClipboard(
+        {&SdlHost::clipboardText, &SdlHost::setClipboardText});
+    struct Detach {
+        ~Detach() { services::Pasteboard::general().setDesktopClipboard({}); }
+    } detachClipboard;
+#endif
     // The app launches while the window system is set up: its first screens load and draw
     // into the app's own frame buffer meanwhile. Nothing reaches the screen, and the run loop
     // (which delivers timers, the videos' readiness and input) does not turn, until the
