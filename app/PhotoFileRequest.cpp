@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 
+#include <cctype>
 #include <mutex>
 
 namespace tintora {
@@ -14,9 +15,19 @@ std::mutex g_mutex;
 std::optional<std::filesystem::path> g_waiting;
 } // namespace
 
+bool PhotoFileRequest::isPhotoName(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {".jpg", ".jpeg", ".jpe", ".png", ".heic", ".heif", ".avif", ".webp", ".gif"})
+        if (ext == known) return true;
+    return false;
+}
+
 bool PhotoFileRequest::fileURL(const std::string& url) {
     auto parsed = fnd::URL::parse(url);
-    if (!parsed || !parsed->isFileURL() || parsed->path().empty()) return false;
+    if (!parsed || !parsed->isFileURL() || parsed->path().empty() || !isPhotoName(parsed->path()))
+        return false;
     {
         std::lock_guard lock(g_mutex);
         g_waiting = std::filesystem::path(parsed->path());

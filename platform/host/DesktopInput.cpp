@@ -189,43 +189,73 @@ bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifier
         }
         return false;
     }
-    if (!modifiers.ctrl) return false;
-    if (key == DesktopKey::Q) {
-        if (quit) quit();
-        return static_cast<bool>(quit);
-    }
-    // Clipboard keys belong to the field being edited.
+    // Editing keys belong to the field being edited.
     auto* responder = ui::Responder::currentFirstResponder();
     auto* field = dynamic_cast<ui::TextField*>(responder);
     auto* textView = dynamic_cast<ui::TextView*>(responder);
-    if (field || textView) {
-        const std::string text = field ? field->text() : textView->text();
+    if ((field && field->isEditing()) || (textView && textView->isEditing())) {
+        auto move = [&](ui::CaretMotion motion) {
+            if (field)
+                field->moveCaret(motion, modifiers.shift);
+            else
+                textView->moveCaret(motion, modifiers.shift);
+            return true;
+        };
         switch (key) {
-        case DesktopKey::V:
-            if (readClipboard)
-                if (auto pasted = readClipboard(); pasted && !pasted->empty()) responder->insertText(*pasted);
-            return true;
-        case DesktopKey::C:
-            if (writeClipboard && !text.empty() && !(field && field->secureTextEntry)) writeClipboard(text);
-            return true;
-        case DesktopKey::X:
-            if (field && field->secureTextEntry) return true;
-            if (writeClipboard && !text.empty()) writeClipboard(text);
-            if (field) {
-                field->clear();
-            } else {
-                // Character by character, so the view's delegate hears each change as typing.
-                for (std::size_t n = textView->text().size(), guard = 0; n > 0 && guard < text.size();
-                     ++guard) {
-                    textView->deleteBackward();
-                    if (textView->text().size() >= n) break;
-                    n = textView->text().size();
-                }
-            }
+        case DesktopKey::Left:
+            return move(ui::CaretMotion::Left);
+        case DesktopKey::Right:
+            return move(ui::CaretMotion::Right);
+        case DesktopKey::Up:
+            return move(ui::CaretMotion::Up);
+        case DesktopKey::Down:
+            return move(ui::CaretMotion::Down);
+        case DesktopKey::Home:
+            return move(modifiers.ctrl ? ui::CaretMotion::Start : ui::CaretMotion::LineStart);
+        case DesktopKey::End:
+            return move(modifiers.ctrl ? ui::CaretMotion::End : ui::CaretMotion::LineEnd);
+        case DesktopKey::Delete:
+            if (field)
+                field->deleteForward();
+            else
+                textView->deleteForward();
             return true;
         default:
             break;
         }
+        if (modifiers.ctrl) {
+            const bool secret = field && field->secureTextEntry;
+            const std::string selected = field ? field->selectedText() : textView->selectedText();
+            switch (key) {
+            case DesktopKey::A:
+                if (field)
+                    field->selectAll();
+                else
+                    textView->selectAll();
+                return true;
+            case DesktopKey::V:
+                if (readClipboard)
+                    if (auto pasted = readClipboard(); pasted && !pasted->empty())
+                        responder->insertText(*pasted);
+                return true;
+            case DesktopKey::C:
+                // A password never leaves its field.
+                if (writeClipboard && !selected.empty() && !secret) writeClipboard(selected);
+                return true;
+            case DesktopKey::X:
+                if (selected.empty() || secret) return true;
+                if (writeClipboard) writeClipboard(selected);
+                responder->deleteBackward(); // deletes the selection, as the delegate allows
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    if (!modifiers.ctrl) return false;
+    if (key == DesktopKey::Q) {
+        if (quit) quit();
+        return static_cast<bool>(quit);
     }
     if (key == DesktopKey::Z || key == DesktopKey::Y) {
         const bool redo = key == DesktopKey::Y || modifiers.shift;

@@ -9,8 +9,10 @@
 // - Ctrl+Z / Ctrl+Shift+Z (and Ctrl+Y) tap the top screen's Undo / Redo control where it has
 //   one, visible and enabled;
 // - Ctrl+Q quits as closing the window does;
-// - in a text field or view that is being edited, Ctrl+V pastes the clipboard's text where
-//   typing goes, Ctrl+C copies the field's text and Ctrl+X cuts it.
+// - in a text field or view that is being edited: the arrows, Home / End (Ctrl: the whole
+//   text's ends) move the caret, with Shift extending the selection; Delete deletes forward;
+//   Ctrl+A selects all; Ctrl+C / Ctrl+X copy / cut the selection; Ctrl+V pastes the
+//   clipboard's text over it.
 // Controls are found by the action names they carry as accessibility identifiers.
 
 #include "platform/graphics/Geometry.h"
@@ -23,7 +25,7 @@
 
 namespace platform::host {
 
-enum class DesktopKey { Escape, Z, Y, Q, C, X, V, Other };
+enum class DesktopKey { Escape, Z, Y, Q, A, C, X, V, Left, Right, Up, Down, Home, End, Delete, Other };
 
 struct KeyModifiers {
     bool ctrl = false;

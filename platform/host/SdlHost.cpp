@@ -516,6 +516,30 @@ void SdlHost::handleEvent(const void* raw) {
             case SDLK_v:
                 key = DesktopKey::V;
                 break;
+            case SDLK_a:
+                key = DesktopKey::A;
+                break;
+            case SDLK_LEFT:
+                key = DesktopKey::Left;
+                break;
+            case SDLK_RIGHT:
+                key = DesktopKey::Right;
+                break;
+            case SDLK_UP:
+                key = DesktopKey::Up;
+                break;
+            case SDLK_DOWN:
+                key = DesktopKey::Down;
+                break;
+            case SDLK_HOME:
+                key = DesktopKey::Home;
+                break;
+            case SDLK_END:
+                key = DesktopKey::End;
+                break;
+            case SDLK_DELETE:
+                key = DesktopKey::Delete;
+                break;
             default:
                 break;
             }

@@ -169,33 +169,78 @@ TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
              return input.key(*window, DesktopKey::V, ctrl);
          },
          true, [&] { EXPECT_EQ(screen->field->text(), "a pasted"); }},
-        {"Ctrl+C copies the field's text",
+        {"Shift+Left twice selects the last two characters",
+         [&] {
+             input.key(*window, DesktopKey::Left, {false, true});
+             return input.key(*window, DesktopKey::Left, {false, true});
+         },
+         true, [&] { EXPECT_EQ(screen->field->selectedText(), "ed"); }},
+        {"Ctrl+C copies the selection",
          [&] {
              clipboard.clear();
              return input.key(*window, DesktopKey::C, ctrl);
          },
-         true, [&] { EXPECT_EQ(clipboard, "a pasted"); }},
-        {"Ctrl+X cuts it",
+         true, [&] { EXPECT_EQ(clipboard, "ed"); }},
+        {"typing replaces the selection",
          [&] {
-             clipboard.clear();
+             screen->field->insertText("ing");
+             return true;
+         },
+         true, [&] { EXPECT_EQ(screen->field->text(), "a pasting"); }},
+        {"Home, then Delete deletes the first character",
+         [&] {
+             input.key(*window, DesktopKey::Home, none);
+             return input.key(*window, DesktopKey::Delete, none);
+         },
+         true, [&] { EXPECT_EQ(screen->field->text(), " pasting"); }},
+        {"Right, Shift+End, and Ctrl+X cuts to the end",
+         [&] {
+             input.key(*window, DesktopKey::Right, none);
+             input.key(*window, DesktopKey::End, {false, true});
              return input.key(*window, DesktopKey::X, ctrl);
          },
          true,
          [&] {
-             EXPECT_EQ(clipboard, "a pasted");
+             EXPECT_EQ(clipboard, "pasting");
+             EXPECT_EQ(screen->field->text(), " ");
+         }},
+        {"Ctrl+A selects all, Ctrl+X cuts it",
+         [&] {
+             input.key(*window, DesktopKey::A, ctrl);
+             return input.key(*window, DesktopKey::X, ctrl);
+         },
+         true,
+         [&] {
+             EXPECT_EQ(clipboard, " ");
              EXPECT_EQ(screen->field->text(), "");
          }},
-        {"Ctrl+X in a text view cuts its text",
+        {"in a text view, Up goes to the line above at the same column",
          [&] {
              screen->textView->becomeFirstResponder();
-             screen->textView->insertText("two\nlines");
+             screen->textView->insertText("first\nsecond");
+             input.key(*window, DesktopKey::Left, none);
+             input.key(*window, DesktopKey::Left, none);
+             input.key(*window, DesktopKey::Up, none);
+             screen->textView->insertText("|");
+             return true;
+         },
+         true, [&] { EXPECT_EQ(screen->textView->text(), "firs|t\nsecond"); }},
+        {"Ctrl+A, Ctrl+X in a text view cuts its text",
+         [&] {
+             input.key(*window, DesktopKey::A, ctrl);
              return input.key(*window, DesktopKey::X, ctrl);
          },
          true,
          [&] {
-             EXPECT_EQ(clipboard, "two\nlines");
+             EXPECT_EQ(clipboard, "firs|t\nsecond");
              EXPECT_EQ(screen->textView->text(), "");
          }},
+        {"arrows outside a field mean nothing",
+         [&] {
+             screen->textView->resignFirstResponder();
+             return input.key(*window, DesktopKey::Left, none);
+         },
+         false, [] {}},
         {"Ctrl+Q quits as the window's close does", [&] { return input.key(*window, DesktopKey::Q, ctrl); },
          true, [&] { EXPECT_EQ(quits, 1); }},
     };
