@@ -13,16 +13,22 @@
 #include "app/ColorSplitRouter.h"
 #include "app/CropRouter.h"
 #include "app/DoubleExposureRouter.h"
+#include "app/LaunchSequenceManager.h"
 #include "app/PhotoEditRouter.h"
+#include "app/PhotoFileRequest.h"
 #include "app/PhotoPopRouter.h"
 #include "app/TintoraRouter.h"
+#include "app/VideoLaunchScreenVC.h"
 #include "collage/CollageRouter.h"
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "routing/AppStoryboard.h"
+#include "routing/MediaPickerPresenter.h"
 #include "routing/NewProjectType.h"
 #include "routing/RoutingInfo.h"
 #include "serverprocessing/ColorizationRouter.h"
@@ -70,6 +76,35 @@ void AllProjectViewController::openTintora() {
     tagNewProject(NewProjectType::Tintora);
     routeThroughPicker(NewProjectType::Tintora,
                        std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
+}
+
+void AllProjectViewController::openRequestedPhotoFile() {
+    // Only from the top of the stack, once the launch overlay has lifted, and not under a
+    // screen presented over it: the photo waits for the next appearance.
+    auto nav = navigationController();
+    auto overlay = LaunchSequenceManager::shareInstance()->videoLaunchScreenVC;
+    if (!PhotoFileRequest::isWaiting() || !isViewLoaded() ||
+        (nav && nav->topViewController().get() != this) || (overlay && overlay->parentViewController()) ||
+        presentedViewController() || (nav && nav->presentedViewController()))
+        return;
+    const auto file = PhotoFileRequest::take();
+    tagNewProject(NewProjectType::Tintora);
+    auto decoded = platform::graphics::ImageCodec::decodeFile(file->string());
+    if (!decoded) {
+        log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
+                     decoded.error);
+        auto alert =
+            AlertController::create(MediaPickerPresenter::kUnreadableTitle,
+                                    MediaPickerPresenter::kUnreadableMessage, AlertControllerStyle::Alert);
+        alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
+        alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+        presentViewController(alert, true);
+        return;
+    }
+    EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
+                           {{RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
+    m_photoFileRouter = std::make_shared<TintoraRouter>();
+    m_photoFileRouter->routingViewController(shared_from_this(), RoutingInfo::withMedia(decoded.image));
 }
 
 void AllProjectViewController::openCollage() {

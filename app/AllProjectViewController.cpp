@@ -1,6 +1,7 @@
 #include "app/AllProjectViewController.h"
 
 #include "app/LaunchSequenceManager.h"
+#include "app/PhotoFileRequest.h"
 #include "content/InspirationCollectionView.h"
 #include "content/InspirationDataManager.h"
 #include "device/DeviceDetector.h"
@@ -142,6 +143,7 @@ void AllProjectViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     LaunchSequenceManager::shareInstance()->homeScreenReady();
     showUnreadableStoreAlertIfNeeded();
+    openRequestedPhotoFile();
 }
 
 std::string AllProjectViewController::unreadableStoreMessage(const std::string& keptAt,
@@ -181,7 +183,11 @@ void AllProjectViewController::initNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(ChildScreenNotice::observeAdded(
         [this](const ChildScreenNotice& notice) { addChildVCToParentVC(notice); }));
-    m_observers.push_back(ChildScreenNotice::observeRemoved([this] { removedChildVCFromParentVC(); }));
+    m_observers.push_back(ChildScreenNotice::observeRemoved([this] {
+        removedChildVCFromParentVC();
+        openRequestedPhotoFile();
+    }));
+    m_observers.push_back(PhotoFileRequest::observe([this] { openRequestedPhotoFile(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialDidDismiss, nullptr,
                                              [this](const Notification&) { updateStatusBar(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialWillPresent, nullptr,

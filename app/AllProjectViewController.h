@@ -182,6 +182,10 @@ private:
     void buildMenuViews(double top);
     std::vector<ProjectCVCellModelPtr> cellModelsFromRegistry() const;
     void routeThroughPicker(NewProjectType type, RouterProtocolPtr next);
+    // A photo file handed to the app (PhotoFileRequest.h) opens in the selective-colour
+    // editor once this screen is on top, as a photo picked for it would.
+    void openRequestedPhotoFile();
+    RouterProtocolPtr m_photoFileRouter;
     template <class T> std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }

@@ -61,8 +61,12 @@ void AppDelegate::registerBundledFonts() {
                 "Some shipped fonts are missing: " + std::to_string(report.failed.size()) + " failed");
 #ifdef TINTORA_EMOJI_FONT
         // The colour emoji font, which the build puts beside the app's other fonts: text
-        // with emoji draws them in colour rather than as boxes.
-        if (!platform::graphics::Font::registerFontFile(TINTORA_EMOJI_FONT))
+        // with emoji draws them in colour rather than as boxes. An installed copy has it
+        // among its fonts, registered above.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(folder / std::filesystem::path(TINTORA_EMOJI_FONT).filename(),
+                                              ec) &&
+            !platform::graphics::Font::registerFontFile(TINTORA_EMOJI_FONT))
             platform::foundation::log::error("The colour emoji font is missing; emoji draw as boxes");
 #endif
     });

@@ -1,6 +1,7 @@
 #include "app/VRNDeeplink.h"
 
 #include "app/FeedbackMail.h"
+#include "app/PhotoFileRequest.h"
 #include "app/PromotionLinkNotice.h"
 #include "app/Rateus.h"
 #include "device/DeepLinkHosts.h"
@@ -54,6 +55,13 @@ void VRNDeeplink::requestToOpenURL(const std::string& url, Window*) {
     m_urls.push_back(url);
     // Only the redacted form reaches the log: the rest of a link may carry user data.
     log::info("Deep link requested: " + URL::redactedForLog(url));
+    // A photo file (from the desktop's file manager or the command line) waits for the home
+    // screen, which opens it in the selective-colour editor (no screen is kept for it here).
+    if (url.rfind("file:", 0) == 0) {
+        if (!PhotoFileRequest::fileURL(url))
+            log::warning("Deep link: a file link that names no photo was ignored");
+        return;
+    }
     setRootViewControllerForWindow();
     auto host = deeplinks::hostOfAppLink(url);
     if (!host) {

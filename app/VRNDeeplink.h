@@ -2,7 +2,8 @@
 // The one router for URLs handed to the app. A link of the app's scheme (device/DeepLinkHosts.h)
 // runs the action of its host (compared exactly, case included): the maker's app list, the store's
 // reviews page, the feedback mail, the notification permission request, or one of the three
-// promotion broadcasts. Any other http(s) link opens in the browser sheet over the top-most
+// promotion broadcasts. A file:// link is a photo to open in the selective-colour editor
+// (PhotoFileRequest.h). Any other http(s) link opens in the browser sheet over the top-most
 // screen; a link of any other scheme is logged and ignored.
 
 #include "app/PromotionLinkNotice.h"

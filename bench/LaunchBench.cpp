@@ -86,6 +86,8 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
             ::unsetenv("DISPLAY");
         else
             ::setenv("DISPLAY", display.c_str(), 1);
+        // The sample library, never the machine's Pictures folder, so every launch reads the same.
+        ::setenv("XDG_PICTURES_DIR", "/nonexistent/Pictures", 1);
         std::vector<char*> argv;
         std::string exe = NEWTINTORA_EXECUTABLE;
         argv.push_back(exe.data());

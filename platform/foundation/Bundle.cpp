@@ -14,12 +14,28 @@ namespace {
 std::mutex g_bundleMutex;
 fs::path g_mainPath;
 
-fs::path defaultMainPath() {
-#ifdef TINTORA_RESOURCES_DIR
-    return fs::path(TINTORA_RESOURCES_DIR);
-#else
-    return fs::current_path() / "resources";
+// Where the resources are, looked for once: an installed copy keeps them at a fixed place
+// relative to its program (so the installed tree can be moved as a whole); a program run
+// from the build tree uses the checkout's folder; without either, "resources" in the
+// working folder.
+fs::path findMainPath() {
+    std::error_code ec;
+#ifdef TINTORA_INSTALLED_RESOURCES
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !program.empty()) {
+        const fs::path installed = (program.parent_path() / TINTORA_INSTALLED_RESOURCES).lexically_normal();
+        if (fs::is_regular_file(installed / "Info.plist", ec)) return installed;
+    }
 #endif
+#ifdef TINTORA_RESOURCES_DIR
+    if (fs::is_directory(TINTORA_RESOURCES_DIR, ec)) return fs::path(TINTORA_RESOURCES_DIR);
+#endif
+    return fs::current_path(ec) / "resources";
+}
+
+fs::path defaultMainPath() {
+    static const fs::path path = findMainPath();
+    return path;
 }
 
 std::string normalisedType(const std::string& type) {

@@ -1,5 +1,6 @@
 #include "platform/gpu/Device.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gpu/Buffer.h"
@@ -129,7 +130,7 @@ std::shared_ptr<Library> Device::newDefaultLibrary(std::string* error) {
     namespace fs = std::filesystem;
     std::vector<std::pair<std::string, std::string>> sources;
     std::error_code ec;
-    const fs::path dir = fs::path(TINTORA_RESOURCES_DIR) / "shaders";
+    const fs::path dir = foundation::Bundle::main().bundlePath() / "shaders";
     std::vector<fs::path> files;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".glsl") files.push_back(it->path());

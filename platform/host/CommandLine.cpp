@@ -1,8 +1,10 @@
 #include "platform/host/CommandLine.h"
 
+#include "platform/foundation/URL.h"
 #include "platform/ui/DeviceProfile.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace platform::host {
 
@@ -45,6 +47,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.help = true;
             continue;
         }
+        if (arg == "--version") {
+            cl.version = true;
+            continue;
+        }
         if (arg.rfind("--", 0) == 0) {
             std::string name = arg, value;
             bool hasValue = false;
@@ -77,9 +83,23 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             *target = value;
             continue;
         }
-        if (!cl.url.empty()) return fail("more than one URL given: " + cl.url + " and " + arg);
-        if (!looksLikeURL(arg)) return fail("not an option or a URL: " + arg);
-        cl.url = arg;
+        if (!cl.url.empty()) return fail("more than one photo or URL given: " + cl.url + " and " + arg);
+        // A photo, as a file manager hands it: a path or a file:// URI. It reaches the app as a
+        // file URL of its absolute path.
+        std::error_code ec;
+        if (arg.rfind("file:", 0) == 0) {
+            auto url = foundation::URL::parse(arg);
+            if (!url || !url->isFileURL() || url->path().empty()) return fail("not a file URL: " + arg);
+            cl.url = foundation::URL::fileURLWithPath(url->path()).absoluteString();
+        } else if (!looksLikeURL(arg) || std::filesystem::exists(arg, ec)) {
+            if (!std::filesystem::is_regular_file(arg, ec))
+                return fail("not an option, a URL or a photo file: " + arg);
+            cl.url = foundation::URL::fileURLWithPath(
+                         std::filesystem::absolute(arg, ec).lexically_normal().string())
+                         .absoluteString();
+        } else {
+            cl.url = arg;
+        }
     }
     if (!ui::DeviceProfile::named(cl.device))
         return fail("unknown device " + cl.device + " (phone, notch or pad)");
@@ -97,7 +117,7 @@ std::string CommandLine::usage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--trace] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]\n"
            "       [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST]\n"
-           "       [--no-mail] [URL]\n"
+           "       [--no-mail] [--version] [PHOTO|URL]\n"
            "  --headless         run without a window on a virtual clock\n"
            "  --trace            log timing spans (decoding, scaling, masks, GL set-up, animations)\n"
            "  --script FILE      run UI driver commands, one a line\n"
@@ -105,14 +125,18 @@ std::string CommandLine::usage(const std::string& program) {
            "                     (a run with a script ends when the script does)\n"
            "  --device NAME      the device to behave as (default phone)\n"
            "  --sandbox DIR      keep the app's folders in DIR\n"
-           "  --photo-library DIR  use DIR as the photo library\n"
+           "  --photo-library DIR  use DIR as the photo library (default: the Pictures folder,\n"
+           "                     else a sample library in the sandbox)\n"
            "  --database PATH|URL  read the realtime database from a JSON snapshot file or a REST\n"
            "                     server (https; http: loopback only) instead of the bundled snapshot; the\n"
            "                     setting DatabaseServerCAFile names a private CA for that server\n"
            "  --settings PLIST   property list whose keys replace the build settings\n"
            "  --no-mail          behave as a device without a mail account\n"
+           "  --version          print the version and exit\n"
+           "  PHOTO              a photo file (a path or a file:// URI) to open in the selective-colour\n"
+           "                     editor, as if picked from the library\n"
            "  URL                a link handed to the app after launch\n"
-           "exit status: 0 ok, 1 failure, 2 script error, 3 expectation failed\n";
+           "exit status: 0 ok, 1 failure, 2 usage or script error, 3 expectation failed\n";
 }
 
 } // namespace platform::host

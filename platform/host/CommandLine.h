@@ -2,7 +2,7 @@
 // The executable's arguments:
 //   NewTintora [--headless] [--trace] [--script FILE] [--screenshot FILE] [--device phone|notch|pad]
 //              [--sandbox DIR] [--photo-library DIR] [--database PATH|URL] [--settings PLIST]
-//              [--no-mail] [URL]
+//              [--no-mail] [--version] [PHOTO|URL]
 // Options take their value as the next argument or after '=' (--device=pad).
 
 #include <optional>
@@ -15,6 +15,7 @@ class CommandLine {
 public:
     bool headless = false;
     bool help = false;
+    bool version = false;
     bool trace = false;  // timing spans to the log (see foundation/Trace.h)
     bool noMail = false; // the device has no mail account: the composer cannot send
     std::string scriptPath;
@@ -24,7 +25,7 @@ public:
     std::string photoLibraryDir;
     std::string database;     // a JSON snapshot file or an http(s) REST server
     std::string settingsPath; // a property list of build-setting overrides
-    std::string url;          // a deep link handed to the app after launch
+    std::string url; // a deep link, or a photo given as a file:// URL, handed to the app after launch
 
     // nullopt with `error` set when the arguments are not understood.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args,

@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 #include "platform/host/TerminationSignals.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
@@ -10,6 +11,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/OutwardLog.h"
+#include "platform/host/PicturesFolder.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
 #include "platform/ui/Application.h"
@@ -23,6 +25,7 @@
 #include "platform/services/BuildSettings.h"
 #include "platform/services/Database.h"
 #include "platform/services/MailComposer.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/services/RestDatabaseBackend.h"
 #endif
 
@@ -86,10 +89,23 @@ int HostMain::run(int argc, const char* const* argv, const DelegateFactory& fact
     auto commandLine = CommandLine::parse(argc, argv, &error);
     if (!commandLine) {
         std::cerr << program << ": " << error << "\n" << CommandLine::usage(program);
-        return ExitFailure;
+        return ExitUsage;
     }
     if (commandLine->help) {
         std::cout << CommandLine::usage(program);
+        return ExitOk;
+    }
+    if (commandLine->version) {
+        const auto& bundle = foundation::Bundle::main();
+        const std::string shortVersion =
+            bundle.objectForInfoDictionaryKey("CFBundleShortVersionString").toString();
+        const std::string build = bundle.objectForInfoDictionaryKey("CFBundleVersion").toString();
+        if (shortVersion.empty()) {
+            std::cerr << program << ": the app's resources were not found in " << bundle.bundlePath().string()
+                      << "\n";
+            return ExitFailure;
+        }
+        std::cout << "NewTintora " << shortVersion << (build.empty() ? "" : " (" + build + ")") << "\n";
         return ExitOk;
     }
     return run(*commandLine, factory, std::cerr);
@@ -122,6 +138,13 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         settings.setPhotoLibraryPath(library);
 #ifdef TINTORA_HOST_HAS_PHOTOS
         photos::PhotoLibrary::shared().setRootPath(library);
+#endif
+    } else if (auto pictures = PicturesFolder::find(!cl.headless)) {
+        // The user's photos are where the desktop keeps them; without such a folder the
+        // sandbox's seeded sample library serves.
+        settings.setPhotoLibraryPath(*pictures);
+#ifdef TINTORA_HOST_HAS_PHOTOS
+        photos::PhotoLibrary::shared().setRootPath(*pictures);
 #endif
     }
 #ifdef TINTORA_HOST_HAS_SERVICES
@@ -281,6 +304,14 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     services::Browser::setOpener(services::Browser::desktopOpener());
 #endif
     SdlHost host(profile);
+#ifdef TINTORA_HOST_HAS_SERVICES
+    // Copied text reaches the desktop's other programs, and theirs can be pasted here.
+    services::Pasteboard::general().setDesktopClipboard(
+        {&SdlHost::clipboardText, &SdlHost::setClipboardText});
+    struct Detach {
+        ~Detach() { services::Pasteboard::general().setDesktopClipboard({}); }
+    } detachClipboard;
+#endif
     // The app launches while the window system is set up: its first screens load and draw
     // into the app's own frame buffer meanwhile. Nothing reaches the screen, and the run loop
     // (which delivers timers, the videos' readiness and input) does not turn, until the

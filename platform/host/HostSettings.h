@@ -14,7 +14,8 @@ class HostSettings {
 public:
     static HostSettings& shared();
 
-    // The folder given with --photo-library; empty when the default library is used.
+    // The photo library's folder: the one given with --photo-library, else the user's Pictures
+    // folder; empty when the sandbox's seeded sample library is used.
     std::filesystem::path photoLibraryPath() const;
     void setPhotoLibraryPath(const std::filesystem::path& path);
 

@@ -112,7 +112,25 @@ struct SdlHost::Opening {
 SdlHost::SdlHost(const ui::DeviceProfile& profile) : SdlHost(profile, Options{}) {}
 
 SdlHost::SdlHost(const ui::DeviceProfile& profile, Options options)
-    : Host(profile), m_options(std::move(options)), m_sdl(std::make_unique<Sdl>()) {}
+    : Host(profile), m_options(std::move(options)), m_sdl(std::make_unique<Sdl>()) {
+    m_input.readClipboard = [] { return clipboardText(); };
+    m_input.writeClipboard = [](const std::string& text) { setClipboardText(text); };
+    // Ctrl+Q is the window's close.
+    m_input.quit = [this] { close(); };
+}
+
+std::optional<std::string> SdlHost::clipboardText() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
+}
+
+void SdlHost::setClipboardText(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+}
 
 SdlHost::~SdlHost() {
     // A set-up still under way is waited for, so what it made is closed with the rest.
@@ -465,10 +483,75 @@ void SdlHost::handleEvent(const void* raw) {
         }
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        ui::Window* w = window();
+        if (!w || e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        m_input.wheel(*w, mouseToPoint(x, y), flip * e.wheel.preciseX, flip * e.wheel.preciseY,
+                      (SDL_GetModState() & KMOD_CTRL) != 0);
+        break;
+    }
     case SDL_TEXTINPUT:
         if (auto* r = ui::Responder::currentFirstResponder()) r->insertText(e.text.text);
         break;
     case SDL_KEYDOWN:
+        if (ui::Window* w = window()) {
+            DesktopKey key = DesktopKey::Other;
+            switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE:
+                key = DesktopKey::Escape;
+                break;
+            case SDLK_z:
+                key = DesktopKey::Z;
+                break;
+            case SDLK_y:
+                key = DesktopKey::Y;
+                break;
+            case SDLK_q:
+                key = DesktopKey::Q;
+                break;
+            case SDLK_c:
+                key = DesktopKey::C;
+                break;
+            case SDLK_x:
+                key = DesktopKey::X;
+                break;
+            case SDLK_v:
+                key = DesktopKey::V;
+                break;
+            case SDLK_a:
+                key = DesktopKey::A;
+                break;
+            case SDLK_LEFT:
+                key = DesktopKey::Left;
+                break;
+            case SDLK_RIGHT:
+                key = DesktopKey::Right;
+                break;
+            case SDLK_UP:
+                key = DesktopKey::Up;
+                break;
+            case SDLK_DOWN:
+                key = DesktopKey::Down;
+                break;
+            case SDLK_HOME:
+                key = DesktopKey::Home;
+                break;
+            case SDLK_END:
+                key = DesktopKey::End;
+                break;
+            case SDLK_DELETE:
+                key = DesktopKey::Delete;
+                break;
+            default:
+                break;
+            }
+            const KeyModifiers modifiers{(e.key.keysym.mod & KMOD_CTRL) != 0,
+                                         (e.key.keysym.mod & KMOD_SHIFT) != 0};
+            if (key != DesktopKey::Other && m_input.key(*w, key, modifiers)) break;
+        }
         if (auto* r = ui::Responder::currentFirstResponder()) {
             SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_BACKSPACE)

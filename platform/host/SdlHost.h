@@ -6,14 +6,17 @@
 //
 // Input: the mouse is one finger; Ctrl + drag is two fingers mirrored about the window
 // centre (pinch and rotate); touch-device fingers are fingers. Typed text goes to the
-// first responder (Backspace deletes backward, Return inserts "\n"). Focus and minimising
+// first responder (Backspace deletes backward, Return inserts "\n"); the wheel and the
+// desktop's keys mean what DesktopInput.h says. Focus and minimising
 // drive the application's lifecycle; closing the window sends the background and
 // terminate notifications and stops the run loop. The clock is real and SDL events are
 // pumped while the run loop waits.
 
+#include "platform/host/DesktopInput.h"
 #include "platform/host/Host.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::host {
@@ -68,6 +71,10 @@ public:
 
     static constexpr double kSettleTime = 0.5;
 
+    // The desktop clipboard's text while SDL runs (nullopt when it holds none).
+    static std::optional<std::string> clipboardText();
+    static void setClipboardText(const std::string& text);
+
 private:
     struct Sdl;
     struct Opening;
@@ -76,6 +83,7 @@ private:
     void uploadRect(const graphics::Rect& pointsRect);
     void drawTexture();
     Options m_options;
+    DesktopInput m_input;
     std::unique_ptr<Sdl> m_sdl;
     std::unique_ptr<Opening> m_opening;
 };

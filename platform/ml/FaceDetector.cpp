@@ -1,5 +1,6 @@
 #include "platform/ml/FaceDetector.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ml/MlModule.h"
 
@@ -42,9 +43,7 @@ std::string FaceDetector::locateCascade() {
     namespace fs = std::filesystem;
     std::vector<fs::path> candidates;
     if (const char* env = std::getenv("TINTORA_FACE_CASCADE"); env && *env) candidates.emplace_back(env);
-#ifdef TINTORA_RESOURCES_DIR
-    candidates.emplace_back(fs::path(TINTORA_RESOURCES_DIR) / "haarcascades" / kCascadeName);
-#endif
+    candidates.emplace_back(foundation::Bundle::main().bundlePath() / "haarcascades" / kCascadeName);
     for (const char* dir : {"/usr/share/opencv4/haarcascades", "/usr/local/share/opencv4/haarcascades",
                             "/usr/share/opencv/haarcascades", "/usr/local/share/opencv/haarcascades"})
         candidates.emplace_back(fs::path(dir) / kCascadeName);

@@ -1,5 +1,6 @@
 #include "platform/ml/PersonSegmentationNetwork.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/MlModule.h"
 #include "platform/ml/TfliteNetwork.h"
@@ -27,6 +28,10 @@ std::pair<int, int> personWorkingSize(const graphics::Image& image) {
 } // namespace
 
 std::string PersonSegmentationNetwork::defaultModelDir() {
+    // An installed copy carries the model in its resources; the build tree has it in its own.
+    const std::filesystem::path installed = foundation::Bundle::main().bundlePath() / "models";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(installed / kSquareModel, ec)) return installed.string();
 #ifdef TINTORA_MODEL_DIR
     return TINTORA_MODEL_DIR;
 #else

@@ -1,5 +1,6 @@
 #include "platform/ml/SegmentationModel.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ml/MlModule.h"
 
@@ -20,9 +21,7 @@ bool sane(const SegmentationModel::Options& o) {
 
 std::string SegmentationModel::modelPath(const std::string& resourceName, const std::string& folder) {
     std::filesystem::path dir = folder;
-#ifdef TINTORA_RESOURCES_DIR
-    if (dir.empty()) dir = TINTORA_RESOURCES_DIR;
-#endif
+    if (dir.empty()) dir = foundation::Bundle::main().bundlePath();
     return (dir / (resourceName + ".onnx")).string();
 }
 

@@ -20,8 +20,23 @@ void Pasteboard::setString(const std::string& text) {
     setItems({Dictionary{{kTypeText, Value(text)}}});
 }
 
-std::optional<std::string> Pasteboard::string() const {
+void Pasteboard::setDesktopClipboard(DesktopClipboard clipboard) {
     std::lock_guard lock(m_mutex);
+    m_desktop = std::move(clipboard);
+    m_lastWritten.reset();
+}
+
+std::optional<std::string> Pasteboard::string() const {
+    std::unique_lock lock(m_mutex);
+    if (m_desktop.readText) {
+        // Text another program copied since this one last wrote there wins.
+        auto read = m_desktop.readText;
+        auto last = m_lastWritten;
+        lock.unlock();
+        auto desktop = read();
+        if (desktop && !desktop->empty() && desktop != last) return desktop;
+        lock.lock();
+    }
     for (const auto& item : m_items)
         if (auto it = item.find(kTypeText); it != item.end() && it->second.isString())
             return *it->second.asString();
@@ -49,9 +64,21 @@ bool Pasteboard::hasImages() const {
 }
 
 void Pasteboard::setItems(std::vector<Dictionary> items) {
-    std::lock_guard lock(m_mutex);
-    m_items = std::move(items);
-    ++m_changeCount;
+    std::function<void(const std::string&)> write;
+    std::optional<std::string> text;
+    {
+        std::lock_guard lock(m_mutex);
+        m_items = std::move(items);
+        ++m_changeCount;
+        for (const auto& item : m_items)
+            if (auto it = item.find(kTypeText); !text && it != item.end() && it->second.isString())
+                text = *it->second.asString();
+        if (m_desktop.writeText && text) {
+            write = m_desktop.writeText;
+            m_lastWritten = text;
+        }
+    }
+    if (write) write(*text);
 }
 
 std::vector<Dictionary> Pasteboard::items() const {

@@ -2,8 +2,14 @@
 // The general pasteboard: one list of items, each a map from a type ("public.utf8-plain-text",
 // "public.png", ...) to its value. Setting a string or image replaces every item. The change
 // count grows with each change. In memory; thread-safe.
+//
+// While a desktop clipboard is attached (the window host attaches it), text goes both ways:
+// a string copied here is put on the desktop clipboard for other programs, and text another
+// program copied there is what `string()` answers. Pictures stay in the app's own items.
 
 #include "platform/foundation/Value.h"
+
+#include <functional>
 
 #include <mutex>
 #include <optional>
@@ -19,6 +25,13 @@ public:
     static constexpr const char* kTypeJPEG = "public.jpeg";
 
     static Pasteboard& general();
+
+    struct DesktopClipboard {
+        std::function<std::optional<std::string>()> readText;
+        std::function<void(const std::string&)> writeText;
+    };
+    // Attaches the desktop clipboard (empty functions detach it).
+    void setDesktopClipboard(DesktopClipboard clipboard);
 
     void setString(const std::string& text);
     std::optional<std::string> string() const;
@@ -38,6 +51,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    DesktopClipboard m_desktop;
+    std::optional<std::string> m_lastWritten; // the text last put on the desktop clipboard
     std::vector<foundation::Dictionary> m_items;
     std::int64_t m_changeCount = 0;
 };

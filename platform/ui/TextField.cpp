@@ -7,6 +7,7 @@ namespace platform::ui {
 void TextField::setText(const std::string& t) {
     if (t == m_text) return;
     m_text = t;
+    m_selection.collapseTo(m_text.size());
     setNeedsDisplay();
 }
 
@@ -36,6 +37,7 @@ bool TextField::canResignFirstResponder() const {
 void TextField::didBecomeFirstResponder() {
     m_editing = true;
     if (clearsOnBeginEditing) setText({});
+    m_selection.collapseTo(m_text.size());
     if (auto d = delegate.lock()) d->textFieldDidBeginEditing(this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     setNeedsDisplay();
@@ -55,6 +57,7 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
     if (auto d = delegate.lock())
         if (!d->textFieldShouldChangeCharactersInRange(this, range, replacement)) return false;
     m_text.replace(range.location, range.length, replacement);
+    m_selection.collapseTo(range.location + replacement.size());
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
     return true;
@@ -72,13 +75,52 @@ void TextField::insertText(const std::string& text) {
     std::string t = text;
     for (auto& c : t)
         if (c == '\n' || c == '\r') c = ' ';
-    replace({m_text.size(), 0}, t);
+    m_selection.clampTo(m_text);
+    replace(m_selection.range(), t);
 }
 
 void TextField::deleteBackward() {
     if (!m_editing || m_text.empty()) return;
-    std::size_t n = lastCharacterLength(m_text);
-    replace({m_text.size() - n, n}, {});
+    m_selection.clampTo(m_text);
+    if (!m_selection.isEmpty()) {
+        replace(m_selection.range(), {});
+        return;
+    }
+    const std::size_t n = TextSelection::characterBefore(m_text, m_selection.caret);
+    if (n > 0) replace({m_selection.caret - n, n}, {});
+}
+
+void TextField::deleteForward() {
+    if (!m_editing || m_text.empty()) return;
+    m_selection.clampTo(m_text);
+    if (!m_selection.isEmpty()) {
+        replace(m_selection.range(), {});
+        return;
+    }
+    const std::size_t n = TextSelection::characterAfter(m_text, m_selection.caret);
+    if (n > 0) replace({m_selection.caret, n}, {});
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    m_selection.anchor = range.location;
+    m_selection.caret = range.location + range.length;
+    m_selection.clampTo(m_text);
+}
+
+std::string TextField::selectedText() const {
+    const TextRange r = m_selection.range();
+    return r.location < m_text.size() ? m_text.substr(r.location, r.length) : std::string();
+}
+
+void TextField::moveCaret(CaretMotion motion, bool extend) {
+    // One line: up and down go to its ends.
+    if (motion == CaretMotion::Up) motion = CaretMotion::Start;
+    if (motion == CaretMotion::Down) motion = CaretMotion::End;
+    m_selection.move(m_text, motion, extend);
+}
+
+void TextField::selectAll() {
+    m_selection.selectAll(m_text);
 }
 
 void TextField::clear() {
@@ -86,6 +128,7 @@ void TextField::clear() {
     if (d && !d->textFieldShouldClear(this)) return;
     if (m_text.empty()) return;
     m_text.clear();
+    m_selection.collapseTo(0);
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/TextSelection.h"
 
 #include <memory>
 
@@ -57,6 +58,16 @@ public:
     void insertText(const std::string& text) override;
     void deleteBackward() override;
 
+    // Where typing goes: the caret and selection (byte offsets; TextSelection.h). Typing and
+    // deleting act there; the text set from outside puts the caret at its end.
+    TextRange selectedRange() const { return m_selection.range(); }
+    void setSelectedRange(TextRange range);
+    std::string selectedText() const;
+    void moveCaret(CaretMotion motion, bool extend);
+    void selectAll();
+    // Deletes the selection, or the character after the caret.
+    void deleteForward();
+
     std::string displayedText() const override { return m_text.empty() ? placeholder : m_text; }
     void endTracking(Touch* touch, const Event* event) override;
     Size sizeThatFits(Size size) const override;
@@ -73,6 +84,7 @@ protected:
 
 private:
     std::string m_text;
+    TextSelection m_selection;
     bool m_editing = false;
 };
 

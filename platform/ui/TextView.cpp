@@ -17,6 +17,7 @@ void TextView::setTextRecorded(const std::string& t, bool record) {
         m_redo.clear();
     }
     m_text = t;
+    m_selection.collapseTo(m_text.size());
     setNeedsDisplay();
 }
 
@@ -25,6 +26,7 @@ bool TextView::undo() {
     m_redo.push_back(m_text);
     m_text = std::move(m_undo.back());
     m_undo.pop_back();
+    m_selection.collapseTo(m_text.size());
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidChange(this);
     return true;
@@ -35,6 +37,7 @@ bool TextView::redo() {
     m_undo.push_back(m_text);
     m_text = std::move(m_redo.back());
     m_redo.pop_back();
+    m_selection.collapseTo(m_text.size());
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidChange(this);
     return true;
@@ -68,6 +71,7 @@ bool TextView::canResignFirstResponder() const {
 
 void TextView::didBecomeFirstResponder() {
     m_editing = true;
+    m_selection.collapseTo(m_text.size());
     if (auto d = delegate.lock()) d->textViewDidBeginEditing(this);
 }
 
@@ -84,19 +88,56 @@ bool TextView::replace(TextRange range, const std::string& replacement) {
     std::string next = m_text;
     next.replace(range.location, range.length, replacement);
     setTextRecorded(next, true);
+    m_selection.collapseTo(range.location + replacement.size());
     if (auto d = delegate.lock()) d->textViewDidChange(this);
     return true;
 }
 
 void TextView::insertText(const std::string& text) {
     if (!m_editing || !editable) return;
-    replace({m_text.size(), 0}, text);
+    m_selection.clampTo(m_text);
+    replace(m_selection.range(), text);
 }
 
 void TextView::deleteBackward() {
     if (!m_editing || !editable || m_text.empty()) return;
-    std::size_t n = TextField::lastCharacterLength(m_text);
-    replace({m_text.size() - n, n}, {});
+    m_selection.clampTo(m_text);
+    if (!m_selection.isEmpty()) {
+        replace(m_selection.range(), {});
+        return;
+    }
+    const std::size_t n = TextSelection::characterBefore(m_text, m_selection.caret);
+    if (n > 0) replace({m_selection.caret - n, n}, {});
+}
+
+void TextView::deleteForward() {
+    if (!m_editing || !editable || m_text.empty()) return;
+    m_selection.clampTo(m_text);
+    if (!m_selection.isEmpty()) {
+        replace(m_selection.range(), {});
+        return;
+    }
+    const std::size_t n = TextSelection::characterAfter(m_text, m_selection.caret);
+    if (n > 0) replace({m_selection.caret, n}, {});
+}
+
+void TextView::setSelectedRange(TextRange range) {
+    m_selection.anchor = range.location;
+    m_selection.caret = range.location + range.length;
+    m_selection.clampTo(m_text);
+}
+
+std::string TextView::selectedText() const {
+    const TextRange r = m_selection.range();
+    return r.location < m_text.size() ? m_text.substr(r.location, r.length) : std::string();
+}
+
+void TextView::moveCaret(CaretMotion motion, bool extend) {
+    m_selection.move(m_text, motion, extend);
+}
+
+void TextView::selectAll() {
+    m_selection.selectAll(m_text);
 }
 
 void TextView::touchesEnded(const std::set<Touch*>&, const Event*) {

@@ -9,6 +9,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextSelection.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/View.h"
 
@@ -58,6 +59,16 @@ public:
     bool usesKeyboard() const override { return editable; }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+
+    // Where typing goes: the caret and selection (byte offsets; TextSelection.h). Typing and
+    // deleting act there; the text set from outside puts the caret at its end.
+    TextRange selectedRange() const { return m_selection.range(); }
+    void setSelectedRange(TextRange range);
+    std::string selectedText() const;
+    void moveCaret(CaretMotion motion, bool extend);
+    void selectAll();
+    // Deletes the selection, or the character after the caret.
+    void deleteForward();
     void touchesEnded(const std::set<Touch*>& touches, const Event* event) override;
     void touchesBegan(const std::set<Touch*>&, const Event*) override {}
     void touchesMoved(const std::set<Touch*>&, const Event*) override {}
@@ -74,6 +85,7 @@ private:
     bool replace(TextRange range, const std::string& replacement);
     void setTextRecorded(const std::string& t, bool record);
     std::string m_text;
+    TextSelection m_selection;
     bool m_editing = false;
     std::vector<std::string> m_undo, m_redo; // texts before each change / after each undone one
 };

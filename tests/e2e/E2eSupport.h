@@ -56,6 +56,7 @@ class E2eTest : public ::testing::Test {
 protected:
     fs::path dir;
     fs::path sandbox;
+    fs::path pictures; // the desktop's Pictures folder for runApp; empty: none
 
     void SetUp() override {
         auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -84,8 +85,12 @@ protected:
     // display unless one is given.
     AppRun runApp(const std::vector<std::string>& args, const std::string& display = {}) {
         auto errPath = dir / "stderr.txt";
+        // The machine's own Pictures folder never becomes a walk's photo library: a walk sees
+        // the sandbox's sample library unless it names a Pictures folder of its own.
+        const fs::path picturesFolder = pictures.empty() ? dir / "no-Pictures" : pictures;
         std::string cmd = "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY ";
         cmd += display.empty() ? "-u DISPLAY " : "DISPLAY=" + quote(display) + " ";
+        cmd += "XDG_PICTURES_DIR=" + quote(picturesFolder.string()) + " ";
         cmd += quote(NEWTINTORA_EXECUTABLE);
         for (const auto& a : args)
             cmd += " " + quote(a);

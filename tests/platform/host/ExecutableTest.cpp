@@ -121,7 +121,8 @@ TEST_F(ExecutableTest, FailuresGiveTheirExitStatusAndAClearMessage) {
     };
     const Case cases[] = {
         {{"--sandbox", sandbox}, 1, "--headless"}, // no display
-        {{"--headless", "--bogus"}, 1, "unknown option --bogus"},
+        {{"--headless", "--bogus"}, 2, "unknown option --bogus"},
+        {{"--headless", (dir / "no-such-photo.jpg").string()}, 2, "not an option, a URL or a photo file"},
         {{"--headless", "--sandbox", sandbox, "--script", bad.string()}, 2, "line 2"},
         {{"--headless", "--sandbox", sandbox, "--script", (dir / "none.txt").string()}, 2, "cannot read"},
         {{"--headless", "--sandbox", sandbox, "--script", unmet.string()}, 3, "line 1"},

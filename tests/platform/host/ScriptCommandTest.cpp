@@ -1,5 +1,7 @@
 #include "platform/host/ScriptCommand.h"
+#include "platform/foundation/URL.h"
 #include "platform/host/CommandLine.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,34 @@ TEST(CommandLineTest, ParsesOptionsAndOneURL) {
     EXPECT_FALSE(defaults->headless);
     EXPECT_EQ(defaults->device, "phone");
     EXPECT_TRUE(defaults->url.empty());
+}
+
+// A photo reaches the app as the absolute file URL of its path, whether it was given as a
+// path (relative or not, with characters a URL escapes) or as a file:// URI.
+TEST(CommandLineTest, APhotoArgumentBecomesItsFileURL) {
+    platform_test::TempDir tmp("tintora-cli-photo");
+    const auto photo = tmp.write("my photo #1.jpg", "not really a JPEG");
+    const std::string expected = platform::foundation::URL::fileURLWithPath(photo.string()).absoluteString();
+    ASSERT_EQ(expected.rfind("file:///", 0), 0u) << expected;
+    EXPECT_NE(expected.find("my%20photo%20%231.jpg"), std::string::npos) << expected;
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path());
+    for (const std::string& arg :
+         {photo.string(), std::string("my photo #1.jpg"), std::string("./my photo #1.jpg"), expected}) {
+        std::string error;
+        auto cl = CommandLine::parse({"--headless", arg}, &error);
+        ASSERT_TRUE(cl) << arg << ": " << error;
+        EXPECT_EQ(cl->url, expected) << arg;
+    }
+    std::string error;
+    EXPECT_FALSE(CommandLine::parse({"missing.jpg"}, &error));
+    EXPECT_NE(error.find("missing.jpg"), std::string::npos);
+    EXPECT_FALSE(CommandLine::parse({"file://"}, &error));
+    EXPECT_FALSE(CommandLine::parse({photo.string(), "tintora://home"}, &error));
+    std::filesystem::current_path(cwd);
+    auto version = CommandLine::parse({"--version"}, &error);
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->version);
 }
 
 TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {

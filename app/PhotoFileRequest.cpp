@@ -1,0 +1,56 @@
+#include "app/PhotoFileRequest.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URL.h"
+
+#include <cctype>
+#include <mutex>
+
+namespace tintora {
+
+namespace fnd = platform::foundation;
+
+namespace {
+std::mutex g_mutex;
+std::optional<std::filesystem::path> g_waiting;
+} // namespace
+
+bool PhotoFileRequest::isPhotoName(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {".jpg", ".jpeg", ".jpe", ".png", ".heic", ".heif", ".avif", ".webp", ".gif"})
+        if (ext == known) return true;
+    return false;
+}
+
+bool PhotoFileRequest::fileURL(const std::string& url) {
+    auto parsed = fnd::URL::parse(url);
+    if (!parsed || !parsed->isFileURL() || parsed->path().empty() || !isPhotoName(parsed->path()))
+        return false;
+    {
+        std::lock_guard lock(g_mutex);
+        g_waiting = std::filesystem::path(parsed->path());
+    }
+    fnd::NotificationCenter::defaultCenter().post(kNotification);
+    return true;
+}
+
+std::optional<std::filesystem::path> PhotoFileRequest::take() {
+    std::lock_guard lock(g_mutex);
+    auto photo = std::move(g_waiting);
+    g_waiting.reset();
+    return photo;
+}
+
+bool PhotoFileRequest::isWaiting() {
+    std::lock_guard lock(g_mutex);
+    return g_waiting.has_value();
+}
+
+fnd::ObserverToken PhotoFileRequest::observe(std::function<void()> handler) {
+    return fnd::NotificationCenter::defaultCenter().addObserver(
+        kNotification, nullptr, [handler = std::move(handler)](const fnd::Notification&) { handler(); });
+}
+
+} // namespace tintora

@@ -1,0 +1,270 @@
+#include "platform/host/DesktopInput.h"
+
+#include "platform/host/ViewInspector.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace platform::host {
+
+using graphics::Point;
+
+namespace {
+
+// Fingers of the synthetic gestures: apart from the mouse's (1, 2) and the touch devices'.
+constexpr int kTapFinger = 900'001;
+constexpr int kPinchFingerA = 900'002;
+constexpr int kPinchFingerB = 900'003;
+// Half the distance between the two fingers of a wheel pinch at its start.
+constexpr double kPinchSpread = 60;
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "btnBackPressed", "backAction", "btnClose", "crossButton", "pickerCancel": a verb among
+// `verbs` with the usual decorations of an action's name around it.
+bool namesAction(const std::string& identifier, std::initializer_list<const char*> verbs) {
+    std::string id = lower(identifier);
+    for (const char* prefix : {"section", "picker", "btn"})
+        if (id.rfind(prefix, 0) == 0) id = id.substr(std::char_traits<char>::length(prefix));
+    if (id.rfind("btn", 0) == 0) id = id.substr(3);
+    for (const char* suffix : {"pressed", "action", "button", "btn"}) {
+        const std::size_t n = std::char_traits<char>::length(suffix);
+        if (id.size() > n && id.compare(id.size() - n, n, suffix) == 0) {
+            id.resize(id.size() - n);
+            break;
+        }
+    }
+    return std::any_of(verbs.begin(), verbs.end(), [&](const char* v) { return id == v; });
+}
+
+ui::ViewControllerPtr topController(ui::Window& window) {
+    ui::ViewControllerPtr top = window.rootViewController();
+    while (top) {
+        if (auto presented = top->presentedViewController()) {
+            top = presented;
+            continue;
+        }
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(top)) {
+            auto visible = nav->topViewController();
+            if (visible && visible != top) {
+                top = visible;
+                continue;
+            }
+        }
+        break;
+    }
+    return top;
+}
+
+bool usable(const ui::View& v) {
+    if (!v.userInteractionEnabled || !ViewInspector::isVisible(v)) return false;
+    if (const auto* control = dynamic_cast<const ui::Control*>(&v)) return control->isEnabled();
+    return true;
+}
+
+// The front-most usable view under `root` whose identifier names one of `verbs` (later
+// siblings and children are in front).
+ui::ViewPtr findAction(const ui::ViewPtr& root, std::initializer_list<const char*> verbs) {
+    if (!root || root->isHidden()) return nullptr;
+    const auto& children = root->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto found = findAction(*it, verbs)) return found;
+    if (!root->accessibilityIdentifier.empty() && namesAction(root->accessibilityIdentifier, verbs) &&
+        usable(*root))
+        return root;
+    return nullptr;
+}
+
+bool isInside(const ui::View* view, const ui::View* ancestor) {
+    for (; view; view = view->superview())
+        if (view == ancestor) return true;
+    return false;
+}
+
+// The scroll view at or above `view` that can move along the wheel's direction.
+ui::ScrollView* scrollViewFor(ui::View* view, double dx, double dy) {
+    for (; view; view = view->superview()) {
+        auto* sv = dynamic_cast<ui::ScrollView*>(view);
+        if (!sv || !sv->scrollEnabled || !sv->userInteractionEnabled) continue;
+        const Point lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
+        const Point at = sv->contentOffset();
+        const bool canX =
+            hi.x > lo.x + 0.5 && ((dx < 0 && at.x < hi.x - 0.5) || (dx > 0 && at.x > lo.x + 0.5));
+        const bool canY =
+            hi.y > lo.y + 0.5 && ((dy < 0 && at.y < hi.y - 0.5) || (dy > 0 && at.y > lo.y + 0.5));
+        if (canX || canY) return sv;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ui::ViewPtr DesktopInput::backControl(ui::Window& window) {
+    auto top = topController(window);
+    if (!top) return nullptr;
+    if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
+        for (const auto& action : alert->actions())
+            if (action->style() == ui::AlertActionStyle::Cancel)
+                if (auto button = alert->buttonForAction(action.get()); button && usable(*button))
+                    return button;
+        return nullptr;
+    }
+    if (auto back = findAction(top->viewIfLoaded(), {"back"})) return back;
+    return findAction(top->viewIfLoaded(), {"close", "cross", "cancel", "dismiss"});
+}
+
+ui::ViewPtr DesktopInput::undoControl(ui::Window& window, bool redo) {
+    auto top = topController(window);
+    if (!top || std::dynamic_pointer_cast<ui::AlertController>(top)) return nullptr;
+    return findAction(top->viewIfLoaded(), {redo ? "redo" : "undo"});
+}
+
+void DesktopInput::tap(ui::Window& window, const ui::View& control) {
+    const graphics::Rect r = ViewInspector::visibleRect(control);
+    const Point p{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    auto hit = window.hitTest(window.convertPointFrom(p, nullptr), nullptr);
+    if (hit && isInside(hit.get(), &control)) {
+        window.injectTouch(kTapFinger, ui::TouchPhase::Began, p);
+        window.injectTouch(kTapFinger, ui::TouchPhase::Ended, p);
+        return;
+    }
+    // Covered by a transparent view of its own screen: the control's action as its tap sends it.
+    if (auto* c = const_cast<ui::Control*>(dynamic_cast<const ui::Control*>(&control)))
+        c->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+}
+
+bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy, bool ctrl) const {
+    if (dx == 0 && dy == 0) return false;
+    if (ctrl) {
+        // A pinch about the pointer: fingers apart to zoom in (wheel away from the user).
+        const double f = std::pow(kPinchStep, dy != 0 ? dy : dx);
+        auto at = [&](double spread, int side) { return Point{pointer.x + side * spread, pointer.y}; };
+        window.injectTouches({{kPinchFingerA, ui::TouchPhase::Began, at(kPinchSpread, -1)},
+                              {kPinchFingerB, ui::TouchPhase::Began, at(kPinchSpread, 1)}});
+        for (int step = 1; step <= 4; ++step) {
+            const double spread = kPinchSpread * (1 + (f - 1) * step / 4.0);
+            window.injectTouches({{kPinchFingerA, ui::TouchPhase::Moved, at(spread, -1)},
+                                  {kPinchFingerB, ui::TouchPhase::Moved, at(spread, 1)}});
+        }
+        window.injectTouches({{kPinchFingerA, ui::TouchPhase::Ended, at(kPinchSpread * f, -1)},
+                              {kPinchFingerB, ui::TouchPhase::Ended, at(kPinchSpread * f, 1)}});
+        return true;
+    }
+    auto hit = window.hitTest(window.convertPointFrom(pointer, nullptr), nullptr);
+    ui::ScrollView* sv = scrollViewFor(hit.get(), dx, dy);
+    if (!sv) return false;
+    Point target = sv->contentOffset();
+    if (sv->pagingEnabled) {
+        const graphics::Size page = sv->bounds().size;
+        const auto pages = [](double notches) { return notches > 0 ? -1.0 : notches < 0 ? 1.0 : 0.0; };
+        target.x = (std::round(target.x / std::max(1.0, page.width)) + pages(dx)) * page.width;
+        target.y = (std::round(target.y / std::max(1.0, page.height)) + pages(dy)) * page.height;
+        sv->setContentOffset(sv->clampedOffset(target), true);
+        return true;
+    }
+    target.x -= dx * kWheelStep;
+    target.y -= dy * kWheelStep;
+    sv->setContentOffset(sv->clampedOffset(target));
+    return true;
+}
+
+bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifiers) const {
+    if (key == DesktopKey::Escape && !modifiers.ctrl) {
+        if (auto control = backControl(window)) {
+            tap(window, *control);
+            return true;
+        }
+        return false;
+    }
+    // Editing keys belong to the field being edited.
+    auto* responder = ui::Responder::currentFirstResponder();
+    auto* field = dynamic_cast<ui::TextField*>(responder);
+    auto* textView = dynamic_cast<ui::TextView*>(responder);
+    if ((field && field->isEditing()) || (textView && textView->isEditing())) {
+        auto move = [&](ui::CaretMotion motion) {
+            if (field)
+                field->moveCaret(motion, modifiers.shift);
+            else
+                textView->moveCaret(motion, modifiers.shift);
+            return true;
+        };
+        switch (key) {
+        case DesktopKey::Left:
+            return move(ui::CaretMotion::Left);
+        case DesktopKey::Right:
+            return move(ui::CaretMotion::Right);
+        case DesktopKey::Up:
+            return move(ui::CaretMotion::Up);
+        case DesktopKey::Down:
+            return move(ui::CaretMotion::Down);
+        case DesktopKey::Home:
+            return move(modifiers.ctrl ? ui::CaretMotion::Start : ui::CaretMotion::LineStart);
+        case DesktopKey::End:
+            return move(modifiers.ctrl ? ui::CaretMotion::End : ui::CaretMotion::LineEnd);
+        case DesktopKey::Delete:
+            if (field)
+                field->deleteForward();
+            else
+                textView->deleteForward();
+            return true;
+        default:
+            break;
+        }
+        if (modifiers.ctrl) {
+            const bool secret = field && field->secureTextEntry;
+            const std::string selected = field ? field->selectedText() : textView->selectedText();
+            switch (key) {
+            case DesktopKey::A:
+                if (field)
+                    field->selectAll();
+                else
+                    textView->selectAll();
+                return true;
+            case DesktopKey::V:
+                if (readClipboard)
+                    if (auto pasted = readClipboard(); pasted && !pasted->empty())
+                        responder->insertText(*pasted);
+                return true;
+            case DesktopKey::C:
+                // A password never leaves its field.
+                if (writeClipboard && !selected.empty() && !secret) writeClipboard(selected);
+                return true;
+            case DesktopKey::X:
+                if (selected.empty() || secret) return true;
+                if (writeClipboard) writeClipboard(selected);
+                responder->deleteBackward(); // deletes the selection, as the delegate allows
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    if (!modifiers.ctrl) return false;
+    if (key == DesktopKey::Q) {
+        if (quit) quit();
+        return static_cast<bool>(quit);
+    }
+    if (key == DesktopKey::Z || key == DesktopKey::Y) {
+        const bool redo = key == DesktopKey::Y || modifiers.shift;
+        if (auto control = undoControl(window, redo)) {
+            tap(window, *control);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace platform::host

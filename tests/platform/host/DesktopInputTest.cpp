@@ -1,0 +1,311 @@
+// The desktop's wheel and keys reach the app as the phone's own events would: the wheel
+// scrolls the scroll view under the pointer, Ctrl + wheel pinches, Esc taps the top screen's
+// back control (or an alert's cancel button), Ctrl+Z / Ctrl+Shift+Z tap Undo / Redo, Ctrl+Q
+// quits, and the clipboard keys work in the field being edited.
+
+#include "platform/host/DesktopInput.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace hosttest {
+
+using namespace platform::ui;
+using platform::host::DesktopInput;
+using platform::host::DesktopKey;
+using platform::host::KeyModifiers;
+
+namespace {
+
+// A screen with a vertical list, a paging strip, a pinch area, a text field, a text view and
+// the controls desktop keys reach, each counting its presses.
+class DesktopScreen : public ViewController {
+public:
+    std::map<std::string, int> presses;
+    std::shared_ptr<ScrollView> list, pages;
+    std::shared_ptr<View> pinchArea;
+    std::optional<double> pinchScale;
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<TextView> textView;
+    std::shared_ptr<Button> undo, redo;
+
+    void viewDidLoad() override {
+        auto root = view();
+        list = ScrollView::create(Rect(0, 0, 390, 300));
+        list->setContentSize({390, 2000});
+        root->addSubview(list);
+        pages = ScrollView::create(Rect(0, 300, 390, 100));
+        pages->pagingEnabled = true;
+        pages->setContentSize({390 * 3, 100});
+        root->addSubview(pages);
+        pinchArea = View::create(Rect(0, 400, 390, 150));
+        auto pinch = PinchGestureRecognizer::create([this](PinchGestureRecognizer& g) {
+            if (g.state() == GestureState::Ended) pinchScale = g.scale();
+        });
+        pinchArea->addGestureRecognizer(pinch);
+        root->addSubview(pinchArea);
+        field = TextField::create(Rect(20, 560, 300, 40));
+        root->addSubview(field);
+        textView = TextView::create(Rect(20, 610, 300, 80));
+        root->addSubview(textView);
+        addButton("btnBackPressed", Rect(0, 700, 60, 44));
+        undo = addButton("undoButton", Rect(100, 700, 60, 44));
+        redo = addButton("redoButton", Rect(200, 700, 60, 44));
+    }
+
+private:
+    std::shared_ptr<Button> addButton(const std::string& name, const Rect& frame) {
+        auto button = Button::create(ButtonType::System, frame);
+        button->setTitle(name);
+        button->accessibilityIdentifier = name;
+        button->addTarget([this, name](Control&) { ++presses[name]; }, ControlEventTouchUpInside);
+        view()->addSubview(button);
+        return button;
+    }
+};
+
+class DesktopInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::foundation::RunLoop::main().reset();
+        platform::foundation::RunLoop::main().useVirtualClock();
+    }
+    void TearDown() override {
+        if (auto* r = Responder::currentFirstResponder()) r->resignFirstResponder();
+        platform::foundation::RunLoop::main().reset();
+    }
+};
+
+} // namespace
+
+TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
+    auto window = Window::create(Rect(0, 0, 390, 844));
+    auto screen = std::make_shared<DesktopScreen>();
+    auto nav = NavigationController::create(screen);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    std::string clipboard = "pasted";
+    int quits = 0;
+    DesktopInput input;
+    input.readClipboard = [&] { return std::optional(clipboard); };
+    input.writeClipboard = [&](const std::string& t) { clipboard = t; };
+    input.quit = [&] { ++quits; };
+    auto settle = [] { platform::foundation::RunLoop::main().advance(0.5); };
+    const KeyModifiers ctrl{true, false}, ctrlShift{true, true}, none{};
+
+    struct Case {
+        const char* name;
+        std::function<bool()> event;
+        bool handled;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases{
+        {"wheel towards the user scrolls the list down",
+         [&] {
+             return input.wheel(*window, {100, 100}, 0, -2, false);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->list->contentOffset().y, 2 * DesktopInput::kWheelStep); }},
+        {"wheel away scrolls back, no further than the top",
+         [&] {
+             return input.wheel(*window, {100, 100}, 0, 10, false);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->list->contentOffset().y, 0); }},
+        {"at the top, wheel away has nothing to scroll",
+         [&] {
+             return input.wheel(*window, {100, 100}, 0, 1, false);
+         },
+         false, [] {}},
+        {"a sideways scroll over the paging strip turns one page",
+         [&] {
+             return input.wheel(*window, {100, 350}, -0.3, 0, false);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->pages->contentOffset().x, 390); }},
+        {"wheel over a view that does not scroll",
+         [&] {
+             return input.wheel(*window, {100, 450}, 0, -1, false);
+         },
+         false, [] {}},
+        {"Ctrl + wheel away pinches open where the pointer is",
+         [&] {
+             return input.wheel(*window, {195, 475}, 0, 1, true);
+         },
+         true,
+         [&] {
+             ASSERT_TRUE(screen->pinchScale);
+             EXPECT_NEAR(*screen->pinchScale, DesktopInput::kPinchStep, 0.01);
+         }},
+        {"Esc taps the back control", [&] { return input.key(*window, DesktopKey::Escape, none); }, true,
+         [&] { EXPECT_EQ(screen->presses["btnBackPressed"], 1); }},
+        {"Ctrl+Z taps Undo", [&] { return input.key(*window, DesktopKey::Z, ctrl); }, true,
+         [&] { EXPECT_EQ(screen->presses["undoButton"], 1); }},
+        {"Ctrl+Shift+Z taps Redo", [&] { return input.key(*window, DesktopKey::Z, ctrlShift); }, true,
+         [&] { EXPECT_EQ(screen->presses["redoButton"], 1); }},
+        {"a disabled Undo is not pressed",
+         [&] {
+             screen->undo->setEnabled(false);
+             return input.key(*window, DesktopKey::Z, ctrl);
+         },
+         false, [&] { EXPECT_EQ(screen->presses["undoButton"], 1); }},
+        {"Z alone is typing, not undo", [&] { return input.key(*window, DesktopKey::Z, none); }, false,
+         [] {}},
+        {"Ctrl+V pastes into the field being edited",
+         [&] {
+             screen->field->becomeFirstResponder();
+             screen->field->insertText("a ");
+             return input.key(*window, DesktopKey::V, ctrl);
+         },
+         true, [&] { EXPECT_EQ(screen->field->text(), "a pasted"); }},
+        {"Shift+Left twice selects the last two characters",
+         [&] {
+             input.key(*window, DesktopKey::Left, {false, true});
+             return input.key(*window, DesktopKey::Left, {false, true});
+         },
+         true, [&] { EXPECT_EQ(screen->field->selectedText(), "ed"); }},
+        {"Ctrl+C copies the selection",
+         [&] {
+             clipboard.clear();
+             return input.key(*window, DesktopKey::C, ctrl);
+         },
+         true, [&] { EXPECT_EQ(clipboard, "ed"); }},
+        {"typing replaces the selection",
+         [&] {
+             screen->field->insertText("ing");
+             return true;
+         },
+         true, [&] { EXPECT_EQ(screen->field->text(), "a pasting"); }},
+        {"Home, then Delete deletes the first character",
+         [&] {
+             input.key(*window, DesktopKey::Home, none);
+             return input.key(*window, DesktopKey::Delete, none);
+         },
+         true, [&] { EXPECT_EQ(screen->field->text(), " pasting"); }},
+        {"Right, Shift+End, and Ctrl+X cuts to the end",
+         [&] {
+             input.key(*window, DesktopKey::Right, none);
+             input.key(*window, DesktopKey::End, {false, true});
+             return input.key(*window, DesktopKey::X, ctrl);
+         },
+         true,
+         [&] {
+             EXPECT_EQ(clipboard, "pasting");
+             EXPECT_EQ(screen->field->text(), " ");
+         }},
+        {"Ctrl+A selects all, Ctrl+X cuts it",
+         [&] {
+             input.key(*window, DesktopKey::A, ctrl);
+             return input.key(*window, DesktopKey::X, ctrl);
+         },
+         true,
+         [&] {
+             EXPECT_EQ(clipboard, " ");
+             EXPECT_EQ(screen->field->text(), "");
+         }},
+        {"in a text view, Up goes to the line above at the same column",
+         [&] {
+             screen->textView->becomeFirstResponder();
+             screen->textView->insertText("first\nsecond");
+             input.key(*window, DesktopKey::Left, none);
+             input.key(*window, DesktopKey::Left, none);
+             input.key(*window, DesktopKey::Up, none);
+             screen->textView->insertText("|");
+             return true;
+         },
+         true, [&] { EXPECT_EQ(screen->textView->text(), "firs|t\nsecond"); }},
+        {"Ctrl+A, Ctrl+X in a text view cuts its text",
+         [&] {
+             input.key(*window, DesktopKey::A, ctrl);
+             return input.key(*window, DesktopKey::X, ctrl);
+         },
+         true,
+         [&] {
+             EXPECT_EQ(clipboard, "firs|t\nsecond");
+             EXPECT_EQ(screen->textView->text(), "");
+         }},
+        {"arrows outside a field mean nothing",
+         [&] {
+             screen->textView->resignFirstResponder();
+             return input.key(*window, DesktopKey::Left, none);
+         },
+         false, [] {}},
+        {"Ctrl+Q quits as the window's close does", [&] { return input.key(*window, DesktopKey::Q, ctrl); },
+         true, [&] { EXPECT_EQ(quits, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.event(), c.handled);
+        settle();
+        c.check();
+    }
+}
+
+TEST_F(DesktopInputTest, EscOnAnAlertChoosesItsCancelActionAndNothingWithoutOne) {
+    auto window = Window::create(Rect(0, 0, 390, 844));
+    auto screen = std::make_shared<DesktopScreen>();
+    window->setRootViewController(NavigationController::create(screen));
+    window->makeKeyAndVisible();
+    int cancelled = 0, chosen = 0;
+    auto alert = AlertController::create("Title", "Message");
+    alert->addAction(AlertAction::create("OK", AlertActionStyle::Default, [&](AlertAction&) { ++chosen; }));
+    alert->addAction(
+        AlertAction::create("Cancel", AlertActionStyle::Cancel, [&](AlertAction&) { ++cancelled; }));
+    screen->presentViewController(alert, false);
+    platform::foundation::RunLoop::main().advance(0.5);
+    window->layoutIfNeeded();
+    DesktopInput input;
+    EXPECT_TRUE(input.key(*window, DesktopKey::Escape, {}));
+    platform::foundation::RunLoop::main().advance(0.5);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(screen->presses["btnBackPressed"], 0); // the screen under the alert is not reached
+    EXPECT_FALSE(screen->presentedViewController());
+
+    auto noCancel = AlertController::create("Title", "Message");
+    noCancel->addAction(
+        AlertAction::create("OK", AlertActionStyle::Default, [&](AlertAction&) { ++chosen; }));
+    screen->presentViewController(noCancel, false);
+    platform::foundation::RunLoop::main().advance(0.5);
+    EXPECT_FALSE(input.key(*window, DesktopKey::Escape, {}));
+    EXPECT_EQ(chosen, 0);
+}
+
+// With a desktop clipboard attached, text copied in the app reaches it and text another
+// program put there is what the app pastes; pictures stay in the app.
+TEST_F(DesktopInputTest, PasteboardTextGoesThroughTheDesktopClipboard) {
+    using platform::services::Pasteboard;
+    Pasteboard board;
+    std::optional<std::string> desktop;
+    int writes = 0;
+    board.setDesktopClipboard({[&] { return desktop; },
+                               [&](const std::string& t) {
+                                   desktop = t;
+                                   ++writes;
+                               }});
+    board.setString("from the app");
+    EXPECT_EQ(desktop, "from the app");
+    EXPECT_EQ(board.string(), "from the app");
+    desktop = "from another program";
+    EXPECT_EQ(board.string(), "from another program");
+    board.setImageData(platform::foundation::Data{1, 2, 3});
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(board.hasImages());
+    board.setDesktopClipboard({});
+    board.setString("in memory");
+    EXPECT_EQ(desktop, "from another program");
+    EXPECT_EQ(board.string(), "in memory");
+}
+
+} // namespace hosttest
