@@ -1,0 +1,188 @@
+// Photos decoded through their colour descriptions into sRGB. The fixtures (tests/fixtures/colour/, written
+// by its make.sh) are 32 x 16 pictures of eight flat patches; expected.txt holds, for each patch, the sRGB
+// value the colour engine's reference transform gives for the stored pixels.
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnailDecoder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace platform::graphics;
+namespace colour_test {
+
+namespace tlog = platform::foundation::log;
+
+const std::string kDir = COLOUR_FIXTURES_DIR;
+
+struct Patch {
+    int x, y, r, g, b;
+};
+
+std::map<std::string, std::vector<Patch>> expectations() {
+    std::map<std::string, std::vector<Patch>> out;
+    std::ifstream in(kDir + "/expected.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        std::string file;
+        Patch p{};
+        s >> file >> p.x >> p.y >> p.r >> p.g >> p.b;
+        out[file].push_back(p);
+    }
+    return out;
+}
+
+// Log lines written while `fn` runs.
+template <typename Fn> std::vector<std::string> logged(Fn fn) {
+    std::vector<std::string> lines;
+    tlog::setSink([&lines](tlog::Level, const std::string& line) { lines.push_back(line); });
+    fn();
+    tlog::setSink({});
+    return lines;
+}
+
+// "r g b" of an opaque premultiplied BGRA pixel.
+std::string rgbAt(const ImagePtr& image, int x, int y) {
+    const std::uint8_t* p = image->pixelAt(x, y);
+    return std::to_string(p[2]) + " " + std::to_string(p[1]) + " " + std::to_string(p[0]);
+}
+
+void expectPatches(const ImagePtr& image, const std::vector<Patch>& patches, int divisor,
+                   const std::string& what) {
+    ASSERT_TRUE(image) << what;
+    for (const Patch& p : patches) {
+        const std::uint8_t* px = image->pixelAt(p.x / divisor, p.y / divisor);
+        EXPECT_EQ(px[3], 255) << what;
+        EXPECT_NEAR(px[2], p.r, 2) << what << " at " << p.x << "," << p.y << ": "
+                                   << rgbAt(image, p.x / divisor, p.y / divisor);
+        EXPECT_NEAR(px[1], p.g, 2) << what << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(px[0], p.b, 2) << what << " at " << p.x << "," << p.y;
+    }
+}
+
+std::vector<std::uint8_t> be32(std::uint32_t v) {
+    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+}
+
+// `png` with a chunk inserted right after its header chunk.
+std::vector<std::uint8_t> withChunk(std::vector<std::uint8_t> png, const char* type,
+                                    const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> chunk = be32(static_cast<std::uint32_t>(body.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    const auto crc = crc32(0, chunk.data() + 4, static_cast<uInt>(body.size() + 4));
+    auto c = be32(static_cast<std::uint32_t>(crc));
+    chunk.insert(chunk.end(), c.begin(), c.end());
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+ImagePtr patchImage() {
+    auto pixels = Image::allocatePixels(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            std::uint8_t* p = pixels.get() + (y * 32 + x) * 4;
+            p[0] = static_cast<std::uint8_t>(x * 8);
+            p[1] = static_cast<std::uint8_t>(y * 16);
+            p[2] = static_cast<std::uint8_t>(255 - x * 8);
+            p[3] = 255;
+        }
+    return Image::adopt(32, 16, std::move(pixels), 1.0);
+}
+
+} // namespace colour_test
+
+using namespace colour_test;
+
+// Every fixture, through the full decoder and the reduced one (at full size and at half),
+// decodes to the reference sRGB values; the ignored profiles give the stored values and one
+// log line naming the file, the honoured ones none.
+TEST(ColourProfiles, DecodeToTheReferenceSrgbValues) {
+    const auto all = expectations();
+    ASSERT_GE(all.size(), 13u);
+    const std::vector<std::string> ignored = {"broken-profile.jpg", "truncated-profile.jpg",
+                                              "cmyk-profile-on-rgb.jpg", "truncated-profile.png"};
+    for (const auto& [file, patches] : all) {
+        SCOPED_TRACE(file);
+        const std::string path = kDir + "/" + file;
+        DecodeResult full, same, half;
+        const auto lines = logged([&] {
+            full = ImageCodec::decodeFile(path);
+            same = ImageThumbnailDecoder::decodeFile(path, 32, 16);
+            half = ImageThumbnailDecoder::decodeFile(path, 16, 8);
+        });
+        expectPatches(full.image, patches, 1, "full decode");
+        expectPatches(same.image, patches, 1, "reduced decode at full size");
+        ASSERT_TRUE(half.image);
+        expectPatches(half.image, patches, full.image->pixelWidth() / half.image->pixelWidth(),
+                      "reduced decode");
+        const bool isIgnored = std::find(ignored.begin(), ignored.end(), file) != ignored.end();
+        if (isIgnored) {
+            ASSERT_EQ(lines.size(), 3u); // one for each decode
+            for (const auto& line : lines)
+                EXPECT_NE(line.find(path), std::string::npos) << line;
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
+    }
+}
+
+// The same bytes decoded from memory: the log line says it was image data.
+TEST(ColourProfiles, MemoryDecodesConvertToo) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ImageCodec::readFile(kDir + "/p3.jpg", bytes, error));
+    expectPatches(ImageCodec::decode(bytes).image, expectations()["p3.jpg"], 1, "p3.jpg from memory");
+    ASSERT_TRUE(ImageCodec::readFile(kDir + "/broken-profile.jpg", bytes, error));
+    const auto lines = logged([&] { EXPECT_TRUE(ImageCodec::decode(bytes).image); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("image data"), std::string::npos) << lines[0];
+}
+
+// A profile past the cap (a tiny file that inflates to 5 MB), a nonsense sRGB-less gamma and
+// a damaged chunk are ignored: the picture opens as stored.
+TEST(ColourProfiles, HostileDescriptionsAreIgnored) {
+    const ImagePtr source = patchImage();
+    const auto plain = ImageCodec::encodePNG(source).bytes;
+    ASSERT_FALSE(plain.empty());
+
+    std::vector<std::uint8_t> huge(5u << 20, 0);
+    const char* header = "acsp";
+    std::memcpy(huge.data() + 36, header, 4);
+    uLongf packedSize = compressBound(static_cast<uLong>(huge.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    ASSERT_EQ(compress(packed.data(), &packedSize, huge.data(), static_cast<uLong>(huge.size())), Z_OK);
+    packed.resize(packedSize);
+    std::vector<std::uint8_t> iccp = {'b', 'i', 'g', 0, 0};
+    iccp.insert(iccp.end(), packed.begin(), packed.end());
+
+    std::vector<std::uint8_t> badCrc = withChunk(plain, "gAMA", be32(55556));
+    badCrc[33 + 11] ^= 0xFF; // its body no longer matches its CRC
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t logLines;
+    } cases[] = {
+        {"a 5 MB profile", withChunk(plain, "iCCP", iccp), 1},
+        {"a zero-width white point", withChunk(plain, "cHRM", std::vector<std::uint8_t>(32, 0)), 1},
+        {"a damaged gamma chunk", badCrc, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodeResult r;
+        const auto lines = logged([&] { r = ImageCodec::decode(c.bytes); });
+        ASSERT_TRUE(r.image) << r.error;
+        EXPECT_EQ(lines.size(), c.logLines);
+        EXPECT_EQ(std::memcmp(r.image->data(), source->data(), source->byteCount()), 0);
+    }
+}
