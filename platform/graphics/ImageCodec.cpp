@@ -265,12 +265,14 @@ struct JpegEncodedBand {
     std::string error;
 };
 
+// The first band carries the header of the whole file, with the sRGB profile: the pixels are
+// in the app's working space, and other programs are told so.
 JpegEncodedBand encodeJpegBand(const Image& image, int quality, int y0, int rows,
                                unsigned restartInterval = 0) {
     auto job = std::make_unique<JpegEncodeJob>();
     installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
     jpeg_create_compress(&job->cinfo);
-    const std::vector<std::uint8_t>* profile = nullptr;
+    const std::vector<std::uint8_t>* profile = y0 == 0 ? &ColourConversion::srgbProfile() : nullptr;
     bool ok = encodeJpegInto(*job, image, quality, y0, rows, restartInterval, profile);
     jpeg_destroy_compress(&job->cinfo);
     JpegEncodedBand band;

@@ -9,7 +9,8 @@
 // about its colours (an ICC profile, HEIF's coded primaries, PNG's sRGB, gamma and chromaticity chunks); an
 // untagged picture is taken to be sRGB and left as decoded. A description that cannot be used (refused by the
 // colour engine, truncated, over ColourDescription::kMaxProfileBytes, or not fitting the picture's channels)
-// is ignored with one log line naming the file, never an error.
+// is ignored with one log line naming the file, never an error. Written PNGs carry an sRGB chunk, written
+// JPEGs an sRGB profile.
 
 #include "platform/graphics/Image.h"
 

@@ -1,6 +1,7 @@
-// Photos decoded through their colour descriptions into sRGB. The fixtures (tests/fixtures/colour/, written
-// by its make.sh) are 32 x 16 pictures of eight flat patches; expected.txt holds, for each patch, the sRGB
-// value the colour engine's reference transform gives for the stored pixels.
+// Photos decoded through their colour descriptions into sRGB, and the pictures the app writes
+// tagged as sRGB. The fixtures (tests/fixtures/colour/, written by its make.sh) are 32 x 16
+// pictures of eight flat patches; expected.txt holds, for each patch, the sRGB value the colour
+// engine's reference transform gives for the stored pixels.
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
@@ -153,8 +154,11 @@ TEST(ColourProfiles, MemoryDecodesConvertToo) {
 // a damaged chunk are ignored: the picture opens as stored.
 TEST(ColourProfiles, HostileDescriptionsAreIgnored) {
     const ImagePtr source = patchImage();
-    const auto plain = ImageCodec::encodePNG(source).bytes;
-    ASSERT_FALSE(plain.empty());
+    auto plain = ImageCodec::encodePNG(source).bytes;
+    ASSERT_GT(plain.size(), 46u);
+    // Without the sRGB chunk the encoder writes after the header (it would outrank the others).
+    ASSERT_EQ(std::string(plain.begin() + 37, plain.begin() + 41), "sRGB");
+    plain.erase(plain.begin() + 33, plain.begin() + 46);
 
     std::vector<std::uint8_t> huge(5u << 20, 0);
     const char* header = "acsp";
@@ -185,4 +189,36 @@ TEST(ColourProfiles, HostileDescriptionsAreIgnored) {
         EXPECT_EQ(lines.size(), c.logLines);
         EXPECT_EQ(std::memcmp(r.image->data(), source->data(), source->byteCount()), 0);
     }
+}
+
+// Written pictures say they are sRGB (a PNG sRGB chunk, a JPEG's APP2 profile), and reading
+// them back leaves every pixel as written.
+TEST(ColourProfiles, WrittenPicturesAreTaggedSrgb) {
+    const ImagePtr source = patchImage();
+    const auto png = ImageCodec::encodePNG(source).bytes;
+    ASSERT_GT(png.size(), 50u);
+    // The sRGB chunk (perceptual) comes before the image data.
+    const std::string pngText(png.begin(), png.end());
+    const auto srgb = pngText.find("sRGB");
+    ASSERT_NE(srgb, std::string::npos);
+    EXPECT_LT(srgb, pngText.find("IDAT"));
+    EXPECT_EQ(png[srgb + 4], 0);
+    const auto pngBack = ImageCodec::decode(png).image;
+    ASSERT_TRUE(pngBack);
+    EXPECT_EQ(std::memcmp(pngBack->data(), source->data(), source->byteCount()), 0);
+
+    const auto jpeg = ImageCodec::encodeJPEG(source, 1.0).bytes;
+    const std::string jpegText(jpeg.begin(), jpeg.end());
+    const auto icc = jpegText.find("ICC_PROFILE");
+    ASSERT_NE(icc, std::string::npos);
+    EXPECT_EQ(static_cast<std::uint8_t>(jpeg[icc - 4]), 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(jpeg[icc - 3]), 0xE2);
+    EXPECT_LT(icc, jpegText.find("\xFF\xDA"));
+    // The same picture without its profile decodes to the same pixels: sRGB is left alone.
+    std::vector<std::uint8_t> untagged(jpeg.begin(), jpeg.begin() + static_cast<long>(icc - 4));
+    const std::size_t segment = 2 + ((std::size_t(jpeg[icc - 2]) << 8) | jpeg[icc - 1]);
+    untagged.insert(untagged.end(), jpeg.begin() + static_cast<long>(icc - 4 + segment), jpeg.end());
+    const auto tagged = ImageCodec::decode(jpeg).image, plain = ImageCodec::decode(untagged).image;
+    ASSERT_TRUE(tagged && plain);
+    EXPECT_EQ(std::memcmp(tagged->data(), plain->data(), plain->byteCount()), 0);
 }
