@@ -1,5 +1,6 @@
 #include "platform/graphics/ColourManagement.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
 
@@ -8,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 
 namespace platform::graphics {
 
@@ -261,10 +264,19 @@ Prepared preparePngGamma(const ColourDescription& d, ColourSource source) {
     return prepareBuilt(xy, curve.get(), source);
 }
 
-// Prepared conversions, one per distinct description and source, looked up by their bytes.
-struct CacheEntry {
+// Prepared conversions, one per distinct description and source, looked up by a hash of the
+// description's bytes (the profile itself, or the built one's parameters) and their length,
+// so that a library of large profiles does not keep their bytes.
+struct CacheKey {
     ColourSource source;
-    std::vector<std::uint8_t> key;
+    char kind;
+    std::size_t size;
+    std::size_t hash;
+    bool operator==(const CacheKey&) const = default;
+};
+
+struct CacheEntry {
+    CacheKey key;
     Prepared prepared;
 };
 
@@ -301,31 +313,33 @@ ColourConversion::prepare(const ColourDescription& d, ColourSource source, const
     std::shared_ptr<const Transform> transform;
     if (problem.empty() && d.tagged() && (d.icc.size() || !d.srgb)) {
         // The description as bytes: the profile itself, or the built one's parameters.
-        std::vector<std::uint8_t> key;
+        std::vector<std::uint8_t> params;
         char kind = 'i';
         if (d.icc.empty() && d.nclx) {
             kind = 'n';
-            appendNumber(key, d.nclx->primaries);
-            appendNumber(key, d.nclx->transfer);
-            appendChromaticities(key, d.nclx->xy);
+            appendNumber(params, d.nclx->primaries);
+            appendNumber(params, d.nclx->transfer);
+            appendChromaticities(params, d.nclx->xy);
         } else if (d.icc.empty()) {
             kind = 'g';
-            appendNumber(key, d.fileGamma);
-            if (d.chromaticities) appendChromaticities(key, *d.chromaticities);
+            appendNumber(params, d.fileGamma);
+            if (d.chromaticities) appendChromaticities(params, *d.chromaticities);
         }
-        key.push_back(static_cast<std::uint8_t>(kind));
-        if (kind == 'i') key.insert(key.end(), d.icc.begin(), d.icc.end());
+        const std::vector<std::uint8_t>& bytes = kind == 'i' ? d.icc : params;
+        const CacheKey key{source, kind, bytes.size(),
+                           std::hash<std::string_view>()(
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))};
 
         TransformCache& c = cache();
         std::lock_guard lock(c.mutex);
         auto found = std::find_if(c.entries.begin(), c.entries.end(),
-                                  [&](const CacheEntry& e) { return e.source == source && e.key == key; });
+                                  [&](const CacheEntry& e) { return e.key == key; });
         if (found == c.entries.end()) {
             Prepared made = kind == 'i'   ? prepareIcc(d.icc, source)
                             : kind == 'n' ? prepareNclx(*d.nclx, source)
                                           : preparePngGamma(d, source);
             if (c.entries.size() >= TransformCache::kEntries) c.entries.pop_front();
-            c.entries.push_back({source, std::move(key), std::move(made)});
+            c.entries.push_back({key, std::move(made)});
             found = std::prev(c.entries.end());
         }
         transform = found->prepared.transform;
@@ -354,6 +368,64 @@ void ColourConversion::convertRows(std::uint8_t* pixels, int width, int height, 
         },
         // Bands of at least 128 K pixels: a thumbnail is not worth waking other threads for.
         std::max(16, (1 << 17) / width));
+}
+
+void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int height,
+                                       std::size_t stride) const {
+    if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
+    const auto s = static_cast<cmsUInt32Number>(stride);
+    cmsDoTransformLineStride(m_transform->handle, pixels, pixels, static_cast<cmsUInt32Number>(width),
+                             static_cast<cmsUInt32Number>(height), s, s, 0, 0);
+}
+
+struct ColourBands::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+};
+
+ColourBands::ColourBands(std::shared_ptr<const ColourConversion> conversion, std::uint8_t* pixels, int width,
+                         std::size_t stride)
+    : m_conversion(std::move(conversion)), m_pixels(pixels), m_width(width), m_stride(stride),
+      // Bands of about 256 K pixels: large enough to be worth a task, small enough that the
+      // last one, converted after the decode ends, is short.
+      m_bandRows(std::max(16, (1 << 18) / std::max(1, width))), m_state(std::make_shared<State>()) {}
+
+ColourBands::~ColourBands() {
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this] { return m_state->pending == 0; });
+}
+
+void ColourBands::queue(int y0, int y1) {
+    if (!m_conversion || y1 <= y0) return;
+    {
+        std::lock_guard lock(m_state->mutex);
+        ++m_state->pending;
+    }
+    foundation::dispatch::global().async([conversion = m_conversion, state = m_state,
+                                          rows = m_pixels + std::size_t(y0) * m_stride, width = m_width,
+                                          count = y1 - y0, stride = m_stride] {
+        conversion->convertRowsHere(rows, width, count, stride);
+        std::lock_guard lock(state->mutex);
+        if (--state->pending == 0) state->done.notify_all();
+    });
+}
+
+void ColourBands::rowsReady(int rows) {
+    while (rows - m_queued >= m_bandRows) {
+        queue(m_queued, m_queued + m_bandRows);
+        m_queued += m_bandRows;
+    }
+}
+
+void ColourBands::finish(int rows) {
+    // The last piece is converted here rather than queued: the caller would only wait for it.
+    if (m_conversion && rows > m_queued)
+        m_conversion->convertRowsHere(m_pixels + std::size_t(m_queued) * m_stride, m_width, rows - m_queued,
+                                      m_stride);
+    m_queued = std::max(m_queued, rows);
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this] { return m_state->pending == 0; });
 }
 
 void ColourConversion::convertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgra, int width) const {

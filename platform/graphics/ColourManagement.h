@@ -23,6 +23,36 @@ struct Chromaticities {
     double whiteX = 0, whiteY = 0, redX = 0, redY = 0, greenX = 0, greenY = 0, blueX = 0, blueY = 0;
 };
 
+class ColourConversion;
+
+// Converts a picture's rows band by band on the global pool while its decoder goes on
+// decoding the next ones, so that the conversion adds little to the time the decode takes.
+// The destructor (or finish) waits for every band queued: the rows stay the caller's.
+class ColourBands {
+public:
+    ColourBands(std::shared_ptr<const ColourConversion> conversion, std::uint8_t* pixels, int width,
+                std::size_t stride);
+    ~ColourBands();
+    ColourBands(const ColourBands&) = delete;
+    ColourBands& operator=(const ColourBands&) = delete;
+
+    // Rows [0, rows) are decoded: whole bands of them are queued.
+    void rowsReady(int rows);
+    // Queues the rows up to `rows` that are left and waits for all bands.
+    void finish(int rows);
+
+private:
+    struct State;
+    void queue(int y0, int y1);
+    std::shared_ptr<const ColourConversion> m_conversion;
+    std::uint8_t* m_pixels;
+    int m_width;
+    std::size_t m_stride;
+    int m_bandRows;
+    int m_queued = 0;
+    std::shared_ptr<State> m_state;
+};
+
 struct ColourDescription {
     // The largest embedded profile honoured; a larger one is ignored.
     static constexpr std::size_t kMaxProfileBytes = 4u << 20;
@@ -62,6 +92,8 @@ public:
 
     // BGRA rows in place (straight alpha, left as it is), on the global pool when there are many.
     void convertRows(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
+    // The same on the calling thread only.
+    void convertRowsHere(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
     // One row of CMYK into one row of BGRA (alpha set opaque).
     void convertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgra, int width) const;
 

@@ -80,6 +80,8 @@ struct JpegDecodeJob {
     JOCTET* icc = nullptr; // the joined APP2 profile (malloc'd by libjpeg), freed by the caller
     unsigned iccSize = 0;
     const ColourConversion* cmykConversion = nullptr;
+    std::shared_ptr<const ColourConversion> conversion; // of RGB and grey rows, band by band
+    std::unique_ptr<ColourBands> bands;                 // made before the decode, waited for after it
 };
 
 int orientationFromExifBlock(const unsigned char* data, unsigned size) {
@@ -143,14 +145,20 @@ bool decodeJpegInto(JpegDecodeJob& job) {
     if (cmyk) job.cmykRow.resize(std::size_t(job.width) * 4);
     jpeg_start_decompress(&cinfo);
     const std::size_t stride = std::size_t(job.width) * 4;
+    if (job.conversion)
+        job.bands = std::make_unique<ColourBands>(job.conversion, job.pixels.get(), job.width, stride);
     if (!cmyk) {
         job.rows.resize(job.height);
         for (int y = 0; y < job.height; ++y)
             job.rows[y] = job.pixels.get() + y * stride;
+        // With a colour conversion, rows are read a band at a time and each band converted on
+        // the pool while the next is decoded.
+        const JDIMENSION step = job.bands ? 64 : cinfo.output_height;
         while (cinfo.output_scanline < cinfo.output_height) {
             JDIMENSION got = jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
-                                                 cinfo.output_height - cinfo.output_scanline);
+                                                 std::min(step, cinfo.output_height - cinfo.output_scanline));
             if (got == 0) break;
+            if (job.bands) job.bands->rowsReady(static_cast<int>(cinfo.output_scanline));
         }
     } else {
         // Photoshop-style CMYK JPEGs store inverted ink values.
@@ -206,11 +214,13 @@ DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, double scale
     }
     std::free(job->icc);
     job->icc = nullptr;
+    if (ok && conversion && !job->cmyk) job->conversion = conversion;
     ok = ok && decodeJpegInto(*job);
     jpeg_destroy_decompress(&job->cinfo);
+    // Every band queued is finished (or, after a failure, at least no longer running) before
+    // the pixels go.
+    if (job->bands) job->bands->finish(ok ? job->height : 0);
     if (!ok) return {nullptr, std::string("JPEG: ") + job->err.message};
-    if (conversion && !job->cmyk)
-        conversion->convertRows(job->pixels.get(), job->width, job->height, std::size_t(job->width) * 4);
     auto image =
         Image::adopt(job->width, job->height, std::move(job->pixels), scale, orientationFromExif(job->exif));
     if (!image) return {nullptr, "JPEG: empty image"};

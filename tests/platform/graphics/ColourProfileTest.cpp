@@ -4,6 +4,7 @@
 // engine's reference transform gives for the stored pixels.
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageThumbnailDecoder.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::graphics;
@@ -150,6 +152,27 @@ TEST(ColourProfiles, MemoryDecodesConvertToo) {
     EXPECT_NE(lines[0].find("image data"), std::string::npos) << lines[0];
 }
 
+// Many threads decoding photos with the same profile at once share one prepared transform and
+// all get the same pixels.
+TEST(ColourProfiles, OneSharedTransformPerProfile) {
+    const auto first = ImageCodec::decodeFile(kDir + "/p3.jpg");
+    ASSERT_TRUE(first);
+    const std::size_t kept = ColourConversion::cachedTransforms();
+    std::vector<ImagePtr> decoded(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < decoded.size(); ++i)
+        threads.emplace_back([&decoded, i] {
+            decoded[i] = ImageCodec::decodeFile(kDir + (i % 2 ? "/p3.jpg" : "/p3.png")).image;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ColourConversion::cachedTransforms(), kept); // the PNG carries the same profile
+    for (std::size_t i = 0; i < decoded.size(); i += 2) {
+        ASSERT_TRUE(decoded[i] && decoded[i + 1]);
+        EXPECT_EQ(std::memcmp(decoded[i + 1]->data(), first.image->data(), first.image->byteCount()), 0);
+    }
+}
+
 // A profile past the cap (a tiny file that inflates to 5 MB), a nonsense sRGB-less gamma and
 // a damaged chunk are ignored: the picture opens as stored.
 TEST(ColourProfiles, HostileDescriptionsAreIgnored) {
@@ -165,7 +188,9 @@ TEST(ColourProfiles, HostileDescriptionsAreIgnored) {
     std::memcpy(huge.data() + 36, header, 4);
     uLongf packedSize = compressBound(static_cast<uLong>(huge.size()));
     std::vector<std::uint8_t> packed(packedSize);
-    ASSERT_EQ(compress(packed.data(), &packedSize, huge.data(), static_cast<uLong>(huge.size())), Z_OK);
+    ASSERT_EQ(
+        compress2(packed.data(), &packedSize, huge.data(), static_cast<uLong>(huge.size()), Z_BEST_SPEED),
+        Z_OK);
     packed.resize(packedSize);
     std::vector<std::uint8_t> iccp = {'b', 'i', 'g', 0, 0};
     iccp.insert(iccp.end(), packed.begin(), packed.end());
