@@ -378,10 +378,41 @@ void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int heig
                              static_cast<cmsUInt32Number>(height), s, s, 0, 0);
 }
 
+// The bands not yet taken: the pool's tasks and the caller take them alike, so a decode that
+// itself runs on the pool never waits for a band that no free thread would run.
 struct ColourBands::State {
     std::mutex mutex;
     std::condition_variable done;
-    int pending = 0;
+    std::deque<std::pair<int, int>> todo;
+    int running = 0;
+    std::shared_ptr<const ColourConversion> conversion;
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    std::size_t stride = 0;
+
+    // Converts one band not yet taken; false when there is none.
+    bool runOne() {
+        std::pair<int, int> band;
+        {
+            std::lock_guard lock(mutex);
+            if (todo.empty()) return false;
+            band = todo.front();
+            todo.pop_front();
+            ++running;
+        }
+        conversion->convertRowsHere(pixels + std::size_t(band.first) * stride, width,
+                                    band.second - band.first, stride);
+        std::lock_guard lock(mutex);
+        if (--running == 0 && todo.empty()) done.notify_all();
+        return true;
+    }
+
+    void drain() {
+        while (runOne()) {
+        }
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return running == 0 && todo.empty(); });
+    }
 };
 
 ColourBands::ColourBands(std::shared_ptr<const ColourConversion> conversion, std::uint8_t* pixels, int width,
@@ -389,26 +420,24 @@ ColourBands::ColourBands(std::shared_ptr<const ColourConversion> conversion, std
     : m_conversion(std::move(conversion)), m_pixels(pixels), m_width(width), m_stride(stride),
       // Bands of about 256 K pixels: large enough to be worth a task, small enough that the
       // last one, converted after the decode ends, is short.
-      m_bandRows(std::max(16, (1 << 18) / std::max(1, width))), m_state(std::make_shared<State>()) {}
+      m_bandRows(std::max(16, (1 << 18) / std::max(1, width))), m_state(std::make_shared<State>()) {
+    m_state->conversion = m_conversion;
+    m_state->pixels = pixels;
+    m_state->width = width;
+    m_state->stride = stride;
+}
 
 ColourBands::~ColourBands() {
-    std::unique_lock lock(m_state->mutex);
-    m_state->done.wait(lock, [this] { return m_state->pending == 0; });
+    m_state->drain();
 }
 
 void ColourBands::queue(int y0, int y1) {
     if (!m_conversion || y1 <= y0) return;
     {
         std::lock_guard lock(m_state->mutex);
-        ++m_state->pending;
+        m_state->todo.emplace_back(y0, y1);
     }
-    foundation::dispatch::global().async([conversion = m_conversion, state = m_state,
-                                          rows = m_pixels + std::size_t(y0) * m_stride, width = m_width,
-                                          count = y1 - y0, stride = m_stride] {
-        conversion->convertRowsHere(rows, width, count, stride);
-        std::lock_guard lock(state->mutex);
-        if (--state->pending == 0) state->done.notify_all();
-    });
+    foundation::dispatch::global().async([state = m_state] { state->runOne(); });
 }
 
 void ColourBands::rowsReady(int rows) {
@@ -424,8 +453,7 @@ void ColourBands::finish(int rows) {
         m_conversion->convertRowsHere(m_pixels + std::size_t(m_queued) * m_stride, m_width, rows - m_queued,
                                       m_stride);
     m_queued = std::max(m_queued, rows);
-    std::unique_lock lock(m_state->mutex);
-    m_state->done.wait(lock, [this] { return m_state->pending == 0; });
+    m_state->drain();
 }
 
 void ColourConversion::convertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgra, int width) const {

@@ -27,7 +27,8 @@ class ColourConversion;
 
 // Converts a picture's rows band by band on the global pool while its decoder goes on
 // decoding the next ones, so that the conversion adds little to the time the decode takes.
-// The destructor (or finish) waits for every band queued: the rows stay the caller's.
+// The destructor (or finish) sees every band queued converted, taking those no pool thread has
+// taken yet: the rows stay the caller's.
 class ColourBands {
 public:
     ColourBands(std::shared_ptr<const ColourConversion> conversion, std::uint8_t* pixels, int width,

@@ -3,6 +3,7 @@
 // pictures of eight flat patches; expected.txt holds, for each patch, the sRGB value the colour
 // engine's reference transform gives for the stored pixels.
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/ImageCodec.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -170,6 +172,46 @@ TEST(ColourProfiles, OneSharedTransformPerProfile) {
     for (std::size_t i = 0; i < decoded.size(); i += 2) {
         ASSERT_TRUE(decoded[i] && decoded[i + 1]);
         EXPECT_EQ(std::memcmp(decoded[i + 1]->data(), first.image->data(), first.image->byteCount()), 0);
+    }
+}
+
+// Tagged photos decoded by many pool tasks at once, more than the pool has threads: each
+// decode's bands are converted by whichever thread is free, the decoding ones included, so
+// none waits for a band that no thread is left to take.
+TEST(ColourProfiles, PoolDecodesOfTaggedPhotosFinish) {
+    std::vector<std::uint8_t> p3;
+    std::string error;
+    ASSERT_TRUE(ImageCodec::readFile(kDir + "/p3.jpg", p3, error));
+    const std::string p3Text(p3.begin(), p3.end());
+    const auto p3At = p3Text.find("ICC_PROFILE") - 4;
+    const std::size_t p3Length = 2 + ((std::size_t(p3[p3At + 2]) << 8) | p3[p3At + 3]);
+    // A 640 x 640 picture (several bands) with the P3 profile in place of its own.
+    auto pixels = Image::allocatePixels(640, 640);
+    for (std::size_t i = 0; i < std::size_t(640) * 640 * 4; ++i)
+        pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 7) >> 10);
+    const auto ours = ImageCodec::jpegData(Image::adopt(640, 640, std::move(pixels), 1.0), 0.9);
+    const std::string text(ours.begin(), ours.end());
+    const auto at = text.find("ICC_PROFILE") - 4;
+    const std::size_t length = 2 + ((std::size_t(ours[at + 2]) << 8) | ours[at + 3]);
+    std::vector<std::uint8_t> tagged(ours.begin(), ours.begin() + static_cast<long>(at));
+    tagged.insert(tagged.end(), p3.begin() + static_cast<long>(p3At),
+                  p3.begin() + static_cast<long>(p3At + p3Length));
+    tagged.insert(tagged.end(), ours.begin() + static_cast<long>(at + length), ours.end());
+    const auto reference = ImageCodec::decode(tagged).image;
+    ASSERT_TRUE(reference);
+
+    std::vector<std::future<ImagePtr>> results;
+    for (int i = 0; i < 24; ++i) {
+        auto promise = std::make_shared<std::promise<ImagePtr>>();
+        results.push_back(promise->get_future());
+        platform::foundation::dispatch::global().async(
+            [promise, &tagged] { promise->set_value(ImageCodec::decode(tagged).image); });
+    }
+    for (auto& r : results) {
+        ASSERT_EQ(r.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const auto image = r.get();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(std::memcmp(image->data(), reference->data(), reference->byteCount()), 0);
     }
 }
 
