@@ -1,6 +1,7 @@
 // Photos from the library and images in projects: decoded by content (PNG, JPEG with its
-// EXIF orientation), whatever the file name says; and the library's thumbnails, decoded from
-// the file straight to a reduced size.
+// EXIF orientation), whatever the file name says, through their colour profiles; and the
+// library's thumbnails, decoded from the file straight to a reduced size. The colour-* seeds
+// carry valid, truncated, oversized and mismatched profiles.
 
 #include "fuzz/FuzzTarget.h"
 

@@ -1,5 +1,6 @@
 #include "platform/graphics/HeifDecoder.h"
 
+#include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/ImageUtils.h"
 
 #include <libheif/heif.h>
@@ -97,6 +98,44 @@ int heifExifOrientation(const heif_image_handle* handle) {
     return ImageCodec::exifBlockOrientation(block.data() + offset, size - offset);
 }
 
+// The primary image's "colr": an ICC profile ("prof", "rICC") or coded primaries ("nclx").
+ColourDescription heifColour(const heif_image_handle* handle) {
+    ColourDescription description;
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > ColourDescription::kMaxProfileBytes) {
+            description.problem = "the profile is larger than 4 MB";
+            break;
+        }
+        description.icc.resize(size);
+        if (size == 0 ||
+            heif_image_handle_get_raw_color_profile(handle, description.icc.data()).code != heif_error_Ok) {
+            description.icc.clear();
+            description.problem = "the profile cannot be read";
+        }
+        break;
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) break;
+        ColourDescription::Coded coded;
+        coded.primaries = nclx->color_primaries;
+        coded.transfer = nclx->transfer_characteristics;
+        coded.xy = {nclx->color_primary_white_x, nclx->color_primary_white_y, nclx->color_primary_red_x,
+                    nclx->color_primary_red_y,   nclx->color_primary_green_x, nclx->color_primary_green_y,
+                    nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+        description.nclx = coded;
+        heif_nclx_color_profile_free(nclx);
+        break;
+    }
+    default:
+        break;
+    }
+    return description;
+}
+
 } // namespace
 
 bool HeifDecoder::recognises(const std::uint8_t* d, std::size_t n) {
@@ -125,7 +164,8 @@ int HeifDecoder::exifOrientation(const std::uint8_t* data, std::size_t size) {
     return heifExifOrientation(handle.get());
 }
 
-DecodeResult HeifDecoder::decode(const std::uint8_t* data, std::size_t size, double scale) {
+DecodeResult HeifDecoder::decode(const std::uint8_t* data, std::size_t size, double scale,
+                                 const std::string& name) {
     if (!recognises(data, size)) return {nullptr, "HEIF: not a HEIF file"};
     HeifContextPtr context;
     HeifHandlePtr handle;
@@ -159,6 +199,10 @@ DecodeResult HeifDecoder::decode(const std::uint8_t* data, std::size_t size, dou
             opaque = opaque && s[3] == 0xFF;
         }
     }
+    const ColourDescription colour = heifColour(handle.get());
+    if (colour.tagged() || !colour.problem.empty())
+        if (auto conversion = ColourConversion::prepare(colour, ColourSource::Rgb, name))
+            conversion->convertRows(pixels.get(), width, height, std::size_t(width) * 4);
     if (!opaque) ImageUtils::premultiplyInPlace(pixels.get(), std::size_t(width) * height);
     const int orientation = heifHasOwnTransforms(data, size) ? 1 : heifExifOrientation(handle.get());
     auto image = Image::adopt(width, height, std::move(pixels), scale, orientationFromExif(orientation));

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AtomicFileWriter.h"
 #include "platform/foundation/Trace.h"
+#include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/HeifDecoder.h"
 #include "platform/graphics/ImageUtils.h"
@@ -75,6 +76,12 @@ struct JpegDecodeJob {
     std::vector<JSAMPROW> rows;
     std::vector<std::uint8_t> cmykRow;
     int width = 0, height = 0, exif = 1;
+    bool cmyk = false, grey = false;
+    JOCTET* icc = nullptr; // the joined APP2 profile (malloc'd by libjpeg), freed by the caller
+    unsigned iccSize = 0;
+    const ColourConversion* cmykConversion = nullptr;
+    std::shared_ptr<const ColourConversion> conversion; // of RGB and grey rows, band by band
+    std::unique_ptr<ColourBands> bands;                 // made before the decode, waited for after it
 };
 
 int orientationFromExifBlock(const unsigned char* data, unsigned size) {
@@ -99,16 +106,31 @@ int exifFromMarkers(jpeg_saved_marker_ptr marker) {
     return 1;
 }
 
+// The header, the EXIF orientation and the colour profile (its APP2 pieces joined in order).
 // Returns false with job.err.message set on failure. No C++ object is created between the
 // setjmp and any libjpeg call.
-bool decodeJpegInto(JpegDecodeJob& job, const std::uint8_t* data, std::size_t size) {
+bool readJpegHeader(JpegDecodeJob& job, const std::uint8_t* data, std::size_t size) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     if (setjmp(job.err.jump)) return false;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     job.exif = exifFromMarkers(cinfo.marker_list);
-    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!jpeg_read_icc_profile(&cinfo, &job.icc, &job.iccSize)) {
+        job.icc = nullptr;
+        job.iccSize = 0;
+    }
+    job.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    job.grey = cinfo.num_components == 1;
+    return true;
+}
+
+// The pixels, after readJpegHeader; CMYK rows go through job.cmykConversion when set.
+bool decodeJpegInto(JpegDecodeJob& job) {
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    if (setjmp(job.err.jump)) return false;
+    const bool cmyk = job.cmyk;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&cinfo);
     std::int64_t pixels = std::int64_t(cinfo.output_width) * cinfo.output_height;
@@ -123,14 +145,20 @@ bool decodeJpegInto(JpegDecodeJob& job, const std::uint8_t* data, std::size_t si
     if (cmyk) job.cmykRow.resize(std::size_t(job.width) * 4);
     jpeg_start_decompress(&cinfo);
     const std::size_t stride = std::size_t(job.width) * 4;
+    if (job.conversion)
+        job.bands = std::make_unique<ColourBands>(job.conversion, job.pixels.get(), job.width, stride);
     if (!cmyk) {
         job.rows.resize(job.height);
         for (int y = 0; y < job.height; ++y)
             job.rows[y] = job.pixels.get() + y * stride;
+        // With a colour conversion, rows are read a band at a time and each band converted on
+        // the pool while the next is decoded.
+        const JDIMENSION step = job.bands ? 64 : cinfo.output_height;
         while (cinfo.output_scanline < cinfo.output_height) {
             JDIMENSION got = jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
-                                                 cinfo.output_height - cinfo.output_scanline);
+                                                 std::min(step, cinfo.output_height - cinfo.output_scanline));
             if (got == 0) break;
+            if (job.bands) job.bands->rowsReady(static_cast<int>(cinfo.output_scanline));
         }
     } else {
         // Photoshop-style CMYK JPEGs store inverted ink values.
@@ -139,6 +167,10 @@ bool decodeJpegInto(JpegDecodeJob& job, const std::uint8_t* data, std::size_t si
             std::uint8_t* dst = job.pixels.get() + cinfo.output_scanline * stride;
             JSAMPROW row = job.cmykRow.data();
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+            if (job.cmykConversion) {
+                job.cmykConversion->convertCmykRow(row, dst, job.width);
+                continue;
+            }
             for (int x = 0; x < job.width; ++x) {
                 int c = row[x * 4], m = row[x * 4 + 1], yy = row[x * 4 + 2], k = row[x * 4 + 3];
                 if (!inverted) {
@@ -162,12 +194,32 @@ bool decodeJpegInto(JpegDecodeJob& job, const std::uint8_t* data, std::size_t si
     return true;
 }
 
-DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, double scale) {
+DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, double scale, const std::string& name) {
     auto job = std::make_unique<JpegDecodeJob>();
     installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
     jpeg_create_decompress(&job->cinfo);
-    bool ok = decodeJpegInto(*job, data, size);
+    bool ok = readJpegHeader(*job, data, size);
+    std::shared_ptr<const ColourConversion> conversion;
+    if (ok && job->icc) {
+        ColourDescription description;
+        description.icc.assign(job->icc, job->icc + job->iccSize);
+        const bool inverted = job->cinfo.saw_Adobe_marker;
+        conversion =
+            ColourConversion::prepare(description,
+                                      job->cmyk ? (inverted ? ColourSource::CmykInverted : ColourSource::Cmyk)
+                                      : job->grey ? ColourSource::Grey
+                                                  : ColourSource::Rgb,
+                                      name);
+        if (job->cmyk) job->cmykConversion = conversion.get();
+    }
+    std::free(job->icc);
+    job->icc = nullptr;
+    if (ok && conversion && !job->cmyk) job->conversion = conversion;
+    ok = ok && decodeJpegInto(*job);
     jpeg_destroy_decompress(&job->cinfo);
+    // Every band queued is finished (or, after a failure, at least no longer running) before
+    // the pixels go.
+    if (job->bands) job->bands->finish(ok ? job->height : 0);
     if (!ok) return {nullptr, std::string("JPEG: ") + job->err.message};
     auto image =
         Image::adopt(job->width, job->height, std::move(job->pixels), scale, orientationFromExif(job->exif));
@@ -185,8 +237,9 @@ struct JpegEncodeJob {
 
 // Encodes rows [y0, y0 + rows) of `image` as a picture of their own. With `restartInterval`
 // set, the file carries that restart interval (as the banded encoder's reference).
+// `profile` (an ICC profile, or null) is written into the header as APP2 pieces.
 bool encodeJpegInto(JpegEncodeJob& job, const Image& image, int quality, int y0, int rows,
-                    unsigned restartInterval = 0) {
+                    unsigned restartInterval, const std::vector<std::uint8_t>* profile) {
     jpeg_compress_struct& cinfo = job.cinfo;
     if (setjmp(job.err.jump)) return false;
     jpeg_mem_dest(&cinfo, &job.buffer, &job.size);
@@ -204,6 +257,8 @@ bool encodeJpegInto(JpegEncodeJob& job, const Image& image, int quality, int y0,
     cinfo.dct_method = JDCT_ISLOW; // accurate DCT: saved photos are worth the few percent
     cinfo.restart_interval = restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
+    if (profile && !profile->empty())
+        jpeg_write_icc_profile(&cinfo, profile->data(), static_cast<unsigned>(profile->size()));
     job.rows.resize(static_cast<std::size_t>(rows));
     for (int y = 0; y < rows; ++y)
         job.rows[y] = const_cast<JSAMPROW>(image.data() + std::size_t(y0 + y) * image.stride());
@@ -220,12 +275,15 @@ struct JpegEncodedBand {
     std::string error;
 };
 
+// The first band carries the header of the whole file, with the sRGB profile: the pixels are
+// in the app's working space, and other programs are told so.
 JpegEncodedBand encodeJpegBand(const Image& image, int quality, int y0, int rows,
                                unsigned restartInterval = 0) {
     auto job = std::make_unique<JpegEncodeJob>();
     installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
     jpeg_create_compress(&job->cinfo);
-    bool ok = encodeJpegInto(*job, image, quality, y0, rows, restartInterval);
+    const std::vector<std::uint8_t>* profile = y0 == 0 ? &ColourConversion::srgbProfile() : nullptr;
+    bool ok = encodeJpegInto(*job, image, quality, y0, rows, restartInterval, profile);
     jpeg_destroy_compress(&job->cinfo);
     JpegEncodedBand band;
     if (ok)
@@ -454,10 +512,20 @@ bool decodePngInto(PngDecodeJob& job) {
     return true;
 }
 
-DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale) {
+// Grey PNGs (colour types 0 and 4) take a grey profile; the others an RGB one.
+ColourSource pngColourSource(const std::uint8_t* data, std::size_t size) {
+    return size > 25 && (data[25] == 0 || data[25] == 4) ? ColourSource::Grey : ColourSource::Rgb;
+}
+
+DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale, const std::string& name) {
+    const ColourDescription colour = ColourConversion::readPngChunks(data, size);
+    std::shared_ptr<const ColourConversion> conversion;
+    if (colour.tagged() || !colour.problem.empty())
+        conversion = ColourConversion::prepare(colour, pngColourSource(data, size), name);
     // The layouts we write ourselves take the fast reader; everything else, and every damaged
-    // file, goes through libpng.
-    if (ImagePtr plain = PngStream::decodePlain(data, size, scale)) return {plain, {}};
+    // file, goes through libpng, and so do pictures to convert (the fast reader premultiplies).
+    if (!conversion)
+        if (ImagePtr plain = PngStream::decodePlain(data, size, scale)) return {plain, {}};
     auto job = std::make_unique<PngDecodeJob>();
     job->io = {data, size, 0};
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job->message, pngErrorFn, pngWarningFn);
@@ -466,6 +534,8 @@ DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale)
     bool ok = job->info && decodePngInto(*job);
     png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
     if (!ok) return {nullptr, "PNG: " + (job->message.empty() ? std::string("corrupt data") : job->message)};
+    if (conversion)
+        conversion->convertRows(job->pixels.get(), job->width, job->height, std::size_t(job->width) * 4);
     if (job->hasAlpha)
         ImageUtils::premultiplyInPlace(job->pixels.get(), std::size_t(job->width) * job->height);
     auto image = Image::adopt(job->width, job->height, std::move(job->pixels), scale);
@@ -493,23 +563,32 @@ ImageFormat ImageCodec::detectFormat(const std::uint8_t* data, std::size_t size)
     return ImageFormat::Unknown;
 }
 
-DecodeResult ImageCodec::decode(const std::uint8_t* data, std::size_t size, double scale) {
+namespace {
+
+// `name` is the file's path for log lines, or empty.
+DecodeResult decodeNamed(const std::uint8_t* data, std::size_t size, double scale, const std::string& name) {
     foundation::trace::Span span("decode");
-    switch (detectFormat(data, size)) {
+    switch (ImageCodec::detectFormat(data, size)) {
     case ImageFormat::PNG:
-        return decodePng(data, size, scale);
+        return decodePng(data, size, scale, name);
     case ImageFormat::JPEG:
-        return decodeJpeg(data, size, scale);
+        return decodeJpeg(data, size, scale, name);
     case ImageFormat::GIF:
         return GifDecoder::decode(data, size, scale);
     case ImageFormat::WebP:
-        return WebPDecoder::decode(data, size, scale);
+        return WebPDecoder::decode(data, size, scale, name);
     case ImageFormat::HEIF:
-        return HeifDecoder::decode(data, size, scale);
+        return HeifDecoder::decode(data, size, scale, name);
     case ImageFormat::Unknown:
         break;
     }
     return {nullptr, size == 0 ? "empty image data" : "unrecognised image format"};
+}
+
+} // namespace
+
+DecodeResult ImageCodec::decode(const std::uint8_t* data, std::size_t size, double scale) {
+    return decodeNamed(data, size, scale, {});
 }
 
 DecodeResult ImageCodec::decode(const std::vector<std::uint8_t>& bytes, double scale) {
@@ -520,7 +599,7 @@ DecodeResult ImageCodec::decodeFile(const std::string& path, double scale) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!readFile(path, bytes, error)) return {nullptr, error};
-    DecodeResult r = decode(bytes, scale);
+    DecodeResult r = decodeNamed(bytes.data(), bytes.size(), scale, path);
     if (!r) r.error = path + ": " + r.error;
     return r;
 }

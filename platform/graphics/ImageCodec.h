@@ -4,6 +4,13 @@
 // yields a partial image: a truncated or corrupt file gives an error string instead. JPEG files carry their
 // EXIF orientation into Image::orientation; encoders draw the image upright first, so the written pixels are
 // what the user sees.
+//
+// Colour: every decoder converts the picture into sRGB, the app's working space, through what the file says
+// about its colours (an ICC profile, HEIF's coded primaries, PNG's sRGB, gamma and chromaticity chunks); an
+// untagged picture is taken to be sRGB and left as decoded. A description that cannot be used (refused by the
+// colour engine, truncated, over ColourDescription::kMaxProfileBytes, or not fitting the picture's channels)
+// is ignored with one log line naming the file, never an error. Written PNGs carry an sRGB chunk, written
+// JPEGs an sRGB profile.
 
 #include "platform/graphics/Image.h"
 

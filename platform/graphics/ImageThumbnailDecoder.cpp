@@ -9,11 +9,14 @@
 #include <png.h>
 
 #include "platform/foundation/Trace.h"
+#include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/PngChunkLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -81,8 +84,10 @@ struct ThumbJpegJob {
     ThumbJpegError err;
     std::unique_ptr<std::uint8_t[]> pixels;
     int width = 0, height = 0, exif = 1;
-    bool cmyk = false;
+    bool cmyk = false, grey = false;
     int minWidth = 0, minHeight = 0;
+    JOCTET* icc = nullptr; // the joined APP2 profile (malloc'd by libjpeg), freed by the caller
+    unsigned iccSize = 0;
 };
 
 // No C++ object is created between the setjmp and any libjpeg call.
@@ -91,11 +96,17 @@ bool thumbDecodeJpegInto(ThumbJpegJob& job, std::FILE* fp) {
     if (setjmp(job.err.jump)) return false;
     jpeg_stdio_src(&cinfo, fp);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     job.exif = thumbExifOrientation(cinfo.marker_list);
+    job.grey = cinfo.num_components == 1;
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         job.cmyk = true;
         return false;
+    }
+    if (!jpeg_read_icc_profile(&cinfo, &job.icc, &job.iccSize)) {
+        job.icc = nullptr;
+        job.iccSize = 0;
     }
     // The stored picture is sideways for orientations 5 to 8.
     const bool sideways = job.exif >= 5;
@@ -136,7 +147,8 @@ struct ThumbPngJob {
     std::string message;
     bool interlaced = false;
     int minWidth = 0, minHeight = 0;
-    int width = 0, height = 0; // of the result
+    int width = 0, height = 0;                    // of the result
+    const ColourConversion* conversion = nullptr; // applied to each row as it is read
     std::unique_ptr<std::uint8_t[]> pixels;
     std::vector<std::uint8_t> row;
     std::vector<std::uint32_t> sums;
@@ -195,6 +207,8 @@ bool thumbDecodePngInto(ThumbPngJob& job, std::FILE* fp) {
         png_read_row(png, job.row.data(), nullptr);
         const int oy = static_cast<int>(y) / ky;
         if (oy >= oh) continue; // rows past the last whole block are read and dropped
+        if (job.conversion)
+            job.conversion->convertRows(job.row.data(), static_cast<int>(w), 1, job.row.size());
         const std::uint8_t* s = job.row.data();
         std::uint32_t* sum = job.sums.data();
         for (int ox = 0; ox < ow; ++ox, sum += 4)
@@ -215,6 +229,14 @@ bool thumbDecodePngInto(ThumbPngJob& job, std::FILE* fp) {
     }
     png_read_end(png, nullptr);
     return true;
+}
+
+// Grey PNGs (colour types 0 and 4) take a grey profile; the others an RGB one.
+ColourSource pngThumbSource(std::FILE* fp) {
+    std::uint8_t head[26] = {};
+    std::rewind(fp);
+    const bool read = std::fread(head, 1, sizeof head, fp) == sizeof head;
+    return read && (head[25] == 0 || head[25] == 4) ? ColourSource::Grey : ColourSource::Rgb;
 }
 
 bool thumbIsPng(const std::uint8_t* head, std::size_t n) {
@@ -267,17 +289,39 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         jpeg_create_decompress(&job->cinfo);
         const bool ok = thumbDecodeJpegInto(*job, file.fp);
         jpeg_destroy_decompress(&job->cinfo);
+        ColourDescription colour;
+        if (job->icc) colour.icc.assign(job->icc, job->icc + job->iccSize);
+        std::free(job->icc);
         if (job->cmyk) return ImageCodec::decodeFile(path);
         if (!ok) {
             result.error = job->err.message[0] ? job->err.message : "the JPEG cannot be decoded";
             return result;
         }
+        if (colour.tagged())
+            if (auto conversion = ColourConversion::prepare(
+                    colour, job->grey ? ColourSource::Grey : ColourSource::Rgb, path))
+                conversion->convertRows(job->pixels.get(), job->width, job->height,
+                                        std::size_t(job->width) * 4);
         result.image = Image::adopt(job->width, job->height, std::move(job->pixels), 1.0,
                                     orientationFromExif(job->exif));
         return result;
     }
     if (thumbIsPng(head, got)) {
+        // The colour chunks come before the image data: read ahead of libpng, then rewound.
+        const ColourDescription colour = ColourConversion::readPngChunks(
+            [&file](std::uint64_t at, std::uint8_t* out, std::size_t n) -> std::size_t {
+                if (at > std::uint64_t(LONG_MAX) || std::fseek(file.fp, static_cast<long>(at), SEEK_SET) != 0)
+                    return 0;
+                return std::fread(out, 1, n, file.fp);
+            });
+        std::rewind(file.fp);
+        std::shared_ptr<const ColourConversion> conversion;
+        if (colour.tagged() || !colour.problem.empty()) {
+            conversion = ColourConversion::prepare(colour, pngThumbSource(file.fp), path);
+            std::rewind(file.fp);
+        }
         auto job = std::make_unique<ThumbPngJob>();
+        job->conversion = conversion.get();
         job->minWidth = minWidth;
         job->minHeight = minHeight;
         job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), thumbPngError, thumbPngWarning);

@@ -343,6 +343,10 @@ std::string PngStream::encode(const std::uint8_t* pixels, int width, int height,
         ihdr[8] = 8;              // bits per channel
         ihdr[9] = opaque ? 2 : 6; // RGB or RGBA
         pngStreamAppendChunk(head, "IHDR", ihdr, sizeof ihdr);
+        // The pixels are sRGB, the app's working space: said so, so that other programs show
+        // them as the app does (rendering intent 0, perceptual).
+        const std::uint8_t intent = 0;
+        pngStreamAppendChunk(head, "sRGB", &intent, 1);
         emit(head.data(), head.size());
     }
     ImageUtils::parallelRows(

@@ -1,7 +1,8 @@
 #pragma once
 // Our PNG writer and the fast reader for the layouts the app itself writes.
 //
-// Writing: premultiplied BGRA in, straight 8-bit RGB (opaque images) or RGBA out. The rows
+// Writing: premultiplied BGRA in, straight 8-bit RGB (opaque images) or RGBA out, marked sRGB
+// (an "sRGB" chunk: the decoders convert every photo into sRGB). The rows
 // are cut into bands of a fixed size that depends only on the image, never on the thread
 // count; each band is converted, filtered and deflated on the global pool, ends on a byte
 // boundary with a full flush and becomes one IDAT chunk; the bands' Adler-32 values are

@@ -1,5 +1,8 @@
 #include "platform/graphics/WebPDecoder.h"
 
+#include "platform/graphics/ColourManagement.h"
+#include "platform/graphics/ImageUtils.h"
+
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -22,10 +25,33 @@ struct WebPDemuxerCloser {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
 
-DecodeResult webpFirstFrame(const std::uint8_t* data, std::size_t size, double scale, int orientation) {
+// Converts straight BGRA pixels through `conversion` and premultiplies them.
+void convertAndPremultiply(const ColourConversion& conversion, std::uint8_t* pixels, int width, int height) {
+    conversion.convertRows(pixels, width, height, std::size_t(width) * 4);
+    ImageUtils::premultiplyInPlace(pixels, std::size_t(width) * height);
+}
+
+// The file's "ICCP" chunk, when it has one.
+ColourDescription webpColour(const std::uint8_t* d, std::size_t n) {
+    ColourDescription description;
+    WebPData webp{d, n};
+    std::unique_ptr<WebPDemuxer, WebPDemuxerCloser> demux(WebPDemux(&webp));
+    if (!demux || !(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return description;
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) return description;
+    if (chunk.chunk.size > ColourDescription::kMaxProfileBytes)
+        description.problem = "the profile is larger than 4 MB";
+    else
+        description.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return description;
+}
+
+DecodeResult webpFirstFrame(const std::uint8_t* data, std::size_t size, double scale, int orientation,
+                            const ColourConversion* conversion) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return {nullptr, "WebP: decoder unavailable"};
-    options.color_mode = MODE_bgrA;
+    options.color_mode = conversion ? MODE_BGRA : MODE_bgrA;
     options.use_threads = 0;
     WebPData webp{data, size};
     std::unique_ptr<WebPAnimDecoder, WebPAnimDecoderCloser> decoder(WebPAnimDecoderNew(&webp, &options));
@@ -41,6 +67,7 @@ DecodeResult webpFirstFrame(const std::uint8_t* data, std::size_t size, double s
     auto pixels = Image::allocatePixels(width, height);
     if (!pixels) return {nullptr, "WebP: out of memory"};
     std::memcpy(pixels.get(), frame, std::size_t(width) * height * 4);
+    if (conversion) convertAndPremultiply(*conversion, pixels.get(), width, height);
     auto image = Image::adopt(width, height, std::move(pixels), scale, orientationFromExif(orientation));
     if (!image) return {nullptr, "WebP: empty image"};
     return {image, {}};
@@ -71,7 +98,8 @@ int WebPDecoder::exifOrientation(const std::uint8_t* d, std::size_t n) {
     return orientation;
 }
 
-DecodeResult WebPDecoder::decode(const std::uint8_t* data, std::size_t size, double scale) {
+DecodeResult WebPDecoder::decode(const std::uint8_t* data, std::size_t size, double scale,
+                                 const std::string& name) {
     if (!recognises(data, size)) return {nullptr, "WebP: not a WebP file"};
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return {nullptr, "WebP: decoder unavailable"};
@@ -81,11 +109,16 @@ DecodeResult WebPDecoder::decode(const std::uint8_t* data, std::size_t size, dou
     const int width = config.input.width, height = config.input.height;
     if (!webpWithinLimits(width, height)) return {nullptr, "WebP: image too large"};
     const int orientation = exifOrientation(data, size);
-    if (config.input.has_animation) return webpFirstFrame(data, size, scale, orientation);
+    const ColourDescription colour = webpColour(data, size);
+    std::shared_ptr<const ColourConversion> conversion;
+    if (colour.tagged() || !colour.problem.empty())
+        conversion = ColourConversion::prepare(colour, ColourSource::Rgb, name);
+    if (config.input.has_animation) return webpFirstFrame(data, size, scale, orientation, conversion.get());
     auto pixels = Image::allocatePixels(width, height);
     if (!pixels) return {nullptr, "WebP: out of memory"};
-    // Premultiplied BGRA straight into the image's own buffer.
-    config.output.colorspace = MODE_bgrA;
+    // Premultiplied BGRA straight into the image's own buffer (straight when it is to be
+    // converted first).
+    config.output.colorspace = conversion ? MODE_BGRA : MODE_bgrA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = pixels.get();
     config.output.u.RGBA.stride = width * 4;
@@ -93,6 +126,7 @@ DecodeResult WebPDecoder::decode(const std::uint8_t* data, std::size_t size, dou
     const VP8StatusCode status = WebPDecode(data, size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) return {nullptr, "WebP: corrupt data"};
+    if (conversion) convertAndPremultiply(*conversion, pixels.get(), width, height);
     auto image = Image::adopt(width, height, std::move(pixels), scale, orientationFromExif(orientation));
     if (!image) return {nullptr, "WebP: empty image"};
     return {image, {}};

@@ -3,12 +3,14 @@
 // frame of an animated one. The EXIF orientation of the file's "EXIF" chunk becomes the
 // image's orientation, as for JPEG. Same limits as the other decoders: each side at most
 // 32767 pixels (WebP's own bound is lower) and no more than ImageCodec::kMaxPixels in all.
+// A colour profile ("ICCP" chunk) is honoured: the pixels are converted into sRGB.
 
 #include "platform/graphics/ImageCodec.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace platform::graphics {
@@ -17,7 +19,9 @@ class WebPDecoder {
 public:
     // "RIFF" .... "WEBP".
     static bool recognises(const std::uint8_t* data, std::size_t size);
-    static DecodeResult decode(const std::uint8_t* data, std::size_t size, double scale = 1.0);
+    // `name` names the file in the log line of a colour profile that is ignored.
+    static DecodeResult decode(const std::uint8_t* data, std::size_t size, double scale = 1.0,
+                               const std::string& name = {});
     // The canvas width and height; nullopt when the header cannot be read.
     static std::optional<std::pair<int, int>> headerSize(const std::uint8_t* data, std::size_t size);
     // The EXIF orientation (1–8) of the "EXIF" chunk; 1 when absent or unreadable.

@@ -1,5 +1,5 @@
 // The JPEG encoder works in bands on the pool and joins them with restart markers: its file
-// must be exactly the one libjpeg itself writes with the same settings and restart interval,
+// must be exactly the one libjpeg itself writes with the same settings, sRGB profile and restart interval,
 // whatever the thread count, and a picture of one band carries no restart interval at all.
 
 #include "platform/graphics/ImageCodec.h"
@@ -31,8 +31,28 @@ ImagePtr noisyGradient(int w, int h) {
     return Image::create(w, h, std::move(px));
 }
 
-// libjpeg on its own, with the app's settings and the given restart interval (0: none).
-std::vector<std::uint8_t> referenceJpeg(const Image& image, int quality, unsigned restartInterval) {
+// The ICC profile a file carries in its APP2 pieces, as libjpeg joins them.
+std::vector<std::uint8_t> iccProfileOf(const std::vector<std::uint8_t>& file) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    JOCTET* icc = nullptr;
+    unsigned size = 0;
+    std::vector<std::uint8_t> out;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &size)) out.assign(icc, icc + size);
+    std::free(icc);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+// libjpeg on its own, with the app's settings, the colour profile and the given restart
+// interval (0: none).
+std::vector<std::uint8_t> referenceJpeg(const Image& image, int quality, unsigned restartInterval,
+                                        const std::vector<std::uint8_t>& profile) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -52,6 +72,7 @@ std::vector<std::uint8_t> referenceJpeg(const Image& image, int quality, unsigne
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.restart_interval = restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
+    jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned>(profile.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.data() + std::size_t(cinfo.next_scanline) * image.stride());
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -99,8 +120,11 @@ TEST(JpegBands, FileIsLibjpegsOwnWithTheSameRestartInterval) {
         ASSERT_TRUE(ours) << ours.error;
         const unsigned interval = statedRestartInterval(ours.bytes);
         EXPECT_EQ(interval != 0, c.banded);
+        // Every file says it is sRGB (ColourProfiles checks which profile that is).
+        const auto profile = iccProfileOf(ours.bytes);
+        ASSERT_GT(profile.size(), 128u);
         EXPECT_EQ(ours.bytes,
-                  referenceJpeg(*image, static_cast<int>(std::lround(c.quality * 100)), interval));
+                  referenceJpeg(*image, static_cast<int>(std::lround(c.quality * 100)), interval, profile));
         auto decoded = ImageCodec::decode(ours.bytes);
         ASSERT_TRUE(decoded) << decoded.error;
         EXPECT_EQ(decoded.image->pixelWidth(), c.w);

@@ -1,0 +1,609 @@
+#include "platform/graphics/ColourManagement.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageUtils.h"
+
+#include <lcms2.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string_view>
+
+namespace platform::graphics {
+
+struct ColourConversion::Transform {
+    cmsHTRANSFORM handle = nullptr;
+    bool cmyk = false;
+    ~Transform() {
+        if (handle) cmsDeleteTransform(handle);
+    }
+};
+
+namespace {
+
+// The colour engine's complaints are kept for the one log line of the decode that caused
+// them; nothing is printed by the engine itself.
+thread_local std::string t_engineMessage;
+
+void engineMessage(cmsContext, cmsUInt32Number, const char* text) {
+    if (t_engineMessage.empty() && text) t_engineMessage = text;
+}
+
+cmsContext engineContext() {
+    static cmsContext context = [] {
+        cmsContext c = cmsCreateContext(nullptr, nullptr);
+        cmsSetLogErrorHandlerTHR(c, engineMessage);
+        return c;
+    }();
+    return context;
+}
+
+struct ProfileCloser {
+    void operator()(void* profile) const {
+        if (profile) cmsCloseProfile(profile);
+    }
+};
+using ProfilePtr = std::unique_ptr<void, ProfileCloser>;
+
+struct CurveFree {
+    void operator()(cmsToneCurve* curve) const {
+        if (curve) cmsFreeToneCurve(curve);
+    }
+};
+using CurvePtr = std::unique_ptr<cmsToneCurve, CurveFree>;
+
+constexpr Chromaticities kSrgbChromaticities{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+
+bool near(double a, double b, double tolerance) {
+    return std::fabs(a - b) <= tolerance;
+}
+
+bool sameChromaticities(const Chromaticities& a, const Chromaticities& b) {
+    const double t = 0.0015;
+    return near(a.whiteX, b.whiteX, t) && near(a.whiteY, b.whiteY, t) && near(a.redX, b.redX, t) &&
+           near(a.redY, b.redY, t) && near(a.greenX, b.greenX, t) && near(a.greenY, b.greenY, t) &&
+           near(a.blueX, b.blueX, t) && near(a.blueY, b.blueY, t);
+}
+
+bool plausible(const Chromaticities& c) {
+    for (double v : {c.whiteX, c.whiteY, c.redX, c.redY, c.greenX, c.greenY, c.blueX, c.blueY})
+        if (!(v >= 0 && v <= 1)) return false;
+    return c.whiteY > 0 && c.redY > 0 && c.greenY > 0 && c.blueY > 0;
+}
+
+CurvePtr srgbCurve() {
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return CurvePtr(cmsBuildParametricToneCurve(engineContext(), 4, params));
+}
+
+ProfilePtr rgbProfile(const Chromaticities& c, cmsToneCurve* curve) {
+    cmsCIExyY white{c.whiteX, c.whiteY, 1.0};
+    cmsCIExyYTRIPLE primaries{{c.redX, c.redY, 1.0}, {c.greenX, c.greenY, 1.0}, {c.blueX, c.blueY, 1.0}};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    return ProfilePtr(cmsCreateRGBProfileTHR(engineContext(), &white, &primaries, curves));
+}
+
+// The app's working space, the destination of every conversion. Only used under the cache's lock.
+cmsHPROFILE workingSpace() {
+    static ProfilePtr srgb(cmsCreate_sRGBProfileTHR(engineContext()));
+    return srgb.get();
+}
+
+// Whether an RGB profile says what sRGB says (as most cameras' and editors' sRGB profiles,
+// and the one the app writes, do): then the pixels are left exactly as decoded.
+bool describesSrgb(cmsHPROFILE profile) {
+    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile)) return false;
+    if (cmsIsTag(profile, cmsSigAToB0Tag) || cmsIsTag(profile, cmsSigAToB1Tag)) return false;
+    cmsHPROFILE srgb = workingSpace();
+    for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+        auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tag));
+        auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, tag));
+        if (!a || !b || !near(a->X, b->X, 0.002) || !near(a->Y, b->Y, 0.002) || !near(a->Z, b->Z, 0.002))
+            return false;
+    }
+    CurvePtr reference = srgbCurve();
+    for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
+        auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, tag));
+        if (!curve) return false;
+        for (int i = 0; i <= 64; ++i) {
+            const float x = static_cast<float>(i) / 64;
+            if (!near(cmsEvalToneCurveFloat(curve, x), cmsEvalToneCurveFloat(reference.get(), x), 0.4 / 255))
+                return false;
+        }
+    }
+    return true;
+}
+
+const char* spaceName(cmsColorSpaceSignature space) {
+    switch (space) {
+    case cmsSigRgbData:
+        return "RGB";
+    case cmsSigGrayData:
+        return "grey";
+    case cmsSigCmykData:
+        return "CMYK";
+    case cmsSigLabData:
+        return "Lab";
+    default:
+        return "other";
+    }
+}
+
+const char* sourceName(ColourSource source) {
+    switch (source) {
+    case ColourSource::Rgb:
+        return "RGB";
+    case ColourSource::Grey:
+        return "grey";
+    case ColourSource::Cmyk:
+    case ColourSource::CmykInverted:
+        return "CMYK";
+    }
+    return "RGB";
+}
+
+// What a prepared description gives: a transform, nothing to do, or a reason it is ignored.
+struct Prepared {
+    std::shared_ptr<const ColourConversion::Transform> transform;
+    std::string problem;
+};
+
+Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
+    Prepared out;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    const cmsProfileClassSignature kind = cmsGetDeviceClass(profile);
+    if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
+        out.problem = "the profile is not a device profile";
+        return out;
+    }
+    const bool cmyk = source == ColourSource::Cmyk || source == ColourSource::CmykInverted;
+    const bool fits =
+        cmyk ? space == cmsSigCmykData
+             : space == cmsSigRgbData || (source == ColourSource::Grey && space == cmsSigGrayData);
+    if (!fits) {
+        out.problem = std::string("a ") + spaceName(space) + " profile on " + sourceName(source) + " pixels";
+        return out;
+    }
+    if (space == cmsSigRgbData && describesSrgb(profile)) return out;
+    cmsUInt32Number input = TYPE_BGRA_8;
+    if (space == cmsSigGrayData) input = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
+    if (source == ColourSource::Cmyk) input = TYPE_CMYK_8;
+    if (source == ColourSource::CmykInverted) input = TYPE_CMYK_8_REV;
+    t_engineMessage.clear();
+    // No one-pixel cache: the same transform runs on several threads at once.
+    cmsHTRANSFORM handle =
+        cmsCreateTransformTHR(engineContext(), profile, input, workingSpace(), TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                              cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+    if (!handle) {
+        out.problem = "the colour engine refused the profile" +
+                      (t_engineMessage.empty() ? std::string() : " (" + t_engineMessage + ")");
+        return out;
+    }
+    auto transform = std::make_shared<ColourConversion::Transform>();
+    transform->handle = handle;
+    transform->cmyk = cmyk;
+    out.transform = std::move(transform);
+    return out;
+}
+
+Prepared prepareIcc(const std::vector<std::uint8_t>& icc, ColourSource source) {
+    if (icc.size() > ColourDescription::kMaxProfileBytes) return {nullptr, "the profile is larger than 4 MB"};
+    if (icc.size() < 128) return {nullptr, "the profile is truncated"};
+    // The header's own size must match: a profile cut short is not read past its end.
+    const std::uint32_t declared =
+        (std::uint32_t(icc[0]) << 24) | (std::uint32_t(icc[1]) << 16) | (std::uint32_t(icc[2]) << 8) | icc[3];
+    if (declared > icc.size()) return {nullptr, "the profile is truncated"};
+    t_engineMessage.clear();
+    ProfilePtr profile(
+        cmsOpenProfileFromMemTHR(engineContext(), icc.data(), static_cast<cmsUInt32Number>(declared)));
+    if (!profile)
+        return {nullptr, "the colour engine refused the profile" +
+                             (t_engineMessage.empty() ? std::string() : " (" + t_engineMessage + ")")};
+    return transformFrom(profile.get(), source);
+}
+
+// A profile built from primaries and a transfer curve.
+Prepared prepareBuilt(const Chromaticities& xy, cmsToneCurve* curve, ColourSource source) {
+    if (!plausible(xy)) return {nullptr, "the chromaticities are not possible"};
+    if (!curve) return {nullptr, "the transfer curve could not be built"};
+    ProfilePtr profile = rgbProfile(xy, curve);
+    if (!profile) return {nullptr, "the colour engine refused the chromaticities"};
+    return transformFrom(profile.get(), source);
+}
+
+Prepared prepareNclx(const ColourDescription::Coded& nclx, ColourSource source) {
+    if (source != ColourSource::Rgb && source != ColourSource::Grey) return {};
+    CurvePtr curve;
+    bool srgbTransfer = false;
+    switch (nclx.transfer) {
+    case 2:  // unspecified: sRGB assumed, as for an untagged picture
+    case 13: // sRGB
+    // The BT.709 family is a camera's encoding; pictures carrying it are shown with sRGB's
+    // display curve, as viewers do.
+    case 1:
+    case 6:
+    case 14:
+    case 15:
+        curve = srgbCurve();
+        srgbTransfer = true;
+        break;
+    case 4:
+        curve.reset(cmsBuildGamma(engineContext(), 2.2));
+        break;
+    case 5:
+        curve.reset(cmsBuildGamma(engineContext(), 2.8));
+        break;
+    case 8:
+        curve.reset(cmsBuildGamma(engineContext(), 1.0));
+        break;
+    default:
+        return {nullptr, "transfer characteristics " + std::to_string(nclx.transfer) + " are not supported"};
+    }
+    const bool srgbPrimaries = nclx.primaries == 1 || nclx.primaries == 2 ||
+                               (nclx.xy.whiteY > 0 && sameChromaticities(nclx.xy, kSrgbChromaticities));
+    if (srgbTransfer && srgbPrimaries) return {};
+    const Chromaticities xy = nclx.primaries == 2 || nclx.xy.whiteY <= 0 ? kSrgbChromaticities : nclx.xy;
+    return prepareBuilt(xy, curve.get(), source);
+}
+
+Prepared preparePngGamma(const ColourDescription& d, ColourSource source) {
+    if (source != ColourSource::Rgb && source != ColourSource::Grey) return {};
+    const Chromaticities xy = d.chromaticities ? *d.chromaticities : kSrgbChromaticities;
+    const double exponent = d.fileGamma > 0 ? 1 / d.fileGamma : 2.2;
+    if (!(exponent >= 0.2 && exponent <= 10)) return {nullptr, "the gamma is not possible"};
+    // 1/2.2 with sRGB's primaries is how many programs label an sRGB picture.
+    if (near(exponent, 2.2, 0.02) && sameChromaticities(xy, kSrgbChromaticities)) return {};
+    CurvePtr curve(cmsBuildGamma(engineContext(), exponent));
+    return prepareBuilt(xy, curve.get(), source);
+}
+
+// Prepared conversions, one per distinct description and source, looked up by a hash of the
+// description's bytes (the profile itself, or the built one's parameters) and their length,
+// so that a library of large profiles does not keep their bytes.
+struct CacheKey {
+    ColourSource source;
+    char kind;
+    std::size_t size;
+    std::size_t hash;
+    bool operator==(const CacheKey&) const = default;
+};
+
+struct CacheEntry {
+    CacheKey key;
+    Prepared prepared;
+};
+
+struct TransformCache {
+    static constexpr std::size_t kEntries = 32;
+    std::mutex mutex;
+    std::deque<CacheEntry> entries; // most recently made last
+};
+
+TransformCache& cache() {
+    static TransformCache c;
+    return c;
+}
+
+void appendNumber(std::vector<std::uint8_t>& key, double v) {
+    std::uint8_t b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    key.insert(key.end(), b, b + sizeof v);
+}
+
+void appendChromaticities(std::vector<std::uint8_t>& key, const Chromaticities& c) {
+    for (double v : {c.whiteX, c.whiteY, c.redX, c.redY, c.greenX, c.greenY, c.blueX, c.blueY})
+        appendNumber(key, v);
+}
+
+} // namespace
+
+ColourConversion::ColourConversion(std::shared_ptr<const Transform> transform)
+    : m_transform(std::move(transform)) {}
+
+std::shared_ptr<const ColourConversion>
+ColourConversion::prepare(const ColourDescription& d, ColourSource source, const std::string& file) {
+    std::string problem = d.problem;
+    std::shared_ptr<const Transform> transform;
+    if (problem.empty() && d.tagged() && (d.icc.size() || !d.srgb)) {
+        // The description as bytes: the profile itself, or the built one's parameters.
+        std::vector<std::uint8_t> params;
+        char kind = 'i';
+        if (d.icc.empty() && d.nclx) {
+            kind = 'n';
+            appendNumber(params, d.nclx->primaries);
+            appendNumber(params, d.nclx->transfer);
+            appendChromaticities(params, d.nclx->xy);
+        } else if (d.icc.empty()) {
+            kind = 'g';
+            appendNumber(params, d.fileGamma);
+            if (d.chromaticities) appendChromaticities(params, *d.chromaticities);
+        }
+        const std::vector<std::uint8_t>& bytes = kind == 'i' ? d.icc : params;
+        const CacheKey key{source, kind, bytes.size(),
+                           std::hash<std::string_view>()(
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))};
+
+        TransformCache& c = cache();
+        std::lock_guard lock(c.mutex);
+        auto found = std::find_if(c.entries.begin(), c.entries.end(),
+                                  [&](const CacheEntry& e) { return e.key == key; });
+        if (found == c.entries.end()) {
+            Prepared made = kind == 'i'   ? prepareIcc(d.icc, source)
+                            : kind == 'n' ? prepareNclx(*d.nclx, source)
+                                          : preparePngGamma(d, source);
+            if (c.entries.size() >= TransformCache::kEntries) c.entries.pop_front();
+            c.entries.push_back({key, std::move(made)});
+            found = std::prev(c.entries.end());
+        }
+        transform = found->prepared.transform;
+        problem = found->prepared.problem;
+    }
+    if (!problem.empty()) {
+        foundation::log::warning("Colour profile ignored in " +
+                                 (file.empty() ? std::string("image data") : file) + ": " + problem +
+                                 "; shown as sRGB");
+        return nullptr;
+    }
+    if (!transform) return nullptr;
+    return std::make_shared<ColourConversion>(std::move(transform));
+}
+
+void ColourConversion::convertRows(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+    if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
+    cmsHTRANSFORM handle = m_transform->handle;
+    const auto s = static_cast<cmsUInt32Number>(stride);
+    ImageUtils::parallelRows(
+        height,
+        [&](int y0, int y1) {
+            std::uint8_t* rows = pixels + std::size_t(y0) * stride;
+            cmsDoTransformLineStride(handle, rows, rows, static_cast<cmsUInt32Number>(width),
+                                     static_cast<cmsUInt32Number>(y1 - y0), s, s, 0, 0);
+        },
+        // Bands of at least 128 K pixels: a thumbnail is not worth waking other threads for.
+        std::max(16, (1 << 17) / width));
+}
+
+void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int height,
+                                       std::size_t stride) const {
+    if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
+    const auto s = static_cast<cmsUInt32Number>(stride);
+    cmsDoTransformLineStride(m_transform->handle, pixels, pixels, static_cast<cmsUInt32Number>(width),
+                             static_cast<cmsUInt32Number>(height), s, s, 0, 0);
+}
+
+// The bands not yet taken: the pool's tasks and the caller take them alike, so a decode that
+// itself runs on the pool never waits for a band that no free thread would run.
+struct ColourBands::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::deque<std::pair<int, int>> todo;
+    int running = 0;
+    std::shared_ptr<const ColourConversion> conversion;
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    std::size_t stride = 0;
+
+    // Converts one band not yet taken; false when there is none.
+    bool runOne() {
+        std::pair<int, int> band;
+        {
+            std::lock_guard lock(mutex);
+            if (todo.empty()) return false;
+            band = todo.front();
+            todo.pop_front();
+            ++running;
+        }
+        conversion->convertRowsHere(pixels + std::size_t(band.first) * stride, width,
+                                    band.second - band.first, stride);
+        std::lock_guard lock(mutex);
+        if (--running == 0 && todo.empty()) done.notify_all();
+        return true;
+    }
+
+    void drain() {
+        while (runOne()) {
+        }
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return running == 0 && todo.empty(); });
+    }
+};
+
+ColourBands::ColourBands(std::shared_ptr<const ColourConversion> conversion, std::uint8_t* pixels, int width,
+                         std::size_t stride)
+    : m_conversion(std::move(conversion)), m_pixels(pixels), m_width(width), m_stride(stride),
+      // Bands of about 256 K pixels: large enough to be worth a task, small enough that the
+      // last one, converted after the decode ends, is short.
+      m_bandRows(std::max(16, (1 << 18) / std::max(1, width))), m_state(std::make_shared<State>()) {
+    m_state->conversion = m_conversion;
+    m_state->pixels = pixels;
+    m_state->width = width;
+    m_state->stride = stride;
+}
+
+ColourBands::~ColourBands() {
+    m_state->drain();
+}
+
+void ColourBands::queue(int y0, int y1) {
+    if (!m_conversion || y1 <= y0) return;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->todo.emplace_back(y0, y1);
+    }
+    foundation::dispatch::global().async([state = m_state] { state->runOne(); });
+}
+
+void ColourBands::rowsReady(int rows) {
+    while (rows - m_queued >= m_bandRows) {
+        queue(m_queued, m_queued + m_bandRows);
+        m_queued += m_bandRows;
+    }
+}
+
+void ColourBands::finish(int rows) {
+    // The last piece is converted here rather than queued: the caller would only wait for it.
+    if (m_conversion && rows > m_queued)
+        m_conversion->convertRowsHere(m_pixels + std::size_t(m_queued) * m_stride, m_width, rows - m_queued,
+                                      m_stride);
+    m_queued = std::max(m_queued, rows);
+    m_state->drain();
+}
+
+void ColourConversion::convertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgra, int width) const {
+    if (!m_transform || !m_transform->cmyk || width <= 0) return;
+    for (int x = 0; x < width; ++x)
+        bgra[x * 4 + 3] = 255;
+    cmsDoTransform(m_transform->handle, cmyk, bgra, static_cast<cmsUInt32Number>(width));
+}
+
+const std::vector<std::uint8_t>& ColourConversion::srgbProfile() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> out;
+        ProfilePtr srgb(cmsCreate_sRGBProfileTHR(engineContext()));
+        cmsUInt32Number size = 0;
+        if (srgb && cmsSaveProfileToMem(srgb.get(), nullptr, &size) && size > 0) {
+            out.resize(size);
+            if (!cmsSaveProfileToMem(srgb.get(), out.data(), &size)) out.clear();
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+std::size_t ColourConversion::cachedTransforms() {
+    TransformCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return static_cast<std::size_t>(
+        std::count_if(c.entries.begin(), c.entries.end(),
+                      [](const CacheEntry& e) { return e.prepared.transform != nullptr; }));
+}
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The profile of an "iCCP" chunk: a name, a compression method, the deflated profile.
+void readIccChunk(const std::vector<std::uint8_t>& body, ColourDescription& d) {
+    const auto end = std::find(body.begin(), body.end(), std::uint8_t(0));
+    if (end == body.end() || end - body.begin() > 79 || std::next(end) == body.end() ||
+        *std::next(end) != 0) {
+        d.problem = "the embedded profile's chunk is malformed";
+        return;
+    }
+    const std::size_t start = static_cast<std::size_t>(end - body.begin()) + 2;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        d.problem = "the embedded profile could not be inflated";
+        return;
+    }
+    z.next_in = const_cast<Bytef*>(body.data() + start);
+    z.avail_in = static_cast<uInt>(body.size() - start);
+    std::vector<std::uint8_t> out;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (out.size() >= ColourDescription::kMaxProfileBytes) {
+            d.problem = "the profile is larger than 4 MB";
+            break;
+        }
+        const std::size_t old = out.size();
+        out.resize(std::min(ColourDescription::kMaxProfileBytes + 1, std::max<std::size_t>(old * 2, 4096)));
+        z.next_out = out.data() + old;
+        z.avail_out = static_cast<uInt>(out.size() - old);
+        status = inflate(&z, Z_NO_FLUSH);
+        out.resize(out.size() - z.avail_out);
+        if (status == Z_BUF_ERROR && z.avail_in == 0) break;
+    }
+    inflateEnd(&z);
+    if (!d.problem.empty()) return;
+    if (status != Z_STREAM_END) {
+        d.problem = "the embedded profile is truncated";
+        return;
+    }
+    if (out.size() > ColourDescription::kMaxProfileBytes) {
+        d.problem = "the profile is larger than 4 MB";
+        return;
+    }
+    d.icc = std::move(out);
+}
+
+} // namespace
+
+ColourDescription ColourConversion::readPngChunks(
+    const std::function<std::size_t(std::uint64_t, std::uint8_t*, std::size_t)>& read) {
+    ColourDescription d;
+    std::uint64_t at = 8;
+    std::uint8_t head[8];
+    bool sawIcc = false;
+    // Colour chunks come before the image data; the walk stops there.
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        if (read(at, head, 8) != 8) break;
+        const std::uint32_t length = be32(head);
+        if (length > 0x7FFFFFFFu) break;
+        const std::uint8_t* type = head + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+        const bool icc = std::memcmp(type, "iCCP", 4) == 0;
+        const bool srgb = std::memcmp(type, "sRGB", 4) == 0, gama = std::memcmp(type, "gAMA", 4) == 0;
+        const bool chrm = std::memcmp(type, "cHRM", 4) == 0;
+        if ((icc && !sawIcc) || srgb || gama || chrm) {
+            if (icc && length > ColourDescription::kMaxProfileBytes + 1024) {
+                d.problem = "the profile is larger than 4 MB";
+                sawIcc = true;
+            } else {
+                std::vector<std::uint8_t> chunk(std::size_t(length) + 8); // type, body, CRC
+                if (read(at + 4, chunk.data(), chunk.size()) != chunk.size()) {
+                    if (icc) d.problem = "the embedded profile is truncated";
+                    break;
+                }
+                const std::uint32_t crc = be32(chunk.data() + 4 + length);
+                // A damaged ancillary chunk is dropped, as PNG readers do.
+                if (crc32(0, chunk.data(), static_cast<uInt>(length + 4)) == crc) {
+                    std::vector<std::uint8_t> body(chunk.begin() + 4, chunk.begin() + 4 + length);
+                    if (icc) {
+                        sawIcc = true;
+                        readIccChunk(body, d);
+                    } else if (srgb && length == 1) {
+                        d.srgb = true;
+                    } else if (gama && length == 4 && be32(body.data()) > 0) {
+                        d.fileGamma = be32(body.data()) / 100000.0;
+                    } else if (chrm && length == 32) {
+                        double v[8];
+                        for (int i = 0; i < 8; ++i)
+                            v[i] = be32(body.data() + 4 * i) / 100000.0;
+                        d.chromaticities = Chromaticities{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+                    }
+                } else if (icc) {
+                    sawIcc = true;
+                    d.problem = "the embedded profile is damaged";
+                }
+            }
+        }
+        at += std::uint64_t(length) + 12;
+    }
+    // A profile outranks the sRGB chunk, which outranks gamma and chromaticities.
+    if (!d.icc.empty() || d.srgb) {
+        d.fileGamma = 0;
+        d.chromaticities.reset();
+    }
+    if (!d.icc.empty()) d.srgb = false;
+    return d;
+}
+
+ColourDescription ColourConversion::readPngChunks(const std::uint8_t* data, std::size_t size) {
+    return readPngChunks([data, size](std::uint64_t at, std::uint8_t* out, std::size_t n) -> std::size_t {
+        if (at >= size) return 0;
+        const std::size_t got = std::min<std::size_t>(n, size - static_cast<std::size_t>(at));
+        std::memcpy(out, data + at, got);
+        return got;
+    });
+}
+
+} // namespace platform::graphics
