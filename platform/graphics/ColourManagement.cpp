@@ -477,7 +477,8 @@ const std::vector<std::uint8_t>& ColourConversion::srgbProfile() {
         // its copies). The profile's optional ID hashed that date, so it is cleared (all zero:
         // not computed).
         if (out.size() >= 128) {
-            static constexpr std::uint8_t kCreated[12] = {0x07, 0xEA, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}; // 2026-01-01
+            static constexpr std::uint8_t kCreated[12] = {0x07, 0xEA, 0, 1, 0, 1,
+                                                          0,    0,    0, 0, 0, 0}; // 2026-01-01
             std::copy(std::begin(kCreated), std::end(kCreated), out.begin() + 24);
             std::fill(out.begin() + 84, out.begin() + 100, std::uint8_t(0));
         }
