@@ -19,17 +19,21 @@ void DatabaseCache::load() {
     std::string error;
     auto bytes = Sandbox::readFile(m_file, &error);
     auto doc = bytes ? Json::parse(*bytes, &error) : std::nullopt;
-    const Value* nodes = doc ? &(*doc)["nodes"] : nullptr;
-    if (!doc || (*doc)["version"].toInt() != 1 || !nodes->isDictionary()) {
+    Value* nodes = nullptr;
+    if (doc)
+        if (auto* top = doc->asDictionary())
+            if (auto it = top->find("nodes"); it != top->end()) nodes = &it->second;
+    if (!doc || (*doc)["version"].toInt() != 1 || !nodes || !nodes->isDictionary()) {
         auto aside = m_file;
         aside += ".corrupt";
         std::filesystem::rename(m_file, aside, ec);
         log::warning("RealtimeDatabase: the offline cache cannot be read; starting with an empty cache");
         return;
     }
-    for (const auto& [path, value] : *nodes->asDictionary()) {
+    // Taken out of the document rather than copied: a cached catalogue can be large.
+    for (auto& [path, value] : *nodes->asDictionary()) {
         auto normal = DatabasePath::normalize(path);
-        if (normal && *normal == path) m_nodes[path] = value;
+        if (normal && *normal == path) m_nodes[path] = std::move(value);
     }
 }
 
@@ -59,6 +63,9 @@ std::optional<Value> DatabaseCache::lookup(const std::string& path) const {
 }
 
 bool DatabaseCache::store(const std::string& path, const Value& value) {
+    // A delivery of what is already known (every launch reads the same catalogue) changes
+    // nothing: the file, which may hold a large catalogue, is not written again.
+    if (auto known = lookup(path); known && *known == value) return true;
     for (auto it = m_nodes.begin(); it != m_nodes.end();) {
         if (it->first != path && DatabasePath::contains(path, it->first))
             it = m_nodes.erase(it); // covered by the newer value

@@ -21,7 +21,8 @@ public:
     const std::filesystem::path& file() const { return m_file; }
     // The cached value of `path` (null: known not to exist), or nullopt when unknown.
     std::optional<foundation::Value> lookup(const std::string& path) const;
-    // Records the value of `path` and writes the file. False when the write failed.
+    // Records the value of `path` and writes the file (not when the cache already holds
+    // that very value). False when the write failed.
     bool store(const std::string& path, const foundation::Value& value);
 
 private:

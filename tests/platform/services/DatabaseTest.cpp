@@ -320,6 +320,28 @@ TEST_F(DatabaseTest, CacheKeepsTheNewestValueAcrossAncestorsAndDescendants) {
     EXPECT_FALSE(reloaded.lookup("MoreApps"));
 }
 
+// Every launch delivers the same catalogue: a value the cache already holds, at its own path
+// or inside an ancestor, leaves the file alone; a changed one is written.
+TEST_F(DatabaseTest, CacheWritesOnlyWhatChanged) {
+    const auto file = root() / "c.json";
+    DatabaseCache cache(file);
+    const Value shop = Json::parse(R"({"Artworks": {"items": [1, 2]}, "Fonts": 3})").value();
+    ASSERT_TRUE(cache.store("Shop", shop));
+    const std::string marker = "left alone";
+    auto overwrite = [&] { std::ofstream(file, std::ios::binary | std::ios::trunc) << marker; };
+    auto contents = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    overwrite();
+    EXPECT_TRUE(cache.store("Shop", shop));
+    EXPECT_TRUE(cache.store("Shop/Artworks", shop["Artworks"]));
+    EXPECT_EQ(contents(), marker);
+    EXPECT_TRUE(cache.store("Shop/Fonts", Value(4)));
+    EXPECT_NE(contents(), marker);
+    EXPECT_EQ(DatabaseCache(file).lookup("Shop/Fonts"), Value(4));
+}
+
 TEST_F(DatabaseTest, RestBackendReadsNodesFromALocalServer) {
     services_test::LocalHttpServer local;
     std::atomic<int> hits{0};
