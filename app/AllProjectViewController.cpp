@@ -10,7 +10,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Font.h"
-#include "platform/graphics/ImageCodec.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -215,16 +214,16 @@ std::shared_ptr<ProjectCollectionView> AllProjectViewController::projectCV() con
 }
 
 std::vector<ProjectCVCellModelPtr> AllProjectViewController::cellModelsFromRegistry() const {
+    // Paths only: the strip decodes a thumbnail when its cell comes on screen, so a gallery
+    // of thousands of projects opens as fast as an empty one.
+    const auto& projects = ProjectManager::shared().allProjets();
     std::vector<ProjectCVCellModelPtr> models;
-    auto cv = projectCV();
-    for (const auto& project : ProjectManager::shared().allProjets()) {
+    models.reserve(projects.size());
+    for (const auto& project : projects) {
         auto model = ProjectCVCellModel::create();
         model->cellImagePath = project->thumbImagePath();
         model->originalImagePath = project->projectImagePath();
         model->projectType = project->projectType();
-        // A missing or unreadable thumbnail leaves the cell without one.
-        auto thumb = platform::graphics::ImageCodec::decodeFile(model->cellImagePath).image;
-        model->cellThumbImage = cv ? cv->cellSizedImage(thumb) : thumb;
         models.push_back(model);
     }
     return models;

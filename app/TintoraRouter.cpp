@@ -201,24 +201,45 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
     });
 }
 
-void TintoraRouter::makeCanvasWhenStill(const std::weak_ptr<Ahead>& weakAhead) {
-    whenStill([weakAhead] {
+void TintoraRouter::makeCanvasWhenStill(const std::weak_ptr<Ahead>& weakAhead, int chain) {
+    if (chain == 0) {
+        // Asked again (the stored form and the mask each ask as they come in): the newest
+        // request goes on alone, so no frame makes two slices.
         auto a = weakAhead.lock();
-        if (!a || a->handedOver || !a->stored.ready()) return;
+        if (!a) return;
+        chain = ++a->canvasChain;
+    }
+    whenStill([weakAhead, chain] {
+        auto a = weakAhead.lock();
+        if (!a || a->canvasChain != chain || a->handedOver || !a->stored.ready()) return;
         // Not on the frame that made the stores: the two are spread over two frames.
         if (!a->reserved || fnd::RunLoop::main().now() < a->reservedAt + kSpreadGap) {
-            makeCanvasWhenStill(weakAhead);
+            makeCanvasWhenStill(weakAhead, chain);
             return;
         }
-        a->makeCanvasWhenReady(a->stored.value());
+        // A slice a frame: a tap between two (a Skip) is answered, not kept waiting.
+        if (a->makeCanvasWhenReady(a->stored.value())) makeCanvasWhenStill(weakAhead, chain);
     });
 }
 
-void TintoraRouter::Ahead::makeCanvasWhenReady(const ImagePtr& storedForm) {
-    if (canvas || !storedForm || !mask) return;
-    auto image = photo.lock();
-    if (!image) return;
-    canvas = TNEditingViewController::prepareCanvas(image, storedForm, mask);
+bool TintoraRouter::Ahead::makeCanvasWhenReady(const ImagePtr& storedForm) {
+    if (canvas) return false;
+    if (!build) {
+        if (!storedForm || !mask) return false;
+        auto image = photo.lock();
+        if (!image) return false;
+        build = TNEditingViewController::beginCanvas(image, storedForm, mask);
+        if (!build) return false;
+    }
+    build->step();
+    if (!build->done()) return true;
+    canvas = std::exchange(build, nullptr)->finish();
+    return false;
+}
+
+std::shared_ptr<TNCanvasViewGL> TintoraRouter::Ahead::takeCanvas() {
+    if (build) canvas = std::exchange(build, nullptr)->finish();
+    return std::exchange(canvas, nullptr);
 }
 
 std::shared_ptr<TNCanvasViewGL> TintoraRouter::canvasAhead() const {
@@ -238,8 +259,9 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
     editor->setSegmentationMask(mask);
     if (photo && storedForm) editor->setPreparedStoredForm(photo, storedForm);
     // The editor takes the canvas only if it was made from this very stored form and mask.
-    if (ahead && ahead->canvas)
-        editor->setPreparedCanvas(std::exchange(ahead->canvas, nullptr), ahead->stored.value(), ahead->mask);
+    if (ahead)
+        if (auto canvas = ahead->takeCanvas())
+            editor->setPreparedCanvas(std::move(canvas), ahead->stored.value(), ahead->mask);
     AppStoryboard::storyboard().pushToLast(editor, replace);
 }
 

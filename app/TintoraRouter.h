@@ -7,12 +7,14 @@
 //
 // As soon as the photo is known before it (`photoAhead`: as the picker closes, at the crop
 // step), the photo's mask and stored form are started in the background, and once both are
-// in, the editor's canvas is made from them on the main thread, so a Skip, which hands on
-// that very photo, finds them made.
+// in, the editor's canvas is made from them on the main thread a slice per still frame, so a
+// Skip, which hands on that very photo, is answered at once and finds them made (what is left
+// of the canvas is finished for it).
 
 #include "platform/foundation/Eventual.h"
 #include "routing/Router.h"
 #include "selectivecolor/MaskGenerator.h"
+#include "selectivecolor/TNEditingViewController.h"
 
 #include <memory>
 
@@ -49,18 +51,25 @@ private:
         std::weak_ptr<const platform::graphics::Image> photo;
         platform::foundation::Eventual<platform::graphics::ImagePtr> stored;
         platform::graphics::ImagePtr mask;
+        // The canvas once made; until then, its build, a slice per still frame.
         std::shared_ptr<TNCanvasViewGL> canvas;
+        std::shared_ptr<TNEditingViewController::CanvasBuild> build;
         // Taken by a routing: what is not made yet is left to the editor.
         bool handedOver = false;
         // The canvas's photo-sized stores were made.
         bool reserved = false;
         double reservedAt = 0; // on the main run loop's clock
-        // Makes the canvas from `storedForm` once the mask is in too.
-        void makeCanvasWhenReady(const platform::graphics::ImagePtr& storedForm);
+        int canvasChain = 0;   // the series of frames making the canvas now
+        // Starts the canvas's build from `storedForm` once the mask is in too, or makes its
+        // next slice; true while slices are left.
+        bool makeCanvasWhenReady(const platform::graphics::ImagePtr& storedForm);
+        // The canvas, its build finished first when one is under way (a Skip in the middle).
+        std::shared_ptr<TNCanvasViewGL> takeCanvas();
     };
     std::shared_ptr<Ahead> m_ahead;
     // Makes the canvas on a still frame after the one that made its stores.
-    static void makeCanvasWhenStill(const std::weak_ptr<Ahead>& ahead);
+    // `chain` 0 starts a new series of frames and ends any earlier one.
+    static void makeCanvasWhenStill(const std::weak_ptr<Ahead>& ahead, int chain = 0);
 
     // `storedForm`, when given, is the editor's upright stored form of `photo`, made
     // beforehand; `ahead`, what was made for the photo known ahead.

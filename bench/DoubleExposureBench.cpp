@@ -126,8 +126,7 @@ BENCHMARK(DexpFullRenderOurs)->Name("dexp_full_render/ours")->Unit(benchmark::kM
 // pass per row band (cv::parallel_for_) for the opacity and the premultiplied screen over the
 // subject cut-out. Every buffer is made once, like our textures; ours also reads the result
 // back into memory.
-void DexpFullRenderOpenCV(benchmark::State& state) {
-    const int threads = static_cast<int>(state.range(0));
+void DexpFullRenderOpenCV(benchmark::State& state, int threads) {
     cv::setNumThreads(threads);
     auto model = benchModel();
     placeOverlay(*model);
@@ -175,17 +174,18 @@ void DexpFullRenderOpenCV(benchmark::State& state) {
     }
     cv::setNumThreads(-1);
 }
-// The thread count is part of the peer's name, so both runs stand beside the one "ours".
-BENCHMARK(DexpFullRenderOpenCV)
-    ->Name("dexp_full_render/peer-opencv-1t")
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(DexpFullRenderOpenCV)
-    ->Name("dexp_full_render/peer-opencv")
-    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The thread count is part of the peer's name, so both runs stand beside the one "ours"
+// (an argument would be appended to the name as its own part and leave the peers without it).
+const bool g_dexpPeersRegistered = [] {
+    for (const auto& [name, threads] :
+         {std::pair<const char*, int>{"dexp_full_render/peer-opencv-1t", 1},
+          std::pair<const char*, int>{"dexp_full_render/peer-opencv",
+                                      static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))}})
+        benchmark::RegisterBenchmark(name, DexpFullRenderOpenCV, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return true;
+}();
 #endif
 
 void DexpPanFrameOurs(benchmark::State& state) {

@@ -63,6 +63,7 @@
 #include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -284,6 +285,32 @@ struct Session {
             run("tap-label " + label);
     }
 
+    // The centre of the thumb of the visible slider named `name`, in window coordinates
+    // (found untimed); null, with the case's error set, when there is none.
+    std::shared_ptr<ui::Slider> slider(const std::string& name) {
+        auto view = error.empty() && window() ? ViewInspector::findVisible(*window(), name) : nullptr;
+        auto found = std::dynamic_pointer_cast<ui::Slider>(view);
+        if (!found && error.empty()) error = "no slider \"" + name + "\" on screen";
+        return found;
+    }
+    static ui::Point thumbCentre(const ui::Slider& slider) {
+        const auto b = slider.bounds();
+        const auto thumb = slider.thumbRectForBounds(b, slider.trackRectForBounds(b), slider.value());
+        const auto r = slider.convertRectTo(thumb, nullptr);
+        return {r.midX(), r.midY()};
+    }
+    // A drag of the slider's thumb to `toX` (window coordinates), as a finger on the thumb
+    // makes it: a drag that started beside the thumb would move nothing and time nothing.
+    void dragSlider(const std::string& name, double toX, double seconds) {
+        auto s = slider(name);
+        if (!s) return;
+        const double before = s->value();
+        const auto from = thumbCentre(*s);
+        drag(from, {toX, from.y}, seconds);
+        if (error.empty() && s->value() == before)
+            error = "the drag of \"" + name + "\" did not move its value";
+    }
+
     void frames_(double seconds) {
         for (int i = 0; i < int(std::lround(seconds / UiDriver::kFrame)) && error.empty(); ++i)
             frame();
@@ -415,9 +442,9 @@ bool openPhotoEditor(Session& s) {
 }
 void caseTuneSlider(Session& s) {
     if (!openPhotoEditor(s) || !s.run("tap-label Tune\nwait 2")) return;
-    s.drag({145, 573}, {330, 573}, 1.0);
+    s.dragSlider("sliderTune", 330, 1.0);
     s.frames_(0.3);
-    s.drag({330, 573}, {20, 573}, 1.0);
+    s.dragSlider("sliderTune", 20, 1.0);
     s.frames_(0.3);
 }
 void caseCurveDrag(Session& s) {
@@ -446,11 +473,37 @@ bool openNineCollage(Session& s) {
     return s.run("wait 5");
 }
 void caseCollageBorder(Session& s) {
-    if (!openNineCollage(s) || !s.run("tap-label btnBorder\nwait 1\ntap-label btnBorder\nwait 1")) return;
-    // The border starts at 0, its thumb at the slider's left end.
-    s.drag({34, 589}, {330, 589}, 1.0);
+    // The toolbar's Border opens the panel; the panel's own Border (the same name, behind
+    // it) makes the slider drive the border width: with no mode chosen it moves nothing.
+    if (!openNineCollage(s) || !s.run("tap-label btnBorder\nwait 1")) return;
+    auto panel = ViewInspector::findVisible(*s.window(), "viewAdjustPanel");
+    ui::ViewPtr mode;
+    for (const auto& v : panel ? panel->subviews() : std::vector<ui::ViewPtr>{})
+        if (v->accessibilityIdentifier == "btnBorder") mode = v;
+    if (!mode) {
+        s.error = "no Border mode in the border panel";
+        return;
+    }
+    const auto at = mode->convertRectTo(mode->bounds(), nullptr);
+    if (!s.run("tap " + std::to_string(at.midX()) + " " + std::to_string(at.midY()) + "\nwait 1")) return;
+    // The collage itself must follow the slider: the frames timed are its repaints, not
+    // only the slider's own pixels.
+    auto canvasPixels = [&]() -> std::vector<std::uint8_t> {
+        if (!s.window()) return {};
+        s.window()->renderDirty();
+        auto image = s.window()->renderImage(ui::Rect(0, 80, 375, 400));
+        return image ? image->pixels() : std::vector<std::uint8_t>{};
+    };
+    const auto before = canvasPixels();
+    s.dragSlider("slider", 330, 1.0);
     s.frames_(0.3);
-    s.drag({330, 589}, {20, 589}, 1.0);
+    const auto after = canvasPixels();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        changed += before[i] != after[i];
+    s.counters.emplace_back("canvas_bytes_changed", double(changed));
+    if (s.error.empty() && changed == 0) s.error = "the collage did not change while its border slider moved";
+    s.dragSlider("slider", 20, 1.0);
     s.frames_(0.3);
 }
 

@@ -12,10 +12,40 @@
 //   launch/headless/peer-goal-0.4s          the goal: 0.4 s;
 //   launch/splash_video                     the first splash video's length.
 // Without Xvfb the window cases are skipped with a message.
+//
+// At a long-time user's amounts, headless, each the median of three launches in a sandbox
+// prepared untimed, with the launch's peak resident memory as counter "peak_mb":
+//   scale/gallery_{0,500,5000}/ours         saved projects (their thumbnails links to four
+//                                           photo-sized thumbnails), launch to the home screen
+//                                           taking touches;
+//   scale/gallery_{500,5000}/peer-goal      the goal: 1.2 x gallery_0 + 0.1 s (counter
+//                                           "peak_mb_goal": gallery_0's plus the visible
+//                                           thumbnails' share, 16 MB);
+//   scale/catalogue_{bundled,100k}/launch/ours
+//                                           the packaged content database, or one with 100,000
+//                                           sticker packs, entries in every shop section and
+//                                           inspirations, launch to the home screen;
+//   scale/catalogue_{bundled,100k}/chooser/ours
+//                                           the same, then the photo editor on a photo and the
+//                                           sticker chooser until its first page shows;
+//   scale/catalogue_100k/{launch,chooser}/peer-goal
+//                                           the goal: the bundled catalogue's time + 1 s
+//                                           (counter "peak_mb_goal": 2 x the bundled's).
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxLock.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/media/Asset.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "projects/model/CoreDataModels.h"
+#include "projects/model/ProjectDTO.h"
+#include "projects/services/ProjectManager.h"
 #include "tests/support/platform/XvfbServer.h"
+#include "vrnkit/VRKeyedContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +60,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <fstream>
+#include <map>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +74,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kLiftedLine = "VideoLaunch: home takes touches";
 constexpr double kLaunchTimeout = 30.0;
+// A launch at a long-time user's amounts may take far longer before it is fixed.
+constexpr double kScaleTimeout = 240.0;
 
 double g_videoSeconds = 0;
 
@@ -69,7 +104,8 @@ platform_test::XvfbServer* xServer() {
 // on its standard error and kills it. Seconds from before the fork to the line, or nullopt
 // with `error` set.
 std::optional<double> timeLaunch(const std::vector<std::string>& args, const std::string& display,
-                                 std::string& error) {
+                                 std::string& error, double* peakMb = nullptr, bool untilExit = false,
+                                 double timeout = kLaunchTimeout) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = "no pipe";
@@ -104,25 +140,41 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
     char buffer[4096];
     while (!seconds) {
         const double waited = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (waited > kLaunchTimeout) {
-            error = "no \"" + std::string(kLiftedLine) + "\" within " + std::to_string(int(kLaunchTimeout)) +
-                    " s";
+        if (waited > timeout) {
+            error = "no \"" + std::string(kLiftedLine) + "\" within " + std::to_string(int(timeout)) + " s";
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n <= 0) {
-            error = "the app ended before its home screen took a touch";
+            if (untilExit) {
+                // The script ran to its end: the process is ending.
+                int status = 0;
+                rusage usage{};
+                ::wait4(pid, &status, 0, &usage);
+                ::close(fds[0]);
+                if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024;
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    const auto tail = pending.size() > 600 ? pending.substr(pending.size() - 600) : pending;
+                    error = "the app's script failed: " + tail;
+                    return std::nullopt;
+                }
+                return std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+            error = "the app ended before its home screen took a touch: " +
+                    (pending.size() > 400 ? pending.substr(pending.size() - 400) : pending);
             break;
         }
         pending.append(buffer, static_cast<std::size_t>(n));
-        if (pending.find(kLiftedLine) != std::string::npos)
+        if (!untilExit && pending.find(kLiftedLine) != std::string::npos)
             seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (pending.size() > (1 << 20)) pending.erase(0, pending.size() - 4096);
     }
     ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    rusage usage{};
+    ::wait4(pid, nullptr, 0, &usage);
+    if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024;
     ::close(fds[0]);
     return seconds;
 }
@@ -174,6 +226,234 @@ double videoLength() {
     return asset ? asset->duration() : 0;
 }
 
+// ---- at scale
+
+namespace fnd = platform::foundation;
+
+// A sandbox holding `count` saved projects, made once per run (untimed). Their thumbnail and
+// project files are links to four thumbnails of the sample photos at the size the app saves
+// them (a quarter of a 2048-pixel photo).
+fs::path gallerySandbox(int count) {
+    const fs::path dir = benchRoot() / ("gallery-" + std::to_string(count));
+    if (fs::exists(dir / ".ready")) return dir;
+    fs::create_directories(dir);
+    fnd::Sandbox::setRoot(dir);
+    std::vector<fs::path> pictures;
+    const fs::path samples = fnd::Bundle::main().resourcePath() / "SamplePhotos";
+    const fs::path shared = benchRoot() / "thumbnails";
+    fs::create_directories(shared);
+    for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png", "rocket.jpg"}) {
+        auto photo = platform::graphics::ImageCodec::decodeFile((samples / name).string()).image;
+        if (!photo) continue;
+        const int w = 512, h = std::max(1, photo->pixelHeight() * 512 / std::max(1, photo->pixelWidth()));
+        auto thumb = platform::graphics::ImageUtils::resize(photo, w, h);
+        pictures.push_back(shared / (std::string(name) + ".thumb.png"));
+        std::string why;
+        platform::graphics::ImageCodec::writeFileAtomically(
+            pictures.back().string(), platform::graphics::ImageCodec::pngData(thumb), why);
+    }
+    auto& manager = tintora::ProjectManager::shared();
+    for (int i = 0; i < count && !pictures.empty(); ++i) {
+        fnd::WallClock::setFixedDate(fnd::Date{1'700'000'000.0 + i * 60});
+        auto p = manager.createProjectForType(tintora::ProjectTypeCollage);
+        if (!p) break;
+        std::error_code ec;
+        fs::create_symlink(pictures[std::size_t(i) % pictures.size()], p->thumbImagePath(), ec);
+        fs::create_symlink(pictures[std::size_t(i) % pictures.size()], p->projectImagePath(), ec);
+        auto object = p->dto->managedObject();
+        object->managedObjectContext()->setInsertHeldBack(object, false);
+    }
+    vrnkit::VRKeyedContext::sharedInstance().saveContext(tintora::CoreDataModels::context());
+    fnd::WallClock::setNowFunction({});
+    manager.reset();
+    vrnkit::VRKeyedContext::sharedInstance().reset();
+    fnd::Sandbox::setRoot({});
+    // This process keeps the folder's lock until it ends: the app launched on the folder
+    // makes a lock file of its own.
+    std::error_code ec;
+    fs::remove(dir / platform::foundation::SandboxLock::kFileName, ec);
+    std::ofstream(dir / ".ready") << "ready\n";
+    return dir;
+}
+
+// The packaged content database with every list grown to `count` entries by repeating its
+// own entries under new names.
+fs::path catalogueDatabase(int count) {
+    const fs::path file = benchRoot() / ("catalogue-" + std::to_string(count) + ".json");
+    if (fs::exists(file)) return file;
+    const std::string bundled = fnd::Bundle::main().pathForResource("RealtimeDatabase", "json");
+    std::ifstream in(bundled, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto db = fnd::Json::parse(text);
+    if (!db) return {};
+    auto grow = [count](fnd::Value* list) {
+        auto* items = list ? list->asArray() : nullptr;
+        if (!items || items->empty()) return;
+        const fnd::Array originals = *items;
+        for (int i = int(originals.size()); i < count; ++i) {
+            fnd::Value item = originals[std::size_t(i) % originals.size()];
+            if (auto* d = item.asDictionary())
+                for (const char* key : {"category", "title"})
+                    if (auto it = d->find(key); it != d->end() && it->second.isString())
+                        it->second = fnd::Value(*it->second.asString() + " " + std::to_string(i));
+            items->push_back(std::move(item));
+        }
+    };
+    if (auto* root = db->asDictionary()) {
+        if (auto shop = root->find("Shop"); shop != root->end())
+            if (auto* sections = shop->second.asDictionary())
+                for (auto& [name, section] : *sections)
+                    if (auto* d = section.asDictionary())
+                        if (auto items = d->find("items"); items != d->end()) grow(&items->second);
+        if (auto insp = root->find("Inspiration"); insp != root->end()) grow(&insp->second);
+    }
+    std::ofstream(file, std::ios::binary) << fnd::Json::serialize(*db);
+    return file;
+}
+
+// A photo library of the sample photos, for the chooser's walk.
+fs::path sampleLibrary() {
+    const fs::path dir = benchRoot() / "library";
+    if (fs::exists(dir)) return dir;
+    fs::create_directories(dir);
+    std::error_code ec;
+    fs::copy_file(fnd::Bundle::main().resourcePath() / "SamplePhotos" / "coffee.png", dir / "coffee.png", ec);
+    return dir;
+}
+
+// The photo editor on the coffee, the sticker tool, and the chooser's first page shown.
+fs::path chooserScript() {
+    const fs::path file = benchRoot() / "chooser.script";
+    std::ofstream(file)
+        << "wait 15\ntap-label photoEditGrid\ntap-label coffee.png\ntap-label skipAction\nwait 8\n"
+           "drag 300 647 80 647 0.5\nwait 1\ntap-label Sticker\nwait 3\n"
+           "expect-label artwork0\n";
+    return file;
+}
+
+struct ScaleRun {
+    std::vector<std::string> args;
+    bool untilExit = false;
+};
+
+// Medians of the three timed launches (the first, untimed, fills the caches).
+std::map<std::string, std::pair<double, double>> g_scaleMedians; // case -> seconds, peak MB
+
+void BM_Scale(benchmark::State& state, std::string name, std::function<ScaleRun()> prepare) {
+    const ScaleRun run = prepare();
+    std::string error;
+    if (!timeLaunch(run.args, "", error, nullptr, run.untilExit, kScaleTimeout)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> seconds, peaks;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            double peak = 0;
+            auto s = timeLaunch(run.args, "", error, &peak, run.untilExit, kScaleTimeout);
+            if (!s) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            seconds.push_back(*s);
+            peaks.push_back(peak);
+        }
+        std::sort(seconds.begin(), seconds.end());
+        std::sort(peaks.begin(), peaks.end());
+        state.SetIterationTime(seconds[1]);
+    }
+    g_scaleMedians[name] = {seconds[1], peaks[1]};
+    state.counters["peak_mb"] = peaks[1];
+}
+
+// The goal beside a case, from the reference case measured in this run (measured here when
+// the filter left it out).
+void BM_ScaleGoal(benchmark::State& state, std::string reference, std::function<void()> measureReference,
+                  double factor, double plusSeconds, double mbFactor, double mbPlus) {
+    if (!g_scaleMedians.count(reference)) measureReference();
+    auto it = g_scaleMedians.find(reference);
+    if (it == g_scaleMedians.end()) {
+        state.SkipWithError(("no measurement of " + reference).c_str());
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(it->second.first * factor + plusSeconds);
+    state.counters["peak_mb_goal"] = it->second.second * mbFactor + mbPlus;
+}
+
+void registerScaleCases() {
+    auto add = [](const std::string& name, std::function<ScaleRun()> prepare) {
+        benchmark::RegisterBenchmark(name.c_str(), BM_Scale, name, prepare)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    };
+    auto gallery = [](int count) {
+        return [count] {
+            return ScaleRun{{"--headless", "--sandbox", gallerySandbox(count).string()}, false};
+        };
+    };
+    auto catalogue = [](int count, bool chooser) {
+        return [count, chooser] {
+            const std::string tag = (count ? std::to_string(count) : "bundled") + (chooser ? "-chooser" : "");
+            std::vector<std::string> args{"--headless", "--sandbox",
+                                          (benchRoot() / ("catalogue-" + tag)).string()};
+            if (count) {
+                args.push_back("--database");
+                args.push_back(catalogueDatabase(count).string());
+            }
+            if (chooser) {
+                args.push_back("--photo-library");
+                args.push_back(sampleLibrary().string());
+                args.push_back("--script");
+                args.push_back(chooserScript().string());
+            }
+            return ScaleRun{args, chooser};
+        };
+    };
+    auto measureOnce = [](const std::string& name, std::function<ScaleRun()> prepare) {
+        return [name, prepare] {
+            const ScaleRun run = prepare();
+            std::string error;
+            if (!timeLaunch(run.args, "", error, nullptr, run.untilExit, kScaleTimeout)) return;
+            std::vector<double> seconds, peaks;
+            for (int i = 0; i < 3; ++i) {
+                double peak = 0;
+                auto s = timeLaunch(run.args, "", error, &peak, run.untilExit, kScaleTimeout);
+                if (!s) return;
+                seconds.push_back(*s);
+                peaks.push_back(peak);
+            }
+            std::sort(seconds.begin(), seconds.end());
+            std::sort(peaks.begin(), peaks.end());
+            g_scaleMedians[name] = {seconds[1], peaks[1]};
+        };
+    };
+    auto goal = [](const std::string& name, const std::string& reference, std::function<void()> measure,
+                   double factor, double plus, double mbFactor, double mbPlus) {
+        benchmark::RegisterBenchmark(name.c_str(), BM_ScaleGoal, reference, measure, factor, plus, mbFactor,
+                                     mbPlus)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    };
+    const std::string g0 = "scale/gallery_0/ours";
+    add(g0, gallery(0));
+    for (int count : {500, 5000}) {
+        const std::string base = "scale/gallery_" + std::to_string(count);
+        add(base + "/ours", gallery(count));
+        goal(base + "/peer-goal", g0, measureOnce(g0, gallery(0)), 1.2, 0.1, 1.0, 16);
+    }
+    for (const char* step : {"launch", "chooser"}) {
+        const bool chooser = std::string(step) == "chooser";
+        const std::string bundled = std::string("scale/catalogue_bundled/") + step + "/ours";
+        add(bundled, catalogue(0, chooser));
+        add(std::string("scale/catalogue_100k/") + step + "/ours", catalogue(100000, chooser));
+        goal(std::string("scale/catalogue_100k/") + step + "/peer-goal", bundled,
+             measureOnce(bundled, catalogue(0, chooser)), 1.0, 1.0, 2.0, 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +476,7 @@ int main(int argc, char** argv) {
     fixed("launch/window/peer-video+0.3s", g_videoSeconds + 0.3);
     fixed("launch/headless/peer-goal-0.4s", 0.4);
     fixed("launch/splash_video", g_videoSeconds);
+    registerScaleCases();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -263,18 +263,47 @@ void TNEditingViewController::initializeAndFixSubviewPositions() {
 std::shared_ptr<TNCanvasViewGL> TNEditingViewController::prepareCanvas(const ImagePtr& photo,
                                                                        const ImagePtr& storedForm,
                                                                        const ImagePtr& mask) {
+    auto build = beginCanvas(photo, storedForm, mask);
+    return build ? build->finish() : nullptr;
+}
+
+std::shared_ptr<TNEditingViewController::CanvasBuild>
+TNEditingViewController::beginCanvas(const ImagePtr& photo, const ImagePtr& storedForm,
+                                     const ImagePtr& mask) {
     if (!photo || !storedForm || !mask) return nullptr;
+    return std::make_shared<CanvasBuild>(photo, storedForm, mask);
+}
+
+TNEditingViewController::CanvasBuild::CanvasBuild(ImagePtr photo, ImagePtr storedForm, ImagePtr mask)
+    : m_photo(std::move(photo)), m_storedForm(std::move(storedForm)), m_mask(std::move(mask)) {}
+
+void TNEditingViewController::CanvasBuild::step() {
+    if (done()) return;
     trace::Span span("editor.canvas.ahead");
     // Whatever GL work was current goes on after this.
     auto previous = platform::gl::GLContext::currentContext();
-    const auto size = photo->size();
-    auto canvas = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
-    if (canvas->context()) {
-        canvas->initializeTexturesWithImage(storedForm, nullptr, false);
-        canvas->segmentationMask(mask);
+    const int slice = m_next++;
+    switch (slice) {
+    case 0: {
+        const auto size = m_photo->size();
+        m_canvas = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
+        break;
+    }
+    case 1:
+        if (m_canvas->context()) m_canvas->initializeTexturesWithImage(m_storedForm, nullptr, false);
+        break;
+    default:
+        if (m_canvas->context()) m_canvas->segmentationMask(m_mask);
+        break;
     }
     platform::gl::GLContext::setCurrentContext(previous);
-    return canvas->context() ? canvas : nullptr;
+    if (onSlice) onSlice(slice, m_canvas);
+}
+
+std::shared_ptr<TNCanvasViewGL> TNEditingViewController::CanvasBuild::finish() {
+    while (!done())
+        step();
+    return m_canvas && m_canvas->context() ? m_canvas : nullptr;
 }
 
 ImagePtr TNEditingViewController::uprightStoredForm(const ImagePtr& image) {

@@ -76,6 +76,31 @@ public:
     static std::shared_ptr<TNCanvasViewGL> prepareCanvas(const platform::graphics::ImagePtr& photo,
                                                          const platform::graphics::ImagePtr& storedForm,
                                                          const platform::graphics::ImagePtr& mask);
+    // The same canvas made a slice at a time (main thread), so the run loop answers taps
+    // between the slices: the context and stores, the photo drawn in, the mask drawn in.
+    // Each slice leaves the GL context that was current as it found it.
+    class CanvasBuild {
+    public:
+        static constexpr int kSlices = 3;
+        CanvasBuild(platform::graphics::ImagePtr photo, platform::graphics::ImagePtr storedForm,
+                    platform::graphics::ImagePtr mask);
+        bool done() const { return m_next >= kSlices; }
+        // Makes the next slice; nothing once done.
+        void step();
+        // Makes what is left; the canvas, or nothing when it got no GL context.
+        std::shared_ptr<TNCanvasViewGL> finish();
+        // Told of every slice made, with its index and the canvas it is of (tests).
+        static inline std::function<void(int slice, const std::shared_ptr<TNCanvasViewGL>& canvas)> onSlice;
+
+    private:
+        platform::graphics::ImagePtr m_photo, m_storedForm, m_mask;
+        std::shared_ptr<TNCanvasViewGL> m_canvas;
+        int m_next = 0;
+    };
+    // Nothing when a piece is missing.
+    static std::shared_ptr<CanvasBuild> beginCanvas(const platform::graphics::ImagePtr& photo,
+                                                    const platform::graphics::ImagePtr& storedForm,
+                                                    const platform::graphics::ImagePtr& mask);
     // Such a canvas, made from the prepared stored form and `mask`: the editor opens on it when
     // its project's photo, stored form and mask are those, and it has no restore image.
     void setPreparedCanvas(std::shared_ptr<TNCanvasViewGL> canvas, platform::graphics::ImagePtr storedForm,

@@ -5,6 +5,7 @@
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Screen.h"
+#include "projects/screens/ProjectThumbnailCache.h"
 #include "ui/ImageEffects.h"
 
 #include <algorithm>
@@ -132,7 +133,10 @@ void ProjectCollectionView::reloadAtIndex(std::int64_t index, const ImagePtr& im
     cell->imgViewThumbneil->setBorderWidth(width);
     cell->imgViewThumbneil->setBorderColor(width >= 1 ? Color::white() : Color::clear());
     auto loader = model->thumbLoader();
-    loader->updateContent(cellSizedImage(image));
+    auto sized = cellSizedImage(image);
+    loader->updateContent(sized);
+    // The project was saved anew: its kept thumbnail is out of date.
+    ProjectThumbnailCache::shared().replace(model->cellImagePath, sized);
     std::weak_ptr<ProjectCollectionViewCell> weakCell = cell;
     loader->fetch([model, weakCell](const ImagePtr& loaded) {
         model->cellThumbImage = loaded;
@@ -140,23 +144,16 @@ void ProjectCollectionView::reloadAtIndex(std::int64_t index, const ImagePtr& im
     });
 }
 
-ImagePtr ProjectCollectionView::cellSizedImage(const ImagePtr& image) const {
-    if (!image) return image;
+int ProjectCollectionView::cellSidePixels() const {
     const auto& screen = platform::ui::Screen::main();
     // Before the strip has its frame a cell is a third of the screen's width.
     double side = getCellWidth();
     if (side <= 0) side = screen.bounds().width() / kMinimumCellCount;
-    const double needed = std::ceil(side * screen.scale());
-    const auto points = image->size();
-    const double width = points.width * image->scale(), height = points.height * image->scale();
-    if (width <= 0 || height <= 0) return image;
-    const double factor = needed / std::min(width, height);
-    if (factor >= 1) return image;
-    auto smaller = platform::graphics::ImageUtils::resize(
-        image, std::max(1, static_cast<int>(std::lround(width * factor))),
-        std::max(1, static_cast<int>(std::lround(height * factor))));
-    if (!smaller) return image;
-    return smaller->withScale(image->scale() * smaller->pixelWidth() / width);
+    return static_cast<int>(std::ceil(side * screen.scale()));
+}
+
+ImagePtr ProjectCollectionView::cellSizedImage(const ImagePtr& image) const {
+    return ProjectThumbnailCache::coveringSquare(image, cellSidePixels());
 }
 
 Rect ProjectCollectionView::frameForItemAtIndex(std::int64_t index) {
@@ -191,9 +188,17 @@ ProjectCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv, 
     if (validIndex(ip.item)) {
         const auto& model = arrDataSource[std::size_t(ip.item)];
         kindIcon = getProjectImageForType(model->projectType);
-        if (model->cellThumbImage) thumb = model->cellThumbImage;
         cell->strThumbId = model->cellImagePath;
+        if (model->cellThumbImage) {
+            thumb = model->cellThumbImage;
+        } else if (auto kept = ProjectThumbnailCache::shared().cached(model->cellImagePath)) {
+            thumb = kept;
+        } else {
+            requestThumbnail(cell, model->cellImagePath);
+        }
         cell->imgViewProjectType->setHidden(false);
+    } else {
+        cell->strThumbId.clear();
     }
     cell->imgViewThumbneil->setHidden(false);
     cell->imgViewThumbneil->setBorderWidth(cell->borderWidth());
@@ -201,6 +206,18 @@ ProjectCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* cv, 
     cell->imgViewThumbneil->setImage(thumb);
     cell->imgViewProjectType->setImage(kindIcon);
     return cell;
+}
+
+void ProjectCollectionView::requestThumbnail(const std::shared_ptr<ProjectCollectionViewCell>& cell,
+                                             const std::string& path) {
+    // Only cells on screen ask, so a long gallery decodes what the user sees; the cell shows
+    // the placeholder until the decode answers, unless it shows another project by then.
+    std::weak_ptr<ProjectCollectionViewCell> weakCell = cell;
+    ProjectThumbnailCache::shared().request(path, cellSidePixels(), [weakCell, path](const ImagePtr& image) {
+        auto c = weakCell.lock();
+        if (!c || !image || c->strThumbId != path) return;
+        c->imgViewThumbneil->setImage(image);
+    });
 }
 
 void ProjectCollectionView::collectionViewDidSelectItemAtIndexPath(CollectionView*, const IndexPath& ip) {

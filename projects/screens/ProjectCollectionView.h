@@ -1,6 +1,8 @@
 #pragma once
 // The horizontal strip of saved projects on the home screen: one square cell per project
 // (newest first, as the host hands them), padded with placeholders up to three cells. A
+// cell shows its project's saved thumbnail once decoded on demand (ProjectThumbnailCache),
+// so the strip's cost follows the cells on screen, not the number of projects. A
 // tap reports the project and its thumbnail's rectangle; the host hides, shows, inserts,
 // deletes and refreshes cells around the zoom into the project detail screen.
 
@@ -60,6 +62,8 @@ public:
     // and point size; the image itself when it is no larger than that. A cell model lives
     // as long as the gallery, so it never holds a photo at full size.
     platform::graphics::ImagePtr cellSizedImage(const platform::graphics::ImagePtr& image) const;
+    // A cell's side in pixels on the main screen.
+    int cellSidePixels() const;
     // The thumbnail's frame in the host's container view; zero when the cell is not on screen.
     platform::graphics::Rect frameForItemAtIndex(std::int64_t index);
 
@@ -88,6 +92,8 @@ private:
     platform::ui::View* containerView(platform::ui::ViewPtr& keepAlive) const;
     std::shared_ptr<ProjectCollectionViewCell> visibleCell(std::int64_t index) const;
     platform::graphics::Rect thumbnailRect(ProjectCollectionViewCell& cell) const;
+    // Shows the project's saved thumbnail in `cell` once it is decoded (ProjectThumbnailCache).
+    void requestThumbnail(const std::shared_ptr<ProjectCollectionViewCell>& cell, const std::string& path);
     std::weak_ptr<ProjectCollectionViewDelegate> m_delegate;
 };
 

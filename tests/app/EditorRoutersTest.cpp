@@ -11,6 +11,7 @@
 #include "effects/editors/SplitColorVC.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gpu/GlName.h"
 #include "platform/ui/Application.h"
@@ -290,6 +291,53 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
             EXPECT_EQ(line.find("[main]"), std::string::npos) << line;
         }
     }
+}
+
+// The selective-colour canvas made ahead at the crop step is made a slice per frame, each on
+// a turn of the run loop of its own, so a Skip is answered between two slices. Whether the
+// build ends before the Skip or the Skip comes in its middle (the rest then finished for it),
+// the editor opens on that canvas, drawn as one made in a single go.
+TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    std::vector<std::pair<int, double>> slices; // slice, virtual time it ran at
+    std::shared_ptr<TNCanvasViewGL> built;
+    TNEditingViewController::CanvasBuild::onSlice = [&](int slice, const std::shared_ptr<TNCanvasViewGL>& c) {
+        slices.emplace_back(slice, platform::foundation::RunLoop::main().now());
+        if (slice == 0) built = c;
+    };
+    for (bool skipMidway : {false, true}) {
+        SCOPED_TRACE(skipMidway ? "Skip after the first slice" : "Skip once the canvas is made");
+        slices.clear();
+        built.reset();
+        auto router = std::make_shared<TintoraRouter>();
+        router->photoAhead(face);
+        const std::size_t before = skipMidway ? 1 : TNEditingViewController::CanvasBuild::kSlices;
+        for (int frame = 0; frame < 600 && slices.size() < before; ++frame)
+            h.advance(1.0 / 120);
+        ASSERT_EQ(slices.size(), before);
+        EXPECT_EQ(router->canvasAhead() != nullptr, !skipMidway);
+        // No two slices in one turn: taps queued between them are answered in between.
+        for (std::size_t i = 1; i < slices.size(); ++i)
+            EXPECT_GT(slices[i].second, slices[i - 1].second);
+        router->routingViewController(home, mediaInfo(face));
+        EXPECT_EQ(slices.size(), before); // the tap's own turn makes no slice
+        h.advance(2);
+        auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+        ASSERT_TRUE(editor && editor->canvasView && editor->segmentationMask);
+        ASSERT_EQ(slices.size(), static_cast<std::size_t>(TNEditingViewController::CanvasBuild::kSlices));
+        EXPECT_EQ(editor->canvasView, built); // made ahead, not by the editor
+        const auto fresh = TNEditingViewController::prepareCanvas(
+            face, TNEditingViewController::uprightStoredForm(face), editor->segmentationMask);
+        ASSERT_TRUE(fresh);
+        auto shown = editor->canvasView->captureImageFromCurrentCanvas();
+        auto expected = fresh->captureImageFromCurrentCanvas();
+        ASSERT_TRUE(shown && expected);
+        EXPECT_EQ(shown->pixels(), expected->pixels());
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    TNEditingViewController::CanvasBuild::onSlice = {};
 }
 
 TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {

@@ -12,21 +12,29 @@
 #include "engagement/InterstitialManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "projects/model/CoreDataModels.h"
+#include "projects/model/ProjectDTO.h"
 #include "projects/screens/MyProjectsNib.h"
 #include "projects/screens/ProjectCollectionView.h"
+#include "projects/screens/ProjectThumbnailCache.h"
 #include "projects/screens/SelectedProjectViewController.h"
 #include "projects/services/ProjectManager.h"
 #include "routing/RoutingKeys.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/platform/TestImages.h"
+#include "vrnkit/VRKeyedContext.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +65,20 @@ bool listsMyProjects(const AllProjectViewController& home) {
                        [](const ViewPtr& p) { return dynamic_cast<MyProjectsNib*>(p.get()) != nullptr; });
 }
 
+// Scrolls the landing list to the gallery and lets its cells' thumbnails arrive.
+void showGallery(AppHarness& h, AllProjectViewController& home) {
+    home.landingCV->scrollToItemAtIndexPath(IndexPath(0, 4), CollectionViewScrollPosition::Top, false);
+    h.window().layoutIfNeededRecursive();
+    h.settle();
+}
+
+// The picture the strip's cell at `item` shows; null when that cell is not on screen.
+ImagePtr shownThumbnail(ProjectCollectionView& strip, int item) {
+    auto cell = std::dynamic_pointer_cast<ProjectCollectionViewCell>(
+        strip.cellForItemAtIndexPath(IndexPath(0, item)));
+    return cell ? cell->imgViewThumbneil->image() : nullptr;
+}
+
 // Captures log lines while alive.
 struct LogCapture {
     std::vector<std::string> lines;
@@ -74,6 +96,41 @@ class HomeScreenTest : public ::testing::Test {
 protected:
     void TearDown() override { WallClock::setNowFunction({}); }
     // Projects made before launch, oldest first; returns their thumbnail paths.
+    // `count` saved collage projects. The registry is what is large: only the projects the
+    // gallery is shown at (its first items, and those around `farItem`) have files, links to
+    // four small shared pictures; the others' cells keep the placeholder.
+    static void makeManyProjects(int count, int farItem) {
+        namespace fs = std::filesystem;
+        const fs::path folder = platform::foundation::Sandbox::caches() / "shared-pictures";
+        fs::create_directories(folder);
+        std::vector<fs::path> pictures;
+        for (int k = 0; k < 4; ++k) {
+            pictures.push_back(folder / ("picture" + std::to_string(k) + ".png"));
+            std::string why;
+            ASSERT_TRUE(platform::graphics::ImageCodec::writeFileAtomically(
+                pictures.back().string(),
+                platform::graphics::ImageCodec::pngData(
+                    solidImage(48, 48, Rgba::grey(std::uint8_t(40 + 50 * k)))),
+                why))
+                << why;
+        }
+        for (int i = 0; i < count; ++i) {
+            WallClock::setFixedDate(Date{1'700'000'000.0 + i});
+            auto p = ProjectManager::shared().createProjectForType(ProjectTypeCollage);
+            ASSERT_NE(p, nullptr);
+            const int item = count - 1 - i; // newest first
+            if (item < 12 || std::abs(item - farItem) < 12) {
+                fs::create_symlink(pictures[std::size_t(i % 4)], p->thumbImagePath());
+                fs::create_symlink(pictures[std::size_t(i % 4)], p->projectImagePath());
+            }
+            // One commit for them all, as if each had been saved with its files.
+            auto object = p->dto->managedObject();
+            object->managedObjectContext()->setInsertHeldBack(object, false);
+        }
+        std::string error;
+        ASSERT_TRUE(vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context(), &error))
+            << error;
+    }
     static std::vector<std::string> makeProjects(const std::vector<ProjectType>& kinds) {
         std::vector<std::string> paths;
         double t = 1'700'000'000;
@@ -98,14 +155,54 @@ TEST_F(HomeScreenTest, GalleryFillsNewestFirstFromTheStore) {
     ASSERT_NE(home, nullptr);
     auto strip = home->projectCV();
     ASSERT_EQ(strip->arrDataSource.size(), 3u);
+    showGallery(h, *home);
     std::reverse(paths.begin(), paths.end());
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(strip->arrDataSource[i]->cellImagePath, paths[i]);
-        EXPECT_NE(strip->arrDataSource[i]->cellThumbImage, nullptr);
+        EXPECT_NE(shownThumbnail(*strip, int(i)), ProjectCollectionView::placeholderImage()) << i;
     }
     EXPECT_EQ(strip->arrDataSource[1]->projectType, 2u);
     ASSERT_TRUE(listsMyProjects(*home));
     EXPECT_EQ(home->landingCV->panelsToBeLoaded[4], home->landingCV->myProjectsPanel);
+}
+
+// A long-time user's gallery: the launch reads the registry and decodes the thumbnails of
+// the cells on screen, not one per project; scrolling far along decodes what comes into
+// view, and what is kept stays within the cache's budget.
+TEST_F(HomeScreenTest, AGalleryOfThousandsDecodesOnlyTheThumbnailsOnScreen) {
+    AppHarness h;
+    makeManyProjects(5000, 4000);
+    auto& thumbs = ProjectThumbnailCache::shared();
+    const auto before = thumbs.decodeCount();
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_NE(home, nullptr);
+    auto strip = home->projectCV();
+    ASSERT_EQ(strip->arrDataSource.size(), 5000u);
+    h.settle();
+    EXPECT_LE(thumbs.decodeCount() - before, strip->visibleCells().size());
+
+    showGallery(h, *home);
+    auto onScreen = strip->indexPathsForVisibleItems();
+    ASSERT_FALSE(onScreen.empty());
+    EXPECT_LE(onScreen.size(), 6u);
+    EXPECT_EQ(thumbs.decodeCount() - before, onScreen.size());
+    for (const auto& ip : onScreen)
+        EXPECT_NE(shownThumbnail(*strip, ip.item), ProjectCollectionView::placeholderImage()) << ip.item;
+
+    const auto beforeScroll = thumbs.decodeCount();
+    strip->scrollToItemAtIndexPath(IndexPath(0, 4000), CollectionViewScrollPosition::CenteredHorizontally,
+                                   false);
+    h.window().layoutIfNeededRecursive();
+    h.settle();
+    onScreen = strip->indexPathsForVisibleItems();
+    ASSERT_FALSE(onScreen.empty());
+    EXPECT_LE(thumbs.decodeCount() - beforeScroll, onScreen.size());
+    for (const auto& ip : onScreen) {
+        EXPECT_GT(ip.item, 3000);
+        EXPECT_NE(shownThumbnail(*strip, ip.item), ProjectCollectionView::placeholderImage()) << ip.item;
+    }
+    EXPECT_LE(thumbs.cachedBytes(), ProjectThumbnailCache::kDefaultLimitBytes);
 }
 
 TEST_F(HomeScreenTest, FirstProjectShowsThePanelWithItAtTheFront) {
@@ -140,11 +237,13 @@ TEST_F(HomeScreenTest, GalleryModelsKeepPicturesAtCellSize) {
     ASSERT_NE(home, nullptr);
     auto strip = home->projectCV();
     ASSERT_EQ(strip->arrDataSource.size(), 1u);
+    showGallery(h, *home);
     const int side = static_cast<int>(std::ceil(strip->getCellWidth() * Screen::main().scale()));
     ASSERT_GT(side, 0);
-    auto thumb = strip->arrDataSource[0]->cellThumbImage;
+    auto thumb = shownThumbnail(*strip, 0);
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->pixelWidth(), side);
+    EXPECT_EQ(ProjectThumbnailCache::shared().cached(strip->arrDataSource[0]->cellImagePath), thumb);
 
     ASSERT_NE(ProjectManager::shared().createProjectForType(ProjectTypeTintora), nullptr);
     home->projectCreatedWithImage(solidImage(2048, 1536, Rgba::grey(120)));

@@ -25,6 +25,7 @@
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
+#include "projects/screens/ProjectThumbnailCache.h"
 #include "projects/services/ProjectManager.h"
 #include "routing/AppStoryboard.h"
 #include "serverprocessing/AIArtAPICaller.h"
@@ -90,6 +91,7 @@ void AppHarness::resetSharedServices() {
     // A new process opens the store afresh and starts with an empty project list.
     vrnkit::VRKeyedContext::sharedInstance().reset();
     ProjectManager::shared().reset();
+    ProjectThumbnailCache::shared().clear();
     ui::Storyboard::removeAll();
     AppStoryboard::resetCaches();
     services::MobileAds::shared().reset();

@@ -320,6 +320,79 @@ TEST_F(DatabaseTest, CacheKeepsTheNewestValueAcrossAncestorsAndDescendants) {
     EXPECT_FALSE(reloaded.lookup("MoreApps"));
 }
 
+// Every launch delivers the same catalogue: a value the cache already holds, at its own path
+// or inside an ancestor, leaves the file alone; a changed one is written.
+TEST_F(DatabaseTest, CacheWritesOnlyWhatChanged) {
+    const auto file = root() / "c.json";
+    DatabaseCache cache(file);
+    const Value shop = Json::parse(R"({"Artworks": {"items": [1, 2]}, "Fonts": 3})").value();
+    ASSERT_TRUE(cache.store("Shop", shop));
+    const std::string marker = "left alone";
+    auto overwrite = [&] { std::ofstream(file, std::ios::binary | std::ios::trunc) << marker; };
+    auto contents = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    overwrite();
+    EXPECT_TRUE(cache.store("Shop", shop));
+    EXPECT_TRUE(cache.store("Shop/Artworks", shop["Artworks"]));
+    EXPECT_EQ(contents(), marker);
+    EXPECT_TRUE(cache.store("Shop/Fonts", Value(4)));
+    EXPECT_NE(contents(), marker);
+    EXPECT_EQ(DatabaseCache(file).lookup("Shop/Fonts"), Value(4));
+}
+
+// A later launch that gets the same catalogue again answers from the index beside the file
+// and does not parse the file; a lookup, a changed value, or a file the index was not
+// written for (changed behind its back) reads the file as before.
+TEST_F(DatabaseTest, ARelaunchDeliveringWhatTheCacheHoldsDoesNotReadItsFile) {
+    const auto file = root() / "c.json";
+    const Value shop = Json::parse(R"({"Artworks": {"items": [1, 2]}, "Fonts": 3})").value();
+    ASSERT_TRUE(DatabaseCache(file).store("Shop", shop));
+    ASSERT_TRUE(std::filesystem::exists(DatabaseCache::indexFile(file)));
+    std::vector<std::string> warnings;
+    log::setSink([&](log::Level level, const std::string& line) {
+        if (level == log::Level::Warning) warnings.push_back(line);
+    });
+    auto breakFile = [&] {
+        const auto time = std::filesystem::last_write_time(file);
+        const auto size = std::filesystem::file_size(file);
+        // Same size and time: as the index knows it, but no longer readable.
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(size, '#'); }
+        std::filesystem::last_write_time(file, time);
+    };
+    {
+        SCOPED_TRACE("the same value again");
+        breakFile();
+        DatabaseCache cache(file);
+        EXPECT_TRUE(cache.store("Shop", shop));
+        EXPECT_TRUE(warnings.empty()) << "the file was read";
+        // Looking up reads it: the broken file is set aside, as at any read.
+        EXPECT_FALSE(cache.lookup("Shop"));
+        EXPECT_EQ(warnings.size(), 1u);
+    }
+    log::setSink({});
+    std::filesystem::remove(root() / "c.json.corrupt");
+    {
+        SCOPED_TRACE("a changed value");
+        ASSERT_TRUE(DatabaseCache(file).store("Shop", shop));
+        ASSERT_TRUE(DatabaseCache(file).store("Shop/Fonts", Value(4)));
+        EXPECT_EQ(DatabaseCache(file).lookup("Shop")->operator[]("Fonts"), Value(4));
+        EXPECT_EQ(DatabaseCache(file).lookup("Shop/Artworks/items/1"), Value(2));
+    }
+    {
+        SCOPED_TRACE("the file changed behind the index");
+        {
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << R"({"version": 1, "nodes": {"Shop": 7}})";
+        }
+        DatabaseCache cache(file);
+        EXPECT_EQ(cache.lookup("Shop"), Value(7));
+        ASSERT_TRUE(cache.store("Shop", shop));
+        EXPECT_EQ(DatabaseCache(file).lookup("Shop"), shop);
+    }
+}
+
 TEST_F(DatabaseTest, RestBackendReadsNodesFromALocalServer) {
     services_test::LocalHttpServer local;
     std::atomic<int> hits{0};
