@@ -245,13 +245,19 @@ TEST_F(PickingTest, SelectAllKeepsTheLimitAndFeedsEachPick) {
     EXPECT_EQ(picker->selectedMedia->size(), 9u);
 }
 
-TEST_F(PickingTest, EmptyAlbumOffersSelectAll) {
+TEST_F(PickingTest, AnEmptyAlbumCountsAsAllSelected) {
     photos(1);
     showPicker();
     auto empty = std::make_shared<AlbumModel>();
-    EXPECT_EQ(page()->getSelectionStateForAlbumModel(empty), 0);
+    EXPECT_EQ(page()->getSelectionStateForAlbumModel(empty), 1);
+    EXPECT_EQ(page()->iCount, 0);
+    picker->selectionState(page()->selectionState);
+    EXPECT_EQ(picker->btnSelectAll->currentTitle(), "Deselect All");
+    // The page's own album of one unpicked photo offers select-all, which picks it.
+    EXPECT_EQ(page()->getSelectionStateForAlbumModel(page()->albumModel), 0);
     page()->btnSelectionPressed();
-    EXPECT_EQ(page()->selectionState, 1); // the one photo is now selected
+    EXPECT_EQ(page()->selectionState, 1);
+    EXPECT_TRUE(picker->photoManager->isSelected(idOf(name(0))));
 }
 
 TEST_F(PickingTest, DraggingTheThirdToTheFrontRenumbers) {
