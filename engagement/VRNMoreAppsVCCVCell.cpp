@@ -61,8 +61,9 @@ void VRNMoreAppsVCCVCell::layoutSubviews() {
     // one in a row too short for two; the stars keep clear of the divider.
     const double line = lblSubTitle->font().lineHeight();
     double subtitle = std::ceil(2 * line);
-    if (kTitleHeight + subtitle + kRatingGap + kRatingHeight > h - 2 * kTextMargin)
-        subtitle = std::ceil(line);
+    const bool twoLines = kTitleHeight + subtitle + kRatingGap + kRatingHeight <= h - 2 * kTextMargin;
+    if (!twoLines) subtitle = std::ceil(line);
+    lblSubTitle->setNumberOfLines(twoLines ? 2 : 1);
     const double block = kTitleHeight + subtitle + kRatingGap + kRatingHeight;
     const double top = std::max(0.0, (h - block) / 2);
     lblTitle->setFrame(Rect{x, top, textW, kTitleHeight});
@@ -86,7 +87,7 @@ void VRNMoreAppsVCCVCell::adjustViews() {
     lblTitle->adjustsFontSizeToFitWidth = true;
     lblTitle->minimumScaleFactor = 0.75;
     lblSubTitle->setFont(Font::systemFont(13));
-    lblSubTitle->setNumberOfLines(2);
+    // Two lines of description where the row has room for them (its layout decides).
     setNeedsLayout();
     btnGet->setCornerRadius(4);
     if (!m_gradient)

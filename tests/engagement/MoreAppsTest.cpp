@@ -562,12 +562,12 @@ TEST(MoreAppsLists, PadRowsLineUpAndTheirStarsClearTheDividers) {
                                Value(appRecord("13", "C")), Value(appRecord("14", "D"))});
     VRNMoreAppsDataFetcher::shared().readDataFromFirebase();
     h.settle();
-    auto list = VRNMoreAppsBaseCV::createList<VRNSelProjMoreApps>(ui::Rect{0, 0, 468, 400});
+    auto list = VRNMoreAppsBaseCV::createList<VRNSelProjMoreApps>(ui::Rect{0, 0, 420, 400});
     screen.root->view()->addSubview(list);
     h.settle();
     list->layoutIfNeeded();
     // The sheet lets the list take its whole height.
-    list->setFrame(ui::Rect{0, 0, 468, list->contentSize().height});
+    list->setFrame(ui::Rect{0, 0, 420, list->contentSize().height});
     list->layoutIfNeeded();
     std::vector<std::shared_ptr<VRNMoreAppsVCCVCell>> cells;
     for (int i = 0; i < 4; ++i) {
@@ -576,7 +576,7 @@ TEST(MoreAppsLists, PadRowsLineUpAndTheirStarsClearTheDividers) {
         cell->layoutIfNeeded();
         cells.push_back(cell);
     }
-    EXPECT_DOUBLE_EQ(cells[0]->frame().size.width, 418);
+    EXPECT_DOUBLE_EQ(cells[0]->frame().size.width, 370);
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(cells[i]->frame().origin.x, cells[0]->frame().origin.x);
@@ -593,8 +593,11 @@ TEST(MoreAppsLists, PadRowsLineUpAndTheirStarsClearTheDividers) {
     for (int i = 0; i < 3; ++i) {
         const auto stars = cells[i]->imgRating->frame(), divider = cells[i]->viewDivider->frame();
         EXPECT_GE(divider.origin.y - (stars.origin.y + stars.size.height), 3) << i;
-        EXPECT_LE(cells[i]->lblSubTitle->frame().origin.y + cells[i]->lblSubTitle->frame().size.height,
-                  stars.origin.y);
+        const auto sub = cells[i]->lblSubTitle->frame();
+        EXPECT_LE(sub.origin.y + sub.size.height, stars.origin.y);
+        // The description's lines fit the height it is given.
+        EXPECT_GE(sub.size.height + 0.5,
+                  cells[i]->lblSubTitle->numberOfLines() * cells[i]->lblSubTitle->font().lineHeight());
     }
 }
 
