@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/TextDrawing.h"
 #include "ui/ButtonColor.h"
 #include "ui/VRNColor.h"
 #include "ui/ViewEffects.h"
@@ -60,10 +61,15 @@ void VRNMoreAppsVCCVCell::layoutSubviews() {
     // The name shrinks a little rather than lose its end; the description takes two lines,
     // one in a row too short for two; the stars keep clear of the divider.
     const double line = lblSubTitle->font().lineHeight();
-    double subtitle = std::ceil(2 * line);
-    const bool twoLines = kTitleHeight + subtitle + kRatingGap + kRatingHeight <= h - 2 * kTextMargin;
-    if (!twoLines) subtitle = std::ceil(line);
-    lblSubTitle->setNumberOfLines(twoLines ? 2 : 1);
+    const double room = h - 2 * kTextMargin - kTitleHeight - kRatingGap - kRatingHeight;
+    const int fit = std::clamp(static_cast<int>(std::floor(room / line)), 1, 3);
+    const double wants = ui::TextDrawing::measure(lblSubTitle->text(), lblSubTitle->font(), textW).height;
+    const int lines = std::clamp(static_cast<int>(std::ceil(wants / line - 0.01)), 1, fit);
+    lblSubTitle->setNumberOfLines(lines);
+    // A row with no room for the whole description shrinks its letters before it cuts it.
+    lblSubTitle->adjustsFontSizeToFitWidth = lines == 1;
+    lblSubTitle->minimumScaleFactor = 0.7;
+    const double subtitle = std::ceil(lines * line);
     const double block = kTitleHeight + subtitle + kRatingGap + kRatingHeight;
     const double top = std::max(0.0, (h - block) / 2);
     lblTitle->setFrame(Rect{x, top, textW, kTitleHeight});
