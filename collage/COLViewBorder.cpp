@@ -127,6 +127,10 @@ void COLViewBorder::didCreate() {
     slider->setMaximumValue(100);
     slider->accessibilityIdentifier = "slider";
     viewAdjustPanel->addSubview(slider);
+    // The panel opens with Border chosen, so the slider moves something from the first drag
+    // (on a grid of several photos no mode presses a value button).
+    btnBorder->setSelected(true);
+    slider->setValue(static_cast<float>(m_borderValues->border));
 
     colColorPicker = COLColorCollectionView::initWithFrame({0, 0, 320, 60});
     colColorPicker->setBackgroundColor(Color::clear());

@@ -49,7 +49,11 @@ Size VRNSelProjMoreApps::getCellSizeForItemAtIndexPath(const ui::IndexPath&) {
 }
 
 EdgeInsets VRNSelProjMoreApps::getEdgeInsetForSection(int) {
-    return {0, 10, NotchDetector::hasNotch() ? 34.0 : 0.0, 10};
+    // On the pad a row is 50 points narrower than the list: 10-point sides leave 30 points
+    // that a one-item line centres in every row but the last, which would stand 15 points
+    // left of the others. Sides of 25 hold every row where the others stand.
+    const double side = isPad() ? 25 : 10;
+    return {0, side, NotchDetector::hasNotch() ? 34.0 : 0.0, side};
 }
 
 void VRNSelProjMoreApps::addSectionHeader() {

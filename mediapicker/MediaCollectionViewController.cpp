@@ -146,8 +146,8 @@ std::int64_t MediaCollectionViewController::getSelectionStateForAlbumModel(const
             if (photoManager->isSelected(m->getMediaIdentifier())) ++n;
     iCount = n;
     const std::int64_t total = album ? album->getMediaCount() : 0;
-    // An empty album offers "Select All", not "Deselect All".
-    selectionState = total > 0 && n == total ? 1 : 0;
+    // Every item of an empty album is selected: it offers "Deselect All", which changes nothing.
+    selectionState = n == total ? 1 : 0;
     return selectionState;
 }
 
@@ -315,7 +315,7 @@ void MediaCollectionViewController::updateVisibleCells() {
 void MediaCollectionViewController::changeSelectionStateFor(bool selected) {
     iCount += selected ? 1 : -1;
     const std::int64_t total = albumModel ? albumModel->getMediaCount() : 0;
-    selectionState = total > 0 && iCount == total ? 1 : 0;
+    selectionState = iCount == total ? 1 : 0;
     if (auto d = customDelegate.lock()) d->selectionState(selectionState);
 }
 

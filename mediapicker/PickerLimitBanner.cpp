@@ -1,6 +1,8 @@
 #include "mediapicker/PickerLimitBanner.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Window.h"
 
 namespace mediapicker {
 
@@ -10,6 +12,16 @@ namespace gfx = platform::graphics;
 namespace {
 constexpr double kBannerSlideSeconds = 0.5;
 constexpr double kBannerRestSeconds = 2.0;
+
+// A notch is a top safe-area inset over a plain status bar's 20 points, read from the app's
+// window (or the device when there is none yet). The banner rests under a notch's top edge
+// and tucks its top 44 points away under a plain status bar.
+bool hasNotch() {
+    double top = ui::DeviceProfile::current().safeAreaInsets.top;
+    if (auto delegate = ui::Application::shared().delegate(); delegate && delegate->window)
+        top = delegate->window->safeAreaInsets().top;
+    return top > 20;
+}
 } // namespace
 
 PickerLimitBanner::PickerLimitBanner(std::weak_ptr<ui::View> host, std::weak_ptr<ui::View> banner,
@@ -24,7 +36,7 @@ void PickerLimitBanner::show() {
     if (m_hooks.showing) m_hooks.showing(true);
     const std::uint64_t generation = ++m_generation;
     m_showing = true;
-    const double restY = ui::DeviceProfile::current().safeAreaInsets.top > 24 ? 0 : -44;
+    const double restY = hasNotch() ? 0 : -44;
     banner->removeAllAnimations();
     banner->setHidden(false);
     gfx::Rect f = banner->frame();

@@ -109,7 +109,7 @@ void CropViewController::viewDidAppear(bool animated) {
 CropViewController::~CropViewController() {
     // What the next step made ahead for this photo is let go with the screen (after a Skip or
     // a Done the step has taken it already).
-    if (m_router) m_router->photoAhead(nullptr);
+    if (auto next = m_router.lock()) next->photoAhead(nullptr);
 }
 
 void CropViewController::btnBackPressed() {
@@ -169,12 +169,13 @@ void CropViewController::cropDoneAction() {
 }
 
 void CropViewController::presentNextControllerWithImage(const ImagePtr& image) {
-    if (!m_router) {
+    auto next = m_router.lock();
+    if (!next) {
         platform::foundation::log::warning("CropViewController: no router to hand the photo to");
         return;
     }
     // No "replaceNumber": the editor replaces this screen.
-    m_router->routingViewController(shared_from_this(), RoutingInfo::withMedia(image));
+    next->routingViewController(shared_from_this(), RoutingInfo::withMedia(image));
 }
 
 } // namespace tintora

@@ -31,8 +31,9 @@ public:
 
     void setMedia(const platform::graphics::ImagePtr& image) { m_media = image; }
     platform::graphics::ImagePtr media() const { return m_media; }
-    void setRouter(RouterProtocolPtr router) { m_router = std::move(router); }
-    RouterProtocolPtr router() const { return m_router; }
+    // The next step is held weakly: the router chain lives as long as its creator holds it.
+    void setRouter(const RouterProtocolPtr& router) { m_router = router; }
+    RouterProtocolPtr router() const { return m_router.lock(); }
     // The router that answers this screen's transition questions (not owned).
     std::weak_ptr<void> transitioningDelegate;
 
@@ -61,7 +62,7 @@ private:
     void layoutTopBar();
 
     platform::graphics::ImagePtr m_media;
-    RouterProtocolPtr m_router;
+    std::weak_ptr<RouterProtocol> m_router;
     std::shared_ptr<platform::ui::Button> m_backButton;
     std::shared_ptr<platform::ui::Button> m_doneButton;
     bool m_waitingForInterstitial = false;

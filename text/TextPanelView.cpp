@@ -2,8 +2,10 @@
 
 #include "text/StyleController.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "ui/ImageEffects.h"
 
 namespace tintora {
 
@@ -42,11 +44,9 @@ void TextPanelView::initialize() {
         if (auto d = p.m_delegate.lock()) d->btnDonePressedOnStylePanel();
     });
 
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto tab = makeButton(kTabTitles[i], kTabTitles[i], [i](TextPanelView& p) { p.selectTab(i); });
-        tab->setFont(Font::systemFont(12, platform::graphics::FontWeight::Medium));
-        tabButtons.push_back(tab);
-    }
+    viewToolBar = ui::View::create(ui::Rect(0, 28, bounds().width(), kToolBarHeight));
+    viewToolBar->accessibilityIdentifier = "viewToolBar";
+    addSubview(viewToolBar);
     scrollPages = ui::ScrollView::create();
     scrollPages->accessibilityIdentifier = "scrollPages";
     scrollPages->pagingEnabled = true;
@@ -75,6 +75,9 @@ void TextPanelView::initialize() {
     sliderOpacity->setMaximumValue(1);
     sliderOpacity->setValue(1);
     sliderOpacity->accessibilityIdentifier = "sliderTextOpacity";
+    auto thumb = ImageEffects::vrn_imageWithName("PE_seekbar_control", platform::foundation::Bundle::main());
+    sliderOpacity->setThumbImage(thumb, ui::ControlStateNormal);
+    sliderOpacity->setThumbImage(thumb, ui::ControlStateHighlighted);
     sliderOpacity->addTarget(
         [weak](ui::Control&) {
             if (auto self = weak.lock())
@@ -83,9 +86,31 @@ void TextPanelView::initialize() {
         },
         ui::ControlEventValueChanged);
     scrollPages->addSubview(sliderOpacity);
-    selectTab(0);
+    lblOpacity = ui::Label::create();
+    lblOpacity->setText("Opacity");
+    lblOpacity->setTextColor(ui::Color::white());
+    lblOpacity->setFont(Font::systemFont(13));
+    lblOpacity->accessibilityIdentifier = "lblOpacity";
+    scrollPages->addSubview(lblOpacity);
+    setTuneToolBar();
     enableEditingTools(false);
     setNeedsLayout();
+}
+
+void TextPanelView::setTuneToolBar() {
+    tabToolBar = VRNTabToolbar::initWithToolInfo<QuenbyTabToolbar>(
+        std::vector<std::string>(std::begin(kTabTitles), std::end(kTabTitles)));
+    tabToolBar->updateToolBarSize(bounds().width(), tabToolBar->frame().height());
+    tabToolBar->setFrame(viewToolBar->bounds());
+    tabToolBar->autoresizingMask = ui::FlexibleWidth;
+    tabToolBar->accessibilityIdentifier = "tabToolBar";
+    tabToolBar->setCustomDelegate(std::static_pointer_cast<VRNTabToolbarDelegate>(
+        std::static_pointer_cast<TextPanelView>(shared_from_this())));
+    viewToolBar->addSubview(tabToolBar);
+    tabToolBar->selectDefaultTool(0);
+    // Only the tabs move between pages.
+    scrollPages->scrollEnabled = false;
+    scrollPages->setContentSize({3 * bounds().width(), scrollPages->bounds().height()});
 }
 
 void TextPanelView::layoutSubviews() {
@@ -95,10 +120,15 @@ void TextPanelView::layoutSubviews() {
     btnNewText->setFrame(ui::Rect(0, 0, bw, 28));
     btnKeyboard->setFrame(ui::Rect(bw, 0, bw, 28));
     btnDone->setFrame(ui::Rect(2 * bw, 0, bw, 28));
-    for (std::size_t i = 0; i < tabButtons.size(); ++i)
-        tabButtons[i]->setFrame(ui::Rect(double(i) * bw, 28, bw, 24));
+    if (viewToolBar->frame().width() != w) {
+        viewToolBar->setFrame(ui::Rect(0, 28, w, kToolBarHeight));
+        // The bar centres its row in its width: built again for the new width.
+        tabToolBar->updateToolBarSize(w, kToolBarHeight);
+        tabToolBar->setFrame(viewToolBar->bounds());
+        tabToolBar->changeSelectionToDefaultTool(long(m_page));
+    }
     // Each page is one panel width; the tabs scroll between them.
-    const double top = 54, pageHeight = std::max(1.0, bounds().height() - top);
+    const double top = 28 + kToolBarHeight, pageHeight = std::max(1.0, bounds().height() - top);
     scrollPages->setFrame(ui::Rect(0, top, w, pageHeight));
     scrollPages->setContentSize({3 * w, pageHeight});
     // The font cells keep a readable height however tall the page is.
@@ -106,15 +136,17 @@ void TextPanelView::layoutSubviews() {
     viewColStyle->setFrame(ui::Rect(0, (pageHeight - stripHeight) / 2, w, stripHeight));
     colorCollectionView->setFrame(ui::Rect(w, 0, w, pageHeight));
     colorCollectionView->adjustRequriedThings();
-    sliderOpacity->setFrame(ui::Rect(2 * w + 20, (pageHeight - 28) / 2, std::max(1.0, w - 40), 28));
+    const double labelWidth = 64;
+    lblOpacity->setFrame(ui::Rect(2 * w + 16, (pageHeight - 28) / 2, labelWidth, 28));
+    const double sliderX = 2 * w + 16 + labelWidth + 8;
+    sliderOpacity->setFrame(
+        ui::Rect(sliderX, (pageHeight - 28) / 2, std::max(1.0, 3 * w - 20 - sliderX), 28));
     scrollPages->setContentOffset({double(m_page) * w, 0}, false);
 }
 
-void TextPanelView::selectTab(std::size_t index) {
-    if (index >= tabButtons.size()) return;
-    m_page = index;
-    for (std::size_t i = 0; i < tabButtons.size(); ++i)
-        tabButtons[i]->setTitleColor(i == index ? ui::Color::white() : ui::Color::white(0.55));
+void TextPanelView::tabToolPressed(long index) {
+    if (index < 0 || index >= long(std::size(kTabTitles))) return;
+    m_page = std::size_t(index);
     scrollPages->setContentOffset({double(index) * bounds().width(), 0}, true);
 }
 
@@ -126,6 +158,7 @@ void TextPanelView::enableEditingTools(bool enable) {
         v->setAlpha(enable ? 1 : 0.5);
         v->userInteractionEnabled = enable;
     }
+    if (lblOpacity) lblOpacity->setAlpha(enable ? 1 : 0.5);
 }
 
 void TextPanelView::enableBtnNewText(bool enable) {

@@ -5,6 +5,7 @@
 // delegate.
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "text/StyleCollectionView.h"
@@ -12,6 +13,8 @@
 #include "ui/BottomControlView.h"
 #include "ui/ColorCollectionViewDelegate.h"
 #include "ui/ColorProperty.h"
+#include "ui/QuenbyTabToolbar.h"
+#include "ui/VRNTabToolbarDelegate.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +35,8 @@ public:
 
 class TextPanelView : public BottomControlView,
                       public ColorCollectionViewDelegate,
-                      public StyleCollectionViewDelegate {
+                      public StyleCollectionViewDelegate,
+                      public VRNTabToolbarDelegate {
 public:
     using BottomControlView::BottomControlView;
     static constexpr const char* kNibName = "TextPanelView";
@@ -61,14 +65,19 @@ public:
     void reloadStyles();
 
     std::shared_ptr<platform::ui::Button> btnNewText, btnKeyboard, btnDone;
-    // The three pages (fonts, colours, opacity) side by side, and the tabs that scroll to them.
+    // The three pages (fonts, colours, opacity) side by side, and the tab bar (in
+    // `viewToolBar`) that scrolls to them.
     std::shared_ptr<platform::ui::ScrollView> scrollPages;
-    std::vector<std::shared_ptr<platform::ui::Button>> tabButtons;
+    std::shared_ptr<platform::ui::View> viewToolBar;
+    std::shared_ptr<QuenbyTabToolbar> tabToolBar;
     static constexpr const char* kTabTitles[3] = {"Fonts", "Colors", "Opacity"};
-    void selectTab(std::size_t index);
+    static constexpr double kToolBarHeight = 40;
+    void setTuneToolBar();
+    void tabToolPressed(long index) override;
     std::shared_ptr<StyleCollectionView> viewColStyle;
     std::shared_ptr<VRColorCollectionView> colorCollectionView;
     std::shared_ptr<platform::ui::Slider> sliderOpacity;
+    std::shared_ptr<platform::ui::Label> lblOpacity;
 
     void finishColorSelectionWithColorProperty(const std::shared_ptr<ColorProperty>& property) override;
     void finishStyleSelectionWithIndex(std::int64_t index) override;

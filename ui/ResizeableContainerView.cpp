@@ -255,8 +255,7 @@ void ResizeableContainerView::applyBounceAnimation() {
 void ResizeableContainerView::deleteResizableCV() {
     auto keep = std::static_pointer_cast<ResizeableContainerView>(shared_from_this());
     removeFromSuperview();
-    // A removed item must not stay the target of later opacity edits.
-    if (g_active.get() == this) g_active.reset();
+    // The class keeps a removed item as the active container until another one becomes active.
     if (auto d = customDelegate()) d->removeResizeableContainer(*this);
 }
 
@@ -331,8 +330,8 @@ void ResizeableContainerView::handleRotationGesture(RotationGestureRecognizer& g
     }
     flCurrentRotation = float(transform().rotationAngle());
     if (state != GestureState::Began && state != GestureState::Changed) {
-        // The stored rotation is the one shown: what the snap removed is dropped from the sum.
-        flTotalRotation = flCurrentRotation;
+        // The sum keeps running through the snap band: a second small turn adds to the first
+        // rather than snapping upright again.
         if (auto d = customDelegate()) d->updateAffinityOfResizeableContainerView(*this);
     }
 }
@@ -362,8 +361,16 @@ void ResizeableContainerView::handleResizePan(PanGestureRecognizer& g) {
     }
     g_resizeActive = false;
     adjustPositionFor(center(), true);
-    flTotalRotation = flCurrentRotation;
-    if (auto d = customDelegate()) d->updateAffinityOfResizeableContainerView(*this);
+    if (auto d = customDelegate()) {
+        // The delegate stores the angle the handle set; a cancelled drag keeps the old sum.
+        const double kept = flTotalRotation;
+        flTotalRotation = flCurrentRotation;
+        d->updateAffinityOfResizeableContainerView(*this);
+        flTotalRotation = kept;
+    } else {
+        flTotalRotation = float(transform().rotationAngle());
+    }
+    if (state == GestureState::Ended) flTotalRotation = float(transform().rotationAngle());
 }
 
 void ResizeableContainerView::handleTapGesture() {

@@ -223,6 +223,13 @@ void CollectionView::applyUpdates(std::vector<Update> updates, std::function<voi
         m_supplementaryPool[key.first + "\n" + v->reuseIdentifier()].push_back(v);
     }
     if (m_layout) m_layout->invalidateLayout();
+    prepareLayoutIfNeeded();
+    // Content that shrank under the shown area: the view moves back to rest at the content's
+    // end, as the platform's collection view does after an update, rather than stay over
+    // nothing.
+    const Point offset = contentOffset(), limit = maximumContentOffset();
+    if (offset.x > limit.x || offset.y > limit.y)
+        setContentOffset({std::min(offset.x, limit.x), std::min(offset.y, limit.y)}, false);
     updateVisibleViews();
     finish(true);
 }

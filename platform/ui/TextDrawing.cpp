@@ -138,4 +138,23 @@ void TextDrawing::drawTopAligned(graphics::DrawingContext& ctx, const std::strin
     ctx.restoreState();
 }
 
+Rect TextDrawing::endOfTextTopAligned(const std::string& text, const Font& font, const Rect& rect,
+                                      TextAlignment alignment) {
+    const double lineHeight = font.lineHeight();
+    double x = rect.minX();
+    if (alignment == TextAlignment::Center)
+        x = rect.midX();
+    else if (alignment == TextAlignment::Right)
+        x = rect.maxX();
+    if (text.empty()) return Rect(x, rect.minY(), 0, lineHeight);
+    auto layout = makeLayout(text, font, rect.width(), 0, LineBreakMode::ByWordWrapping, alignment);
+    const auto lines = layout->lines();
+    if (lines.empty()) return Rect(x, rect.minY(), 0, lineHeight);
+    const auto& last = lines.back();
+    // A text that ends in a line break puts the insertion point at the start of a new line.
+    if (text.back() == '\n' && last.byteStart + last.byteLength >= text.size())
+        return Rect(x, rect.minY() + last.frame.maxY(), 0, lineHeight);
+    return Rect(rect.minX() + last.frame.maxX(), rect.minY() + last.frame.minY(), 0, last.frame.height());
+}
+
 } // namespace platform::ui

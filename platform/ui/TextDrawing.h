@@ -50,6 +50,10 @@ public:
     // The same text drawn from the top of `rect` (text views).
     static void drawTopAligned(graphics::DrawingContext& ctx, const std::string& text, const Font& font,
                                const Rect& rect, const Color& color, TextAlignment alignment);
+    // Where the insertion point after the last character stands in that drawing: a line
+    // high, no wider than a line (x is where the next character would start).
+    static Rect endOfTextTopAligned(const std::string& text, const Font& font, const Rect& rect,
+                                    TextAlignment alignment);
 };
 
 } // namespace platform::ui

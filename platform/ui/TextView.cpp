@@ -72,11 +72,13 @@ bool TextView::canResignFirstResponder() const {
 void TextView::didBecomeFirstResponder() {
     m_editing = true;
     m_selection.collapseTo(m_text.size());
+    setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidBeginEditing(this);
 }
 
 void TextView::didResignFirstResponder() {
     m_editing = false;
+    setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidEndEditing(this);
 }
 
@@ -158,6 +160,16 @@ Size TextView::sizeThatFits(Size size) const {
 void TextView::draw(graphics::DrawingContext& ctx, const Rect&) {
     Rect r = bounds().inset(textContainerInset).offsetBy(-contentOffset.x, -contentOffset.y);
     TextDrawing::drawTopAligned(ctx, m_text, font, r, textColor, textAlignment);
+    if (m_editing && editable) {
+        // The insertion point after the text, where typing goes on.
+        const Rect end = TextDrawing::endOfTextTopAligned(m_text, font, r, textAlignment);
+        const double w = 2;
+        ctx.saveState();
+        ctx.clipToRect(bounds());
+        ctx.setFillColor(cursorColor.value_or(effectiveTintColor()));
+        ctx.fillRect(Rect(std::min(end.minX(), r.maxX() - w), end.minY(), w, end.height()));
+        ctx.restoreState();
+    }
 }
 
 } // namespace platform::ui

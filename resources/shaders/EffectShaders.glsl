@@ -19,15 +19,20 @@
 //                                  out = (L * c.rgb * c.a, src.a * c.a)   (c = the colour)
 //   imageMaskingDrawerFragment     out = image * s                         (background cleared)
 //   transformDrawFragment          out = src                               (placed by the matrix)
-//   PhotoPopDrawerFragment         hsv of the unpremultiplied source; a pixel is kept when its
-//                                  hue lies in [low, high] (wrapping through 0 when low > high)
-//                                  and s >= saturationLimitLow and v >= valueLimitLow; kept
-//                                  pixels gain saturation: s' = min(1, s * (1 + amount *
-//                                  maxSaturationShift)); others lose it: s' = s * (1 - k) with
-//                                  k = clamp(amount * 2, 0, 1). Skin hues (within
-//                                  w = skinHueTolerance / 360 * 0.1 of hue 0.07, measured round
-//                                  the hue circle) are desaturated at half strength only; from
-//                                  w to 2w the sparing fades out (smoothstep). Alpha kept.
+//   PhotoPopDrawerFragment         hsv of the unpremultiplied source; a pixel is kept (weight 1)
+//                                  when its hue lies in [low, high] (wrapping through 0 when
+//                                  low > high) and s >= saturationLimitLow and
+//                                  v >= valueLimitLow. The weight falls smoothly to 0 over a
+//                                  hue band of 0.04 outside the range, a saturation band of 0.1
+//                                  under its floor and a value band of 0.04 under its floor
+//                                  (smoothstep each, multiplied), so noise at a limit cannot
+//                                  flip neighbours between colour and grey. Kept saturation:
+//                                  s * (1 + amount * maxSaturationShift), at most 1; dropped:
+//                                  s * (1 - k) with k = clamp(amount * 2, 0, 1), skin hues
+//                                  (within w = skinHueTolerance / 360 * 0.1 of hue 0.07, round
+//                                  the hue circle) losing half as much, the sparing fading out
+//                                  from w to 2w (smoothstep). s' = mix(dropped, kept, weight).
+//                                  Alpha kept.
 //   maskedMetalDrawerFragment      out = image * s                         (subject kept)
 //   overlayDrawerFragment          t = s * c.a; out = (mix(rgb, c.rgb * a, t), a)
 //   maskDrawerFragment             out = (c.rgb, c.a * brush.a); blending lays it over the mask
@@ -174,25 +179,30 @@ void main() {
         return;
     }
     vec3 hsv = rgb2hsv(src.rgb / src.a);
-    bool inHue = hueLimitLow <= hueLimitHigh ? (hsv.x >= hueLimitLow && hsv.x <= hueLimitHigh)
-                                             : (hsv.x >= hueLimitLow || hsv.x <= hueLimitHigh);
-    bool kept = inHue && hsv.y >= saturationLimitLow && hsv.z >= valueLimitLow;
-    float s;
-    if (kept) {
-        s = min(1.0, hsv.y * (1.0 + effectAmount * maxSaturationShift));
+    // How far the hue lies outside the kept range, round the hue circle (0 inside).
+    float outside;
+    if (hueLimitLow <= hueLimitHigh ? (hsv.x >= hueLimitLow && hsv.x <= hueLimitHigh)
+                                    : (hsv.x >= hueLimitLow || hsv.x <= hueLimitHigh)) {
+        outside = 0.0;
     } else {
-        float k = clamp(effectAmount * 2.0, 0.0, 1.0);
-        // Skin hues are spared half the loss. Hue is a circle, so the distance to the skin
-        // hue goes both ways round; the sparing fades out over a second band width instead
-        // of stopping at once, so reds on either side of hue 0 (noise in dark reds flips
-        // them) are treated alike rather than striped half red, half grey.
-        float skinWidth = skinHueTolerance / 360.0 * 0.1;
-        float around = abs(hsv.x - 0.07);
-        float distance = min(around, 1.0 - around);
-        float spared = 1.0 - smoothstep(skinWidth, 2.0 * skinWidth, distance);
-        k *= 1.0 - 0.5 * spared;
-        s = hsv.y * (1.0 - k);
+        float below = abs(hsv.x - hueLimitLow), above = abs(hsv.x - hueLimitHigh);
+        outside = min(min(below, 1.0 - below), min(above, 1.0 - above));
     }
+    float kept = (1.0 - smoothstep(0.0, 0.04, outside)) *
+                 smoothstep(saturationLimitLow - 0.1, saturationLimitLow, hsv.y) *
+                 smoothstep(valueLimitLow - 0.04, valueLimitLow, hsv.z);
+    float boosted = min(1.0, hsv.y * (1.0 + effectAmount * maxSaturationShift));
+    float k = clamp(effectAmount * 2.0, 0.0, 1.0);
+    // Skin hues are spared half the loss. Hue is a circle, so the distance to the skin hue
+    // goes both ways round; the sparing fades out over a second band width instead of
+    // stopping at once, so reds on either side of hue 0 (noise in dark reds flips them) are
+    // treated alike rather than striped half red, half grey.
+    float skinWidth = skinHueTolerance / 360.0 * 0.1;
+    float around = abs(hsv.x - 0.07);
+    float distance = min(around, 1.0 - around);
+    float spared = 1.0 - smoothstep(skinWidth, 2.0 * skinWidth, distance);
+    k *= 1.0 - 0.5 * spared;
+    float s = mix(hsv.y * (1.0 - k), boosted, kept);
     color = vec4(hsv2rgb(vec3(hsv.x, s, hsv.z)) * src.a, src.a);
 }
 

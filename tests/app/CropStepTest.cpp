@@ -131,6 +131,18 @@ TEST_F(CropStep, TheInterstitialCompletionDoesNotKeepTheScreenAlive) {
     EXPECT_TRUE(next->images.empty());
 }
 
+// The screen does not keep the router chain alive: whoever built the chain holds it.
+TEST_F(CropStep, TheNextStepIsHeldWeakly) {
+    auto crop = open(photo);
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->router(), next);
+    std::weak_ptr<testing::RecordingRouter> weakNext = next;
+    next.reset();
+    EXPECT_TRUE(weakNext.expired()) << "the screen held its next step";
+    EXPECT_EQ(crop->router(), nullptr);
+    crop->btnSkipPressed(); // nothing to hand on to, and no fault
+}
+
 TEST_F(CropStep, SkipHandsOnTheVeryPhotoAndNoPhotoDoesNothing) {
     auto crop = open(photo);
     ASSERT_TRUE(crop);

@@ -160,10 +160,13 @@ TEST_F(CollageScreens, BorderPanelSliderAndValuesReachTheDelegate) {
     advance(0.1);
     auto delegate = std::make_shared<RecordingBorderDelegate>();
     panel->setBorderDelegate(delegate);
-    // No value button selected: the slider changes nothing.
+    // The panel opens with Border chosen: the slider moves the border from the first drag.
+    EXPECT_TRUE(panel->btnBorder->isSelected());
+    EXPECT_FLOAT_EQ(float(panel->slider->value()), 28.5f);
     panel->slider->setValue(60);
     panel->slideValueChanged();
-    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"border 60"});
+    delegate->calls.clear();
 
     auto values = std::make_shared<COLViewBorderValue>();
     values->colorIndex = 2;
@@ -177,7 +180,7 @@ TEST_F(CollageScreens, BorderPanelSliderAndValuesReachTheDelegate) {
     panel->slideValueChanged();
     EXPECT_EQ(delegate->calls.back(), "padding 40");
     EXPECT_EQ(panel->borderValues()->padding, 40);
-    EXPECT_EQ(panel->borderValues()->border, 28.5);
+    EXPECT_EQ(panel->borderValues()->border, 28.5) << "a new value set replaced the one the slider moved";
 
     // The palette starts with white; the ring is black on swatch 0, white elsewhere.
     ASSERT_GE(panel->colColorPicker->arrCellColor.size(), 3u);
@@ -303,6 +306,52 @@ TEST_F(CollageScreens, BorderSettingsLiveInTheDocumentThatThePanelCanvasAndSavin
     EXPECT_EQ(project->getBorderColorIndex(), 3);
     ASSERT_TRUE(project->getBackgroundColor());
     EXPECT_EQ(*project->getBackgroundColor(), palette[3]);
+}
+
+// A grid of several photos presses no value button when the panel opens: a drag of its
+// slider from one end to the other still moves the cells off the canvas edge.
+TEST_F(CollageScreens, DraggingTheBorderSliderOverAGridMovesTheCells) {
+    threePhotos();
+    auto editor = openNewEditor();
+    auto grid = editor->canvasController()->viewResizeAbleGrid;
+    ASSERT_TRUE(grid);
+    ASSERT_FALSE(grid->mArrAllCells.empty());
+    // One finger from a to b in small steps, as a drag on the screen.
+    auto drag = [&](Point a, Point b, int steps) {
+        window->injectTouch(1, TouchPhase::Began, a);
+        for (int i = 1; i <= steps; ++i) {
+            advance(1.0 / 60);
+            window->injectTouch(1, TouchPhase::Moved,
+                                {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
+        }
+        window->injectTouch(1, TouchPhase::Ended, b);
+    };
+    const Point button = editor->btnBorder->convertPointTo(editor->btnBorder->bounds().center(), nullptr);
+    window->injectTouch(1, TouchPhase::Began, button);
+    window->injectTouch(1, TouchPhase::Ended, button);
+    advance(0.5);
+    window->layoutIfNeededRecursive();
+    auto slider = editor->viewBorder->slider;
+    const Rect track = slider->convertRectTo(slider->bounds(), nullptr);
+    const Point from{track.minX() + 2, track.midY()}, to{track.maxX() - 2, track.midY()};
+    auto cellFrames = [&] {
+        std::vector<Rect> out;
+        for (const auto& c : grid->mArrAllCells)
+            out.push_back(c->frame());
+        return out;
+    };
+    const auto before = cellFrames();
+    const Point thumb{track.minX() + track.width() * slider->value() / 100, track.midY()};
+    drag(thumb, from, 8);
+    advance(0.3);
+    const auto thin = cellFrames();
+    drag(from, to, 12);
+    advance(0.3);
+    const auto thick = cellFrames();
+    EXPECT_NE(thin, before);
+    EXPECT_NE(thick, thin);
+    EXPECT_GT(thick[0].minX(), thin[0].minX()) << "a wider border moves the first cell in from the edge";
+    EXPECT_GT(editor->viewBorder->borderValues()->border, 90);
 }
 
 TEST_F(CollageScreens, SaveRendersTheBorderInTheSwatchAndKeepsPhotosWhenTheImageWasNotHandedOn) {

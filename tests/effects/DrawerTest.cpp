@@ -1,4 +1,5 @@
 #include "EffectsFixture.h"
+#include "PopReference.h"
 
 #include "effects/core/BackgroundBlur.h"
 #include "effects/core/BasicDrawer.h"
@@ -337,19 +338,8 @@ std::array<double, 3> popReference(double r, double g, double b, const PhotoPopD
         h /= 6;
     }
     const double sat = mx > 0 ? d / mx : 0;
-    const bool inHue = e.hueLimitLow <= e.hueLimitHigh ? (h >= e.hueLimitLow && h <= e.hueLimitHigh)
-                                                       : (h >= e.hueLimitLow || h <= e.hueLimitHigh);
-    double s2;
-    if (inHue && sat >= e.saturationLimitLow && mx >= e.valueLimitLow) {
-        s2 = std::min(1.0, sat * (1 + e.effectAmount * e.maxSaturationShift));
-    } else {
-        double k = std::clamp(e.effectAmount * 2.0, 0.0, 1.0);
-        const double around = std::abs(h - 0.07), distance = std::min(around, 1 - around);
-        const double w = e.skinHueTolerance / 360.0 * 0.1;
-        const double t = std::clamp((distance - w) / w, 0.0, 1.0);
-        k *= 1 - 0.5 * (1 - t * t * (3 - 2 * t));
-        s2 = sat * (1 - k);
-    }
+    const double s2 = popSaturation(h, sat, mx, e.effectAmount, e.skinHueTolerance, e.maxSaturationShift,
+                                    e.hueLimitLow, e.hueLimitHigh, e.saturationLimitLow, e.valueLimitLow);
     std::array<double, 3> out{};
     const double shifts[3] = {1.0, 2.0 / 3, 1.0 / 3};
     for (int c = 0; c < 3; ++c) {

@@ -1,12 +1,15 @@
 #include "EffectsFixture.h"
+#include "PopReference.h"
 
 #include "effects/core/PhotoPopCanvasView.h"
 #include "effects/core/PhotoPopEffect.h"
 #include "effects/core/PhotoPopMetalCanvas.h"
 #include "effects/core/PhotoPopProjectModel.h"
 #include "platform/gpu/MetalLayer.h"
+#include "platform/graphics/ImageCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace effectstest {
@@ -80,20 +83,8 @@ static Bytes popReference(const Bytes& src, const PhotoPopEffect& e) {
             h /= 6;
         }
         const double s = mx > 0 ? d / mx : 0, v = mx;
-        const bool inHue = e.hueLimitLow <= e.hueLimitHigh ? (h >= e.hueLimitLow && h <= e.hueLimitHigh)
-                                                           : (h >= e.hueLimitLow || h <= e.hueLimitHigh);
-        double s2;
-        if (inHue && s >= e.saturationLimitLow && v >= e.valueLimitLow) {
-            s2 = std::min(1.0, s * (1 + e.effectAmount * e.maxSaturationShift));
-        } else {
-            double k = std::clamp(e.effectAmount * 2.0, 0.0, 1.0);
-            // Skin hues spared half, round the hue circle, fading out over a second width.
-            const double around = std::abs(h - 0.07), distance = std::min(around, 1 - around);
-            const double w = e.skinHueTolerance / 360.0 * 0.1;
-            const double t = std::clamp((distance - w) / w, 0.0, 1.0);
-            k *= 1 - 0.5 * (1 - t * t * (3 - 2 * t));
-            s2 = s * (1 - k);
-        }
+        const double s2 = popSaturation(h, s, v, e.effectAmount, e.skinHueTolerance, e.maxSaturationShift,
+                                        e.hueLimitLow, e.hueLimitHigh, e.saturationLimitLow, e.valueLimitLow);
         auto channel = [&](double offset) {
             const double p = std::abs(std::fmod(h + offset, 1.0) * 6 - 3);
             return v * (1 + (std::clamp(p - 1, 0.0, 1.0) - 1) * s2);
@@ -163,6 +154,50 @@ TEST_F(PhotoPopCanvasTest, EveryPresetMatchesTheReferenceAndNoneCopiesExactly) {
     EXPECT_GT(sat(0, 3), 150);
     EXPECT_GT(sat(w - 2, 3), 150);
     EXPECT_LT(sat(w / 3, 3), 60); // green goes grey
+}
+
+// Red on a real apple whose reds lie either side of the red swatch's upper hue limit and
+// whose grain wanders across it: neighbouring pixels of much the same colour must come out
+// much the same, not one red and the next grey.
+TEST_F(PhotoPopCanvasTest, RedOnAnAppleStaysSmoothWhereThePhotoIs) {
+    auto decoded = platform::graphics::ImageCodec::decodeFile(std::string(PHOTO_FIXTURES_DIR) + "/apple.jpg");
+    ASSERT_TRUE(decoded.image);
+    auto model = PhotoPopProjectModel::create(decoded.image, PhotoPopEffectType::red);
+    auto canvas = ui::make<PhotoPopMetalCanvas>(model);
+    canvas->draw();
+    auto out = canvas->renderedImage();
+    ASSERT_TRUE(out);
+    const int w = out->pixelWidth(), h = out->pixelHeight();
+    auto hsv = [](const std::uint8_t* p) {
+        const double r = p[2] / 255.0, g = p[1] / 255.0, b = p[0] / 255.0;
+        const double mx = std::max({r, g, b}), d = mx - std::min({r, g, b});
+        double hue = 0;
+        if (d > 0)
+            hue = mx == r   ? std::fmod((g - b) / d + 6, 6) / 6
+                  : mx == g ? ((b - r) / d + 2) / 6
+                            : ((r - g) / d + 4) / 6;
+        return std::array<double, 3>{hue, mx > 0 ? d / mx : 0, mx};
+    };
+    int apple = 0, speckles = 0;
+    double keptSaturation = 0;
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            const auto in = hsv(decoded.image->pixelAt(x, y));
+            if (in[1] < 0.4 || (in[0] > 0.12 && in[0] < 0.9)) continue; // the apple's reds only
+            ++apple;
+            const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+            double inAround = 0, outAround = 0;
+            for (int i = 0; i < 4; ++i) {
+                inAround += hsv(decoded.image->pixelAt(nx[i], ny[i]))[1] / 4;
+                outAround += hsv(out->pixelAt(nx[i], ny[i]))[1] / 4;
+            }
+            const double sOut = hsv(out->pixelAt(x, y))[1];
+            keptSaturation += sOut;
+            if (std::abs(in[1] - inAround) < 0.08 && std::abs(sOut - outAround) > 0.2) ++speckles;
+        }
+    ASSERT_GT(apple, w * h / 4) << "the apple fills much of the photo";
+    EXPECT_LT(double(speckles) / apple, 0.002) << speckles << " speckles in " << apple << " apple pixels";
+    EXPECT_GT(keptSaturation / apple, 0.3) << "the apple keeps its colour";
 }
 
 TEST_F(PhotoPopCanvasTest, ContainerFitsThePhotoAndComparesWithIt) {

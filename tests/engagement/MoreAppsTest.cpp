@@ -542,6 +542,63 @@ TEST(MoreAppsLists, OneAppHasNoDividerAndTheShareListSaysWhetherItHasApps) {
     EXPECT_TRUE(cell->viewDivider->isHidden());
     EXPECT_EQ(cell->lblTitle->text(), "Only");
     EXPECT_EQ(cell->btnGet->currentTitle(), "Get");
+    // The name in the bold system font of 16, the description in the regular one of 13.
+    EXPECT_EQ(cell->lblTitle->font(), platform::graphics::Font::boldSystemFont(16));
+    EXPECT_EQ(cell->lblSubTitle->font(), platform::graphics::Font::systemFont(13));
+    // Two lines of the description fit above the rating.
+    cell->layoutIfNeeded();
+    const auto sub = cell->lblSubTitle->frame();
+    EXPECT_GE(sub.size.height, 2 * cell->lblSubTitle->font().lineHeight());
+    EXPECT_LE(sub.origin.y + sub.size.height, cell->imgRating->frame().origin.y);
+}
+
+// The post-save sheet's list on the pad, as wide as the sheet's card: every row, icon and
+// text stands where the others do, and the stars keep clear of the divider under them.
+TEST(MoreAppsLists, PadRowsLineUpAndTheirStarsClearTheDividers) {
+    AppHarness h(ui::DeviceProfile::pad());
+    MoreAppsScreen screen;
+    h.database().setNode(VRNMoreAppsDataFetcher::kNode,
+                         Array{Value(appRecord("11", "A")), Value(appRecord("12", "B")),
+                               Value(appRecord("13", "C")), Value(appRecord("14", "D"))});
+    VRNMoreAppsDataFetcher::shared().readDataFromFirebase();
+    h.settle();
+    auto list = VRNMoreAppsBaseCV::createList<VRNSelProjMoreApps>(ui::Rect{0, 0, 420, 400});
+    screen.root->view()->addSubview(list);
+    h.settle();
+    list->layoutIfNeeded();
+    // The sheet lets the list take its whole height.
+    list->setFrame(ui::Rect{0, 0, 420, list->contentSize().height});
+    list->layoutIfNeeded();
+    std::vector<std::shared_ptr<VRNMoreAppsVCCVCell>> cells;
+    for (int i = 0; i < 4; ++i) {
+        auto cell = std::dynamic_pointer_cast<VRNMoreAppsVCCVCell>(list->cellForItemAtIndexPath({0, i}));
+        ASSERT_TRUE(cell) << i;
+        cell->layoutIfNeeded();
+        cells.push_back(cell);
+    }
+    EXPECT_DOUBLE_EQ(cells[0]->frame().size.width, 370);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(cells[i]->frame().origin.x, cells[0]->frame().origin.x);
+        auto same = [](const ui::Rect& a, const ui::Rect& b) {
+            return std::abs(a.origin.x - b.origin.x) < 1e-6 && std::abs(a.origin.y - b.origin.y) < 1e-6 &&
+                   std::abs(a.size.width - b.size.width) < 1e-6 &&
+                   std::abs(a.size.height - b.size.height) < 1e-6;
+        };
+        EXPECT_TRUE(same(cells[i]->imgViewThumbnail->frame(), cells[0]->imgViewThumbnail->frame()));
+        EXPECT_TRUE(same(cells[i]->lblTitle->frame(), cells[0]->lblTitle->frame()));
+    }
+    EXPECT_DOUBLE_EQ(cells[0]->imgViewThumbnail->frame().origin.x, 0)
+        << "the icon is flush with the row's edge";
+    for (int i = 0; i < 3; ++i) {
+        const auto stars = cells[i]->imgRating->frame(), divider = cells[i]->viewDivider->frame();
+        EXPECT_GE(divider.origin.y - (stars.origin.y + stars.size.height), 3) << i;
+        const auto sub = cells[i]->lblSubTitle->frame();
+        EXPECT_LE(sub.origin.y + sub.size.height, stars.origin.y);
+        // The description's lines fit the height it is given.
+        EXPECT_GE(sub.size.height + 0.5,
+                  cells[i]->lblSubTitle->numberOfLines() * cells[i]->lblSubTitle->font().lineHeight());
+    }
 }
 
 TEST(MoreAppsLists, TheTopBarFadesInPastTheHeaderAndTheEmptyListSaysNoInternet) {

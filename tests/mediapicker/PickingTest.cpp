@@ -4,6 +4,7 @@
 
 #include "PickerTestSupport.h"
 
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
 
 using namespace mediapicker;
@@ -61,6 +62,30 @@ TEST_F(PickingTest, TenthPickShowsTheBannerForThreeSeconds) {
     EXPECT_EQ(host->limitation.size(), 2u);
     // The refused cell stays unpicked.
     EXPECT_FALSE(picker->photoManager->isSelected(idOf(name(9))));
+}
+
+// The banner rests at the top under a notch (a top inset over 20 points, the pad's 24 too) and
+// 44 points higher under a plain status bar.
+TEST_F(PickingTest, TheBannerRestsAtTheTopOnlyUnderANotch) {
+    struct Case {
+        platform::ui::DeviceProfile profile;
+        double restY;
+    };
+    photos(3);
+    for (const Case& c :
+         {Case{platform::ui::DeviceProfile::phone(), -44}, Case{platform::ui::DeviceProfile::notch(), 0},
+          Case{platform::ui::DeviceProfile::pad(), 0}}) {
+        SCOPED_TRACE(c.profile.name);
+        platform::ui::DeviceProfile::setCurrent(c.profile);
+        showPicker(1, 1, 2);
+        tapCell(name(0));
+        tapCell(name(1));
+        tapCell(name(2)); // refused: the banner slides in
+        run(0.4);
+        EXPECT_DOUBLE_EQ(picker->viewPhotoLimitationWarning->frame().origin.y, c.restY);
+        run(3);
+    }
+    platform::ui::DeviceProfile::setCurrent(platform::ui::DeviceProfile::phone());
 }
 
 TEST_F(PickingTest, TwoRefusalsOneSecondApart) {
@@ -220,13 +245,19 @@ TEST_F(PickingTest, SelectAllKeepsTheLimitAndFeedsEachPick) {
     EXPECT_EQ(picker->selectedMedia->size(), 9u);
 }
 
-TEST_F(PickingTest, EmptyAlbumOffersSelectAll) {
+TEST_F(PickingTest, AnEmptyAlbumCountsAsAllSelected) {
     photos(1);
     showPicker();
     auto empty = std::make_shared<AlbumModel>();
-    EXPECT_EQ(page()->getSelectionStateForAlbumModel(empty), 0);
+    EXPECT_EQ(page()->getSelectionStateForAlbumModel(empty), 1);
+    EXPECT_EQ(page()->iCount, 0);
+    picker->selectionState(page()->selectionState);
+    EXPECT_EQ(picker->btnSelectAll->currentTitle(), "Deselect All");
+    // The page's own album of one unpicked photo offers select-all, which picks it.
+    EXPECT_EQ(page()->getSelectionStateForAlbumModel(page()->albumModel), 0);
     page()->btnSelectionPressed();
-    EXPECT_EQ(page()->selectionState, 1); // the one photo is now selected
+    EXPECT_EQ(page()->selectionState, 1);
+    EXPECT_TRUE(picker->photoManager->isSelected(idOf(name(0))));
 }
 
 TEST_F(PickingTest, DraggingTheThirdToTheFrontRenumbers) {

@@ -156,11 +156,30 @@ TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
         const char* tab;
         double offset;
     } cases[] = {{"Colors", 375}, {"Opacity", 750}, {"Fonts", 0}};
+    // The tabs are the toolkit's light tab bar, whose pill moves under the chosen tab.
+    ASSERT_TRUE(panel->tabToolBar);
+    EXPECT_EQ(panel->tabToolBar->superview(), panel->viewToolBar.get());
+    EXPECT_EQ(panel->tabToolBar->className(), "QuenbyTabToolbar");
     for (const auto& c : cases) {
-        tapView(*panel->viewWithIdentifier(c.tab));
+        auto tab = panel->tabToolBar->viewWithIdentifier(c.tab);
+        ASSERT_TRUE(tab) << c.tab;
+        tapView(*tab);
         advance(1.0);
         EXPECT_DOUBLE_EQ(panel->scrollPages->contentOffset().x, c.offset) << c.tab;
+        auto pill = panel->tabToolBar->viewSelector;
+        ASSERT_TRUE(pill);
+        EXPECT_FALSE(pill->isHidden());
+        EXPECT_DOUBLE_EQ(pill->center().x, tab->center().x) << c.tab;
     }
+    // The opacity page: the slider with the editor's seek-bar thumb, and its label.
+    auto thumb = ImageEffects::vrn_imageWithName("PE_seekbar_control", platform::foundation::Bundle::main());
+    ASSERT_TRUE(thumb);
+    for (unsigned state : {platform::ui::ControlStateNormal, platform::ui::ControlStateHighlighted})
+        EXPECT_EQ(panel->sliderOpacity->thumbImage(state), thumb);
+    ASSERT_TRUE(panel->lblOpacity);
+    EXPECT_EQ(panel->lblOpacity->superview(), panel->scrollPages.get());
+    EXPECT_DOUBLE_EQ(panel->lblOpacity->alpha(), 0.5) << "dimmed with the disabled tools";
+    EXPECT_LE(panel->lblOpacity->frame().maxX(), panel->sliderOpacity->frame().minX());
     // Font cells carry their font file's name.
     ASSERT_TRUE(panel->viewWithIdentifier("DancingScript-Bold"));
     EXPECT_DOUBLE_EQ(panel->viewColStyle->alpha(), 0.5);
@@ -169,6 +188,7 @@ TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
     EXPECT_TRUE(rec->calls.empty()) << "disabled tools ignore touches";
 
     panel->enableEditingTools(true);
+    EXPECT_DOUBLE_EQ(panel->lblOpacity->alpha(), 1);
     tapView(*panel->viewWithIdentifier("DancingScript-Bold"));
     advance(0.3);
     EXPECT_EQ(rec->calls, std::vector<std::string>{"style2"});

@@ -140,7 +140,7 @@ TEST_F(ContainerTest, PinchClampsAtMaximumAndRespondsAtOnceOnTheWayBack) {
     EXPECT_NEAR(item->contentView->frame().width(), 64, 1e-4);
 }
 
-TEST_F(ContainerTest, RotationSnapsUprightNearZeroAndStoresTheShownAngle) {
+TEST_F(ContainerTest, RotationSnapsUprightNearZeroAndTheSumRunsOnThroughTheSnap) {
     forwardRotation();
     auto delegate = std::make_shared<RecordingContainerDelegate>();
     auto item = addItem({100, 50});
@@ -150,14 +150,20 @@ TEST_F(ContainerTest, RotationSnapsUprightNearZeroAndStoresTheShownAngle) {
     twoFingers(c, 80, 0, 80, 0.15);
     EXPECT_NEAR(item->transform().rotationAngle(), 0, 1e-6) << "within 0.2 rad of upright";
     EXPECT_EQ(item->flCurrentRotation, 0);
-    EXPECT_EQ(item->flTotalRotation, item->flCurrentRotation) << "the stored angle is the shown one";
+    EXPECT_NEAR(item->flTotalRotation, 0.15, 0.01) << "the sum keeps what the snap hid";
     EXPECT_EQ(delegate->calls.back(), "update");
 
-    twoFingers(c, 80, 0, 80, 0.6);
-    EXPECT_GT(item->transform().rotationAngle(), 0.3);
-    EXPECT_LT(item->transform().rotationAngle(), 0.6) << "the turn inside the snap band is not shown";
+    // A second small turn takes the sum past the band, so this one shows.
+    twoFingers(c, 80, 0, 80, 0.1);
+    EXPECT_NEAR(item->flTotalRotation, 0.25, 0.02);
+    EXPECT_GT(item->transform().rotationAngle(), 0.02) << "the second turn does not snap again";
+    EXPECT_LT(item->transform().rotationAngle(), 0.1);
     EXPECT_NEAR(item->flCurrentRotation, item->transform().rotationAngle(), 1e-6);
-    EXPECT_EQ(item->flTotalRotation, item->flCurrentRotation);
+
+    // Back through the band the item stands upright again.
+    twoFingers(c, 80, 0, 80, -0.2);
+    EXPECT_NEAR(item->transform().rotationAngle(), 0, 1e-6);
+    EXPECT_NEAR(item->flTotalRotation, 0.05, 0.02);
 }
 
 TEST_F(ContainerTest, ResizeHandleDragRotatesAndScales) {
@@ -173,7 +179,7 @@ TEST_F(ContainerTest, ResizeHandleDragRotatesAndScales) {
     EXPECT_NEAR(item->scale, 1.5, 1e-6);
     EXPECT_NEAR(item->transform().rotationAngle(), M_PI / 2, 1e-6);
     EXPECT_NEAR(item->contentView->frame().width(), 150, 1e-6);
-    EXPECT_EQ(item->flTotalRotation, item->flCurrentRotation);
+    EXPECT_NEAR(item->flTotalRotation, M_PI / 2, 1e-6) << "a finished drag sets the sum to the shown angle";
     EXPECT_FALSE(ResizeableContainerView::isResizePanActive());
 
     // Far out the scale stops at the maximum.
@@ -230,7 +236,7 @@ TEST_F(ContainerTest, TapsActivateAndInactiveContainersIgnoreGestures) {
     EXPECT_EQ(delegate->calls.back(), "double") << "single-tap calls first, then the double tap";
 }
 
-TEST_F(ContainerTest, DeletingTheActiveContainerClearsItAndTheDelegateIsWeak) {
+TEST_F(ContainerTest, ADeletedContainerStaysActiveUntilAnotherIsChosenAndTheDelegateIsWeak) {
     auto delegate = std::make_shared<RecordingContainerDelegate>();
     auto item = addItem({100, 50});
     item->setCustomDelegate(delegate);
@@ -244,9 +250,16 @@ TEST_F(ContainerTest, DeletingTheActiveContainerClearsItAndTheDelegateIsWeak) {
     tapView(*item->btnCross);
     EXPECT_EQ(item->superview(), nullptr);
     EXPECT_EQ(delegate->calls.back(), "remove");
-    EXPECT_EQ(ResizeableContainerView::getActiveContainerView(), nullptr);
+    EXPECT_EQ(ResizeableContainerView::getActiveContainerView(), item);
     other->setOpacityValue(0.1);
-    EXPECT_DOUBLE_EQ(item->contentView->alpha(), 0.4) << "edits never reach a removed item";
+    EXPECT_DOUBLE_EQ(item->contentView->alpha(), 0.1) << "the removed item is still the one addressed";
+    EXPECT_DOUBLE_EQ(other->contentView->alpha(), 1);
+
+    ResizeableContainerView::setActiveContainerView(other);
+    EXPECT_EQ(ResizeableContainerView::getActiveContainerView(), other);
+    item->setOpacityValue(0.3);
+    EXPECT_DOUBLE_EQ(other->contentView->alpha(), 0.3);
+    EXPECT_DOUBLE_EQ(item->contentView->alpha(), 0.1);
 
     std::weak_ptr<RecordingContainerDelegate> weak = delegate;
     delegate.reset();

@@ -284,6 +284,33 @@ TEST_F(CollectionViewTest, BatchUpdatesMoveCellsAndSelection) {
     EXPECT_EQ(cv->cellForItemAtIndexPath({0, 2}), cell3);
 }
 
+// Deleting items under a view scrolled to the end: the view comes back to rest at the end
+// of what is left (at the top when it all fits) instead of staying over nothing.
+TEST_F(CollectionViewTest, DeletesThatShrinkTheContentBringTheOffsetBack) {
+    source->items = {range(12)};
+    layout->itemSize = {300, 100};
+    layout->minimumLineSpacing = 0;
+    attach();
+    ASSERT_DOUBLE_EQ(cv->contentSize().height, 1200);
+    cv->setContentOffset({0, 800});
+    cv->layoutIfNeeded();
+    source->items[0].resize(6);
+    cv->deleteItems({{0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}});
+    EXPECT_DOUBLE_EQ(cv->contentOffset().y, 200) << "600 of content under a 400-point view";
+    EXPECT_TRUE(cv->cellForItemAtIndexPath({0, 5})) << "the last item shows";
+    source->items[0].resize(1);
+    cv->deleteItems({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}});
+    EXPECT_DOUBLE_EQ(cv->contentOffset().y, 0);
+    // An offset inside the content stays where it is.
+    source->items = {range(12)};
+    cv->reloadData();
+    cv->layoutIfNeeded();
+    cv->setContentOffset({0, 300});
+    source->items[0].pop_back();
+    cv->deleteItems({{0, 11}});
+    EXPECT_DOUBLE_EQ(cv->contentOffset().y, 300);
+}
+
 TEST_F(CollectionViewTest, InconsistentUpdateReloadsInsteadOfCrashing) {
     source->items = {range(3)};
     attach();

@@ -292,6 +292,43 @@ TEST_F(ControlsTest, TextViewUndoesAndRedoesEachChangeUntilItsHistoryIsCleared) 
     EXPECT_EQ(tv->text(), "ab!");
 }
 
+// While it takes typing, a text view shows its insertion point after the text in its cursor
+// colour: at the middle of an empty centred view, after the last letter once there is text,
+// and none once it lets the keyboard go.
+TEST_F(ControlsTest, TextViewShowsItsInsertionPointWhileEditing) {
+    auto tv = TextView::create(Rect(0, 0, 200, 60));
+    tv->setBackgroundColor(Color::black());
+    tv->textColor = Color::white();
+    tv->cursorColor = Color(1, 0, 0, 1);
+    tv->textAlignment = TextAlignment::Center;
+    tv->font = Font::systemFont(20);
+    window->addSubview(tv);
+    auto redColumns = [&] {
+        auto shot = tv->snapshotImage(1);
+        std::vector<int> xs;
+        for (int x = 0; x < shot->pixelWidth(); ++x)
+            for (int y = 0; y < shot->pixelHeight(); ++y) {
+                const auto* p = shot->pixelAt(x, y);
+                if (p[2] > 200 && p[1] < 60 && p[0] < 60) {
+                    xs.push_back(x);
+                    break;
+                }
+            }
+        return xs;
+    };
+    EXPECT_TRUE(redColumns().empty()) << "no insertion point before editing";
+    ASSERT_TRUE(tv->becomeFirstResponder());
+    auto empty = redColumns();
+    ASSERT_FALSE(empty.empty());
+    EXPECT_NEAR(empty.front(), 100, 3) << "in the middle of an empty centred view";
+    tv->insertText("HELLO");
+    auto typed = redColumns();
+    ASSERT_FALSE(typed.empty());
+    EXPECT_GT(typed.front(), 110) << "after the last letter";
+    ASSERT_TRUE(tv->resignFirstResponder());
+    EXPECT_TRUE(redColumns().empty());
+}
+
 TEST_F(ControlsTest, TextViewCentresShortTextVerticallyAndShowsTallTextFromItsTop) {
     auto tv = TextView::create(Rect(0, 0, 200, 300));
     tv->font = platform::graphics::Font::systemFont(20);
