@@ -136,6 +136,13 @@ std::vector<TextLayout::Line> TextLayout::lines() const {
     return out;
 }
 
+Rect TextLayout::caretRect(std::size_t byteIndex) const {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(m_layout, static_cast<int>(std::min(byteIndex, m_text.size())), &strong,
+                                nullptr);
+    return Rect(strong.x / kUnit, strong.y / kUnit, 0, strong.height / kUnit);
+}
+
 std::vector<TextLayout::Cluster> TextLayout::clusters() const {
     std::vector<Cluster> out;
     if (m_text.empty()) return out;

@@ -74,6 +74,9 @@ public:
     std::vector<Cluster> clusters() const;
     // The baseline of the first line, from the top.
     double firstBaseline() const;
+    // Where an insertion point before the character at `byteIndex` (a UTF-8 offset; the text's
+    // size for after its end) stands: x where that character starts, the height of its line.
+    Rect caretRect(std::size_t byteIndex) const;
 
     // Colours for ranges of the text (later runs win where they overlap); the rest keeps the
     // colour given to draw().

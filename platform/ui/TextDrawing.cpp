@@ -138,6 +138,14 @@ void TextDrawing::drawTopAligned(graphics::DrawingContext& ctx, const std::strin
     ctx.restoreState();
 }
 
+Rect TextDrawing::insertionPointTopAligned(const std::string& text, const Font& font, const Rect& rect,
+                                           TextAlignment alignment, std::size_t byteIndex) {
+    if (byteIndex >= text.size()) return endOfTextTopAligned(text, font, rect, alignment);
+    auto layout = makeLayout(text, font, rect.width(), 0, LineBreakMode::ByWordWrapping, alignment);
+    const Rect at = layout->caretRect(byteIndex);
+    return Rect(rect.minX() + at.minX(), rect.minY() + at.minY(), 0, at.height());
+}
+
 Rect TextDrawing::endOfTextTopAligned(const std::string& text, const Font& font, const Rect& rect,
                                       TextAlignment alignment) {
     const double lineHeight = font.lineHeight();

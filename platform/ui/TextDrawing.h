@@ -52,6 +52,9 @@ public:
                                const Rect& rect, const Color& color, TextAlignment alignment);
     // Where the insertion point after the last character stands in that drawing: a line
     // high, no wider than a line (x is where the next character would start).
+    // The same before the character at `byteIndex` (a UTF-8 offset into `text`).
+    static Rect insertionPointTopAligned(const std::string& text, const Font& font, const Rect& rect,
+                                         TextAlignment alignment, std::size_t byteIndex);
     static Rect endOfTextTopAligned(const std::string& text, const Font& font, const Rect& rect,
                                     TextAlignment alignment);
 };

@@ -127,6 +127,7 @@ void TextView::setSelectedRange(TextRange range) {
     m_selection.anchor = range.location;
     m_selection.caret = range.location + range.length;
     m_selection.clampTo(m_text);
+    setNeedsDisplay();
 }
 
 std::string TextView::selectedText() const {
@@ -136,10 +137,12 @@ std::string TextView::selectedText() const {
 
 void TextView::moveCaret(CaretMotion motion, bool extend) {
     m_selection.move(m_text, motion, extend);
+    setNeedsDisplay();
 }
 
 void TextView::selectAll() {
     m_selection.selectAll(m_text);
+    setNeedsDisplay();
 }
 
 void TextView::touchesEnded(const std::set<Touch*>&, const Event*) {
@@ -161,8 +164,9 @@ void TextView::draw(graphics::DrawingContext& ctx, const Rect&) {
     Rect r = bounds().inset(textContainerInset).offsetBy(-contentOffset.x, -contentOffset.y);
     TextDrawing::drawTopAligned(ctx, m_text, font, r, textColor, textAlignment);
     if (m_editing && editable) {
-        // The insertion point after the text, where typing goes on.
-        const Rect end = TextDrawing::endOfTextTopAligned(m_text, font, r, textAlignment);
+        // The insertion point where typing goes on: after the text unless the keys moved it.
+        const Rect end = TextDrawing::insertionPointTopAligned(m_text, font, r, textAlignment,
+                                                               std::min(m_selection.caret, m_text.size()));
         const double w = 2;
         ctx.saveState();
         ctx.clipToRect(bounds());

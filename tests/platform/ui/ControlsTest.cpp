@@ -325,6 +325,19 @@ TEST_F(ControlsTest, TextViewShowsItsInsertionPointWhileEditing) {
     auto typed = redColumns();
     ASSERT_FALSE(typed.empty());
     EXPECT_GT(typed.front(), 110) << "after the last letter";
+    // Moved back by the keys, it stands between the letters: two letters back is left of the
+    // end by about two letters' width, and at the start it is where "H" begins.
+    tv->moveCaret(CaretMotion::Left, false);
+    tv->moveCaret(CaretMotion::Left, false);
+    auto between = redColumns();
+    ASSERT_FALSE(between.empty());
+    EXPECT_LT(between.front(), typed.front() - 15);
+    EXPECT_GT(between.front(), 100);
+    tv->moveCaret(CaretMotion::Start, false);
+    auto start = redColumns();
+    ASSERT_FALSE(start.empty());
+    EXPECT_LT(start.front(), between.front() - 15);
+    EXPECT_LT(start.front(), 100) << "the centred word starts left of the middle";
     ASSERT_TRUE(tv->resignFirstResponder());
     EXPECT_TRUE(redColumns().empty());
 }
