@@ -563,7 +563,10 @@ ColourDescription ColourConversion::readPngChunks(
         const bool icc = std::memcmp(type, "iCCP", 4) == 0;
         const bool srgb = std::memcmp(type, "sRGB", 4) == 0, gama = std::memcmp(type, "gAMA", 4) == 0;
         const bool chrm = std::memcmp(type, "cHRM", 4) == 0;
-        if ((icc && !sawIcc) || srgb || gama || chrm) {
+        // The plain colour chunks have one size each: one of another size is not read (its
+        // declared length, up to 2 GB, is never allocated).
+        const bool sized = (srgb && length == 1) || (gama && length == 4) || (chrm && length == 32);
+        if ((icc && !sawIcc) || sized) {
             if (icc && length > ColourDescription::kMaxProfileBytes + 1024) {
                 d.problem = "the profile is larger than 4 MB";
                 sawIcc = true;
