@@ -99,7 +99,8 @@ cmsHPROFILE workingSpace() {
 // Whether an RGB profile says what sRGB says (as most cameras' and editors' sRGB profiles,
 // and the one the app writes, do): then the pixels are left exactly as decoded.
 bool describesSrgb(cmsHPROFILE profile) {
-    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile)) return false;
+    if (static_cast<std::uint32_t>(cmsGetColorSpace(profile)) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
+        return false;
     if (cmsIsTag(profile, cmsSigAToB0Tag) || cmsIsTag(profile, cmsSigAToB1Tag)) return false;
     cmsHPROFILE srgb = workingSpace();
     for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
@@ -121,7 +122,7 @@ bool describesSrgb(cmsHPROFILE profile) {
     return true;
 }
 
-const char* spaceName(cmsColorSpaceSignature space) {
+const char* spaceName(std::uint32_t space) {
     switch (space) {
     case cmsSigRgbData:
         return "RGB";
@@ -157,8 +158,10 @@ struct Prepared {
 
 Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     Prepared out;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
-    const cmsProfileClassSignature kind = cmsGetDeviceClass(profile);
+    // A profile's header signatures are whatever its bytes say: they are held as numbers at
+    // once, since a value lcms2's enumerations do not name is no valid value of them.
+    const std::uint32_t space = static_cast<std::uint32_t>(cmsGetColorSpace(profile));
+    const std::uint32_t kind = static_cast<std::uint32_t>(cmsGetDeviceClass(profile));
     if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
         out.problem = "the profile is not a device profile";
         return out;
