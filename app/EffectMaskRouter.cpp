@@ -32,8 +32,9 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
     if (!presenting) return;
     auto image = RoutingInfo::mediaImageOf(info);
     if (!image) {
+        // Only the picker calls an effect router, and it hands over a photo: anything else
+        // ends the step quietly, the user staying where they were.
         fnd::log::warning(className() + ": no photo under \"media\"");
-        StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
         return;
     }
     // The face check (when the editor needs a face), the mask and the background preparation

@@ -4,7 +4,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
-#include "ui/StandardAlerts.h"
 
 namespace tintora {
 
@@ -33,7 +32,9 @@ void PhotoPopRouter::routingViewController(const ui::ViewControllerPtr& presenti
                      ? ahead->scaled.value()
                      : scaledForEditor(photo);
     if (!image) {
-        if (presenting) StandardAlerts::showErrorAlertWithError(*presenting, std::nullopt);
+        // Only the picker calls this router, and it hands over a photo: anything else ends
+        // the step quietly (the editor made above is dropped).
+        fnd::log::warning("PhotoPopRouter: no photo under \"media\"");
         return;
     }
     editor->image = image;

@@ -340,7 +340,7 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
     TNEditingViewController::CanvasBuild::onSlice = {};
 }
 
-TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
+TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlertOrEndQuietly) {
     auto face = samplePhoto("astronaut.png");
     ASSERT_TRUE(face);
     auto noMedia = RoutingInfo::create();
@@ -350,13 +350,17 @@ TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
         const char* name;
         RouterPtr router;
         vrnkit::VRObjectPtr info;
+        bool alerts;
     };
+    // The effect routers end quietly without a photo; the photo editor, asked to start a
+    // project on something that is no photo, says so.
     const std::vector<Case> cases = {
-        {"split colour without media", std::make_shared<ColorSplitRouter>(), noMedia},
-        {"background blur with text media", std::make_shared<BackgroundBlurRouter>(), textMedia},
-        {"pop effect without info", std::make_shared<PhotoPopRouter>(), nullptr},
-        {"photo edit with text media", std::make_shared<PhotoEditRouter>(), textMedia},
-        {"double exposure without media", std::make_shared<DoubleExposureRouter>(), noMedia},
+        {"split colour without media", std::make_shared<ColorSplitRouter>(), noMedia, false},
+        {"background blur with text media", std::make_shared<BackgroundBlurRouter>(), textMedia, false},
+        {"pop effect without info", std::make_shared<PhotoPopRouter>(), nullptr, false},
+        {"pop effect with text media", std::make_shared<PhotoPopRouter>(), textMedia, false},
+        {"photo edit with text media", std::make_shared<PhotoEditRouter>(), textMedia, true},
+        {"double exposure without media", std::make_shared<DoubleExposureRouter>(), noMedia, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,7 +368,8 @@ TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlert) {
         h.advance(2);
         EXPECT_EQ(stackNames(), (std::vector<std::string>{"root", "home"}));
         auto alert = alertOn(home);
-        ASSERT_TRUE(alert);
+        EXPECT_EQ(bool(alert), c.alerts);
+        if (!alert) continue;
         EXPECT_EQ(alert->message(), "This image can't be processed.");
         alert->dismissViewController(false);
         h.advance(1);
