@@ -17,6 +17,7 @@
 // not yet mended (one "device · screen · view path · rule" a line; the list only shrinks).
 
 #include "E2eSupport.h"
+#include "ServerConfiguration.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -162,7 +163,8 @@ protected:
     // distinct times so the picker's order is the same on every run) and compares each of
     // `screens` with its reviewed screenshot, or writes the goldens when asked to.
     void walkAndCompare(const char* scriptName, const std::vector<LibraryPhoto>& photos,
-                        const std::vector<std::string>& screens) {
+                        const std::vector<std::string>& screens,
+                        const std::vector<std::string>& moreArgs = {}) {
         const std::string device = GetParam();
         const fs::path library = dir / "library";
         fs::create_directories(library);
@@ -172,8 +174,11 @@ protected:
             fs::last_write_time(library / photo.name, time);
             time += std::chrono::hours(1);
         }
-        auto run = runApp({"--headless", "--device", device, "--sandbox", sandbox.string(), "--photo-library",
-                           library.string(), "--script", script(scriptName).string()});
+        std::vector<std::string> args = {"--headless",     "--device",       device,
+                                         "--sandbox",      sandbox.string(), "--photo-library",
+                                         library.string(), "--script",       script(scriptName).string()};
+        args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+        auto run = runApp(args);
         ASSERT_EQ(run.status, 0) << run.err;
         // Every image a screen asked for exists: the loader reports a missing one on the log.
         EXPECT_EQ(run.err.find("Missing image"), std::string::npos) << run.err;
@@ -252,6 +257,16 @@ TEST_P(ScreenGoldens, ScreensTheOtherWalksLeaveOutPassTheAudit) {
                                         fs::path(sample).extension().string());
     }
     walkAndCompare("more_screens_tour.script", photos, {});
+}
+
+// The launch overlay (met only in a run's first seconds) and the colourisation tool's
+// before/after result (met only with its server answering) pass the audit.
+TEST_P(ScreenGoldens, LaunchOverlayAndColourisationResultPassTheAudit) {
+    ASSERT_TRUE(test_support::TestCertificates::shared().ok);
+    test_support::ProcessingServer server;
+    const auto configuration = writeServerConfiguration(server, dir);
+    walkAndCompare("launch_and_colorize_result_tour.script", {"chelsea.png"}, {}, configuration.arguments());
+    EXPECT_EQ(server.uploads, 1) << "the result came from the server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenGoldens, ::testing::Values("phone", "notch", "pad"));

@@ -3,6 +3,7 @@
 // and both features on the embedded defaults, where they say they are not set up.
 
 #include "tests/e2e/E2eSupport.h"
+#include "tests/e2e/ServerConfiguration.h"
 #include "tests/support/ProcessingServer.h"
 
 namespace {
@@ -15,32 +16,9 @@ protected:
     fs::path snapshot, settings;
 
     void configure(const ProcessingServer& server) {
-        const auto& c = test_support::TestCertificates::shared();
-        auto db = json::parse(readAll(fs::path(TINTORA_RESOURCES_DIR) / "RealtimeDatabase.json"));
-        db["Colorization"] = {
-            {"pingURL", "https://" + server.processingHost() + "/ping"},
-            {"modelURL", "https://" + server.processingHost() + "/predictions/colorization"},
-            {"maxRes", 1024}};
-        db["AiArt"] = {
-            {"BaseURL", server.textToImageEndpoint()},
-            {"imageSize",
-             {{"s1", {{"width", "512"}, {"height", "512"}}}, {"s2", {{"width", "768"}, {"height", "512"}}}}},
-            {"promptStyle", {{"p1", {{"typeName", "Default"}}}, {"p2", {{"typeName", "anime"}}}}}};
-        snapshot = dir / "database.json";
-        std::ofstream(snapshot) << db.dump();
-        settings = dir / "settings.plist";
-        auto entry = [](const std::string& key, const std::string& value) {
-            return "<key>" + key + "</key><string>" + value + "</string>";
-        };
-        std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                << entry("ProcessingServerHost", server.processingHost())
-                                << entry("ProcessingServerCAFile", c.caFile.string())
-                                << entry("ClientCertificateFile", c.clientP12.string())
-                                << entry("ClientCertificatePassword", c.clientPassword)
-                                << entry("TextToImageHost", server.textToImageHost())
-                                << entry("TextToImageCAFile", c.caFile.string())
-                                << entry("TextToImageAPIKey", ProcessingServer::kAPIKey)
-                                << "</dict></plist>\n";
+        auto c = writeServerConfiguration(server, dir);
+        snapshot = c.snapshot;
+        settings = c.settings;
     }
 
     std::vector<platform::graphics::ImagePtr> album() const {
