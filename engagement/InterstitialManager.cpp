@@ -57,10 +57,10 @@ void InterstitialManager::preloadInterstitialAds(const std::vector<std::string>&
         loadInterstitialForAdUnit(arrIntersitialIDs[slot], slot);
 }
 
-std::optional<std::size_t> InterstitialManager::getIndexForInterstitialId(const std::string& adUnitID) const {
+std::size_t InterstitialManager::getIndexForInterstitialId(const std::string& adUnitID) const {
     for (std::size_t i = 0; i < arrIntersitialIDs.size(); ++i)
         if (arrIntersitialIDs[i] == adUnitID) return i;
-    return std::nullopt;
+    return 0;
 }
 
 svc::AdRequest InterstitialManager::admobRequest() const {
@@ -77,7 +77,7 @@ bool InterstitialManager::isInterstitialAvailableOfID(const std::string& adUnitI
 }
 
 void InterstitialManager::reloadInterstitialForAdUnit(const std::string& adUnitID) {
-    if (auto slot = getIndexForInterstitialId(adUnitID)) loadInterstitialForAdUnit(adUnitID, *slot);
+    loadInterstitialForAdUnit(adUnitID, getIndexForInterstitialId(adUnitID));
 }
 
 void InterstitialManager::loadInterstitialForAdUnit(const std::string& adUnitID, std::size_t slot) {
@@ -149,15 +149,8 @@ void InterstitialManager::showInterstitialForAdUnitID(const std::string& adUnitI
         return;
     }
     boolInterstitialIsShowing = false;
-    const auto slot = getIndexForInterstitialId(adUnitID);
-    if (!slot) {
-        log::info("No interstitial slot for unit " + adUnitID);
-        boolShowInterstitialAfterLoad = false;
-        answer(false);
-        return;
-    }
     if (!boolShowInterstitialAfterLoad) answer(false);
-    loadInterstitialForAdUnit(adUnitID, *slot);
+    loadInterstitialForAdUnit(adUnitID, getIndexForInterstitialId(adUnitID));
 }
 
 void InterstitialManager::presentInterstitial(const std::shared_ptr<svc::InterstitialAd>& ad) {

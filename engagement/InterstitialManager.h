@@ -50,8 +50,9 @@ public:
     void setInterstitialShowing(bool showing) { boolInterstitialIsShowing = showing; }
     bool isInterstitialAvailableOfID(const std::string& adUnitID) const;
     void reloadInterstitialForAdUnit(const std::string& adUnitID);
-    // The unit's first position in the list; nullopt when it is not in it.
-    std::optional<std::size_t> getIndexForInterstitialId(const std::string& adUnitID) const;
+    // The first slot of the unit in `arrIntersitialIDs`; 0 for a unit not in the list (it is
+    // then loaded into slot 0).
+    std::size_t getIndexForInterstitialId(const std::string& adUnitID) const;
     void loadInterstitialForAdUnit(const std::string& adUnitID, std::size_t slot);
     platform::services::AdRequest admobRequest() const;
     // The ad that loaded last into a slot (slots 0 to 3; slot 4 stays empty).

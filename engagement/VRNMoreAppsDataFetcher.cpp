@@ -25,12 +25,8 @@ void VRNMoreAppsDataFetcher::readDataFromFirebase() {
 
 void VRNMoreAppsDataFetcher::receive(const platform::services::DataSnapshot& snapshot) {
     if (!snapshot.exists()) {
+        // The waiting callers are answered when the node exists again (the observer stays).
         m_apps.reset();
-        // Nobody is left waiting for a node that is not there.
-        auto waiting = std::move(m_pending);
-        m_pending.clear();
-        for (auto& completion : waiting)
-            completion({});
         return;
     }
     Apps apps;

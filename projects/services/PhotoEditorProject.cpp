@@ -206,6 +206,7 @@ PhotoEditorProject::ArtworkStoreResult PhotoEditorProject::addArtwork(const Artw
             log::error("A sticker's picture could not be written; the sticker is not stored");
             return ArtworkStoreResult::WriteFailed;
         }
+        log::debug("Sticker Write Successfull " + fileName);
     }
     auto row =
         VRCoreObject::insertIntoContext<ArtworkDTO>(getContext(), {{"guid", g}, {"projectGuid", guid()}});

@@ -30,12 +30,10 @@ using platform::ui::Application;
 using platform::ui::ViewController;
 
 namespace {
-constexpr const char* kNoInternetMessage = "No Internet Connection";
-
 bool checkConnection() {
     auto& connection = vrnkit::VRNInternetConnection::sharedInstance();
     if (connection.isInternetConnected()) return true;
-    connection.showAlertMessage(kNoInternetMessage, 0);
+    connection.showNoInternetAlert();
     return false;
 }
 

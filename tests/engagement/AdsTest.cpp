@@ -130,10 +130,10 @@ TEST(InterstitialManager, ClosingTheAdScreenEndsTheShowingStateAndAUsedAdIsLoade
     h.advance(0.5);
     EXPECT_EQ(answers, (std::vector<bool>{true}));
 
-    // A unit the manager never loaded has no slot: no, and nothing loaded.
+    // A unit not in the list: no at once, and the unit is loaded into slot 0.
     manager.showPreloadedInterstitialForAdUnitID("unit-unknown", [&](bool ok) { answers.push_back(ok); });
     EXPECT_EQ(answers.back(), false);
-    EXPECT_EQ(svc::MobileAds::shared().loadCount("unit-unknown"), 0);
+    EXPECT_EQ(svc::MobileAds::shared().loadCount("unit-unknown"), 1);
 }
 
 struct RecordingBannerDelegate : BannerAdManagerDelegate {

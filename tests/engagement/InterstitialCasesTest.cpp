@@ -86,11 +86,14 @@ TEST(InterstitialManagerCases, FailedAndUnknownUnitsAnswerNoAtOnce) {
     EXPECT_EQ(svc::MobileAds::shared().loadCount("u-back"), 2) << "one new load of the failed unit";
 
     const auto slot0 = run.manager.adAtSlot(0);
+    EXPECT_EQ(run.manager.getIndexForInterstitialId("u-unknown"), 0u);
     run.manager.showPreloadedInterstitialForAdUnitID("u-unknown", [&](bool ok) { answers.push_back(ok); });
     run.h.settle();
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
-    EXPECT_EQ(svc::MobileAds::shared().loadCount("u-unknown"), 0);
-    EXPECT_EQ(run.manager.adAtSlot(0), slot0) << "slot 0 keeps its ad";
+    EXPECT_EQ(svc::MobileAds::shared().loadCount("u-unknown"), 1) << "loaded once, into slot 0";
+    ASSERT_NE(run.manager.adAtSlot(0), nullptr);
+    EXPECT_NE(run.manager.adAtSlot(0), slot0) << "slot 0 now holds the unknown unit's ad";
+    EXPECT_TRUE(run.manager.isInterstitialAvailableOfID("u-unknown"));
 }
 
 TEST(InterstitialManagerCases, ADismissedProjectAdReloadsIntoSlotThreeWithTheAnnouncementsInOrder) {

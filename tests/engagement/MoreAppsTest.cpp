@@ -16,6 +16,7 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/BuildSettings.h"
+#include "platform/services/Database.h"
 #include "platform/services/StoreLookup.h"
 #include "platform/services/StoreProductSheet.h"
 #include "platform/ui/Application.h"
@@ -204,7 +205,7 @@ TEST(VRNMoreAppsDataFetcher, ListAndKeyedNodesGiveTheSameRecordsAndEveryWaiterIs
     }
 }
 
-TEST(VRNMoreAppsDataFetcher, AMissingNodeAnswersTheWaitingCallersWithNoApps) {
+TEST(VRNMoreAppsDataFetcher, AMissingNodeKeepsTheCallersWaitingUntilItExists) {
     AppHarness h;
     auto& fetcher = VRNMoreAppsDataFetcher::shared();
     int answered = 0;
@@ -215,10 +216,21 @@ TEST(VRNMoreAppsDataFetcher, AMissingNodeAnswersTheWaitingCallersWithNoApps) {
             count = apps.size();
         });
     h.settle();
-    EXPECT_EQ(answered, 2);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(answered, 0) << "no node: nobody is answered yet";
     EXPECT_FALSE(fetcher.arrMoreApps());
+    EXPECT_EQ(fetcher.pendingCount(), 2u);
+    // The node appears: the observer, still registered, answers the waiting callers.
+    h.database().setNode(VRNMoreAppsDataFetcher::kNode, Array{Value(appRecord("1", "One"))});
+    svc::Database::database()->refresh();
+    h.settle();
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(count, 1u);
     EXPECT_EQ(fetcher.pendingCount(), 0u);
+    // Gone again: the list is forgotten.
+    h.database().setNode(VRNMoreAppsDataFetcher::kNode, Value());
+    svc::Database::database()->refresh();
+    h.settle();
+    EXPECT_FALSE(fetcher.arrMoreApps());
     // A node that is a single text holds no records.
     h.database().setNode(VRNMoreAppsDataFetcher::kNode, Value("not a list"));
     fetcher.readDataFromFirebase();

@@ -238,20 +238,28 @@ TEST_F(ShareManagerTest, OnAPadTheSheetPointsAtTheAnchorAndOnAPhoneItIgnoresIt) 
 TEST_F(ShareManagerTest, AnEditorSharingAnUnchangedPictureAgainAddsNoCopyToTheAlbum) {
     auto presenter = SharePresenter::create(screen);
     // Each request hands over a freshly rendered picture, as the effect editors do.
+    // A picture like the first but for one pixel of its last row: every row counts.
+    auto lastRowChanged = [] {
+        auto pixels = image(30, 20, 200)->pixels();
+        pixels[pixels.size() - 4] ^= 0x01;
+        return platform::graphics::Image::create(30, 20, std::move(pixels));
+    };
     const struct {
         std::uint8_t red;
+        bool changeLastRow;
         TNShareType type;
         std::size_t filesAfter;
     } requests[] = {
-        {200, TNShareType::SaveAndShare, 1},
-        {200, TNShareType::SaveAndShare, 1}, // unchanged: shared, not written again
-        {200, TNShareType::SaveOnly, 1},
-        {201, TNShareType::SaveOnly, 2}, // changed: a new copy
-        {200, TNShareType::SaveOnly, 2}, // back to the first picture, still in the album
+        {200, false, TNShareType::SaveAndShare, 1},
+        {200, false, TNShareType::SaveAndShare, 1}, // unchanged: shared, not written again
+        {200, false, TNShareType::SaveOnly, 1},
+        {201, false, TNShareType::SaveOnly, 2}, // changed: a new copy
+        {200, false, TNShareType::SaveOnly, 2}, // back to the first picture, still in the album
+        {200, true, TNShareType::SaveOnly, 3},  // changed in its last row only: a new copy
     };
     for (const auto& r : requests) {
-        SCOPED_TRACE(int(r.red));
-        presenter->saveImage(image(30, 20, r.red), r.type);
+        SCOPED_TRACE(int(r.red) + (r.changeLastRow ? 1000 : 0));
+        presenter->saveImage(r.changeLastRow ? lastRowChanged() : image(30, 20, r.red), r.type);
         writeToLibrary();
         harness->advance(0.5);
         EXPECT_EQ(hudText(hud()), "Saved to Library");

@@ -132,10 +132,16 @@ TEST_F(ShareOperationsTest, WithoutAConnectionNothingIsHandedOffOrPasted) {
     Application::shared().registerInstalledScheme("instagram");
     SocialKit::sharedInstance().setCanCompose(true);
     int alertsBefore = vrnkit::VRNInternetConnection::sharedInstance().alertCount();
+    std::vector<std::string> messages;
+    vrnkit::VRNInternetConnection::sharedInstance().setAlertPresenter(
+        [&messages](const std::string& message, int, bool) { messages.push_back(message); });
     ShareOperations::shared().instagramShare(pngFile(), screen);
     ShareOperations::shared().twitter(1, image(4, 4), screen);
     harness->advance(1);
+    vrnkit::VRNInternetConnection::sharedInstance().setAlertPresenter(nullptr);
     EXPECT_EQ(vrnkit::VRNInternetConnection::sharedInstance().alertCount(), alertsBefore + 2);
+    // The framework's own no-connection alert, word for word.
+    EXPECT_EQ(messages, (std::vector<std::string>(2, "No Internet Connection!")));
     EXPECT_EQ(pasteboard(), "the user's own text");
     EXPECT_TRUE(Application::shared().openedURLs().empty());
     EXPECT_TRUE(SocialKit::sharedInstance().compositions().empty());

@@ -1,6 +1,7 @@
 #include "ProjectsFixture.h"
 
 #include "projects/model/UserPreferenceDTO.h"
+#include "projects/services/CoreDataTest.h"
 
 #include "platform/foundation/UUID.h"
 
@@ -66,6 +67,19 @@ TEST_F(UserPreferenceTest, UpdatingColoursReplacesByPositionAndDropsExtras) {
     pref->updatePreferredColors({});
     pref->updatePreferredColors({Color(0, 0, 1), Color(1, 1, 1), Color(0, 0, 0)});
     EXPECT_EQ(pref->preferredColors(), (std::vector<Color>{Color(0, 0, 1), Color(1, 1, 1)}));
+}
+
+TEST_F(UserPreferenceTest, DeveloperHarnessStoresFiveColoursAndUpdatesTheFirstTwo) {
+    auto& harness = CoreDataTest::sharedInstance();
+    harness.run(); // does nothing
+    harness.testSetColors();
+    relaunch(); // each write was saved
+    EXPECT_EQ(harness.testGetColors(), (std::vector<Color>{Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1),
+                                                           Color(1, 1, 0), Color(0, 1, 1)}));
+    harness.testUpdateColors();
+    relaunch();
+    EXPECT_EQ(harness.testGetColors(), (std::vector<Color>{Color(1, 0, 1), Color(0.5, 0.5, 0.5),
+                                                           Color(0, 0, 1), Color(1, 1, 0), Color(0, 1, 1)}));
 }
 
 TEST_F(UserPreferenceTest, DownloadedPacksAreListedOnceByExactNameInOrder) {
