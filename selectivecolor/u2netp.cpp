@@ -15,4 +15,17 @@ platform::graphics::ImagePtr u2netp::prediction(const platform::graphics::ImageP
     return mask ? mask->toImage() : nullptr;
 }
 
+std::optional<MLFeatureValue> u2netpInput::featureValue(const std::string& featureName) const {
+    if (featureName != kFeatureName) return std::nullopt;
+    return MLFeatureValue{in_0, {}, {}};
+}
+
+std::vector<std::string> u2netpOutput::featureNames() const {
+    return provider ? provider->featureNames() : std::vector<std::string>{};
+}
+
+std::optional<MLFeatureValue> u2netpOutput::featureValue(const std::string& featureName) const {
+    return provider ? provider->featureValue(featureName) : std::nullopt;
+}
+
 } // namespace tintora

@@ -224,7 +224,7 @@ void OverlayCollectionView::didSelectRow(int row) {
     if (!cell) return;
     if (!cell->thumbImage) {
         auto& connection = vrnkit::VRNInternetConnection::sharedInstance();
-        if (!connection.isInternetConnected()) connection.showAlertMessage(kNoConnectionMessage, 0);
+        if (!connection.isInternetConnected()) connection.showNoInternetAlert();
         return;
     }
     if (lastSelectedCell)

@@ -66,7 +66,6 @@ class OverlayCollectionView : public platform::ui::CollectionView,
                               public platform::ui::CollectionViewDelegateFlowLayout {
 public:
     static constexpr const char* kMainBaseKey = "mainBase";
-    static constexpr const char* kNoConnectionMessage = "No Internet Connection";
 
     explicit OverlayCollectionView(const platform::ui::Rect& frame);
     static std::shared_ptr<OverlayCollectionView> create(const platform::ui::Rect& frame);

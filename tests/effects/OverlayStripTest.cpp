@@ -171,6 +171,9 @@ TEST_F(OverlayStripTest, FailedLoadsKeepThePlaceholderAndStopTheSpinner) {
     // A tap on a row that has not loaded: ignored online, the no-connection alert offline
     // (the machine's reachability says which).
     auto& connection = vrnkit::VRNInternetConnection::sharedInstance();
+    std::vector<std::string> shown;
+    connection.setAlertPresenter(
+        [&shown](const std::string& message, int, bool) { shown.push_back(message); });
     bool online = true;
     platform::net::Reachability::setDefaultProbe([&online](const std::string&) { return online; });
     strip->didSelectRow(5);
@@ -178,6 +181,9 @@ TEST_F(OverlayStripTest, FailedLoadsKeepThePlaceholderAndStopTheSpinner) {
     online = false;
     strip->didSelectRow(5);
     EXPECT_EQ(connection.alertCount(), 1);
+    // The app's one no-connection alert, with its text.
+    EXPECT_EQ(shown, std::vector<std::string>{vrnkit::VRNInternetConnection::kNoInternetMessage});
+    connection.setAlertPresenter({});
     EXPECT_TRUE(delegate->rows.empty());
     platform::net::Reachability::setDefaultProbe({});
 }

@@ -12,6 +12,7 @@
 #include "selectivecolor/FaceCheck.h"
 #include "selectivecolor/FaceDetection.h"
 #include "selectivecolor/MLModelcommunicator.h"
+#include "selectivecolor/u2netp.h"
 #include "tests/support/platform/TestImages.h"
 #include "ui/StandardAlerts.h"
 
@@ -480,6 +481,23 @@ TEST_F(MaskGeneratorTest, ModelPathGivesTheModelOutputSize) {
     ASSERT_TRUE(o.mask);
     EXPECT_EQ(o.mask->pixelWidth(), 320);
     EXPECT_EQ(o.mask->pixelHeight(), 320);
+}
+
+TEST(U2netpFeaturesTest, InputHasOnlyItsImageAndOutputPassesItsProviderThrough) {
+    auto photo = platform::graphics::Image::create(2, 1, std::vector<std::uint8_t>(8, 90));
+    auto input = std::make_shared<const u2netpInput>(photo);
+    EXPECT_EQ(input->featureNames(), std::vector<std::string>{"in_0"});
+    ASSERT_TRUE(input->featureValue("in_0"));
+    EXPECT_EQ(input->featureValue("in_0")->image, photo);
+    EXPECT_FALSE(input->featureValue("in_1"));
+    EXPECT_FALSE(input->featureValue(""));
+
+    const u2netpOutput output(input);
+    EXPECT_EQ(output.featureNames(), std::vector<std::string>{"in_0"});
+    ASSERT_TRUE(output.featureValue("in_0"));
+    EXPECT_EQ(output.featureValue("in_0")->image, photo);
+    EXPECT_FALSE(output.featureValue("out"));
+    EXPECT_TRUE(u2netpOutput(nullptr).featureNames().empty());
 }
 
 TEST(MLModelcommunicatorTest, MultiArrayMapsMinusOneToOneOntoBlackToWhite) {
