@@ -4,6 +4,8 @@
 
 #include "PickerTestSupport.h"
 
+#include "mediapicker/AlbumPickerTableViewController.h"
+
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
 
@@ -430,4 +432,46 @@ TEST_F(PickingTest, AnUnreadablePhotoAlonePromptsForAnotherFile) {
     EXPECT_TRUE(stripIds().empty());
     EXPECT_TRUE(picker->dicPickedModel.empty());
     EXPECT_FALSE(alert());
+}
+
+namespace {
+// Records what the album list asks and tells.
+class RecordingAlbumDelegate : public AlbumPickerDelegate {
+public:
+    void pickedAlbumWithAlbumModel(const AlbumModelPtr& album) override {
+        picked.push_back(album->getAlbumName());
+    }
+    std::optional<platform::graphics::Font> fontsForKey(const std::string& key) override {
+        keys.push_back(key);
+        return platform::graphics::Font::systemFont(14);
+    }
+    std::vector<std::string> picked, keys;
+};
+} // namespace
+
+TEST_F(PickingTest, AlbumListMarksTheFirstAlbumAndAsksForItsFonts) {
+    photos(2, "Trips");
+    photos(1);
+    showWindow();
+    auto manager = PhotoManager::photoManagerWithType(1, nullptr);
+    ASSERT_GE(manager->getAlbumCount(), 2);
+    auto delegate = std::make_shared<RecordingAlbumDelegate>();
+    auto page =
+        AlbumPickerTableViewController::initWithStoryBoard(PickerStoryboard::create(), manager, delegate);
+    ASSERT_TRUE(page);
+    auto root = ui::make<ui::ViewController>();
+    window->setRootViewController(root);
+    root->presentViewController(page, false);
+    window->layoutIfNeeded();
+    run(0.3);
+    // 0.1 s after loading, the first album is chosen and reported; its row asks for the bold font.
+    ASSERT_EQ(delegate->picked.size(), 1u);
+    EXPECT_EQ(delegate->picked[0], manager->getAlbumModelAtIndex(0)->getAlbumName());
+    window->layoutIfNeeded();
+    EXPECT_NE(std::find(delegate->keys.begin(), delegate->keys.end(), "Raleway-Bold:14"),
+              delegate->keys.end());
+    EXPECT_NE(std::find(delegate->keys.begin(), delegate->keys.end(), "Raleway-Medium:14"),
+              delegate->keys.end());
+    // Rows are as high as 16 % of the root screen's width (rounded up).
+    EXPECT_EQ(page->flImageWidth, std::ceil(0.16 * root->view()->bounds().width()));
 }
