@@ -3,6 +3,7 @@
 #include "mediapicker/CameraPresenter.h"
 #include "mediapicker/CollectionViewCell.h"
 #include "mediapicker/ImageBundleInfo.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
@@ -177,6 +179,11 @@ MediaCollectionViewController::collectionViewCellForItemAtIndexPath(ui::Collecti
     cell->updateCell(model);
     auto asset = model->getMediaAsset();
     cell->accessibilityIdentifier = asset ? asset->originalFilename() : std::string();
+    // The duration strip is shaded with the host app's own picture, tiled; the cell's plain
+    // shade stays when the host packs none.
+    if (auto shade = ui::NamedImages::imageNamed(ImageBundleInfo::kDurationShadeImage,
+                                                 platform::foundation::Bundle::main()))
+        cell->durationUIView->setBackgroundColor(gfx::Color::pattern(shade));
     const bool photo = model->getMediaType() == 1;
     cell->durationUIView->setHidden(photo);
     cell->lblVideoLength->setHidden(photo);
