@@ -475,3 +475,39 @@ TEST_F(PickingTest, AlbumListMarksTheFirstAlbumAndAsksForItsFonts) {
     // Rows are as high as 16 % of the root screen's width (rounded up).
     EXPECT_EQ(page->flImageWidth, std::ceil(0.16 * root->view()->bounds().width()));
 }
+
+namespace {
+// Counts the album broadcasts it hears.
+class CountingSubscriber : public MediaPickerBroadcastProtocol {
+public:
+    void mediaPickerSelectedAlbum(VRNMediaPickerController*, const AlbumModelPtr& album) override {
+        albums.push_back(album ? album->getAlbumName() : "");
+    }
+    std::vector<std::string> albums;
+};
+} // namespace
+
+TEST_F(PickingTest, BroadcastsReachSubscribersInOrderUntilTheyLeave) {
+    photos(2);
+    showPicker();
+    auto first = std::make_shared<CountingSubscriber>(), second = std::make_shared<CountingSubscriber>();
+    picker->subscribe(first);
+    picker->subscribe(second);
+    auto album = picker->photoManager->getAlbumModelAtIndex(0);
+    std::vector<CountingSubscriber*> heard;
+    picker->broadcastSelector([&](MediaPickerBroadcastProtocol& s) {
+        heard.push_back(static_cast<CountingSubscriber*>(&s));
+        s.mediaPickerSelectedAlbum(picker.get(), album);
+    });
+    EXPECT_EQ(heard, (std::vector<CountingSubscriber*>{first.get(), second.get()}));
+    picker->removeSubscription(first);
+    picker->broadcastSelector(
+        [&](MediaPickerBroadcastProtocol& s) { s.mediaPickerSelectedAlbum(picker.get(), album); });
+    EXPECT_EQ(first->albums.size(), 1u);
+    EXPECT_EQ(second->albums.size(), 2u);
+    // The identifiers of picked items, in the items' order.
+    tapCell(name(1));
+    tapCell(name(0));
+    EXPECT_EQ(VRNMediaPickerController::getSelectedMediaIdentifiers(*picker->selectedMedia),
+              (std::vector<std::string>{idOf(name(1)), idOf(name(0))}));
+}
