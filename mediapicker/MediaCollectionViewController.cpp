@@ -184,8 +184,11 @@ MediaCollectionViewController::collectionViewCellForItemAtIndexPath(ui::Collecti
     if (auto shade = ui::NamedImages::imageNamed(ImageBundleInfo::kDurationShadeImage,
                                                  platform::foundation::Bundle::main()))
         cell->durationUIView->setBackgroundColor(gfx::Color::pattern(shade));
+    // Every item has the shaded strip; a photo shows no duration, nor the strip's glyph, which
+    // marks a video.
     const bool photo = model->getMediaType() == 1;
-    cell->durationUIView->setHidden(photo);
+    cell->durationUIView->setHidden(false);
+    cell->imageMediaType->setHidden(photo);
     cell->lblVideoLength->setHidden(photo);
     cell->lblVideoLength->updateTimeLabel(asset ? static_cast<std::int32_t>(asset->duration()) : 0);
     cell->imgViewCloud->setHidden(!asset || !asset->isCloudOnly());

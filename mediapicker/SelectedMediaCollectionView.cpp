@@ -80,7 +80,7 @@ SelectedMediaCollectionView::collectionViewCellForItemAtIndexPath(ui::Collection
     const bool photo = m->getMediaType() == 1;
     cell->imgViewMediaType->setAlpha(photo ? 0 : 1);
     cell->selectedAssetDuartion->setHidden(photo);
-    cell->viewMediaDuration->setHidden(photo);
+    cell->viewMediaDuration->setHidden(false);
     cell->selectedAssetID = m->getMediaIdentifier().value_or("");
     cell->accessibilityIdentifier = std::string(SelectedMediaCellCollectionViewCell::kReuseIdentifier) +
                                     (asset ? asset->originalFilename() : "");

@@ -5,6 +5,8 @@
 #include "PickerTestSupport.h"
 
 #include "mediapicker/AlbumPickerTableViewController.h"
+#include "mediapicker/CollectionViewCell.h"
+#include "mediapicker/SelectedMediaCellCollectionViewCell.h"
 
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
@@ -510,4 +512,30 @@ TEST_F(PickingTest, BroadcastsReachSubscribersInOrderUntilTheyLeave) {
     tapCell(name(0));
     EXPECT_EQ(VRNMediaPickerController::getSelectedMediaIdentifiers(*picker->selectedMedia),
               (std::vector<std::string>{idOf(name(1)), idOf(name(0))}));
+}
+
+TEST_F(PickingTest, PhotoCellsKeepTheShadedStripWithoutDurationOrGlyph) {
+    photos(1);
+    showPicker();
+    auto cell = std::dynamic_pointer_cast<mediapicker::CollectionViewCell>(cellOf(name(0)));
+    ASSERT_TRUE(cell);
+    // The grid cell: the strip shaded with the host's picture, no time and no video glyph.
+    EXPECT_FALSE(cell->durationUIView->isHidden());
+    EXPECT_TRUE(
+        cell->durationUIView->backgroundColor().value_or(platform::graphics::Color::clear()).isPattern());
+    EXPECT_TRUE(cell->lblVideoLength->isHidden());
+    EXPECT_TRUE(cell->imageMediaType->isHidden());
+    // The picked strip's cell: the same shade, the type icon transparent and no time.
+    tapCell(name(0));
+    window->layoutIfNeeded();
+    std::shared_ptr<SelectedMediaCellCollectionViewCell> picked;
+    for (const auto& c : picker->selectedMediaCollectionView->visibleCells())
+        if (auto p = std::dynamic_pointer_cast<SelectedMediaCellCollectionViewCell>(c)) picked = p;
+    ASSERT_TRUE(picked);
+    EXPECT_FALSE(picked->viewMediaDuration->isHidden());
+    EXPECT_TRUE(picked->viewMediaDuration->backgroundColor()
+                    .value_or(platform::graphics::Color::clear())
+                    .isPattern());
+    EXPECT_TRUE(picked->selectedAssetDuartion->isHidden());
+    EXPECT_EQ(picked->imgViewMediaType->alpha(), 0);
 }
