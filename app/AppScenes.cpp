@@ -13,6 +13,9 @@
 #include "content/VRNArtWorkViewController.h"
 #include "effects/editors/EffectsScenes.h"
 #include "engagement/EngagementScenes.h"
+#include "mediapicker/AlbumPickerTableViewController.h"
+#include "mediapicker/PhotoManager.h"
+#include "mediapicker/PickerStoryboard.h"
 #include "photoeditor/PhotoEditorScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -56,6 +59,16 @@ void AppScenes::registerAll() {
     CollageScenes::registerAll();
     ServerProcessingScenes::registerAll();
     EngagementScenes::registerAll();
+    // The picker's album list over the library's photo albums, as a host would show it: no
+    // screen of the app opens it (the picker browses albums through its slide bar).
+    Storyboard::registerScene(kPickerPagesStoryboard,
+                              mediapicker::AlbumPickerTableViewController::kSceneIdentifier, [] {
+                                  // Photos only; the albums are fetched when the library is open to the app.
+                                  auto manager = mediapicker::PhotoManager::photoManagerWithType(1, nullptr);
+                                  return std::static_pointer_cast<ViewController>(
+                                      mediapicker::AlbumPickerTableViewController::initWithStoryBoard(
+                                          mediapicker::PickerStoryboard::create(), manager, nullptr));
+                              });
     // Reopening a saved project reaches each editor through its router.
     EditorRouters::setMaker(ProjectTypeTintora, [] { return std::make_shared<TintoraRouter>(); });
     EditorRouters::setMaker(ProjectTypePhotoEditor, [] { return std::make_shared<PhotoEditRouter>(); });

@@ -10,6 +10,8 @@ namespace tintora {
 
 class COLResizeableViewController : public platform::ui::ViewController {
 public:
+    static constexpr const char* kStoryboardName = "COLMain";
+    static constexpr const char* kSceneIdentifier = "COLResizeableViewController";
     std::string className() const override { return "COLResizeableViewController"; }
     // The canvas's size as the screen's layout file gives it.
     static constexpr double kGridSide = 300;

@@ -2,6 +2,7 @@
 
 #include "collage/COLEditingViewController.h"
 #include "collage/COLPickerController.h"
+#include "collage/COLResizeableViewController.h"
 #include "platform/ui/Storyboard.h"
 
 namespace tintora {
@@ -18,6 +19,10 @@ void CollageScenes::registerAll() {
     Storyboard::registerScene(COLEditingViewController::kStoryboardName,
                               COLEditingViewController::kSceneIdentifierPad,
                               [] { return make<COLEditingViewController>(); });
+    // The plain grid screen: no screen opens it, yet its scene is there for whoever presents it.
+    Storyboard::registerScene(COLResizeableViewController::kStoryboardName,
+                              COLResizeableViewController::kSceneIdentifier,
+                              [] { return make<COLResizeableViewController>(); });
 }
 
 } // namespace tintora

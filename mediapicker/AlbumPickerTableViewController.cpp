@@ -3,8 +3,10 @@
 #include "mediapicker/TableViewCell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/photos/AssetCollection.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 
@@ -62,7 +64,10 @@ int AlbumPickerTableViewController::tableViewNumberOfRowsInSection(ui::TableView
 
 std::optional<double> AlbumPickerTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView*,
                                                                                        const ui::IndexPath&) {
-    const double w = ui::Screen::main().bounds().width();
+    // The rows follow the width of the app's own root screen, whatever view shows the page.
+    double w = ui::Screen::main().bounds().width();
+    if (auto* window = ui::Application::shared().keyWindow())
+        if (auto root = window->rootViewController()) w = root->view()->bounds().width();
     flImageWidth = rowHeight(w, ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad);
     return flImageWidth;
 }

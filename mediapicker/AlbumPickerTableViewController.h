@@ -33,8 +33,9 @@ class AlbumPickerTableViewController : public platform::ui::ViewController,
                                        public platform::ui::TableViewDelegate,
                                        public MediaPickerBroadcastProtocol {
 public:
-    static constexpr const char* kMarkedFontKey = "Quicksand-Bold:14";
-    static constexpr const char* kPlainFontKey = "Quicksand-Medium:14";
+    static constexpr const char* kMarkedFontKey = "Raleway-Bold:14";
+    static constexpr const char* kPlainFontKey = "Raleway-Medium:14";
+    static constexpr const char* kSceneIdentifier = "AlbumPickerTableViewController";
     std::string className() const override { return "AlbumPickerTableViewController"; }
 
     static std::shared_ptr<AlbumPickerTableViewController>

@@ -14,6 +14,10 @@ class ImageBundleInfo {
 public:
     ImageBundleInfo() = delete;
 
+    // The one picture the library takes from the host app's main bundle rather than its own:
+    // the shade tiled behind a video's duration in the grid and the picked strip.
+    static constexpr const char* kDurationShadeImage = "shadow2";
+
     // The image `name` from the library's bundle through the app's one by-name loader
     // (platform::ui::NamedImages: vector sources at the screen's scale, the nearest bitmap
     // otherwise, a missing name logged and recorded); nullptr when the bundle holds no such image.

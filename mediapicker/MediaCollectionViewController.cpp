@@ -3,6 +3,7 @@
 #include "mediapicker/CameraPresenter.h"
 #include "mediapicker/CollectionViewCell.h"
 #include "mediapicker/ImageBundleInfo.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
@@ -177,8 +179,16 @@ MediaCollectionViewController::collectionViewCellForItemAtIndexPath(ui::Collecti
     cell->updateCell(model);
     auto asset = model->getMediaAsset();
     cell->accessibilityIdentifier = asset ? asset->originalFilename() : std::string();
+    // The duration strip is shaded with the host app's own picture, tiled; the cell's plain
+    // shade stays when the host packs none.
+    if (auto shade = ui::NamedImages::imageNamed(ImageBundleInfo::kDurationShadeImage,
+                                                 platform::foundation::Bundle::main()))
+        cell->durationUIView->setBackgroundColor(gfx::Color::pattern(shade));
+    // Every item has the shaded strip; a photo shows no duration, nor the strip's glyph, which
+    // marks a video.
     const bool photo = model->getMediaType() == 1;
-    cell->durationUIView->setHidden(photo);
+    cell->durationUIView->setHidden(false);
+    cell->imageMediaType->setHidden(photo);
     cell->lblVideoLength->setHidden(photo);
     cell->lblVideoLength->updateTimeLabel(asset ? static_cast<std::int32_t>(asset->duration()) : 0);
     cell->imgViewCloud->setHidden(!asset || !asset->isCloudOnly());

@@ -34,9 +34,8 @@ std::vector<std::string> PickerImageFeed::pickedIdentifiers() const {
 
 void PickerImageFeed::start(const MediaPtr& media, gfx::Size imageSize) {
     if (!m_hooks.host() || !media->getAsset()) return;
-    // A cloud-only photo is downloaded once, by the import at Done, with the overlay's
-    // progress and cancel; its image reaches the feed from there.
-    if (media->getAsset()->isCloudOnly()) return;
+    // A cloud-only photo is asked of the library with network access, so the host gets its
+    // picture while the user picks; the import at Done then finds it on the device.
     const std::string id = media->getMediaIdentifier().value_or("");
     std::weak_ptr<PickerImageFeed> weak = weak_from_this();
     std::weak_ptr<Media> weakMedia = media;
@@ -76,6 +75,9 @@ void PickerImageFeed::start(const MediaPtr& media, gfx::Size imageSize) {
             dispatch::main().async([weak, weakMedia, id, image, info] {
                 auto self = weak.lock();
                 if (!self || info.cancelled) return;
+                // A cloud photo that could not come down now (no connection) is no unreadable
+                // photo: the import at Done tries again and reports it as such.
+                if (!image && info.inCloud) return;
                 self->answered(id, weakMedia, image, info.degraded);
             });
         });

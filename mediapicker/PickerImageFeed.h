@@ -3,7 +3,8 @@
 // image added and its final image updated under the photo's identifier. An answer for a
 // photo unpicked (or picked again) meanwhile is dropped. Photos whose image cannot be
 // read are gathered into one alert that unpicks them (Continue) or every photo (Cancel, OK).
-// Cloud-only photos are left to the import at Done, which hands their image in here.
+// A cloud-only photo comes down for the feed as it is picked; one that cannot (offline) is
+// left to the import at Done, which hands its image in here once it arrives.
 // A photo on the device is read through the picker's decoded picks: its one decode gives
 // the final image, and the degraded one is scaled down from it, so both arrive together,
 // degraded first.

@@ -1,10 +1,13 @@
 #include "mediapicker/SelectedMediaCollectionView.h"
 
+#include "mediapicker/ImageBundleInfo.h"
 #include "mediapicker/SelectedMediaCellCollectionViewCell.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/Screen.h"
 
 namespace mediapicker {
@@ -66,6 +69,10 @@ SelectedMediaCollectionView::collectionViewCellForItemAtIndexPath(ui::Collection
     cell->selectedCellContainerView->setBorderColor(gfx::Color::white());
     cell->selectedCellContainerView->setBorderWidth(0);
     cell->viewMediaDuration->setClipsToBounds(true);
+    // Shaded with the host app's own picture, tiled; the cell's plain shade stays without it.
+    if (auto shade = ui::NamedImages::imageNamed(ImageBundleInfo::kDurationShadeImage,
+                                                 platform::foundation::Bundle::main()))
+        cell->viewMediaDuration->setBackgroundColor(gfx::Color::pattern(shade));
     cell->setHidden(false);
     const MediaPtr m = (*selectedMedia)[static_cast<std::size_t>(ip.item)];
     auto asset = m->getAsset();
@@ -73,7 +80,7 @@ SelectedMediaCollectionView::collectionViewCellForItemAtIndexPath(ui::Collection
     const bool photo = m->getMediaType() == 1;
     cell->imgViewMediaType->setAlpha(photo ? 0 : 1);
     cell->selectedAssetDuartion->setHidden(photo);
-    cell->viewMediaDuration->setHidden(photo);
+    cell->viewMediaDuration->setHidden(false);
     cell->selectedAssetID = m->getMediaIdentifier().value_or("");
     cell->accessibilityIdentifier = std::string(SelectedMediaCellCollectionViewCell::kReuseIdentifier) +
                                     (asset ? asset->originalFilename() : "");

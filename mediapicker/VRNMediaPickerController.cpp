@@ -95,6 +95,32 @@ void VRNMediaPickerController::viewDidLayoutSubviews() {
     MediaPickerScene::layout(*this, *view(), pickerType);
 }
 
+void VRNMediaPickerController::subscribe(const std::shared_ptr<MediaPickerBroadcastProtocol>& subscriber) {
+    if (subscriber) arrSubscriber.push_back(subscriber);
+}
+
+void VRNMediaPickerController::removeSubscription(
+    const std::shared_ptr<MediaPickerBroadcastProtocol>& subscriber) {
+    std::erase(arrSubscriber, subscriber);
+}
+
+void VRNMediaPickerController::broadcastSelector(
+    const std::function<void(MediaPickerBroadcastProtocol&)>& call) const {
+    if (!call) return;
+    // A subscriber that subscribes or leaves during the broadcast changes the next one.
+    const auto subscribers = arrSubscriber;
+    for (const auto& s : subscribers)
+        call(*s);
+}
+
+std::vector<std::string>
+VRNMediaPickerController::getSelectedMediaIdentifiers(const std::vector<MediaPtr>& items) {
+    std::vector<std::string> ids;
+    for (const auto& m : items)
+        ids.push_back(m ? m->getMediaIdentifier().value_or("") : std::string());
+    return ids;
+}
+
 void VRNMediaPickerController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     if (auto d = pickerControllerDelegate.lock())

@@ -37,6 +37,7 @@
 #include "platform/ui/VisualEffectView.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -86,7 +87,9 @@ public:
     std::shared_ptr<PickerImportRun> importRun;
     std::shared_ptr<PickerImportRun> importer();
     std::shared_ptr<PickerDownloadProgress> viewProgress;
-    std::vector<std::shared_ptr<void>> arrSubscriber;
+    // Objects that follow the picker's broadcasts, in subscription order (nothing subscribes
+    // in this build).
+    std::vector<std::shared_ptr<MediaPickerBroadcastProtocol>> arrSubscriber;
     std::shared_ptr<AlbumPickerTableViewController> albumPickerTableViewController;
     std::int64_t iMediaCount = 0;
 
@@ -120,6 +123,15 @@ public:
     static std::string getFormattedText(std::int64_t count, const std::string& suffix) {
         return MediaPickerScene::getFormattedText(count, suffix);
     }
+
+    // ---- subscribers
+    void subscribe(const std::shared_ptr<MediaPickerBroadcastProtocol>& subscriber);
+    void removeSubscription(const std::shared_ptr<MediaPickerBroadcastProtocol>& subscriber);
+    // Makes one call of the broadcast protocol (with its one or two objects bound in) on every
+    // subscriber, in list order.
+    void broadcastSelector(const std::function<void(MediaPickerBroadcastProtocol&)>& call) const;
+    // The identifiers of `items`, in their order (an item without an asset gives "").
+    static std::vector<std::string> getSelectedMediaIdentifiers(const std::vector<MediaPtr>& items);
 
     // ---- host-driven selection
     void clearSelections();

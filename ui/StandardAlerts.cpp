@@ -67,15 +67,13 @@ std::shared_ptr<AlertController> StandardAlerts::networkErrorAlert(const std::st
                                                                    std::function<void()> onRetry,
                                                                    std::function<void()> onCancel) {
     auto alert = darkAlert("Network Error!", message);
-    // "Try Again" is the action the user wants here, so it gets the emphasised default
-    // style; "Cancel" is the cancel action.
-    alert->addAction(AlertAction::create("Try Again", AlertActionStyle::Default, [onRetry](AlertAction&) {
+    // The retry is the alert's cancel-styled button; leaving is marked destructive.
+    alert->addAction(AlertAction::create("Try Again", AlertActionStyle::Cancel, [onRetry](AlertAction&) {
         if (onRetry) onRetry();
     }));
-    alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Cancel, [onCancel](AlertAction&) {
+    alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Destructive, [onCancel](AlertAction&) {
         if (onCancel) onCancel();
     }));
-    alert->preferredAction = alert->actions().front();
     return alert;
 }
 

@@ -41,6 +41,8 @@ constexpr Spec kSpecs[] = {
     {"network", ScriptCommand::Kind::Network, 0, 0, true},
     {"audit", ScriptCommand::Kind::Audit, 0, 0, true},
     {"reveal", ScriptCommand::Kind::Reveal, 0, 0, true},
+    {"show-scene", ScriptCommand::Kind::ShowScene, 0, 0, true},
+    {"dismiss", ScriptCommand::Kind::Dismiss, 0, 0, false},
 };
 
 std::string trim(const std::string& s) {
@@ -167,6 +169,8 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, in
         }
         if (cmd.kind == Kind::Network && cmd.text != "online" && cmd.text != "offline")
             return fail("network takes online or offline");
+        if (cmd.kind == Kind::ShowScene && cmd.text.find_first_of(" \t") == std::string::npos)
+            return fail("show-scene takes a storyboard's name and a scene's identifier");
         return cmd;
     }
     std::istringstream in(rest);

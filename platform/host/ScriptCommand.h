@@ -19,6 +19,10 @@
 //                               "audit: SCREEN · view path · rule · measured value")
 //   reveal TEXT                (the scroll views around the view showing TEXT scroll it into
 //                               sight, as a swipe would; the same walk then runs on every device)
+//   show-scene STORYBOARD IDENTIFIER  (the scene registered under those names is presented
+//                               over what shows, as a screen presents a page: how a walk reaches
+//                               a page that no screen of the app opens)
+//   dismiss                    (the page presented last is dismissed)
 
 #include <optional>
 #include <string>
@@ -51,6 +55,8 @@ public:
         Network,
         Audit,
         Reveal,
+        ShowScene,
+        Dismiss,
     };
 
     // Bounds on times so that a typo cannot make a run last for days.

@@ -7,6 +7,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,14 @@ using Kind = ScriptCommand::Kind;
 
 UiDriver::Result UiDriver::fail(const ScriptCommand& c, int status, const std::string& message) const {
     return {status, "line " + std::to_string(c.line) + " (" + ScriptCommand::name(c.kind) + "): " + message};
+}
+
+ui::ViewControllerPtr UiDriver::topViewController() const {
+    auto* w = m_host.window();
+    auto top = w ? w->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
 }
 
 UiDriver::Result UiDriver::runFile(const std::string& path) {
@@ -185,6 +195,26 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
         for (ui::View* a = v->superview(); a; a = a->superview())
             if (auto* sv = dynamic_cast<ui::ScrollView*>(a))
                 sv->scrollRectToVisible(v->convertRectTo(v->bounds(), sv), false);
+        break;
+    }
+    case Kind::ShowScene: {
+        const auto space = c.text.find_first_of(" \t");
+        const std::string name = c.text.substr(0, space);
+        const std::string identifier = c.text.substr(c.text.find_first_not_of(" \t", space));
+        auto board = ui::Storyboard::storyboardWithName(name);
+        auto scene = board ? board->instantiateViewControllerWithIdentifier(identifier) : nullptr;
+        if (!scene)
+            return fail(c, ExitExpectationFailed, "no scene \"" + identifier + "\" in \"" + name + "\"");
+        auto top = topViewController();
+        if (!top) return fail(c, ExitExpectationFailed, "no screen shows to present it over");
+        top->presentViewController(scene, true);
+        break;
+    }
+    case Kind::Dismiss: {
+        auto top = topViewController();
+        if (!top || !top->presentingViewController())
+            return fail(c, ExitExpectationFailed, "no page is presented");
+        top->dismissViewController(true);
         break;
     }
     case Kind::Audit: {

@@ -67,6 +67,8 @@ public:
 
 private:
     Result fail(const ScriptCommand& c, int status, const std::string& message) const;
+    // The controller presented last over the key window's root (the root when none is).
+    std::shared_ptr<ui::ViewController> topViewController() const;
     void twoFingers(graphics::Point center, double startAngle, double endAngle, double startRadius,
                     double endRadius);
     Host& m_host;

@@ -153,8 +153,9 @@ TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
     EXPECT_EQ(pickNumbers(dir / "removed-tree.json"),
               (std::map<std::string, std::string>{{"trip2.jpg", "1"}, {"astronaut.png", "2"}}));
 
-    // The grid's and the strip's thumbnails came down as passing copies; after Done one more
-    // download brought the original in: its file in the library, the set cleared.
+    // The grid's and the strip's thumbnails came down as passing copies; the collage's feed
+    // brought the original in as it was picked, so Done found it on the device: its file in
+    // the library, the set cleared.
     EXPECT_EQ(requests.load(), 3);
     EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
     EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));

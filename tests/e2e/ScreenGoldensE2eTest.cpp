@@ -63,6 +63,11 @@ GoldenDiff compareWithGolden(const platform::graphics::ImagePtr& shot,
 constexpr const char* kCollageDimmed =
     "with NO it disables the four buttons (user interaction off, alpha 0.25)";
 
+constexpr const char* kAlbumListMarked =
+    "Marked album: name colour red 62, green 193, blue 199 (of 255), alpha 1, font \"Roboto-Medium\" 14; "
+    "count in the same colour, \"Roboto-Medium\" 12.";
+constexpr const char* kAlbumListCount =
+    "count colour red 69, green 92, blue 102 with alpha 0.4, \"Roboto-Regular\" 12.";
 struct AuditException {
     const char* screen;
     const char* path;
@@ -107,15 +112,28 @@ const std::vector<AuditException> kAuditExceptions = {
     {"catalogue-scrolled", "UIView/btnCrossPressed", "No stray overlap",
      "it tells the delegate `showTopBar:` YES when the vertical content offset is 53 points or more "
      "and NO below"},
+    // The picker's album list draws its chosen album (the first) in its light teal and the
+    // other albums' counts at 40 %. The counts depend on what the walk saved before, so the
+    // labels are named up to their text.
+    {"album-list", "UIView/Recents/UILabel \"*", "Contrast", kAlbumListMarked},
+    {"album-list", "UIView/Recently Added/UILabel \"*", "Contrast", kAlbumListCount},
+    {"album-list", "UIView/Tintora/UILabel \"*", "Contrast", kAlbumListCount},
     // With no prompt typed the generate button shows its grey picture and takes no touches.
     {"ai-art", "UIView/reGenerateBtnPressed/UIImageView", "Contrast",
      "the generate button takes touches only when the prompt is not empty and shows "
      "\"regenerateBtnBW.png\" for an empty prompt, \"regenerateBtn.png\" otherwise"},
 };
 
+// A path ending in "*" names every path that begins with what stands before it.
+bool pathMatches(const std::string& pattern, const std::string& path) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return path.starts_with(pattern.substr(0, pattern.size() - 1));
+    return path == pattern;
+}
+
 bool excepted(const std::string& screen, const std::string& path, const std::string& rule) {
     for (const auto& e : kAuditExceptions)
-        if (screen == e.screen && path == e.path && rule == e.rule) return true;
+        if (screen == e.screen && pathMatches(e.path, path) && rule == e.rule) return true;
     return false;
 }
 
@@ -246,7 +264,8 @@ TEST_P(ScreenGoldens, PanelsPassTheAudit) {
 
 // The screens and states no other walk reaches (settings, the pages and sheets it opens,
 // the maker's apps, the navigation drawer, the post-save sheet's share sheet and store
-// sheet, the server tools, the catalogue at rest and scrolled) pass the audit.
+// sheet, the server tools, the catalogue at rest and scrolled, the picker's album list and
+// the plain grid screen, which no screen opens) pass the audit.
 TEST_P(ScreenGoldens, ScreensTheOtherWalksLeaveOutPassTheAudit) {
     std::vector<LibraryPhoto> photos = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
     const char* samples[] = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};

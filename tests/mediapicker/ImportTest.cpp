@@ -83,7 +83,7 @@ TEST_F(ImportTest, CloudPhotoShowsRisingProgressThenArrives) {
     photo("a.jpg", kBase);
     cloudPhoto("sky.jpg", server, kBase + 5, 640, 480);
     library().checkForChanges();
-    showPicker();
+    showPicker(1, 1, 9, /*feed=*/false); // no collage host: nothing asks for the picture before Done
     auto cloudCell = std::dynamic_pointer_cast<mediapicker::CollectionViewCell>(cellOf("sky.jpg"));
     ASSERT_TRUE(cloudCell);
     EXPECT_FALSE(cloudCell->imgViewCloud->isHidden());
@@ -120,9 +120,35 @@ TEST_F(ImportTest, CloudPhotoShowsRisingProgressThenArrives) {
     EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
     EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));
     EXPECT_TRUE(picker->viewProgress->isHidden());
-    // The feed got the downloaded picture once it arrived.
-    ASSERT_FALSE(host->feed.empty());
-    EXPECT_EQ(host->feed.back().first, "update:" + idOf("sky.jpg"));
+}
+
+TEST_F(ImportTest, CloudPhotoComesDownForTheFeedAsItIsPicked) {
+    CloudServer server;
+    photo("a.jpg", kBase);
+    cloudPhoto("sky.jpg", server, kBase + 5, 640, 480);
+    library().checkForChanges();
+    showPicker();
+    picker->setImageSize({1024, 1024}); // the collage's size: the original itself comes down
+    tapCell("sky.jpg");
+    const std::string id = idOf("sky.jpg");
+    ASSERT_TRUE(
+        runMainUntil([&] { return !host->feed.empty() && host->feed.back().first == "update:" + id; }));
+    // The host got the quick picture first, then the full one, before any Done.
+    ASSERT_GE(host->feed.size(), 2u);
+    EXPECT_EQ(host->feed.front().first, "add:" + id);
+    EXPECT_EQ(host->feed.back().second->pixelWidth(), 640);
+    EXPECT_TRUE(host->delivered.empty());
+    EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
+    EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));
+    // Done finds it on the device: no second download, no overlay, one picture fed.
+    const int before = server.requests("sky.jpg");
+    const auto fed = host->feed.size();
+    picker->btnDonePressed();
+    run(0.5);
+    EXPECT_EQ(server.requests("sky.jpg"), before);
+    EXPECT_TRUE(picker->viewProgress->isHidden());
+    ASSERT_EQ(deliveredNames(), std::vector<std::string>{"sky.jpg"});
+    EXPECT_EQ(host->feed.size(), fed);
 }
 
 TEST_F(ImportTest, OfflineCloudPhotoOffersContinueAndRetryAsksOnlyForIt) {
@@ -132,11 +158,16 @@ TEST_F(ImportTest, OfflineCloudPhotoOffersContinueAndRetryAsksOnlyForIt) {
     cloudPhoto("sky.jpg", server, kBase + 5);
     library().checkForChanges();
     showPicker();
+    online = false;
+    server.failStatus = 503;
     tapCell("a.jpg");
     tapCell("b.jpg");
     tapCell("sky.jpg");
-    online = false;
-    server.failStatus = 503;
+    run(0.5);
+    // The feed could not bring it down: no picture, and no alert until the import says why.
+    EXPECT_FALSE(alert());
+    for (const auto& [what, image] : host->feed)
+        EXPECT_EQ(what.find(idOf("sky.jpg")), std::string::npos) << what;
     picker->btnDonePressed();
     run(0.5);
     ASSERT_TRUE(alert());
@@ -166,11 +197,11 @@ TEST_F(ImportTest, OfflineContinueDeliversTheLocalPhotos) {
     cloudPhoto("sky.jpg", server, kBase + 5);
     library().checkForChanges();
     showPicker();
+    online = false;
+    server.stop(); // nobody answers
     tapCell("sky.jpg");
     tapCell("a.jpg");
     tapCell("b.jpg");
-    online = false;
-    server.stop(); // nobody answers
     picker->btnDonePressed();
     run(0.5);
     chooseAlertButton("Continue");
@@ -206,7 +237,7 @@ TEST_F(ImportTest, CancelMidDownloadDeliversNothingAndLeavesNoFile) {
     cloudPhoto("sky.jpg", server, kBase, 640, 480);
     photo("a.jpg", kBase + 1);
     library().checkForChanges();
-    showPicker();
+    showPicker(1, 1, 9, /*feed=*/false);
     tapCell("a.jpg");
     tapCell("sky.jpg");
     server.chunkSize = 4096;

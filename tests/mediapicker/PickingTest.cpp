@@ -4,6 +4,10 @@
 
 #include "PickerTestSupport.h"
 
+#include "mediapicker/AlbumPickerTableViewController.h"
+#include "mediapicker/CollectionViewCell.h"
+#include "mediapicker/SelectedMediaCellCollectionViewCell.h"
+
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Touch.h"
 
@@ -430,4 +434,108 @@ TEST_F(PickingTest, AnUnreadablePhotoAlonePromptsForAnotherFile) {
     EXPECT_TRUE(stripIds().empty());
     EXPECT_TRUE(picker->dicPickedModel.empty());
     EXPECT_FALSE(alert());
+}
+
+namespace {
+// Records what the album list asks and tells.
+class RecordingAlbumDelegate : public AlbumPickerDelegate {
+public:
+    void pickedAlbumWithAlbumModel(const AlbumModelPtr& album) override {
+        picked.push_back(album->getAlbumName());
+    }
+    std::optional<platform::graphics::Font> fontsForKey(const std::string& key) override {
+        keys.push_back(key);
+        return platform::graphics::Font::systemFont(14);
+    }
+    std::vector<std::string> picked, keys;
+};
+} // namespace
+
+TEST_F(PickingTest, AlbumListMarksTheFirstAlbumAndAsksForItsFonts) {
+    photos(2, "Trips");
+    photos(1);
+    showWindow();
+    auto manager = PhotoManager::photoManagerWithType(1, nullptr);
+    ASSERT_GE(manager->getAlbumCount(), 2);
+    auto delegate = std::make_shared<RecordingAlbumDelegate>();
+    auto page =
+        AlbumPickerTableViewController::initWithStoryBoard(PickerStoryboard::create(), manager, delegate);
+    ASSERT_TRUE(page);
+    auto root = ui::make<ui::ViewController>();
+    window->setRootViewController(root);
+    root->presentViewController(page, false);
+    window->layoutIfNeeded();
+    run(0.3);
+    // 0.1 s after loading, the first album is chosen and reported; its row asks for the bold font.
+    ASSERT_EQ(delegate->picked.size(), 1u);
+    EXPECT_EQ(delegate->picked[0], manager->getAlbumModelAtIndex(0)->getAlbumName());
+    window->layoutIfNeeded();
+    EXPECT_NE(std::find(delegate->keys.begin(), delegate->keys.end(), "Raleway-Bold:14"),
+              delegate->keys.end());
+    EXPECT_NE(std::find(delegate->keys.begin(), delegate->keys.end(), "Raleway-Medium:14"),
+              delegate->keys.end());
+    // Rows are as high as 16 % of the root screen's width (rounded up).
+    EXPECT_EQ(page->flImageWidth, std::ceil(0.16 * root->view()->bounds().width()));
+}
+
+namespace {
+// Counts the album broadcasts it hears.
+class CountingSubscriber : public MediaPickerBroadcastProtocol {
+public:
+    void mediaPickerSelectedAlbum(VRNMediaPickerController*, const AlbumModelPtr& album) override {
+        albums.push_back(album ? album->getAlbumName() : "");
+    }
+    std::vector<std::string> albums;
+};
+} // namespace
+
+TEST_F(PickingTest, BroadcastsReachSubscribersInOrderUntilTheyLeave) {
+    photos(2);
+    showPicker();
+    auto first = std::make_shared<CountingSubscriber>(), second = std::make_shared<CountingSubscriber>();
+    picker->subscribe(first);
+    picker->subscribe(second);
+    auto album = picker->photoManager->getAlbumModelAtIndex(0);
+    std::vector<CountingSubscriber*> heard;
+    picker->broadcastSelector([&](MediaPickerBroadcastProtocol& s) {
+        heard.push_back(static_cast<CountingSubscriber*>(&s));
+        s.mediaPickerSelectedAlbum(picker.get(), album);
+    });
+    EXPECT_EQ(heard, (std::vector<CountingSubscriber*>{first.get(), second.get()}));
+    picker->removeSubscription(first);
+    picker->broadcastSelector(
+        [&](MediaPickerBroadcastProtocol& s) { s.mediaPickerSelectedAlbum(picker.get(), album); });
+    EXPECT_EQ(first->albums.size(), 1u);
+    EXPECT_EQ(second->albums.size(), 2u);
+    // The identifiers of picked items, in the items' order.
+    tapCell(name(1));
+    tapCell(name(0));
+    EXPECT_EQ(VRNMediaPickerController::getSelectedMediaIdentifiers(*picker->selectedMedia),
+              (std::vector<std::string>{idOf(name(1)), idOf(name(0))}));
+}
+
+TEST_F(PickingTest, PhotoCellsKeepTheShadedStripWithoutDurationOrGlyph) {
+    photos(1);
+    showPicker();
+    auto cell = std::dynamic_pointer_cast<mediapicker::CollectionViewCell>(cellOf(name(0)));
+    ASSERT_TRUE(cell);
+    // The grid cell: the strip shaded with the host's picture, no time and no video glyph.
+    EXPECT_FALSE(cell->durationUIView->isHidden());
+    EXPECT_TRUE(
+        cell->durationUIView->backgroundColor().value_or(platform::graphics::Color::clear()).isPattern());
+    EXPECT_TRUE(cell->lblVideoLength->isHidden());
+    EXPECT_TRUE(cell->imageMediaType->isHidden());
+    // The picked strip's cell: the same shade, the type icon transparent and no time.
+    tapCell(name(0));
+    window->layoutIfNeeded();
+    std::shared_ptr<SelectedMediaCellCollectionViewCell> picked;
+    for (const auto& c : picker->selectedMediaCollectionView->visibleCells())
+        if (auto p = std::dynamic_pointer_cast<SelectedMediaCellCollectionViewCell>(c)) picked = p;
+    ASSERT_TRUE(picked);
+    EXPECT_FALSE(picked->viewMediaDuration->isHidden());
+    EXPECT_TRUE(picked->viewMediaDuration->backgroundColor()
+                    .value_or(platform::graphics::Color::clear())
+                    .isPattern());
+    EXPECT_TRUE(picked->selectedAssetDuartion->isHidden());
+    EXPECT_EQ(picked->imgViewMediaType->alpha(), 0);
 }

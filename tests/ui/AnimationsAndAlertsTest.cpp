@@ -246,7 +246,9 @@ TEST(StandardAlerts, NetworkAlertButtonsWithOrWithoutCallbacks) {
     EXPECT_EQ(alert->title(), "Network Error!");
     EXPECT_EQ(alert->actions()[0]->title(), "Try Again");
     EXPECT_EQ(alert->actions()[1]->title(), "Cancel");
-    EXPECT_EQ(alert->actions()[1]->style(), AlertActionStyle::Cancel);
+    // The retry is the cancel-styled button and the cancel the destructive one.
+    EXPECT_EQ(alert->actions()[0]->style(), AlertActionStyle::Cancel);
+    EXPECT_EQ(alert->actions()[1]->style(), AlertActionStyle::Destructive);
     alert->actions()[0]->perform();
     alert->actions()[1]->perform();
     EXPECT_EQ(retried, 1);

@@ -46,6 +46,8 @@ TEST(ScriptCommandTest, ParsesEachCommandWithItsArguments) {
         {"network online", Kind::Network, {}, "online"},
         {"audit crop step", Kind::Audit, {}, "crop step"},
         {"reveal Background Blur", Kind::Reveal, {}, "Background Blur"},
+        {"show-scene Pages Album List", Kind::ShowScene, {}, "Pages Album List"},
+        {"dismiss", Kind::Dismiss, {}, ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -88,6 +90,8 @@ TEST(ScriptCommandTest, RejectsBadLinesNamingTheLine) {
         {"move 1 2 3", "takes 2 numbers"},
         {"network down", "online or offline"},
         {"network", "needs an argument"},
+        {"show-scene Pages", "a storyboard's name and a scene's identifier"},
+        {"dismiss now", "not a number"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/UiDriver.h"
+#include "platform/ui/Storyboard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -175,6 +176,30 @@ TEST_F(UiDriverTest, LifecycleAndURLCommandsReachTheDelegate) {
     EXPECT_EQ(record.openedURLs.back(), "tintora://share?id=7");
     host->shutdown();
     EXPECT_EQ(record.calls.back(), "willTerminate");
+}
+
+TEST_F(UiDriverTest, ShowScenePresentsARegisteredPageAndDismissClosesIt) {
+    platform::ui::Storyboard::registerScene("DriverPages", "Page", [] {
+        auto page = make<ViewController>();
+        page->view()->accessibilityIdentifier = "the page";
+        return page;
+    });
+    auto r = run("show-scene DriverPages Page\nwait 1\n");
+    ASSERT_TRUE(r.ok()) << r.message;
+    auto shown = delegate->screen->presentedViewController();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->view()->accessibilityIdentifier, "the page");
+    r = run("dismiss\nwait 1\n");
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_FALSE(delegate->screen->presentedViewController());
+    // Nothing left to dismiss, and a scene nobody registered: both stop the walk, naming why.
+    r = run("dismiss\n");
+    EXPECT_EQ(r.status, ExitExpectationFailed);
+    EXPECT_NE(r.message.find("no page is presented"), std::string::npos) << r.message;
+    r = run("show-scene DriverPages Missing\n");
+    EXPECT_EQ(r.status, ExitExpectationFailed);
+    EXPECT_NE(r.message.find("no scene \"Missing\""), std::string::npos) << r.message;
+    platform::ui::Storyboard::removeAll();
 }
 
 TEST_F(UiDriverTest, DumpTreeWritesTheViewTreeAsJson) {
