@@ -44,20 +44,29 @@ void FilterImageView::newFrame(FilterFrame frame, int) {
     });
 }
 
+graphics::Rect FilterImageView::drawingRect(graphics::Size image, const graphics::Rect& bounds,
+                                            double scale) {
+    graphics::Rect r = ui::ImageView::rectForContentMode(ui::ContentMode::ScaleAspectFit, image, bounds);
+    if (!(scale > 0)) return r;
+    // A preview is rendered at the photo's aspect, in whole pixels, for a view whose own
+    // aspect is that of whole screen pixels: aspect-fit leaves it short of the view's edges by
+    // a fraction of a pixel. Each edge goes outward to the whole pixel (the view clips the
+    // overhang): rounded to the nearest one, an edge halfway into a pixel left that row or
+    // column of the view uncovered, a line of the unedited photo beneath along the preview.
+    // The tolerance keeps an edge already on a whole pixel where it is.
+    constexpr double kTolerance = 1e-6;
+    const double x = std::floor(r.x() * scale + kTolerance) / scale;
+    const double y = std::floor(r.y() * scale + kTolerance) / scale;
+    const double maxX = std::ceil(r.maxX() * scale - kTolerance) / scale;
+    const double maxY = std::ceil(r.maxY() * scale - kTolerance) / scale;
+    return graphics::Rect(x, y, maxX - x, maxY - y);
+}
+
 void FilterImageView::draw(graphics::DrawingContext& ctx, const graphics::Rect& rect) {
     ui::View::draw(ctx, rect);
     if (!m_image) return;
-    // A preview is rendered at the photo's aspect for this view, so aspect-fit leaves it
-    // short of an edge by a fraction of a pixel. Its edges go on whole pixels: an edge pixel
-    // covered only in part would show what lies beneath the view through it.
     const double scale = contentScaleFactor > 0 ? contentScaleFactor : ui::Screen::main().scale();
-    graphics::Rect r =
-        ui::ImageView::rectForContentMode(ui::ContentMode::ScaleAspectFit, m_image->size(), bounds());
-    if (scale > 0) {
-        const auto snap = [scale](double v) { return std::round(v * scale) / scale; };
-        const double x = snap(r.x()), y = snap(r.y());
-        r = graphics::Rect(x, y, snap(r.maxX()) - x, snap(r.maxY()) - y);
-    }
+    const graphics::Rect r = drawingRect(m_image->size(), bounds(), scale);
     ctx.saveState();
     ctx.clipToRect(bounds());
     ctx.drawImage(m_image, r);

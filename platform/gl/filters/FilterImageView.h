@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen target of a filter chain: shows the last frame it was given, aspect-fit in
-// its bounds with its edges on whole pixels, and takes no touches. Frames are read back on
+// its bounds with its edges moved outward to whole pixels, and takes no touches. Frames are read back on
 // the engine's GL thread and arrive on the main queue. Its pixel size (bounds x the screen scale) is the size
 // a preview chain should render at.
 
@@ -33,6 +33,11 @@ public:
     int pixelHeight() const;
 
     void newFrame(FilterFrame frame, int textureIndex) override;
+
+    // Where a picture of `image` points is drawn in `bounds` at `scale` pixels a point:
+    // aspect-fit, its edges moved outward to whole pixels, so a picture that fits the view to
+    // within a pixel covers every pixel of it.
+    static graphics::Rect drawingRect(graphics::Size image, const graphics::Rect& bounds, double scale);
 
 private:
     std::weak_ptr<FilterImageView> m_self;
