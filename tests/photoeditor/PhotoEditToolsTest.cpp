@@ -368,6 +368,12 @@ TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
         EXPECT_DOUBLE_EQ(chain.filters().vignetteFilter->outerBrightness(), c.stored);
     }
     EXPECT_EQ(m.panel()->valueLabel->text(), "-100");
+    // A layout pass presses the selected tab again, and the panel shows that kind's value.
+    m.panel()->setBrightnessValueForType(0, 0.4);
+    m.panel()->setNeedsLayout();
+    m.panel()->layoutIfNeeded();
+    EXPECT_EQ(m.panel()->valueLabel->text(), "40");
+    EXPECT_DOUBLE_EQ(m.panel()->slider->value(), 40);
     // Reset: default circle, zero brightness.
     m.panel()->onVignetteResetTouched();
     EXPECT_EQ(circle->frame(), m.circleDefaultFrame());
