@@ -802,19 +802,28 @@ TEST_F(PhotoEditScreenTest, ClosedEditorsLeaveNoScreenAndNoGLObjectBehind) {
 }
 
 // The live preview covers the whole canvas: the still photo under it never shows through
-// along an edge (a 451 x 300 photo left a column bare at each side on the phone and the pad).
+// along an edge. Before: a 451 x 300 photo left a column bare at each side on the phone and
+// the pad; a 1999 x 1001 one on the notched phone a preview two pixels narrower than the
+// canvas; on a pad of scale 1.5 a canvas rounded a third of a point taller than its space was
+// scaled by 0.9996, its edges between pixels.
 TEST_F(PhotoEditScreenTest, TheLivePreviewCoversEveryEdgeOfTheCanvas) {
     struct Case {
         const char* what;
         platform::ui::DeviceProfile device;
-        const char* sample;
+        platform::graphics::ImagePtr photo;
     };
-    auto notchAt2_5 = platform::ui::DeviceProfile::notch();
-    notchAt2_5.scale = 2.5;
+    auto sample = [](const char* name) {
+        auto decoded = platform::graphics::ImageCodec::decodeFile(std::string(TINTORA_RESOURCES_DIR) +
+                                                                  "/SamplePhotos/" + name);
+        return decoded ? decoded.image : nullptr;
+    };
+    auto padAt1_5 = platform::ui::DeviceProfile::pad();
+    padAt1_5.scale = 1.5;
     const Case cases[] = {
-        {"phone", platform::ui::DeviceProfile::phone(), "chelsea.png"},
-        {"pad", platform::ui::DeviceProfile::pad(), "chelsea.png"},
-        {"a screen of 2.5", notchAt2_5, "coffee.png"},
+        {"phone", platform::ui::DeviceProfile::phone(), sample("chelsea.png")},
+        {"pad", platform::ui::DeviceProfile::pad(), sample("chelsea.png")},
+        {"notch, 1999 x 1001", platform::ui::DeviceProfile::notch(), filterref::photoLike(1999, 1001)},
+        {"pad at 1.5, 3024 x 4032", padAt1_5, filterref::photoLike(3024, 4032)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -823,10 +832,8 @@ TEST_F(PhotoEditScreenTest, TheLivePreviewCoversEveryEdgeOfTheCanvas) {
         project.reset();
         harness = std::make_unique<testing::AppHarness>(c.device);
         launch();
-        auto photo = platform::graphics::ImageCodec::decodeFile(std::string(TINTORA_RESOURCES_DIR) +
-                                                                "/SamplePhotos/" + c.sample);
-        ASSERT_TRUE(photo);
-        openEditor(photo.image);
+        ASSERT_TRUE(c.photo);
+        openEditor(c.photo);
         auto canvas = editor->vrZoomableView;
         auto gpu = canvas->getGPUImageView();
         ASSERT_TRUE(waitFor([&] { return gpu->shownFrameCount() > 0; }));

@@ -48,17 +48,24 @@ graphics::Rect FilterImageView::drawingRect(graphics::Size image, const graphics
                                             double scale) {
     graphics::Rect r = ui::ImageView::rectForContentMode(ui::ContentMode::ScaleAspectFit, image, bounds);
     if (!(scale > 0)) return r;
-    // A preview is rendered at the photo's aspect, in whole pixels, for a view whose own
-    // aspect is that of whole screen pixels: aspect-fit leaves it short of the view's edges by
-    // a fraction of a pixel. Each edge goes outward to the whole pixel (the view clips the
-    // overhang): rounded to the nearest one, an edge halfway into a pixel left that row or
-    // column of the view uncovered, a line of the unedited photo beneath along the preview.
-    // The tolerance keeps an edge already on a whole pixel where it is.
+    // A preview is rendered in whole pixels at the photo's proportions for a view whose edges
+    // lie on whole screen pixels, so its proportions and the view's differ by up to a pixel or
+    // two and aspect-fit leaves it short of two edges by as much. An edge that near the view's
+    // goes to it; any other goes outward to the whole pixel (the view clips the overhang).
+    // Rounded to the nearest pixel instead, such an edge left a row or column of the view
+    // uncovered: a line of the unedited photo beneath along the preview.
     constexpr double kTolerance = 1e-6;
-    const double x = std::floor(r.x() * scale + kTolerance) / scale;
-    const double y = std::floor(r.y() * scale + kTolerance) / scale;
-    const double maxX = std::ceil(r.maxX() * scale - kTolerance) / scale;
-    const double maxY = std::ceil(r.maxY() * scale - kTolerance) / scale;
+    const auto near = [scale](double a, double b) {
+        return std::abs(a - b) * scale <= kNearPixels + kTolerance;
+    };
+    double x = std::floor(r.x() * scale + kTolerance) / scale;
+    double y = std::floor(r.y() * scale + kTolerance) / scale;
+    double maxX = std::ceil(r.maxX() * scale - kTolerance) / scale;
+    double maxY = std::ceil(r.maxY() * scale - kTolerance) / scale;
+    if (near(r.x(), bounds.x())) x = bounds.x();
+    if (near(r.y(), bounds.y())) y = bounds.y();
+    if (near(r.maxX(), bounds.maxX())) maxX = bounds.maxX();
+    if (near(r.maxY(), bounds.maxY())) maxY = bounds.maxY();
     return graphics::Rect(x, y, maxX - x, maxY - y);
 }
 

@@ -610,24 +610,29 @@ TEST_F(FilterEngineTest, ViewShowsFramesOnTheMainQueueAspectFit) {
 }
 
 // Where the view draws a preview, in whole screen pixels of the view (hand-worked): a
-// preview within a pixel of the view's proportions covers every pixel of it; a picture of
-// other proportions keeps its bands.
+// preview within a pixel or two of the view's proportions covers every pixel of it; a
+// picture of other proportions keeps its bands.
 TEST(FilterImageViewTest, APreviewWithinAPixelOfTheViewCoversEveryPixel) {
     struct Case {
         const char* what;
         platform::graphics::Size image;
         platform::graphics::Size bounds;
         double scale;
-        int x0, y0, x1, y1; // drawn rectangle in pixels, outward-rounded
+        double x0, y0, x1, y1; // drawn rectangle in pixels
     };
     const Case cases[] = {
         // 390 x 260 fitted, 1/6 pt (half a pixel) short at the top: that row was left bare.
         {"half a pixel at the top", {1200, 800}, {390, 260 + 1.0 / 3}, 3, 0, 0, 1170, 781},
         // 374.33 x 249 fitted, 1/3 pt short at each side: both side columns were left bare.
         {"a third of a point at the sides", {451, 300}, {375, 249}, 2, 0, 0, 750, 498},
-        // 400 x 299.81 at 2.625: 0.25 px short at the top and bottom.
-        {"a screen of 2.625", {1050, 787}, {400, 300}, 2.625, 0, 0, 1050, 788},
+        // 400 x 299.81 at 2.625: 0.25 px short at the top and bottom (the view ends mid-pixel).
+        {"a screen of 2.625", {1050, 787}, {400, 300}, 2.625, 0, 0, 1050, 787.5},
+        // 389.33 x 195 fitted: a whole pixel short at each side, a preview of 1168 x 585 pixels
+        // for a canvas of 1170 x 585.
+        {"a pixel at each side", {1168, 585}, {390, 195}, 3, 0, 0, 1170, 585},
         {"an exact fit", {200, 100}, {100, 50}, 2, 0, 0, 200, 100},
+        // A band of 3 pixels is the picture's own proportions: kept (outward to whole pixels).
+        {"bands of three pixels", {200, 94}, {100, 50}, 2, 0, 3, 200, 97},
         {"bands of another proportion", {200, 100}, {100, 100}, 2, 0, 50, 200, 150},
     };
     for (const auto& c : cases) {
