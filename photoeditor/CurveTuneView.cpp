@@ -33,8 +33,7 @@ void CurveTuneView::layoutSubviews() {
     if (!btnToggle) return;
     // The panel is one row tall: the channel tabs, then the grid toggle beside Reset.
     const double w = bounds().width();
-    tabToolBar->updateToolBarSize(std::max(1.0, w - 130), 40);
-    tabToolBar->setFrame(ui::Rect(0, 8, std::max(1.0, w - 130), 40));
+    placeTabToolBar(ui::Rect(0, 8, std::max(1.0, w - 130), 40));
     tabToolBar->changeSelectionToDefaultTool(selectedType);
     btnToggle->setFrame(ui::Rect(w - 124, 10, 56, 36));
 }

@@ -141,8 +141,13 @@ void CurveView::setPointColor(const gfx::Color& color, int curveIndex) {
 void CurveView::setUserInteractionEnabled(bool enabled, int curveIndex) {
     if (curveIndex < 0 || curveIndex >= static_cast<int>(m_curves.size())) return;
     // End points included: with the points kept in order, moving an end point is safe.
-    for (auto& p : m_curves[static_cast<std::size_t>(curveIndex)].curvePoints)
+    auto& points = m_curves[static_cast<std::size_t>(curveIndex)].curvePoints;
+    for (auto& p : points)
         p->userInteractionEnabled = enabled;
+    if (pointTranslationLimit && !points.empty()) {
+        points.front()->userInteractionEnabled = false;
+        points.back()->userInteractionEnabled = false;
+    }
 }
 
 void CurveView::setCurveIsVisible(bool visible, int curveIndex) {
@@ -184,7 +189,7 @@ void CurveView::setControlPoint(gfx::Point f, int index, int curveIndex) {
     auto& pts = m_curves[static_cast<std::size_t>(curveIndex)].curvePoints;
     if (index < 0 || index >= static_cast<int>(pts.size())) return;
     const auto i = static_cast<std::size_t>(index);
-    const double gap = platform::gl::ToneCurve::kMinimumGap;
+    const double gap = pointTranslationLimit ? kLimitedGap : platform::gl::ToneCurve::kMinimumGap;
     const double lo = i > 0 ? pts[i - 1]->vectorPoint().x + gap : 0.0;
     const double hi = i + 1 < pts.size() ? pts[i + 1]->vectorPoint().x - gap : 1.0;
     const double x = std::max(lo, std::min(f.x, hi));

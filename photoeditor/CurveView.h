@@ -72,7 +72,8 @@ public:
     platform::graphics::Point getVectorPointForCurveIndex(int curveIndex, int pointIndex) const;
     std::vector<platform::graphics::Point> pointsOfCurve(int curveIndex) const;
     // A point given in fractions of the view (y downward) for point `index` of a curve: y is
-    // flipped and held in 0..1, x held between the neighbours' x (minimum gap apart) and 0..1.
+    // flipped and held in 0..1, x held between the neighbours' x (minimum gap apart, or
+    // kLimitedGap with the translation limit on) and 0..1.
     void setControlPoint(platform::graphics::Point viewFraction, int index, int curveIndex);
 
     platform::graphics::Point convertVectorPointToViewPoint(platform::graphics::Point p) const;
@@ -90,6 +91,10 @@ public:
     // curves below the one being moved (off: everything drawn each time, as a reference).
     bool cachesGrid = true;
     bool continuous = true;
+    // When on, a dragged point keeps its x at least kLimitedGap from its neighbours' and the
+    // end points cannot be dragged (the editor leaves it off).
+    bool pointTranslationLimit = false;
+    static constexpr double kLimitedGap = 0.2;
     int numberOfCurve = 2;
 
 private:

@@ -14,6 +14,18 @@ namespace tintora {
 namespace ui = platform::ui;
 namespace log = platform::foundation::log;
 
+namespace {
+
+std::string lensBlurSizeText(ui::Size s) {
+    return log::format("{%g, %g}", s.width, s.height);
+}
+
+std::string lensBlurFrameText(const ui::Rect& r) {
+    return log::format("{{%g, %g}, {%g, %g}}", r.x(), r.y(), r.width(), r.height());
+}
+
+} // namespace
+
 LensBlurManager::~LensBlurManager() {
     log::debug("dealloc LensBlurManager");
 }
@@ -42,7 +54,9 @@ void LensBlurManager::configFilters() {
 }
 
 double LensBlurManager::getCircleRadius() const {
-    return m_circle ? circletool::radiusFraction(m_circle->frame(), canvas(), gpu()) : 0;
+    const double r = m_circle ? circletool::radiusFraction(m_circle->frame(), canvas(), gpu()) : 0;
+    log::logf(log::Level::Debug, "vignette end: %f", r);
+    return r;
 }
 
 double LensBlurManager::getExcludeBlurSize() const {
@@ -56,6 +70,7 @@ double LensBlurManager::getExcludeBlurSize() const {
 
 void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterChain) {
     if (!m_params) return;
+    if (m_circle) log::debug("Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
     const auto centre = circletool::pointFraction(p, canvas(), gpu());
     const double r = getCircleRadius(), b = getExcludeBlurSize();
     log::logf(log::Level::Debug, "lens blur centre (%f, %f), radius %f", centre.x, centre.y, r);
@@ -71,8 +86,10 @@ void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterC
 
 void LensBlurManager::updateCircleFrameForModels() {
     if (!m_circle || !m_panel) return;
-    for (auto& c : m_panel->controls)
+    for (auto& c : m_panel->controls) {
         c->circleFrame = m_circle->frame();
+        log::debug("coredata: Circle View Frame: " + lensBlurFrameText(c->circleFrame));
+    }
 }
 
 const std::vector<std::shared_ptr<LensBlurControl>>& LensBlurManager::getLensBlurControls() const {
@@ -89,8 +106,11 @@ void LensBlurManager::updateCircleViewUsingGap(double gap) {
     const auto centre = m_circle->center();
     const double g0 = m_circle->circleGap;
     const auto f = m_circle->frame();
+    log::debug("Old size: " + lensBlurSizeText(f.size));
     // The outer ring grows or shrinks with the gap; the middle ring keeps its size.
-    m_circle->setFrameWithGap(ui::Rect(f.x(), f.y(), f.width() + gap - g0, f.height() + gap - g0), gap);
+    const ui::Size grown{f.width() + gap - g0, f.height() + gap - g0};
+    log::debug("New size: " + lensBlurSizeText(grown));
+    m_circle->setFrameWithGap(ui::Rect(f.x(), f.y(), grown.width, grown.height), gap);
     m_circle->setCenterAndRedraw(centre);
 }
 
@@ -128,9 +148,13 @@ void LensBlurManager::lensBlurSliderValueChanged(std::int64_t kind, double v, bo
     if (kind == 1) {
         updateCircleViewUsingGap(m_transitionMax * v + kDefaultGap);
         if (fromCoreData) return;
+        if (m_circle) log::logf(log::Level::Debug, "gap between circles %f", m_circle->circleGap);
         updateCircleFrameForModels();
     }
-    if (kind == 0 && m_params) m_params->lensBlur.radius = v * 100 * 0.7;
+    if (kind == 0 && m_params) {
+        m_params->lensBlur.radius = v * 100 * 0.7;
+        log::logf(log::Level::Debug, "blur value %f", m_params->lensBlur.radius);
+    }
     if (!fromCoreData && m_circle) updateFilterEffectOnPoint(m_circle->center());
 }
 
@@ -152,7 +176,7 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
     std::erase(controls, nullptr);
     for (std::int64_t type = 0; type < 3; ++type)
         if (std::none_of(controls.begin(), controls.end(), [type](const auto& c) { return c->type == type; }))
-            controls.push_back(LensBlurControl::initWithType(type, 0, 0, 100, ui::Rect()));
+            controls.push_back(LensBlurControl::initWithType(type, 0, 0, 0, ui::Rect()));
     for (auto& c : controls) {
         if (!std::isfinite(c->value)) {
             log::logf(log::Level::Warning, "lens-blur record of kind %ld has no usable value; using 0",
@@ -179,6 +203,7 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
     }
     updateCircleFrameForModels();
     updateFilterEffectOnPoint(m_circle->center(), false);
+    log::debug("At reload end: Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
 }
 
 } // namespace tintora

@@ -20,8 +20,9 @@ std::shared_ptr<LensBlurView> LensBlurView::createInView(const ui::ViewPtr& host
 
 void LensBlurView::commonInit() {
     controls.clear();
+    // A new record keeps no slider range: only a stored one brings its own.
     for (std::int64_t type = 0; type < 3; ++type)
-        controls.push_back(LensBlurControl::initWithType(type, 0, 0, 100, ui::Rect()));
+        controls.push_back(LensBlurControl::initWithType(type, 0, 0, 0, ui::Rect()));
     selectedType = 0;
 }
 

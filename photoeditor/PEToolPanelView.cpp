@@ -108,17 +108,23 @@ void PEToolPanelView::layoutSubviews() {
     const double w = bounds().width();
     if (slider) {
         // Tabs across the top; slider, value and Reset on the row below, as in the tune panel.
-        tabToolBar->updateToolBarSize(std::max(1.0, w), 40);
-        tabToolBar->setFrame(ui::Rect(0, 4, std::max(1.0, w), 40));
+        placeTabToolBar(ui::Rect(0, 4, std::max(1.0, w), 40));
         slider->setFrame(ui::Rect(16, 52, std::max(1.0, w - 16 - 56 - 44), 31));
         valueLabel->setFrame(ui::Rect(w - 100, 52, 40, 31));
         btnReset->setFrame(ui::Rect(w - 58, 52, 52, 31));
+        // Pressed again as a tap would: the panel hears it and shows the selected kind's value.
+        tabToolBar->selectDefaultTool(selectedType);
     } else {
-        tabToolBar->updateToolBarSize(std::max(1.0, w - 70), 40);
-        tabToolBar->setFrame(ui::Rect(0, 8, std::max(1.0, w - 70), 40));
+        placeTabToolBar(ui::Rect(0, 8, std::max(1.0, w - 70), 40));
         btnReset->setFrame(ui::Rect(w - 64, 10, 56, 36));
+        tabToolBar->changeSelectionToDefaultTool(selectedType);
     }
-    tabToolBar->changeSelectionToDefaultTool(selectedType);
+}
+
+void PEToolPanelView::placeTabToolBar(const ui::Rect& area) {
+    tabToolBar->updateToolBarSize(area.width(), area.height());
+    tabToolBar->setFrame(area);
+    tabToolBar->updateToolBarContentSize(area.width(), area.height());
 }
 
 void PEToolPanelView::tabToolPressed(long index) {

@@ -40,6 +40,9 @@ protected:
     void addSlider(double minimum, double maximum, const std::string& identifier);
     // The slider at `position` and the label showing it truncated to an integer.
     void showSliderPosition(double position);
+    // Sizes the tab bar to `area` (its scrollable content too) and puts it there; the caller
+    // selects the tab afterwards (the rebuilt buttons have none selected).
+    void placeTabToolBar(const platform::ui::Rect& area);
     virtual void resetTouched() {}
     virtual void sliderValueChanged(double position) { (void)position; }
 };

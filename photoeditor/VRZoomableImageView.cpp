@@ -107,7 +107,10 @@ void VRZoomableImageView::updateCanvasViewRectForImage(const ImagePtr& image) {
     viewImgContainer->setFrame(pixelAligned(viewImgContainer->frame()));
     imgViewZoomable->setFrame(viewImgContainer->bounds());
     gpuImageView->setFrame(viewImgContainer->bounds());
-    if (viewImgContainer->bounds().height() > canvasActiveScrollFrame.height()) {
+    // Taller than the free rectangle as fitted, not as put on whole pixels: rounding an edge
+    // outward is no reason to scale, and a scale off 1 leaves the edges between pixels, where
+    // the still photo under the live view shows through.
+    if (canvas.height > canvasActiveScrollFrame.height()) {
         const double fit = canvasActiveScrollFrame.height() / viewImgContainer->bounds().height();
         viewImgContainer->setTransform(ui::AffineTransform::scale(fit, fit));
     }

@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -798,6 +799,70 @@ TEST_F(PhotoEditScreenTest, ClosedEditorsLeaveNoScreenAndNoGLObjectBehind) {
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(cycle()) << "editor " << i << " outlived its closing";
     EXPECT_EQ(liveGLObjects(before), before);
+}
+
+// The live preview covers the whole canvas: the still photo under it never shows through
+// along an edge, under a look. Before: a 451 x 300 photo left a column bare at each side on the phone and
+// the pad; a 1999 x 1001 one on the notched phone a preview two pixels narrower than the
+// canvas; on a pad of scale 1.5 a canvas rounded a third of a point taller than its space was
+// scaled by 0.9996, its edges between pixels.
+TEST_F(PhotoEditScreenTest, TheLivePreviewCoversEveryEdgeOfTheCanvas) {
+    struct Case {
+        const char* what;
+        platform::ui::DeviceProfile device;
+        platform::graphics::ImagePtr photo;
+    };
+    auto sample = [](const char* name) {
+        auto decoded = platform::graphics::ImageCodec::decodeFile(std::string(TINTORA_RESOURCES_DIR) +
+                                                                  "/SamplePhotos/" + name);
+        return decoded ? decoded.image : nullptr;
+    };
+    auto padAt1_5 = platform::ui::DeviceProfile::pad();
+    padAt1_5.scale = 1.5;
+    const Case cases[] = {
+        {"phone", platform::ui::DeviceProfile::phone(), sample("chelsea.png")},
+        {"notch, 1999 x 1001", platform::ui::DeviceProfile::notch(), filterref::photoLike(1999, 1001)},
+        {"pad at 1.5, 3024 x 4032", padAt1_5, filterref::photoLike(3024, 4032)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (editor) ProjectManager::shared().setBackgroundSaveDelegate(nullptr);
+        editor.reset();
+        project.reset();
+        harness = std::make_unique<testing::AppHarness>(c.device);
+        launch();
+        ASSERT_TRUE(c.photo);
+        openEditor(c.photo);
+        auto canvas = editor->vrZoomableView;
+        auto gpu = canvas->getGPUImageView();
+        ASSERT_TRUE(waitFor([&] { return gpu->shownFrameCount() > 0; }));
+        // Under a look, as the user saw it.
+        const int shown = gpu->shownFrameCount();
+        editor->filterLookupImageChanged(photoEditLook(2, 3), true);
+        ASSERT_TRUE(waitFor([&] { return gpu->shownFrameCount() > shown; }));
+        // What lies beneath the preview changes between two shots: only a bare pixel changes.
+        const double scale = platform::ui::Screen::main().scale();
+        std::vector<std::uint8_t> magenta(16 * 16 * 4);
+        for (std::size_t i = 0; i < magenta.size(); i += 4) {
+            magenta[i] = magenta[i + 2] = magenta[i + 3] = 255;
+            magenta[i + 1] = 0;
+        }
+        canvas->imgViewZoomable->setImage(platform::graphics::Image::create(16, 16, std::move(magenta)));
+        auto withPhoto = harness->window().snapshotImage(scale);
+        canvas->imgViewZoomable->setHidden(true);
+        auto without = harness->window().snapshotImage(scale);
+        ASSERT_TRUE(withPhoto && without);
+        const Rect r = canvas->getCanvasView()->convertRectTo(canvas->getCanvasView()->bounds(), nullptr);
+        const int x0 = std::max(0, int(std::floor(r.x() * scale))),
+                  x1 = std::min(without->pixelWidth(), int(std::ceil(r.maxX() * scale)));
+        const int y0 = std::max(0, int(std::floor(r.y() * scale))),
+                  y1 = std::min(without->pixelHeight(), int(std::ceil(r.maxY() * scale)));
+        int bare = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                bare += std::memcmp(withPhoto->pixelAt(x, y), without->pixelAt(x, y), 3) != 0;
+        EXPECT_EQ(bare, 0);
+    }
 }
 
 TEST(PhotoEditTextEntry, TextIsCutTo200CharactersAndBlankTextIsNoText) {

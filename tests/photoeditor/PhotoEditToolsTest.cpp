@@ -86,6 +86,26 @@ TEST(CurveView, ADraggedPointIsFlippedClampedAndKeptBetweenItsNeighbours) {
     v->setControlPoint({0.5, 0.5}, -1, 0);
 }
 
+// With the translation limit on, a point keeps 0.2 from its neighbours in x and the end
+// points take no touch; off (the editor's setting), all five are draggable.
+TEST(CurveView, TheTranslationLimitKeepsPointsApartAndPinsTheEnds) {
+    auto v = CurveView::create(ui::Rect(0, 0, 200, 200));
+    EXPECT_FALSE(v->pointTranslationLimit);
+    v->setUserInteractionEnabled(true, 0);
+    for (const auto& p : v->curves()[0].curvePoints)
+        EXPECT_TRUE(p->userInteractionEnabled);
+    v->pointTranslationLimit = true;
+    v->setUserInteractionEnabled(true, 0);
+    const auto& points = v->curves()[0].curvePoints;
+    EXPECT_FALSE(points.front()->userInteractionEnabled);
+    EXPECT_FALSE(points.back()->userInteractionEnabled);
+    EXPECT_TRUE(points[2]->userInteractionEnabled);
+    v->setControlPoint({0.9, 0.5}, 2, 0); // next point at 0.75: held at 0.55
+    EXPECT_NEAR(v->getVectorPointForCurveIndex(0, 2).x, 0.55, 1e-9);
+    v->setControlPoint({0.1, 0.5}, 2, 0); // previous point at 0.25: held at 0.45
+    EXPECT_NEAR(v->getVectorPointForCurveIndex(0, 2).x, 0.45, 1e-9);
+}
+
 TEST(CurveView, HitTestTakesTheTopMostInteractiveVisiblePointWithinItsTouchSquare) {
     auto v = CurveView::create(ui::Rect(0, 0, 300, 300));
     v->setUserInteractionEnabled(true, 0);
@@ -348,6 +368,12 @@ TEST_F(CircleToolsTest, VignetteCircleGeometryPinchPanAndSlider) {
         EXPECT_DOUBLE_EQ(chain.filters().vignetteFilter->outerBrightness(), c.stored);
     }
     EXPECT_EQ(m.panel()->valueLabel->text(), "-100");
+    // A layout pass presses the selected tab again, and the panel shows that kind's value.
+    m.panel()->setBrightnessValueForType(0, 0.4);
+    m.panel()->setNeedsLayout();
+    m.panel()->layoutIfNeeded();
+    EXPECT_EQ(m.panel()->valueLabel->text(), "40");
+    EXPECT_DOUBLE_EQ(m.panel()->slider->value(), 40);
     // Reset: default circle, zero brightness.
     m.panel()->onVignetteResetTouched();
     EXPECT_EQ(circle->frame(), m.circleDefaultFrame());
@@ -366,6 +392,11 @@ TEST_F(CircleToolsTest, LensBlurSlidersGapAndPinchLimits) {
     EXPECT_NEAR(h->frame().width(), 0.4 * kFakeDiagonal, 1e-3);
     EXPECT_DOUBLE_EQ(h->circleGap, 40);
     EXPECT_DOUBLE_EQ(m.panel()->slider->minimumValue(), 0);
+    // New records carry no slider range of their own (only a stored record brings one).
+    for (const auto& c : m.getLensBlurControls()) {
+        EXPECT_DOUBLE_EQ(c->sliderMinValue, 0);
+        EXPECT_DOUBLE_EQ(c->sliderMaxValue, 0);
+    }
     const double middle = h->frame().width() - h->circleGap;
     // Blur.
     m.selectType(0);

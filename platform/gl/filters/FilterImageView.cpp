@@ -44,20 +44,36 @@ void FilterImageView::newFrame(FilterFrame frame, int) {
     });
 }
 
+graphics::Rect FilterImageView::drawingRect(graphics::Size image, const graphics::Rect& bounds,
+                                            double scale) {
+    graphics::Rect r = ui::ImageView::rectForContentMode(ui::ContentMode::ScaleAspectFit, image, bounds);
+    if (!(scale > 0)) return r;
+    // A preview is rendered in whole pixels at the photo's proportions for a view whose edges
+    // lie on whole screen pixels, so its proportions and the view's differ by up to a pixel or
+    // two and aspect-fit leaves it short of two edges by as much. An edge that near the view's
+    // goes to it; any other goes outward to the whole pixel (the view clips the overhang).
+    // Rounded to the nearest pixel instead, such an edge left a row or column of the view
+    // uncovered: a line of the unedited photo beneath along the preview.
+    constexpr double kTolerance = 1e-6;
+    const auto near = [scale](double a, double b) {
+        return std::abs(a - b) * scale <= kNearPixels + kTolerance;
+    };
+    double x = std::floor(r.x() * scale + kTolerance) / scale;
+    double y = std::floor(r.y() * scale + kTolerance) / scale;
+    double maxX = std::ceil(r.maxX() * scale - kTolerance) / scale;
+    double maxY = std::ceil(r.maxY() * scale - kTolerance) / scale;
+    if (near(r.x(), bounds.x())) x = bounds.x();
+    if (near(r.y(), bounds.y())) y = bounds.y();
+    if (near(r.maxX(), bounds.maxX())) maxX = bounds.maxX();
+    if (near(r.maxY(), bounds.maxY())) maxY = bounds.maxY();
+    return graphics::Rect(x, y, maxX - x, maxY - y);
+}
+
 void FilterImageView::draw(graphics::DrawingContext& ctx, const graphics::Rect& rect) {
     ui::View::draw(ctx, rect);
     if (!m_image) return;
-    // A preview is rendered at the photo's aspect for this view, so aspect-fit leaves it
-    // short of an edge by a fraction of a pixel. Its edges go on whole pixels: an edge pixel
-    // covered only in part would show what lies beneath the view through it.
     const double scale = contentScaleFactor > 0 ? contentScaleFactor : ui::Screen::main().scale();
-    graphics::Rect r =
-        ui::ImageView::rectForContentMode(ui::ContentMode::ScaleAspectFit, m_image->size(), bounds());
-    if (scale > 0) {
-        const auto snap = [scale](double v) { return std::round(v * scale) / scale; };
-        const double x = snap(r.x()), y = snap(r.y());
-        r = graphics::Rect(x, y, snap(r.maxX()) - x, snap(r.maxY()) - y);
-    }
+    const graphics::Rect r = drawingRect(m_image->size(), bounds(), scale);
     ctx.saveState();
     ctx.clipToRect(bounds());
     ctx.drawImage(m_image, r);

@@ -1,8 +1,9 @@
 #pragma once
 // The on-screen target of a filter chain: shows the last frame it was given, aspect-fit in
-// its bounds with its edges on whole pixels, and takes no touches. Frames are read back on
-// the engine's GL thread and arrive on the main queue. Its pixel size (bounds x the screen scale) is the size
-// a preview chain should render at.
+// its bounds (an edge within a pixel or two of the view's taken to it, any other outward to
+// the whole pixel), and takes no touches. Frames are read back on the engine's GL thread and
+// arrive on the main queue. Its pixel size (bounds x the screen scale) is the size a preview
+// chain should render at.
 
 #include "platform/gl/filters/FilterTarget.h"
 #include "platform/ui/View.h"
@@ -33,6 +34,13 @@ public:
     int pixelHeight() const;
 
     void newFrame(FilterFrame frame, int textureIndex) override;
+
+    // Where a picture of `image` points is drawn in `bounds` at `scale` pixels a point:
+    // aspect-fit, an edge within kNearPixels of the view's edge taken to it and any other
+    // moved outward to the whole pixel, so a picture of the view's proportions give or take a
+    // pixel or two covers every pixel of it.
+    static constexpr double kNearPixels = 2;
+    static graphics::Rect drawingRect(graphics::Size image, const graphics::Rect& bounds, double scale);
 
 private:
     std::weak_ptr<FilterImageView> m_self;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -606,6 +607,72 @@ TEST_F(FilterEngineTest, ViewShowsFramesOnTheMainQueueAspectFit) {
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image()->pixelWidth(), 64);
     EXPECT_EQ(view->shownFrameCount(), 1);
+}
+
+// Where the view draws a preview, in whole screen pixels of the view (hand-worked): a
+// preview within a pixel or two of the view's proportions covers every pixel of it; a
+// picture of other proportions keeps its bands.
+TEST(FilterImageViewTest, APreviewWithinAPixelOfTheViewCoversEveryPixel) {
+    struct Case {
+        const char* what;
+        platform::graphics::Size image;
+        platform::graphics::Size bounds;
+        double scale;
+        double x0, y0, x1, y1; // drawn rectangle in pixels
+    };
+    const Case cases[] = {
+        // 390 x 260 fitted, 1/6 pt (half a pixel) short at the top: that row was left bare.
+        {"half a pixel at the top", {1200, 800}, {390, 260 + 1.0 / 3}, 3, 0, 0, 1170, 781},
+        // 374.33 x 249 fitted, 1/3 pt short at each side: both side columns were left bare.
+        {"a third of a point at the sides", {451, 300}, {375, 249}, 2, 0, 0, 750, 498},
+        // 400 x 299.81 at 2.625: 0.25 px short at the top and bottom (the view ends mid-pixel).
+        {"a screen of 2.625", {1050, 787}, {400, 300}, 2.625, 0, 0, 1050, 787.5},
+        // 389.33 x 195 fitted: a whole pixel short at each side, a preview of 1168 x 585 pixels
+        // for a canvas of 1170 x 585.
+        {"a pixel at each side", {1168, 585}, {390, 195}, 3, 0, 0, 1170, 585},
+        {"an exact fit", {200, 100}, {100, 50}, 2, 0, 0, 200, 100},
+        // A band of 3 pixels is the picture's own proportions: kept (outward to whole pixels).
+        {"bands of three pixels", {200, 94}, {100, 50}, 2, 0, 3, 200, 97},
+        {"bands of another proportion", {200, 100}, {100, 100}, 2, 0, 50, 200, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = FilterImageView::drawingRect(c.image, {{0, 0}, c.bounds}, c.scale);
+        EXPECT_NEAR(r.x() * c.scale, c.x0, 1e-6);
+        EXPECT_NEAR(r.y() * c.scale, c.y0, 1e-6);
+        EXPECT_NEAR(r.maxX() * c.scale, c.x1, 1e-6);
+        EXPECT_NEAR(r.maxY() * c.scale, c.y1, 1e-6);
+    }
+}
+
+// The view on screen: under a preview half a pixel short of its top, nothing of what lies
+// beneath shows along any edge.
+TEST_F(FilterEngineTest, ViewLeavesNoEdgeRowOfWhatLiesBeneath) {
+    auto view = FilterImageView::create({{0, 0}, {390, 260 + 1.0 / 3}});
+    view->contentScaleFactor = 3;
+    view->setBackgroundColor(platform::graphics::Color::fromBytes(255, 0, 255));
+    auto source = StillImageSource::create(filterref::testPattern(1200, 800));
+    source->addTarget(view);
+    source->processImage();
+    platform::foundation::dispatch::settle();
+    ASSERT_TRUE(view->image());
+    // What lies beneath changes colour between two shots: only a bare pixel changes.
+    auto onMagenta = view->snapshotImage(3);
+    view->setBackgroundColor(platform::graphics::Color::fromBytes(0, 255, 0));
+    auto onGreen = view->snapshotImage(3);
+    ASSERT_TRUE(onMagenta && onGreen);
+    ASSERT_EQ(onMagenta->pixelWidth(), 1170);
+    ASSERT_EQ(onMagenta->pixelHeight(), 781);
+    const int w = onMagenta->pixelWidth(), h = onMagenta->pixelHeight();
+    auto bareAt = [&](int x, int y) {
+        return std::memcmp(onMagenta->pixelAt(x, y), onGreen->pixelAt(x, y), 4) != 0;
+    };
+    int bare = 0;
+    for (int x = 0; x < w; ++x)
+        bare += bareAt(x, 0) + bareAt(x, h - 1);
+    for (int y = 0; y < h; ++y)
+        bare += bareAt(0, y) + bareAt(w - 1, y);
+    EXPECT_EQ(bare, 0);
 }
 
 struct CurveCase {
