@@ -62,9 +62,15 @@ GoldenDiff compareWithGolden(const platform::graphics::ImagePtr& shot,
 constexpr const char* kCollageDimmed =
     "with NO it disables the four buttons (user interaction off, alpha 0.25)";
 
+constexpr const char* kTenthPick =
+    "the banner's resting y is 0 on a device with a notch and -44 otherwise; the banner is unhidden, placed "
+    "at x 0 just above the top edge";
+constexpr const char* kTenthPickRest =
+    "When the slide ends, any pending hide is cancelled and a hide is scheduled once, 2.0 s later.";
+
 struct AuditException {
     const char* screen;
-    const char* path;
+    const char* path; // null: any view of the screen
     const char* rule;
     const char* because;
 };
@@ -106,6 +112,13 @@ const std::vector<AuditException> kAuditExceptions = {
     {"catalogue-scrolled", "UIView/btnCrossPressed", "No stray overlap",
      "it tells the delegate `showTopBar:` YES when the vertical content offset is 53 points or more "
      "and NO below"},
+    // A tenth pick on the collage start screen: the picker's banner comes down over the
+    // screen's bar (Back and its title) and the top of the layout list for its two seconds,
+    // and leaves while the audit's probe taps move the clock on (any control may be the one).
+    {"collage-picker-tenth", "UIView/viewTopBar/btnBackPressed/UILabel \"Back\"", "Contrast", kTenthPick},
+    {"collage-picker-tenth", "UIView/viewPhotoLimitationWarning/lblLimitationWarning \"9 items at a time.\"",
+     "No stray overlap", kTenthPick},
+    {"collage-picker-tenth", nullptr, "Audit", kTenthPickRest},
     // With no prompt typed the generate button shows its grey picture and takes no touches.
     {"ai-art", "UIView/reGenerateBtnPressed/UIImageView", "Contrast",
      "the generate button takes touches only when the prompt is not empty and shows "
@@ -114,7 +127,7 @@ const std::vector<AuditException> kAuditExceptions = {
 
 bool excepted(const std::string& screen, const std::string& path, const std::string& rule) {
     for (const auto& e : kAuditExceptions)
-        if (screen == e.screen && path == e.path && rule == e.rule) return true;
+        if (screen == e.screen && (!e.path || path == e.path) && rule == e.rule) return true;
     return false;
 }
 
@@ -241,7 +254,8 @@ TEST_P(ScreenGoldens, PanelsPassTheAudit) {
 
 // The screens and states no other walk reaches (settings, the pages and sheets it opens,
 // the maker's apps, the navigation drawer, the post-save sheet's share sheet and store
-// sheet, the server tools, the catalogue at rest and scrolled) pass the audit.
+// sheet, the server tools, the catalogue at rest and scrolled, the collage start screen after
+// a tenth pick) pass the audit.
 TEST_P(ScreenGoldens, ScreensTheOtherWalksLeaveOutPassTheAudit) {
     std::vector<LibraryPhoto> photos = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
     const char* samples[] = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
