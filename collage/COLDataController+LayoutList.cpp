@@ -98,7 +98,7 @@ ViewPtr COLDataController::getShapeViewForShapeNo(std::int64_t shapeNo, std::int
         cellView->setPath(info->getBezierPathForWidth(300, 300, 0, 0));
         cellView->setAlphaValue(1.0);
         auto media = data->getMediaPropertyByIndex(c);
-        cellView->setImage(media ? media->imgImageMod : nullptr);
+        cellView->setImage(media ? media->imgImage : nullptr);
         cellView->setStrokeColor(platform::graphics::Color::white());
         cellView->maskAccordingToPath();
     }

@@ -77,7 +77,9 @@ void COLEditingViewController::showReplacePicker(bool show) {
             container->setCenter(centre);
         },
         [banner](bool) {
-            if (banner) banner->setHidden(false);
+            if (!banner) return;
+            banner->setHidden(false);
+            if (auto parent = banner->superview()) parent->bringSubviewToFront(banner);
         });
     m_dataController->boolIsImageReplaceScreenActive = false;
     m_dataController->enableCollageScrollAndBorderEdge();

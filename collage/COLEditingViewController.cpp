@@ -11,6 +11,7 @@
 #include "ui/ImageEffects.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -71,6 +72,7 @@ COLEditingViewController::~COLEditingViewController() {
     // The document outlives the screen and holds its canvas controller weakly: with the
     // controller gone, a late image for one of this screen's cells finds no canvas.
     if (m_canvasController) m_canvasController->releaseCanvases();
+    platform::foundation::log::debug("dealloc COLEditingViewController");
 }
 
 std::shared_ptr<COLEditingViewController> COLEditingViewController::selfPtr() {

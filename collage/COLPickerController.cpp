@@ -109,6 +109,16 @@ void COLPickerController::embedPicker() {
 
 void COLPickerController::showingLimitationAlert(bool showing) {
     showingAlert = showing;
+    // The picker lies behind this screen's opaque bar and layout list, so its limit banner is
+    // lifted into this view, in front of them; the picker fills this view, so the banner's
+    // frame means the same here.
+    if (showing && pickerController)
+        if (auto banner = pickerController->viewPhotoLimitationWarning) {
+            banner->setFrame(banner->superview()
+                                 ? banner->superview()->convertRectTo(banner->frame(), view().get())
+                                 : banner->frame());
+            view()->addSubview(banner);
+        }
     auto title = lblTitle;
     ui::View::animateWithDuration(0.3, [title, showing] { title->setAlpha(showing ? 0 : 1); });
 }

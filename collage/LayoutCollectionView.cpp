@@ -66,7 +66,7 @@ void LayoutCollectionViewCell::generateNormalLayoutViewFor(std::int64_t photoCou
         auto& iv = m_cellImageViews[static_cast<std::size_t>(i)];
         iv->setFrame(rect);
         auto media = doc->getMediaPropertyByIndex(static_cast<std::int32_t>(i));
-        iv->setImage(media ? media->imgImageMod : nullptr);
+        iv->setImage(media ? media->imgImage : nullptr);
         iv->setBackgroundColor(COLDataController::previewPlaceholderColor());
         viewLayout->addSubview(iv);
     }

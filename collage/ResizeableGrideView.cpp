@@ -3,6 +3,7 @@
 #include "collage/COLDataController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GeometryStrings.h"
 
 #include <cmath>
 
@@ -224,6 +225,28 @@ void ResizeableGrideView::setCornerRadious(double v) {
         cell->viewImgViewContainer->setCornerRadius(m * 0.04 * v / 100);
 }
 
+namespace {
+// What a save captures of one cell, on the console.
+void logCapturedCell(int index, COLResizeableView& cell) {
+    using platform::graphics::GeometryStrings;
+    const auto& scroll = *cell.viewScroll;
+    const auto& img = *cell.imgView;
+    flog::debug(flog::format("-------------------- Cell No: %d --------------", index));
+    flog::debug("View cell frame: " + GeometryStrings::fromRect(cell.frame()));
+    flog::debug("View cell scroll frame: " + GeometryStrings::fromRect(scroll.frame()));
+    flog::debug("View cell scroll transform: " + GeometryStrings::fromTransform(scroll.transform()));
+    flog::debug("View cell scroll offset: " + GeometryStrings::fromPoint(scroll.contentOffset()));
+    flog::debug("View cell scroll inset: " + GeometryStrings::fromEdgeInsets(scroll.contentInset()));
+    flog::debug("View cell scroll contentSize: " + GeometryStrings::fromSize(scroll.contentSize()));
+    flog::debug("View cell img view frame: " + GeometryStrings::fromRect(img.frame()));
+    flog::debug("View cell img view bound: " + GeometryStrings::fromRect(img.bounds()));
+    flog::debug("View cell img view transform: " + GeometryStrings::fromTransform(img.transform()));
+    flog::debug("-------------------");
+    flog::debug("");
+    flog::debug("");
+}
+} // namespace
+
 std::shared_ptr<LayoutInfo> ResizeableGrideView::getCurrentLayoutInfo() {
     auto dataController = document();
     if (!dataController) return nullptr;
@@ -235,7 +258,7 @@ std::shared_ptr<LayoutInfo> ResizeableGrideView::getCurrentLayoutInfo() {
     for (std::int64_t i = 0; i < n && i < getNumberOfCells(); ++i) {
         auto& cell = mArrAllCells[static_cast<std::size_t>(i)];
         Rect outer = getFrameRectWithBorderAndPaddingOfRect(cell->frame());
-        flog::debug(flog::format("-------------------- Cell No: %d --------------", static_cast<int>(i)));
+        logCapturedCell(static_cast<int>(i), *cell);
         info->addFrameInfo(W > 0 && H > 0 ? Rect(outer.x() / W * 100, outer.y() / H * 100,
                                                  outer.width() / W * 100, outer.height() / H * 100)
                                           : Rect::zero());

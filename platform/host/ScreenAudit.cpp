@@ -214,8 +214,8 @@ public:
     std::vector<AuditFinding> run() {
         m_window.layoutIfNeededRecursive();
         collect();
-        reachableAndAnswers();
-        m_window.layoutIfNeededRecursive();
+        // What shows is judged before any probe tap moves the clock on: a screen that changes
+        // by itself (a banner that leaves after two seconds) is judged as it was asked for.
         textFits();
         overlaps();
         m_full = m_window.renderImage();
@@ -223,6 +223,7 @@ public:
             contrastOfFront();
             showThrough();
         }
+        reachableAndAnswers();
         return std::move(m_findings);
     }
 

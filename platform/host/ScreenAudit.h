@@ -53,7 +53,9 @@ public:
     static constexpr double kClipSlack = 2.5;
 
     // Audits the key window of `host` as `screen`; the screen is left as it was (probe
-    // taps move the clock on by about half a second).
+    // taps move the clock on by about half a second each). What shows (text, overlaps,
+    // contrast) is judged before the first probe tap, so a screen that changes by itself
+    // meanwhile is judged as it was asked for.
     static std::vector<AuditFinding> run(Host& host, const std::string& screen);
 };
 

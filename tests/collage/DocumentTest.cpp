@@ -234,6 +234,8 @@ TEST_F(DocumentTest, ASavedShapeFindsItsShapeByIdentityEvenWhenNumbersMoved) {
 TEST_F(DocumentTest, AShapePreviewDrawsEachCellWithItsPhotoOrThePlaceholder) {
     addPhotos({solidImage(10, 10, {255, 0, 0})});
     auto doc = COLDataController::shared();
+    // The previews show the photo as picked, not the turned copy the canvas shows.
+    doc->getMediaPropertyByIndex(0)->imgImageMod = solidImage(10, 10, {0, 0, 0});
     doc->setSelectedLayoutType(2);
     auto preview = doc->getShapeViewForShapeNo(1, 2, false);
     EXPECT_EQ(preview->frame(), Rect(0, 0, 300, 300));
@@ -241,7 +243,7 @@ TEST_F(DocumentTest, AShapePreviewDrawsEachCellWithItsPhotoOrThePlaceholder) {
     auto first = std::dynamic_pointer_cast<DrawingHelperView>(preview->subviews()[0]);
     auto second = std::dynamic_pointer_cast<DrawingHelperView>(preview->subviews()[1]);
     ASSERT_TRUE(first && second);
-    EXPECT_NE(first->image, nullptr);
+    EXPECT_EQ(first->image, doc->getMediaPropertyByIndex(0)->imgImage);
     EXPECT_EQ(second->image, nullptr);
     EXPECT_EQ(second->backgroundColor(), COLDataController::previewPlaceholderColor());
     EXPECT_EQ(first->strokeColor, Color::white());

@@ -612,6 +612,35 @@ TEST_F(CollageScreens, StartScreenFeedAddsReplacesRemovesAndBackClearsTheList) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// The picker lies behind the start screen's opaque bar and layout list: its limit banner
+// shows over them, and the title fades while it does.
+TEST_F(CollageScreens, StartScreenShowsThePickersLimitBannerOverItsBars) {
+    nav->setNavigationBarHidden(true); // as the app's stack is
+    auto start = make<COLPickerController>();
+    nav->pushViewController(start, false);
+    advance(0.5);
+    threePhotos();
+    start->updateViewsOnImageSelectionDeselection(false);
+    advance(0.5);
+    ASSERT_TRUE(start->pickerController);
+    auto label = start->pickerController->lblLimitationWarning;
+    start->pickerController->showLimitaionWarning();
+    advance(0.7);
+    EXPECT_TRUE(start->showingAlert);
+    EXPECT_DOUBLE_EQ(start->lblTitle->alpha(), 0);
+    ASSERT_FALSE(start->pickerController->viewPhotoLimitationWarning->isHidden());
+    const Rect f = label->convertRectTo(label->bounds(), nullptr);
+    auto shot = window->snapshotImage(1.0);
+    ASSERT_TRUE(shot);
+    // The banner's pink-to-coral gradient, not the white bar over it.
+    const std::uint8_t* p = shot->pixelAt(static_cast<int>(f.x() + 4), static_cast<int>(f.midY()));
+    EXPECT_LT(p[1], 150) << "the banner is covered at (" << f.x() + 4 << ", " << f.midY() << ")";
+    advance(3);
+    EXPECT_FALSE(start->showingAlert);
+    EXPECT_DOUBLE_EQ(start->lblTitle->alpha(), 1);
+    EXPECT_TRUE(start->pickerController->viewPhotoLimitationWarning->isHidden());
+}
+
 // A layout tap starts the project at once when the new-project placement is off, and still
 // starts it when the placement is on but no ad is loaded; a shown ad starts it once it was
 // presented.
@@ -733,6 +762,26 @@ TEST_F(CollageStrip, InterleavesGridAndShapePreviewsAndReportsTheTappedPosition)
     // A position past the end only takes the frame off the old cell.
     strip->setSelectedCellIndexPath(IndexPath(0, 99));
     EXPECT_DOUBLE_EQ(cellAt(2)->borderWidth(), 0);
+}
+
+// A grid preview shows each photo as it was picked, not the turned or mirrored copy the
+// canvas shows.
+TEST_F(CollageStrip, GridPreviewsShowThePhotosAsPicked) {
+    auto doc = COLDataController::shared();
+    auto first = doc->getMediaPropertyByIndex(0);
+    ASSERT_TRUE(first);
+    first->imgImageMod = solidImage(64, 64, {0, 0, 0});
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    advance(0.5);
+    ASSERT_EQ(doc->getTemplateTypeForIndex(0), CollageTemplateTypeGrid);
+    auto cell = cellAt(0);
+    ASSERT_TRUE(cell);
+    std::vector<platform::graphics::ImagePtr> shown;
+    for (const auto& v : cell->viewLayout->subviews())
+        if (auto iv = std::dynamic_pointer_cast<ImageView>(v)) shown.push_back(iv->image());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), first->imgImage);
 }
 
 TEST_F(CollageStrip, CellsGrowInOnlyAfterTheStripScrolled) {

@@ -68,9 +68,15 @@ constexpr const char* kAlbumListMarked =
     "count in the same colour, \"Roboto-Medium\" 12.";
 constexpr const char* kAlbumListCount =
     "count colour red 69, green 92, blue 102 with alpha 0.4, \"Roboto-Regular\" 12.";
+constexpr const char* kTenthPick =
+    "the banner's resting y is 0 on a device with a notch and -44 otherwise; the banner is unhidden, placed "
+    "at x 0 just above the top edge";
+constexpr const char* kTenthPickRest =
+    "When the slide ends, any pending hide is cancelled and a hide is scheduled once, 2.0 s later.";
+
 struct AuditException {
     const char* screen;
-    const char* path;
+    const char* path; // null: any view of the screen
     const char* rule;
     const char* because;
 };
@@ -118,6 +124,13 @@ const std::vector<AuditException> kAuditExceptions = {
     {"album-list", "UIView/Recents/UILabel \"*", "Contrast", kAlbumListMarked},
     {"album-list", "UIView/Recently Added/UILabel \"*", "Contrast", kAlbumListCount},
     {"album-list", "UIView/Tintora/UILabel \"*", "Contrast", kAlbumListCount},
+    // A tenth pick on the collage start screen: the picker's banner comes down over the
+    // screen's bar (Back and its title) and the top of the layout list for its two seconds,
+    // and leaves while the audit's probe taps move the clock on (any control may be the one).
+    {"collage-picker-tenth", "UIView/viewTopBar/btnBackPressed/UILabel \"Back\"", "Contrast", kTenthPick},
+    {"collage-picker-tenth", "UIView/viewPhotoLimitationWarning/lblLimitationWarning \"9 items at a time.\"",
+     "No stray overlap", kTenthPick},
+    {"collage-picker-tenth", nullptr, "Audit", kTenthPickRest},
     // With no prompt typed the generate button shows its grey picture and takes no touches.
     {"ai-art", "UIView/reGenerateBtnPressed/UIImageView", "Contrast",
      "the generate button takes touches only when the prompt is not empty and shows "
@@ -133,7 +146,7 @@ bool pathMatches(const std::string& pattern, const std::string& path) {
 
 bool excepted(const std::string& screen, const std::string& path, const std::string& rule) {
     for (const auto& e : kAuditExceptions)
-        if (screen == e.screen && pathMatches(e.path, path) && rule == e.rule) return true;
+        if (screen == e.screen && (!e.path || pathMatches(e.path, path)) && rule == e.rule) return true;
     return false;
 }
 
@@ -265,7 +278,8 @@ TEST_P(ScreenGoldens, PanelsPassTheAudit) {
 // The screens and states no other walk reaches (settings, the pages and sheets it opens,
 // the maker's apps, the navigation drawer, the post-save sheet's share sheet and store
 // sheet, the server tools, the catalogue at rest and scrolled, the picker's album list and
-// the plain grid screen, which no screen opens) pass the audit.
+// the plain grid screen, which no screen opens, and the collage start screen after a tenth
+// pick) pass the audit.
 TEST_P(ScreenGoldens, ScreensTheOtherWalksLeaveOutPassTheAudit) {
     std::vector<LibraryPhoto> photos = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};
     const char* samples[] = {"astronaut.png", "coffee.png", "rocket.jpg", "chelsea.png"};

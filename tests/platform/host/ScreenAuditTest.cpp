@@ -110,6 +110,22 @@ TEST_F(ScreenAuditTest, EachRuleFindsItsFaultAndPassesItsCounterpart) {
     EXPECT_EQ(actions, 0);
 }
 
+// A screen that changes by itself while the probe taps move the clock on (a notice that
+// leaves after a moment) is judged as it showed when the audit was asked for.
+TEST_F(ScreenAuditTest, WhatShowsIsJudgedBeforeTheProbeTapsMoveTheClockOn) {
+    for (int i = 0; i < 4; ++i)
+        page->addSubview(button("b" + std::to_string(i), Rect(20, 40 + 60.0 * i, 100, 44)));
+    auto notice = label("notice", "Saved", Rect(200, 40, 100, 22));
+    page->addSubview(notice);
+    // Half a second on, the notice's longer text no longer fits its frame.
+    auto timer = platform::foundation::RunLoop::main().schedule(
+        0.5, [notice] { notice->setText("Saved to the library of photos"); });
+    auto found = audit();
+    EXPECT_EQ(found.count("notice"), 0u) << "judged after the probe taps";
+    EXPECT_EQ(notice->text(), "Saved to the library of photos") << "the probe taps took the clock past it";
+    timer->invalidate();
+}
+
 // Hidden controls no finger can reach: one moved wholly off screen, one wholly under an
 // opaque view of its own screen. Their counterparts keep the rule: a control scrolled out of
 // a scroll view, a panel put away whole below the screen, a dimmed (disabled) control under
