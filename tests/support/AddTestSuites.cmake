@@ -1,11 +1,12 @@
 # Read by CTest (through the test directory's TEST_INCLUDE_FILES) before it runs anything: lists
 # the cases of one GoogleTest executable and registers them with CTest.
 #
-# By default each test suite is one CTest test that runs the suite's cases in one process. A
-# process per case paid the executable's start (its libraries, fonts and GL set-up) some 1,500
-# times per run, several times the cost of most cases themselves. Executables whose cases are
-# long walks register a CTest test per case instead (PER_TEST), so that two cores share them
-# evenly and a failure names its case.
+# By default consecutive test suites are gathered into CTest tests of at least eight cases
+# each (a larger suite is one test of its own), each run in one process. A process per case
+# paid the executable's start (its hundred-odd libraries, fonts and GL set-up, some 0.4 s of
+# CPU) some 1,500 times per run, and a process per suite still 400 times, more than most
+# suites' own cases cost. Executables whose cases are long walks register a CTest test per case
+# instead (PER_TEST), so that two cores share them evenly and a failure names its case.
 #
 # Set by the generated include file: TINTORA_TEST_TARGET, TINTORA_TEST_EXE, TINTORA_TEST_DIR,
 # TINTORA_TEST_PER_TEST (ON/OFF), TINTORA_TEST_PROPERTIES (set_tests_properties arguments).
@@ -41,6 +42,21 @@ string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suite "")
 set(added "")
+# The suites gathered so far and their cases; a group is registered once it has enough cases.
+set(group "")
+set(group_cases 0)
+set(kGroupCases 8)
+macro(tintora_add_group)
+  if(group)
+    list(JOIN group "+" group_name)
+    list(JOIN group ".*:" group_filter)
+    set(name "${TINTORA_TEST_TARGET}.${group_name}")
+    add_test("${name}" "${TINTORA_TEST_EXE}" "--gtest_filter=${group_filter}.*")
+    list(APPEND added "${name}")
+    set(group "")
+    set(group_cases 0)
+  endif()
+endmacro()
 foreach(line IN LISTS lines)
   # A suite line is "Suite." (with "  # TypeParam = ..." after a typed suite); a case line is
   # "  Case" (with "  # GetParam() = ..." after a parameterised one). Anything else (gtest_main's
@@ -48,13 +64,16 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
     set(suite "${CMAKE_MATCH_1}")
     if(NOT TINTORA_TEST_PER_TEST)
-      set(name "${TINTORA_TEST_TARGET}.${suite}")
-      add_test("${name}" "${TINTORA_TEST_EXE}" "--gtest_filter=${suite}.*")
-      list(APPEND added "${name}")
+      if(group_cases GREATER_EQUAL kGroupCases)
+        tintora_add_group()
+      endif()
+      list(APPEND group "${suite}")
     endif()
-  elseif(TINTORA_TEST_PER_TEST AND suite AND line MATCHES "^  ([^ #]+)")
+  elseif(suite AND line MATCHES "^  ([^ #]+)")
     set(test_case "${CMAKE_MATCH_1}")
-    if(NOT test_case MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
+    if(NOT TINTORA_TEST_PER_TEST)
+      math(EXPR group_cases "${group_cases} + 1")
+    elseif(NOT test_case MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
       set(name "${suite}.${test_case}")
       add_test("${name}" "${TINTORA_TEST_EXE}" "--gtest_filter=${name}")
       # A case that skips itself (a child-process helper run on its own) shows as skipped.
@@ -63,6 +82,7 @@ foreach(line IN LISTS lines)
     endif()
   endif()
 endforeach()
+tintora_add_group()
 
 if(added)
   set_tests_properties(${added} PROPERTIES WORKING_DIRECTORY "${TINTORA_TEST_DIR}" ${TINTORA_TEST_PROPERTIES})
