@@ -186,9 +186,11 @@ TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
     tapView(*panel->viewWithIdentifier("DancingScript-Bold"));
     advance(0.3);
     EXPECT_TRUE(rec->calls.empty()) << "disabled tools ignore touches";
+    EXPECT_FALSE(panel->btnKeyboard->isEnabled()) << "the keyboard button is disabled with the tools";
 
     panel->enableEditingTools(true);
     EXPECT_DOUBLE_EQ(panel->lblOpacity->alpha(), 1);
+    EXPECT_TRUE(panel->btnKeyboard->isEnabled());
     tapView(*panel->viewWithIdentifier("DancingScript-Bold"));
     advance(0.3);
     EXPECT_EQ(rec->calls, std::vector<std::string>{"style2"});
@@ -217,6 +219,11 @@ TEST_F(TextScreensTest, ATapOnATextItemSelectsTheTextToolAndTurnsItsToolsOn) {
     delegate->startEditingResizeableContainerView();
     EXPECT_EQ(host->calls, (std::vector<std::string>{"noScroll", "properties"}));
     EXPECT_TRUE(host->panel->areEditingToolsEnabled());
+
+    // A double tap only opens the entry screen: the tap before it already chose the item.
+    host->calls.clear();
+    delegate->doubleTapOnResizeableContainer(*item);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"keyboard"}));
 }
 
 TEST_F(TextScreensTest, TheKeyboardConstraintFollowsTheFrame) {
