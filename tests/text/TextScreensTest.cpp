@@ -143,6 +143,12 @@ TEST_F(TextScreensTest, PastingPastTheLimitKeepsTwoHundredAndTheRightButtonShows
         std::dynamic_pointer_cast<platform::ui::Button>(vc->view()->viewWithIdentifier("btnAlignmentLeft"));
     ASSERT_TRUE(left);
     EXPECT_TRUE(same(left->imageForState(platform::ui::ControlStateNormal), named("text_align_left")));
+    EXPECT_EQ(vc->textView->textAlignment, platform::ui::TextAlignment::Right);
+
+    // Justified (3) reaches the text view and leaves every button plain.
+    vc->setTextAlignmentWithAlignment(3);
+    EXPECT_EQ(vc->textView->textAlignment, platform::ui::TextAlignment::Justified);
+    EXPECT_TRUE(same(right->imageForState(platform::ui::ControlStateNormal), named("text_align_right")));
 }
 
 TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
@@ -438,4 +444,36 @@ TEST(TextEntryFontFit, ALabelShrinksByWholePointsDownToItsMinimumScale) {
         EXPECT_GT(platform::ui::TextDrawing::measure(label->text(), label->font().withSize(got + 1)).width,
                   c.width);
     }
+}
+
+// Opened over the editor for an untouched item, the screen shows an empty text with the white
+// insertion point in the middle of the text area, so the user sees where typing goes.
+TEST_F(TextScreensTest, TheEntryScreenOpensWithItsInsertionPointShowing) {
+    auto rec = std::make_shared<EntryRecorder>();
+    root = platform::ui::make<platform::ui::ViewController>();
+    window->setRootViewController(root);
+    auto vc = platform::ui::make<TextInputViewController>();
+    vc->setCustomDelegate(rec);
+    vc->setTextInput("");
+    vc->modalPresentationStyle = platform::ui::ModalPresentationStyle::OverFullScreen;
+    root->presentViewController(vc, true);
+    advance(1.0);
+    ASSERT_TRUE(vc->textView->isFirstResponder());
+    auto shot = window->renderImage();
+    ASSERT_TRUE(shot);
+    const auto f = vc->textView->convertRectTo(vc->textView->bounds(), nullptr);
+    int white = 0;
+    double top = f.maxY(), bottom = f.minY();
+    for (double y = f.minY() + 1; y < f.maxY() - 1; y += 0.5)
+        for (double x = f.minX() + 1; x < f.maxX() - 1; x += 0.5) {
+            const auto p = pixelAt(shot, x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) {
+                ++white;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_GT(white, 0) << "no insertion point";
+    EXPECT_LT(top, f.midY());
+    EXPECT_GT(bottom, f.midY()) << "the insertion point stands in the middle of the text area";
 }
