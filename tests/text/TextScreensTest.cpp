@@ -296,6 +296,7 @@ TEST_F(TextScreensTest, TheFontStripReportsNewFontsOnlyAndKeepsItsItemWhileScrol
     advance(0.5);
     EXPECT_EQ(taps->rows, std::vector<std::int64_t>{1});
     EXPECT_EQ(strip->getSelectedFontIndex(), 1);
+    EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1) << "the old row's cell was on screen";
     EXPECT_DOUBLE_EQ(cell->lblName->alpha(), 1);
 
     // Names are file names without extension; anything else changes nothing.
@@ -306,12 +307,14 @@ TEST_F(TextScreensTest, TheFontStripReportsNewFontsOnlyAndKeepsItsItemWhileScrol
     strip->setSelectedFont("Roboto-Black");
     EXPECT_EQ(strip->getSelectedFontIndex(), 9);
 
-    // Scrolling sets cells of other fonts up; the item the strip shows stays the same.
+    // Scrolling sets cells of other fonts up: the strip no longer stands for the item.
+    strip->setSelectedStyleIdentifer(12);
     strip->setContentOffset({0, 0}, false);
     window->layoutIfNeededRecursive();
     strip->setContentOffset({strip->contentSize().width - 375, 0}, false);
     window->layoutIfNeededRecursive();
-    EXPECT_EQ(strip->getSelectedStyleIdentifer(), 12);
+    EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1);
+    strip->setSelectedStyleIdentifer(12);
     strip->deselectCell();
     EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1);
     EXPECT_EQ(strip->getSelectedFontIndex(), 9);
