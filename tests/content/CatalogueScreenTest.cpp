@@ -70,6 +70,7 @@ TEST_F(CatalogueScreenTest, WithTheMoreAppsFlagTheRowAfterTheSectionsIsTheMoreAp
 }
 
 TEST_F(CatalogueScreenTest, HighlightingBringsTheAskedKindsRowToTheTop) {
+    platform::foundation::RunLoop::main().useVirtualClock(); // the move's animation, without waiting
     platform::net::Reachability::setDefaultProbe([](const std::string&) { return false; });
     auto screen = tintora::TNContentDownloadableShopVC::instantiate();
     ASSERT_TRUE(screen);
