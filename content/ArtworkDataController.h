@@ -47,6 +47,9 @@ public:
     bool isColorable(std::size_t pack) const;
     // Whether the pack at `pack` is the packaged one.
     bool isPackLocal(std::size_t pack) const { return pack == 0; }
+    // Whether a pack name is the packaged pack's (exact, case-sensitive). Images are located by
+    // pack index instead: a database pack that shares the name still comes from the server.
+    static bool isCategoryLocal(const std::string& name) { return name == kLocalCategory; }
     platform::foundation::Value getLocalArtWorkInfo() const;
     // Where artwork `n` of pack `pack` lies: a packaged file's path, or a URL on the
     // artworks base (base + encoded name + "/" + n + ".png"). Empty when there is none.

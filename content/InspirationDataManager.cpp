@@ -1,5 +1,7 @@
 #include "content/InspirationDataManager.h"
 
+#include "platform/foundation/Json.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/services/Database.h"
 
@@ -19,7 +21,8 @@ InspirationDataManager::Models InspirationDataManager::getParsedModel(const Valu
         if (!dict) return; // null or malformed entries are skipped
         models.push_back(InspirationDataModel::fromRecord(*dict));
         platform::foundation::log::debug(
-            platform::foundation::log::format("Inspiration %d => record", int(models.size())));
+            platform::foundation::log::format("Inspiration %d => ", int(models.size())) +
+            platform::foundation::Json::serialize(record));
     };
     if (const auto* list = node.asArray()) {
         for (const auto& record : *list)

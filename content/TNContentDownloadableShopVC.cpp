@@ -195,7 +195,14 @@ void TNContentDownloadableShopVC::highlightItem() {
         auto section = shop->sections[i];
         shop->sections.erase(shop->sections.begin() + long(i));
         shop->sections.insert(shop->sections.begin(), section);
-        storeCollectionView->setShopInfo(shop);
+        if (storeCollectionView->shopInfo != shop) {
+            storeCollectionView->setShopInfo(shop);
+        } else if (i != 0) {
+            // The row travels to the top with the list's move animation.
+            auto list = storeCollectionView;
+            list->performBatchUpdates(
+                [list, i] { list->moveItem(ui::IndexPath(0, int(i)), ui::IndexPath(0, 0)); });
+        }
         return;
     }
 }

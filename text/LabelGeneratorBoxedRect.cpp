@@ -5,6 +5,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextRenderer.h"
+#include "platform/ui/Screen.h"
 
 #include <algorithm>
 
@@ -32,7 +33,8 @@ LabelGeneratorBoxedRect::createImageForLabel(const platform::graphics::ImagePtr&
                                              const LabelProperty& rule) {
     if (rule.boolCanUseImageAsLayer.value_or(false) || !image) return image;
     const auto frame = line.getFrame();
-    auto ctx = platform::graphics::DrawingContext::createImageContext(frame.size, false, image->scale());
+    auto ctx = platform::graphics::DrawingContext::createImageContext(frame.size, false,
+                                                                      platform::ui::Screen::main().scale());
     const platform::graphics::Rect box{0, 0, frame.width(), frame.height()};
     ctx->drawImage(image, box);
     const auto font =

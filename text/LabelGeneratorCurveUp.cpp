@@ -17,7 +17,7 @@ float LabelGeneratorCurveUp::arcAngleForText(std::size_t n) const {
 float LabelGeneratorCurveUp::getWidthOfFontForText(const std::string& text, const std::string& fontName,
                                                    float arcAngle, float fontSize) const {
     const double t = styleGeneratorUtils->calculateSizeOfLabelForText(text, fontName, fontSize).width;
-    return static_cast<float>(2.0 * fontSize + t * 360.0 / (M_PI * (std::fabs(arcAngle) + 1.0)));
+    return static_cast<float>(2.0 * fontSize + t * 360.0 / (M_PI * std::fabs(arcAngle + 1.0)));
 }
 
 LabelDetailInfoPtr LabelGeneratorCurveUp::setCurveTextDetailsWithText(const std::string& text,
@@ -25,7 +25,7 @@ LabelDetailInfoPtr LabelGeneratorCurveUp::setCurveTextDetailsWithText(const std:
                                                                       float fontSize, float arcAngle) const {
     const double L = fontSize > 0 ? platform::graphics::Font::named(fontName, fontSize).lineHeight() : 0;
     const float D = getWidthOfFontForText(text, fontName, arcAngle, fontSize);
-    const float r = arcAngle >= 0 ? D / 2 - fontSize : fontSize - D / 2;
+    const float r = arcAngle >= 0 ? D / 2 - fontSize : fontSize / 2 - D / 2;
     const double R = std::fabs(r);
     const double theta = (90.0 - std::fabs(arcAngle) / 2.0) * M_PI / 180.0;
     const double h = L + R - std::sin(theta) * R;

@@ -34,11 +34,9 @@ void StyleCViewDelegateImpl::singleTapOnResizeableContainer(ResizeableContainerV
     enableTools(true);
 }
 
-void StyleCViewDelegateImpl::doubleTapOnResizeableContainer(ResizeableContainerView& container) {
-    // The item is selected as by a tap first, so the text panel shows it when the keyboard
-    // closes.
-    startEditingResizeableContainerView();
-    singleTapOnResizeableContainer(container);
+void StyleCViewDelegateImpl::doubleTapOnResizeableContainer(ResizeableContainerView&) {
+    // The container's single tap, which does not wait for the double one, has already selected
+    // the item and turned the panel's tools on.
     if (auto host = m_host.lock()) host->btnKeyboardPressedOnStylePanel();
 }
 

@@ -95,13 +95,16 @@ StyleCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView* cv
     // shows no text.
     if (!font.isFallback()) cell->lblName->setFont(font);
     cell->lblName->setText(shown.isString() ? shown.toString() : font.isFallback() ? "" : font.familyName());
-    // The cell's look follows the chosen row; the item identifier is not the cell's business.
+    // The cell's look follows the chosen row. Setting up a cell of another font means the strip
+    // no longer stands for one item's font: the panel applies the item's font again on its
+    // next selection.
     if (ip.item == selectedFontIndex) {
         cell->lblName->setAlpha(1);
         cell->setBorderWidth(1);
     } else {
         cell->lblName->setAlpha(0.5);
         cell->setBorderWidth(0.2);
+        m_selectedStyleIdentifier = -1;
     }
     return cell;
 }
@@ -135,8 +138,10 @@ void StyleCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionV
     if (ip.item == selectedFontIndex) return;
     if (auto d = m_delegate.lock()) d->finishStyleSelectionWithIndex(ip.item);
     if (auto old = std::dynamic_pointer_cast<StyleCell>(
-            cellForItemAtIndexPath(ui::IndexPath(0, int(selectedFontIndex)))))
+            cellForItemAtIndexPath(ui::IndexPath(0, int(selectedFontIndex))))) {
         old->deselect();
+        m_selectedStyleIdentifier = -1;
+    }
     selectedFontIndex = ip.item;
     if (auto cell = std::dynamic_pointer_cast<StyleCell>(cellForItemAtIndexPath(ip))) cell->select();
     scrollToItemAtIndexPath(ip, ui::CollectionViewScrollPosition::CenteredHorizontally, true);

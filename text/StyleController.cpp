@@ -136,13 +136,13 @@ StyleInfoModelPtr StyleController::createNewDefaultStyleText() {
 
 StyleInfoModelPtr
 StyleController::addNewButtonPressed(const std::shared_ptr<ResizeableContainerView>& active) {
-    // Only a container the user has selected holds the button back, and only while its item
-    // still shows the default text; a deselected container is still held by the toolkit but
-    // is no selection, and with nothing selected the button always adds.
-    auto text = std::dynamic_pointer_cast<StyleContainerView>(active);
-    if (text && text->isSelectedStyle &&
-        isDefaultStyleInfoModel(findStyleInfoModelByID(text->uniqueIdenfier)))
-        return nullptr;
+    // With items on the canvas but none chosen there is nothing to add to; a chosen text item
+    // that still reads the default text must be changed before another one is added.
+    if (!active) {
+        if (!m_models.empty()) return nullptr;
+    } else if (auto text = std::dynamic_pointer_cast<StyleContainerView>(active); text && !m_models.empty()) {
+        if (isDefaultStyleInfoModel(findStyleInfoModelByID(text->uniqueIdenfier))) return nullptr;
+    }
     auto model = createNewDefaultStyleText();
     m_models[model->uniqueIdentifier] = model;
     return model;

@@ -1,9 +1,9 @@
 #include "text/StyleGeneratorCustom3.h"
 
+#include "platform/graphics/TextCase.h"
+
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
-
-#include <cctype>
 
 #include <algorithm>
 
@@ -31,8 +31,7 @@ StyleDetailInfoPtr StyleGeneratorCustom3::generateStyleForText(const std::string
         for (std::size_t w = 0; w < words.size(); ++w) {
             if (w) upper += ' ';
             const std::size_t start = platform::graphics::AttributedString(upper).length();
-            for (char c : words[w])
-                upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            upper += platform::graphics::TextCase::uppercased(words[w]);
             spans.emplace_back(start, platform::graphics::AttributedString(upper).length() - start);
         }
         measured = platform::graphics::AttributedString(upper);

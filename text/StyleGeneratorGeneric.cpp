@@ -13,8 +13,9 @@ std::pair<std::int64_t, std::int64_t> StyleGeneratorGeneric::lineCountRange(std:
     const auto k = std::max<std::int64_t>(
         1, static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(n)) * ratio)));
     const std::int64_t perLine = n / k;
+    // For one word the lower end passes the upper one; the draw then keeps the lower end.
     const std::int64_t maxLines = std::min(perLine + 1, n);
-    const std::int64_t minLines = std::min(std::max<std::int64_t>(perLine, 1) + 1, maxLines);
+    const std::int64_t minLines = std::max<std::int64_t>(perLine, 1) + 1;
     return {minLines, maxLines};
 }
 
@@ -163,7 +164,9 @@ StyleGeneratorGeneric::constructLabelsFromLines(const std::vector<std::string>& 
         if (e) entries.push_back(std::move(e));
     };
     add(lineAtPosition(RuleTop, data.flWidth, data.flHeight, style));
-    bool ruleJustPlaced = true;
+    // A style that gives the top rule a chance also tries an in-between rule before the first
+    // line.
+    bool ruleJustPlaced = !style.flHorizontalLineAtTopProbability;
     const auto total = static_cast<std::int64_t>(lines.size());
     for (std::int64_t i = 0; i < total; ++i) {
         if (!ruleJustPlaced) add(lineAtPosition(RuleInBetween, data.flWidth, data.flHeight, style));

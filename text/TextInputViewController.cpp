@@ -157,10 +157,13 @@ void TextInputViewController::setTextAlignmentWithAlignment(std::int64_t alignme
         m_alignButtons[k]->setImage(ImageEffects::vrn_imageWithName(alignmentImageName(k, k == alignment),
                                                                     platform::foundation::Bundle::main()));
     }
+    // The platform's numbering: 3 justified, 4 natural; those leave every button plain.
+    static const ui::TextAlignment kAlignments[5] = {ui::TextAlignment::Left, ui::TextAlignment::Center,
+                                                     ui::TextAlignment::Right, ui::TextAlignment::Justified,
+                                                     ui::TextAlignment::Natural};
     if (textView)
-        textView->textAlignment = alignment == 0   ? ui::TextAlignment::Left
-                                  : alignment == 2 ? ui::TextAlignment::Right
-                                                   : ui::TextAlignment::Center;
+        textView->textAlignment =
+            alignment >= 0 && alignment < 5 ? kAlignments[alignment] : ui::TextAlignment::Center;
 }
 
 void TextInputViewController::textViewDidChange(ui::TextView* tv) {

@@ -159,6 +159,7 @@ void TextPanelView::enableEditingTools(bool enable) {
         v->userInteractionEnabled = enable;
     }
     if (lblOpacity) lblOpacity->setAlpha(enable ? 1 : 0.5);
+    if (btnKeyboard) btnKeyboard->setEnabled(enable);
 }
 
 void TextPanelView::enableBtnNewText(bool enable) {

@@ -200,7 +200,51 @@ void ResizeableContainerView::setScaleOfContent(double s) {
     scale = s;
     layoutAroundContent();
     setTransform(AffineTransform::rotation(flCurrentRotation));
+    keepHandlesOnParent();
     setNeedsDisplay();
+}
+
+void ResizeableContainerView::keepHandlesOnParent() {
+    if (!btnCross || !imgViewBtnResizer) return;
+    const Size own = bounds().size;
+    const Point home[2] = {Point{kHandleSize / 2, kHandleSize / 2},
+                           Point{own.width - kHandleSize / 2 - 2, own.height - kHandleSize / 2 - 2}};
+    const ViewPtr handles[2] = {btnCross, imgViewBtnResizer};
+    View* parent = m_viewParent ? m_viewParent : superview();
+    if (!parent || superview() != parent) {
+        for (int i = 0; i < 2; ++i)
+            handles[i]->setCenter(home[i]);
+        return;
+    }
+    // The model geometry, not an animation's: the container turns about its centre.
+    const AffineTransform t = transform();
+    const Point mid{own.width / 2, own.height / 2};
+    const Point c = center();
+    const Rect pb = parent->bounds();
+    // Half the extent of a turned handle square along the parent's axes.
+    const double ex = kHandleSize / 2 * (std::fabs(t.a) + std::fabs(t.c));
+    const double ey = kHandleSize / 2 * (std::fabs(t.b) + std::fabs(t.d));
+    const auto into = [](double v, double lo, double hi) {
+        return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi);
+    };
+    for (int i = 0; i < 2; ++i) {
+        const Point off = home[i] - mid;
+        const Point onParent{c.x + t.a * off.x + t.c * off.y, c.y + t.b * off.x + t.d * off.y};
+        const Point kept{into(onParent.x, pb.x() + ex, pb.maxX() - ex),
+                         into(onParent.y, pb.y() + ey, pb.maxY() - ey)};
+        if (kept == onParent) {
+            handles[i]->setCenter(home[i]);
+            continue;
+        }
+        const double det = t.a * t.d - t.b * t.c;
+        if (std::fabs(det) < 1e-12) {
+            handles[i]->setCenter(home[i]);
+            continue;
+        }
+        const Point back = kept - c;
+        handles[i]->setCenter(
+            Point{mid.x + (t.d * back.x - t.c * back.y) / det, mid.y + (-t.b * back.x + t.a * back.y) / det});
+    }
 }
 
 Rect ResizeableContainerView::parentBounds() const {
@@ -213,6 +257,7 @@ void ResizeableContainerView::addToParentView(const ViewPtr& parent) {
     if (!parent) return;
     m_viewParent = parent.get();
     parent->addSubview(shared_from_this());
+    keepHandlesOnParent();
     if (auto canvas = std::dynamic_pointer_cast<ImageContainerView>(parent)) {
         for (auto& g : {canvas->panGesture, canvas->pinchGesture, canvas->rotationGesture})
             if (g) g->requireGestureRecognizerToFail(gesturePanResizer);
@@ -224,6 +269,7 @@ void ResizeableContainerView::adjustPositionFor(Point p, bool animated) {
     const Point clamped{std::clamp(p.x, 0.0, std::max(0.0, pb.width())),
                         std::clamp(p.y, 0.0, std::max(0.0, pb.height()))};
     setCenter(clamped);
+    keepHandlesOnParent();
     auto self = shared_from_this();
     View::animateWithDuration(animated ? 0.15 : 0.0, [self, clamped] { self->setCenter(clamped); });
     setNeedsDisplay();
@@ -269,6 +315,8 @@ void ResizeableContainerView::setActive(bool active) {
     dispatch::main().async([weak, active] {
         auto self = std::static_pointer_cast<ResizeableContainerView>(weak.lock());
         if (!self) return;
+        // Hosts may have placed or turned the item directly since the handles were last fitted.
+        if (active) self->keepHandlesOnParent();
         self->btnCross->setHidden(!active);
         self->imgViewBtnResizer->setHidden(!active);
         self->fillView->setHidden(!active);
@@ -326,6 +374,7 @@ void ResizeableContainerView::handleRotationGesture(RotationGestureRecognizer& g
             const double present = float(std::atan2(t.b, t.a));
             setTransform(t.rotated(-present));
         }
+        keepHandlesOnParent();
         g.setRotation(0);
     }
     flCurrentRotation = float(transform().rotationAngle());

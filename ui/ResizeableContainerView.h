@@ -109,6 +109,10 @@ public:
 private:
     void layoutAroundContent();
     void clampCenterAndNotify();
+    // Moves each handle, from its place at the fill's corner, just far enough inwards to lie
+    // wholly on the parent: the canvas clips to the photo and takes no touch outside it, so a
+    // handle of an item near the photo's edge would otherwise be cut off and out of reach.
+    void keepHandlesOnParent();
     platform::ui::Rect parentBounds() const;
     std::weak_ptr<ResizeableContainerViewDelegate> m_customDelegate;
     platform::ui::View* m_viewParent = nullptr;

@@ -69,5 +69,45 @@ TEST_F(CatalogueScreenTest, WithTheMoreAppsFlagTheRowAfterTheSectionsIsTheMoreAp
     EXPECT_EQ(list->numberOfItemsInSection(0), 3);
 }
 
+TEST_F(CatalogueScreenTest, HighlightingBringsTheAskedKindsRowToTheTop) {
+    platform::foundation::RunLoop::main().useVirtualClock(); // the move's animation, without waiting
+    platform::net::Reachability::setDefaultProbe([](const std::string&) { return false; });
+    auto screen = tintora::TNContentDownloadableShopVC::instantiate();
+    ASSERT_TRUE(screen);
+    screen->view()->setFrame(platform::ui::Rect({0, 0}, DeviceProfile::current().screenSize));
+    auto catalogue =
+        vrnkit::VRObject::initWithInfo<tintora::SPShopInfo>(*platform::foundation::Json::parse(R"({
+            "Filters": {"order": 1, "title": "Filters", "items": [{"content": "packs/Autumn.zip"}]},
+            "CreativeLayouts": {"order": 2, "title": "Layouts", "items": [{"content": "packs/Grid.zip"}]},
+            "Fonts": {"order": 3, "title": "Fonts", "items": [{"content": "packs/Sans.zip"}]}})")
+                                                                 ->asDictionary());
+    catalogue->sortSectionsByOrder();
+    screen->shop = catalogue;
+    screen->storeCollectionView->setShopInfo(catalogue);
+    screen->storeCollectionView->layoutIfNeeded();
+    auto fontsRow = screen->storeCollectionView->cellForItemAtIndexPath(platform::ui::IndexPath(0, 2));
+    ASSERT_TRUE(fontsRow);
+    struct Case {
+        const char* kind;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : {Case{"NoSuchKind", {"Filters", "Layouts", "Fonts"}},
+                          Case{"SPFontPack", {"Fonts", "Filters", "Layouts"}}}) {
+        screen->info = vrnkit::VRObject::create();
+        screen->info->setValue(std::string(c.kind), "className");
+        screen->shouldHighlightItem = true;
+        screen->highlightItem();
+        platform::foundation::RunLoop::main().advance(0.5);
+        EXPECT_FALSE(screen->shouldHighlightItem);
+        std::vector<std::string> titles;
+        for (const auto& section : screen->shop->sections)
+            titles.push_back(section->title);
+        EXPECT_EQ(titles, c.titles) << c.kind;
+    }
+    screen->storeCollectionView->layoutIfNeeded();
+    EXPECT_EQ(screen->storeCollectionView->cellForItemAtIndexPath(platform::ui::IndexPath(0, 0)), fontsRow)
+        << "the fonts row's cell now heads the list";
+}
+
 } // namespace
 } // namespace content_test

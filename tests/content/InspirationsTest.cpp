@@ -5,6 +5,7 @@
 #include "content/InspirationDataManager.h"
 #include "content/InspirationPreviewer.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "tests/support/platform/UiTestFixture.h"
 
@@ -96,6 +97,9 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
         "y": null, "z": {"title": "Two", "description": "Second"}})"));
     std::vector<std::pair<bool, std::size_t>> deliveries;
     std::map<std::string, std::pair<std::string, std::string>> records; // title -> image, description
+    std::vector<std::string> logged;
+    platform::foundation::log::setSink(
+        [&](platform::foundation::log::Level, const std::string& line) { logged.push_back(line); });
     InspirationDataManager::sharedInstance().getInspirationData(
         [&](bool ok, const std::optional<InspirationDataManager::Models>& models) {
             deliveries.emplace_back(ok, models ? models->size() : 0);
@@ -104,6 +108,13 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
                     records[m->strTitle] = {m->strImageUrl, m->strDescription};
         });
     dispatch::settle();
+    platform::foundation::log::setSink({});
+    // Each record read is logged with its running count and its content.
+    std::size_t recordLines = 0;
+    for (const auto& line : logged)
+        if (line.find("Inspiration 2 => ") != std::string::npos && line.find("Second") != std::string::npos)
+            ++recordLines;
+    EXPECT_EQ(recordLines, 1u);
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0], std::make_pair(true, std::size_t(2)));
     // Each field from its own key; a missing one is empty.

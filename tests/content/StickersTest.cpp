@@ -98,6 +98,9 @@ TEST_F(StickersTest, RemotePackImagesAreURLsWithTheNameAsOneEncodedSegment) {
     EXPECT_TRUE(fs::is_regular_file(local)) << local;
     EXPECT_EQ(fs::path(local).filename(), "23.png");
     EXPECT_TRUE(packs.getArtWorkPathForPack(0, 24).empty());
+    EXPECT_TRUE(ArtworkDataController::isCategoryLocal("Birthday"));
+    for (const char* other : {"birthday", "Birthday ", "Party", ""})
+        EXPECT_FALSE(ArtworkDataController::isCategoryLocal(other)) << other;
 }
 
 TEST_F(StickersTest, NewStickersFitHalfTheCanvasMask) {

@@ -249,6 +249,9 @@ TEST_F(CustomStylesTest, EveryMemberLaysOutItsLook) {
     auto two = generate(3, "mixed case", false, {0}, s);
     EXPECT_EQ(two->arrMuLabelDetailInfo[0]->strText.toString(), "MIXED CASE");
     EXPECT_EQ(two->arrMuLabelDetailInfo[0]->strFontName2.toString(), "Comfortaa-Bold");
+    // Letters beyond ASCII are raised too.
+    auto accented = generate(3, "café straße", false, {0}, s);
+    EXPECT_EQ(accented->arrMuLabelDetailInfo[0]->strText.toString(), "CAFÉ STRASSE");
     // Member 9: one rotation for all lines, texts with a leading space.
     auto tilted = generate(9, "a\nb", false, {0}, s);
     for (const auto& e : tilted->arrMuLabelDetailInfo) {

@@ -52,8 +52,8 @@ TEST_F(GenericStyleTest, BoxFromTheRatioAndTheLineCountRange) {
         double ratio;
         std::pair<std::int64_t, std::int64_t> range;
     };
-    const Case cases[] = {{8, 1, {5, 5}},      {1, 1, {1, 1}},  {9, 1.5, {3, 3}}, {20, 0.5, {11, 11}},
-                          {30, 0.3, {30, 30}}, {10, 2, {2, 2}}, {0, 1, {0, 0}}};
+    const Case cases[] = {{8, 1, {5, 5}},      {1, 1, {2, 1}},  {9, 1.5, {3, 3}}, {20, 0.5, {11, 11}},
+                          {30, 0.3, {31, 30}}, {10, 2, {2, 2}}, {0, 1, {2, 0}}};
     for (const Case& c : cases)
         EXPECT_EQ(StyleGeneratorGeneric::lineCountRange(c.words, c.ratio), c.range)
             << c.words << " " << c.ratio;
@@ -151,6 +151,14 @@ TEST_F(GenericStyleTest, HorizontalRulesAlignmentAndRotation) {
     for (const auto& e : threeLines->arrMuLabelDetailInfo)
         kinds += e->isHorizontalLine.toBool() ? 'r' : 'l';
     EXPECT_EQ(kinds, "lrlrlr");
+
+    // A top chance, even with the top rule off, opens the first line to an in-between rule.
+    between.flHorizontalLineAtTopProbability = 0.5;
+    auto opened = generator().generateStyleForText("a\nb", false, 0, &between);
+    kinds.clear();
+    for (const auto& e : opened->arrMuLabelDetailInfo)
+        kinds += e->isHorizontalLine.toBool() ? 'r' : 'l';
+    EXPECT_EQ(kinds, "rlrlr");
 }
 
 TEST_F(GenericStyleTest, WithoutADefinitionOrFontsTheLayoutIsEmpty) {

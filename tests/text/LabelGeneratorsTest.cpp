@@ -86,42 +86,56 @@ TEST_F(LabelGeneratorsTest, OneCharacterGetsHalfTheFittedSizeExceptOnArcs) {
     EXPECT_FALSE(LabelGeneratorFactory::sharedInstance().getLabelGenerator(-1));
 }
 
-TEST_F(LabelGeneratorsTest, ArcAnglesByLengthAndMirroredArcsShareOneSize) {
+TEST_F(LabelGeneratorsTest, ArcAnglesByLengthAndTheGeometryOfBothBends) {
     const StyleProperty s = style();
     struct Case {
         const char* text;
-        float low, high;
+        float low, high, downLow, downHigh;
     };
-    const Case cases[] = {
-        {"abcd", 20, 40}, {"abcde", 35, 60}, {"abcdefghij", 60, 90}, {"abcdefghijklmnopqrst", 80, 160}};
+    const Case cases[] = {{"abcd", 20, 40, 20, 40},
+                          {"abcde", 35, 60, 35, 60},
+                          {"abcdefghij", 60, 90, 60, 90},
+                          {"abcdefghijklmnopqrst", 80, 160, 80, 120}};
     for (const Case& c : cases) {
         for (double f : {0.0, 0.999}) {
             LabelProperty r = rule(300);
             auto up = make(1, c.text, s, r, {text_test::fraction(f)});
             auto down = make(2, c.text, s, r, {text_test::fraction(f)});
-            const float expected = c.low + (c.high - c.low) * static_cast<float>(f);
-            EXPECT_NEAR(up->flArcAngleDegree, expected, 1e-3) << c.text;
-            EXPECT_NEAR(down->flArcAngleDegree, -expected, 1e-3) << c.text;
+            EXPECT_NEAR(up->flArcAngleDegree, c.low + (c.high - c.low) * static_cast<float>(f), 1e-3)
+                << c.text;
+            EXPECT_NEAR(down->flArcAngleDegree,
+                        -(c.downLow + (c.downHigh - c.downLow) * static_cast<float>(f)), 1e-3)
+                << c.text;
             EXPECT_EQ(up->labelType, LabelTypeCurveUp);
             EXPECT_EQ(down->labelType, LabelTypeCurveUp);
-            EXPECT_EQ(up->getFrame(), down->getFrame()) << c.text;
-            EXPECT_EQ(up->flRadius, -down->flRadius);
+            EXPECT_GT(up->flRadius, 0);
+            EXPECT_LT(down->flRadius, 0);
         }
     }
-    // The geometry of one arc, by the formulas of the generator's header.
+    // The geometry of one arc each way, worked by hand from the measured width: the down arc
+    // divides by |A + 1| and takes half the size off its radius.
     LabelGeneratorCurveUp arc;
-    const auto line = arc.setCurveTextDetailsWithText("Curved", "Roboto-Bold", 20, 30);
     const auto font = platform::graphics::Font::named("Roboto-Bold", 20);
     const double L = font.lineHeight();
     const double t = widthAt("Curved", 20);
-    const float D = static_cast<float>(40 + t * 360 / (M_PI * 31));
-    const float r = D / 2 - 20;
     const double theta = 75 * M_PI / 180;
-    const double h = L + r - std::sin(theta) * r;
-    EXPECT_FLOAT_EQ(line->flRadius, r);
-    EXPECT_NEAR(line->getFrame().height(), h, 1e-9);
-    EXPECT_NEAR(line->getFrame().width(), 2 * L + 2 * std::cos(theta) * r, 1e-9);
-    EXPECT_NEAR(line->flShiftV, -(std::fabs(h / 2 + std::sin(theta) * r) - L / 5), 1e-9);
+    struct Bend {
+        float angle;
+        double divisor;
+        bool up;
+    };
+    for (const Bend& b : {Bend{30, 31, true}, Bend{-30, 29, false}}) {
+        const auto line = arc.setCurveTextDetailsWithText("Curved", "Roboto-Bold", 20, b.angle);
+        const float D = static_cast<float>(40 + t * 360 / (M_PI * b.divisor));
+        const float r = b.up ? D / 2 - 20 : 10 - D / 2;
+        const double R = std::fabs(r);
+        const double h = L + R - std::sin(theta) * R;
+        const double u = std::fabs(h / 2 + std::sin(theta) * R);
+        EXPECT_FLOAT_EQ(line->flRadius, r) << b.angle;
+        EXPECT_NEAR(line->getFrame().height(), h, 1e-9) << b.angle;
+        EXPECT_NEAR(line->getFrame().width(), 2 * L + 2 * std::cos(theta) * R, 1e-9) << b.angle;
+        EXPECT_NEAR(line->flShiftV, b.up ? -(u - L / 5) : u - L / 1.5, 1e-9) << b.angle;
+    }
 }
 
 TEST_F(LabelGeneratorsTest, PlainBarsAndBoxedLines) {

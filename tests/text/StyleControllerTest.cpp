@@ -50,14 +50,20 @@ TEST_F(StyleControllerTest, NewTextAddsUnlessTheSelectedItemIsTheUntouchedDefaul
     EXPECT_FALSE(store().addNewButtonPressed(ResizeableContainerView::getActiveContainerView()));
     EXPECT_EQ(store().countOfStyleInfoModel(), 1u);
 
-    // The toolkit keeps a deselected container held but inactive: that is no selection.
+    // The toolkit still holds a deselected container as the active one: an untouched default
+    // item holds the button back whether or not it shows its handles.
     ResizeableContainerView::deselectAllContainerView();
     ASSERT_TRUE(ResizeableContainerView::getActiveContainerView());
+    EXPECT_FALSE(store().addNewButtonPressed(ResizeableContainerView::getActiveContainerView()));
+    // No container at all, with items present: nothing is added either.
+    EXPECT_FALSE(store().addNewButtonPressed(nullptr));
+    EXPECT_EQ(store().countOfStyleInfoModel(), 1u);
+    // A changed item lets the button add, selected or not.
+    ASSERT_TRUE(store().updateStyleContainerViewBy(first->uniqueIdentifier, "HELLO", true, 1));
+    ResizeableContainerView::deselectAllContainerView();
     auto second = store().addNewButtonPressed(ResizeableContainerView::getActiveContainerView());
-    ASSERT_TRUE(second) << "an inactive default item does not hold the button back";
-    // Nothing active at all, with items present: adds as well.
-    EXPECT_TRUE(store().addNewButtonPressed(nullptr));
-    EXPECT_EQ(store().countOfStyleInfoModel(), 3u);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(store().countOfStyleInfoModel(), 2u);
 }
 
 TEST_F(StyleControllerTest, RebuildsReKeyAndKeepTheLayoutOnlyWhenNothingChanged) {

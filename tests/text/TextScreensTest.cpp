@@ -143,6 +143,12 @@ TEST_F(TextScreensTest, PastingPastTheLimitKeepsTwoHundredAndTheRightButtonShows
         std::dynamic_pointer_cast<platform::ui::Button>(vc->view()->viewWithIdentifier("btnAlignmentLeft"));
     ASSERT_TRUE(left);
     EXPECT_TRUE(same(left->imageForState(platform::ui::ControlStateNormal), named("text_align_left")));
+    EXPECT_EQ(vc->textView->textAlignment, platform::ui::TextAlignment::Right);
+
+    // Justified (3) reaches the text view and leaves every button plain.
+    vc->setTextAlignmentWithAlignment(3);
+    EXPECT_EQ(vc->textView->textAlignment, platform::ui::TextAlignment::Justified);
+    EXPECT_TRUE(same(right->imageForState(platform::ui::ControlStateNormal), named("text_align_right")));
 }
 
 TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
@@ -186,9 +192,11 @@ TEST_F(TextScreensTest, PanelTabsScrollByPagesAndDisabledToolsIgnoreTouches) {
     tapView(*panel->viewWithIdentifier("DancingScript-Bold"));
     advance(0.3);
     EXPECT_TRUE(rec->calls.empty()) << "disabled tools ignore touches";
+    EXPECT_FALSE(panel->btnKeyboard->isEnabled()) << "the keyboard button is disabled with the tools";
 
     panel->enableEditingTools(true);
     EXPECT_DOUBLE_EQ(panel->lblOpacity->alpha(), 1);
+    EXPECT_TRUE(panel->btnKeyboard->isEnabled());
     tapView(*panel->viewWithIdentifier("DancingScript-Bold"));
     advance(0.3);
     EXPECT_EQ(rec->calls, std::vector<std::string>{"style2"});
@@ -217,6 +225,11 @@ TEST_F(TextScreensTest, ATapOnATextItemSelectsTheTextToolAndTurnsItsToolsOn) {
     delegate->startEditingResizeableContainerView();
     EXPECT_EQ(host->calls, (std::vector<std::string>{"noScroll", "properties"}));
     EXPECT_TRUE(host->panel->areEditingToolsEnabled());
+
+    // A double tap only opens the entry screen: the tap before it already chose the item.
+    host->calls.clear();
+    delegate->doubleTapOnResizeableContainer(*item);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"keyboard"}));
 }
 
 TEST_F(TextScreensTest, TheKeyboardConstraintFollowsTheFrame) {
@@ -283,6 +296,7 @@ TEST_F(TextScreensTest, TheFontStripReportsNewFontsOnlyAndKeepsItsItemWhileScrol
     advance(0.5);
     EXPECT_EQ(taps->rows, std::vector<std::int64_t>{1});
     EXPECT_EQ(strip->getSelectedFontIndex(), 1);
+    EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1) << "the old row's cell was on screen";
     EXPECT_DOUBLE_EQ(cell->lblName->alpha(), 1);
 
     // Names are file names without extension; anything else changes nothing.
@@ -293,12 +307,14 @@ TEST_F(TextScreensTest, TheFontStripReportsNewFontsOnlyAndKeepsItsItemWhileScrol
     strip->setSelectedFont("Roboto-Black");
     EXPECT_EQ(strip->getSelectedFontIndex(), 9);
 
-    // Scrolling sets cells of other fonts up; the item the strip shows stays the same.
+    // Scrolling sets cells of other fonts up: the strip no longer stands for the item.
+    strip->setSelectedStyleIdentifer(12);
     strip->setContentOffset({0, 0}, false);
     window->layoutIfNeededRecursive();
     strip->setContentOffset({strip->contentSize().width - 375, 0}, false);
     window->layoutIfNeededRecursive();
-    EXPECT_EQ(strip->getSelectedStyleIdentifer(), 12);
+    EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1);
+    strip->setSelectedStyleIdentifer(12);
     strip->deselectCell();
     EXPECT_EQ(strip->getSelectedStyleIdentifer(), -1);
     EXPECT_EQ(strip->getSelectedFontIndex(), 9);
@@ -431,4 +447,36 @@ TEST(TextEntryFontFit, ALabelShrinksByWholePointsDownToItsMinimumScale) {
         EXPECT_GT(platform::ui::TextDrawing::measure(label->text(), label->font().withSize(got + 1)).width,
                   c.width);
     }
+}
+
+// Opened over the editor for an untouched item, the screen shows an empty text with the white
+// insertion point in the middle of the text area, so the user sees where typing goes.
+TEST_F(TextScreensTest, TheEntryScreenOpensWithItsInsertionPointShowing) {
+    auto rec = std::make_shared<EntryRecorder>();
+    root = platform::ui::make<platform::ui::ViewController>();
+    window->setRootViewController(root);
+    auto vc = platform::ui::make<TextInputViewController>();
+    vc->setCustomDelegate(rec);
+    vc->setTextInput("");
+    vc->modalPresentationStyle = platform::ui::ModalPresentationStyle::OverFullScreen;
+    root->presentViewController(vc, true);
+    advance(1.0);
+    ASSERT_TRUE(vc->textView->isFirstResponder());
+    auto shot = window->renderImage();
+    ASSERT_TRUE(shot);
+    const auto f = vc->textView->convertRectTo(vc->textView->bounds(), nullptr);
+    int white = 0;
+    double top = f.maxY(), bottom = f.minY();
+    for (double y = f.minY() + 1; y < f.maxY() - 1; y += 0.5)
+        for (double x = f.minX() + 1; x < f.maxX() - 1; x += 0.5) {
+            const auto p = pixelAt(shot, x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) {
+                ++white;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_GT(white, 0) << "no insertion point";
+    EXPECT_LT(top, f.midY());
+    EXPECT_GT(bottom, f.midY()) << "the insertion point stands in the middle of the text area";
 }

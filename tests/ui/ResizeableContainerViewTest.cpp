@@ -199,6 +199,47 @@ TEST_F(ContainerTest, MoveClampsTheCentreToTheCanvas) {
     EXPECT_EQ(delegate->calls.back(), "update");
 }
 
+TEST_F(ContainerTest, HandlesOfAnItemAtThePhotoEdgeStayWhollyOnTheCanvasAndWork) {
+    canvas->setClipsToBounds(true);
+    struct Case {
+        Point centre;
+        double turn;
+    };
+    // Corners and edges of the 375 x 600 canvas, upright and turned.
+    const Case cases[] = {{{370, 595}, 0},        {{5, 5}, 0},          {{375, 300}, 0}, {{187.5, 600}, 0},
+                          {{360, 590}, M_PI / 4}, {{10, 590}, M_PI / 2}};
+    for (const auto& k : cases) {
+        auto item = addItem({100, 50}, k.centre);
+        item->flCurrentRotation = k.turn;
+        item->setScaleOfContent(1);
+        advance(0.01);
+        for (const ViewPtr& handle : {ViewPtr(item->btnCross), ViewPtr(item->imgViewBtnResizer)}) {
+            const Rect shown = handle->convertRectTo(handle->bounds(), canvas.get());
+            EXPECT_GE(shown.x(), -1e-6) << handle->accessibilityIdentifier << " at " << k.centre.x << ","
+                                        << k.centre.y << " turned " << k.turn;
+            EXPECT_GE(shown.y(), -1e-6) << handle->accessibilityIdentifier;
+            EXPECT_LE(shown.maxX(), 375 + 1e-6) << handle->accessibilityIdentifier;
+            EXPECT_LE(shown.maxY(), 600 + 1e-6) << handle->accessibilityIdentifier;
+        }
+        const Point grip = item->imgViewBtnResizer->convertPointTo(Point{19, 19}, nullptr);
+        EXPECT_EQ(window->hitTest(grip, nullptr), item->imgViewBtnResizer) << "the handle takes the touch";
+        item->removeFromSuperview();
+    }
+
+    // Dragging the moved-in handle away from the centre enlarges the item; back in the middle of
+    // the canvas the handle returns to the fill's corner.
+    auto item = addItem({100, 50}, {370, 595});
+    const Point grip = item->imgViewBtnResizer->convertPointTo(Point{19, 19}, nullptr);
+    const Point c = item->center();
+    drag(grip, Point{c.x + (grip.x - c.x) * 2, c.y + (grip.y - c.y) * 2}, 12);
+    advance(0.3);
+    EXPECT_NEAR(item->scale, 2, 1e-5);
+    item->adjustPositionFor({187.5, 300}, false);
+    EXPECT_EQ(item->imgViewBtnResizer->center(),
+              (Point{item->bounds().width() - 21, item->bounds().height() - 21}));
+    EXPECT_EQ(item->btnCross->frame(), Rect(0, 0, 38, 38));
+}
+
 TEST_F(ContainerTest, TapsActivateAndInactiveContainersIgnoreGestures) {
     forwardPan();
     auto delegate = std::make_shared<RecordingContainerDelegate>();
