@@ -18,11 +18,87 @@
 
 namespace platform::graphics {
 
+namespace {
+
+// A matrix-shaper RGB profile (nearly every photo's: the wide-gamut phone profiles, the
+// editors' RGB spaces, the ones built from primaries and a transfer curve) converted by hand:
+// the profile's curves by table, one matrix from its primaries to sRGB's, sRGB's encoding by
+// table. The colour engine's own 8-bit transform of such a profile costs several times the
+// decode; this is the same maths, made from what the engine read of the profile.
+struct MatrixShaper {
+    // Fine enough that a step of the table moves the steepest part of sRGB's curve (next to
+    // black) by well under a level.
+    static constexpr int kEncodeSteps = 8192;
+    float toLinear[3][256]; // by channel: R, G, B
+    // Linear source RGB to linear sRGB, scaled to the encoding table's index.
+    float matrix[3][3];
+    std::uint8_t encode[kEncodeSteps + 1];
+
+    void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+        const float* const lr = toLinear[0];
+        const float* const lg = toLinear[1];
+        const float* const lb = toLinear[2];
+        const float m00 = matrix[0][0], m01 = matrix[0][1], m02 = matrix[0][2];
+        const float m10 = matrix[1][0], m11 = matrix[1][1], m12 = matrix[1][2];
+        const float m20 = matrix[2][0], m21 = matrix[2][1], m22 = matrix[2][2];
+        const auto index = [](float v) {
+            return static_cast<int>(std::min(std::max(v, 0.0f), float(kEncodeSteps)) + 0.5f);
+        };
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* p = pixels + std::size_t(y) * stride;
+            for (int x = 0; x < width; ++x, p += 4) {
+                const float r = lr[p[2]], g = lg[p[1]], b = lb[p[0]];
+                const int ri = index(m00 * r + m01 * g + m02 * b);
+                const int gi = index(m10 * r + m11 * g + m12 * b);
+                const int bi = index(m20 * r + m21 * g + m22 * b);
+                p[0] = encode[bi];
+                p[1] = encode[gi];
+                p[2] = encode[ri];
+            }
+        }
+    }
+};
+
+// A grey profile's transform is a function of one byte: its 256 results, taken from the
+// engine's own transform, are the whole of it.
+struct GreyTable {
+    std::uint8_t bgr[256][3];
+
+    void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* p = pixels + std::size_t(y) * stride;
+            for (int x = 0; x < width; ++x, p += 4) {
+                const std::uint8_t* out = bgr[p[0]];
+                p[0] = out[0];
+                p[1] = out[1];
+                p[2] = out[2];
+            }
+        }
+    }
+};
+
+} // namespace
+
 struct ColourConversion::Transform {
     cmsHTRANSFORM handle = nullptr;
     bool cmyk = false;
+    std::unique_ptr<MatrixShaper> matrixShaper; // when set, used instead of the engine
+    std::unique_ptr<GreyTable> grey;            // likewise
     ~Transform() {
         if (handle) cmsDeleteTransform(handle);
+    }
+
+    // BGRA rows in place.
+    void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+        if (matrixShaper) {
+            matrixShaper->convert(pixels, width, height, stride);
+        } else if (grey) {
+            grey->convert(pixels, width, height, stride);
+        } else {
+            const auto s = static_cast<cmsUInt32Number>(stride);
+            cmsDoTransformLineStride(handle, pixels, pixels, static_cast<cmsUInt32Number>(width),
+                                     static_cast<cmsUInt32Number>(height), s, s, 0, 0);
+        }
     }
 };
 
@@ -156,6 +232,83 @@ struct Prepared {
     std::string problem;
 };
 
+// The hand conversion of an RGB profile the engine would convert through its primaries and
+// curves alone; nullptr when it has tables for any intent (the engine then uses those) or its
+// numbers are not usable.
+std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE profile) {
+    if (!cmsIsMatrixShaper(profile)) return nullptr;
+    for (cmsTagSignature tag :
+         {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag})
+        if (cmsIsTag(profile, tag)) return nullptr;
+    // Both profiles' primaries, as the columns of their RGB to XYZ (D50) matrices: linear
+    // source RGB goes to linear sRGB through the source's matrix and the inverse of sRGB's.
+    // (Black point compensation changes nothing here: both blacks are zero.)
+    cmsHPROFILE srgb = workingSpace();
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                          cmsSigBlueColorantTag};
+    double from[3][3], to[3][3];
+    for (int c = 0; c < 3; ++c) {
+        auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorants[c]));
+        auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, colorants[c]));
+        if (!a || !b) return nullptr;
+        from[0][c] = a->X, from[1][c] = a->Y, from[2][c] = a->Z;
+        to[0][c] = b->X, to[1][c] = b->Y, to[2][c] = b->Z;
+    }
+    const double det = to[0][0] * (to[1][1] * to[2][2] - to[1][2] * to[2][1]) -
+                       to[0][1] * (to[1][0] * to[2][2] - to[1][2] * to[2][0]) +
+                       to[0][2] * (to[1][0] * to[2][1] - to[1][1] * to[2][0]);
+    if (!(std::fabs(det) > 1e-9)) return nullptr;
+    double inverse[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            // The cofactor of (j, i), over the determinant.
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            inverse[i][j] = (to[r0][c0] * to[r1][c1] - to[r0][c1] * to[r1][c0]) / det;
+        }
+    auto out = std::make_unique<MatrixShaper>();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += inverse[i][k] * from[k][j];
+            v *= MatrixShaper::kEncodeSteps;
+            // A profile's numbers are whatever its bytes say: only ordinary ones are used by hand.
+            if (!(std::fabs(v) < 1e6)) return nullptr;
+            out->matrix[i][j] = static_cast<float>(v);
+        }
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[c]));
+        if (!curve) return nullptr;
+        for (int i = 0; i < 256; ++i) {
+            const float v = cmsEvalToneCurveFloat(curve, static_cast<float>(i) / 255);
+            if (!(std::fabs(v) < 1e6f)) return nullptr;
+            out->toLinear[c][i] = v;
+        }
+    }
+    auto* srgbCurve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
+    CurvePtr encoding(srgbCurve ? cmsReverseToneCurve(srgbCurve) : nullptr);
+    if (!encoding) return nullptr;
+    for (int i = 0; i <= MatrixShaper::kEncodeSteps; ++i) {
+        const float v =
+            cmsEvalToneCurveFloat(encoding.get(), static_cast<float>(i) / MatrixShaper::kEncodeSteps);
+        out->encode[i] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    }
+    return out;
+}
+
+// The engine's transform of a grey profile, over all 256 greys.
+std::unique_ptr<GreyTable> greyTableOf(cmsHTRANSFORM handle) {
+    std::uint8_t in[256 * 4] = {}, out[256 * 4] = {};
+    for (int i = 0; i < 256; ++i)
+        in[i * 4] = static_cast<std::uint8_t>(i);
+    cmsDoTransform(handle, in, out, 256);
+    auto table = std::make_unique<GreyTable>();
+    for (int i = 0; i < 256; ++i)
+        std::copy(out + i * 4, out + i * 4 + 3, table->bgr[i]);
+    return table;
+}
+
 Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     Prepared out;
     // A profile's header signatures are whatever its bytes say: they are held as numbers at
@@ -192,6 +345,10 @@ Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     auto transform = std::make_shared<ColourConversion::Transform>();
     transform->handle = handle;
     transform->cmyk = cmyk;
+    if (space == cmsSigRgbData)
+        transform->matrixShaper = matrixShaperOf(profile);
+    else if (space == cmsSigGrayData)
+        transform->grey = greyTableOf(handle);
     out.transform = std::move(transform);
     return out;
 }
@@ -360,15 +517,10 @@ ColourConversion::prepare(const ColourDescription& d, ColourSource source, const
 
 void ColourConversion::convertRows(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
     if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
-    cmsHTRANSFORM handle = m_transform->handle;
-    const auto s = static_cast<cmsUInt32Number>(stride);
+    const Transform& transform = *m_transform;
     ImageUtils::parallelRows(
         height,
-        [&](int y0, int y1) {
-            std::uint8_t* rows = pixels + std::size_t(y0) * stride;
-            cmsDoTransformLineStride(handle, rows, rows, static_cast<cmsUInt32Number>(width),
-                                     static_cast<cmsUInt32Number>(y1 - y0), s, s, 0, 0);
-        },
+        [&](int y0, int y1) { transform.convert(pixels + std::size_t(y0) * stride, width, y1 - y0, stride); },
         // Bands of at least 128 K pixels: a thumbnail is not worth waking other threads for.
         std::max(16, (1 << 17) / width));
 }
@@ -376,9 +528,13 @@ void ColourConversion::convertRows(std::uint8_t* pixels, int width, int height, 
 void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int height,
                                        std::size_t stride) const {
     if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
-    const auto s = static_cast<cmsUInt32Number>(stride);
-    cmsDoTransformLineStride(m_transform->handle, pixels, pixels, static_cast<cmsUInt32Number>(width),
-                             static_cast<cmsUInt32Number>(height), s, s, 0, 0);
+    m_transform->convert(pixels, width, height, stride);
+}
+
+ColourConversion::Method ColourConversion::method() const {
+    if (m_transform->matrixShaper) return Method::MatrixShaper;
+    if (m_transform->grey) return Method::GreyTable;
+    return Method::Engine;
 }
 
 // The bands not yet taken: the pool's tasks and the caller take them alike, so a decode that

@@ -95,6 +95,11 @@ public:
     void convertRows(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
     // The same on the calling thread only.
     void convertRowsHere(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
+    // How the rows are converted: by hand for a matrix-shaper RGB profile (its curves and
+    // primaries) and by table for a grey one, by the colour engine for the rest (profiles
+    // with tables, CMYK).
+    enum class Method { MatrixShaper, GreyTable, Engine };
+    Method method() const;
     // One row of CMYK into one row of BGRA (alpha set opaque).
     void convertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgra, int width) const;
 
