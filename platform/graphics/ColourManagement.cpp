@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -36,13 +38,16 @@ struct MatrixShaper {
     float toLinear[3][256]; // by channel: R, G, B
     // Linear source RGB to linear sRGB, scaled to the encoding table's index.
     float matrix[3][3];
-    // Three more than the steps: the eight-pixel path reads four bytes at each index.
+    // Three more than the steps: the eight-pixel path may read four bytes at each index.
     std::uint8_t encode[kEncodeSteps + 4];
+    // Each curve as eight cubics in the stored value (one for each 32 values: coefficient k
+    // of piece i at [channel][k][i]), when they give every one of its 256 values closely.
+    bool fitted = false;
+    float pieces[3][4][8] = {};
 
     void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
 
-    // One pixel at a time. The eight-pixel path does the same operations in the same order
-    // (no fused multiply-add), so both give the same bytes.
+    // One pixel at a time, by the tables.
     void convertNarrow(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
         const float* const lr = toLinear[0];
         const float* const lg = toLinear[1];
@@ -66,59 +71,138 @@ struct MatrixShaper {
             }
         }
     }
+
+    // Fits the pieces to the curves' tables; sets `fitted` when every value is met within a
+    // small fraction of a level.
+    void fit() {
+        for (int c = 0; c < 3; ++c)
+            for (int piece = 0; piece < 8; ++piece) {
+                // Least squares over the piece's 32 values, in t = (value - first) / 31.
+                double a[4][5] = {};
+                for (int i = 0; i < 32; ++i) {
+                    const double t = i / 31.0, y = toLinear[c][piece * 32 + i];
+                    double powers[7] = {1, t, t * t, t * t * t, t * t * t * t, 0, 0};
+                    powers[5] = powers[4] * t;
+                    powers[6] = powers[5] * t;
+                    for (int r = 0; r < 4; ++r) {
+                        for (int k = 0; k < 4; ++k)
+                            a[r][k] += powers[r + k];
+                        a[r][4] += y * powers[r];
+                    }
+                }
+                for (int i = 0; i < 4; ++i) {
+                    int pivot = i;
+                    for (int r = i + 1; r < 4; ++r)
+                        if (std::fabs(a[r][i]) > std::fabs(a[pivot][i])) pivot = r;
+                    std::swap(a[i], a[pivot]);
+                    if (!(std::fabs(a[i][i]) > 1e-12)) return;
+                    for (int r = 0; r < 4; ++r) {
+                        if (r == i) continue;
+                        const double f = a[r][i] / a[i][i];
+                        for (int k = i; k < 5; ++k)
+                            a[r][k] -= f * a[i][k];
+                    }
+                }
+                for (int k = 0; k < 4; ++k)
+                    pieces[c][k][piece] = static_cast<float>(a[k][4] / a[k][k]);
+                for (int i = 0; i < 32; ++i) {
+                    const float t = static_cast<float>(i) / 31;
+                    const float* q[4] = {&pieces[c][0][piece], &pieces[c][1][piece], &pieces[c][2][piece],
+                                         &pieces[c][3][piece]};
+                    const float v = ((*q[3] * t + *q[2]) * t + *q[1]) * t + *q[0];
+                    // Next to black a linear step of 1e-4 moves sRGB by a third of a level.
+                    if (!(std::fabs(v - toLinear[c][piece * 32 + i]) <= 1e-4f)) return;
+                }
+            }
+        fitted = true;
+    }
 };
 
 #if defined(__x86_64__)
-// Eight pixels at a time with AVX2's gathers (the tables stay the same): about six times the
-// one-pixel loop's speed, which is what keeps a tagged photo's decode near an untagged one's.
+// Eight pixels at a time with AVX2: the curves by their cubic pieces (or, when they have none,
+// by gathers from the tables), the matrix, and sRGB's encoding by formula (an exponent's table
+// and a cubic, within 0.03 of a level) rather than by table. About four times the one-pixel
+// loop's speed, which is what lets a tagged photo's decode come near an untagged one's. It may
+// differ from the one-pixel loop by a level.
 struct Wide {
-    __m256 m[3][3];
-    __m256i low, alpha;
-    __m256 zero, top, half;
+    __m256 m[3][3]; // in linear units
+    __m256 pieces[3][4];
     const float* linear[3];
-    const int* encode;
+    bool fitted;
+    __m256 scaleLow, scaleHigh; // 255 x 1.055 x 2^(e / 2.4), for the exponents -9 to 6
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i encodeIndex(const Wide& w, int row, __m256 r,
-                                                                          __m256 g, __m256 b) {
-    __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w.m[row][0], r), _mm256_mul_ps(w.m[row][1], g)),
-                             _mm256_mul_ps(w.m[row][2], b));
-    v = _mm256_min_ps(_mm256_max_ps(v, w.zero), w.top);
-    return _mm256_cvttps_epi32(_mm256_add_ps(v, w.half));
+// Linear [0, 1] into sRGB levels, rounded: below 0.0031308 sRGB is linear; above, it is
+// 1.055 x^(1 / 2.4) - 0.055, and x = 2^e m with m in [1, 2) gives x^(1 / 2.4) =
+// 2^(e / 2.4) m^(1 / 2.4), the first by table, the second by a cubic in m.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i encodeSrgb(const Wide& w, __m256 x) {
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127 - 9));
+    const __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
+        _mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
+    const __m256 scale =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(w.scaleLow, e), _mm256_permutevar8x32_ps(w.scaleHigh, e),
+                         _mm256_castsi256_ps(_mm256_slli_epi32(e, 28)));
+    const __m256 root = _mm256_fmadd_ps(
+        _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_set1_ps(0.023732815f), m, _mm256_set1_ps(-0.17331086f)), m,
+                        _mm256_set1_ps(0.68860106f)),
+        m, _mm256_set1_ps(0.46108379f));
+    const __m256 curve = _mm256_fmsub_ps(scale, root, _mm256_set1_ps(0.055f * 255));
+    const __m256 straight = _mm256_mul_ps(x, _mm256_set1_ps(12.92f * 255));
+    const __m256 y =
+        _mm256_blendv_ps(curve, straight, _mm256_cmp_ps(x, _mm256_set1_ps(0.0031308f), _CMP_LE_OQ));
+    return _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(y, _mm256_setzero_ps()), _mm256_set1_ps(255)));
 }
 
-__attribute__((target("avx2"), always_inline)) inline void convertEight(const Wide& w, std::uint8_t* p) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 linearOf(const Wide& w, int c,
+                                                                          __m256i value) {
+    if (!w.fitted) return _mm256_i32gather_ps(w.linear[c], value, 4);
+    const __m256i piece = _mm256_srli_epi32(value, 5);
+    const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(value, _mm256_set1_epi32(31))),
+                                   _mm256_set1_ps(1.0f / 31));
+    const __m256 k3 = _mm256_permutevar8x32_ps(w.pieces[c][3], piece);
+    const __m256 k2 = _mm256_permutevar8x32_ps(w.pieces[c][2], piece);
+    const __m256 k1 = _mm256_permutevar8x32_ps(w.pieces[c][1], piece);
+    const __m256 k0 = _mm256_permutevar8x32_ps(w.pieces[c][0], piece);
+    return _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(k3, t, k2), t, k1), t, k0);
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline void convertEight(const Wide& w, std::uint8_t* p) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256 b = _mm256_i32gather_ps(w.linear[2], _mm256_and_si256(v, w.low), 4);
-    const __m256 g = _mm256_i32gather_ps(w.linear[1], _mm256_and_si256(_mm256_srli_epi32(v, 8), w.low), 4);
-    const __m256 r = _mm256_i32gather_ps(w.linear[0], _mm256_and_si256(_mm256_srli_epi32(v, 16), w.low), 4);
-    const __m256i ro =
-        _mm256_and_si256(_mm256_i32gather_epi32(w.encode, encodeIndex(w, 0, r, g, b), 1), w.low);
-    const __m256i go =
-        _mm256_and_si256(_mm256_i32gather_epi32(w.encode, encodeIndex(w, 1, r, g, b), 1), w.low);
-    const __m256i bo =
-        _mm256_and_si256(_mm256_i32gather_epi32(w.encode, encodeIndex(w, 2, r, g, b), 1), w.low);
-    const __m256i out =
-        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(v, w.alpha), _mm256_slli_epi32(ro, 16)),
-                        _mm256_or_si256(_mm256_slli_epi32(go, 8), bo));
+    const __m256 b = linearOf(w, 2, _mm256_and_si256(v, low));
+    const __m256 g = linearOf(w, 1, _mm256_and_si256(_mm256_srli_epi32(v, 8), low));
+    const __m256 r = linearOf(w, 0, _mm256_and_si256(_mm256_srli_epi32(v, 16), low));
+    __m256i out = _mm256_and_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    for (int row = 0; row < 3; ++row) {
+        __m256 x =
+            _mm256_fmadd_ps(w.m[row][0], r, _mm256_fmadd_ps(w.m[row][1], g, _mm256_mul_ps(w.m[row][2], b)));
+        x = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(1));
+        out = _mm256_or_si256(out, _mm256_slli_epi32(encodeSrgb(w, x), 16 - 8 * row));
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
 }
 
-__attribute__((target("avx2"))) void convertWide(const MatrixShaper& shaper, std::uint8_t* pixels, int width,
-                                                 int height, std::size_t stride) {
+__attribute__((target("avx2,fma"))) void convertWide(const MatrixShaper& shaper, std::uint8_t* pixels,
+                                                     int width, int height, std::size_t stride) {
     Wide w;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            w.m[i][j] = _mm256_set1_ps(shaper.matrix[i][j]);
-    w.low = _mm256_set1_epi32(0xFF);
-    w.alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    w.zero = _mm256_setzero_ps();
-    w.top = _mm256_set1_ps(float(MatrixShaper::kEncodeSteps));
-    w.half = _mm256_set1_ps(0.5f);
-    for (int c = 0; c < 3; ++c)
+            w.m[i][j] = _mm256_set1_ps(shaper.matrix[i][j] / MatrixShaper::kEncodeSteps);
+    for (int c = 0; c < 3; ++c) {
         w.linear[c] = shaper.toLinear[c];
-    // The gathers read the byte table four bytes at a time; the low byte is the value.
-    w.encode = reinterpret_cast<const int*>(shaper.encode);
+        for (int k = 0; k < 4; ++k)
+            w.pieces[c][k] = _mm256_loadu_ps(shaper.pieces[c][k]);
+    }
+    w.fitted = shaper.fitted;
+    static const std::array<float, 16> scales = [] {
+        std::array<float, 16> out{};
+        for (int i = 0; i < 16; ++i)
+            out[std::size_t(i)] = static_cast<float>(255 * 1.055 * std::pow(2.0, (i - 9) / 2.4));
+        return out;
+    }();
+    w.scaleLow = _mm256_loadu_ps(scales.data());
+    w.scaleHigh = _mm256_loadu_ps(scales.data() + 8);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* p = pixels + std::size_t(y) * stride;
         int x = 0;
@@ -136,15 +220,17 @@ __attribute__((target("avx2"))) void convertWide(const MatrixShaper& shaper, std
     }
 }
 
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+std::atomic<bool> g_wideAllowed{true};
+
+bool wide() {
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes && g_wideAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
 void MatrixShaper::convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
 #if defined(__x86_64__)
-    if (hasAvx2()) {
+    if (wide()) {
         convertWide(*this, pixels, width, height, stride);
         return;
     }
@@ -388,6 +474,7 @@ std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE profile) {
             cmsEvalToneCurveFloat(encoding.get(), static_cast<float>(i) / MatrixShaper::kEncodeSteps);
         out->encode[i] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     }
+    out->fit();
     return out;
 }
 
@@ -623,6 +710,14 @@ void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int heig
                                        std::size_t stride) const {
     if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
     m_transform->convert(pixels, width, height, stride);
+}
+
+void ColourConversion::allowWideLoops(bool allowed) {
+#if defined(__x86_64__)
+    g_wideAllowed = allowed;
+#else
+    (void)allowed;
+#endif
 }
 
 ColourConversion::Method ColourConversion::method() const {

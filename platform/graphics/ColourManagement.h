@@ -114,6 +114,9 @@ public:
 
     // Prepared conversions kept (for tests and benches).
     static std::size_t cachedTransforms();
+    // Whether the eight-pixel loops may be used where the processor has them (for tests of
+    // the one-pixel loops; on by default).
+    static void allowWideLoops(bool allowed);
 
     struct Transform;
     explicit ColourConversion(std::shared_ptr<const Transform> transform);

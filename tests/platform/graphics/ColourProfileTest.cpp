@@ -132,17 +132,36 @@ std::vector<std::uint8_t> savedProfile(cmsHPROFILE profile) {
     return out;
 }
 
+// A profile of Display P3's primaries and `curve` (sRGB's when null).
+cmsHPROFILE p3Profile(cmsToneCurve* curve = nullptr) {
+    cmsCIExyY white{0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* srgbCurve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve ? curve : srgbCurve, curve ? curve : srgbCurve,
+                               curve ? curve : srgbCurve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(srgbCurve);
+    return profile;
+}
+
+// P3 with a curve given by seven points: straight between them, so bent within the stretches
+// the hand loop would otherwise take as smooth.
+std::vector<std::uint8_t> p3WithCoarseCurve() {
+    const cmsUInt16Number points[7] = {0, 2000, 9000, 20000, 36000, 52000, 65535};
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 7, points);
+    cmsHPROFILE profile = p3Profile(curve);
+    cmsFreeToneCurve(curve);
+    auto bytes = savedProfile(profile);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 // Display P3's primaries and sRGB's curve, with a device-to-PCS table as well (as many
 // cameras' profiles carry): a linear map of the stored values through P3's primaries, so that
 // what the table says differs plainly from what the curves say. The engine follows the table.
 std::vector<std::uint8_t> p3WithTable() {
-    cmsCIExyY white{0.3127, 0.3290, 1};
-    cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
+    cmsHPROFILE profile = p3Profile();
     // The corners of the cube in XYZ (D50, 1.15 fixed point): the profile's own primaries.
     const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
                                           cmsSigBlueColorantTag};
@@ -207,8 +226,9 @@ TEST(ColourProfiles, DecodeToTheReferenceSrgbValues) {
 
 // The hand conversions (matrix-shaper RGB profiles, grey ones) against the colour engine's
 // reference transform (16 bits, unoptimised, perceptual with black point compensation) over
-// a grid of stored values, the darkest ones closely: within 2 levels everywhere. A profile
-// with a device-to-PCS table is left to the engine.
+// a grid of stored values, the darkest ones closely: within 2 levels everywhere, by the
+// eight-pixel loops and by the one-pixel ones alike. A profile with a device-to-PCS table is
+// left to the engine.
 TEST(ColourProfiles, HandConversionsMatchTheEngine) {
     const struct {
         const char* what;
@@ -221,6 +241,8 @@ TEST(ColourProfiles, HandConversionsMatchTheEngine) {
         {"Adobe RGB", fixtureProfile("adobe-rgb.jpg"), ColourSource::Rgb,
          ColourConversion::Method::MatrixShaper},
         {"ProPhoto (D50 white)", fixtureProfile("prophoto.png"), ColourSource::Rgb,
+         ColourConversion::Method::MatrixShaper},
+        {"P3, a curve of seven points", p3WithCoarseCurve(), ColourSource::Rgb,
          ColourConversion::Method::MatrixShaper},
         {"grey, gamma 1.8", fixtureProfile("grey-gamma18.png"), ColourSource::Grey,
          ColourConversion::Method::GreyTable},
@@ -262,13 +284,6 @@ TEST(ColourProfiles, HandConversionsMatchTheEngine) {
                     }
         }
         const int count = static_cast<int>(bgra.size() / 4);
-        // One row, converted here, and the same as several rows on the pool.
-        std::vector<std::uint8_t> pooled = bgra;
-        conversion->convertRowsHere(bgra.data(), count, 1, bgra.size());
-        const int width = grey ? 64 : static_cast<int>(levels.size() * levels.size());
-        conversion->convertRows(pooled.data(), width, count / width, std::size_t(width) * 4);
-        EXPECT_EQ(pooled, bgra);
-
         cmsHPROFILE profile =
             cmsOpenProfileFromMem(c.profile.data(), static_cast<cmsUInt32Number>(c.profile.size()));
         ASSERT_TRUE(profile);
@@ -281,25 +296,37 @@ TEST(ColourProfiles, HandConversionsMatchTheEngine) {
         cmsDeleteTransform(reference);
         cmsCloseProfile(profile);
 
-        int worst = 0, worstAt = 0;
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t* px = bgra.data() + std::size_t(i) * 4;
-            EXPECT_EQ(px[3], 255);
-            if (c.greysOnly) {
-                const cmsUInt16Number* in = stored.data() + std::size_t(i) * 3;
-                if (in[0] != in[1] || in[1] != in[2]) continue;
+        for (const bool wideLoops : {true, false}) {
+            SCOPED_TRACE(wideLoops ? "eight-pixel loops" : "one-pixel loops");
+            ColourConversion::allowWideLoops(wideLoops);
+            // One row, converted here, and the same as several rows on the pool.
+            std::vector<std::uint8_t> here = bgra, pooled = bgra;
+            conversion->convertRowsHere(here.data(), count, 1, here.size());
+            const int width = grey ? 64 : static_cast<int>(levels.size() * levels.size());
+            conversion->convertRows(pooled.data(), width, count / width, std::size_t(width) * 4);
+            ColourConversion::allowWideLoops(true);
+            EXPECT_EQ(pooled, here);
+
+            int worst = 0, worstAt = 0;
+            for (int i = 0; i < count; ++i) {
+                const std::uint8_t* px = here.data() + std::size_t(i) * 4;
+                EXPECT_EQ(px[3], 255);
+                if (c.greysOnly) {
+                    const cmsUInt16Number* in = stored.data() + std::size_t(i) * 3;
+                    if (in[0] != in[1] || in[1] != in[2]) continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const int want = (expected[std::size_t(i) * 3 + k] + 128) / 257;
+                    const int error = std::abs(px[2 - k] - want);
+                    if (error > worst) worst = error, worstAt = i;
+                }
             }
-            for (int k = 0; k < 3; ++k) {
-                const int want = (expected[std::size_t(i) * 3 + k] + 128) / 257;
-                const int error = std::abs(px[2 - k] - want);
-                if (error > worst) worst = error, worstAt = i;
-            }
+            const std::size_t channels = grey ? 1 : 3;
+            std::string at;
+            for (std::size_t k = 0; k < channels; ++k)
+                at += " " + std::to_string(stored[std::size_t(worstAt) * channels + k] / 257);
+            EXPECT_LE(worst, 2) << "worst at stored" << at;
         }
-        const std::size_t channels = grey ? 1 : 3;
-        std::string at;
-        for (std::size_t k = 0; k < channels; ++k)
-            at += " " + std::to_string(stored[std::size_t(worstAt) * channels + k] / 257);
-        EXPECT_LE(worst, 2) << "worst at stored" << at;
     }
     cmsCloseProfile(srgb);
 }
