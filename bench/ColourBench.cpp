@@ -6,12 +6,17 @@
 //   colour/p3_jpeg_decode_12mp/peer-untagged     the same file without its profile: decode only
 //                                                (goal: ours at most 1.25 x this)
 //   colour/p3_to_srgb_12mp/ours                  the conversion alone, in place on the decoded
-//                                                pixels (the colour engine's 8-bit transform)
-//   colour/p3_to_srgb_12mp/peer-hand-loop        the same maths by hand on the same pool:
+//                                                pixels (P3 is a matrix-shaper profile: our
+//                                                hand conversion)
+//   colour/p3_to_srgb_12mp/peer-engine           the colour engine's own 8-bit transform of the
+//                                                same profile, as the app used it before
+//   colour/p3_to_srgb_12mp/peer-hand-loop        the same maths by hand, one pixel at a time:
 //                                                sRGB curve by table, P3 → sRGB matrix in
 //                                                floats, sRGB encoding by a 4096-entry table
 //
-// All cases use every core (the conversion runs in bands on the global pool).
+// All cases use every core (the conversion runs in bands on the global pool). Each also
+// reports cpu_ms, the CPU time of all the process's threads for one pass: on a machine whose
+// cores are busy, the conversion cannot hide beside the decode, and this shows what it costs.
 
 #include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/Image.h"
@@ -19,8 +24,10 @@
 #include "platform/graphics/ImageUtils.h"
 
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,21 +90,42 @@ const Photos& photos() {
     return p;
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// The CPU time of all threads over the timed passes, per pass.
+struct CpuTime {
+    double start = processCpuMs(), paused = 0;
+    void pause() { paused -= processCpuMs(); }
+    void resume() { paused += processCpuMs(); }
+    void report(benchmark::State& state) const {
+        if (state.iterations() > 0)
+            state.counters["cpu_ms"] = (processCpuMs() - start - paused) / double(state.iterations());
+    }
+};
+
 void decodeCase(benchmark::State& state, bool tagged) {
     const auto& bytes = tagged ? photos().tagged : photos().untagged;
     if (bytes.empty()) {
         state.SkipWithError("the test photo could not be made");
         return;
     }
+    CpuTime cpu;
     for (auto _ : state) {
         auto r = ImageCodec::decode(bytes);
         if (!r) state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r.image->data());
     }
+    cpu.report(state);
 }
 
+enum class Converter { Ours, Engine, HandLoop };
+
 // A fresh copy of the stored pixels for every pass (copied outside the timing).
-void convertCase(benchmark::State& state, bool byHand) {
+void convertCase(benchmark::State& state, Converter converter) {
     const auto& p = photos();
     if (!p.decoded) {
         state.SkipWithError("the test photo could not be made");
@@ -125,14 +153,39 @@ void convertCase(benchmark::State& state, bool byHand) {
     }
     const float m[3][3] = {
         {1.2249f, -0.2247f, 0.0f}, {-0.0420f, 1.0419f, 0.0f}, {-0.0197f, -0.0786f, 1.0979f}};
+    // The engine's transform as the app made it for every profile before the hand path.
+    cmsHPROFILE profile =
+        cmsOpenProfileFromMem(p.profile.data(), static_cast<cmsUInt32Number>(p.profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM engine = cmsCreateTransform(profile, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                                              cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+    cmsCloseProfile(profile);
+    cmsCloseProfile(srgb);
+    if (!engine) {
+        state.SkipWithError("the colour engine refused the P3 profile");
+        return;
+    }
     std::vector<std::uint8_t> pixels(p.decoded->byteCount());
     const std::size_t stride = std::size_t(kWidth) * 4;
+    CpuTime cpu;
     for (auto _ : state) {
         state.PauseTiming();
+        cpu.pause();
         std::memcpy(pixels.data(), p.decoded->data(), pixels.size());
+        cpu.resume();
         state.ResumeTiming();
-        if (!byHand) {
+        if (converter == Converter::Ours) {
             conversion->convertRows(pixels.data(), kWidth, kHeight, stride);
+        } else if (converter == Converter::Engine) {
+            ImageUtils::parallelRows(
+                kHeight,
+                [&](int y0, int y1) {
+                    std::uint8_t* rows = pixels.data() + std::size_t(y0) * stride;
+                    const auto s = static_cast<cmsUInt32Number>(stride);
+                    cmsDoTransformLineStride(engine, rows, rows, kWidth,
+                                             static_cast<cmsUInt32Number>(y1 - y0), s, s, 0, 0);
+                },
+                std::max(16, (1 << 17) / kWidth));
         } else {
             ImageUtils::parallelRows(
                 kHeight,
@@ -156,9 +209,11 @@ void convertCase(benchmark::State& state, bool byHand) {
         }
         benchmark::DoNotOptimize(pixels.data());
     }
+    cpu.report(state);
+    cmsDeleteTransform(engine);
 }
 
-void add(const std::string& name, void (*fn)(benchmark::State&, bool), bool arg) {
+template <typename Arg> void add(const std::string& name, void (*fn)(benchmark::State&, Arg), Arg arg) {
     benchmark::RegisterBenchmark(name.c_str(), fn, arg)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(9)
@@ -174,8 +229,9 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     add("colour/p3_jpeg_decode_12mp/ours", decodeCase, true);
     add("colour/p3_jpeg_decode_12mp/peer-untagged", decodeCase, false);
-    add("colour/p3_to_srgb_12mp/ours", convertCase, false);
-    add("colour/p3_to_srgb_12mp/peer-hand-loop", convertCase, true);
+    add("colour/p3_to_srgb_12mp/ours", convertCase, Converter::Ours);
+    add("colour/p3_to_srgb_12mp/peer-engine", convertCase, Converter::Engine);
+    add("colour/p3_to_srgb_12mp/peer-hand-loop", convertCase, Converter::HandLoop);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -16,13 +18,266 @@
 #include <mutex>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform::graphics {
+
+namespace {
+
+// A matrix-shaper RGB profile (nearly every photo's: the wide-gamut phone profiles, the
+// editors' RGB spaces, the ones built from primaries and a transfer curve) converted by hand:
+// the profile's curves by table, one matrix from its primaries to sRGB's, sRGB's encoding by
+// table. The colour engine's own 8-bit transform of such a profile costs several times the
+// decode; this is the same maths, made from what the engine read of the profile.
+struct MatrixShaper {
+    // Fine enough that a step of the table moves the steepest part of sRGB's curve (next to
+    // black) by well under a level.
+    static constexpr int kEncodeSteps = 8192;
+    float toLinear[3][256]; // by channel: R, G, B
+    // Linear source RGB to linear sRGB, scaled to the encoding table's index.
+    float matrix[3][3];
+    // Three more than the steps: the eight-pixel path may read four bytes at each index.
+    std::uint8_t encode[kEncodeSteps + 4];
+    // Each curve as eight cubics in the stored value (one for each 32 values: coefficient k
+    // of piece i at [channel][k][i]), when they give every one of its 256 values closely.
+    bool fitted = false;
+    float pieces[3][4][8] = {};
+
+    void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
+
+    // One pixel at a time, by the tables.
+    void convertNarrow(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+        const float* const lr = toLinear[0];
+        const float* const lg = toLinear[1];
+        const float* const lb = toLinear[2];
+        const float m00 = matrix[0][0], m01 = matrix[0][1], m02 = matrix[0][2];
+        const float m10 = matrix[1][0], m11 = matrix[1][1], m12 = matrix[1][2];
+        const float m20 = matrix[2][0], m21 = matrix[2][1], m22 = matrix[2][2];
+        const auto index = [](float v) {
+            return static_cast<int>(std::min(std::max(v, 0.0f), float(kEncodeSteps)) + 0.5f);
+        };
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* p = pixels + std::size_t(y) * stride;
+            for (int x = 0; x < width; ++x, p += 4) {
+                const float r = lr[p[2]], g = lg[p[1]], b = lb[p[0]];
+                const int ri = index(m00 * r + m01 * g + m02 * b);
+                const int gi = index(m10 * r + m11 * g + m12 * b);
+                const int bi = index(m20 * r + m21 * g + m22 * b);
+                p[0] = encode[bi];
+                p[1] = encode[gi];
+                p[2] = encode[ri];
+            }
+        }
+    }
+
+    // Fits the pieces to the curves' tables; sets `fitted` when every value is met within a
+    // small fraction of a level.
+    void fit() {
+        for (int c = 0; c < 3; ++c)
+            for (int piece = 0; piece < 8; ++piece) {
+                // Least squares over the piece's 32 values, in t = (value - first) / 31.
+                double a[4][5] = {};
+                for (int i = 0; i < 32; ++i) {
+                    const double t = i / 31.0, y = toLinear[c][piece * 32 + i];
+                    double powers[7] = {1, t, t * t, t * t * t, t * t * t * t, 0, 0};
+                    powers[5] = powers[4] * t;
+                    powers[6] = powers[5] * t;
+                    for (int r = 0; r < 4; ++r) {
+                        for (int k = 0; k < 4; ++k)
+                            a[r][k] += powers[r + k];
+                        a[r][4] += y * powers[r];
+                    }
+                }
+                for (int i = 0; i < 4; ++i) {
+                    int pivot = i;
+                    for (int r = i + 1; r < 4; ++r)
+                        if (std::fabs(a[r][i]) > std::fabs(a[pivot][i])) pivot = r;
+                    std::swap(a[i], a[pivot]);
+                    if (!(std::fabs(a[i][i]) > 1e-12)) return;
+                    for (int r = 0; r < 4; ++r) {
+                        if (r == i) continue;
+                        const double f = a[r][i] / a[i][i];
+                        for (int k = i; k < 5; ++k)
+                            a[r][k] -= f * a[i][k];
+                    }
+                }
+                for (int k = 0; k < 4; ++k)
+                    pieces[c][k][piece] = static_cast<float>(a[k][4] / a[k][k]);
+                for (int i = 0; i < 32; ++i) {
+                    const float t = static_cast<float>(i) / 31;
+                    const float* q[4] = {&pieces[c][0][piece], &pieces[c][1][piece], &pieces[c][2][piece],
+                                         &pieces[c][3][piece]};
+                    const float v = ((*q[3] * t + *q[2]) * t + *q[1]) * t + *q[0];
+                    // Next to black a linear step of 1e-4 moves sRGB by a third of a level.
+                    if (!(std::fabs(v - toLinear[c][piece * 32 + i]) <= 1e-4f)) return;
+                }
+            }
+        fitted = true;
+    }
+};
+
+#if defined(__x86_64__)
+// Eight pixels at a time with AVX2: the curves by their cubic pieces (or, when they have none,
+// by gathers from the tables), the matrix, and sRGB's encoding by formula (an exponent's table
+// and a cubic, within 0.03 of a level) rather than by table. About four times the one-pixel
+// loop's speed, which is what lets a tagged photo's decode come near an untagged one's. It may
+// differ from the one-pixel loop by a level.
+struct Wide {
+    __m256 m[3][3]; // in linear units
+    __m256 pieces[3][4];
+    const float* linear[3];
+    bool fitted;
+    __m256 scaleLow, scaleHigh; // 255 x 1.055 x 2^(e / 2.4), for the exponents -9 to 6
+};
+
+// Linear [0, 1] into sRGB levels, rounded: below 0.0031308 sRGB is linear; above, it is
+// 1.055 x^(1 / 2.4) - 0.055, and x = 2^e m with m in [1, 2) gives x^(1 / 2.4) =
+// 2^(e / 2.4) m^(1 / 2.4), the first by table, the second by a cubic in m.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i encodeSrgb(const Wide& w, __m256 x) {
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127 - 9));
+    const __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
+        _mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
+    const __m256 scale =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(w.scaleLow, e), _mm256_permutevar8x32_ps(w.scaleHigh, e),
+                         _mm256_castsi256_ps(_mm256_slli_epi32(e, 28)));
+    const __m256 root = _mm256_fmadd_ps(
+        _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_set1_ps(0.023732815f), m, _mm256_set1_ps(-0.17331086f)), m,
+                        _mm256_set1_ps(0.68860106f)),
+        m, _mm256_set1_ps(0.46108379f));
+    const __m256 curve = _mm256_fmsub_ps(scale, root, _mm256_set1_ps(0.055f * 255));
+    const __m256 straight = _mm256_mul_ps(x, _mm256_set1_ps(12.92f * 255));
+    const __m256 y =
+        _mm256_blendv_ps(curve, straight, _mm256_cmp_ps(x, _mm256_set1_ps(0.0031308f), _CMP_LE_OQ));
+    return _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(y, _mm256_setzero_ps()), _mm256_set1_ps(255)));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 linearOf(const Wide& w, int c,
+                                                                          __m256i value) {
+    if (!w.fitted) return _mm256_i32gather_ps(w.linear[c], value, 4);
+    const __m256i piece = _mm256_srli_epi32(value, 5);
+    const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(value, _mm256_set1_epi32(31))),
+                                   _mm256_set1_ps(1.0f / 31));
+    const __m256 k3 = _mm256_permutevar8x32_ps(w.pieces[c][3], piece);
+    const __m256 k2 = _mm256_permutevar8x32_ps(w.pieces[c][2], piece);
+    const __m256 k1 = _mm256_permutevar8x32_ps(w.pieces[c][1], piece);
+    const __m256 k0 = _mm256_permutevar8x32_ps(w.pieces[c][0], piece);
+    return _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(k3, t, k2), t, k1), t, k0);
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline void convertEight(const Wide& w, std::uint8_t* p) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256 b = linearOf(w, 2, _mm256_and_si256(v, low));
+    const __m256 g = linearOf(w, 1, _mm256_and_si256(_mm256_srli_epi32(v, 8), low));
+    const __m256 r = linearOf(w, 0, _mm256_and_si256(_mm256_srli_epi32(v, 16), low));
+    __m256i out = _mm256_and_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    for (int row = 0; row < 3; ++row) {
+        __m256 x =
+            _mm256_fmadd_ps(w.m[row][0], r, _mm256_fmadd_ps(w.m[row][1], g, _mm256_mul_ps(w.m[row][2], b)));
+        x = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(1));
+        out = _mm256_or_si256(out, _mm256_slli_epi32(encodeSrgb(w, x), 16 - 8 * row));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+}
+
+__attribute__((target("avx2,fma"))) void convertWide(const MatrixShaper& shaper, std::uint8_t* pixels,
+                                                     int width, int height, std::size_t stride) {
+    Wide w;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            w.m[i][j] = _mm256_set1_ps(shaper.matrix[i][j] / MatrixShaper::kEncodeSteps);
+    for (int c = 0; c < 3; ++c) {
+        w.linear[c] = shaper.toLinear[c];
+        for (int k = 0; k < 4; ++k)
+            w.pieces[c][k] = _mm256_loadu_ps(shaper.pieces[c][k]);
+    }
+    w.fitted = shaper.fitted;
+    static const std::array<float, 16> scales = [] {
+        std::array<float, 16> out{};
+        for (int i = 0; i < 16; ++i)
+            out[std::size_t(i)] = static_cast<float>(255 * 1.055 * std::pow(2.0, (i - 9) / 2.4));
+        return out;
+    }();
+    w.scaleLow = _mm256_loadu_ps(scales.data());
+    w.scaleHigh = _mm256_loadu_ps(scales.data() + 8);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = pixels + std::size_t(y) * stride;
+        int x = 0;
+        for (; x + 8 <= width; x += 8, p += 32)
+            convertEight(w, p);
+        if (x < width) {
+            // The last few pixels through the same path, so a pixel's result never depends
+            // on where its row ends.
+            alignas(32) std::uint8_t rest[32] = {};
+            const std::size_t n = std::size_t(width - x) * 4;
+            std::memcpy(rest, p, n);
+            convertEight(w, rest);
+            std::memcpy(p, rest, n);
+        }
+    }
+}
+
+std::atomic<bool> g_wideAllowed{true};
+
+bool wide() {
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes && g_wideAllowed.load(std::memory_order_relaxed);
+}
+#endif
+
+void MatrixShaper::convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+#if defined(__x86_64__)
+    if (wide()) {
+        convertWide(*this, pixels, width, height, stride);
+        return;
+    }
+#endif
+    convertNarrow(pixels, width, height, stride);
+}
+
+// A grey profile's transform is a function of one byte: its 256 results, taken from the
+// engine's own transform, are the whole of it.
+struct GreyTable {
+    std::uint8_t bgr[256][3];
+
+    void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* p = pixels + std::size_t(y) * stride;
+            for (int x = 0; x < width; ++x, p += 4) {
+                const std::uint8_t* out = bgr[p[0]];
+                p[0] = out[0];
+                p[1] = out[1];
+                p[2] = out[2];
+            }
+        }
+    }
+};
+
+} // namespace
 
 struct ColourConversion::Transform {
     cmsHTRANSFORM handle = nullptr;
     bool cmyk = false;
+    std::unique_ptr<MatrixShaper> matrixShaper; // when set, used instead of the engine
+    std::unique_ptr<GreyTable> grey;            // likewise
     ~Transform() {
         if (handle) cmsDeleteTransform(handle);
+    }
+
+    // BGRA rows in place.
+    void convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
+        if (matrixShaper) {
+            matrixShaper->convert(pixels, width, height, stride);
+        } else if (grey) {
+            grey->convert(pixels, width, height, stride);
+        } else {
+            const auto s = static_cast<cmsUInt32Number>(stride);
+            cmsDoTransformLineStride(handle, pixels, pixels, static_cast<cmsUInt32Number>(width),
+                                     static_cast<cmsUInt32Number>(height), s, s, 0, 0);
+        }
     }
 };
 
@@ -156,6 +411,85 @@ struct Prepared {
     std::string problem;
 };
 
+// The hand conversion of an RGB profile the engine would convert through its primaries and
+// curves alone; nullptr when it has tables for any intent (the engine then uses those) or its
+// numbers are not usable.
+std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE profile) {
+    if (!cmsIsMatrixShaper(profile)) return nullptr;
+    for (cmsTagSignature tag :
+         {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag})
+        if (cmsIsTag(profile, tag)) return nullptr;
+    // Both profiles' primaries, as the columns of their RGB to XYZ (D50) matrices: linear
+    // source RGB goes to linear sRGB through the source's matrix and the inverse of sRGB's.
+    // (Black point compensation changes nothing here: both blacks are zero.)
+    cmsHPROFILE srgb = workingSpace();
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                          cmsSigBlueColorantTag};
+    double from[3][3], to[3][3];
+    for (int c = 0; c < 3; ++c) {
+        auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorants[c]));
+        auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, colorants[c]));
+        if (!a || !b) return nullptr;
+        from[0][c] = a->X, from[1][c] = a->Y, from[2][c] = a->Z;
+        to[0][c] = b->X, to[1][c] = b->Y, to[2][c] = b->Z;
+    }
+    const double det = to[0][0] * (to[1][1] * to[2][2] - to[1][2] * to[2][1]) -
+                       to[0][1] * (to[1][0] * to[2][2] - to[1][2] * to[2][0]) +
+                       to[0][2] * (to[1][0] * to[2][1] - to[1][1] * to[2][0]);
+    if (!(std::fabs(det) > 1e-9)) return nullptr;
+    double inverse[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            // The cofactor of (j, i), over the determinant.
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            inverse[i][j] = (to[r0][c0] * to[r1][c1] - to[r0][c1] * to[r1][c0]) / det;
+        }
+    auto out = std::make_unique<MatrixShaper>();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += inverse[i][k] * from[k][j];
+            v *= MatrixShaper::kEncodeSteps;
+            // A profile's numbers are whatever its bytes say: only ordinary ones are used by hand.
+            if (!(std::fabs(v) < 1e6)) return nullptr;
+            out->matrix[i][j] = static_cast<float>(v);
+        }
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[c]));
+        if (!curve) return nullptr;
+        for (int i = 0; i < 256; ++i) {
+            const float v = cmsEvalToneCurveFloat(curve, static_cast<float>(i) / 255);
+            if (!(std::fabs(v) < 1e6f)) return nullptr;
+            out->toLinear[c][i] = v;
+        }
+    }
+    auto* srgbCurve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
+    CurvePtr encoding(srgbCurve ? cmsReverseToneCurve(srgbCurve) : nullptr);
+    if (!encoding) return nullptr;
+    std::fill(std::begin(out->encode), std::end(out->encode), std::uint8_t(255));
+    for (int i = 0; i <= MatrixShaper::kEncodeSteps; ++i) {
+        const float v =
+            cmsEvalToneCurveFloat(encoding.get(), static_cast<float>(i) / MatrixShaper::kEncodeSteps);
+        out->encode[i] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    }
+    out->fit();
+    return out;
+}
+
+// The engine's transform of a grey profile, over all 256 greys.
+std::unique_ptr<GreyTable> greyTableOf(cmsHTRANSFORM handle) {
+    std::uint8_t in[256 * 4] = {}, out[256 * 4] = {};
+    for (int i = 0; i < 256; ++i)
+        in[i * 4] = static_cast<std::uint8_t>(i);
+    cmsDoTransform(handle, in, out, 256);
+    auto table = std::make_unique<GreyTable>();
+    for (int i = 0; i < 256; ++i)
+        std::copy(out + i * 4, out + i * 4 + 3, table->bgr[i]);
+    return table;
+}
+
 Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     Prepared out;
     // A profile's header signatures are whatever its bytes say: they are held as numbers at
@@ -192,6 +526,10 @@ Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     auto transform = std::make_shared<ColourConversion::Transform>();
     transform->handle = handle;
     transform->cmyk = cmyk;
+    if (space == cmsSigRgbData)
+        transform->matrixShaper = matrixShaperOf(profile);
+    else if (space == cmsSigGrayData)
+        transform->grey = greyTableOf(handle);
     out.transform = std::move(transform);
     return out;
 }
@@ -360,15 +698,10 @@ ColourConversion::prepare(const ColourDescription& d, ColourSource source, const
 
 void ColourConversion::convertRows(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
     if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
-    cmsHTRANSFORM handle = m_transform->handle;
-    const auto s = static_cast<cmsUInt32Number>(stride);
+    const Transform& transform = *m_transform;
     ImageUtils::parallelRows(
         height,
-        [&](int y0, int y1) {
-            std::uint8_t* rows = pixels + std::size_t(y0) * stride;
-            cmsDoTransformLineStride(handle, rows, rows, static_cast<cmsUInt32Number>(width),
-                                     static_cast<cmsUInt32Number>(y1 - y0), s, s, 0, 0);
-        },
+        [&](int y0, int y1) { transform.convert(pixels + std::size_t(y0) * stride, width, y1 - y0, stride); },
         // Bands of at least 128 K pixels: a thumbnail is not worth waking other threads for.
         std::max(16, (1 << 17) / width));
 }
@@ -376,9 +709,21 @@ void ColourConversion::convertRows(std::uint8_t* pixels, int width, int height, 
 void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int height,
                                        std::size_t stride) const {
     if (!m_transform || m_transform->cmyk || width <= 0 || height <= 0) return;
-    const auto s = static_cast<cmsUInt32Number>(stride);
-    cmsDoTransformLineStride(m_transform->handle, pixels, pixels, static_cast<cmsUInt32Number>(width),
-                             static_cast<cmsUInt32Number>(height), s, s, 0, 0);
+    m_transform->convert(pixels, width, height, stride);
+}
+
+void ColourConversion::allowWideLoops(bool allowed) {
+#if defined(__x86_64__)
+    g_wideAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+ColourConversion::Method ColourConversion::method() const {
+    if (m_transform->matrixShaper) return Method::MatrixShaper;
+    if (m_transform->grey) return Method::GreyTable;
+    return Method::Engine;
 }
 
 // The bands not yet taken: the pool's tasks and the caller take them alike, so a decode that

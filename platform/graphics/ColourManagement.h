@@ -95,6 +95,11 @@ public:
     void convertRows(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
     // The same on the calling thread only.
     void convertRowsHere(std::uint8_t* pixels, int width, int height, std::size_t stride) const;
+    // How the rows are converted: by hand for a matrix-shaper RGB profile (its curves and
+    // primaries) and by table for a grey one, by the colour engine for the rest (profiles
+    // with tables, CMYK).
+    enum class Method { MatrixShaper, GreyTable, Engine };
+    Method method() const;
     // One row of CMYK into one row of BGRA (alpha set opaque).
     void convertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgra, int width) const;
 
@@ -109,6 +114,9 @@ public:
 
     // Prepared conversions kept (for tests and benches).
     static std::size_t cachedTransforms();
+    // Whether the eight-pixel loops may be used where the processor has them (for tests of
+    // the one-pixel loops; on by default).
+    static void allowWideLoops(bool allowed);
 
     struct Transform;
     explicit ColourConversion(std::shared_ptr<const Transform> transform);

@@ -10,8 +10,11 @@
 #include "platform/graphics/ImageThumbnailDecoder.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -105,6 +108,85 @@ ImagePtr patchImage() {
     return Image::adopt(32, 16, std::move(pixels), 1.0);
 }
 
+// The profile in a fixture: a JPEG's one APP2 piece, or a PNG's iCCP chunk.
+std::vector<std::uint8_t> fixtureProfile(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ImageCodec::readFile(kDir + "/" + file, bytes, error)) return {};
+    if (file.ends_with(".png")) return ColourConversion::readPngChunks(bytes.data(), bytes.size()).icc;
+    const std::string text(bytes.begin(), bytes.end());
+    const auto at = text.find("ICC_PROFILE");
+    if (at == std::string::npos || at < 4) return {};
+    const std::size_t end = at - 2 + ((std::size_t(bytes[at - 2]) << 8) | bytes[at - 1]);
+    return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at + 14),
+                                     bytes.begin() + static_cast<long>(end));
+}
+
+std::vector<std::uint8_t> savedProfile(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    std::vector<std::uint8_t> out;
+    if (cmsSaveProfileToMem(profile, nullptr, &size)) {
+        out.resize(size);
+        if (!cmsSaveProfileToMem(profile, out.data(), &size)) out.clear();
+    }
+    return out;
+}
+
+// A profile of Display P3's primaries and `curve` (sRGB's when null).
+cmsHPROFILE p3Profile(cmsToneCurve* curve = nullptr) {
+    cmsCIExyY white{0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* srgbCurve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve ? curve : srgbCurve, curve ? curve : srgbCurve,
+                               curve ? curve : srgbCurve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(srgbCurve);
+    return profile;
+}
+
+// P3 with a curve given by seven points: straight between them, so bent within the stretches
+// the hand loop would otherwise take as smooth.
+std::vector<std::uint8_t> p3WithCoarseCurve() {
+    const cmsUInt16Number points[7] = {0, 2000, 9000, 20000, 36000, 52000, 65535};
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 7, points);
+    cmsHPROFILE profile = p3Profile(curve);
+    cmsFreeToneCurve(curve);
+    auto bytes = savedProfile(profile);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// Display P3's primaries and sRGB's curve, with a device-to-PCS table as well (as many
+// cameras' profiles carry): a linear map of the stored values through P3's primaries, so that
+// what the table says differs plainly from what the curves say. The engine follows the table.
+std::vector<std::uint8_t> p3WithTable() {
+    cmsHPROFILE profile = p3Profile();
+    // The corners of the cube in XYZ (D50, 1.15 fixed point): the profile's own primaries.
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                          cmsSigBlueColorantTag};
+    cmsUInt16Number corners[8 * 3];
+    for (int i = 0; i < 8; ++i) {
+        double xyz[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c) {
+            if (!(i & (4 >> c))) continue;
+            auto* p = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorants[c]));
+            xyz[0] += p->X, xyz[1] += p->Y, xyz[2] += p->Z;
+        }
+        for (int k = 0; k < 3; ++k)
+            corners[i * 3 + k] = static_cast<cmsUInt16Number>(std::clamp(xyz[k] * 32768 + 0.5, 0.0, 65535.0));
+    }
+    cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 3, corners));
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, table);
+    cmsPipelineFree(table);
+    auto bytes = savedProfile(profile);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 } // namespace colour_test
 
 using namespace colour_test;
@@ -140,6 +222,113 @@ TEST(ColourProfiles, DecodeToTheReferenceSrgbValues) {
             EXPECT_TRUE(lines.empty()) << lines.front();
         }
     }
+}
+
+// The hand conversions (matrix-shaper RGB profiles, grey ones) against the colour engine's
+// reference transform (16 bits, unoptimised, perceptual with black point compensation) over
+// a grid of stored values, the darkest ones closely: within 2 levels everywhere, by the
+// eight-pixel loops and by the one-pixel ones alike. A profile with a device-to-PCS table is
+// left to the engine.
+TEST(ColourProfiles, HandConversionsMatchTheEngine) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> profile;
+        ColourSource source;
+        ColourConversion::Method method;
+        bool greysOnly = false;
+    } cases[] = {
+        {"Display P3", fixtureProfile("p3.jpg"), ColourSource::Rgb, ColourConversion::Method::MatrixShaper},
+        {"Adobe RGB", fixtureProfile("adobe-rgb.jpg"), ColourSource::Rgb,
+         ColourConversion::Method::MatrixShaper},
+        {"ProPhoto (D50 white)", fixtureProfile("prophoto.png"), ColourSource::Rgb,
+         ColourConversion::Method::MatrixShaper},
+        {"P3, a curve of seven points", p3WithCoarseCurve(), ColourSource::Rgb,
+         ColourConversion::Method::MatrixShaper},
+        {"grey, gamma 1.8", fixtureProfile("grey-gamma18.png"), ColourSource::Grey,
+         ColourConversion::Method::GreyTable},
+        // The engine's own 8-bit transform of a table profile interpolates across the clipped
+        // edge of the gamut (up to 14 levels off there): its greys, where the table and the
+        // curves disagree by up to 60 levels, show which of them was followed.
+        {"P3 with a table", p3WithTable(), ColourSource::Rgb, ColourConversion::Method::Engine, true},
+    };
+    std::vector<int> levels = {0, 1, 2, 3, 4, 6, 8, 11, 14};
+    for (int v = 18; v < 255; v += 13)
+        levels.push_back(v);
+    levels.push_back(255);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.profile.empty());
+        ColourDescription description;
+        description.icc = c.profile;
+        const auto conversion = ColourConversion::prepare(description, c.source, c.what);
+        ASSERT_TRUE(conversion);
+        EXPECT_EQ(conversion->method(), c.method);
+
+        const bool grey = c.source == ColourSource::Grey;
+        std::vector<std::uint8_t> bgra;
+        std::vector<cmsUInt16Number> stored;
+        if (grey) {
+            for (int v = 0; v < 256; ++v) {
+                bgra.insert(bgra.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
+                stored.push_back(static_cast<cmsUInt16Number>(v * 257));
+            }
+        } else {
+            for (int r : levels)
+                for (int g : levels)
+                    for (int b : levels) {
+                        bgra.insert(bgra.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 255});
+                        stored.insert(stored.end(), {static_cast<cmsUInt16Number>(r * 257),
+                                                     static_cast<cmsUInt16Number>(g * 257),
+                                                     static_cast<cmsUInt16Number>(b * 257)});
+                    }
+        }
+        const int count = static_cast<int>(bgra.size() / 4);
+        cmsHPROFILE profile =
+            cmsOpenProfileFromMem(c.profile.data(), static_cast<cmsUInt32Number>(c.profile.size()));
+        ASSERT_TRUE(profile);
+        cmsHTRANSFORM reference = cmsCreateTransform(
+            profile, grey ? TYPE_GRAY_16 : TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_PERCEPTUAL,
+            cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        ASSERT_TRUE(reference);
+        std::vector<cmsUInt16Number> expected(std::size_t(count) * 3);
+        cmsDoTransform(reference, stored.data(), expected.data(), static_cast<cmsUInt32Number>(count));
+        cmsDeleteTransform(reference);
+        cmsCloseProfile(profile);
+
+        for (const bool wideLoops : {true, false}) {
+            SCOPED_TRACE(wideLoops ? "eight-pixel loops" : "one-pixel loops");
+            ColourConversion::allowWideLoops(wideLoops);
+            // One row, converted here, and the same as several rows on the pool.
+            std::vector<std::uint8_t> here = bgra, pooled = bgra;
+            conversion->convertRowsHere(here.data(), count, 1, here.size());
+            const int width = grey ? 64 : static_cast<int>(levels.size() * levels.size());
+            conversion->convertRows(pooled.data(), width, count / width, std::size_t(width) * 4);
+            ColourConversion::allowWideLoops(true);
+            EXPECT_EQ(pooled, here);
+
+            int worst = 0, worstAt = 0;
+            for (int i = 0; i < count; ++i) {
+                const std::uint8_t* px = here.data() + std::size_t(i) * 4;
+                EXPECT_EQ(px[3], 255);
+                if (c.greysOnly) {
+                    const cmsUInt16Number* in = stored.data() + std::size_t(i) * 3;
+                    if (in[0] != in[1] || in[1] != in[2]) continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const int want = (expected[std::size_t(i) * 3 + k] + 128) / 257;
+                    const int error = std::abs(px[2 - k] - want);
+                    if (error > worst) worst = error, worstAt = i;
+                }
+            }
+            const std::size_t channels = grey ? 1 : 3;
+            std::string at;
+            for (std::size_t k = 0; k < channels; ++k)
+                at += " " + std::to_string(stored[std::size_t(worstAt) * channels + k] / 257);
+            EXPECT_LE(worst, 2) << "worst at stored" << at;
+        }
+    }
+    cmsCloseProfile(srgb);
 }
 
 // The same bytes decoded from memory: the log line says it was image data.
