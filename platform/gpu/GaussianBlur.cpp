@@ -1,5 +1,6 @@
 #include "platform/gpu/GaussianBlur.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
@@ -19,6 +20,7 @@
 // The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -178,6 +180,10 @@ std::string kernelSource(bool horizontal, KernelOutput output) {
     return s;
 }
 
+// Kernels compiled in this process, where they are used and ahead of use.
+std::atomic<std::size_t> g_kernelsCompiledInUse{0};
+std::atomic<std::size_t> g_kernelsCompiledAhead{0};
+
 GLuint compileKernel(const std::string& source) {
     const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
     if (!shader) return 0;
@@ -260,11 +266,12 @@ struct GaussianBlur::Pipelines {
             if (d->makeCurrent()) {
                 platform::foundation::trace::Span span("gpu.blur.kernel");
                 program = compileKernel(kernelSource(horizontal, output));
+                ++g_kernelsCompiledInUse;
             }
-            it =
-                kernels
-                    .emplace(key, CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram)})
-                    .first;
+            it = kernels
+                     .emplace(key, Pipelines::CachedKernel{std::make_shared<GlName>(
+                                       program, GlResources::deleteProgram)})
+                     .first;
         }
         it->second.lastUse = ++useClock;
         auto program = it->second.program;
@@ -345,6 +352,113 @@ GaussianBlur::~GaussianBlur() {
     if (!m_pipelines) return;
     std::lock_guard lock(gaussianSharedMutex());
     if (--m_pipelines->liveBlurs == 0) m_pipelines->trimKernels(m_device, 0);
+}
+
+namespace {
+
+// A texture as the device makes it (Texture::create): its storage, one level, linear filters.
+GLuint aheadTexture(PixelFormat format, bool bgraStorage, int size) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    allocateTextureStorage(format, bgraStorage, size, size);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
+
+// One texture the kernels read (its format and whether BGRA is stored as such).
+struct AheadSource {
+    PixelFormat format;
+    bool bgraStorage;
+};
+
+} // namespace
+
+std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Device>& device,
+                                                      std::function<void()> done) {
+    auto finish = [done = std::move(done)](bool) {
+        if (done) done();
+    };
+    if (!device || !device->makeCurrent()) {
+        platform::foundation::dispatch::main().async([finish] { finish(false); });
+        return nullptr;
+    }
+    auto keeper = std::make_shared<GaussianBlur>(device, 0.0f);
+    std::shared_ptr<Pipelines> pipelines = keeper->m_pipelines;
+    const bool bgra = device->gl().bgraTextures;
+    device->runAhead(
+        [pipelines, bgra] {
+            platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
+            // What each kernel reads in `separableCompute`: the first pass the picture (BGRA
+            // or RGBA storage) at full size and the half-float reduction otherwise; the second
+            // pass the first's output. The driver generates code per kind of texture read.
+            const AheadSource picture{PixelFormat::BGRA8Unorm, bgra}, rgba{PixelFormat::RGBA8Unorm, false},
+                half{PixelFormat::RGBA16Float, false};
+            struct Ahead {
+                bool horizontal;
+                KernelOutput output;
+                std::vector<AheadSource> reads;
+            };
+            const Ahead kernels[] = {{true, KernelOutput::Rgba8, {picture, rgba}},
+                                     {true, KernelOutput::Rgba16F, {half}},
+                                     {false, KernelOutput::Rgba8, {rgba}},
+                                     {false, KernelOutput::Rgba16F, {half}},
+                                     {false, KernelOutput::Rgba8Swapped, {rgba}}};
+            constexpr int kSize = 3;
+            const GLuint rgbaImage = aheadTexture(PixelFormat::RGBA8Unorm, false, kSize);
+            const GLuint halfImage = aheadTexture(PixelFormat::RGBA16Float, false, kSize);
+            std::map<std::pair<PixelFormat, bool>, GLuint> sources;
+            const std::vector<float> zeros(paddedWeightCount(false), 0.0f);
+            for (const auto& k : kernels) {
+                {
+                    std::lock_guard lock(gaussianSharedMutex());
+                    if (pipelines->liveBlurs == 0) break; // let go of already
+                    if (pipelines->kernels.count({k.horizontal, k.output})) continue;
+                }
+                const GLuint program = compileKernel(kernelSource(k.horizontal, k.output));
+                if (!program) continue;
+                ++g_kernelsCompiledAhead;
+                glUseProgram(program);
+                glUniform1i(glGetUniformLocation(program, "radius"), 1);
+                glUniform1fv(glGetUniformLocation(program, "weights"),
+                             static_cast<GLsizei>(paddedWeightCount(k.horizontal)), zeros.data());
+                const bool halfOutput = k.output == KernelOutput::Rgba16F;
+                glBindImageTexture(0, halfOutput ? halfImage : rgbaImage, 0, GL_FALSE, 0, GL_WRITE_ONLY,
+                                   halfOutput ? GL_RGBA16F : GL_RGBA8);
+                for (const auto& read : k.reads) {
+                    auto& source = sources[{read.format, read.bgraStorage}];
+                    if (!source) source = aheadTexture(read.format, read.bgraStorage, kSize);
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, source);
+                    glBindSampler(0, 0);
+                    glDispatchCompute(1, 1, 1);
+                    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+                }
+                glUseProgram(0);
+                std::lock_guard lock(gaussianSharedMutex());
+                auto key = std::make_tuple(k.horizontal, k.output);
+                if (pipelines->liveBlurs > 0 && !pipelines->kernels.count(key) &&
+                    pipelines->kernels.size() < pipelines->kernelLimit)
+                    pipelines->kernels.emplace(
+                        key,
+                        Pipelines::CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram),
+                                                ++pipelines->useClock});
+                else
+                    glDeleteProgram(program);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            for (const auto& [format, name] : sources)
+                glDeleteTextures(1, &name);
+            glDeleteTextures(1, &rgbaImage);
+            glDeleteTextures(1, &halfImage);
+        },
+        finish);
+    return keeper;
+}
+
+GaussianBlur::KernelCompilations GaussianBlur::kernelCompilations() {
+    return {g_kernelsCompiledInUse.load(), g_kernelsCompiledAhead.load()};
 }
 
 std::size_t GaussianBlur::cachedKernelCount(const std::shared_ptr<Device>& device) {
