@@ -435,13 +435,13 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
                 int fixedRadius;
                 std::vector<AheadSource> reads;
             };
-            std::vector<Ahead> kernels;
+            // The reduced blur's first: an editor opens at a strength that reduces.
+            std::vector<Ahead> kernels{{true, KernelOutput::Rgba16F, 0, {half}},
+                                       {false, KernelOutput::Rgba16F, 0, {half}}};
             for (int r : kFixedRadii) {
                 kernels.push_back({true, KernelOutput::Rgba8, r, {picture, rgba}});
                 kernels.push_back({false, KernelOutput::Rgba8, r, {rgba}});
             }
-            kernels.push_back({true, KernelOutput::Rgba16F, 0, {half}});
-            kernels.push_back({false, KernelOutput::Rgba16F, 0, {half}});
             constexpr int kSize = 3;
             const GLuint rgbaImage = aheadTexture(PixelFormat::RGBA8Unorm, false, kSize);
             const GLuint halfImage = aheadTexture(PixelFormat::RGBA16Float, false, kSize);
