@@ -3,6 +3,7 @@
 #include "app/DefaultToolsNib.h"
 #include "app/QuickToolsList.h"
 #include "app/VideoLaunchScreenVC.h"
+#include "effects/core/EffectWarmUp.h"
 #include "engagement/FullScreenAd.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/RemoteConfigManager.h"
@@ -48,6 +49,7 @@ LaunchSequenceManager::Services LaunchSequenceManager::Services::makeDefault() {
         platform::ml::MlModule::preload();
         return ShaderManager::warmUpPrograms();
     };
+    s.warmUpEffects = [] { EffectWarmUp::start(); };
     return s;
 }
 
@@ -86,6 +88,7 @@ void LaunchSequenceManager::startProgramWarmUp() {
     if (m_programWarmUp || !services.warmUpPrograms) return;
     {
         m_programWarmUp = services.warmUpPrograms();
+        if (services.warmUpEffects) services.warmUpEffects();
         std::weak_ptr<LaunchSequenceManager> weak = weak_from_this();
         m_terminateObserver = foundation::NotificationCenter::defaultCenter().addObserver(
             platform::ui::Application::WillTerminateNotification, nullptr,

@@ -56,6 +56,8 @@ public:
         // Builds the editors' GL programs off the main thread (and loads the machine-learning
         // module there); the handle cancels the programs' build.
         std::function<std::shared_ptr<platform::gl::GLProgramWarmUp>()> warmUpPrograms;
+        // Builds the effect editors' GPU kernels off the main thread (once per process).
+        std::function<void()> warmUpEffects;
         static Services makeDefault();
     };
 

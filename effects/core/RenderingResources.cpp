@@ -4,6 +4,7 @@
 #include "effects/core/ImageInverter.h"
 #include "effects/core/StandardQuad.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
@@ -78,7 +79,10 @@ void RenderingResources::setup() {
     if (!device) return;
     commandQueue = device->newCommandQueue();
     std::string error;
-    defaultLibrary = device->newDefaultLibrary(&error);
+    {
+        platform::foundation::trace::Span span("gpu.library.default");
+        defaultLibrary = device->newDefaultLibrary(&error);
+    }
     if (!error.empty()) platform::foundation::log::error("RenderingResources: shader library: " + error);
     const auto& v = StandardQuad::vertices();
     const auto& t = StandardQuad::textureCoordinates();

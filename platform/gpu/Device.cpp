@@ -1,6 +1,7 @@
 #include "platform/gpu/Device.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gpu/Buffer.h"
@@ -20,6 +21,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 
@@ -46,16 +49,79 @@ void Device::setSystemDefaultDisabled(bool disabled) {
     g_disabled = disabled;
 }
 
+namespace {
+
+// The process's device and the context made ahead for it (see prepareSystemDefault).
+struct SystemDefault {
+    std::mutex mutex;
+    std::shared_ptr<Device> device;
+    bool tried = false;
+    struct Prepared {
+        std::shared_ptr<EglContext> context;
+        std::string error;
+    };
+    std::shared_future<Prepared> prepared; // valid once asked for
+};
+
+SystemDefault& systemDefault() {
+    static auto* s = new SystemDefault();
+    return *s;
+}
+
+SystemDefault::Prepared makeDeviceContext() {
+    SystemDefault::Prepared p;
+    p.context = EglContext::create(3, 1, &p.error);
+    return p;
+}
+
+} // namespace
+
+void Device::prepareSystemDefault(std::function<void()> ready) {
+    auto& s = systemDefault();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.tried && !s.prepared.valid() && !g_disabled) {
+            std::promise<SystemDefault::Prepared> promise;
+            s.prepared = promise.get_future().share();
+            static auto* queue = new std::shared_ptr<foundation::dispatch::Queue>(
+                foundation::dispatch::makeSerial("gpu.device.context"));
+            (*queue)->async(
+                [promise = std::make_shared<std::promise<SystemDefault::Prepared>>(std::move(promise)),
+                 ready = std::move(ready)]() mutable {
+                    foundation::trace::Span span("gpu.device.context");
+                    auto p = makeDeviceContext();
+                    // Made current here by its making; the main thread takes it over.
+                    if (p.context) p.context->releaseCurrent();
+                    promise->set_value(std::move(p));
+                    if (ready) foundation::dispatch::main().async(std::move(ready));
+                });
+            return;
+        }
+    }
+    if (ready) foundation::dispatch::main().async(std::move(ready));
+}
+
 std::shared_ptr<Device> Device::createSystemDefault() {
-    static std::mutex mutex;
-    static std::shared_ptr<Device> device;
-    static bool tried = false;
+    auto& s = systemDefault();
     if (g_disabled) return nullptr;
-    std::lock_guard lock(mutex);
-    if (tried) return device;
-    tried = true;
+    std::lock_guard lock(s.mutex);
+    if (s.tried) return s.device;
+    s.tried = true;
+    auto& device = s.device;
+    foundation::trace::Span span("gpu.device");
     std::string error;
-    auto context = EglContext::create(3, 1, &error);
+    std::shared_ptr<EglContext> context;
+    if (s.prepared.valid()) {
+        const auto& p = s.prepared.get();
+        context = p.context;
+        error = p.error;
+        if (context && !context->makeCurrent()) {
+            error = "the context made ahead cannot be made current";
+            context.reset();
+        }
+    } else {
+        context = EglContext::create(3, 1, &error);
+    }
     if (!context) {
         log::warning("GPU: no OpenGL ES 3.1 context (" + error + "); GPU drawing is off");
         return nullptr;

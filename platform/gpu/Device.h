@@ -14,6 +14,7 @@
 #include "platform/graphics/Image.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +40,11 @@ public:
     // The process's device, made on first call, or nullptr when no OpenGL ES 3.1 context
     // can be made (or the device is switched off with `setSystemDefaultDisabled`).
     static std::shared_ptr<Device> createSystemDefault();
+    // Starts making that device's context on a background thread (the driver's start-up, which
+    // a software driver spends hundreds of milliseconds on), so that the first
+    // `createSystemDefault` only adopts it; `ready` then runs on the main queue. Returns at once;
+    // `ready` runs at once (posted) when the device was already made or asked for.
+    static void prepareSystemDefault(std::function<void()> ready = {});
     // Makes `createSystemDefault` answer nullptr while set, as on a machine without a GPU.
     static void setSystemDefaultDisabled(bool disabled);
 
@@ -85,6 +91,13 @@ public:
     // main thread's next textures of that size. Returns at once; does nothing when no such
     // context can be made. Main thread only, like the rest of the device.
     void reserveTextureStorage(int width, int height, int count);
+    // Runs `work` on that same background thread with that context current (programs and
+    // textures made there are this device's to use once `work` has returned: the context is
+    // finished after it), then `done` on the main queue, told whether `work` ran (false when
+    // no such context can be made). For building programs ahead of their first use, where the
+    // driver's compilation and code generation would otherwise stall the main thread. Returns
+    // at once; the tasks run one after the other. Main thread only.
+    void runAhead(std::function<void()> work, std::function<void(bool)> done = {});
 
     // Largest texture side this device accepts.
     int maxTextureSize() const { return m_maxTextureSize; }

@@ -131,6 +131,11 @@ bool EglContext::makeCurrent() const {
     return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
 }
 
+void EglContext::releaseCurrent() const {
+    if (m_context && eglGetCurrentContext() == m_context)
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 bool EglContext::isCurrent() const {
     return m_context && eglGetCurrentContext() == m_context;
 }

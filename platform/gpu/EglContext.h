@@ -24,6 +24,9 @@ public:
     // Makes the context current on the calling thread (no surface). False on failure.
     bool makeCurrent() const;
     bool isCurrent() const;
+    // Leaves the calling thread without this context (when it is current there), so that
+    // another thread can make it current.
+    void releaseCurrent() const;
 
     const std::string& renderer() const { return m_renderer; }
     const std::string& version() const { return m_version; }

@@ -1,5 +1,6 @@
 #include "platform/gpu/GaussianBlur.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
@@ -19,6 +20,7 @@
 // The extension header needs the core header above it.
 #include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -132,11 +134,24 @@ int kernelRun(bool horizontal) {
 
 // The padded table: entry j + run - 1 weighs a window texel j places past an output's own
 // start of window (j in 0..2 radius), every other entry is 0.
-std::size_t paddedWeightCount(bool horizontal) {
-    return static_cast<std::size_t>(2 * kMaxKernelRadius + 2 * kernelRun(horizontal) - 1);
+// `fixedRadius`: the radius a small-radius kernel is written for (0: the uniform's).
+std::size_t paddedWeightCount(bool horizontal, int fixedRadius = 0) {
+    const int radius = fixedRadius > 0 ? fixedRadius : kMaxKernelRadius;
+    return static_cast<std::size_t>(2 * radius + 2 * kernelRun(horizontal) - 1);
 }
 
-std::string kernelSource(bool horizontal, KernelOutput output) {
+// Full-size blurs (radius up to 18, sigma under 6) have kernels of their own beside the one
+// for every radius: written for a fixed radius, the window is read texel by texel with no
+// loop, each output adds only the texels of its own window, and the weights are read at fixed
+// places. The loop over a uniform radius reads them at computed places and cannot skip the
+// padding, which made the small blurs two to three times slower (measured on the software
+// driver at 2048 x 1536: sigma 2 31 ms against 62-69, sigma 4 42-50 against 84-157). One
+// kernel serves every radius up to its own, its weights padded with zeros, so the whole
+// slider's range at full size needs three kernels per direction, not one per strength.
+// Reduced blurs keep the uniform kernel: there it measured no faster.
+constexpr int kFixedRadii[] = {6, 12, 18};
+
+std::string kernelSource(bool horizontal, KernelOutput output, int fixedRadius = 0) {
     const int run = kernelRun(horizontal);
     const std::string runText = std::to_string(run);
     std::string s = "#version 310 es\nprecision highp float;\nprecision highp int;\n";
@@ -144,8 +159,9 @@ std::string kernelSource(bool horizontal, KernelOutput output) {
     s += "layout(binding = 0) uniform highp sampler2D source;\n";
     s += std::string("layout(") + (output == KernelOutput::Rgba16F ? "rgba16f" : "rgba8") +
          ", binding = 0) writeonly uniform highp image2D target;\n";
-    s += "uniform int radius;\nuniform float weights[" + std::to_string(paddedWeightCount(horizontal)) +
-         "];\n";
+    s += fixedRadius > 0 ? "const int radius = " + std::to_string(fixedRadius) + ";\n"
+                         : "uniform int radius;\n";
+    s += "uniform float weights[" + std::to_string(paddedWeightCount(horizontal, fixedRadius)) + "];\n";
     s += "void main() {\n    ivec2 size = textureSize(source, 0);\n";
     if (horizontal) {
         s += "    int y = int(gl_GlobalInvocationID.y);\n";
@@ -158,15 +174,31 @@ std::string kernelSource(bool horizontal, KernelOutput output) {
     }
     for (int p = 0; p < run; ++p)
         s += "    vec4 s" + std::to_string(p) + " = vec4(0.0);\n";
-    s += "    int window = " + runText + " + 2 * radius;\n";
-    s += "    for (int i = 0; i < window; ++i) {\n";
-    s += std::string("        vec4 t = texelFetch(source, ") +
-         (horizontal ? "ivec2(clamp(start - radius + i, 0, last), y)"
-                     : "ivec2(x, clamp(start - radius + i, 0, last))") +
-         ", 0);\n";
-    for (int p = 0; p < run; ++p)
-        s += "        s" + std::to_string(p) + " += weights[i + " + std::to_string(run - 1 - p) + "] * t;\n";
-    s += "    }\n";
+    if (fixedRadius > 0) {
+        // Written out texel by texel: each output adds only the texels of its own window.
+        const int window = run + 2 * fixedRadius;
+        for (int i = 0; i < window; ++i) {
+            const std::string at = "clamp(start - " + std::to_string(fixedRadius - i) + ", 0, last)";
+            s += std::string("    { vec4 t = texelFetch(source, ") +
+                 (horizontal ? "ivec2(" + at + ", y)" : "ivec2(x, " + at + ")") + ", 0);";
+            for (int p = 0; p < run; ++p)
+                if (i - p >= 0 && i - p <= 2 * fixedRadius)
+                    s += " s" + std::to_string(p) + " += weights[" + std::to_string(i + run - 1 - p) +
+                         "] * t;";
+            s += " }\n";
+        }
+    } else {
+        s += "    int window = " + runText + " + 2 * radius;\n";
+        s += "    for (int i = 0; i < window; ++i) {\n";
+        s += std::string("        vec4 t = texelFetch(source, ") +
+             (horizontal ? "ivec2(clamp(start - radius + i, 0, last), y)"
+                         : "ivec2(x, clamp(start - radius + i, 0, last))") +
+             ", 0);\n";
+        for (int p = 0; p < run; ++p)
+            s += "        s" + std::to_string(p) + " += weights[i + " + std::to_string(run - 1 - p) +
+                 "] * t;\n";
+        s += "    }\n";
+    }
     const std::string swizzle = output == KernelOutput::Rgba8Swapped ? ".bgra" : "";
     for (int p = 0; p < run; ++p) {
         const std::string pos = "start + " + std::to_string(p);
@@ -177,6 +209,10 @@ std::string kernelSource(bool horizontal, KernelOutput output) {
     s += "}\n";
     return s;
 }
+
+// Kernels compiled in this process, where they are used and ahead of use.
+std::atomic<std::size_t> g_kernelsCompiledInUse{0};
+std::atomic<std::size_t> g_kernelsCompiledAhead{0};
 
 GLuint compileKernel(const std::string& source) {
     const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
@@ -241,7 +277,8 @@ struct GaussianBlur::Pipelines {
     // Compute kernels by (horizontal, output); a name of 0 marks a kernel that failed.
     // A command buffer that recorded a kernel holds it until its steps have run, so a kernel
     // dropped from here in the meantime is deleted only after its last use.
-    using KernelKey = std::tuple<bool, KernelOutput>;
+    // (horizontal, output, fixed radius or 0)
+    using KernelKey = std::tuple<bool, KernelOutput, int>;
     struct CachedKernel {
         std::shared_ptr<GlName> program;
         std::uint64_t lastUse = 0;
@@ -251,20 +288,22 @@ struct GaussianBlur::Pipelines {
     std::size_t kernelLimit = kDefaultKernelCacheLimit;
     int liveBlurs = 0;
 
-    std::shared_ptr<GlName> kernel(const std::shared_ptr<Device>& d, bool horizontal, KernelOutput output) {
+    std::shared_ptr<GlName> kernel(const std::shared_ptr<Device>& d, bool horizontal, KernelOutput output,
+                                   int fixedRadius) {
         std::lock_guard lock(gaussianSharedMutex());
-        auto key = std::make_tuple(horizontal, output);
+        auto key = std::make_tuple(horizontal, output, fixedRadius);
         auto it = kernels.find(key);
         if (it == kernels.end()) {
             GLuint program = 0;
             if (d->makeCurrent()) {
                 platform::foundation::trace::Span span("gpu.blur.kernel");
-                program = compileKernel(kernelSource(horizontal, output));
+                program = compileKernel(kernelSource(horizontal, output, fixedRadius));
+                ++g_kernelsCompiledInUse;
             }
-            it =
-                kernels
-                    .emplace(key, CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram)})
-                    .first;
+            it = kernels
+                     .emplace(key, Pipelines::CachedKernel{std::make_shared<GlName>(
+                                       program, GlResources::deleteProgram)})
+                     .first;
         }
         it->second.lastUse = ++useClock;
         auto program = it->second.program;
@@ -347,6 +386,119 @@ GaussianBlur::~GaussianBlur() {
     if (--m_pipelines->liveBlurs == 0) m_pipelines->trimKernels(m_device, 0);
 }
 
+namespace {
+
+// A texture as the device makes it (Texture::create): its storage, one level, linear filters.
+GLuint aheadTexture(PixelFormat format, bool bgraStorage, int size) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    allocateTextureStorage(format, bgraStorage, size, size);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
+
+// One texture the kernels read (its format and whether BGRA is stored as such).
+struct AheadSource {
+    PixelFormat format;
+    bool bgraStorage;
+};
+
+} // namespace
+
+std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Device>& device,
+                                                      std::function<void()> done) {
+    auto finish = [done = std::move(done)](bool) {
+        if (done) done();
+    };
+    if (!device || !device->makeCurrent()) {
+        platform::foundation::dispatch::main().async([finish] { finish(false); });
+        return nullptr;
+    }
+    auto keeper = std::make_shared<GaussianBlur>(device, 0.0f);
+    std::shared_ptr<Pipelines> pipelines = keeper->m_pipelines;
+    const bool bgra = device->gl().bgraTextures;
+    device->runAhead(
+        [pipelines, bgra] {
+            platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
+            // What each kernel reads in `separableCompute`: the first pass the picture (BGRA
+            // or RGBA storage) at full size and the half-float reduction otherwise; the second
+            // pass the first's output. The driver generates code per kind of texture read. The
+            // kernels of the blurs into RGBA targets (the editors'): a blur into BGRA or
+            // half-float storage at full size builds its last pass's kernel at its first use.
+            const AheadSource picture{PixelFormat::BGRA8Unorm, bgra}, rgba{PixelFormat::RGBA8Unorm, false},
+                half{PixelFormat::RGBA16Float, false};
+            struct Ahead {
+                bool horizontal;
+                KernelOutput output;
+                int fixedRadius;
+                std::vector<AheadSource> reads;
+            };
+            // The reduced blur's first: an editor opens at a strength that reduces.
+            std::vector<Ahead> kernels{{true, KernelOutput::Rgba16F, 0, {half}},
+                                       {false, KernelOutput::Rgba16F, 0, {half}}};
+            for (int r : kFixedRadii) {
+                kernels.push_back({true, KernelOutput::Rgba8, r, {picture, rgba}});
+                kernels.push_back({false, KernelOutput::Rgba8, r, {rgba}});
+            }
+            constexpr int kSize = 3;
+            const GLuint rgbaImage = aheadTexture(PixelFormat::RGBA8Unorm, false, kSize);
+            const GLuint halfImage = aheadTexture(PixelFormat::RGBA16Float, false, kSize);
+            std::map<std::pair<PixelFormat, bool>, GLuint> sources;
+            const std::vector<float> zeros(paddedWeightCount(false), 0.0f);
+            for (const auto& k : kernels) {
+                {
+                    std::lock_guard lock(gaussianSharedMutex());
+                    if (pipelines->liveBlurs == 0) break; // let go of already
+                    if (pipelines->kernels.count({k.horizontal, k.output, k.fixedRadius})) continue;
+                }
+                const GLuint program = compileKernel(kernelSource(k.horizontal, k.output, k.fixedRadius));
+                if (!program) continue;
+                ++g_kernelsCompiledAhead;
+                glUseProgram(program);
+                glUniform1i(glGetUniformLocation(program, "radius"), 1);
+                glUniform1fv(glGetUniformLocation(program, "weights"),
+                             static_cast<GLsizei>(paddedWeightCount(k.horizontal, k.fixedRadius)),
+                             zeros.data());
+                const bool halfOutput = k.output == KernelOutput::Rgba16F;
+                glBindImageTexture(0, halfOutput ? halfImage : rgbaImage, 0, GL_FALSE, 0, GL_WRITE_ONLY,
+                                   halfOutput ? GL_RGBA16F : GL_RGBA8);
+                for (const auto& read : k.reads) {
+                    auto& source = sources[{read.format, read.bgraStorage}];
+                    if (!source) source = aheadTexture(read.format, read.bgraStorage, kSize);
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, source);
+                    glBindSampler(0, 0);
+                    glDispatchCompute(1, 1, 1);
+                    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+                }
+                glUseProgram(0);
+                std::lock_guard lock(gaussianSharedMutex());
+                auto key = std::make_tuple(k.horizontal, k.output, k.fixedRadius);
+                if (pipelines->liveBlurs > 0 && !pipelines->kernels.count(key) &&
+                    pipelines->kernels.size() < pipelines->kernelLimit)
+                    pipelines->kernels.emplace(
+                        key,
+                        Pipelines::CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram),
+                                                ++pipelines->useClock});
+                else
+                    glDeleteProgram(program);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            for (const auto& [format, name] : sources)
+                glDeleteTextures(1, &name);
+            glDeleteTextures(1, &rgbaImage);
+            glDeleteTextures(1, &halfImage);
+        },
+        finish);
+    return keeper;
+}
+
+GaussianBlur::KernelCompilations GaussianBlur::kernelCompilations() {
+    return {g_kernelsCompiledInUse.load(), g_kernelsCompiledAhead.load()};
+}
+
 std::size_t GaussianBlur::cachedKernelCount(const std::shared_ptr<Device>& device) {
     std::lock_guard lock(gaussianSharedMutex());
     const auto& shared = sharedPipelines();
@@ -407,8 +559,12 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
     const KernelOutput lastOutput = viaStaging                           ? KernelOutput::Rgba8Swapped
                                     : format == PixelFormat::RGBA16Float ? KernelOutput::Rgba16F
                                                                          : KernelOutput::Rgba8;
-    const auto horizontal = m_pipelines->kernel(m_device, true, middleOutput);
-    const auto vertical = m_pipelines->kernel(m_device, false, lastOutput);
+    // Full size: the kernel written for the smallest fixed radius that covers this one.
+    int fixedRadius = 0;
+    for (int r : kFixedRadii)
+        if (!half && !fixedRadius && radius <= r) fixedRadius = r;
+    const auto horizontal = m_pipelines->kernel(m_device, true, middleOutput, fixedRadius);
+    const auto vertical = m_pipelines->kernel(m_device, false, lastOutput, fixedRadius);
     if (!horizontal || !*horizontal || !vertical || !*vertical) return false;
     const int width = source->width(), height = source->height();
     const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
@@ -417,8 +573,11 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
     if (!middle || !out) return false;
     // The padded tables of both passes (see kernelSource).
     auto padded = [&](bool horizontal) {
-        std::vector<float> table(paddedWeightCount(horizontal), 0.0f);
-        const std::size_t offset = static_cast<std::size_t>(kernelRun(horizontal) - 1);
+        // A fixed-radius kernel's window is wider than this radius's by the difference on each
+        // side: the weights start that much further in.
+        std::vector<float> table(paddedWeightCount(horizontal, fixedRadius), 0.0f);
+        const std::size_t offset = static_cast<std::size_t>(kernelRun(horizontal) - 1 +
+                                                            (fixedRadius > 0 ? fixedRadius - radius : 0));
         for (std::size_t j = 0; j < w.size(); ++j)
             table[offset + j] = static_cast<float>(w[j]);
         return table;

@@ -16,6 +16,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -53,6 +54,23 @@ public:
 
     // Normalised weights of taps -radius..radius (radius = ceil(3 sigma)); {1} for sigma <= 0.
     static std::vector<double> kernelWeights(double sigma);
+
+    // Builds every kernel the blurs run ahead of their first use, on the device's background
+    // thread (Device::runAhead): each is compiled there and run once on a few pixels of each
+    // kind of texture the blurs read with it, so that the driver's code generation for it
+    // happens there as well, not in the first frame of a blur. The kernels go into the cache
+    // the blurs share and stay there while the returned handle is held (the last blur to go
+    // does not empty the cache meanwhile). Main thread; returns at once; `done` runs on the
+    // main queue afterwards (also when nothing could be built).
+    static std::shared_ptr<void> buildKernelsAhead(const std::shared_ptr<Device>& device,
+                                                   std::function<void()> done = {});
+    // Kernels compiled so far in this process: on the thread using them (the device's), and
+    // ahead of use on the background thread.
+    struct KernelCompilations {
+        std::size_t inUse = 0;
+        std::size_t ahead = 0;
+    };
+    static KernelCompilations kernelCompilations();
 
     // The compiled kernels the blurs of `device` share right now (0 for another device).
     static std::size_t cachedKernelCount(const std::shared_ptr<Device>& device);

@@ -1,4 +1,5 @@
-// Texture storage made ahead of need on a background thread (Device::reserveTextureStorage).
+// Texture storage and programs made ahead of need on a background thread
+// (Device::reserveTextureStorage, Device::runAhead).
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -10,8 +11,10 @@
 #include <GLES3/gl32.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,7 @@ namespace {
 // The queue and its context, made on first use and kept for the process (the context is
 // never current anywhere else).
 struct ReserveWorker {
-    std::shared_ptr<dispatch::Queue> queue = dispatch::makeSerial("gpu.texture.reserve");
+    std::shared_ptr<dispatch::Queue> queue = dispatch::makeSerial("gpu.ahead");
     std::shared_ptr<EglContext> context; // the queue's only
     bool unavailable = false;            // the queue's only
 };
@@ -32,6 +35,20 @@ struct ReserveWorker {
 ReserveWorker& reserveWorker() {
     static auto* worker = new ReserveWorker();
     return *worker;
+}
+
+// On the worker's queue: its context, made on first use and current; false without one.
+bool reserveContextCurrent(const std::shared_ptr<EglContext>& shareWith) {
+    auto& worker = reserveWorker();
+    if (!worker.context && !worker.unavailable) {
+        std::string error;
+        worker.context = EglContext::create(3, 1, &error, shareWith.get());
+        if (!worker.context) {
+            worker.unavailable = true;
+            foundation::log::warning("GPU: no context for work made ahead (" + error + ")");
+        }
+    }
+    return worker.context && worker.context->makeCurrent();
 }
 
 // Storage asked for and not yet in the pool, by size (main thread only).
@@ -57,17 +74,8 @@ void Device::reserveTextureStorage(int width, int height, int count) {
     std::weak_ptr<Device> weakDevice = shared_from_this();
     auto shareWith = m_context;
     reserveWorker().queue->async([weakDevice, shareWith, width, height, missing, bgra] {
-        auto& worker = reserveWorker();
         std::vector<GLuint> names;
-        if (!worker.context && !worker.unavailable) {
-            std::string error;
-            worker.context = EglContext::create(3, 1, &error, shareWith.get());
-            if (!worker.context) {
-                worker.unavailable = true;
-                foundation::log::warning("GPU: no context for making textures ahead (" + error + ")");
-            }
-        }
-        if (worker.context && worker.context->makeCurrent()) {
+        if (reserveContextCurrent(shareWith)) {
             foundation::trace::Span span("gpu.texture.reserve");
             names.resize(static_cast<std::size_t>(missing));
             glGenTextures(missing, names.data());
@@ -93,6 +101,23 @@ void Device::reserveTextureStorage(int width, int height, int count) {
                 device->gl().texturePool().put({GlName(name, GlResources::deleteTexture), GlName(), width,
                                                 height, PixelFormat::BGRA8Unorm, bgra});
         });
+    });
+}
+
+void Device::runAhead(std::function<void()> work, std::function<void(bool)> done) {
+    if (!makeCurrent() || !work) return;
+    auto shareWith = m_context;
+    reserveWorker().queue->async([shareWith, work = std::move(work), done = std::move(done)]() mutable {
+        bool ran = false;
+        if (reserveContextCurrent(shareWith)) {
+            work();
+            // Done before the main thread's context uses what it made.
+            glFinish();
+            ran = true;
+        }
+        // The work's captures go here, on the worker; `done` goes to the main queue.
+        work = nullptr;
+        if (done) dispatch::main().async([done = std::move(done), ran] { done(ran); });
     });
 }
 

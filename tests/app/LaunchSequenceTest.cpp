@@ -233,8 +233,8 @@ TEST(LaunchSequence, OverlayLiftsAtTheLaterOfTheVideosEndAndHomeReady) {
     }
 }
 
-// The editors' programs start building as the overlay lifts (never delaying it), once, and
-// quitting cancels the warm-up.
+// The editors' programs, and the effect editors' GPU kernels, start building as the overlay
+// lifts (never delaying it), once, and quitting cancels the programs' warm-up.
 TEST(LaunchSequence, ProgramWarmUpStartsAsTheOverlayLiftsAndQuitCancelsIt) {
     LaunchFixture f(kNever);
     std::shared_ptr<platform::gl::GLProgramWarmUp> warmUp;
@@ -247,13 +247,18 @@ TEST(LaunchSequence, ProgramWarmUpStartsAsTheOverlayLiftsAndQuitCancelsIt) {
         warmUp = platform::gl::GLProgramWarmUp::start([] { return nullptr; }, {});
         return warmUp;
     };
+    int effectsStarted = 0;
+    s.warmUpEffects = [&] { ++effectsStarted; };
     f.launch();
     EXPECT_EQ(started, 0);
+    EXPECT_EQ(effectsStarted, 0);
     f.playFirstVideo();
     ASSERT_TRUE(warmUp);
     EXPECT_TRUE(liftedAtStart);
+    EXPECT_EQ(effectsStarted, 1);
     LaunchSequenceManager::shareInstance()->startProgramWarmUp();
     EXPECT_EQ(started, 1);
+    EXPECT_EQ(effectsStarted, 1);
     EXPECT_FALSE(warmUp->isCancelled());
     Application::shared().terminate();
     EXPECT_TRUE(warmUp->isCancelled());

@@ -2,6 +2,9 @@
 
 #include "effects/core/BackgroundBlurCanvasContainerView.h"
 #include "effects/core/BackgroundBlurMetalCanvasView.h"
+#include "effects/core/EffectWarmUp.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/gpu/GaussianBlur.h"
 #include "platform/gpu/MetalLayer.h"
 
 #include <opencv2/imgproc.hpp>
@@ -81,6 +84,25 @@ TEST_F(BackgroundBlurCanvasTest, MatchesTheCpuReferenceAndKeepsTheSubjectExactly
     model->blurValue = 0;
     canvas->draw();
     EXPECT_TRUE(canvas->renderedImage()->pixels() == photo);
+}
+
+// The launch's warm-up builds the blur's kernels on another thread; a blur opened afterwards,
+// at full size and at reduced strengths alike, compiles none of its own.
+TEST_F(BackgroundBlurCanvasTest, AfterTheLaunchWarmUpTheBlurCompilesNoKernel) {
+    bool done = false;
+    EffectWarmUp::start([&] { done = true; });
+    platform::foundation::dispatch::settle();
+    ASSERT_TRUE(done);
+    const auto before = platform::gpu::GaussianBlur::kernelCompilations();
+    EXPECT_GT(before.ahead, 0u);
+    auto model = BackgroundBlurProjectModel::create(image(W, H, photoBytes()), image(W, H, maskBytes()));
+    auto canvas = ui::make<BackgroundBlurMetalCanvasView>(model);
+    for (float strength : {0.25f, 0.02f, 0.05f, 1.0f}) {
+        model->blurValue = strength;
+        canvas->draw();
+        ASSERT_TRUE(canvas->renderedImage());
+    }
+    EXPECT_EQ(platform::gpu::GaussianBlur::kernelCompilations().inUse, before.inUse);
 }
 
 TEST_F(BackgroundBlurCanvasTest, AFlatPhotosEdgesDoNotDarkenAtFullStrength) {

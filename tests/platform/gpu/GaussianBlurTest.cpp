@@ -1,11 +1,13 @@
 #include "GpuFixture.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/gpu/GaussianBlur.h"
 #include "platform/gpu/GlName.h"
 #include "platform/gpu/TextureStatistics.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gputest {
 
@@ -62,6 +64,9 @@ Error compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t
 }
 
 } // namespace
+
+// A kernel cache limit above any count of kernels (a test that bounds the cache restores it).
+constexpr std::size_t kNoKernelLimit = std::numeric_limits<std::size_t>::max();
 
 class GaussianBlurTest : public GpuFixture {
 protected:
@@ -164,9 +169,9 @@ TEST_F(GaussianBlurTest, SigmaZeroCopiesAndMisfitsAreRefused) {
     EXPECT_EQ(log.errors.size(), 1u);
 }
 
-// The compiled kernels every blur shares: every strength at full size uses the same ones (a
-// new strength compiles nothing), and once the last blur goes its kernels go too (the GL
-// objects deleted).
+// The compiled kernels every blur shares: strengths whose radii fall under the same fixed
+// radius use the same ones (a new strength there compiles nothing), and once the last blur
+// goes its kernels go too (the GL objects deleted).
 TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
     const int w = 48, h = 32;
     auto src = texture(w, h, scene(w, h), TextureUsageShaderRead);
@@ -195,10 +200,15 @@ TEST_F(GaussianBlurTest, TheLastBlurToGoEmptiesTheKernelCache) {
         EXPECT_GT(one, 0u);
         run(second, 1.2f); // taps ±4: the same kernels, from another blur
         EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
-        run(second, 4.5f); // taps ±14
+        run(second, 2.0f); // taps ±6
         EXPECT_EQ(GaussianBlur::cachedKernelCount(device), one);
-        run(second, 12.0f); // reduced: a half-float intermediate, another kernel
-        EXPECT_GT(GaussianBlur::cachedKernelCount(device), one);
+        run(second, 4.5f); // taps ±14: the kernels of a wider fixed radius
+        const auto two = GaussianBlur::cachedKernelCount(device);
+        EXPECT_GT(two, one);
+        run(second, 5.5f); // taps ±17
+        EXPECT_EQ(GaussianBlur::cachedKernelCount(device), two);
+        run(second, 12.0f); // reduced: a half-float intermediate, other kernels
+        EXPECT_GT(GaussianBlur::cachedKernelCount(device), two);
         first.reset();
         EXPECT_GT(GaussianBlur::cachedKernelCount(device), one) << "a blur is still alive";
     }
@@ -231,6 +241,67 @@ TEST_F(GaussianBlurTest, TheKernelCacheStaysWithinItsLimit) {
     }
     pending->commit();
     EXPECT_EQ(bytes(pendingTarget), blur(pixels, w, h, 1.0f));
+    GaussianBlur::setKernelCacheLimit(device, kNoKernelLimit);
+}
+
+// Kernels built ahead: every kernel the editors' blurs run (into RGBA targets at full size;
+// into any target when reduced, whose kernels write half floats) is compiled on the device's
+// background thread, so the blurs made afterwards compile none and blur as before; they stay
+// while the handle is held, whatever blurs come and go, and go with it.
+TEST_F(GaussianBlurTest, KernelsBuiltAheadLeaveNothingToCompileWhileHeld) {
+    const int w = 48, h = 32;
+    const auto pixels = scene(w, h);
+    auto src = texture(w, h, pixels, TextureUsageShaderRead);
+    GaussianBlur::setKernelCacheLimit(device, kNoKernelLimit);
+    const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
+    const std::pair<PixelFormat, float> cases[] = {
+        {PixelFormat::RGBA8Unorm, 1.0f},  {PixelFormat::RGBA8Unorm, 3.0f},  {PixelFormat::RGBA8Unorm, 5.5f},
+        {PixelFormat::RGBA8Unorm, 12.0f}, {PixelFormat::BGRA8Unorm, 12.0f}, {PixelFormat::RGBA16Float, 12.0f},
+        {PixelFormat::RGBA8Unorm, 40.0f}};
+    auto run = [&](PixelFormat format, float sigma) {
+        auto dst = device->newTexture(TextureDescriptor::texture2D(format, w, h, usage));
+        GaussianBlur filter(device, sigma);
+        auto cb = queue->commandBuffer();
+        filter.encode(cb, src, dst);
+        cb->commit();
+        std::vector<std::uint8_t> out(std::size_t(w) * h * 8);
+        dst->getBytes(out.data(), std::size_t(w) * bytesPerPixel(format), {0, 0, w, h}, 0);
+        return out;
+    };
+    // Made the usual way first (each blur gone before the next: the cache empties each time).
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const auto& [format, sigma] : cases)
+        expected.push_back(run(format, sigma));
+    ASSERT_EQ(GaussianBlur::cachedKernelCount(device), 0u);
+
+    const auto before = GaussianBlur::kernelCompilations();
+    bool done = false;
+    auto held = GaussianBlur::buildKernelsAhead(device, [&] { done = true; });
+    ASSERT_TRUE(held);
+    platform::foundation::dispatch::settle();
+    ASSERT_TRUE(done);
+    const auto built = GaussianBlur::kernelCompilations();
+    EXPECT_EQ(built.inUse, before.inUse) << "compiled on the device's own thread";
+    EXPECT_GE(built.ahead - before.ahead, 4u);
+    const auto cached = GaussianBlur::cachedKernelCount(device);
+    EXPECT_EQ(cached, built.ahead - before.ahead);
+
+    std::size_t i = 0;
+    for (const auto& [format, sigma] : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format) << " sigma " << sigma);
+        EXPECT_EQ(run(format, sigma), expected[i++]);
+    }
+    EXPECT_EQ(GaussianBlur::kernelCompilations().inUse, before.inUse);
+    EXPECT_EQ(GaussianBlur::cachedKernelCount(device), cached) << "kept while held";
+    held.reset();
+    EXPECT_EQ(GaussianBlur::cachedKernelCount(device), 0u);
+
+    // A handle let go before the work ran keeps nothing.
+    done = false;
+    GaussianBlur::buildKernelsAhead(device, [&] { done = true; }).reset();
+    platform::foundation::dispatch::settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(GaussianBlur::cachedKernelCount(device), 0u);
 }
 
 } // namespace gputest
