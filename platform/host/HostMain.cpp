@@ -41,7 +41,10 @@ namespace platform::host {
 namespace fs = std::filesystem;
 
 fs::path HostMain::prepareShaderCache() {
-    const fs::path caches = foundation::Sandbox::caches();
+    // Test runs that start the app many times, each in a fresh sandbox, name one folder for
+    // all of them, so the driver compiles the app's shaders once rather than at every start.
+    const char* shared = std::getenv("TINTORA_SHADER_CACHE_DIR");
+    const fs::path caches = shared && *shared ? fs::path(shared) : foundation::Sandbox::caches();
     bool safe = true;
     std::vector<fs::path> links;
     // The driver's cache folders under the folder it is given, by the kind of cache it keeps.

@@ -29,7 +29,8 @@ public:
     // the cache's folders or among its files is set aside first. When the cache cannot be
     // checked (a link that cannot be moved, more than kMaxShaderCacheEntries entries) the
     // driver's cache is turned off for this run instead. Returns the folder handed over, or
-    // an empty path when the cache is off.
+    // an empty path when the cache is off. TINTORA_SHADER_CACHE_DIR, where set, names the folder
+    // instead of the sandbox's caches (the same checks apply to it).
     static std::filesystem::path prepareShaderCache();
     static constexpr std::size_t kMaxShaderCacheEntries = 200000;
 

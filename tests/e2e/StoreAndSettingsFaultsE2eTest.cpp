@@ -152,7 +152,8 @@ TEST_F(StoreAndSettingsFaultsE2eTest, AWalkWritesNothingOutsideItsSandbox) {
     const fs::path home = dir / "home";
     fs::create_directories(home / ".cache");
     const std::string cmd =
-        "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY -u DISPLAY -u MESA_SHADER_CACHE_DIR " +
+        "cd " + quote(dir.string()) +
+        " && env -u WAYLAND_DISPLAY -u DISPLAY -u TINTORA_SHADER_CACHE_DIR -u MESA_SHADER_CACHE_DIR " +
         "-u MESA_GLSL_CACHE_DIR HOME=" + quote(home.string()) +
         " XDG_CACHE_HOME=" + quote((home / ".cache").string()) + " " + quote(NEWTINTORA_EXECUTABLE) +
         " --headless --sandbox " + quote(sandbox.string()) + " --script " +
@@ -171,10 +172,10 @@ TEST_F(StoreAndSettingsFaultsE2eTest, AWalkWritesNothingOutsideItsSandbox) {
 // when the app did not end well.
 ::testing::AssertionResult walkThePhotoEditor(const fs::path& dir, const fs::path& sandbox,
                                               const fs::path& walk) {
-    const std::string cmd = "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY -u DISPLAY " +
-                            quote(NEWTINTORA_EXECUTABLE) + " --headless --sandbox " +
-                            quote(sandbox.string()) + " --script " + quote(walk.string()) + " >/dev/null 2>" +
-                            quote((dir / "stderr.txt").string());
+    const std::string cmd =
+        "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY -u DISPLAY -u TINTORA_SHADER_CACHE_DIR " +
+        quote(NEWTINTORA_EXECUTABLE) + " --headless --sandbox " + quote(sandbox.string()) + " --script " +
+        quote(walk.string()) + " >/dev/null 2>" + quote((dir / "stderr.txt").string());
     const int rc = std::system(cmd.c_str());
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << readAll(dir / "stderr.txt");
