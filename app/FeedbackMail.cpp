@@ -55,6 +55,7 @@ vrnkit::ContactUsContent FeedbackMail::content(FeedbackMailCaller caller,
 
 std::shared_ptr<AlertController> FeedbackMail::showSettingsAlert(ViewController& presenter) {
     auto alert = AlertController::create(kFailedTitle, kNoMailMessage);
+    alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
     alert->addAction(AlertAction::create(kCancelTitle, AlertActionStyle::Cancel));
     alert->addAction(AlertAction::create(kSettingsTitle, AlertActionStyle::Default, [](AlertAction&) {
         auto& app = Application::shared();
@@ -69,6 +70,7 @@ std::shared_ptr<AlertController> FeedbackMail::showSettingsAlert(ViewController&
 std::shared_ptr<AlertController> FeedbackMail::showBriefAlert(ViewController& presenter,
                                                               const std::string& message, bool withOk) {
     auto alert = AlertController::create(kFailedTitle, message);
+    alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
     if (withOk) alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
     presenter.presentViewController(alert, true);
     std::weak_ptr<AlertController> weak = alert;

@@ -13,6 +13,16 @@ namespace {
 constexpr double kAlertWidth = 270;
 constexpr double kButtonHeight = 44;
 constexpr double kPadding = 16;
+
+// The two looks of the card. A dark card stays translucent: the screen beneath is already
+// blurred and dimmed by the backdrop, so it reads as a frosted panel.
+struct AlertLook {
+    Color card, title, message, separator, tint, destructive;
+};
+const AlertLook kLightLook{Color::white(0.97, 1),         Color::black(),    Color::black(),
+                           Color(0.24, 0.24, 0.26, 0.29), Color(0, 0.48, 1), Color(1, 0.23, 0.19)};
+const AlertLook kDarkLook{Color::white(0.17, 0.94),      Color::white(1, 1),   Color::white(0.92, 1),
+                          Color(0.33, 0.33, 0.35, 0.65), Color(0.04, 0.52, 1), Color(1, 0.27, 0.23)};
 } // namespace
 
 AlertController::AlertController(std::string title, std::string message, AlertControllerStyle style)
@@ -90,7 +100,6 @@ void AlertController::loadView() {
     backdrop->accessibilityIdentifier = "alertBackdrop";
     root->addSubview(backdrop);
     m_card = View::create();
-    m_card->setBackgroundColor(Color::white(0.97, 1));
     m_card->setCornerRadius(13);
     m_card->setClipsToBounds(true);
     root->addSubview(m_card);
@@ -127,8 +136,6 @@ void AlertController::loadView() {
         auto b = Button::create(ButtonType::System);
         b->setTitle(a->title());
         b->accessibilityLabel = a->title();
-        Color c = a->style() == AlertActionStyle::Destructive ? Color(1, 0.23, 0.19) : Color(0, 0.48, 1);
-        b->setTitleColor(c);
         b->setFont(a->style() == AlertActionStyle::Cancel || a == preferredAction ? Font::boldSystemFont(17)
                                                                                   : Font::systemFont(17));
         b->setEnabled(a->enabled);
@@ -142,12 +149,37 @@ void AlertController::loadView() {
             ControlEventTouchUpInside);
         m_card->addSubview(b);
         m_buttons.emplace_back(b, a);
+        // A hairline above each button; a row of two also gets one between them.
+        auto line = View::create();
+        line->userInteractionEnabled = false;
+        m_card->addSubview(line);
+        m_separators.push_back(line);
     }
+    if (m_style == AlertControllerStyle::Alert && m_buttons.size() == 2) {
+        auto line = View::create();
+        line->userInteractionEnabled = false;
+        m_card->addSubview(line);
+        m_separators.push_back(line);
+    }
+    applyInterfaceStyle();
     setView(root);
 }
 
 void AlertController::viewWillLayoutSubviews() {
+    applyInterfaceStyle();
     layoutCard();
+}
+
+void AlertController::applyInterfaceStyle() {
+    if (!m_card) return;
+    const AlertLook& look = overrideUserInterfaceStyle == UserInterfaceStyle::Dark ? kDarkLook : kLightLook;
+    m_card->setBackgroundColor(look.card);
+    m_titleLabel->setTextColor(look.title);
+    m_messageLabel->setTextColor(look.message);
+    for (auto& line : m_separators)
+        line->setBackgroundColor(look.separator);
+    for (auto& [b, a] : m_buttons)
+        b->setTitleColor(a->style() == AlertActionStyle::Destructive ? look.destructive : look.tint);
 }
 
 void AlertController::layoutCard() {
@@ -174,13 +206,18 @@ void AlertController::layoutCard() {
     }
     y += kPadding - 4;
     bool row = !sheet && m_buttons.size() == 2;
+    constexpr double hairline = 0.5;
     if (row) {
-        for (std::size_t i = 0; i < 2; ++i)
+        for (std::size_t i = 0; i < 2; ++i) {
             m_buttons[i].first->setFrame(Rect(i * width / 2, y, width / 2, kButtonHeight));
+            m_separators[i]->setFrame(Rect(i * width / 2, y, width / 2, hairline));
+        }
+        m_separators[2]->setFrame(Rect(width / 2 - hairline / 2, y, hairline, kButtonHeight));
         y += kButtonHeight;
     } else {
-        for (auto& [btn, a] : m_buttons) {
-            btn->setFrame(Rect(0, y, width, kButtonHeight));
+        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+            m_buttons[i].first->setFrame(Rect(0, y, width, kButtonHeight));
+            m_separators[i]->setFrame(Rect(0, y, width, hairline));
             y += kButtonHeight;
         }
     }

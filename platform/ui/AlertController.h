@@ -43,12 +43,16 @@ public:
 
 private:
     void layoutCard();
+    // Colours the card, texts, buttons and separators for the interface style in force; runs
+    // at each layout, so a style set after loading still takes.
+    void applyInterfaceStyle();
     std::string m_message;
     AlertControllerStyle m_style;
     std::vector<std::shared_ptr<AlertAction>> m_actions;
     std::vector<std::shared_ptr<TextField>> m_textFields;
     std::vector<std::pair<std::shared_ptr<Button>, std::shared_ptr<AlertAction>>> m_buttons;
     ViewPtr m_card;
+    std::vector<ViewPtr> m_separators;
     std::shared_ptr<Label> m_titleLabel, m_messageLabel;
     bool m_choosing = false;
 };

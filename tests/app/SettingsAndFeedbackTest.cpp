@@ -116,6 +116,7 @@ TEST(SettingsScreenTest, RowsActThroughTheScreenAndStayDeselected) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Failed");
     EXPECT_EQ(alert->message(), "Email is not found.");
+    EXPECT_EQ(alert->overrideUserInterfaceStyle, UserInterfaceStyle::Dark);
     ASSERT_EQ(alert->actions().size(), 2u);
     EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
     EXPECT_EQ(alert->actions()[0]->style(), AlertActionStyle::Cancel);
@@ -279,6 +280,7 @@ TEST(FeedbackMailTest, TheDrawersBriefAlertIsGoneAfterTwoSeconds) {
     auto alert = std::dynamic_pointer_cast<AlertController>(topPresented(h));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), "Email is not found.");
+    EXPECT_EQ(alert->overrideUserInterfaceStyle, UserInterfaceStyle::Dark);
     EXPECT_TRUE(alert->actions().empty());
     h.advance(1.2);
     EXPECT_EQ(topPresented(h), alert);

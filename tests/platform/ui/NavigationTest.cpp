@@ -271,6 +271,71 @@ TEST_F(ControllerTest, AlertActionHandlerRunsAfterTheTapDismissesTheAlert) {
     EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
 
+// Relative luminance (0 black .. 1 white) of the brightest and of the darkest pixel in an area.
+struct LuminanceRange {
+    double darkest = 1, brightest = 0;
+    bool reddish = false; // some pixel clearly red (a destructive button's text)
+};
+LuminanceRange luminanceIn(const platform::graphics::ImagePtr& img, const Rect& area) {
+    LuminanceRange range;
+    const double s = img->scale();
+    for (int y = int(area.minY() * s); y < int(area.maxY() * s); ++y)
+        for (int x = int(area.minX() * s); x < int(area.maxX() * s); ++x) {
+            const std::uint8_t* p = img->pixelAt(x, y); // BGRA
+            double l = (0.0722 * p[0] + 0.7152 * p[1] + 0.2126 * p[2]) / 255;
+            range.darkest = std::min(range.darkest, l);
+            range.brightest = std::max(range.brightest, l);
+            if (p[2] > 200 && p[1] < 120 && p[0] < 120) range.reddish = true;
+        }
+    return range;
+}
+
+TEST_F(ControllerTest, AlertDrawsInTheInterfaceStyleItIsGiven) {
+    for (auto style : {UserInterfaceStyle::Unspecified, UserInterfaceStyle::Dark}) {
+        const bool dark = style == UserInterfaceStyle::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto a = screen("A");
+        showNav(a);
+        a->view()->setBackgroundColor(Color::white()); // a bright screen below
+        auto alert = AlertController::create("Storage Full", "There is no room left for a new project.");
+        alert->overrideUserInterfaceStyle = style;
+        alert->addAction(AlertAction::create("Keep", AlertActionStyle::Cancel));
+        alert->addAction(AlertAction::create("Delete", AlertActionStyle::Destructive));
+        a->presentViewController(alert, false);
+        RunLoop::main().advance(0.5);
+        auto img = window->renderImage();
+        ASSERT_TRUE(img);
+
+        // The card: the area between its top edge and the title.
+        ViewPtr title, destructive;
+        std::vector<ViewPtr> stack{alert->view()};
+        while (!stack.empty()) {
+            auto v = stack.back();
+            stack.pop_back();
+            if (v->displayedText() == "Storage Full") title = v;
+            if (std::dynamic_pointer_cast<Button>(v) && v->displayedText() == "Delete") destructive = v;
+            for (auto& sv : v->subviews())
+                stack.push_back(sv);
+        }
+        ASSERT_TRUE(title && destructive);
+        Rect titleArea = title->convertRectTo(title->bounds(), nullptr);
+        Rect panel(titleArea.midX() - 20, titleArea.minY() - 10, 40, 6);
+        LuminanceRange card = luminanceIn(img, panel), text = luminanceIn(img, titleArea),
+                       button = luminanceIn(img, destructive->convertRectTo(destructive->bounds(), nullptr));
+        if (dark) {
+            EXPECT_LT(card.brightest, 0.2) << "a dark panel";
+            EXPECT_GT(text.brightest, 0.85) << "light title text";
+            EXPECT_LT(text.darkest, 0.2);
+        } else {
+            EXPECT_GT(card.darkest, 0.9) << "a light panel";
+            EXPECT_LT(text.darkest, 0.15) << "dark title text";
+        }
+        EXPECT_TRUE(button.reddish) << "the destructive action stays red";
+        alert->dismissViewController(false);
+        RunLoop::main().advance(0.5);
+    }
+}
+
 TEST_F(ControllerTest, StoryboardInstantiatesScenesAndReportsMissingOnes) {
     Storyboard::removeAll();
     Storyboard::registerScene("Main", "HomeVC", [] { return ViewController::create(); });
