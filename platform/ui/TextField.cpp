@@ -80,36 +80,23 @@ void TextField::insertText(const std::string& text) {
 }
 
 void TextField::deleteBackward() {
-    if (!m_editing || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterBefore(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret - n, n}, {});
+    if (!m_editing) return;
+    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Backward);
+    if (r.length > 0) replace(r, {});
 }
 
 void TextField::deleteForward() {
-    if (!m_editing || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterAfter(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret, n}, {});
+    if (!m_editing) return;
+    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Forward);
+    if (r.length > 0) replace(r, {});
 }
 
 void TextField::setSelectedRange(TextRange range) {
-    m_selection.anchor = range.location;
-    m_selection.caret = range.location + range.length;
-    m_selection.clampTo(m_text);
+    m_selection.select(m_text, range);
 }
 
 std::string TextField::selectedText() const {
-    const TextRange r = m_selection.range();
-    return r.location < m_text.size() ? m_text.substr(r.location, r.length) : std::string();
+    return m_selection.selectedText(m_text);
 }
 
 void TextField::moveCaret(CaretMotion motion, bool extend) {

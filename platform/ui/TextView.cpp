@@ -102,37 +102,24 @@ void TextView::insertText(const std::string& text) {
 }
 
 void TextView::deleteBackward() {
-    if (!m_editing || !editable || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterBefore(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret - n, n}, {});
+    if (!m_editing || !editable) return;
+    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Backward);
+    if (r.length > 0) replace(r, {});
 }
 
 void TextView::deleteForward() {
-    if (!m_editing || !editable || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterAfter(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret, n}, {});
+    if (!m_editing || !editable) return;
+    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Forward);
+    if (r.length > 0) replace(r, {});
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    m_selection.anchor = range.location;
-    m_selection.caret = range.location + range.length;
-    m_selection.clampTo(m_text);
+    m_selection.select(m_text, range);
     setNeedsDisplay();
 }
 
 std::string TextView::selectedText() const {
-    const TextRange r = m_selection.range();
-    return r.location < m_text.size() ? m_text.substr(r.location, r.length) : std::string();
+    return m_selection.selectedText(m_text);
 }
 
 void TextView::moveCaret(CaretMotion motion, bool extend) {
