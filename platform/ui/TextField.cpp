@@ -1,8 +1,16 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
+
+namespace {
+// How a text longer than the field is cut: its start gives way, so that the end being typed
+// stays in sight.
+constexpr LineBreakMode kLineBreakMode = LineBreakMode::ByTruncatingHead;
+constexpr char kSecureDot[] = "\xE2\x80\xA2";
+} // namespace
 
 void TextField::setText(const std::string& t) {
     if (t == m_text) return;
@@ -93,6 +101,7 @@ void TextField::deleteForward() {
 
 void TextField::setSelectedRange(TextRange range) {
     m_selection.select(m_text, range);
+    setNeedsDisplay();
 }
 
 std::string TextField::selectedText() const {
@@ -104,10 +113,12 @@ void TextField::moveCaret(CaretMotion motion, bool extend) {
     if (motion == CaretMotion::Up) motion = CaretMotion::Start;
     if (motion == CaretMotion::Down) motion = CaretMotion::End;
     m_selection.move(m_text, motion, extend);
+    setNeedsDisplay();
 }
 
 void TextField::selectAll() {
     m_selection.selectAll(m_text);
+    setNeedsDisplay();
 }
 
 void TextField::clear() {
@@ -147,15 +158,42 @@ void TextField::draw(graphics::DrawingContext& ctx, const Rect&) {
         TextDrawing::draw(ctx, placeholder, font, textRect, Color::white(0.7), textAlignment, 1,
                           LineBreakMode::ByTruncatingTail);
     } else {
-        std::string shown = m_text;
-        if (secureTextEntry) {
-            shown.clear();
-            for (std::size_t i = 0; i < m_text.size(); ++i)
-                if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) shown += "\xE2\x80\xA2";
+        const std::string shown = shownText();
+        if (m_editing && !m_selection.isEmpty()) {
+            const TextRange r = m_selection.range();
+            TextDrawing::fillSelection(ctx,
+                                       TextDrawing::selectionRects(shown, font, textRect, textAlignment, 1,
+                                                                   kLineBreakMode, shownIndex(r.location),
+                                                                   shownIndex(r.location + r.length)),
+                                       b, effectiveTintColor());
         }
-        TextDrawing::draw(ctx, shown, font, textRect, textColor, textAlignment, 1,
-                          LineBreakMode::ByTruncatingHead);
+        TextDrawing::draw(ctx, shown, font, textRect, textColor, textAlignment, 1, kLineBreakMode);
     }
+    // The insertion point where typing goes, while there is no selection to replace.
+    if (m_editing && m_selection.isEmpty()) {
+        const std::string shown = shownText();
+        const Rect at = TextDrawing::insertionPoint(shown, font, textRect, textAlignment, 1, kLineBreakMode,
+                                                    shownIndex(m_selection.caret));
+        TextDrawing::fillInsertionPoint(ctx, at, textRect, effectiveTintColor());
+    }
+}
+
+std::string TextField::shownText() const {
+    if (!secureTextEntry) return m_text;
+    // One dot for each character.
+    std::string shown;
+    for (char c : m_text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) shown += kSecureDot;
+    return shown;
+}
+
+std::size_t TextField::shownIndex(std::size_t byteIndex) const {
+    byteIndex = std::min(byteIndex, m_text.size());
+    if (!secureTextEntry) return byteIndex;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < byteIndex; ++i)
+        characters += (static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80;
+    return characters * (sizeof(kSecureDot) - 1);
 }
 
 } // namespace platform::ui

@@ -83,6 +83,9 @@ protected:
     bool replace(TextRange range, const std::string& replacement);
 
 private:
+    // The text as drawn (dots for secure entry) and where a byte offset of the text falls in it.
+    std::string shownText() const;
+    std::size_t shownIndex(std::size_t byteIndex) const;
     std::string m_text;
     TextSelection m_selection;
     bool m_editing = false;

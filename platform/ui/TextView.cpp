@@ -149,17 +149,21 @@ Size TextView::sizeThatFits(Size size) const {
 
 void TextView::draw(graphics::DrawingContext& ctx, const Rect&) {
     Rect r = bounds().inset(textContainerInset).offsetBy(-contentOffset.x, -contentOffset.y);
+    const Color mark = cursorColor.value_or(effectiveTintColor());
+    if (m_editing && editable && !m_selection.isEmpty()) {
+        const TextRange sel = m_selection.range();
+        TextDrawing::fillSelection(ctx,
+                                   TextDrawing::selectionRectsTopAligned(m_text, font, r, textAlignment,
+                                                                         sel.location,
+                                                                         sel.location + sel.length),
+                                   bounds(), mark);
+    }
     TextDrawing::drawTopAligned(ctx, m_text, font, r, textColor, textAlignment);
-    if (m_editing && editable) {
+    if (m_editing && editable && m_selection.isEmpty()) {
         // The insertion point where typing goes on: after the text unless the keys moved it.
-        const Rect end = TextDrawing::insertionPointTopAligned(m_text, font, r, textAlignment,
-                                                               std::min(m_selection.caret, m_text.size()));
-        const double w = 2;
-        ctx.saveState();
-        ctx.clipToRect(bounds());
-        ctx.setFillColor(cursorColor.value_or(effectiveTintColor()));
-        ctx.fillRect(Rect(std::min(end.minX(), r.maxX() - w), end.minY(), w, end.height()));
-        ctx.restoreState();
+        const Rect at = TextDrawing::insertionPointTopAligned(m_text, font, r, textAlignment,
+                                                              std::min(m_selection.caret, m_text.size()));
+        TextDrawing::fillInsertionPoint(ctx, at, r, mark);
     }
 }
 
