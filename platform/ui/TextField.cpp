@@ -88,37 +88,14 @@ void TextField::insertText(const std::string& text) {
 }
 
 void TextField::deleteBackward() {
-    if (!m_editing) return;
-    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Backward);
-    if (r.length > 0) replace(r, {});
-}
-
-void TextField::deleteForward() {
-    if (!m_editing) return;
-    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Forward);
-    if (r.length > 0) replace(r, {});
-}
-
-void TextField::setSelectedRange(TextRange range) {
-    m_selection.select(m_text, range);
-    setNeedsDisplay();
-}
-
-std::string TextField::selectedText() const {
-    return m_selection.selectedText(m_text);
+    deleteCharacter(DeleteDirection::Backward);
 }
 
 void TextField::moveCaret(CaretMotion motion, bool extend) {
     // One line: up and down go to its ends.
     if (motion == CaretMotion::Up) motion = CaretMotion::Start;
     if (motion == CaretMotion::Down) motion = CaretMotion::End;
-    m_selection.move(m_text, motion, extend);
-    setNeedsDisplay();
-}
-
-void TextField::selectAll() {
-    m_selection.selectAll(m_text);
-    setNeedsDisplay();
+    TextEditing::moveCaret(motion, extend);
 }
 
 void TextField::clear() {

@@ -102,34 +102,7 @@ void TextView::insertText(const std::string& text) {
 }
 
 void TextView::deleteBackward() {
-    if (!m_editing || !editable) return;
-    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Backward);
-    if (r.length > 0) replace(r, {});
-}
-
-void TextView::deleteForward() {
-    if (!m_editing || !editable) return;
-    const TextRange r = m_selection.deletion(m_text, DeleteDirection::Forward);
-    if (r.length > 0) replace(r, {});
-}
-
-void TextView::setSelectedRange(TextRange range) {
-    m_selection.select(m_text, range);
-    setNeedsDisplay();
-}
-
-std::string TextView::selectedText() const {
-    return m_selection.selectedText(m_text);
-}
-
-void TextView::moveCaret(CaretMotion motion, bool extend) {
-    m_selection.move(m_text, motion, extend);
-    setNeedsDisplay();
-}
-
-void TextView::selectAll() {
-    m_selection.selectAll(m_text);
-    setNeedsDisplay();
+    deleteCharacter(DeleteDirection::Backward);
 }
 
 void TextView::touchesEnded(const std::set<Touch*>&, const Event*) {

@@ -479,6 +479,23 @@ TEST_F(DesktopInputTest, InsertionPointAndSelectionAreDrawnWhereTheKeysPutThem) 
     EXPECT_EQ(highlightedGlyphs(line1, line1.ink), (std::vector<bool>{false, true}));
     EXPECT_EQ(highlightedGlyphs(line2, line2.ink), (std::vector<bool>{true, true}));
     EXPECT_TRUE(line1.caret.empty() && line2.caret.empty());
+
+    // A secure field draws a dot for each character, multi-byte ones too: one Left puts the
+    // bar between the second and the last dot.
+    auto secure = TextField::create(Rect(20, 220, 300, 40));
+    secure->font = Font::systemFont(24);
+    secure->secureTextEntry = true;
+    secure->setText("a\xC3\xA9\xE2\x82\xAC"); // "aé€"
+    window->addSubview(secure);
+    const Rect secureBand(20, 220, 300, 40);
+    ASSERT_TRUE(secure->becomeFirstResponder());
+    const Band dots = readBand(window->renderImage(), secureBand);
+    ASSERT_EQ(dots.ink.size(), 3u);
+    EXPECT_TRUE(input.key(*window, DesktopKey::Left, none));
+    const Band moved = readBand(window->renderImage(), secureBand);
+    ASSERT_FALSE(moved.caret.empty());
+    EXPECT_GE(*moved.caret.begin(), dots.ink[1].second);
+    EXPECT_LE(*moved.caret.rbegin(), dots.ink[2].first);
 }
 
 } // namespace hosttest
