@@ -130,29 +130,50 @@ void TextField::draw(graphics::DrawingContext& ctx, const Rect&) {
         ctx.setLineWidth(1);
         ctx.strokeRect(b.insetBy(0.5, 0.5));
     }
-    Rect textRect = borderStyle == TextBorderStyle::None ? b : b.insetBy(7, 0);
+    const Rect textRect = borderStyle == TextBorderStyle::None ? b : b.insetBy(7, 0);
     if (m_text.empty()) {
         TextDrawing::draw(ctx, placeholder, font, textRect, Color::white(0.7), textAlignment, 1,
                           LineBreakMode::ByTruncatingTail);
-    } else {
-        const std::string shown = shownText();
-        if (m_editing && !m_selection.isEmpty()) {
-            const TextRange r = m_selection.range();
-            TextDrawing::fillSelection(ctx,
-                                       TextDrawing::selectionRects(shown, font, textRect, textAlignment, 1,
-                                                                   kLineBreakMode, shownIndex(r.location),
-                                                                   shownIndex(r.location + r.length)),
-                                       b, effectiveTintColor());
-        }
-        TextDrawing::draw(ctx, shown, font, textRect, textColor, textAlignment, 1, kLineBreakMode);
     }
+    const std::string shown = shownText();
+    // Where the text is laid: in the field, cut at its start when too long; while editing, a
+    // text too long for the field is laid whole and scrolled so that the insertion point
+    // stays in sight, its start reachable with the keys instead of lost behind an ellipsis.
+    Rect laid = textRect;
+    LineBreakMode mode = kLineBreakMode;
+    const double width =
+        m_editing ? TextDrawing::measure(shown, font, 0, 1, LineBreakMode::ByClipping).width : 0;
+    if (width > textRect.width()) {
+        mode = LineBreakMode::ByClipping;
+        const Rect whole(0, 0, width, textRect.height());
+        const double caretX = TextDrawing::insertionPoint(shown, font, whole, textAlignment, 1, mode,
+                                                          shownIndex(m_selection.caret))
+                                  .minX();
+        constexpr double kBar = 2;
+        m_scroll = std::max(std::min(m_scroll, caretX), caretX + kBar - textRect.width());
+        m_scroll = std::clamp(m_scroll, 0.0, width + kBar - textRect.width());
+        laid = Rect(textRect.minX() - m_scroll, textRect.minY(), width, textRect.height());
+    } else {
+        m_scroll = 0;
+    }
+    ctx.saveState();
+    ctx.clipToRect(textRect);
+    if (m_editing && !m_selection.isEmpty()) {
+        const TextRange r = m_selection.range();
+        TextDrawing::fillSelection(ctx,
+                                   TextDrawing::selectionRects(shown, font, laid, textAlignment, 1, mode,
+                                                               shownIndex(r.location),
+                                                               shownIndex(r.location + r.length)),
+                                   textRect, effectiveTintColor());
+    }
+    if (!m_text.empty()) TextDrawing::draw(ctx, shown, font, laid, textColor, textAlignment, 1, mode);
     // The insertion point where typing goes, while there is no selection to replace.
     if (m_editing && m_selection.isEmpty()) {
-        const std::string shown = shownText();
-        const Rect at = TextDrawing::insertionPoint(shown, font, textRect, textAlignment, 1, kLineBreakMode,
+        const Rect at = TextDrawing::insertionPoint(shown, font, laid, textAlignment, 1, mode,
                                                     shownIndex(m_selection.caret));
         TextDrawing::fillInsertionPoint(ctx, at, textRect, effectiveTintColor());
     }
+    ctx.restoreState();
 }
 
 std::string TextField::shownText() const {

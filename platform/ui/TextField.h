@@ -78,6 +78,8 @@ private:
     // The text as drawn (dots for secure entry) and where a byte offset of the text falls in it.
     std::string shownText() const;
     std::size_t shownIndex(std::size_t byteIndex) const;
+    // How far a text too long for the field is scrolled while it is edited, in points.
+    double m_scroll = 0;
 };
 
 } // namespace platform::ui

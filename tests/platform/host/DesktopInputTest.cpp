@@ -496,6 +496,35 @@ TEST_F(DesktopInputTest, InsertionPointAndSelectionAreDrawnWhereTheKeysPutThem) 
     ASSERT_FALSE(moved.caret.empty());
     EXPECT_GE(*moved.caret.begin(), dots.ink[1].second);
     EXPECT_LE(*moved.caret.rbegin(), dots.ink[2].first);
+    ASSERT_TRUE(secure->resignFirstResponder());
+
+    // A text too long for its field scrolls while edited: Home brings its first glyph into
+    // sight with the bar before it, End its last with the bar after it; never an ellipsis.
+    auto narrow = TextField::create(Rect(20, 260, 100, 40));
+    narrow->font = Font::systemFont(24);
+    narrow->setText("x x x x x x x x x x");
+    window->addSubview(narrow);
+    const Rect narrowBand(20, 260, 100, 40);
+    ASSERT_TRUE(narrow->becomeFirstResponder());
+    auto xWidth = [](const std::pair<int, int>& run) { return run.second - run.first + 1; };
+    for (const auto& [key, atStart] :
+         {std::pair(DesktopKey::Home, true), std::pair(DesktopKey::End, false)}) {
+        SCOPED_TRACE(atStart ? "Home" : "End");
+        EXPECT_TRUE(input.key(*window, key, none));
+        const Band band = readBand(window->renderImage(), narrowBand);
+        ASSERT_GE(band.ink.size(), 4u);
+        ASSERT_FALSE(band.caret.empty());
+        // Every whole glyph in sight is an "x" as wide as the field's first one was.
+        for (std::size_t i = 1; i + 1 < band.ink.size(); ++i)
+            EXPECT_NEAR(xWidth(band.ink[i]), xWidth(glyphs[0]), 1) << "glyph " << i;
+        if (atStart) {
+            EXPECT_LE(*band.caret.rbegin(), band.ink.front().first + 1);
+            EXPECT_NEAR(xWidth(band.ink.front()), xWidth(glyphs[0]), 1) << "the first glyph whole";
+        } else {
+            EXPECT_GE(*band.caret.begin(), band.ink.back().second);
+            EXPECT_NEAR(xWidth(band.ink.back()), xWidth(glyphs[0]), 1) << "the last glyph whole";
+        }
+    }
 }
 
 } // namespace hosttest
