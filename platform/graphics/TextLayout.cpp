@@ -143,6 +143,33 @@ Rect TextLayout::caretRect(std::size_t byteIndex) const {
     return Rect(strong.x / kUnit, strong.y / kUnit, 0, strong.height / kUnit);
 }
 
+std::vector<Rect> TextLayout::selectionRects(std::size_t byteStart, std::size_t byteEnd) const {
+    std::vector<Rect> out;
+    byteEnd = std::min(byteEnd, m_text.size());
+    if (byteStart >= byteEnd) return out;
+    PangoLayoutIter* it = pango_layout_get_iter(m_layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        const auto lineStart = static_cast<std::size_t>(line->start_index);
+        const std::size_t lineEnd = lineStart + static_cast<std::size_t>(line->length);
+        const std::size_t from = std::max(byteStart, lineStart), to = std::min(byteEnd, lineEnd);
+        if (from >= to) continue;
+        int top = 0, bottom = 0;
+        pango_layout_iter_get_line_yrange(it, &top, &bottom);
+        // Kept within the line's own characters, the ranges stop at its last glyph.
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, static_cast<int>(from), static_cast<int>(to), &ranges, &count);
+        for (int i = 0; i < count; ++i) {
+            const double x0 = ranges[2 * i] / kUnit, x1 = ranges[2 * i + 1] / kUnit;
+            if (x1 > x0) out.emplace_back(x0, top / kUnit, x1 - x0, (bottom - top) / kUnit);
+        }
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return out;
+}
+
 std::vector<TextLayout::Cluster> TextLayout::clusters() const {
     std::vector<Cluster> out;
     if (m_text.empty()) return out;

@@ -77,6 +77,10 @@ public:
     // Where an insertion point before the character at `byteIndex` (a UTF-8 offset; the text's
     // size for after its end) stands: x where that character starts, the height of its line.
     Rect caretRect(std::size_t byteIndex) const;
+    // The boxes that cover the characters from `byteStart` to `byteEnd` as drawn, a line high:
+    // one for each line the range spans (more where mixed-direction text splits a line), each
+    // over the glyphs only, never out to the edge of the layout.
+    std::vector<Rect> selectionRects(std::size_t byteStart, std::size_t byteEnd) const;
 
     // Colours for ranges of the text (later runs win where they overlap); the rest keeps the
     // colour given to draw().

@@ -6,8 +6,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -191,14 +191,10 @@ bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifier
     }
     // Editing keys belong to the field being edited.
     auto* responder = ui::Responder::currentFirstResponder();
-    auto* field = dynamic_cast<ui::TextField*>(responder);
-    auto* textView = dynamic_cast<ui::TextView*>(responder);
-    if ((field && field->isEditing()) || (textView && textView->isEditing())) {
+    auto* editing = dynamic_cast<ui::TextEditing*>(responder);
+    if (editing && editing->isEditing()) {
         auto move = [&](ui::CaretMotion motion) {
-            if (field)
-                field->moveCaret(motion, modifiers.shift);
-            else
-                textView->moveCaret(motion, modifiers.shift);
+            editing->moveCaret(motion, modifiers.shift);
             return true;
         };
         switch (key) {
@@ -215,23 +211,18 @@ bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifier
         case DesktopKey::End:
             return move(modifiers.ctrl ? ui::CaretMotion::End : ui::CaretMotion::LineEnd);
         case DesktopKey::Delete:
-            if (field)
-                field->deleteForward();
-            else
-                textView->deleteForward();
+            editing->deleteForward();
             return true;
         default:
             break;
         }
         if (modifiers.ctrl) {
+            auto* field = dynamic_cast<ui::TextField*>(responder);
             const bool secret = field && field->secureTextEntry;
-            const std::string selected = field ? field->selectedText() : textView->selectedText();
+            const std::string selected = editing->selectedText();
             switch (key) {
             case DesktopKey::A:
-                if (field)
-                    field->selectAll();
-                else
-                    textView->selectAll();
+                editing->selectAll();
                 return true;
             case DesktopKey::V:
                 if (readClipboard)

@@ -61,6 +61,35 @@ std::unique_ptr<graphics::TextLayout> makeLayout(const std::string& text, const 
                        toGraphics(alignment));
 }
 
+// The layout draw() shows and where its top left goes in `rect`; an empty text keeps one
+// line's height so that an insertion point in it stands where its first character would.
+struct Placed {
+    std::unique_ptr<graphics::TextLayout> layout;
+    graphics::Point origin;
+};
+
+Placed place(const std::string& text, const Font& font, const Rect& rect, TextAlignment alignment,
+             int numberOfLines, LineBreakMode mode) {
+    Placed p{makeLayout(text, font, rect.width(), numberOfLines, mode, alignment), rect.origin};
+    const Size s = p.layout->size();
+    if (mode == LineBreakMode::ByClipping) {
+        // An unwrapped line is placed by the alignment itself.
+        if (alignment == TextAlignment::Center)
+            p.origin.x += (rect.width() - s.width) / 2;
+        else if (alignment == TextAlignment::Right)
+            p.origin.x += rect.width() - s.width;
+    }
+    const double height = text.empty() ? p.layout->caretRect(0).height() : s.height;
+    p.origin.y += (rect.height() - height) / 2;
+    return p;
+}
+
+std::vector<Rect> offsetAll(std::vector<Rect> rects, graphics::Point by) {
+    for (Rect& r : rects)
+        r = r.offsetBy(by.x, by.y);
+    return rects;
+}
+
 graphics::TextAlignment attributedAlignment(const graphics::AttributedString& text, TextAlignment alignment) {
     return text.paragraphAlignment() ? *text.paragraphAlignment() : toGraphics(alignment);
 }
@@ -111,20 +140,55 @@ void TextDrawing::draw(graphics::DrawingContext& ctx, const std::string& text, c
                        const Rect& rect, const Color& color, TextAlignment alignment, int numberOfLines,
                        LineBreakMode mode, const std::vector<graphics::TextColorRun>& runs) {
     if (text.empty() || rect.isEmpty()) return;
-    auto layout = makeLayout(text, font, rect.width(), numberOfLines, mode, alignment);
-    layout->setColorRuns(runs);
-    Size s = layout->size();
-    double x = rect.x();
-    if (mode == LineBreakMode::ByClipping) {
-        // An unwrapped line is placed by the alignment itself.
-        if (alignment == TextAlignment::Center)
-            x += (rect.width() - s.width) / 2;
-        else if (alignment == TextAlignment::Right)
-            x += rect.width() - s.width;
-    }
+    Placed p = place(text, font, rect, alignment, numberOfLines, mode);
+    p.layout->setColorRuns(runs);
     ctx.saveState();
     ctx.clipToRect(rect);
-    layout->draw(ctx, {x, rect.y() + (rect.height() - s.height) / 2}, color);
+    p.layout->draw(ctx, p.origin, color);
+    ctx.restoreState();
+}
+
+Rect TextDrawing::insertionPoint(const std::string& text, const Font& font, const Rect& rect,
+                                 TextAlignment alignment, int numberOfLines, LineBreakMode mode,
+                                 std::size_t byteIndex) {
+    const Placed p = place(text, font, rect, alignment, numberOfLines, mode);
+    return p.layout->caretRect(byteIndex).offsetBy(p.origin.x, p.origin.y);
+}
+
+std::vector<Rect> TextDrawing::selectionRects(const std::string& text, const Font& font, const Rect& rect,
+                                              TextAlignment alignment, int numberOfLines, LineBreakMode mode,
+                                              std::size_t from, std::size_t to) {
+    const Placed p = place(text, font, rect, alignment, numberOfLines, mode);
+    return offsetAll(p.layout->selectionRects(from, to), p.origin);
+}
+
+std::vector<Rect> TextDrawing::selectionRectsTopAligned(const std::string& text, const Font& font,
+                                                        const Rect& rect, TextAlignment alignment,
+                                                        std::size_t from, std::size_t to) {
+    auto layout = makeLayout(text, font, rect.width(), 0, LineBreakMode::ByWordWrapping, alignment);
+    return offsetAll(layout->selectionRects(from, to), rect.origin);
+}
+
+void TextDrawing::fillInsertionPoint(graphics::DrawingContext& ctx, const Rect& at, const Rect& within,
+                                     const Color& color) {
+    constexpr double kWidth = 2;
+    ctx.saveState();
+    ctx.clipToRect(within);
+    ctx.setFillColor(color);
+    // At the end of a full line the bar stays inside, against the edge.
+    ctx.fillRect(Rect(std::max(within.minX(), std::min(at.minX(), within.maxX() - kWidth)), at.minY(), kWidth,
+                      at.height()));
+    ctx.restoreState();
+}
+
+void TextDrawing::fillSelection(graphics::DrawingContext& ctx, const std::vector<Rect>& rects,
+                                const Rect& clip, const Color& insertionPointColor) {
+    if (rects.empty()) return;
+    ctx.saveState();
+    ctx.clipToRect(clip);
+    ctx.setFillColor(insertionPointColor.withAlpha(insertionPointColor.alpha * 0.3));
+    for (const Rect& r : rects)
+        ctx.fillRect(r);
     ctx.restoreState();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -57,6 +58,26 @@ public:
                                          TextAlignment alignment, std::size_t byteIndex);
     static Rect endOfTextTopAligned(const std::string& text, const Font& font, const Rect& rect,
                                     TextAlignment alignment);
+    // The boxes over the bytes `from` to `to` of that drawing, for a selection highlight.
+    static std::vector<Rect> selectionRectsTopAligned(const std::string& text, const Font& font,
+                                                      const Rect& rect, TextAlignment alignment,
+                                                      std::size_t from, std::size_t to);
+    // The same two for `text` as draw() puts it into `rect` (an empty text: where its first
+    // character would stand).
+    static Rect insertionPoint(const std::string& text, const Font& font, const Rect& rect,
+                               TextAlignment alignment, int numberOfLines, LineBreakMode mode,
+                               std::size_t byteIndex);
+    static std::vector<Rect> selectionRects(const std::string& text, const Font& font, const Rect& rect,
+                                            TextAlignment alignment, int numberOfLines, LineBreakMode mode,
+                                            std::size_t from, std::size_t to);
+
+    // How editable text shows where typing goes: the insertion point as a bar at `at`, kept
+    // inside `within`; the selection as boxes in a light wash of the insertion point's colour,
+    // drawn under the text.
+    static void fillInsertionPoint(graphics::DrawingContext& ctx, const Rect& at, const Rect& within,
+                                   const Color& color);
+    static void fillSelection(graphics::DrawingContext& ctx, const std::vector<Rect>& rects, const Rect& clip,
+                              const Color& insertionPointColor);
 };
 
 } // namespace platform::ui

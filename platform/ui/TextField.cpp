@@ -1,8 +1,16 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
+
+namespace {
+// How a text longer than the field is cut: its start gives way, so that the end being typed
+// stays in sight.
+constexpr LineBreakMode kLineBreakMode = LineBreakMode::ByTruncatingHead;
+constexpr char kSecureDot[] = "\xE2\x80\xA2";
+} // namespace
 
 void TextField::setText(const std::string& t) {
     if (t == m_text) return;
@@ -80,47 +88,14 @@ void TextField::insertText(const std::string& text) {
 }
 
 void TextField::deleteBackward() {
-    if (!m_editing || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterBefore(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret - n, n}, {});
-}
-
-void TextField::deleteForward() {
-    if (!m_editing || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterAfter(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret, n}, {});
-}
-
-void TextField::setSelectedRange(TextRange range) {
-    m_selection.anchor = range.location;
-    m_selection.caret = range.location + range.length;
-    m_selection.clampTo(m_text);
-}
-
-std::string TextField::selectedText() const {
-    const TextRange r = m_selection.range();
-    return r.location < m_text.size() ? m_text.substr(r.location, r.length) : std::string();
+    deleteCharacter(DeleteDirection::Backward);
 }
 
 void TextField::moveCaret(CaretMotion motion, bool extend) {
     // One line: up and down go to its ends.
     if (motion == CaretMotion::Up) motion = CaretMotion::Start;
     if (motion == CaretMotion::Down) motion = CaretMotion::End;
-    m_selection.move(m_text, motion, extend);
-}
-
-void TextField::selectAll() {
-    m_selection.selectAll(m_text);
+    TextEditing::moveCaret(motion, extend);
 }
 
 void TextField::clear() {
@@ -155,20 +130,68 @@ void TextField::draw(graphics::DrawingContext& ctx, const Rect&) {
         ctx.setLineWidth(1);
         ctx.strokeRect(b.insetBy(0.5, 0.5));
     }
-    Rect textRect = borderStyle == TextBorderStyle::None ? b : b.insetBy(7, 0);
+    const Rect textRect = borderStyle == TextBorderStyle::None ? b : b.insetBy(7, 0);
     if (m_text.empty()) {
         TextDrawing::draw(ctx, placeholder, font, textRect, Color::white(0.7), textAlignment, 1,
                           LineBreakMode::ByTruncatingTail);
-    } else {
-        std::string shown = m_text;
-        if (secureTextEntry) {
-            shown.clear();
-            for (std::size_t i = 0; i < m_text.size(); ++i)
-                if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) shown += "\xE2\x80\xA2";
-        }
-        TextDrawing::draw(ctx, shown, font, textRect, textColor, textAlignment, 1,
-                          LineBreakMode::ByTruncatingHead);
     }
+    const std::string shown = shownText();
+    // Where the text is laid: in the field, cut at its start when too long; while editing, a
+    // text too long for the field is laid whole and scrolled so that the insertion point
+    // stays in sight, its start reachable with the keys instead of lost behind an ellipsis.
+    Rect laid = textRect;
+    LineBreakMode mode = kLineBreakMode;
+    const double width =
+        m_editing ? TextDrawing::measure(shown, font, 0, 1, LineBreakMode::ByClipping).width : 0;
+    if (width > textRect.width()) {
+        mode = LineBreakMode::ByClipping;
+        const Rect whole(0, 0, width, textRect.height());
+        const double caretX = TextDrawing::insertionPoint(shown, font, whole, textAlignment, 1, mode,
+                                                          shownIndex(m_selection.caret))
+                                  .minX();
+        constexpr double kBar = 2;
+        m_scroll = std::max(std::min(m_scroll, caretX), caretX + kBar - textRect.width());
+        m_scroll = std::clamp(m_scroll, 0.0, width + kBar - textRect.width());
+        laid = Rect(textRect.minX() - m_scroll, textRect.minY(), width, textRect.height());
+    } else {
+        m_scroll = 0;
+    }
+    ctx.saveState();
+    ctx.clipToRect(textRect);
+    if (m_editing && !m_selection.isEmpty()) {
+        const TextRange r = m_selection.range();
+        TextDrawing::fillSelection(ctx,
+                                   TextDrawing::selectionRects(shown, font, laid, textAlignment, 1, mode,
+                                                               shownIndex(r.location),
+                                                               shownIndex(r.location + r.length)),
+                                   textRect, effectiveTintColor());
+    }
+    if (!m_text.empty()) TextDrawing::draw(ctx, shown, font, laid, textColor, textAlignment, 1, mode);
+    // The insertion point where typing goes, while there is no selection to replace.
+    if (m_editing && m_selection.isEmpty()) {
+        const Rect at = TextDrawing::insertionPoint(shown, font, laid, textAlignment, 1, mode,
+                                                    shownIndex(m_selection.caret));
+        TextDrawing::fillInsertionPoint(ctx, at, textRect, effectiveTintColor());
+    }
+    ctx.restoreState();
+}
+
+std::string TextField::shownText() const {
+    if (!secureTextEntry) return m_text;
+    // One dot for each character.
+    std::string shown;
+    for (char c : m_text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) shown += kSecureDot;
+    return shown;
+}
+
+std::size_t TextField::shownIndex(std::size_t byteIndex) const {
+    byteIndex = std::min(byteIndex, m_text.size());
+    if (!secureTextEntry) return byteIndex;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < byteIndex; ++i)
+        characters += (static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80;
+    return characters * (sizeof(kSecureDot) - 1);
 }
 
 } // namespace platform::ui

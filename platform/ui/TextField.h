@@ -6,8 +6,8 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/TextDrawing.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/TextSelection.h"
 
 #include <memory>
 
@@ -26,13 +26,12 @@ enum class KeyboardType {
 };
 enum class ReturnKeyType { Default, Go, Search, Send, Done, Next };
 
-class TextField : public Control {
+class TextField : public Control, public TextEditing {
 public:
     using Control::Control;
     static std::shared_ptr<TextField> create(const Rect& frame = {}) { return make<TextField>(frame); }
     std::string className() const override { return "UITextField"; }
 
-    const std::string& text() const { return m_text; }
     // Sets the text without asking the delegate or sending events, as the platform does.
     void setText(const std::string& t);
     std::string placeholder;
@@ -48,7 +47,6 @@ public:
     std::size_t maxLength = 0;
     std::weak_ptr<TextFieldDelegate> delegate;
 
-    bool isEditing() const { return m_editing; }
     // Clears the text when the delegate agrees (the clear button).
     void clear();
 
@@ -58,15 +56,8 @@ public:
     void insertText(const std::string& text) override;
     void deleteBackward() override;
 
-    // Where typing goes: the caret and selection (byte offsets; TextSelection.h). Typing and
-    // deleting act there; the text set from outside puts the caret at its end.
-    TextRange selectedRange() const { return m_selection.range(); }
-    void setSelectedRange(TextRange range);
-    std::string selectedText() const;
-    void moveCaret(CaretMotion motion, bool extend);
-    void selectAll();
-    // Deletes the selection, or the character after the caret.
-    void deleteForward();
+    // One line: Up and Down go to its ends.
+    void moveCaret(CaretMotion motion, bool extend) override;
 
     std::string displayedText() const override { return m_text.empty() ? placeholder : m_text; }
     void endTracking(Touch* touch, const Event* event) override;
@@ -79,13 +70,16 @@ public:
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
-    // Applies a replacement when the delegate agrees; true when the text changed.
-    bool replace(TextRange range, const std::string& replacement);
+    // Applies a replacement when the delegate agrees and the length allows.
+    bool replace(TextRange range, const std::string& replacement) override;
+    void selectionDidChange() override { setNeedsDisplay(); }
 
 private:
-    std::string m_text;
-    TextSelection m_selection;
-    bool m_editing = false;
+    // The text as drawn (dots for secure entry) and where a byte offset of the text falls in it.
+    std::string shownText() const;
+    std::size_t shownIndex(std::size_t byteIndex) const;
+    // How far a text too long for the field is scrolled while it is edited, in points.
+    double m_scroll = 0;
 };
 
 } // namespace platform::ui

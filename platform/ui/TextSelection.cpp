@@ -77,6 +77,25 @@ void TextSelection::clampTo(const std::string& text) {
     caret = clamp(caret);
 }
 
+void TextSelection::select(const std::string& text, TextRange r) {
+    anchor = r.location;
+    caret = r.location + r.length;
+    clampTo(text);
+}
+
+std::string TextSelection::selectedText(const std::string& text) const {
+    const TextRange r = range();
+    return r.location < text.size() ? text.substr(r.location, r.length) : std::string();
+}
+
+TextRange TextSelection::deletion(const std::string& text, DeleteDirection direction) {
+    clampTo(text);
+    if (!isEmpty()) return range();
+    if (direction == DeleteDirection::Forward) return {caret, characterAfter(text, caret)};
+    const std::size_t n = characterBefore(text, caret);
+    return {caret - n, n};
+}
+
 void TextSelection::move(const std::string& text, CaretMotion motion, bool extend) {
     clampTo(text);
     if (!extend && !isEmpty() && (motion == CaretMotion::Left || motion == CaretMotion::Right)) {

@@ -11,6 +11,8 @@
 namespace platform::ui {
 
 enum class CaretMotion { Left, Right, LineStart, LineEnd, Up, Down, Start, End };
+// Which way a delete key removes a character: Backspace backward, Delete forward.
+enum class DeleteDirection { Backward, Forward };
 
 class TextSelection {
 public:
@@ -26,6 +28,13 @@ public:
     void move(const std::string& text, CaretMotion motion, bool extend);
     // Back on the text after it changed under the selection.
     void clampTo(const std::string& text);
+    // Sets anchor and caret from `r`, put back on `text`.
+    void select(const std::string& text, TextRange r);
+    // The selected part of `text`.
+    std::string selectedText(const std::string& text) const;
+    // What a delete key removes from `text`: the selection, else the character before
+    // (Backspace) or after (Delete) the caret; an empty range at that end of the text.
+    TextRange deletion(const std::string& text, DeleteDirection direction);
 
     // Byte length of the character before / after `at` (0 at the ends).
     static std::size_t characterBefore(const std::string& text, std::size_t at);

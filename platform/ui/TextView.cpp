@@ -102,47 +102,7 @@ void TextView::insertText(const std::string& text) {
 }
 
 void TextView::deleteBackward() {
-    if (!m_editing || !editable || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterBefore(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret - n, n}, {});
-}
-
-void TextView::deleteForward() {
-    if (!m_editing || !editable || m_text.empty()) return;
-    m_selection.clampTo(m_text);
-    if (!m_selection.isEmpty()) {
-        replace(m_selection.range(), {});
-        return;
-    }
-    const std::size_t n = TextSelection::characterAfter(m_text, m_selection.caret);
-    if (n > 0) replace({m_selection.caret, n}, {});
-}
-
-void TextView::setSelectedRange(TextRange range) {
-    m_selection.anchor = range.location;
-    m_selection.caret = range.location + range.length;
-    m_selection.clampTo(m_text);
-    setNeedsDisplay();
-}
-
-std::string TextView::selectedText() const {
-    const TextRange r = m_selection.range();
-    return r.location < m_text.size() ? m_text.substr(r.location, r.length) : std::string();
-}
-
-void TextView::moveCaret(CaretMotion motion, bool extend) {
-    m_selection.move(m_text, motion, extend);
-    setNeedsDisplay();
-}
-
-void TextView::selectAll() {
-    m_selection.selectAll(m_text);
-    setNeedsDisplay();
+    deleteCharacter(DeleteDirection::Backward);
 }
 
 void TextView::touchesEnded(const std::set<Touch*>&, const Event*) {
@@ -162,17 +122,21 @@ Size TextView::sizeThatFits(Size size) const {
 
 void TextView::draw(graphics::DrawingContext& ctx, const Rect&) {
     Rect r = bounds().inset(textContainerInset).offsetBy(-contentOffset.x, -contentOffset.y);
+    const Color mark = cursorColor.value_or(effectiveTintColor());
+    if (m_editing && editable && !m_selection.isEmpty()) {
+        const TextRange sel = m_selection.range();
+        TextDrawing::fillSelection(ctx,
+                                   TextDrawing::selectionRectsTopAligned(m_text, font, r, textAlignment,
+                                                                         sel.location,
+                                                                         sel.location + sel.length),
+                                   bounds(), mark);
+    }
     TextDrawing::drawTopAligned(ctx, m_text, font, r, textColor, textAlignment);
-    if (m_editing && editable) {
+    if (m_editing && editable && m_selection.isEmpty()) {
         // The insertion point where typing goes on: after the text unless the keys moved it.
-        const Rect end = TextDrawing::insertionPointTopAligned(m_text, font, r, textAlignment,
-                                                               std::min(m_selection.caret, m_text.size()));
-        const double w = 2;
-        ctx.saveState();
-        ctx.clipToRect(bounds());
-        ctx.setFillColor(cursorColor.value_or(effectiveTintColor()));
-        ctx.fillRect(Rect(std::min(end.minX(), r.maxX() - w), end.minY(), w, end.height()));
-        ctx.restoreState();
+        const Rect at = TextDrawing::insertionPointTopAligned(m_text, font, r, textAlignment,
+                                                              std::min(m_selection.caret, m_text.size()));
+        TextDrawing::fillInsertionPoint(ctx, at, r, mark);
     }
 }
 

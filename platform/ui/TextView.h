@@ -8,8 +8,8 @@
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextDrawing.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextSelection.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/View.h"
 
@@ -19,13 +19,12 @@
 
 namespace platform::ui {
 
-class TextView : public View {
+class TextView : public View, public TextEditing {
 public:
     using View::View;
     static std::shared_ptr<TextView> create(const Rect& frame = {}) { return make<TextView>(frame); }
     std::string className() const override { return "UITextView"; }
 
-    const std::string& text() const { return m_text; }
     void setText(const std::string& t);
     Font font = Font::systemFont(12);
     Color textColor = Color::black();
@@ -52,7 +51,6 @@ public:
     // the view's height; otherwise shows it from its top.
     void centerTextVertically();
     std::weak_ptr<TextViewDelegate> delegate;
-    bool isEditing() const { return m_editing; }
 
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
@@ -60,15 +58,6 @@ public:
     void insertText(const std::string& text) override;
     void deleteBackward() override;
 
-    // Where typing goes: the caret and selection (byte offsets; TextSelection.h). Typing and
-    // deleting act there; the text set from outside puts the caret at its end.
-    TextRange selectedRange() const { return m_selection.range(); }
-    void setSelectedRange(TextRange range);
-    std::string selectedText() const;
-    void moveCaret(CaretMotion motion, bool extend);
-    void selectAll();
-    // Deletes the selection, or the character after the caret.
-    void deleteForward();
     void touchesEnded(const std::set<Touch*>& touches, const Event* event) override;
     void touchesBegan(const std::set<Touch*>&, const Event*) override {}
     void touchesMoved(const std::set<Touch*>&, const Event*) override {}
@@ -81,12 +70,12 @@ protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 
+    bool acceptsEdits() const override { return m_editing && editable; }
+    bool replace(TextRange range, const std::string& replacement) override;
+    void selectionDidChange() override { setNeedsDisplay(); }
+
 private:
-    bool replace(TextRange range, const std::string& replacement);
     void setTextRecorded(const std::string& t, bool record);
-    std::string m_text;
-    TextSelection m_selection;
-    bool m_editing = false;
     std::vector<std::string> m_undo, m_redo; // texts before each change / after each undone one
 };
 

@@ -15,11 +15,13 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/platform/UiTestFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace hosttest {
 
@@ -306,6 +308,223 @@ TEST_F(DesktopInputTest, PasteboardTextGoesThroughTheDesktopClipboard) {
     board.setString("in memory");
     EXPECT_EQ(desktop, "from another program");
     EXPECT_EQ(board.string(), "in memory");
+}
+
+namespace {
+
+// What a rendered band of a window shows, column by column: the text's ink (dark), the
+// insertion point (pure red, the tint), and a selection (the red wash over white).
+struct Band {
+    std::vector<std::pair<int, int>> ink; // runs of columns with ink: the separate glyphs
+    std::set<int> caret, highlight;
+};
+
+Band readBand(const platform::graphics::ImagePtr& img, const Rect& area) {
+    Band band;
+    int inkStart = -1;
+    for (int x = int(area.minX()); x < int(area.maxX()); ++x) {
+        bool ink = false;
+        for (int y = int(area.minY()); y < int(area.maxY()); ++y) {
+            const uitest::Pixel p = uitest::pixelAt(img, x, y);
+            ink |= p.r < 90 && p.g < 90 && p.b < 90;
+            if (p.r > 200 && p.g < 60 && p.b < 60) band.caret.insert(x);
+            if (p.r > 240 && p.g > 150 && p.g < 205 && std::abs(p.g - p.b) < 10) band.highlight.insert(x);
+        }
+        if (ink && inkStart < 0) inkStart = x;
+        if (!ink && inkStart >= 0) {
+            band.ink.emplace_back(inkStart, x - 1);
+            inkStart = -1;
+        }
+    }
+    return band;
+}
+
+// Which glyphs (runs of ink) have the highlight in their columns.
+std::vector<bool> highlightedGlyphs(const Band& band, const std::vector<std::pair<int, int>>& glyphs) {
+    std::vector<bool> out;
+    for (const auto& [from, to] : glyphs) {
+        bool any = false;
+        for (int x = from; x <= to; ++x)
+            any |= band.highlight.count(x) > 0;
+        out.push_back(any);
+    }
+    return out;
+}
+
+} // namespace
+
+// The keys move the field's insertion point and select; the rendered window shows the bar
+// where typing would go and a highlight over the selected glyphs only, in the field and in
+// the multi-line view.
+TEST_F(DesktopInputTest, InsertionPointAndSelectionAreDrawnWhereTheKeysPutThem) {
+    auto window = Window::create(Rect(0, 0, 390, 300));
+    window->setScreenScale(1);
+    window->setBackgroundColor(Color::white());
+    window->tintColor = Color(1, 0, 0, 1);
+    auto field = TextField::create(Rect(20, 20, 300, 40));
+    field->font = Font::systemFont(24);
+    field->setText("x x x x");
+    auto view = TextView::create(Rect(20, 100, 300, 100));
+    view->font = Font::systemFont(24);
+    window->addSubview(field);
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    DesktopInput input;
+    const KeyModifiers none{}, shift{false, true}, ctrl{true, false};
+
+    // The glyphs as drawn before editing: four separate runs of ink, no bar, no highlight.
+    const Rect fieldBand(20, 20, 300, 40);
+    const Band before = readBand(window->renderImage(), fieldBand);
+    ASSERT_EQ(before.ink.size(), 4u);
+    EXPECT_TRUE(before.caret.empty());
+    const auto& glyphs = before.ink;
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<DesktopKey, KeyModifiers>> keys;
+        // Columns the whole bar lies within (it may touch a glyph's faint edge).
+        std::optional<std::pair<int, int>> caretBetween;
+        std::vector<bool> highlighted; // per glyph; empty: no highlight at all
+    };
+    const int last = glyphs[3].second;
+    const std::vector<Case> cases{
+        {"editing starts at the end", {}, std::pair(last, last + 8), {}},
+        {"Home puts it before the first glyph",
+         {{DesktopKey::Home, none}},
+         std::pair(glyphs[0].first - 6, glyphs[0].first + 1),
+         {}},
+        {"two Rights: between the first and second glyphs",
+         {{DesktopKey::Right, none}, {DesktopKey::Right, none}},
+         std::pair(glyphs[0].second, glyphs[1].first),
+         {}},
+        {"End: after the last glyph", {{DesktopKey::End, none}}, std::pair(last, last + 8), {}},
+        {"Left: between the third and fourth",
+         {{DesktopKey::Left, none}},
+         std::pair(glyphs[2].second, glyphs[3].first),
+         {}},
+        {"End, Shift+Left selects the last glyph, the bar gives way",
+         {{DesktopKey::End, none}, {DesktopKey::Left, shift}},
+         std::nullopt,
+         {false, false, false, true}},
+        {"Shift+Left twice more reaches over the third",
+         {{DesktopKey::Left, shift}, {DesktopKey::Left, shift}},
+         std::nullopt,
+         {false, false, true, true}},
+        {"Ctrl+A selects them all", {{DesktopKey::A, ctrl}}, std::nullopt, {true, true, true, true}},
+        {"Home drops the selection",
+         {{DesktopKey::Home, none}},
+         std::pair(glyphs[0].first - 6, glyphs[0].first + 1),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [key, modifiers] : c.keys)
+            EXPECT_TRUE(input.key(*window, key, modifiers));
+        const Band band = readBand(window->renderImage(), fieldBand);
+        if (c.caretBetween) {
+            ASSERT_FALSE(band.caret.empty());
+            EXPECT_GE(*band.caret.begin(), c.caretBetween->first);
+            EXPECT_LE(*band.caret.rbegin(), c.caretBetween->second);
+            // No selection shows: the only washed columns are the bar's soft edges.
+            for (int x : band.highlight)
+                EXPECT_TRUE(band.caret.count(x - 1) || band.caret.count(x + 1)) << "washed column " << x;
+            continue;
+        }
+        EXPECT_TRUE(band.caret.empty());
+        EXPECT_EQ(band.ink, glyphs) << "the text stays where it was";
+        EXPECT_EQ(highlightedGlyphs(band, glyphs), c.highlighted);
+        // The highlight spans the selected glyphs and stops short of the next unselected one.
+        const auto first =
+            std::find(c.highlighted.begin(), c.highlighted.end(), true) - c.highlighted.begin();
+        ASSERT_FALSE(band.highlight.empty());
+        EXPECT_LE(*band.highlight.begin(), glyphs[first].first);
+        EXPECT_GE(*band.highlight.rbegin(), last);
+        if (first > 0) {
+            EXPECT_GT(*band.highlight.begin(), glyphs[first - 1].second);
+        }
+    }
+
+    // The view: two lines; the selection from the middle of the first line to the end covers
+    // the first line's second glyph and both of the second line's.
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->insertText("x x\nx x");
+    const Rect viewBand(20, 100, 300, 100);
+    auto img = window->renderImage();
+    const Band unselected = readBand(img, viewBand);
+    EXPECT_EQ(highlightedGlyphs(unselected, unselected.ink), std::vector<bool>(unselected.ink.size(), false));
+    EXPECT_TRUE(input.key(*window, DesktopKey::Left, shift));
+    EXPECT_TRUE(input.key(*window, DesktopKey::Left, shift));
+    EXPECT_TRUE(input.key(*window, DesktopKey::Up, shift));
+    EXPECT_EQ(view->selectedText(), " x\nx x");
+    img = window->renderImage();
+    // The lines' bands: the rows with ink, split where a blank row parts them.
+    std::vector<std::pair<int, int>> rows;
+    for (int y = 100; y < 200; ++y) {
+        bool ink = false;
+        for (int x = 20; x < 320 && !ink; ++x) {
+            const uitest::Pixel p = uitest::pixelAt(img, x, y);
+            ink = p.r < 90 && p.g < 90 && p.b < 90;
+        }
+        if (ink && (rows.empty() || rows.back().second != y - 1))
+            rows.emplace_back(y, y);
+        else if (ink)
+            rows.back().second = y;
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    const Band line1 = readBand(img, Rect(20, rows[0].first, 300, rows[0].second - rows[0].first + 1));
+    const Band line2 = readBand(img, Rect(20, rows[1].first, 300, rows[1].second - rows[1].first + 1));
+    ASSERT_EQ(line1.ink.size(), 2u);
+    ASSERT_EQ(line2.ink.size(), 2u);
+    EXPECT_EQ(highlightedGlyphs(line1, line1.ink), (std::vector<bool>{false, true}));
+    EXPECT_EQ(highlightedGlyphs(line2, line2.ink), (std::vector<bool>{true, true}));
+    EXPECT_TRUE(line1.caret.empty() && line2.caret.empty());
+
+    // A secure field draws a dot for each character, multi-byte ones too: one Left puts the
+    // bar between the second and the last dot.
+    auto secure = TextField::create(Rect(20, 220, 300, 40));
+    secure->font = Font::systemFont(24);
+    secure->secureTextEntry = true;
+    secure->setText("a\xC3\xA9\xE2\x82\xAC"); // "aé€"
+    window->addSubview(secure);
+    const Rect secureBand(20, 220, 300, 40);
+    ASSERT_TRUE(secure->becomeFirstResponder());
+    const Band dots = readBand(window->renderImage(), secureBand);
+    ASSERT_EQ(dots.ink.size(), 3u);
+    EXPECT_TRUE(input.key(*window, DesktopKey::Left, none));
+    const Band moved = readBand(window->renderImage(), secureBand);
+    ASSERT_FALSE(moved.caret.empty());
+    EXPECT_GE(*moved.caret.begin(), dots.ink[1].second);
+    EXPECT_LE(*moved.caret.rbegin(), dots.ink[2].first);
+    ASSERT_TRUE(secure->resignFirstResponder());
+
+    // A text too long for its field scrolls while edited: Home brings its first glyph into
+    // sight with the bar before it, End its last with the bar after it; never an ellipsis.
+    auto narrow = TextField::create(Rect(20, 260, 100, 40));
+    narrow->font = Font::systemFont(24);
+    narrow->setText("x x x x x x x x x x");
+    window->addSubview(narrow);
+    const Rect narrowBand(20, 260, 100, 40);
+    ASSERT_TRUE(narrow->becomeFirstResponder());
+    auto xWidth = [](const std::pair<int, int>& run) { return run.second - run.first + 1; };
+    for (const auto& [key, atStart] :
+         {std::pair(DesktopKey::Home, true), std::pair(DesktopKey::End, false)}) {
+        SCOPED_TRACE(atStart ? "Home" : "End");
+        EXPECT_TRUE(input.key(*window, key, none));
+        const Band band = readBand(window->renderImage(), narrowBand);
+        ASSERT_GE(band.ink.size(), 4u);
+        ASSERT_FALSE(band.caret.empty());
+        // Every whole glyph in sight is an "x" as wide as the field's first one was.
+        for (std::size_t i = 1; i + 1 < band.ink.size(); ++i)
+            EXPECT_NEAR(xWidth(band.ink[i]), xWidth(glyphs[0]), 1) << "glyph " << i;
+        if (atStart) {
+            EXPECT_LE(*band.caret.rbegin(), band.ink.front().first + 1);
+            EXPECT_NEAR(xWidth(band.ink.front()), xWidth(glyphs[0]), 1) << "the first glyph whole";
+        } else {
+            EXPECT_GE(*band.caret.begin(), band.ink.back().second);
+            EXPECT_NEAR(xWidth(band.ink.back()), xWidth(glyphs[0]), 1) << "the last glyph whole";
+        }
+    }
 }
 
 } // namespace hosttest

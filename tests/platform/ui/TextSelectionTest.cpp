@@ -1,5 +1,6 @@
 // The caret moves a whole character or line at a time on UTF-8 text, Shift extends the
 // selection from its anchor, and a plain Left/Right collapses a selection to that side.
+// Backspace and Delete remove the selection, else one whole character on their side.
 
 #include "platform/ui/TextSelection.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 using platform::ui::CaretMotion;
+using platform::ui::DeleteDirection;
 using platform::ui::TextRange;
 using platform::ui::TextSelection;
 
@@ -46,6 +48,34 @@ TEST(TextSelectionTest, MovesByCharacterAndLine) {
         s.move(text, c.motion, c.extend);
         EXPECT_EQ(s.range(), c.expected)
             << c.name << ": got {" << s.range().location << ", " << s.range().length << "}";
+    }
+}
+
+TEST(TextSelectionTest, DeleteKeysRemoveTheSelectionOrOneWholeCharacter) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC"; // "aé€": bytes 0, 1-2, 3-5
+    constexpr auto back = DeleteDirection::Backward, forward = DeleteDirection::Forward;
+    struct Case {
+        const char* name;
+        std::size_t anchor, caret;
+        DeleteDirection direction;
+        TextRange expected;
+    };
+    const std::vector<Case> cases{
+        {"Backspace takes the three-byte character before the end", 6, 6, back, {3, 3}},
+        {"Delete takes the two-byte character after the caret", 1, 1, forward, {1, 2}},
+        {"Backspace at the start removes nothing", 0, 0, back, {0, 0}},
+        {"Delete at the end removes nothing", 6, 6, forward, {6, 0}},
+        {"a selection goes whole, whichever key", 5, 1, back, {1, 2}},
+        {"a selection goes whole with Delete too", 1, 6, forward, {1, 5}},
+        {"a caret past the end is put back first", 40, 40, back, {3, 3}},
+        {"a caret inside a character is put on its start", 2, 2, forward, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        TextSelection s;
+        s.anchor = c.anchor;
+        s.caret = c.caret;
+        const TextRange r = s.deletion(text, c.direction);
+        EXPECT_EQ(r, c.expected) << c.name << ": got {" << r.location << ", " << r.length << "}";
     }
 }
 
