@@ -49,6 +49,7 @@ public:
     void setBounds(const platform::ui::Rect& bounds) override;
     void setFrame(const platform::ui::Rect& frame) override;
     void draw(platform::graphics::DrawingContext& ctx, const platform::ui::Rect& rect) override;
+    bool drawsFrameDirectly() const override { return true; }
 
 private:
     void syncLayerBounds();

@@ -22,7 +22,7 @@ std::optional<Value> Json::parse(std::string_view text, std::string* error) {
         }
         return std::nullopt;
     }
-    return JsonNodes::fromJson(doc, Form::Plain, error);
+    return JsonNodes::fromJson(std::move(doc), Form::Plain, error);
 }
 
 std::optional<Value> Json::parse(const Data& bytes, std::string* error) {

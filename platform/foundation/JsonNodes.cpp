@@ -16,6 +16,13 @@ struct JsonNodeReader {
     Json::Form form;
     int maxDepth;
     std::string error;
+    // Whether the tree is taken apart as it is read (its strings moved out, each node freed
+    // once read), so that a large document is not held twice at its peak.
+    bool consume = false;
+
+    void release(const json& node) {
+        if (consume) const_cast<json&>(node) = nullptr;
+    }
 
     std::optional<Value> failWith(std::string message) {
         error = std::move(message);
@@ -27,6 +34,7 @@ struct JsonNodeReader {
         for (const auto& [key, element] : node.items()) {
             auto v = read(element, depth + 1);
             if (!v) return std::nullopt;
+            release(element);
             out.emplace(key, std::move(*v));
         }
         return Value(std::move(out));
@@ -50,6 +58,7 @@ struct JsonNodeReader {
         case json::value_t::number_float:
             return Value(node.get<double>());
         case json::value_t::string:
+            if (consume) return Value(std::move(const_cast<json&>(node).get_ref<std::string&>()));
             return Value(node.get<std::string>());
         case json::value_t::binary:
             return Value(Data(node.get_binary().begin(), node.get_binary().end()));
@@ -59,6 +68,7 @@ struct JsonNodeReader {
             for (const auto& element : node) {
                 auto v = read(element, depth + 1);
                 if (!v) return std::nullopt;
+                release(element);
                 out.push_back(std::move(*v));
             }
             return Value(std::move(out));
@@ -154,6 +164,13 @@ json JsonNodes::toJson(const Value& value, Json::Form form) {
 std::optional<Value> JsonNodes::fromJson(const json& node, Json::Form form, std::string* error,
                                          int maxDepth) {
     JsonNodeReader reader{form, maxDepth, {}};
+    auto v = reader.read(node, 0);
+    if (!v && error) *error = reader.error;
+    return v;
+}
+
+std::optional<Value> JsonNodes::fromJson(json&& node, Json::Form form, std::string* error, int maxDepth) {
+    JsonNodeReader reader{form, maxDepth, {}, true};
     auto v = reader.read(node, 0);
     if (!v && error) *error = reader.error;
     return v;

@@ -18,6 +18,10 @@ public:
     // a malformed or unknown tagged object.
     static std::optional<Value> fromJson(const nlohmann::json& json, Json::Form form = Json::Form::Plain,
                                          std::string* error = nullptr, int maxDepth = Json::kMaxDepth);
+    // The same, taking the tree apart as it is read (a parsed document read once), so that
+    // the document and its value are not both held whole.
+    static std::optional<Value> fromJson(nlohmann::json&& json, Json::Form form = Json::Form::Plain,
+                                         std::string* error = nullptr, int maxDepth = Json::kMaxDepth);
 };
 
 } // namespace platform::foundation

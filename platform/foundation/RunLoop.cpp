@@ -104,7 +104,9 @@ std::shared_ptr<Timer> RunLoop::schedule(double delay, std::function<void()> fn,
 bool RunLoop::popDue(double limit, Item& out) {
     std::lock_guard lock(m_mutex);
     if (m_items.empty() || m_items.top().time > limit) return false;
-    out = m_items.top();
+    // Moved out, not copied: an item's function may hold a large value (a database answer).
+    // Popping moves the emptied item to the back without comparing it.
+    out = std::move(const_cast<Item&>(m_items.top()));
     m_items.pop();
     if (m_virtual && out.time > m_virtualNow) m_virtualNow = out.time;
     return true;

@@ -1,13 +1,16 @@
 #pragma once
 // The database that ships with the app: one JSON document (resources/RealtimeDatabase.json)
-// read once. A document that is missing or broken gives an empty database and a logged
-// error; it never fails a read.
+// read once, on a worker thread from the moment the backend is made: a large catalogue
+// takes seconds to parse, which the launch does not wait for. Reads asked meanwhile are
+// answered when it is read. A document that is missing or broken gives an empty database
+// and a logged error; it never fails a read.
 
 #include "platform/services/DatabaseBackend.h"
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace platform::services {
 
@@ -21,15 +24,17 @@ public:
 
     void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
     std::string description() const override;
+    bool answersOffline() const override { return true; }
 
-    bool loadedSuccessfully() const { return m_loaded; }
-    const std::string& loadError() const { return m_error; }
+    // Both wait for the document to be read.
+    bool loadedSuccessfully() const;
+    const std::string& loadError() const;
 
 private:
+    struct State;
+    const State& loaded() const;
     std::filesystem::path m_file;
-    foundation::Value m_tree;
-    bool m_loaded = false;
-    std::string m_error;
+    std::shared_ptr<State> m_state; // shared with the worker reading the document
 };
 
 } // namespace platform::services

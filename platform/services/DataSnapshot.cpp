@@ -26,15 +26,18 @@ std::optional<long long> integerKey(const std::string& key) {
 } // namespace
 
 DataSnapshot::DataSnapshot(std::string path, Value value)
-    : m_path(std::move(path)), m_value(std::move(value)) {}
+    : m_path(std::move(path)), m_value(std::make_shared<const Value>(std::move(value))) {}
+
+DataSnapshot::DataSnapshot(std::string path, std::shared_ptr<const Value> value)
+    : m_path(std::move(path)), m_value(value ? std::move(value) : std::make_shared<const Value>()) {}
 
 std::string DataSnapshot::key() const {
     return DatabasePath::lastKey(m_path);
 }
 
 bool DataSnapshot::exists() const {
-    if (m_value.isNull()) return false;
-    if (m_value.isDictionary() || m_value.isArray()) return childrenCount() > 0;
+    if (m_value->isNull()) return false;
+    if (m_value->isDictionary() || m_value->isArray()) return childrenCount() > 0;
     return true;
 }
 
@@ -47,10 +50,10 @@ bool DataSnapshot::keyLess(const std::string& a, const std::string& b) {
 
 std::size_t DataSnapshot::childrenCount() const {
     std::size_t n = 0;
-    if (auto d = m_value.asDictionary()) {
+    if (auto d = m_value->asDictionary()) {
         for (const auto& [k, v] : *d)
             if (!v.isNull()) ++n;
-    } else if (auto a = m_value.asArray()) {
+    } else if (auto a = m_value->asArray()) {
         for (const auto& v : *a)
             if (!v.isNull()) ++n;
     }
@@ -59,13 +62,13 @@ std::size_t DataSnapshot::childrenCount() const {
 
 std::vector<DataSnapshot> DataSnapshot::children() const {
     std::vector<DataSnapshot> out;
-    if (auto d = m_value.asDictionary()) {
+    if (auto d = m_value->asDictionary()) {
         for (const auto& [k, v] : *d)
             if (!v.isNull()) out.emplace_back(DatabasePath::join(m_path, k), v);
         std::stable_sort(out.begin(), out.end(), [](const DataSnapshot& x, const DataSnapshot& y) {
             return keyLess(x.key(), y.key());
         });
-    } else if (auto a = m_value.asArray()) {
+    } else if (auto a = m_value->asArray()) {
         for (std::size_t i = 0; i < a->size(); ++i)
             if (!(*a)[i].isNull()) out.emplace_back(DatabasePath::join(m_path, std::to_string(i)), (*a)[i]);
     }
@@ -75,7 +78,7 @@ std::vector<DataSnapshot> DataSnapshot::children() const {
 DataSnapshot DataSnapshot::childSnapshot(const std::string& path) const {
     auto normal = DatabasePath::normalize(path);
     if (!normal) return DataSnapshot(m_path, Value());
-    return DataSnapshot(DatabasePath::join(m_path, *normal), DatabasePath::valueAt(m_value, *normal));
+    return DataSnapshot(DatabasePath::join(m_path, *normal), DatabasePath::valueAt(*m_value, *normal));
 }
 
 } // namespace platform::services

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@ class DataSnapshot {
 public:
     DataSnapshot() = default;
     DataSnapshot(std::string path, foundation::Value value);
+    // Shares the value (one delivery of a large node to several observers holds it once).
+    DataSnapshot(std::string path, std::shared_ptr<const foundation::Value> value);
 
     // The last key of the path; "" for the root.
     std::string key() const;
     const std::string& path() const { return m_path; }
     // The node's value; null when it does not exist.
-    const foundation::Value& value() const { return m_value; }
+    const foundation::Value& value() const { return *m_value; }
     bool exists() const;
 
     bool hasChildren() const { return childrenCount() > 0; }
@@ -34,7 +37,7 @@ public:
 
 private:
     std::string m_path;
-    foundation::Value m_value;
+    std::shared_ptr<const foundation::Value> m_value = std::make_shared<const foundation::Value>();
 };
 
 } // namespace platform::services

@@ -236,9 +236,10 @@ void Database::read(const std::string& path, const std::optional<DatabaseKeyRang
         if (m_online) backend = m_backend;
     }
     std::weak_ptr<Database> weak = weak_from_this();
-    auto answer = [weak, path, range](DatabaseBackendResult result) {
-        dispatch::main().async([weak, path, range, result = std::move(result)]() mutable {
-            if (auto self = weak.lock()) self->readResult(path, range, std::move(result));
+    const bool keep = !backend || !backend->answersOffline();
+    auto answer = [weak, path, range, keep](DatabaseBackendResult result) {
+        dispatch::main().async([weak, path, range, keep, result = std::move(result)]() mutable {
+            if (auto self = weak.lock()) self->readResult(path, range, keep, std::move(result));
         });
     };
     if (!backend) {
@@ -251,7 +252,7 @@ void Database::read(const std::string& path, const std::optional<DatabaseKeyRang
         backend->read(path, answer);
 }
 
-void Database::readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range,
+void Database::readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range, bool keep,
                           DatabaseBackendResult result) {
     std::optional<Value> value;
     {
@@ -259,7 +260,7 @@ void Database::readResult(const std::string& path, const std::optional<DatabaseK
         if (result.ok) {
             value = applyWritesLocked(path, std::move(result.value));
             // A range is only part of the node: it never stands for the node in the cache.
-            if (auto cache = cacheLocked(); cache && !range) cache->store(path, *value);
+            if (auto cache = keep ? cacheLocked() : nullptr; cache && !range) cache->store(path, *value);
         } else if (auto cache = cacheLocked(); cache && cache->lookup(path)) {
             value = applyWritesLocked(path, *cache->lookup(path));
         } else if (writesCoverLocked(path)) {
@@ -271,11 +272,14 @@ void Database::readResult(const std::string& path, const std::optional<DatabaseK
     if (!result.ok)
         log::warning("RealtimeDatabase: cannot read a node (" + result.error + ")" +
                      (value ? "; serving the offline cache" : "; waiting for the backend"));
-    if (value) deliver(path, range, *value);
+    if (value) deliver(path, range, std::move(*value));
 }
 
 void Database::deliver(const std::string& path, const std::optional<DatabaseKeyRange>& range,
-                       const Value& value) {
+                       Value delivered) {
+    // One value shared by the observers' snapshots and the last-delivered record: a large
+    // node (a catalogue) is held once however many observe it.
+    auto value = std::make_shared<const Value>(std::move(delivered));
     std::vector<DatabaseReference::SnapshotCallback> callbacks;
     {
         std::lock_guard lock(m_mutex);
@@ -290,7 +294,7 @@ void Database::deliver(const std::string& path, const std::optional<DatabaseKeyR
                 it = m_observers.erase(it);
                 continue;
             }
-            if (!observer.lastDelivered || !(*observer.lastDelivered == value)) {
+            if (!observer.lastDelivered || !(*observer.lastDelivered == *value)) {
                 observer.lastDelivered = value;
                 callbacks.push_back(observer.callback);
             }
@@ -309,7 +313,7 @@ DatabaseHandle Database::addObserver(const std::string& path, bool continuous,
     {
         std::lock_guard lock(m_mutex);
         handle = m_nextHandle++;
-        m_observers[handle] = Observer{path, continuous, std::move(cb), std::nullopt, range};
+        m_observers[handle] = Observer{path, continuous, std::move(cb), nullptr, range};
     }
     read(path, range);
     return handle;
@@ -364,8 +368,9 @@ void Database::getData(const std::string& path,
         if (m_online) backend = m_backend;
     }
     std::weak_ptr<Database> weak = weak_from_this();
-    auto answer = [weak, path, completion](DatabaseBackendResult result) {
-        dispatch::main().async([weak, path, completion, result = std::move(result)]() mutable {
+    const bool keep = !backend || !backend->answersOffline();
+    auto answer = [weak, path, completion, keep](DatabaseBackendResult result) {
+        dispatch::main().async([weak, path, completion, keep, result = std::move(result)]() mutable {
             auto self = weak.lock();
             if (!result.ok || !self) {
                 if (completion)
@@ -378,7 +383,7 @@ void Database::getData(const std::string& path,
             {
                 std::lock_guard lock(self->m_mutex);
                 value = self->applyWritesLocked(path, std::move(result.value));
-                if (auto cache = self->cacheLocked()) cache->store(path, value);
+                if (auto cache = keep ? self->cacheLocked() : nullptr) cache->store(path, value);
             }
             if (completion) completion(std::nullopt, DataSnapshot(path, value));
         });

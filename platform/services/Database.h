@@ -93,7 +93,7 @@ private:
         std::string path;
         bool continuous = false;
         DatabaseReference::SnapshotCallback callback;
-        std::optional<foundation::Value> lastDelivered;
+        std::shared_ptr<const foundation::Value> lastDelivered;
         std::optional<DatabaseKeyRange> range;
     };
     struct Write {
@@ -103,13 +103,15 @@ private:
 
     Database(std::shared_ptr<DatabaseBackend> backend, std::filesystem::path cachePath);
     void read(const std::string& path, const std::optional<DatabaseKeyRange>& range = std::nullopt);
-    void readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range,
+    // `keep`: whether the offline cache records the answer (not for a backend that answers
+    // offline itself).
+    void readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range, bool keep,
                     DatabaseBackendResult result);
     foundation::Value applyWritesLocked(const std::string& path, foundation::Value value) const;
     bool writesCoverLocked(const std::string& path) const;
     DatabaseCache* cacheLocked();
     void deliver(const std::string& path, const std::optional<DatabaseKeyRange>& range,
-                 const foundation::Value& value);
+                 foundation::Value value);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<DatabaseBackend> m_backend;

@@ -34,6 +34,10 @@ public:
     }
     // For log lines; never holds credentials.
     virtual std::string description() const = 0;
+    // Whether the data lives on this machine and never changes (a snapshot shipped with the
+    // app): every read is answered offline too, so the client keeps no offline copy of it (a
+    // copy of a large catalogue would be compared, written and read back at every launch).
+    virtual bool answersOffline() const { return false; }
 };
 
 } // namespace platform::services

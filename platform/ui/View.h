@@ -312,6 +312,10 @@ protected:
         (void)from, (void)to;
         return false;
     }
+    // Whether the view's drawing is a frame presented anew each time (a GPU view's image):
+    // it is then drawn straight into the window's frame on every repaint instead of through a
+    // kept bitmap, which would cost one more copy of every frame.
+    virtual bool drawsFrameDirectly() const { return false; }
 
 private:
     friend class Window;

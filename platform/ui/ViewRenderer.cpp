@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,13 @@ struct View::ContentCache {
     graphics::Size size;
     Rect region; // for a clipping image view: the image's place, from the bounds' origin
     double scale = 0;
+    // A bitmap on the target's pixel grid (`onGrid`): painted at the target's scale
+    // (`gridScale`) with the drawing's origin at `fraction` of a pixel from its first pixel,
+    // so that it composites as a copy wherever whole pixels move it.
+    bool onGrid = false;
+    Point gridScale;
+    Point fraction;
+    cairo_matrix_t lastMatrix{}; // the target mapping it was last composited with
     std::size_t bytes = 0;
     std::uint64_t lastShown = 0;
     std::list<View*>::iterator entry;
@@ -95,6 +103,23 @@ LayerBudget& layerBudget() {
 
 // Whether this thread paints a frame on screen (moved layers may be resampled).
 thread_local bool t_paintingFrame = false;
+
+// Device-pixel rectangles that opaque views painted after the subtree being painted cover
+// wholly, on the target being painted: what lies within one of them is not painted.
+thread_local std::vector<Rect> t_occluders;
+
+// Empties the occluders while painting onto another target (a kept bitmap, a shadow, a
+// mask), whose pixels the window's later views do not cover.
+class OccludersSetAside {
+public:
+    OccludersSetAside() { m_saved.swap(t_occluders); }
+    ~OccludersSetAside() { m_saved.swap(t_occluders); }
+    OccludersSetAside(const OccludersSetAside&) = delete;
+    OccludersSetAside& operator=(const OccludersSetAside&) = delete;
+
+private:
+    std::vector<Rect> m_saved;
+};
 
 } // namespace
 
@@ -240,21 +265,6 @@ std::unordered_map<std::type_index, int>& emptyDrawStreak() {
 }
 constexpr int kProbeAfterEmptyDraws = 4;
 
-// Runs the view's drawing onto `surface`, whose pixels map to the bounds at `scale`;
-// returns whether it drew anything.
-bool drawInto(cairo_surface_t* surface, View& v, const Rect& b, double scale) {
-    cairo_t* sc = cairo_create(surface);
-    cairo_scale(sc, scale, scale);
-    cairo_translate(sc, -b.x(), -b.y());
-    {
-        auto ctx = graphics::DrawingContext::wrap(sc, b.size, scale);
-        if (ctx) v.draw(*ctx, b);
-    }
-    bool drew = graphics::wasDrawnOn(sc);
-    cairo_destroy(sc);
-    return drew;
-}
-
 } // namespace
 
 void ViewRenderer::trimContentBitmaps() {
@@ -312,120 +322,270 @@ static double rasterScale(cairo_t* cr, double deviceScale) {
     return scale;
 }
 
+namespace {
+
+// Where a rectangle of bounds coordinates lies on the target's pixels when the target shows
+// it unturned and no finer than the device scale: a bitmap painted at that scale, its origin
+// the same fraction of a pixel from its first pixel, composites as a copy. A view zoomed in
+// past the device scale keeps its bitmap at the device scale instead (at the shown scale its
+// bitmap could be many times the screen).
+struct GridPlace {
+    Point scale;      // target pixels per point
+    Point fraction;   // the rectangle's origin from the first pixel's, in pixels
+    int x = 0, y = 0; // the first pixel
+    int width = 0, height = 0;
+};
+
+std::optional<GridPlace> gridPlace(const cairo_matrix_t& m, const Rect& r, double deviceScale) {
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return std::nullopt;
+    const double finest = deviceScale * (1 + 1e-9);
+    if (m.xx > finest || m.yy > finest) return std::nullopt;
+    const double dx = m.xx * r.x() + m.x0, dy = m.yy * r.y() + m.y0;
+    if (!(std::abs(dx) < 1e9 && std::abs(dy) < 1e9)) return std::nullopt;
+    GridPlace g;
+    g.scale = {m.xx, m.yy};
+    const double ix = std::floor(dx + 1e-6), iy = std::floor(dy + 1e-6);
+    g.fraction = {std::max(0.0, dx - ix), std::max(0.0, dy - iy)};
+    const double w = std::ceil(g.fraction.x + r.width() * m.xx - 1e-6),
+                 h = std::ceil(g.fraction.y + r.height() * m.yy - 1e-6);
+    if (!(w > 0 && h > 0 && w <= 16384 && h <= 16384)) return std::nullopt;
+    g.x = int(ix), g.y = int(iy), g.width = int(w), g.height = int(h);
+    return g;
+}
+
+bool samePlace(Point scale, Point fraction, const GridPlace& g) {
+    return scale == g.scale && std::abs(fraction.x - g.fraction.x) < 1e-6 &&
+           std::abs(fraction.y - g.fraction.y) < 1e-6;
+}
+
+bool sameCairoMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+// Composites a bitmap whose pixel (0, 0) lies at `origin` (bounds coordinates) and which
+// holds `pixelsPerPoint`; resampled unless it lies on whole pixels at the target's scale.
+void compositeBitmap(cairo_t* cr, cairo_surface_t* surface, Point origin, Point pixelsPerPoint,
+                     cairo_filter_t filter) {
+    cairo_save(cr);
+    cairo_translate(cr, origin.x, origin.y);
+    cairo_scale(cr, 1 / pixelsPerPoint.x, 1 / pixelsPerPoint.y);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Composites a bitmap painted on the target's grid at its first pixel: a copy.
+void compositeOnGrid(cairo_t* cr, cairo_surface_t* surface, const GridPlace& g) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, surface, g.x, g.y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+// Shows the view's kept bitmap of `area` (bounds coordinates: the bounds, or where a clipping
+// image view's image lies), painting it again with `paint` when it no longer holds. `paint`
+// draws in bounds coordinates onto the context it is given and returns whether it drew
+// anything; the kept bitmap holds while the view is not marked for display and `keySize`
+// and `keyRegion` stay the same. Where the target shows the area unturned and no finer than the device scale,
+// the bitmap is kept on the target's pixel grid, so that showing it is a copy rather than a resample. While
+// the view moves from one frame to the next between pixels (a scroll, a slide), its bitmap is resampled at
+// each new place and painted on the pixels where the move ends; a paint other than a frame's (a snapshot)
+// resamples a bitmap fine enough for it.
+void ViewRenderer::paintKeptBitmap(cairo_t* cr, View& v, const Rect& area, double deviceScale, Size keySize,
+                                   const Rect& keyRegion,
+                                   const std::function<bool(cairo_t*, double)>& paint) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const auto grid = gridPlace(m, area, deviceScale);
+    const double scale = grid ? std::max(grid->scale.x, grid->scale.y) : rasterScale(cr, deviceScale);
+    auto& cache = v.m_contentCache;
+    const std::uint64_t frame = budget().frame;
+    const bool drawingHolds =
+        cache && !v.m_contentInvalid && cache->size == keySize && cache->region == keyRegion;
+    const bool firstPaintThisFrame = !cache || cache->lastShown != frame;
+    auto resample = [&](cairo_filter_t filter) {
+        View::ContentCache& c = *cache;
+        if (c.onGrid)
+            compositeBitmap(
+                cr, c.surface,
+                {area.x() - c.fraction.x / c.gridScale.x, area.y() - c.fraction.y / c.gridScale.y},
+                c.gridScale, filter);
+        else
+            compositeBitmap(cr, c.surface, area.origin, {c.scale, c.scale}, filter);
+    };
+    if (drawingHolds && cache->surface) {
+        if (grid && cache->onGrid && samePlace(cache->gridScale, cache->fraction, *grid)) {
+            cache->lastShown = frame;
+            compositeOnGrid(cr, cache->surface, *grid);
+            return;
+        }
+        const double kept = cache->onGrid ? std::min(cache->gridScale.x, cache->gridScale.y) : cache->scale;
+        if (!grid) {
+            // Turned, or zoomed in past the device scale: resampled wherever it is painted,
+            // from a bitmap as fine as the raster scale asks.
+            if (kept >= scale * (1 - 1e-9) && kept < 2 * scale) {
+                cache->lastShown = frame;
+                resample(CAIRO_FILTER_GOOD);
+                return;
+            }
+        } else if (t_paintingFrame) {
+            // A second paint in one frame at another mapping (a shadow drawn from the
+            // content) leaves the bitmap to the first.
+            const bool moving = !firstPaintThisFrame ||
+                                (cache->lastShown + 1 == frame && !sameCairoMatrix(cache->lastMatrix, m));
+            if (moving) {
+                if (firstPaintThisFrame) {
+                    cache->lastMatrix = m;
+                    // Painted on its pixels once it stops, with the pixel beside each edge
+                    // that the resample spreads into.
+                    v.markVisualRect(v.visualRectInWindow().insetBy(-1, -1));
+                }
+                cache->lastShown = frame;
+                resample(CAIRO_FILTER_BILINEAR);
+                return;
+            }
+        } else {
+            if (kept >= std::max(grid->scale.x, grid->scale.y) * (1 - 1e-9)) {
+                cache->lastShown = frame;
+                resample(CAIRO_FILTER_GOOD);
+                return;
+            }
+        }
+    } else if (drawingHolds) {
+        // A drawing that paints nothing paints nothing at any place or scale.
+        cache->lastShown = frame;
+        return;
+    }
+
+    if (!cache) cache = std::make_shared<View::ContentCache>(&v);
+    View::ContentCache& c = *cache;
+    int w = 0, h = 0;
+    if (grid) {
+        w = grid->width, h = grid->height;
+    } else {
+        w = int(std::ceil(area.width() * scale - 1e-9)), h = int(std::ceil(area.height() * scale - 1e-9));
+    }
+    // The mapping from bounds coordinates to the bitmap's pixels.
+    cairo_matrix_t toBitmap;
+    if (grid)
+        cairo_matrix_init(&toBitmap, grid->scale.x, 0, 0, grid->scale.y,
+                          grid->fraction.x - grid->scale.x * area.x(),
+                          grid->fraction.y - grid->scale.y * area.y());
+    else
+        cairo_matrix_init(&toBitmap, scale, 0, 0, scale, -scale * area.x(), -scale * area.y());
+    // A view drawing again at the same size (a canvas shown anew on every frame) draws into
+    // its old bitmap, cleared: a new screen-sized bitmap costs its pages' faults and zeroing
+    // on every frame.
+    cairo_surface_t* spare = nullptr;
+    if (c.surface && cairo_image_surface_get_width(c.surface) == w &&
+        cairo_image_surface_get_height(c.surface) == h && cairo_surface_get_reference_count(c.surface) == 1)
+        spare = cairo_surface_reference(c.surface);
+    c.setSurface(nullptr);
+    c.onGrid = bool(grid);
+    c.gridScale = grid ? grid->scale : Point{};
+    c.fraction = grid ? grid->fraction : Point{};
+    c.scale = scale;
+    c.size = keySize;
+    c.region = keyRegion;
+    c.lastMatrix = m;
+    v.m_contentInvalid = false;
+    if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+        int& streak = emptyDrawStreak()[std::type_index(typeid(v))];
+        bool drew = true;
+        if (streak >= kProbeAfterEmptyDraws) {
+            cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+            cairo_t* pc = cairo_create(probe);
+            cairo_set_matrix(pc, &toBitmap);
+            drew = paint(pc, scale);
+            cairo_destroy(pc);
+            cairo_surface_destroy(probe);
+        }
+        if (drew) {
+            cairo_surface_t* surface = spare;
+            spare = nullptr;
+            if (surface) {
+                cairo_t* clear = cairo_create(surface);
+                cairo_set_operator(clear, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(clear);
+                cairo_destroy(clear);
+            } else {
+                surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            }
+            cairo_t* sc = cairo_create(surface);
+            cairo_set_matrix(sc, &toBitmap);
+            drew = paint(sc, scale);
+            cairo_destroy(sc);
+            cairo_surface_flush(surface);
+            if (drew)
+                c.setSurface(surface);
+            else
+                cairo_surface_destroy(surface);
+        }
+        streak = drew ? 0 : std::min(streak + 1, kProbeAfterEmptyDraws);
+    }
+    if (spare) cairo_surface_destroy(spare);
+    c.lastShown = frame;
+    if (c.surface) {
+        trimContentBitmaps();
+        if (c.surface) {
+            if (grid)
+                compositeOnGrid(cr, c.surface, *grid);
+            else
+                compositeBitmap(cr, c.surface, area.origin, {scale, scale}, CAIRO_FILTER_GOOD);
+        }
+    }
+}
+
 // An image view that clips and places its image without scaling it (the halves of a
 // before/after divider) keeps the bitmap of where the image lies rather than of its bounds:
 // a change of its size shows more or less of the same bitmap instead of drawing the image
-// again. The bitmap's pixels stay on the bounds' pixel grid, so it composites as the
-// bounds-sized one did.
-bool ViewRenderer::paintImageContent(cairo_t* cr, View& v, const Rect& b, double scale) {
+// again.
+bool ViewRenderer::paintImageContent(cairo_t* cr, View& v, const Rect& b, double deviceScale) {
     if (typeid(v) != typeid(ImageView)) return false;
     auto& iv = static_cast<ImageView&>(v);
     if (!iv.placesImageUnscaled()) return false;
     auto image = iv.displayedImage();
     if (!image) return false;
     const Rect r = ImageView::rectForContentMode(iv.contentMode, image->size(), b);
-    const double gx0 = std::floor((r.minX() - b.x()) * scale + 1e-9),
-                 gy0 = std::floor((r.minY() - b.y()) * scale + 1e-9);
-    const double gx1 = std::ceil((r.maxX() - b.x()) * scale - 1e-9),
-                 gy1 = std::ceil((r.maxY() - b.y()) * scale - 1e-9);
-    const Rect region(gx0 / scale, gy0 / scale, (gx1 - gx0) / scale, (gy1 - gy0) / scale);
-    const int w = int(gx1 - gx0), h = int(gy1 - gy0);
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
-    auto& cache = v.m_contentCache;
-    const bool valid = cache && !v.m_contentInvalid && cache->size.isEmpty() && cache->region == region &&
-                       cache->scale == scale && cache->surface;
-    if (!valid) {
-        if (!cache) cache = std::make_shared<View::ContentCache>(&v);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* sc = cairo_create(surface);
-        cairo_scale(sc, scale, scale);
-        cairo_translate(sc, -(b.x() + region.x()), -(b.y() + region.y()));
-        if (auto ctx = graphics::DrawingContext::wrap(sc, region.size, scale)) ctx->drawImage(image, r);
-        cairo_destroy(sc);
-        cairo_surface_flush(surface);
-        cache->setSurface(surface);
-        cache->size = Size{};
-        cache->region = region;
-        cache->scale = scale;
-        v.m_contentInvalid = false;
-    }
-    cache->lastShown = budget().frame;
-    if (!valid) trimContentBitmaps();
-    if (!cache->surface) return true;
-    cairo_save(cr);
-    cairo_translate(cr, b.x() + region.x(), b.y() + region.y());
-    cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_set_source_surface(cr, cache->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    if (r.isEmpty()) return false;
+    // Past the largest bitmap: the bounds' bitmap instead.
+    if (r.width() * deviceScale > 16384 || r.height() * deviceScale > 16384) return false;
+    paintKeptBitmap(cr, v, r, deviceScale, Size{}, r.offsetBy(-b.x(), -b.y()),
+                    [&](cairo_t* sc, double scale) {
+                        if (auto ctx = graphics::DrawingContext::wrap(sc, r.size, scale))
+                            ctx->drawImage(image, r);
+                        return true;
+                    });
     return true;
 }
 
-// The view's own drawing from its backing bitmap, drawn again only when invalid.
+// The view's own drawing from its backing bitmap, drawn again only when invalid; a view
+// whose drawing is a frame presented anew each time (a GPU view's) is drawn straight into
+// the target instead: a bitmap of it would be one more copy of every frame.
 void ViewRenderer::paintOwnContent(cairo_t* cr, View& v, const Rect& b, double deviceScale) {
     // A plain view has only the empty base drawing: no bitmap to make.
     if (typeid(v) == typeid(View)) return;
-    const double scale = rasterScale(cr, deviceScale);
-    if (paintImageContent(cr, v, b, scale)) return;
-    auto& cache = v.m_contentCache;
-    bool valid = cache && !v.m_contentInvalid && cache->size == b.size && cache->scale == scale;
-    if (!valid) {
-        if (!cache) cache = std::make_shared<View::ContentCache>(&v);
-        int w = int(std::ceil(b.width() * scale - 1e-9)), h = int(std::ceil(b.height() * scale - 1e-9));
-        // A view drawing again at the same size (a canvas shown anew on every frame) draws into
-        // its old bitmap, cleared: a new screen-sized bitmap costs its pages' faults and zeroing
-        // on every frame.
-        cairo_surface_t* spare = nullptr;
-        if (cache->surface && cairo_image_surface_get_width(cache->surface) == w &&
-            cairo_image_surface_get_height(cache->surface) == h &&
-            cairo_surface_get_reference_count(cache->surface) == 1)
-            spare = cairo_surface_reference(cache->surface);
-        cache->setSurface(nullptr);
-        cache->size = b.size;
-        cache->scale = scale;
+    if (v.drawsFrameDirectly()) {
+        if (v.m_contentCache) v.m_contentCache.reset();
         v.m_contentInvalid = false;
-        if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
-            int& streak = emptyDrawStreak()[std::type_index(typeid(v))];
-            bool drew = true;
-            if (streak >= kProbeAfterEmptyDraws) {
-                cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
-                drew = drawInto(probe, v, b, scale);
-                cairo_surface_destroy(probe);
-            }
-            if (drew) {
-                cairo_surface_t* surface = spare;
-                spare = nullptr;
-                if (surface) {
-                    cairo_t* clear = cairo_create(surface);
-                    cairo_set_operator(clear, CAIRO_OPERATOR_CLEAR);
-                    cairo_paint(clear);
-                    cairo_destroy(clear);
-                } else {
-                    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-                }
-                drew = drawInto(surface, v, b, scale);
-                cairo_surface_flush(surface);
-                if (drew)
-                    cache->setSurface(surface);
-                else
-                    cairo_surface_destroy(surface);
-            }
-            streak = drew ? 0 : std::min(streak + 1, kProbeAfterEmptyDraws);
-            cache->lastShown = budget().frame;
-            if (drew) trimContentBitmaps();
-        }
-        if (spare) cairo_surface_destroy(spare);
+        cairo_save(cr);
+        if (auto ctx = graphics::DrawingContext::wrap(cr, b.size, rasterScale(cr, deviceScale)))
+            v.draw(*ctx, b);
+        cairo_restore(cr);
+        return;
     }
-    cache->lastShown = budget().frame;
-    if (!cache->surface) return;
-    cairo_save(cr);
-    cairo_translate(cr, b.x(), b.y());
-    cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_set_source_surface(cr, cache->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    if (paintImageContent(cr, v, b, deviceScale)) return;
+    paintKeptBitmap(cr, v, b, deviceScale, b.size, Rect{}, [&](cairo_t* sc, double scale) {
+        {
+            auto ctx = graphics::DrawingContext::wrap(sc, b.size, scale);
+            if (ctx) v.draw(*ctx, b);
+        }
+        return graphics::wasDrawnOn(sc);
+    });
 }
 
 std::size_t ViewRenderer::layerBitmapBytes() {
@@ -661,6 +821,7 @@ bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation
         // blurred after the move that asked for it ends.
         const bool wasFrame = t_paintingFrame;
         t_paintingFrame = false;
+        OccludersSetAside occluders;
         paintContent(lc, v, p, scale);
         t_paintingFrame = wasFrame;
     }
@@ -676,11 +837,89 @@ bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation
     return true;
 }
 
+namespace {
+
+// The clip's extent in device pixels.
+Rect deviceClipExtent(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_set_matrix(cr, &m);
+    return Rect(x1, y1, x2 - x1, y2 - y1);
+}
+
+// The device-pixel box around `r` (user coordinates of `m`).
+Rect deviceBox(const cairo_matrix_t& m, const Rect& r) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (Point q : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
+                    Point{r.minX(), r.maxY()}}) {
+        cairo_matrix_transform_point(&m, &q.x, &q.y);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return Rect::null();
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The whole device pixels that `r` (user coordinates of `m`, unturned) covers wholly.
+Rect wholePixelsInside(const cairo_matrix_t& m, const Rect& r) {
+    if (m.xy != 0 || m.yx != 0) return Rect::null();
+    const Rect box = deviceBox(m, r);
+    if (box.isNull()) return box;
+    const double x0 = std::ceil(box.minX() - 1e-6), y0 = std::ceil(box.minY() - 1e-6);
+    const double x1 = std::floor(box.maxX() + 1e-6), y1 = std::floor(box.maxY() + 1e-6);
+    if (x1 <= x0 || y1 <= y0) return Rect::null();
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Where a subview paints every pixel opaque, in device pixels (`parent` maps its superview's
+// bounds coordinates): its own plain opaque background, square-cornered, shown at full alpha
+// without a mask or a transition; null when it may let anything through.
+Rect opaqueArea(const cairo_matrix_t& parent, View& c) {
+    if (c.isHidden() || c.maskPath || c.maskView || dynamic_cast<VisualEffectView*>(&c)) return Rect::null();
+    const View::Presentation p = c.presentation();
+    if (p.alpha < 1 || !p.backgroundColor || p.backgroundColor->alpha < 1 || p.backgroundColor->isPattern())
+        return Rect::null();
+    if (clampedRadius(p) > 0 && (c.maskedCorners & AllCorners)) return Rect::null();
+    if (AnimationEngine::shared().transitionFor(&c)) return Rect::null();
+    const cairo_matrix_t t = toMatrix(positionTransform(p, c.anchorPoint()));
+    cairo_matrix_t m;
+    cairo_matrix_multiply(&m, &t, &parent);
+    return wholePixelsInside(m, p.bounds);
+}
+
+bool occluded(const Rect& deviceArea) {
+    for (const Rect& o : t_occluders)
+        if (o.contains(deviceArea)) return true;
+    return false;
+}
+
+} // namespace
+
 // Everything of the layer except its shadow, alpha and mask, in bounds coordinates.
 void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale) {
     const Rect& b = p.bounds;
     double radius = clampedRadius(p);
-    if (p.backgroundColor && p.backgroundColor->alpha > 0) {
+    // The subviews' opaque areas, within what is painted: what one covers wholly beneath it
+    // (earlier subviews, and this view's own background and drawing) is not painted.
+    const std::vector<ViewPtr> children(v.subviews());
+    std::vector<Rect> opaque;
+    bool ownCovered = false;
+    cairo_matrix_t here;
+    cairo_get_matrix(cr, &here);
+    const bool square = radius <= 0 || (v.maskedCorners & AllCorners) == 0;
+    if (!children.empty() && (!v.clipsToBounds() || (square && here.xy == 0 && here.yx == 0))) {
+        Rect limit = deviceClipExtent(cr);
+        if (v.clipsToBounds()) limit = limit.intersection(deviceBox(here, b));
+        opaque.reserve(children.size());
+        for (const auto& child : children) {
+            opaque.push_back(limit.isNull() ? limit : opaqueArea(here, *child).intersection(limit));
+            if (!limit.isNull() && opaque.back().contains(limit)) ownCovered = true;
+        }
+    }
+    if (p.backgroundColor && p.backgroundColor->alpha > 0 && !ownCovered) {
         ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
         setColor(cr, *p.backgroundColor);
         cairo_fill(cr);
@@ -690,7 +929,7 @@ void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& 
         ViewRenderer::appendRoundedRect(cr, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
         cairo_clip(cr);
     }
-    if (v.gradient && v.gradient->colors.size() >= 1) {
+    if (v.gradient && v.gradient->colors.size() >= 1 && !ownCovered) {
         const auto& g = *v.gradient;
         Rect gr = g.frame.isEmpty() ? b : g.frame;
         cairo_save(cr);
@@ -715,10 +954,16 @@ void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& 
         cairo_pattern_destroy(pat);
         cairo_restore(cr);
     }
-    if (!b.size.isEmpty()) paintOwnContent(cr, v, b, scale);
-    // Culling of subtrees outside the clip happens in renderView.
-    for (auto& child : std::vector<ViewPtr>(v.subviews()))
-        ViewRenderer::renderView(cr, *child, scale);
+    if (!b.size.isEmpty() && !ownCovered) paintOwnContent(cr, v, b, scale);
+    // Culling of subtrees outside the clip or beneath an opaque view happens in renderView.
+    const std::size_t inherited = t_occluders.size();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        t_occluders.resize(inherited);
+        for (std::size_t j = i + 1; j < opaque.size(); ++j)
+            if (!opaque[j].isEmpty()) t_occluders.push_back(opaque[j]);
+        ViewRenderer::renderView(cr, *children[i], scale);
+    }
+    t_occluders.resize(inherited);
     cairo_restore(cr);
     if (p.borderWidth > 0 && p.borderColor.alpha > 0) {
         double w = p.borderWidth;
@@ -769,6 +1014,7 @@ void ViewRenderer::paintShadow(cairo_t* cr, View& v, const View::Presentation& p
             ViewRenderer::appendRoundedRect(sc, b.x(), b.y(), b.width(), b.height(), radius, v.maskedCorners);
             cairo_fill(sc);
         } else {
+            OccludersSetAside occluders;
             paintContent(sc, v, p, scale);
         }
         cairo_destroy(sc);
@@ -927,9 +1173,18 @@ void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     Rect clip(x1, y1, x2 - x1, y2 - y1);
     Rect extent = v.subtreeVisualRect();
-    if (clip.intersection(extent).isEmpty()) {
+    const Rect shown = clip.intersection(extent);
+    if (shown.isEmpty()) {
         cairo_restore(cr);
         return;
+    }
+    if (!t_occluders.empty()) {
+        cairo_matrix_t now;
+        cairo_get_matrix(cr, &now);
+        if (occluded(deviceBox(now, shown).intersection(deviceClipExtent(cr)))) {
+            cairo_restore(cr);
+            return;
+        }
     }
     paintLayer(cr, v, p, scale, false);
     cairo_restore(cr);
@@ -937,6 +1192,7 @@ void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
 
 void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha, bool frame) {
     ++budget().frame;
+    OccludersSetAside occluders;
     const bool wasFrame = t_paintingFrame;
     t_paintingFrame = frame;
     View::Presentation p = v.presentation();

@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 
 #include <cstddef>
+#include <functional>
 
 typedef struct _cairo cairo_t;
 
@@ -36,7 +37,9 @@ public:
     // Views keep the bitmap of their own drawing across frames and draw again only when
     // marked as needing display or resized. The bitmaps of all views together are held under
     // a cap: past it, those shown least recently are dropped (and drawn again when shown).
-    // A view's bitmap goes when the view leaves its window or is freed.
+    // A view's bitmap goes when the view leaves its window or is freed. A bitmap of a view
+    // shown unturned is kept on the window's pixels, so that showing it is a copy; what an
+    // opaque view covers wholly is not painted beneath it.
     static constexpr std::size_t kDefaultContentBitmapCap = std::size_t(256) << 20;
     static std::size_t contentBitmapBytes();
     static std::size_t contentBitmapCap();
@@ -59,7 +62,10 @@ private:
     static void trimContentBitmaps();
     static void trimLayers(bool keepShown = true);
     static bool paintFromLayer(cairo_t* cr, View& v, const View::Presentation& p, double scale, double alpha);
-    static bool paintImageContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
+    static void paintKeptBitmap(cairo_t* cr, View& v, const graphics::Rect& area, double deviceScale,
+                                graphics::Size keySize, const graphics::Rect& keyRegion,
+                                const std::function<bool(cairo_t*, double)>& paint);
+    static bool paintImageContent(cairo_t* cr, View& v, const graphics::Rect& b, double deviceScale);
     static void paintOwnContent(cairo_t* cr, View& v, const graphics::Rect& b, double scale);
     static void paintContent(cairo_t* cr, View& v, const View::Presentation& p, double scale);
     static void paintShadow(cairo_t* cr, View& v, const View::Presentation& p, double scale);

@@ -24,6 +24,7 @@ public:
     std::string className() const override { return "FilterImageView"; }
     void didCreate() override;
     void draw(graphics::DrawingContext& ctx, const graphics::Rect& rect) override;
+    bool drawsFrameDirectly() const override { return true; }
 
     // Main thread: the image shown now (nullptr before the first frame arrived).
     graphics::ImagePtr image() const { return m_image; }

@@ -24,6 +24,7 @@ public:
     void setFrame(const graphics::Rect& frame) override;
     void setBounds(const graphics::Rect& bounds) override;
     void draw(graphics::DrawingContext& ctx, const graphics::Rect& rect) override;
+    bool drawsFrameDirectly() const override { return true; }
 
     const std::shared_ptr<GLLayer>& glLayer() const { return m_layer; }
 

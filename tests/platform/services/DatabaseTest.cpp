@@ -268,6 +268,20 @@ TEST_F(DatabaseTest, TheOfflineCacheIsServedAfterARestartWithABrokenBackend) {
     EXPECT_EQ(other->value(), Value(2));
 }
 
+// The snapshot shipped with the app answers offline itself: what it delivers is not copied
+// into the offline cache (a large catalogue would be compared and written at each launch).
+TEST_F(DatabaseTest, TheBundledSnapshotIsNotCopiedIntoTheOfflineCache) {
+    auto db = bundled();
+    db->setPersistenceEnabled(true);
+    std::optional<DataSnapshot> shop;
+    db->reference().child("Shop").observeSingleEvent(DataEventType::Value,
+                                                     [&](const DataSnapshot& s) { shop = s; });
+    settle();
+    ASSERT_TRUE(shop);
+    EXPECT_TRUE(shop->exists());
+    EXPECT_FALSE(std::filesystem::exists(Database::defaultCachePath()));
+}
+
 TEST_F(DatabaseTest, WithoutPersistenceAnUnavailableBackendDeliversNothing) {
     auto broken = std::make_shared<ScriptedBackend>();
     broken->available = false;
@@ -293,9 +307,10 @@ TEST_F(DatabaseTest, ABrokenCacheFileIsSetAsideAndABrokenSnapshotGivesAnEmptyDat
     log::setSink([&](log::Level level, const std::string& line) {
         if (level == log::Level::Error) errors.push_back(line);
     });
+    // The document is read on a worker; asking waits for it.
     auto backend = std::make_shared<BundledSnapshotBackend>(snapshotFile);
-    log::setSink({});
     EXPECT_FALSE(backend->loadedSuccessfully());
+    log::setSink({});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("RealtimeDatabase.json"), std::string::npos);
 

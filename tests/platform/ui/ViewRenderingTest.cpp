@@ -371,6 +371,135 @@ TEST_F(ViewRenderingTest, MovingFadingOrCoveringAViewDoesNotDrawItAgain) {
     EXPECT_EQ(label->draws, 2);
 }
 
+// The largest difference of one channel between two renders of the same size.
+int maxChannelDifference(const platform::graphics::ImagePtr& a, const platform::graphics::ImagePtr& b) {
+    if (!a || !b || a->byteCount() != b->byteCount()) return 256;
+    int most = 0;
+    for (std::size_t i = 0; i < a->byteCount(); ++i)
+        most = std::max(most, std::abs(int(a->data()[i]) - int(b->data()[i])));
+    return most;
+}
+
+// Stripes one point wide, alternating red and blue: a resampled bitmap of them shows.
+struct Stripes : View {
+    int draws = 0;
+    void draw(platform::graphics::DrawingContext& ctx, const Rect&) override {
+        ++draws;
+        const Rect b = bounds();
+        for (int i = 0; double(i) < b.width(); ++i) {
+            ctx.setFillColor(i % 2 ? Color(0, 0, 1, 1) : Color(1, 0, 0, 1));
+            ctx.fillRect(Rect(b.x() + i, b.y(), 1, b.height()));
+        }
+    }
+};
+
+// A view shown smaller than the screen's scale or between pixels keeps its bitmap on the
+// window's pixels: the frame shows its drawing as if drawn straight there, not a resample of
+// a bitmap painted at another scale; frames that paint over it again composite it as it is,
+// and a move between pixels resamples it until the move ends, when it is drawn once more.
+TEST_F(ViewRenderingTest, KeptBitmapsLieOnTheWindowsPixels) {
+    auto stripes = make<Stripes>();
+    stripes->setFrame(Rect(0, 0, 20, 20));
+    stripes->setCenter({30.3, 30.15});
+    stripes->setTransform(platform::graphics::AffineTransform::scale(0.75, 0.75));
+    auto neighbour = View::create(Rect(0, 0, 10, 10));
+    window->addSubview(stripes);
+    window->addSubview(neighbour);
+    window->renderDirty();
+    auto expected = [&] {
+        auto ctx = platform::graphics::DrawingContext::createImageContext({60, 60}, false, 2);
+        ctx->setFillColor(Color::white());
+        ctx->fillRect(Rect(0, 0, 60, 60));
+        const Point c = stripes->center();
+        ctx->translate(c.x, c.y);
+        ctx->scaleBy(0.75, 0.75);
+        ctx->translate(-10, -10);
+        auto drawing = make<Stripes>();
+        drawing->setFrame(Rect(0, 0, 20, 20));
+        drawing->draw(*ctx, drawing->bounds());
+        return ctx->makeImage();
+    };
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), expected()), 3);
+    EXPECT_EQ(stripes->draws, 1);
+
+    neighbour->setBackgroundColor(Color(0, 1, 0, 1)); // a repaint over a still view
+    neighbour->setFrame(Rect(18, 18, 10, 10));
+    window->renderDirty();
+    neighbour->setHidden(true);
+    window->renderDirty();
+    EXPECT_EQ(stripes->draws, 1);
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), expected()), 3);
+
+    for (int i = 1; i <= 3; ++i) {
+        stripes->setCenter({30.3 + 0.3 * i, 30.15});
+        window->renderDirty();
+    }
+    EXPECT_EQ(stripes->draws, 1) << "resampled while it moves";
+    window->renderDirty();
+    EXPECT_EQ(stripes->draws, 2) << "drawn on its pixels where the move ended";
+    EXPECT_TRUE(window->renderDirty().isNull());
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), expected()), 3);
+}
+
+// An opaque view hides what it covers wholly: that is not drawn again beneath it.
+TEST_F(ViewRenderingTest, WhatAnOpaqueViewCoversIsNotDrawn) {
+    auto under = make<Swatch>(), partly = make<Swatch>();
+    under->setFrame(Rect(10, 10, 10, 10));
+    partly->setFrame(Rect(25, 10, 10, 10));
+    auto cover = View::create(Rect(5, 5, 25, 25));
+    cover->setBackgroundColor(Color(0, 0, 1, 1));
+    for (auto& v : std::initializer_list<ViewPtr>{under, partly, cover})
+        window->addSubview(v);
+    window->renderDirty();
+    EXPECT_EQ(under->draws, 0);
+    EXPECT_EQ(partly->draws, 1);
+    under->setNeedsDisplay();
+    partly->setNeedsDisplay();
+    window->renderDirty();
+    EXPECT_EQ(under->draws, 0);
+    EXPECT_EQ(partly->draws, 2);
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 32, 15), 255, 0, 0)) << "the part left uncovered";
+    // Once the cover lets anything through, what lies beneath shows.
+    const std::function<void()> uncovers[] = {[&] { cover->setAlpha(0.5); },
+                                              [&] { cover->setCornerRadius(4); },
+                                              [&] { cover->setBackgroundColor(Color(0, 0, 1, 0.5)); }};
+    for (const auto& uncover : uncovers) {
+        const bool rounded = &uncover == &uncovers[1];
+        cover->setAlpha(1), cover->setCornerRadius(0), cover->setBackgroundColor(Color(0, 0, 1, 1));
+        window->renderDirty();
+        uncover();
+        window->renderDirty();
+        EXPECT_LE(maxChannelDifference(window->frameBufferImage(), window->renderImage()), 0);
+        auto img = window->renderImage();
+        if (!rounded) {
+            EXPECT_GT(pixelAt(img, 15, 15).r, 60) << "the swatch shows through";
+        }
+    }
+    EXPECT_EQ(under->draws, 1);
+}
+
+// A view whose drawing is a frame presented anew each time keeps no bitmap of it: it draws
+// straight into the window's frame on each repaint.
+TEST_F(ViewRenderingTest, AViewShowingPresentedFramesDrawsStraightIntoTheWindow) {
+    struct Presenting : Swatch {
+        bool drawsFrameDirectly() const override { return true; }
+    };
+    auto view = make<Presenting>();
+    view->setFrame(Rect(10.25, 10, 20, 20));
+    window->addSubview(view);
+    const std::size_t before = ViewRenderer::contentBitmapBytes();
+    window->renderDirty();
+    EXPECT_EQ(ViewRenderer::contentBitmapBytes(), before);
+    EXPECT_EQ(view->draws, 1);
+    view->colour = Color(0, 1, 0, 1);
+    view->setNeedsDisplay();
+    window->renderDirty();
+    EXPECT_EQ(view->draws, 2);
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 20, 20), 0, 255, 0));
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), window->renderImage()), 0);
+    EXPECT_EQ(ViewRenderer::contentBitmapBytes(), before);
+}
+
 TEST_F(ViewRenderingTest, KeptBitmapsGoOffScreenAndStayUnderTheCap) {
     const std::size_t base = ViewRenderer::contentBitmapBytes();
     const std::size_t swatchBytes = 40 * 40 * 4; // 20 x 20 points at 2x
@@ -407,15 +536,6 @@ TEST_F(ViewRenderingTest, KeptBitmapsGoOffScreenAndStayUnderTheCap) {
     window->addSubview(container);
     EXPECT_TRUE(near(pixelAt(window->renderImage(), 10, 10), 255, 0, 0));
     EXPECT_EQ(a->draws, 2);
-}
-
-// The largest difference of one channel between two renders of the same size.
-int maxChannelDifference(const platform::graphics::ImagePtr& a, const platform::graphics::ImagePtr& b) {
-    if (!a || !b || a->byteCount() != b->byteCount()) return 256;
-    int most = 0;
-    for (std::size_t i = 0; i < a->byteCount(); ++i)
-        most = std::max(most, std::abs(int(a->data()[i]) - int(b->data()[i])));
-    return most;
 }
 
 // A card: a rounded background, a swatch and a label.
