@@ -49,7 +49,11 @@ bool XvfbServer::start() {
 
 bool XvfbServer::launch(int n) {
     std::string disp = ":" + std::to_string(n);
-    const char* argv[] = {"Xvfb", disp.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    // -noreset: by default the server starts over when its last client leaves, and refuses
+    // connections while it does, so a test that closes one window and opens the next could
+    // find no display (it did, on a loaded machine).
+    const char* argv[] = {"Xvfb",     disp.c_str(), "-screen", "0",    "1280x1024x24",
+                          "-noreset", "-nolisten",  "tcp",     nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
