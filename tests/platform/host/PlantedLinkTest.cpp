@@ -218,7 +218,11 @@ TEST(PlantedLink, EveryFolderWriterSetsTheLinkAsideAndWritesNothingOutside) {
             return result.ok;
         };
     };
-    auto shaderCache = [] { return platform::host::HostMain::prepareShaderCache() == Sandbox::caches(); };
+    // The sandbox's own cache is the one under test, not a folder the test run shares.
+    auto shaderCache = [] {
+        ::unsetenv("TINTORA_SHADER_CACHE_DIR");
+        return platform::host::HostMain::prepareShaderCache() == Sandbox::caches();
+    };
     const Row rows[] = {
         {"Documents/Filters", "Documents/Filters", unpackInto("Documents/Filters"),
          "Documents/Filters/Autumn/look.png"},
