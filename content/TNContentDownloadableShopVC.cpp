@@ -12,6 +12,7 @@
 #include "device/Folder.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/DeviceProfile.h"
@@ -260,13 +261,17 @@ void TNContentDownloadableShopVC::showDownloadFailed(const std::string& contentU
     banner->configure(nullptr, std::string(kDownloadFailedText));
     banner->accessibilityIdentifier = "downloadFailedBanner";
     root->addSubview(banner);
+    // The hold is a timer, not a delay on the slide-out: a delayed animation moves the
+    // banner's own frame out of view at once, and the screen's tree (what scripts, tests and
+    // the accessibility tree read) then says it is gone while it is still drawn.
     ui::View::animateWithDuration(
         0.7, [banner, w, h] { banner->setFrame(ui::Rect(0, 0, w, h)); },
         [banner, w, h](bool) {
-            ui::View::animateWithDuration(
-                0.5, 1.5, ui::AnimationOptionNone,
-                [banner, w, h] { banner->setFrame(ui::Rect(0, -h, w, h)); },
-                [banner](bool) { banner->removeFromSuperview(); });
+            fnd::RunLoop::main().schedule(1.5, [banner, w, h] {
+                ui::View::animateWithDuration(
+                    0.5, [banner, w, h] { banner->setFrame(ui::Rect(0, -h, w, h)); },
+                    [banner](bool) { banner->removeFromSuperview(); });
+            });
         });
 }
 

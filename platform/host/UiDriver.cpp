@@ -50,13 +50,15 @@ UiDriver::Result UiDriver::runScript(const std::string& script) {
 
 UiDriver::Result UiDriver::run(const std::vector<ScriptCommand>& commands) {
     for (const auto& c : commands) {
-        if (!m_host.isRunning()) return {ExitFailure, "the window was closed before the script ended"};
         // Ended from outside: the app closes as its window would, with the script cut short.
+        // Asked first: a windowed host has stopped running by then, and the cause is the
+        // signal, not a closed window.
         if (int signal = termination::requested())
             return {ExitFailure,
                     std::string(termination::signalName(signal)) +
                         " ended the app before the script ended; the app was closed as its window "
                         "is"};
+        if (!m_host.isRunning()) return {ExitFailure, "the window was closed before the script ended"};
         auto r = runCommand(c);
         if (!r.ok()) return r;
         m_host.settle();

@@ -31,6 +31,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/support/StoreFaults.h"
 
 #include "tests/support/FileSnapshot.h"
 
@@ -955,9 +956,17 @@ TEST_F(CollageScreens, ANewCollageIsListedOnlyWithItsPicture) {
     EXPECT_EQ(std::max(image->pixelWidth(), image->pixelHeight()), 2048);
 }
 
-// A Save the store refuses (a table another program dropped under the open store): no sheet
-// says "Saved", the user is told, and nothing of the collage is stored or left behind.
-TEST_F(CollageScreens, ASaveTheStoreRefusesSaysSoAndKeepsNothing) {
+// A Save the store refuses (a table another program dropped under the open store, or its
+// write lock held elsewhere): no sheet says "Saved", the user is told, and nothing of the
+// collage is stored or left behind.
+class CollageStoreFaults : public CollageScreens,
+                           public ::testing::WithParamInterface<tintora::testing::StoreFault> {};
+INSTANTIATE_TEST_SUITE_P(Faults, CollageStoreFaults,
+                         ::testing::Values(tintora::testing::StoreFault::TableDropped,
+                                           tintora::testing::StoreFault::WriteLockHeld),
+                         tintora::testing::storeFaultName);
+
+TEST_P(CollageStoreFaults, ASaveTheStoreRefusesSaysSoAndKeepsNothing) {
     threePhotos();
     auto editor = openNewEditor();
     auto router = std::make_shared<tintora::testing::RecordingRouter>();
@@ -966,13 +975,7 @@ TEST_F(CollageScreens, ASaveTheStoreRefusesSaysSoAndKeepsNothing) {
     advance(0.5);
     const auto documents = platform::foundation::Sandbox::documents();
     const auto files = tintora::testing::snapshotFiles(documents);
-    {
-        std::string error;
-        auto db = platform::store::SqliteDatabase::open(
-            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
-        ASSERT_TRUE(db.isOpen()) << error;
-        ASSERT_TRUE(db.exec("DROP TABLE \"CollageDTO\"", &error)) << error;
-    }
+    tintora::testing::AppliedStoreFault fault(GetParam(), "CollageDTO");
     editor->btnSavePressed();
     advance(0.5);
     EXPECT_EQ(router->calls, 0);

@@ -2,12 +2,14 @@
 
 #include "ContentFixture.h"
 #include "content/SPShopInfo.h"
+#include "content/SPShopItem.h"
 #include "content/StoreCollectionView.h"
 #include "content/TNContentDownloadableShopVC.h"
 #include "engagement/StoreCVCellVRNMoreApps.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ViewRenderer.h"
 
 namespace content_test {
 namespace {
@@ -107,6 +109,66 @@ TEST_F(CatalogueScreenTest, HighlightingBringsTheAskedKindsRowToTheTop) {
     screen->storeCollectionView->layoutIfNeeded();
     EXPECT_EQ(screen->storeCollectionView->cellForItemAtIndexPath(platform::ui::IndexPath(0, 0)), fontsRow)
         << "the fonts row's cell now heads the list";
+}
+
+TEST_F(CatalogueScreenTest, AFailedDownloadsBannerSlidesInStaysAndThenLeaves) {
+    using platform::foundation::RunLoop;
+    RunLoop::main().useVirtualClock();
+    // Offline while the screen opens (no catalogue fetch), online for the download.
+    bool online = false;
+    platform::net::Reachability::setDefaultProbe([&online](const std::string&) { return online; });
+    trustTestServer(); // the local host allowed; nothing listens on the port: the download fails
+    auto screen = tintora::TNContentDownloadableShopVC::instantiate();
+    ASSERT_TRUE(screen);
+    screen->view()->setFrame(platform::ui::Rect({0, 0}, DeviceProfile::current().screenSize));
+    screen->initialSetting();
+    screen->view()->layoutIfNeeded();
+    auto catalogue = vrnkit::VRObject::initWithInfo<tintora::SPShopInfo>(*platform::foundation::Json::parse(
+                                                                              R"({
+            "Filters": {"order": 1, "title": "Filters", "items": [{"content": "packs/Autumn.zip"}]}})")
+                                                                              ->asDictionary());
+    auto item = std::dynamic_pointer_cast<tintora::SPShopItem>(catalogue->sections.at(0)->items->at(0));
+    ASSERT_TRUE(item);
+    item->content = "https://127.0.0.1:1/contents/Autumn.zip";
+    online = true;
+    screen->downloadContentForItem(item);
+    std::shared_ptr<platform::ui::View> banner;
+    auto findBanner = [&] {
+        for (auto& v : screen->view()->subviews())
+            if (v->accessibilityIdentifier == "downloadFailedBanner") return v;
+        return std::shared_ptr<platform::ui::View>();
+    };
+    ASSERT_TRUE(runMainUntil([&] { return (banner = findBanner()) != nullptr; }));
+    const double h = banner->frame().height();
+    auto shownY = [&] { return banner->presentation().center.y - h / 2; };
+    // It slides in over 0.7 s, holds 1.5 s, slides out over 0.5 s and is removed: drawn so,
+    // and in the screen's tree so.
+    struct Step {
+        double advanceTo;
+        bool onScreen;
+        double y;
+    };
+    double t = 0;
+    for (const Step& s : {Step{0.35, true, -h / 2}, Step{0.7, true, 0}, Step{2.15, true, 0},
+                          Step{2.45, true, -h / 2}, Step{2.75, false, -h}}) {
+        SCOPED_TRACE(s.advanceTo);
+        RunLoop::main().advance(s.advanceTo - t);
+        t = s.advanceTo;
+        EXPECT_EQ(banner->superview() != nullptr, s.onScreen);
+        if (s.onScreen) {
+            EXPECT_NEAR(shownY(), s.y, h / 4);
+            // What the screen's tree says (tests, scripts, the accessibility tree): the banner's
+            // own frame stays in view until it leaves.
+            if (s.advanceTo <= 2.15) {
+                EXPECT_EQ(banner->frame().y(), 0);
+            }
+        }
+        // What is drawn: the banner's light blue along the top edge, or the screen under it.
+        auto shot = platform::ui::ViewRenderer::snapshot(*screen->view(), 1);
+        ASSERT_TRUE(shot);
+        const std::uint8_t* px = shot->pixelAt(shot->pixelWidth() / 2, 2);
+        EXPECT_EQ(px[2] == 236 && px[1] == 247 && px[0] == 255, s.onScreen);
+    }
 }
 
 } // namespace

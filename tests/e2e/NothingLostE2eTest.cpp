@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <iostream>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -101,57 +103,93 @@ TEST_F(NothingLostE2eTest, ASecondLaunchOnTheSameFolderStopsAndTouchesNothing) {
 }
 
 // A hang-up (a closed terminal, a logout) ends the app as closing its window does: the editor's
-// unsaved stroke is stored on the way out, the script is cut short and says why.
+// unsaved stroke is stored on the way out, the script is cut short and says why. The same
+// for the app without a window and for the app in its window (on a private X server).
 TEST_F(NothingLostE2eTest, AHangUpStoresTheOpenEditorsWorkAsClosingTheWindowDoes) {
-    std::vector<std::string> args{
-        NEWTINTORA_EXECUTABLE, "--headless", "--sandbox",
-        sandbox.string(),      "--script",   script("hang_up_in_editor.script").string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    // The stroke is on the canvas once the tree is dumped; the app is then hung up on.
-    int status = 0;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!fs::exists(dir / "stroked-tree.json") && std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
+    struct Mode {
+        const char* name;
+        bool windowed;
+    };
+    for (const Mode& mode : {Mode{"headless", false}, Mode{"windowed", true}}) {
+        SCOPED_TRACE(mode.name);
+        std::unique_ptr<platform_test::XvfbServer> x;
+        if (mode.windowed) {
+            if (!platform_test::XvfbServer::available()) {
+                std::cerr << "no Xvfb on this machine: the windowed run is left out\n";
+                continue;
+            }
+            x = std::make_unique<platform_test::XvfbServer>(200);
+            ASSERT_TRUE(x->start()) << "no private X server could start";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_FALSE(ended) << "the app ended before the stroke: " << readAll(dir / "stderr.txt");
-    ASSERT_TRUE(fs::exists(dir / "stroked-tree.json"));
-    ::kill(pid, SIGHUP);
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const std::string err = readAll(dir / "stderr.txt");
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by the hang-up: " << err;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the script was cut short";
-    EXPECT_NE(err.find("SIGHUP"), std::string::npos) << err;
+        const fs::path box = dir / (std::string("sandbox-") + mode.name);
+        std::vector<std::string> args{NEWTINTORA_EXECUTABLE};
+        if (!mode.windowed) args.push_back("--headless");
+        for (const char* a : {"--sandbox", box.c_str(), "--script"})
+            args.push_back(a);
+        args.push_back(script("hang_up_in_editor.script").string());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The child's environment as runApp gives it: no desktop Pictures folder, and DISPLAY set
+        // to the private server or unset.
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e) {
+            const std::string var(*e);
+            if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+                var.rfind("XDG_PICTURES_DIR=", 0) != 0)
+                envStrings.push_back(var);
+        }
+        envStrings.push_back("XDG_PICTURES_DIR=" + (dir / "no-Pictures").string());
+        if (x) envStrings.push_back("DISPLAY=" + x->display());
+        std::vector<char*> envp;
+        for (auto& e : envStrings)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const fs::path tree = dir / "stroked-tree.json", errFile = dir / "stderr.txt";
+        fs::remove(tree);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // The stroke is on the canvas once the tree is dumped; the app is then hung up on.
+        int status = 0;
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!fs::exists(tree) && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(ended) << "the app ended before the stroke: " << readAll(errFile);
+        ASSERT_TRUE(fs::exists(tree));
+        ::kill(pid, SIGHUP);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string err = readAll(errFile);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the hang-up: " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "the script was cut short";
+        EXPECT_NE(err.find("SIGHUP"), std::string::npos) << err;
 
-    // The project is stored with its edited picture.
-    std::string error;
-    auto db = platform::store::SqliteDatabase::open(
-        (sandbox / "Library" / "Application Support" / "CoreDataModels.sqlite").string(), &error);
-    ASSERT_TRUE(db.isOpen()) << error;
-    auto rows = db.prepare("SELECT guid FROM ProjectDTO");
-    ASSERT_TRUE(rows.isValid());
-    std::vector<std::string> guids;
-    while (rows.step() == platform::store::SqliteStatement::Step::Row)
-        guids.push_back(rows.columnText(0));
-    ASSERT_EQ(guids.size(), 1u) << err;
-    EXPECT_TRUE(fs::exists(sandbox / "Documents" / (guids[0] + "_edited.png")));
-    EXPECT_TRUE(fs::exists(sandbox / "Documents" / (guids[0] + "_thumb.png")));
+        // The project is stored with its edited picture.
+        std::string error;
+        auto db = platform::store::SqliteDatabase::open(
+            (box / "Library" / "Application Support" / "CoreDataModels.sqlite").string(), &error);
+        ASSERT_TRUE(db.isOpen()) << error;
+        auto rows = db.prepare("SELECT guid FROM ProjectDTO");
+        ASSERT_TRUE(rows.isValid());
+        std::vector<std::string> guids;
+        while (rows.step() == platform::store::SqliteStatement::Step::Row)
+            guids.push_back(rows.columnText(0));
+        ASSERT_EQ(guids.size(), 1u) << err;
+        EXPECT_TRUE(fs::exists(box / "Documents" / (guids[0] + "_edited.png")));
+        EXPECT_TRUE(fs::exists(box / "Documents" / (guids[0] + "_thumb.png")));
+    }
 }
 
 // A phone's library: HEIC (the camera's own), WebP and GIF open like PNG and JPEG, in their

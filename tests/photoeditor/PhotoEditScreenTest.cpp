@@ -35,6 +35,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/PhotoEditReference.h"
 #include "tests/support/RecordingRouter.h"
+#include "tests/support/StoreFaults.h"
 #include "tests/support/TestCertificates.h"
 #include "text/StyleController.h"
 #include "text/TextInputViewController.h"
@@ -444,22 +445,24 @@ TEST_F(PhotoEditScreenTest, SaveWithTheLookMissingAsksAndALateLookIsAppliedToThe
     EXPECT_TRUE(photoEditShowsStoredLook(*editor, *project));
 }
 
-// A save the store refuses (a table another program dropped under the open store): the
-// user is told, no sheet says "Saved", and no file of the project changes.
-TEST_F(PhotoEditScreenTest, ASaveTheStoreRefusesSaysSoAndWritesNothing) {
+// A save the store refuses (a table another program dropped under the open store, or its
+// write lock held elsewhere): the user is told, no sheet says "Saved", and no file of the
+// project changes.
+class PhotoEditStoreFaultTest : public PhotoEditScreenTest,
+                                public ::testing::WithParamInterface<testing::StoreFault> {};
+INSTANTIATE_TEST_SUITE_P(Faults, PhotoEditStoreFaultTest,
+                         ::testing::Values(testing::StoreFault::TableDropped,
+                                           testing::StoreFault::WriteLockHeld),
+                         testing::storeFaultName);
+
+TEST_P(PhotoEditStoreFaultTest, ASaveTheStoreRefusesSaysSoAndWritesNothing) {
     launch();
     openEditor(filterref::photoLike(240, 180));
     ASSERT_TRUE(project->save());
     harness->settle();
     const auto documents = platform::foundation::Sandbox::documents();
     const auto files = testing::snapshotFiles(documents);
-    {
-        std::string error;
-        auto db = platform::store::SqliteDatabase::open(
-            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
-        ASSERT_TRUE(db.isOpen()) << error;
-        ASSERT_TRUE(db.exec("DROP TABLE \"TuneDTO\"", &error)) << error;
-    }
+    testing::AppliedStoreFault fault(GetParam(), "TuneDTO");
     editor->btnSavePressed();
     harness->advance(0.5);
     auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());

@@ -8,6 +8,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/store/SqliteDatabase.h"
+#include "tests/support/StoreFaults.h"
 
 #include "platform/ui/Application.h"
 
@@ -325,22 +326,24 @@ TEST_F(TNEditingViewControllerTest, BackWhoseResultCannotBeWrittenSaysSo) {
     EXPECT_EQ(alert->title(), tintora::TNEditingSaving::kBackSaveFailedTitle);
 }
 
-// A Save the store refuses (a table another program dropped under the open store): no sheet
-// says "Saved", the user is told, and no file of the project changes.
-TEST_F(TNEditingViewControllerTest, ASaveTheStoreRefusesSaysSoAndHandsNothingOn) {
+// A Save the store refuses (a table another program dropped under the open store, or its
+// write lock held elsewhere): no sheet says "Saved", the user is told, and no file of the
+// project changes.
+class TNEditingStoreFaultTest : public TNEditingViewControllerTest,
+                                public ::testing::WithParamInterface<tintora::testing::StoreFault> {};
+INSTANTIATE_TEST_SUITE_P(Faults, TNEditingStoreFaultTest,
+                         ::testing::Values(tintora::testing::StoreFault::TableDropped,
+                                           tintora::testing::StoreFault::WriteLockHeld),
+                         tintora::testing::storeFaultName);
+
+TEST_P(TNEditingStoreFaultTest, ASaveTheStoreRefusesSaysSoAndHandsNothingOn) {
     openEditor(subjectMask());
     setBrush(10);
     stroke({20, 20}, {60, 20});
     platform::foundation::dispatch::settle();
     const auto documents = platform::foundation::Sandbox::documents();
     const auto files = tintora::testing::snapshotFiles(documents);
-    {
-        std::string error;
-        auto db = platform::store::SqliteDatabase::open(
-            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
-        ASSERT_TRUE(db.isOpen()) << error;
-        ASSERT_TRUE(db.exec("DROP TABLE \"ProjectDTO\"", &error)) << error;
-    }
+    tintora::testing::AppliedStoreFault fault(GetParam(), "ProjectDTO");
     editor->btnSavePressed(editor->btnSave.get());
     EXPECT_EQ(saveRouter->calls, 0);
     auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
