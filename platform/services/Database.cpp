@@ -233,7 +233,9 @@ void Database::read(const std::string& path, const std::optional<DatabaseKeyRang
     std::shared_ptr<DatabaseBackend> backend;
     {
         std::lock_guard lock(m_mutex);
-        if (m_online) backend = m_backend;
+        // A backend that answers offline (the bundled snapshot) is asked while offline too: its
+        // answers are not kept in the offline cache, so the cache could not stand in for it.
+        if (m_online || (m_backend && m_backend->answersOffline())) backend = m_backend;
     }
     std::weak_ptr<Database> weak = weak_from_this();
     const bool keep = !backend || !backend->answersOffline();
@@ -365,7 +367,9 @@ void Database::getData(const std::string& path,
     std::shared_ptr<DatabaseBackend> backend;
     {
         std::lock_guard lock(m_mutex);
-        if (m_online) backend = m_backend;
+        // A backend that answers offline (the bundled snapshot) is asked while offline too: its
+        // answers are not kept in the offline cache, so the cache could not stand in for it.
+        if (m_online || (m_backend && m_backend->answersOffline())) backend = m_backend;
     }
     std::weak_ptr<Database> weak = weak_from_this();
     const bool keep = !backend || !backend->answersOffline();

@@ -280,6 +280,15 @@ TEST_F(DatabaseTest, TheBundledSnapshotIsNotCopiedIntoTheOfflineCache) {
     ASSERT_TRUE(shop);
     EXPECT_TRUE(shop->exists());
     EXPECT_FALSE(std::filesystem::exists(Database::defaultCachePath()));
+
+    // Offline, with nothing of it in the cache, the snapshot still answers.
+    db->goOffline();
+    std::optional<DataSnapshot> offline;
+    db->reference().child("Shop").observeSingleEvent(DataEventType::Value,
+                                                     [&](const DataSnapshot& s) { offline = s; });
+    settle();
+    ASSERT_TRUE(offline);
+    EXPECT_TRUE(offline->exists());
 }
 
 TEST_F(DatabaseTest, WithoutPersistenceAnUnavailableBackendDeliversNothing) {
