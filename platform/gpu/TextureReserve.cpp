@@ -105,7 +105,11 @@ void Device::reserveTextureStorage(int width, int height, int count) {
 }
 
 void Device::runAhead(std::function<void()> work, std::function<void(bool)> done) {
-    if (!makeCurrent() || !work) return;
+    if (!work) return;
+    if (!makeCurrent()) {
+        if (done) dispatch::main().async([done = std::move(done)] { done(false); });
+        return;
+    }
     auto shareWith = m_context;
     reserveWorker().queue->async([shareWith, work = std::move(work), done = std::move(done)]() mutable {
         bool ran = false;
