@@ -19,18 +19,6 @@ void TextField::setText(const std::string& t) {
     setNeedsDisplay();
 }
 
-std::size_t TextField::lastCharacterLength(const std::string& s) {
-    if (s.empty()) return 0;
-    std::size_t i = s.size() - 1;
-    // Step back over continuation bytes (10xxxxxx), at most three.
-    std::size_t steps = 0;
-    while (i > 0 && steps < 3 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
-        --i;
-        ++steps;
-    }
-    return s.size() - i;
-}
-
 bool TextField::canBecomeFirstResponder() const {
     if (!isEnabled()) return false;
     auto d = delegate.lock();

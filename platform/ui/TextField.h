@@ -64,9 +64,6 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(graphics::DrawingContext& ctx, const Rect& rect) override;
 
-    // Byte length of the last UTF-8 character of `s` (0 for an empty string).
-    static std::size_t lastCharacterLength(const std::string& s);
-
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;

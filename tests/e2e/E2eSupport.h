@@ -32,16 +32,6 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-// Every walk starts the app in a fresh sandbox, and a fresh sandbox's shader cache is empty:
-// the app's programs and kernels would be compiled again at each of some two hundred starts
-// (seconds of CPU each). The walks share one cache folder instead; the tests of the sandbox's
-// own cache unset it for their runs.
-inline const bool kSharedShaderCache = [] {
-    std::error_code ec;
-    fs::create_directories(E2E_SHADER_CACHE_DIR, ec);
-    ::setenv("TINTORA_SHADER_CACHE_DIR", E2E_SHADER_CACHE_DIR, 0);
-    return true;
-}();
 using nlohmann::json;
 
 inline std::string quote(const std::string& s) {

@@ -5,6 +5,7 @@
 
 #include "platform/store/PersistentStore.h"
 #include "platform/store/SqliteDatabase.h"
+#include "projects/model/CoreDataModels.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
     AppliedStoreFault(StoreFault fault, const std::string& table) {
         std::string error;
         m_db = platform::store::SqliteDatabase::open(
-            platform::store::PersistentStore::defaultPath("CoreDataModels").string(), &error);
+            platform::store::PersistentStore::defaultPath(tintora::CoreDataModels::kName).string(), &error);
         EXPECT_TRUE(m_db.isOpen()) << error;
         if (fault == StoreFault::TableDropped) {
             EXPECT_TRUE(m_db.exec("DROP TABLE \"" + table + "\"", &error)) << error;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,7 @@ inline ::testing::AssertionResult runsWithinMemory(std::size_t capBytes, const s
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return ::testing::AssertionFailure() << "the child could not be waited for";
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
