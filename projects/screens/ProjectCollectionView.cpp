@@ -121,22 +121,24 @@ void ProjectCollectionView::deleteItemAtIndex(std::int64_t index) {
 
 void ProjectCollectionView::reloadAtIndex(std::int64_t index, const ImagePtr& image) {
     if (!validIndex(index)) return;
+    auto model = arrDataSource[std::size_t(index)];
+    auto loader = model->thumbLoader();
+    auto sized = cellSizedImage(image);
+    loader->updateContent(sized);
+    // The project was saved anew: its kept thumbnail is out of date, on screen or not (a cell
+    // scrolled off would otherwise come back with the old one).
+    ProjectThumbnailCache::shared().replace(model->cellImagePath, sized);
+    model->cellThumbImage = sized;
     auto cell = visibleCell(index);
     if (!cell) {
         reloadItems({IndexPath(0, int(index))});
         return;
     }
-    auto model = arrDataSource[std::size_t(index)];
     cell->setHidden(false);
     cell->imgViewThumbneil->setHidden(false);
     const double width = cell->borderWidth();
     cell->imgViewThumbneil->setBorderWidth(width);
     cell->imgViewThumbneil->setBorderColor(width >= 1 ? Color::white() : Color::clear());
-    auto loader = model->thumbLoader();
-    auto sized = cellSizedImage(image);
-    loader->updateContent(sized);
-    // The project was saved anew: its kept thumbnail is out of date.
-    ProjectThumbnailCache::shared().replace(model->cellImagePath, sized);
     std::weak_ptr<ProjectCollectionViewCell> weakCell = cell;
     loader->fetch([model, weakCell](const ImagePtr& loaded) {
         model->cellThumbImage = loaded;

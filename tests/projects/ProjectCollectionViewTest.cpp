@@ -160,6 +160,18 @@ TEST_F(ProjectStripTest, InsertShowsThePlaceholderUntilTheCellIsRefreshed) {
     EXPECT_FALSE(cell(0)->isHidden());
 }
 
+// A project saved anew while its cell is scrolled off comes back with the new thumbnail, not
+// the one kept from before the save.
+TEST_F(ProjectStripTest, AProjectSavedAnewOffScreenComesBackWithItsNewThumbnail) {
+    fill(12);
+    strip->layoutIfNeeded();
+    const std::int64_t last = 11;
+    ASSERT_EQ(cell(int(last)), nullptr) << "the last cell is off screen";
+    auto thumb = solidImage(30, 30, Rgba::grey(40));
+    strip->reloadAtIndex(last, thumb);
+    EXPECT_EQ(strip->arrDataSource[std::size_t(last)]->cellThumbImage, thumb);
+}
+
 // The gallery lives as long as the app: a refreshed cell keeps the picture at the size it
 // is shown (covering the square cell at the screen's scale), not the full photo.
 TEST_F(ProjectStripTest, RefreshedCellKeepsThePictureAtCellSize) {
