@@ -345,19 +345,19 @@ ProfilePtr rgbProfile(const Chromaticities& c, cmsToneCurve* curve) {
     return ProfilePtr(cmsCreateRGBProfileTHR(engineContext(), &white, &primaries, curves));
 }
 
-// The app's working space, the destination of every conversion. Only used under the cache's lock.
-cmsHPROFILE workingSpace() {
-    static ProfilePtr srgb(cmsCreate_sRGBProfileTHR(engineContext()));
-    return srgb.get();
+// The app's working space, the destination of every conversion. Conversions are prepared on
+// several threads at once, so each preparation makes its own (cheap next to a transform) and
+// hands it down as `srgb`.
+ProfilePtr workingSpace() {
+    return ProfilePtr(cmsCreate_sRGBProfileTHR(engineContext()));
 }
 
 // Whether an RGB profile says what sRGB says (as most cameras' and editors' sRGB profiles,
 // and the one the app writes, do): then the pixels are left exactly as decoded.
-bool describesSrgb(cmsHPROFILE profile) {
+bool describesSrgb(cmsHPROFILE profile, cmsHPROFILE srgb) {
     if (static_cast<std::uint32_t>(cmsGetColorSpace(profile)) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
         return false;
     if (cmsIsTag(profile, cmsSigAToB0Tag) || cmsIsTag(profile, cmsSigAToB1Tag)) return false;
-    cmsHPROFILE srgb = workingSpace();
     for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
         auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tag));
         auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, tag));
@@ -414,7 +414,7 @@ struct Prepared {
 // The hand conversion of an RGB profile the engine would convert through its primaries and
 // curves alone; nullptr when it has tables for any intent (the engine then uses those) or its
 // numbers are not usable.
-std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE profile) {
+std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE profile, cmsHPROFILE srgb) {
     if (!cmsIsMatrixShaper(profile)) return nullptr;
     for (cmsTagSignature tag :
          {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag})
@@ -422,7 +422,6 @@ std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE profile) {
     // Both profiles' primaries, as the columns of their RGB to XYZ (D50) matrices: linear
     // source RGB goes to linear sRGB through the source's matrix and the inverse of sRGB's.
     // (Black point compensation changes nothing here: both blacks are zero.)
-    cmsHPROFILE srgb = workingSpace();
     const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
                                           cmsSigBlueColorantTag};
     double from[3][3], to[3][3];
@@ -490,7 +489,7 @@ std::unique_ptr<GreyTable> greyTableOf(cmsHTRANSFORM handle) {
     return table;
 }
 
-Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
+Prepared transformFrom(cmsHPROFILE profile, ColourSource source, cmsHPROFILE srgb) {
     Prepared out;
     // A profile's header signatures are whatever its bytes say: they are held as numbers at
     // once, since a value lcms2's enumerations do not name is no valid value of them.
@@ -508,7 +507,7 @@ Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
         out.problem = std::string("a ") + spaceName(space) + " profile on " + sourceName(source) + " pixels";
         return out;
     }
-    if (space == cmsSigRgbData && describesSrgb(profile)) return out;
+    if (space == cmsSigRgbData && describesSrgb(profile, srgb)) return out;
     cmsUInt32Number input = TYPE_BGRA_8;
     if (space == cmsSigGrayData) input = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
     if (source == ColourSource::Cmyk) input = TYPE_CMYK_8;
@@ -516,7 +515,7 @@ Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     t_engineMessage.clear();
     // No one-pixel cache: the same transform runs on several threads at once.
     cmsHTRANSFORM handle =
-        cmsCreateTransformTHR(engineContext(), profile, input, workingSpace(), TYPE_BGRA_8, INTENT_PERCEPTUAL,
+        cmsCreateTransformTHR(engineContext(), profile, input, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL,
                               cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
     if (!handle) {
         out.problem = "the colour engine refused the profile" +
@@ -527,14 +526,14 @@ Prepared transformFrom(cmsHPROFILE profile, ColourSource source) {
     transform->handle = handle;
     transform->cmyk = cmyk;
     if (space == cmsSigRgbData)
-        transform->matrixShaper = matrixShaperOf(profile);
+        transform->matrixShaper = matrixShaperOf(profile, srgb);
     else if (space == cmsSigGrayData)
         transform->grey = greyTableOf(handle);
     out.transform = std::move(transform);
     return out;
 }
 
-Prepared prepareIcc(const std::vector<std::uint8_t>& icc, ColourSource source) {
+Prepared prepareIcc(const std::vector<std::uint8_t>& icc, ColourSource source, cmsHPROFILE srgb) {
     if (icc.size() > ColourDescription::kMaxProfileBytes) return {nullptr, "the profile is larger than 4 MB"};
     if (icc.size() < 128) return {nullptr, "the profile is truncated"};
     // The header's own size must match: a profile cut short is not read past its end.
@@ -547,19 +546,19 @@ Prepared prepareIcc(const std::vector<std::uint8_t>& icc, ColourSource source) {
     if (!profile)
         return {nullptr, "the colour engine refused the profile" +
                              (t_engineMessage.empty() ? std::string() : " (" + t_engineMessage + ")")};
-    return transformFrom(profile.get(), source);
+    return transformFrom(profile.get(), source, srgb);
 }
 
 // A profile built from primaries and a transfer curve.
-Prepared prepareBuilt(const Chromaticities& xy, cmsToneCurve* curve, ColourSource source) {
+Prepared prepareBuilt(const Chromaticities& xy, cmsToneCurve* curve, ColourSource source, cmsHPROFILE srgb) {
     if (!plausible(xy)) return {nullptr, "the chromaticities are not possible"};
     if (!curve) return {nullptr, "the transfer curve could not be built"};
     ProfilePtr profile = rgbProfile(xy, curve);
     if (!profile) return {nullptr, "the colour engine refused the chromaticities"};
-    return transformFrom(profile.get(), source);
+    return transformFrom(profile.get(), source, srgb);
 }
 
-Prepared prepareNclx(const ColourDescription::Coded& nclx, ColourSource source) {
+Prepared prepareNclx(const ColourDescription::Coded& nclx, ColourSource source, cmsHPROFILE srgb) {
     if (source != ColourSource::Rgb && source != ColourSource::Grey) return {};
     CurvePtr curve;
     bool srgbTransfer = false;
@@ -591,10 +590,10 @@ Prepared prepareNclx(const ColourDescription::Coded& nclx, ColourSource source) 
                                (nclx.xy.whiteY > 0 && sameChromaticities(nclx.xy, kSrgbChromaticities));
     if (srgbTransfer && srgbPrimaries) return {};
     const Chromaticities xy = nclx.primaries == 2 || nclx.xy.whiteY <= 0 ? kSrgbChromaticities : nclx.xy;
-    return prepareBuilt(xy, curve.get(), source);
+    return prepareBuilt(xy, curve.get(), source, srgb);
 }
 
-Prepared preparePngGamma(const ColourDescription& d, ColourSource source) {
+Prepared preparePngGamma(const ColourDescription& d, ColourSource source, cmsHPROFILE srgb) {
     if (source != ColourSource::Rgb && source != ColourSource::Grey) return {};
     const Chromaticities xy = d.chromaticities ? *d.chromaticities : kSrgbChromaticities;
     const double exponent = d.fileGamma > 0 ? 1 / d.fileGamma : 2.2;
@@ -602,7 +601,7 @@ Prepared preparePngGamma(const ColourDescription& d, ColourSource source) {
     // 1/2.2 with sRGB's primaries is how many programs label an sRGB picture.
     if (near(exponent, 2.2, 0.02) && sameChromaticities(xy, kSrgbChromaticities)) return {};
     CurvePtr curve(cmsBuildGamma(engineContext(), exponent));
-    return prepareBuilt(xy, curve.get(), source);
+    return prepareBuilt(xy, curve.get(), source, srgb);
 }
 
 // Prepared conversions, one per distinct description and source, looked up by a hash of the
@@ -672,19 +671,39 @@ ColourConversion::prepare(const ColourDescription& d, ColourSource source, const
                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))};
 
         TransformCache& c = cache();
-        std::lock_guard lock(c.mutex);
-        auto found = std::find_if(c.entries.begin(), c.entries.end(),
-                                  [&](const CacheEntry& e) { return e.key == key; });
-        if (found == c.entries.end()) {
-            Prepared made = kind == 'i'   ? prepareIcc(d.icc, source)
-                            : kind == 'n' ? prepareNclx(*d.nclx, source)
-                                          : preparePngGamma(d, source);
-            if (c.entries.size() >= TransformCache::kEntries) c.entries.pop_front();
-            c.entries.push_back({key, std::move(made)});
-            found = std::prev(c.entries.end());
+        const auto lookUp = [&]() -> const Prepared* {
+            auto found = std::find_if(c.entries.begin(), c.entries.end(),
+                                      [&](const CacheEntry& e) { return e.key == key; });
+            return found == c.entries.end() ? nullptr : &found->prepared;
+        };
+        Prepared prepared;
+        bool known = false;
+        {
+            std::lock_guard lock(c.mutex);
+            if (const Prepared* p = lookUp()) {
+                prepared = *p;
+                known = true;
+            }
         }
-        transform = found->prepared.transform;
-        problem = found->prepared.problem;
+        if (!known) {
+            // Made outside the lock, so that a photo whose conversion is known is not held up
+            // while another's is made. Two threads making the same one keep the first made.
+            ProfilePtr srgb = workingSpace();
+            Prepared made = !srgb         ? Prepared{nullptr, "the working space could not be made"}
+                            : kind == 'i' ? prepareIcc(d.icc, source, srgb.get())
+                            : kind == 'n' ? prepareNclx(*d.nclx, source, srgb.get())
+                                          : preparePngGamma(d, source, srgb.get());
+            std::lock_guard lock(c.mutex);
+            if (const Prepared* p = lookUp()) {
+                prepared = *p;
+            } else {
+                if (c.entries.size() >= TransformCache::kEntries) c.entries.pop_front();
+                c.entries.push_back({key, made});
+                prepared = std::move(made);
+            }
+        }
+        transform = std::move(prepared.transform);
+        problem = std::move(prepared.problem);
     }
     if (!problem.empty()) {
         foundation::log::warning("Colour profile ignored in " +

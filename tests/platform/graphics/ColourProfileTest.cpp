@@ -344,8 +344,29 @@ TEST(ColourProfiles, MemoryDecodesConvertToo) {
 }
 
 // Many threads decoding photos with the same profile at once share one prepared transform and
-// all get the same pixels.
+// all get the same pixels; so do threads asking at once for a conversion nobody has asked for
+// yet (each may make it, one is kept).
 TEST(ColourProfiles, OneSharedTransformPerProfile) {
+    ColourDescription fresh; // a gamma and primaries no other case uses
+    fresh.fileGamma = 1 / 1.93;
+    fresh.chromaticities = Chromaticities{0.3127, 0.329, 0.66, 0.32, 0.27, 0.68, 0.14, 0.05};
+    const std::size_t before = ColourConversion::cachedTransforms();
+    const ImagePtr stored = patchImage();
+    const std::vector<std::uint8_t> storedBytes(stored->data(), stored->data() + stored->byteCount());
+    std::vector<std::vector<std::uint8_t>> converted(8, storedBytes);
+    std::vector<std::thread> preparing;
+    for (auto& pixels : converted)
+        preparing.emplace_back([&fresh, &pixels] {
+            const auto conversion = ColourConversion::prepare(fresh, ColourSource::Rgb, "fresh");
+            if (conversion) conversion->convertRowsHere(pixels.data(), 32, 16, 32 * 4);
+        });
+    for (auto& t : preparing)
+        t.join();
+    EXPECT_EQ(ColourConversion::cachedTransforms(), before + 1);
+    EXPECT_NE(converted[0], storedBytes);
+    for (const auto& pixels : converted)
+        EXPECT_EQ(pixels, converted[0]);
+
     const auto first = ImageCodec::decodeFile(kDir + "/p3.jpg");
     ASSERT_TRUE(first);
     const std::size_t kept = ColourConversion::cachedTransforms();
