@@ -220,17 +220,111 @@ __attribute__((target("avx2,fma"))) void convertWide(const MatrixShaper& shaper,
     }
 }
 
-std::atomic<bool> g_wideAllowed{true};
+// Sixteen pixels at a time with AVX-512: the eight-pixel loop's operations in the same order,
+// so the same bytes, at half the instructions. The conversion runs beside the decode, on cores
+// the decoder shares with everything else, so what it costs in all is what it takes from the
+// decode.
+struct Widest {
+    __m512 m[3][3];
+    __m512 pieces[3][4]; // the eight pieces in the low lanes
+    const float* linear[3];
+    bool fitted;
+    __m512 scales; // 255 x 1.055 x 2^(e / 2.4), for the exponents -9 to 6
+};
 
-bool wide() {
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return yes && g_wideAllowed.load(std::memory_order_relaxed);
+__attribute__((target("avx512f"), always_inline)) inline __m512i encodeSrgb16(const Widest& w, __m512 x) {
+    const __m512i bits = _mm512_castps_si512(x);
+    const __m512i e = _mm512_sub_epi32(_mm512_srli_epi32(bits, 23), _mm512_set1_epi32(127 - 9));
+    const __m512 m = _mm512_castsi512_ps(_mm512_or_si512(
+        _mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)), _mm512_set1_epi32(0x3F800000)));
+    const __m512 scale = _mm512_permutexvar_ps(e, w.scales);
+    const __m512 root = _mm512_fmadd_ps(
+        _mm512_fmadd_ps(_mm512_fmadd_ps(_mm512_set1_ps(0.023732815f), m, _mm512_set1_ps(-0.17331086f)), m,
+                        _mm512_set1_ps(0.68860106f)),
+        m, _mm512_set1_ps(0.46108379f));
+    const __m512 curve = _mm512_fmsub_ps(scale, root, _mm512_set1_ps(0.055f * 255));
+    const __m512 straight = _mm512_mul_ps(x, _mm512_set1_ps(12.92f * 255));
+    const __m512 y =
+        _mm512_mask_blend_ps(_mm512_cmp_ps_mask(x, _mm512_set1_ps(0.0031308f), _CMP_LE_OQ), curve, straight);
+    return _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(y, _mm512_setzero_ps()), _mm512_set1_ps(255)));
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512 linearOf16(const Widest& w, int c,
+                                                                           __m512i value) {
+    if (!w.fitted) return _mm512_i32gather_ps(value, w.linear[c], 4);
+    const __m512i piece = _mm512_srli_epi32(value, 5);
+    const __m512 t = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(value, _mm512_set1_epi32(31))),
+                                   _mm512_set1_ps(1.0f / 31));
+    const __m512 k3 = _mm512_permutexvar_ps(piece, w.pieces[c][3]);
+    const __m512 k2 = _mm512_permutexvar_ps(piece, w.pieces[c][2]);
+    const __m512 k1 = _mm512_permutexvar_ps(piece, w.pieces[c][1]);
+    const __m512 k0 = _mm512_permutexvar_ps(piece, w.pieces[c][0]);
+    return _mm512_fmadd_ps(_mm512_fmadd_ps(_mm512_fmadd_ps(k3, t, k2), t, k1), t, k0);
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i convertSixteen(const Widest& w, __m512i v) {
+    const __m512i low = _mm512_set1_epi32(0xFF);
+    const __m512 b = linearOf16(w, 2, _mm512_and_si512(v, low));
+    const __m512 g = linearOf16(w, 1, _mm512_and_si512(_mm512_srli_epi32(v, 8), low));
+    const __m512 r = linearOf16(w, 0, _mm512_and_si512(_mm512_srli_epi32(v, 16), low));
+    __m512i out = _mm512_and_si512(v, _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
+    for (int row = 0; row < 3; ++row) {
+        __m512 x =
+            _mm512_fmadd_ps(w.m[row][0], r, _mm512_fmadd_ps(w.m[row][1], g, _mm512_mul_ps(w.m[row][2], b)));
+        x = _mm512_min_ps(_mm512_max_ps(x, _mm512_setzero_ps()), _mm512_set1_ps(1));
+        out = _mm512_or_si512(out, _mm512_slli_epi32(encodeSrgb16(w, x), 16 - 8 * row));
+    }
+    return out;
+}
+
+__attribute__((target("avx512f"))) void convertWidest(const MatrixShaper& shaper, std::uint8_t* pixels,
+                                                      int width, int height, std::size_t stride) {
+    Widest w;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            w.m[i][j] = _mm512_set1_ps(shaper.matrix[i][j] / MatrixShaper::kEncodeSteps);
+    for (int c = 0; c < 3; ++c) {
+        w.linear[c] = shaper.toLinear[c];
+        for (int k = 0; k < 4; ++k)
+            w.pieces[c][k] = _mm512_castps256_ps512(_mm256_loadu_ps(shaper.pieces[c][k]));
+    }
+    w.fitted = shaper.fitted;
+    alignas(64) float scales[16];
+    for (int i = 0; i < 16; ++i)
+        scales[i] = static_cast<float>(255 * 1.055 * std::pow(2.0, (i - 9) / 2.4));
+    w.scales = _mm512_load_ps(scales);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = pixels + std::size_t(y) * stride;
+        int x = 0;
+        for (; x + 16 <= width; x += 16, p += 64)
+            _mm512_storeu_si512(p, convertSixteen(w, _mm512_loadu_si512(p)));
+        if (x < width) {
+            // The last few pixels through the same path, so a pixel's result never depends
+            // on where its row ends.
+            const __mmask16 rest = static_cast<__mmask16>((1u << (width - x)) - 1);
+            _mm512_mask_storeu_epi32(p, rest, convertSixteen(w, _mm512_maskz_loadu_epi32(rest, p)));
+        }
+    }
+}
+
+std::atomic<int> g_widestLoop{16};
+
+int widestLoop() {
+    static const int widest = __builtin_cpu_supports("avx512f")                                 ? 16
+                              : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 8
+                                                                                                : 1;
+    return std::min(widest, g_widestLoop.load(std::memory_order_relaxed));
 }
 #endif
 
 void MatrixShaper::convert(std::uint8_t* pixels, int width, int height, std::size_t stride) const {
 #if defined(__x86_64__)
-    if (wide()) {
+    const int loop = widestLoop();
+    if (loop >= 16) {
+        convertWidest(*this, pixels, width, height, stride);
+        return;
+    }
+    if (loop >= 8) {
         convertWide(*this, pixels, width, height, stride);
         return;
     }
@@ -731,11 +825,11 @@ void ColourConversion::convertRowsHere(std::uint8_t* pixels, int width, int heig
     m_transform->convert(pixels, width, height, stride);
 }
 
-void ColourConversion::allowWideLoops(bool allowed) {
+void ColourConversion::limitLoops(int pixels) {
 #if defined(__x86_64__)
-    g_wideAllowed = allowed;
+    g_widestLoop = pixels;
 #else
-    (void)allowed;
+    (void)pixels;
 #endif
 }
 

@@ -114,9 +114,9 @@ public:
 
     // Prepared conversions kept (for tests and benches).
     static std::size_t cachedTransforms();
-    // Whether the eight-pixel loops may be used where the processor has them (for tests of
-    // the one-pixel loops; on by default).
-    static void allowWideLoops(bool allowed);
+    // The most pixels at a time the hand conversions may take where the processor allows
+    // (16, 8 or 1; for tests of the narrower loops; 16 by default).
+    static void limitLoops(int pixels);
 
     struct Transform;
     explicit ColourConversion(std::shared_ptr<const Transform> transform);

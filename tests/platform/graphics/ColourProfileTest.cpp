@@ -227,8 +227,8 @@ TEST(ColourProfiles, DecodeToTheReferenceSrgbValues) {
 // The hand conversions (matrix-shaper RGB profiles, grey ones) against the colour engine's
 // reference transform (16 bits, unoptimised, perceptual with black point compensation) over
 // a grid of stored values, the darkest ones closely: within 2 levels everywhere, by the
-// eight-pixel loops and by the one-pixel ones alike. A profile with a device-to-PCS table is
-// left to the engine.
+// sixteen-, eight- and one-pixel loops alike (those the processor has). A profile with a device-to-PCS table
+// is left to the engine.
 TEST(ColourProfiles, HandConversionsMatchTheEngine) {
     const struct {
         const char* what;
@@ -296,15 +296,15 @@ TEST(ColourProfiles, HandConversionsMatchTheEngine) {
         cmsDeleteTransform(reference);
         cmsCloseProfile(profile);
 
-        for (const bool wideLoops : {true, false}) {
-            SCOPED_TRACE(wideLoops ? "eight-pixel loops" : "one-pixel loops");
-            ColourConversion::allowWideLoops(wideLoops);
+        for (const int loop : {16, 8, 1}) {
+            SCOPED_TRACE(std::to_string(loop) + "-pixel loops");
+            ColourConversion::limitLoops(loop);
             // One row, converted here, and the same as several rows on the pool.
             std::vector<std::uint8_t> here = bgra, pooled = bgra;
             conversion->convertRowsHere(here.data(), count, 1, here.size());
             const int width = grey ? 64 : static_cast<int>(levels.size() * levels.size());
             conversion->convertRows(pooled.data(), width, count / width, std::size_t(width) * 4);
-            ColourConversion::allowWideLoops(true);
+            ColourConversion::limitLoops(16);
             EXPECT_EQ(pooled, here);
 
             int worst = 0, worstAt = 0;
