@@ -443,6 +443,10 @@ struct PngDecodeJob {
     std::vector<std::uint8_t> rowBuffer;
     int width = 0, height = 0;
     bool hasAlpha = false;
+    std::shared_ptr<const ColourConversion> conversion;
+    // Rows read one at a time are converted band by band on the pool while the next are
+    // decoded; an interlaced picture's rows are whole only at its end, and are converted then.
+    std::unique_ptr<ColourBands> bands;
 };
 
 bool decodePngInto(PngDecodeJob& job) {
@@ -476,6 +480,9 @@ bool decodePngInto(PngDecodeJob& job) {
         png_set_bgr(png);
         png_read_update_info(png, info);
         job.pixels = Image::allocatePixels(job.width, job.height);
+        if (job.conversion)
+            job.bands = std::make_unique<ColourBands>(job.conversion, job.pixels.get(), job.width,
+                                                      std::size_t(w) * 4);
         job.rows.resize(1);
         job.rowBuffer.resize(std::size_t(w) * 3);
         for (png_uint_32 y = 0; y < h; ++y) {
@@ -484,6 +491,7 @@ bool decodePngInto(PngDecodeJob& job) {
             auto* d = reinterpret_cast<std::uint32_t*>(job.pixels.get() + std::size_t(y) * w * 4);
             for (png_uint_32 x = 0; x < w; ++x, s += 3)
                 d[x] = 0xFF000000u | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
+            if (job.bands) job.bands->rowsReady(static_cast<int>(y) + 1);
         }
         png_read_end(png, nullptr);
         return true;
@@ -507,7 +515,16 @@ bool decodePngInto(PngDecodeJob& job) {
     job.rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y)
         job.rows[y] = job.pixels.get() + std::size_t(y) * w * 4;
-    png_read_image(png, job.rows.data());
+    if (job.conversion && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        job.bands =
+            std::make_unique<ColourBands>(job.conversion, job.pixels.get(), job.width, std::size_t(w) * 4);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, job.rows[y], nullptr);
+            job.bands->rowsReady(static_cast<int>(y) + 1);
+        }
+    } else {
+        png_read_image(png, job.rows.data());
+    }
     png_read_end(png, nullptr);
     return true;
 }
@@ -531,10 +548,14 @@ DecodeResult decodePng(const std::uint8_t* data, std::size_t size, double scale,
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job->message, pngErrorFn, pngWarningFn);
     if (!job->png) return {nullptr, "PNG: out of memory"};
     job->info = png_create_info_struct(job->png);
+    job->conversion = conversion;
     bool ok = job->info && decodePngInto(*job);
     png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
+    // Every band queued is finished (or, after a failure, at least no longer running) before
+    // the pixels go.
+    if (job->bands) job->bands->finish(ok ? job->height : 0);
     if (!ok) return {nullptr, "PNG: " + (job->message.empty() ? std::string("corrupt data") : job->message)};
-    if (conversion)
+    if (conversion && !job->bands)
         conversion->convertRows(job->pixels.get(), job->width, job->height, std::size_t(job->width) * 4);
     if (job->hasAlpha)
         ImageUtils::premultiplyInPlace(job->pixels.get(), std::size_t(job->width) * job->height);

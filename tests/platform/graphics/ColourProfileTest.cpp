@@ -10,7 +10,9 @@
 #include "platform/graphics/ImageThumbnailDecoder.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <lcms2.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -185,6 +187,88 @@ std::vector<std::uint8_t> p3WithTable() {
     auto bytes = savedProfile(profile);
     cmsCloseProfile(profile);
     return bytes;
+}
+
+// A picture of smooth gradients, RGB rows.
+std::vector<std::uint8_t> gradientRgb(int width, int height) {
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = rgb.data() + (std::size_t(y) * width + x) * 3;
+            p[0] = static_cast<std::uint8_t>(x * 255 / width);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>((x / 16 + y) & 255);
+        }
+    return rgb;
+}
+
+// RGB rows as a JPEG (baseline or progressive), carrying `profile` when it is not empty.
+std::vector<std::uint8_t> jpegOf(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                 const std::vector<std::uint8_t>& profile, bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!profile.empty())
+        jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned>(profile.size()));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + std::size_t(cinfo.next_scanline) * width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// RGB rows as a PNG (with an opaque alpha channel when `alpha`), carrying `profile` when it
+// is not empty.
+std::vector<std::uint8_t> pngOf(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                const std::vector<std::uint8_t>& profile, bool alpha) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!profile.empty())
+        png_set_iCCP(png, info, "P3", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+                     static_cast<png_uint_32>(profile.size()));
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(std::size_t(width) * 4, 255);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = rgb.data() + std::size_t(y) * width * 3;
+        if (!alpha) {
+            png_write_row(png, in);
+            continue;
+        }
+        for (int x = 0; x < width; ++x)
+            std::copy(in + x * 3, in + x * 3 + 3, row.begin() + x * 4);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 } // namespace colour_test
@@ -422,6 +506,47 @@ TEST(ColourProfiles, PoolDecodesOfTaggedPhotosFinish) {
         const auto image = r.get();
         ASSERT_TRUE(image);
         EXPECT_EQ(std::memcmp(image->data(), reference->data(), reference->byteCount()), 0);
+    }
+}
+
+// Decoders convert a tagged picture's rows band by band (64 rows at this width) while they go
+// on decoding: every row is converted once, as the whole picture converted at once would be,
+// whatever the height against the bands, a progressive JPEG's and a PNG's with alpha too.
+TEST(ColourProfiles, BandedDecodesConvertEveryRowOnce) {
+    const auto profile = fixtureProfile("p3.jpg");
+    ASSERT_FALSE(profile.empty());
+    ColourDescription description;
+    description.icc = profile;
+    const auto conversion = ColourConversion::prepare(description, ColourSource::Rgb, "bands");
+    ASSERT_TRUE(conversion);
+    constexpr int kWidth = 4096;
+    const struct {
+        const char* what;
+        bool png, progressive, alpha;
+        int height;
+    } cases[] = {
+        {"a JPEG of one row", false, false, false, 1},
+        {"a JPEG of two whole bands", false, false, false, 128},
+        {"a JPEG of three bands and a row", false, false, false, 193},
+        {"a progressive JPEG", false, true, false, 193},
+        {"a PNG of one row", true, false, false, 1},
+        {"a PNG of three bands and a row", true, false, false, 193},
+        {"a PNG with alpha", true, false, true, 193},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto rgb = gradientRgb(kWidth, c.height);
+        const auto write = [&](const std::vector<std::uint8_t>& icc) {
+            return c.png ? pngOf(rgb, kWidth, c.height, icc, c.alpha)
+                         : jpegOf(rgb, kWidth, c.height, icc, c.progressive);
+        };
+        const auto tagged = ImageCodec::decode(write(profile)).image;
+        const auto stored = ImageCodec::decode(write({})).image;
+        ASSERT_TRUE(tagged && stored);
+        std::vector<std::uint8_t> expected(stored->data(), stored->data() + stored->byteCount());
+        conversion->convertRowsHere(expected.data(), kWidth, c.height, std::size_t(kWidth) * 4);
+        ASSERT_EQ(tagged->byteCount(), expected.size());
+        EXPECT_EQ(std::memcmp(tagged->data(), expected.data(), expected.size()), 0);
     }
 }
 
