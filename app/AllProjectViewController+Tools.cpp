@@ -23,7 +23,6 @@
 #include "engagement/AnalyticsEvent.h"
 #include "engagement/EventTracker.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/ImageCodec.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -80,31 +79,44 @@ void AllProjectViewController::openTintora() {
 
 void AllProjectViewController::openRequestedPhotoFile() {
     // Only from the top of the stack, once the launch overlay has lifted, and not under a
-    // screen presented over it: the photo waits for the next appearance.
+    // screen presented over it: the photo waits for the next appearance (and while one is
+    // read, the next one waits too).
     auto nav = navigationController();
     auto overlay = LaunchSequenceManager::shareInstance()->videoLaunchScreenVC;
-    if (!PhotoFileRequest::isWaiting() || !isViewLoaded() ||
+    if (!PhotoFileRequest::isWaiting() || !isViewLoaded() || m_readingPhotoFile ||
         (nav && nav->topViewController().get() != this) || (overlay && overlay->parentViewController()) ||
         presentedViewController() || (nav && nav->presentedViewController()))
         return;
     const auto file = PhotoFileRequest::take();
     tagNewProject(NewProjectType::Tintora);
-    auto decoded = platform::graphics::ImageCodec::decodeFile(file->string());
-    if (!decoded) {
-        log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
-                     decoded.error);
-        auto alert =
-            AlertController::create(MediaPickerPresenter::kUnreadableTitle,
-                                    MediaPickerPresenter::kUnreadableMessage, AlertControllerStyle::Alert);
-        alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
-        alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
-        presentViewController(alert, true);
-        return;
-    }
-    EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
-                           {{RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
-    m_photoFileRouter = std::make_shared<TintoraRouter>();
-    m_photoFileRouter->routingViewController(shared_from_this(), RoutingInfo::withMedia(decoded.image));
+    // Prepared as a picked photo is (reduced to the picker's size, off the main thread); the
+    // screen ignores touches meanwhile, as it does while a picked photo is read.
+    m_readingPhotoFile = true;
+    view()->userInteractionEnabled = false;
+    std::weak_ptr<AllProjectViewController> weakSelf = selfAs<AllProjectViewController>();
+    MediaPickerPresenter::preparePhotoFile(
+        *file, MediaPickerPresenter::kDefaultImageResizeSize,
+        [weakSelf](const platform::graphics::ImagePtr& image, const std::string& error) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->m_readingPhotoFile = false;
+            if (auto v = self->viewIfLoaded()) v->userInteractionEnabled = true;
+            if (!image) {
+                log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
+                             error);
+                auto alert = AlertController::create(MediaPickerPresenter::kUnreadableTitle,
+                                                     MediaPickerPresenter::kUnreadableMessage,
+                                                     AlertControllerStyle::Alert);
+                alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
+                alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+                self->presentViewController(alert, true);
+                return;
+            }
+            EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
+                                   {{RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
+            self->m_photoFileRouter = std::make_shared<TintoraRouter>();
+            self->m_photoFileRouter->routingViewController(self, RoutingInfo::withMedia(image));
+        });
 }
 
 void AllProjectViewController::openCollage() {

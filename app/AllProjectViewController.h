@@ -186,6 +186,7 @@ private:
     // editor once this screen is on top, as a photo picked for it would.
     void openRequestedPhotoFile();
     RouterProtocolPtr m_photoFileRouter;
+    bool m_readingPhotoFile = false; // a photo handed to the app is being prepared
     template <class T> std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }

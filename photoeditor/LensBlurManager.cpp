@@ -70,7 +70,8 @@ double LensBlurManager::getExcludeBlurSize() const {
 
 void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterChain) {
     if (!m_params) return;
-    if (m_circle) log::debug("Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
+    if (m_circle && log::enabled(log::Level::Debug))
+        log::debug("Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
     const auto centre = circletool::pointFraction(p, canvas(), gpu());
     const double r = getCircleRadius(), b = getExcludeBlurSize();
     log::logf(log::Level::Debug, "lens blur centre (%f, %f), radius %f", centre.x, centre.y, r);
@@ -88,7 +89,8 @@ void LensBlurManager::updateCircleFrameForModels() {
     if (!m_circle || !m_panel) return;
     for (auto& c : m_panel->controls) {
         c->circleFrame = m_circle->frame();
-        log::debug("coredata: Circle View Frame: " + lensBlurFrameText(c->circleFrame));
+        if (log::enabled(log::Level::Debug))
+            log::debug("coredata: Circle View Frame: " + lensBlurFrameText(c->circleFrame));
     }
 }
 
@@ -106,10 +108,10 @@ void LensBlurManager::updateCircleViewUsingGap(double gap) {
     const auto centre = m_circle->center();
     const double g0 = m_circle->circleGap;
     const auto f = m_circle->frame();
-    log::debug("Old size: " + lensBlurSizeText(f.size));
+    if (log::enabled(log::Level::Debug)) log::debug("Old size: " + lensBlurSizeText(f.size));
     // The outer ring grows or shrinks with the gap; the middle ring keeps its size.
     const ui::Size grown{f.width() + gap - g0, f.height() + gap - g0};
-    log::debug("New size: " + lensBlurSizeText(grown));
+    if (log::enabled(log::Level::Debug)) log::debug("New size: " + lensBlurSizeText(grown));
     m_circle->setFrameWithGap(ui::Rect(f.x(), f.y(), grown.width, grown.height), gap);
     m_circle->setCenterAndRedraw(centre);
 }
@@ -203,7 +205,8 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
     }
     updateCircleFrameForModels();
     updateFilterEffectOnPoint(m_circle->center(), false);
-    log::debug("At reload end: Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
+    if (log::enabled(log::Level::Debug))
+        log::debug("At reload end: Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
 }
 
 } // namespace tintora

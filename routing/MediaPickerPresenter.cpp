@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/photos/AssetProbe.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -367,6 +368,40 @@ void MediaPickerPresenter::finishMultiple(const std::vector<photos::PickerResult
             batch->endStep();
         }
     }
+}
+
+gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const std::filesystem::path& file, double side,
+                                                      std::string* error) {
+    // Read as the library reads a picked photo (its asset's facts, then the image manager's
+    // decode at the size `readPicture` asks for), so the result is the picked photo's.
+    photos::Asset::Properties p;
+    p.filePath = file;
+    p.mediaType = photos::MediaType::Image;
+    if (auto facts = photos::AssetProbe::probe(file); facts && facts->mediaType == photos::MediaType::Image) {
+        p.pixelWidth = facts->pixelWidth;
+        p.pixelHeight = facts->pixelHeight;
+    }
+    const photos::Asset asset(std::move(p));
+    const gfx::Size target = decodesReduced(asset.pixelWidth(), asset.pixelHeight(), side)
+                                 ? gfx::Size{side, side}
+                                 : photos::kImageManagerMaximumSize;
+    std::string why;
+    auto image =
+        photos::ImageManager::prepareImage(asset, file, target, photos::ContentMode::AspectFit, &why);
+    auto scaled = image ? scaledImage(image, side) : nullptr;
+    if (!scaled && error) *error = why.empty() ? "the photo has no picture" : why;
+    return scaled;
+}
+
+void MediaPickerPresenter::preparePhotoFile(const std::filesystem::path& file, double side,
+                                            PreparedPhoto done) {
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([file, side, done = std::move(done)] {
+        std::string error;
+        auto image = preparedPhotoFile(file, side, &error);
+        fnd::dispatch::main().async([done, image = std::move(image), error] {
+            if (done) done(image, error);
+        });
+    });
 }
 
 gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, double S) {

@@ -15,8 +15,10 @@
 #include "routing/PickerMediaType.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tintora {
@@ -68,6 +70,16 @@ public:
     // Whether a picked photo of that size is decoded reduced (larger than `side`, the size
     // it is used at, or past the memory ceiling) rather than decoded whole and then scaled.
     static bool decodesReduced(std::int64_t pixelWidth, std::int64_t pixelHeight, double side);
+
+    // A photo file handed to the app from outside the library (no asset of it), prepared as a
+    // picked photo is: off the main thread, decoded reduced when larger than `side`, upright,
+    // its longer side `side` pixels, transparent areas over white. `done` hears it on the main
+    // thread: the picture, or nullptr and why it cannot be read.
+    using PreparedPhoto = std::function<void(platform::graphics::ImagePtr, const std::string& error)>;
+    static void preparePhotoFile(const std::filesystem::path& file, double side, PreparedPhoto done);
+    // The same, on the calling thread.
+    static platform::graphics::ImagePtr preparedPhotoFile(const std::filesystem::path& file, double side,
+                                                          std::string* error);
 
     // The top screen: the key window's root, then what it presents, as long as it presents.
     static platform::ui::ViewControllerPtr topViewController();

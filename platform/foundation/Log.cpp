@@ -11,6 +11,7 @@ namespace {
 std::atomic<Level> g_level{Level::Info};
 std::mutex g_logMutex;
 std::function<void(Level, const std::string&)> g_sink;
+std::atomic<bool> g_hasSink{false}; // read without the lock by enabled()
 
 std::string vformat(const char* fmt, va_list ap) {
     va_list copy;
@@ -45,6 +46,10 @@ Level level() {
     return g_level;
 }
 
+bool enabled(Level level) {
+    return level >= g_level.load() || g_hasSink.load();
+}
+
 void write(Level level, const std::string& message) {
     std::lock_guard lock(g_logMutex);
     if (g_sink) {
@@ -77,6 +82,8 @@ std::string format(const char* fmt, ...) {
 }
 
 void logf(Level level, const char* fmt, ...) {
+    // A line nobody hears is not formatted.
+    if (!enabled(level)) return;
     va_list ap;
     va_start(ap, fmt);
     auto s = vformat(fmt, ap);
@@ -87,6 +94,7 @@ void logf(Level level, const char* fmt, ...) {
 void setSink(std::function<void(Level, const std::string&)> sink) {
     std::lock_guard lock(g_logMutex);
     g_sink = std::move(sink);
+    g_hasSink = static_cast<bool>(g_sink);
 }
 
 } // namespace platform::foundation::log

@@ -12,6 +12,9 @@ enum class Level { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 void setLevel(Level level);
 Level level();
+// Whether a line at `level` goes anywhere (a test's sink hears every level): callers building
+// a costly message in a hot path ask first.
+bool enabled(Level level);
 
 void write(Level level, const std::string& message);
 void debug(const std::string& message);

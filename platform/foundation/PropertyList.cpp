@@ -241,17 +241,19 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
         auto n = static_cast<std::uint32_t>(bytes.size());
         // The XML reader expects text; a NUL byte inside means this is not one.
         if (std::memchr(p, 0, n)) return failWith("the property list is not valid XML");
+        // The common form is read straight into Values, its nesting bounded as it is read
+        // (deeper text is declined); the library reads everything else.
+        if (auto common = XmlPropertyListReader::readCommonForm(p, n, kMaxDepth)) {
+            if (format) *format = Format::XML;
+            return common;
+        }
+        // The library builds and frees its tree recursively: its text is measured first.
         // <plist> and a leaf element add two levels to the values' own nesting.
         const auto nesting = xmlNestingDepth(p, n, kMaxDepth + 2);
         if (!nesting) return failWith("the property list is not valid XML");
         if (*nesting > kMaxDepth + 2)
             return failWith("the property list is nested too deeply (more than " + std::to_string(kMaxDepth) +
                             " levels)");
-        // The common form is read straight into Values; the library reads everything else.
-        if (auto common = XmlPropertyListReader::readCommonForm(p, n, kMaxDepth)) {
-            if (format) *format = Format::XML;
-            return common;
-        }
         plist_t root = nullptr;
         plist_from_xml(p, n, &root);
         PlistPtr owned(root);

@@ -89,9 +89,18 @@ ui::ViewPtr findAction(const ui::ViewPtr& root, std::initializer_list<const char
 }
 
 bool isInside(const ui::View* view, const ui::View* ancestor) {
+    if (!ancestor) return false;
     for (; view; view = view->superview())
         if (view == ancestor) return true;
     return false;
+}
+
+// The view of the screen `view` belongs to (the nearest controller's view at or above it);
+// nullptr for a view of no screen.
+const ui::View* screenViewOf(const ui::View* view) {
+    for (; view; view = view->superview())
+        if (view->viewController()) return view;
+    return nullptr;
 }
 
 // The scroll view at or above `view` that can move along the wheel's direction.
@@ -132,18 +141,26 @@ ui::ViewPtr DesktopInput::undoControl(ui::Window& window, bool redo) {
     return findAction(top->viewIfLoaded(), {redo ? "redo" : "undo"});
 }
 
-void DesktopInput::tap(ui::Window& window, const ui::View& control) {
+bool DesktopInput::tap(ui::Window& window, const ui::View& control) {
     const graphics::Rect r = ViewInspector::visibleRect(control);
     const Point p{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     auto hit = window.hitTest(window.convertPointFrom(p, nullptr), nullptr);
     if (hit && isInside(hit.get(), &control)) {
         window.injectTouch(kTapFinger, ui::TouchPhase::Began, p);
         window.injectTouch(kTapFinger, ui::TouchPhase::Ended, p);
-        return;
+        return true;
     }
-    // Covered by a transparent view of its own screen: the control's action as its tap sends it.
-    if (auto* c = const_cast<ui::Control*>(dynamic_cast<const ui::Control*>(&control)))
-        c->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // Covered by a transparent view of its own screen: the control's action as its tap sends
+    // it. Only for a control of the top screen under a view of that screen: a control that
+    // another screen covers (one presented or laid over it, or a container's overlay) is out
+    // of the user's reach.
+    auto top = topController(window);
+    auto* c = const_cast<ui::Control*>(dynamic_cast<const ui::Control*>(&control));
+    const ui::View* covering = hit ? screenViewOf(hit.get()) : nullptr;
+    if (!c || !top || !isInside(covering, top->viewIfLoaded().get()) || !isInside(&control, covering))
+        return false;
+    c->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    return true;
 }
 
 bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy, bool ctrl) const {
@@ -183,11 +200,8 @@ bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy
 
 bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifiers) const {
     if (key == DesktopKey::Escape && !modifiers.ctrl) {
-        if (auto control = backControl(window)) {
-            tap(window, *control);
-            return true;
-        }
-        return false;
+        auto control = backControl(window);
+        return control && tap(window, *control);
     }
     // Editing keys belong to the field being edited.
     auto* responder = ui::Responder::currentFirstResponder();
@@ -250,10 +264,7 @@ bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifier
     }
     if (key == DesktopKey::Z || key == DesktopKey::Y) {
         const bool redo = key == DesktopKey::Y || modifiers.shift;
-        if (auto control = undoControl(window, redo)) {
-            tap(window, *control);
-            return true;
-        }
+        if (auto control = undoControl(window, redo)) return tap(window, *control);
     }
     return false;
 }

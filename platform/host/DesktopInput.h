@@ -55,8 +55,10 @@ public:
     static ui::ViewPtr backControl(ui::Window& window);
     // The top screen's Undo or Redo control when visible and enabled; nullptr otherwise.
     static ui::ViewPtr undoControl(ui::Window& window, bool redo);
-    // A tap on `control` as a finger gives it (at its visible centre).
-    static void tap(ui::Window& window, const ui::View& control);
+    // A tap on `control` as a finger gives it (at its visible centre). Under a view of its own
+    // screen a control of the top screen gets its action sent instead; false, sending nothing,
+    // when another screen (or nothing that takes touches) lies over it.
+    static bool tap(ui::Window& window, const ui::View& control);
 };
 
 } // namespace platform::host

@@ -6,9 +6,10 @@
 // it has seen. A broken file is set aside with a warning and the cache starts empty.
 //
 // Beside the file, a small index holds a digest of each node as written. While the file is as
-// the index knows it, the file is read only when a node is looked up or changed: a delivery
-// that matches a node's digest (every launch delivers the same catalogue) is answered from
-// the index, so a large cached catalogue is not parsed again at each launch.
+// the index knows it, the file is read only when a node is looked up or changed: a server's
+// delivery that matches a node's digest (every launch delivers the same catalogue) is answered
+// from the index, so a large cached catalogue is not parsed again at each launch. (The bundled
+// snapshot's answers are never stored here, so with it neither file is read at launch.)
 
 #include "platform/foundation/Value.h"
 

@@ -171,7 +171,8 @@ void AlertController::viewWillLayoutSubviews() {
 }
 
 void AlertController::applyInterfaceStyle() {
-    if (!m_card) return;
+    if (!m_card || m_appliedStyle == overrideUserInterfaceStyle) return;
+    m_appliedStyle = overrideUserInterfaceStyle;
     const AlertLook& look = overrideUserInterfaceStyle == UserInterfaceStyle::Dark ? kDarkLook : kLightLook;
     m_card->setBackgroundColor(look.card);
     m_titleLabel->setTextColor(look.title);

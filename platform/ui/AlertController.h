@@ -8,6 +8,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+#include <optional>
 #include <vector>
 
 namespace platform::ui {
@@ -43,8 +44,9 @@ public:
 
 private:
     void layoutCard();
-    // Colours the card, texts, buttons and separators for the interface style in force; runs
-    // at each layout, so a style set after loading still takes.
+    // Colours the card, texts, buttons and separators for the interface style in force: when
+    // the view is made, and at a layout only when the style changed since (a style set after
+    // loading still takes; an unchanged one repaints nothing).
     void applyInterfaceStyle();
     std::string m_message;
     AlertControllerStyle m_style;
@@ -54,6 +56,7 @@ private:
     ViewPtr m_card;
     std::vector<ViewPtr> m_separators;
     std::shared_ptr<Label> m_titleLabel, m_messageLabel;
+    std::optional<UserInterfaceStyle> m_appliedStyle; // the style the colours are for
     bool m_choosing = false;
 };
 

@@ -4,9 +4,11 @@
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "routing/MediaPickerPresenter.h"
 #include "routing/PickerMedia.h"
 #include "routing/VRNAccessChecker.h"
+#include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 
 #include <sys/stat.h>
@@ -89,6 +91,103 @@ TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
     ASSERT_EQ(alert->actions().size(), 1u);
     EXPECT_EQ(alert->actions()[0]->title(), "Ok");
     EXPECT_TRUE(home->view()->userInteractionEnabled);
+}
+
+// Hears the picked photo itself.
+class PictureDelegate : public MediaPickerDelegate {
+public:
+    void didFinishPickingWithMedia(const std::vector<PickerMediaPtr>& media) override {
+        picked = media.empty() ? nullptr : media.front()->getImage();
+    }
+    gfx::ImagePtr picked;
+};
+
+// A photo handed to the app as a file (no asset of the library) is prepared as the same file
+// picked from the library is: the same picture to the pixel, whether it is reduced on the way
+// in (a large photo turned upright by its EXIF orientation) or enlarged (a small one with
+// transparent areas); the answer comes on a later turn of the main queue, not at once.
+TEST_F(PickerPresenterFixture, AHandedPhotoFileIsPreparedAsThePickedPhotoIs) {
+    const auto library = h.sandbox() / "HandedLibrary";
+    writeFile(library / "large.jpg", jpegWithOrientation(plainPhoto(3000, 2000, true), 6));
+    auto seeThrough = platform_test::withRect(plainPhoto(320, 200), 0, 0, 160, 100, {0, 0, 0, 0});
+    writeFile(library / "small.png", gfx::ImageCodec::pngData(seeThrough));
+    platform::photos::PhotoLibrary::shared().setRootPath(library);
+    const struct {
+        const char* name;
+        int w, h;
+    } cases[] = {{"large.jpg", 1365, 2048}, {"small.png", 2048, 1280}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::ImagePtr handed;
+        std::string error = "not yet";
+        MediaPickerPresenter::preparePhotoFile(library / c.name,
+                                               MediaPickerPresenter::kDefaultImageResizeSize,
+                                               [&](const gfx::ImagePtr& image, const std::string& why) {
+                                                   handed = image;
+                                                   error = why;
+                                               });
+        EXPECT_EQ(error, "not yet");
+        h.advance(2);
+        ASSERT_TRUE(handed) << error;
+        EXPECT_EQ(handed->pixelWidth(), c.w);
+        EXPECT_EQ(handed->pixelHeight(), c.h);
+        EXPECT_EQ(handed->orientation(), gfx::Orientation::Up);
+
+        MediaPickerPresenter::resetRunForTesting(); // nothing kept from an earlier pick
+        auto presenter = MediaPickerPresenter::create();
+        auto delegate = std::make_shared<PictureDelegate>();
+        presenter->delegate = delegate;
+        presenter->mediaFilter = PickerMediaType::image;
+        presenter->presentPickerOn(home);
+        h.advance(1);
+        auto screen = presenter->picker();
+        ASSERT_TRUE(screen);
+        std::optional<std::size_t> index;
+        for (std::size_t i = 0; i < screen->items().size(); ++i)
+            if (screen->items()[i]->originalFilename() == c.name) index = i;
+        ASSERT_TRUE(index);
+        screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(),
+                                                       ui::IndexPath::forItem(static_cast<int>(*index), 0));
+        h.advance(2);
+        ASSERT_TRUE(delegate->picked);
+        EXPECT_EQ(delegate->picked->pixelWidth(), handed->pixelWidth());
+        EXPECT_EQ(delegate->picked->pixelHeight(), handed->pixelHeight());
+        EXPECT_TRUE(delegate->picked->pixels() == handed->pixels()) << "the same picture";
+    }
+
+    std::string error;
+    writeFile(library / "broken.jpg", {0xFF, 0xD8, 0xFF, 0x00});
+    EXPECT_FALSE(MediaPickerPresenter::preparedPhotoFile(library / "broken.jpg", 2048, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A photo given on the command line (a file:// URL) opens in the selective-colour editor as
+// that photo picked would: the editor's picture is the prepared one, reduced to 2048 pixels.
+TEST(PhotoFileRequest, AHandedPhotoOpensTheEditorOnThePreparedPicture) {
+    testing::AppHarness h;
+    h.launch();
+    h.advance(15);
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+    std::vector<std::pair<int, int>> masked; // the sizes the segmentation was asked at
+    MaskGeneratorProvider::setFactory([&masked] {
+        auto g = MaskGenerator::create();
+        g->setSegmentation([&masked](const gfx::ImagePtr& image) {
+            masked.emplace_back(image->pixelWidth(), image->pixelHeight());
+            return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+        });
+        return g;
+    });
+    const auto file = h.sandbox() / "handed" / "large.jpg";
+    writeFile(file, jpegWithOrientation(plainPhoto(3000, 2000, true), 6));
+    ui::Application::shared().deliverOpenURL("file://" + file.string());
+    h.advance(3);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    ASSERT_TRUE(nav);
+    auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+    EXPECT_TRUE(editor) << "the selective-colour editor is open";
+    EXPECT_EQ(masked, (std::vector<std::pair<int, int>>{{1365, 2048}}));
+    MaskGeneratorProvider::setFactory({});
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
 }
 
 // Copies are the app's own files: under a private umask the seeded sample photos, a video

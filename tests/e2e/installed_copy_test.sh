@@ -52,9 +52,11 @@ if grep -qF "$source/resources" "$work/out.log"; then fail "the installed progra
 grep -q '"TNEditingViewController"' editor-tree.json || fail "the selective-colour editor did not open"
 originals=("$work"/sandbox/Documents/*_original.png)
 [ "${#originals[@]}" -eq 1 ] && [ -f "${originals[0]}" ] || fail "no project was started for the photo"
-[ "$(identify -format '%wx%h' "${originals[0]}")" = "320x200" ] || fail "the project's photo is not the one given"
-# The stored photo is a JPEG of the given one: near, not equal.
-difference="$( (compare -metric RMSE "$photo" "${originals[0]}" null: 2>&1 || true) | sed -n 's/.*(\(.*\))/\1/p')"
+# Prepared as a picked photo is: its longer side 2048 pixels.
+[ "$(identify -format '%wx%h' "${originals[0]}")" = "2048x1280" ] || fail "the project's photo is not the one given, prepared"
+# The stored photo is a JPEG of the given one at that size: near, not equal.
+convert "$photo" -resize '2048x1280!' "$work/given-2048.png"
+difference="$( (compare -metric RMSE "$work/given-2048.png" "${originals[0]}" null: 2>&1 || true) | sed -n 's/.*(\(.*\))/\1/p')"
 python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 0.05 else 1)" "$difference" ||
   fail "the project's photo differs from the one given (RMSE $difference)"
 echo "installed_copy_test: ok ($version)"

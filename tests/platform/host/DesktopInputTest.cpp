@@ -254,6 +254,56 @@ TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
     }
 }
 
+// Esc and Ctrl+Z reach a control under a transparent view of its own screen by sending its
+// action, but never a control another screen lies over: a screen laid over it as a child, or
+// a container's overlay above the whole screen.
+TEST_F(DesktopInputTest, KeysReachAControlUnderItsOwnScreensViewButNotUnderAnotherScreen) {
+    enum class Cover { OwnTransparentView, ChildScreen, ContainerOverlay };
+    const struct {
+        const char* name;
+        Cover cover;
+        bool reached;
+    } cases[] = {
+        {"a transparent view of its own screen", Cover::OwnTransparentView, true},
+        {"another screen laid over it as a child", Cover::ChildScreen, false},
+        {"an overlay of the navigation controller", Cover::ContainerOverlay, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window::create(Rect(0, 0, 390, 844));
+        auto screen = std::make_shared<DesktopScreen>();
+        auto nav = NavigationController::create(screen);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        window->layoutIfNeeded();
+        // Each cover takes touches over the whole window, as a sheet or a catcher does.
+        auto cover = View::create(window->bounds());
+        std::shared_ptr<ViewController> overlayScreen;
+        switch (c.cover) {
+        case Cover::OwnTransparentView:
+            screen->view()->addSubview(cover);
+            break;
+        case Cover::ChildScreen:
+            overlayScreen = std::make_shared<ViewController>();
+            screen->addChildViewController(overlayScreen);
+            overlayScreen->view()->setFrame(window->bounds());
+            screen->view()->addSubview(overlayScreen->view());
+            overlayScreen->didMoveToParentViewController(screen.get());
+            break;
+        case Cover::ContainerOverlay:
+            nav->view()->addSubview(cover);
+            break;
+        }
+        window->layoutIfNeeded();
+        DesktopInput input;
+        EXPECT_EQ(input.key(*window, DesktopKey::Escape, {}), c.reached);
+        EXPECT_EQ(input.key(*window, DesktopKey::Z, {true, false}), c.reached);
+        platform::foundation::RunLoop::main().advance(0.5);
+        EXPECT_EQ(screen->presses["btnBackPressed"], c.reached ? 1 : 0);
+        EXPECT_EQ(screen->presses["undoButton"], c.reached ? 1 : 0);
+    }
+}
+
 TEST_F(DesktopInputTest, EscOnAnAlertChoosesItsCancelActionAndNothingWithoutOne) {
     auto window = Window::create(Rect(0, 0, 390, 844));
     auto screen = std::make_shared<DesktopScreen>();

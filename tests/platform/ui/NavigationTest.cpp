@@ -291,18 +291,31 @@ LuminanceRange luminanceIn(const platform::graphics::ImagePtr& img, const Rect& 
 }
 
 TEST_F(ControllerTest, AlertDrawsInTheInterfaceStyleItIsGiven) {
-    for (auto style : {UserInterfaceStyle::Unspecified, UserInterfaceStyle::Dark}) {
-        const bool dark = style == UserInterfaceStyle::Dark;
-        SCOPED_TRACE(dark ? "dark" : "light");
+    // The colours are applied when the alert is made, and again only when its style changes:
+    // a style given once the alert is up still takes at its next layout.
+    const struct {
+        UserInterfaceStyle style;
+        bool givenOnceShown;
+    } cases[] = {{UserInterfaceStyle::Unspecified, false},
+                 {UserInterfaceStyle::Dark, false},
+                 {UserInterfaceStyle::Dark, true}};
+    for (const auto& c : cases) {
+        const bool dark = c.style == UserInterfaceStyle::Dark;
+        SCOPED_TRACE(std::string(dark ? "dark" : "light") + (c.givenOnceShown ? ", given once shown" : ""));
         auto a = screen("A");
         showNav(a);
         a->view()->setBackgroundColor(Color::white()); // a bright screen below
         auto alert = AlertController::create("Storage Full", "There is no room left for a new project.");
-        alert->overrideUserInterfaceStyle = style;
+        if (!c.givenOnceShown) alert->overrideUserInterfaceStyle = c.style;
         alert->addAction(AlertAction::create("Keep", AlertActionStyle::Cancel));
         alert->addAction(AlertAction::create("Delete", AlertActionStyle::Destructive));
         a->presentViewController(alert, false);
         RunLoop::main().advance(0.5);
+        if (c.givenOnceShown) {
+            alert->overrideUserInterfaceStyle = c.style;
+            alert->view()->setNeedsLayout();
+            RunLoop::main().advance(0.5);
+        }
         auto img = window->renderImage();
         ASSERT_TRUE(img);
 
