@@ -28,7 +28,10 @@
 //   scale/catalogue_{bundled,100k}/chooser/ours
 //                                           the same, then the photo editor on a photo and the
 //                                           sticker chooser until its first page shows;
-//   scale/catalogue_100k/{launch,chooser}/peer-goal
+//   scale/catalogue_{bundled,100k}/shop/ours
+//                                           the same, then the catalogue from the chooser until
+//                                           its first filter pack shows;
+//   scale/catalogue_100k/{launch,chooser,shop}/peer-goal
 //                                           the goal: the bundled catalogue's time + 1 s
 //                                           (counter "peak_mb_goal": 2 x the bundled's).
 
@@ -321,13 +324,15 @@ fs::path sampleLibrary() {
     return dir;
 }
 
-// The photo editor on the coffee, the sticker tool, and the chooser's first page shown.
-fs::path chooserScript() {
-    const fs::path file = benchRoot() / "chooser.script";
+// The photo editor on the coffee, the sticker tool, and the chooser's first page shown; with
+// `shop`, then the catalogue from the chooser until its first filter pack shows.
+fs::path chooserScript(bool shop = false) {
+    const fs::path file = benchRoot() / (shop ? "shop.script" : "chooser.script");
     std::ofstream(file)
         << "wait 15\ntap-label photoEditGrid\ntap-label coffee.png\ntap-label skipAction\nwait 8\n"
            "drag 300 647 80 647 0.5\nwait 1\ntap-label Sticker\nwait 3\n"
-           "expect-label artwork0\n";
+           "expect-label artwork0\n"
+        << (shop ? "tap-label btnShop\nwait 4\nexpect-label Autumn\n" : "");
     return file;
 }
 
@@ -393,9 +398,13 @@ void registerScaleCases() {
             return ScaleRun{{"--headless", "--sandbox", gallerySandbox(count).string()}, false};
         };
     };
-    auto catalogue = [](int count, bool chooser) {
-        return [count, chooser] {
-            const std::string tag = (count ? std::to_string(count) : "bundled") + (chooser ? "-chooser" : "");
+    // step: 0 launch, 1 the chooser, 2 the catalogue from the chooser.
+    auto catalogue = [](int count, int step) {
+        return [count, step] {
+            const bool chooser = step > 0;
+            const std::string tag = (count ? std::to_string(count) : "bundled") + (step == 1   ? "-chooser"
+                                                                                   : step == 2 ? "-shop"
+                                                                                               : "");
             std::vector<std::string> args{"--headless", "--sandbox",
                                           (benchRoot() / ("catalogue-" + tag)).string()};
             if (count) {
@@ -406,7 +415,7 @@ void registerScaleCases() {
                 args.push_back("--photo-library");
                 args.push_back(sampleLibrary().string());
                 args.push_back("--script");
-                args.push_back(chooserScript().string());
+                args.push_back(chooserScript(step == 2).string());
             }
             return ScaleRun{args, chooser};
         };
@@ -444,13 +453,14 @@ void registerScaleCases() {
         add(base + "/ours", gallery(count));
         goal(base + "/peer-goal", g0, measureOnce(g0, gallery(0)), 1.2, 0.1, 1.0, 16);
     }
-    for (const char* step : {"launch", "chooser"}) {
-        const bool chooser = std::string(step) == "chooser";
-        const std::string bundled = std::string("scale/catalogue_bundled/") + step + "/ours";
-        add(bundled, catalogue(0, chooser));
-        add(std::string("scale/catalogue_100k/") + step + "/ours", catalogue(100000, chooser));
-        goal(std::string("scale/catalogue_100k/") + step + "/peer-goal", bundled,
-             measureOnce(bundled, catalogue(0, chooser)), 1.0, 1.0, 2.0, 0);
+    const char* steps[] = {"launch", "chooser", "shop"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string step = steps[i];
+        const std::string bundled = "scale/catalogue_bundled/" + step + "/ours";
+        add(bundled, catalogue(0, i));
+        add("scale/catalogue_100k/" + step + "/ours", catalogue(100000, i));
+        goal("scale/catalogue_100k/" + step + "/peer-goal", bundled, measureOnce(bundled, catalogue(0, i)),
+             1.0, 1.0, 2.0, 0);
     }
 }
 

@@ -32,19 +32,10 @@ void ArtworkDataController::resetForTesting() {
 
 void ArtworkDataController::applyNodeValue(const fnd::Value& node) {
     std::vector<fnd::Value> packs{getLocalArtWorkInfo()};
-    fnd::Array entries;
-    if (node.isDictionary()) {
-        const fnd::Value& items = node["items"];
-        if (const auto* list = items.asArray())
-            entries = *list;
-        else if (const auto* keyed = items.asDictionary())
-            for (const auto& [key, value] : *keyed)
-                entries.push_back(value);
-    }
-    for (const auto& entry : entries) {
-        if (!entry.isDictionary()) continue;
+    auto take = [&packs](const fnd::Value& entry) {
+        if (!entry.isDictionary()) return;
         const fnd::Value& category = entry["category"];
-        if (!category.isString() || category.toString().empty()) continue;
+        if (!category.isString() || category.toString().empty()) return;
         // The count sizes the pack's grid, one cell each: no pack holds more files than an
         // archive may bring, so a larger count is a broken record, left out.
         if (entry["items"].toInt() > SPShopItem::kMaxDetailImages) {
@@ -52,9 +43,21 @@ void ArtworkDataController::applyNodeValue(const fnd::Value& node) {
                               std::to_string(entry["items"].toInt()) +
                               " pictures, more than a pack can hold (" +
                               std::to_string(SPShopItem::kMaxDetailImages) + "); it is left out");
-            continue;
+            return;
         }
         packs.push_back(entry);
+    };
+    // The delivered node is read in place: a long list is not copied on its way in.
+    if (node.isDictionary()) {
+        const fnd::Value& items = node["items"];
+        if (const auto* list = items.asArray()) {
+            packs.reserve(list->size() + 1);
+            for (const auto& entry : *list)
+                take(entry);
+        } else if (const auto* keyed = items.asDictionary()) {
+            for (const auto& [key, value] : *keyed)
+                take(value);
+        }
     }
     artworks = std::move(packs);
     ++artworkDeliveries;

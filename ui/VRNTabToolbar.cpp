@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace tintora {
 
@@ -13,6 +14,19 @@ std::string lowercased(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
+
+// The row's scroll view tells the bar when it moved, so a long row builds the tabs coming
+// into sight.
+class TabRowScrollView : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    std::function<void()> moved;
+
+protected:
+    void didScroll() override {
+        if (moved) moved();
+    }
+};
 } // namespace
 
 VRNTabToolbar::VRNTabToolbar(std::vector<std::string> titles)
@@ -20,7 +34,11 @@ VRNTabToolbar::VRNTabToolbar(std::vector<std::string> titles)
 
 void VRNTabToolbar::didCreate() {
     setBackgroundColor(getMainBackgroundColor());
-    scView = ScrollView::create(bounds());
+    auto row = make<TabRowScrollView>(bounds());
+    row->moved = [this] {
+        if (m_onDemand) showToolsInReach();
+    };
+    scView = row;
     scView->accessibilityIdentifier = "scView";
     scView->showsHorizontalScrollIndicator = false;
     addSubview(scView);
@@ -43,30 +61,44 @@ std::vector<std::shared_ptr<Button>> VRNTabToolbar::toolButtons() const {
     return out;
 }
 
-void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
+std::shared_ptr<Button> VRNTabToolbar::makeToolButton(std::size_t i, double x) {
     const double H = frame().height();
+    auto button = Button::create(ButtonType::Custom, Rect(x, (H - 40) / 2, 40, 40));
+    button->autoresizingMask = FlexibleHeight;
+    button->setTitle(toolInfo[i], ControlStateNormal);
+    button->setFont(getToolTitleFont());
+    button->setTitleColor(getToolTitleColorForNormalState(), ControlStateNormal);
+    button->setTitleColor(getToolTitleColorForSelectedState(), ControlStateSelected);
+    if (auto t = getToolTitleAttributedTextForNormalStateForToolIndex(long(i), *button))
+        button->setAttributedTitle(*t, ControlStateNormal);
+    if (auto t = getToolTitleAttributedTextForSelectedStateForToolIndex(long(i), *button))
+        button->setAttributedTitle(*t, ControlStateSelected);
+    button->setBackgroundColor(getBackgroundColorForTool());
+    button->sizeToFit();
+    const double fitted = button->frame().width();
+    button->setFrame(Rect(x, (H - 40) / 2, fitted + 10, 38));
+    button->tag = int(i);
+    button->accessibilityIdentifier = toolInfo[i];
+    Button* raw = button.get();
+    button->addTarget([this, raw](Control&) { toolPressed(*raw); }, ControlEventTouchUpInside);
+    return button;
+}
+
+void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
     const double S = getSpaceBetweenTools();
+    m_onDemand = toolInfo.size() > kAllTabsBuiltLimit;
+    m_selectedTool.reset();
+    m_toolX.clear();
+    m_toolWidth.clear();
+    if (m_onDemand) {
+        showToolsInReach();
+        if (autoSelect)
+            if (auto first = buttonForTool(0)) toolPressed(*first);
+    }
     double x = S;
     std::vector<std::shared_ptr<Button>> buttons;
-    for (std::size_t i = 0; i < toolInfo.size(); ++i) {
-        auto button = Button::create(ButtonType::Custom, Rect(x, (H - 40) / 2, 40, 40));
-        button->autoresizingMask = FlexibleHeight;
-        button->setTitle(toolInfo[i], ControlStateNormal);
-        button->setFont(getToolTitleFont());
-        button->setTitleColor(getToolTitleColorForNormalState(), ControlStateNormal);
-        button->setTitleColor(getToolTitleColorForSelectedState(), ControlStateSelected);
-        if (auto t = getToolTitleAttributedTextForNormalStateForToolIndex(long(i), *button))
-            button->setAttributedTitle(*t, ControlStateNormal);
-        if (auto t = getToolTitleAttributedTextForSelectedStateForToolIndex(long(i), *button))
-            button->setAttributedTitle(*t, ControlStateSelected);
-        button->setBackgroundColor(getBackgroundColorForTool());
-        button->sizeToFit();
-        const double fitted = button->frame().width();
-        button->setFrame(Rect(x, (H - 40) / 2, fitted + 10, 38));
-        button->tag = int(i);
-        button->accessibilityIdentifier = toolInfo[i];
-        Button* raw = button.get();
-        button->addTarget([this, raw](Control&) { toolPressed(*raw); }, ControlEventTouchUpInside);
+    for (std::size_t i = 0; i < toolInfo.size() && !m_onDemand; ++i) {
+        auto button = makeToolButton(i, x);
         scView->addSubview(button);
         buttons.push_back(button);
         if (i == 0 && autoSelect) toolPressed(*button);
@@ -74,7 +106,9 @@ void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
     }
 
     const double W = scView->frame().width();
-    if (x > W) {
+    if (m_onDemand) {
+        // Sized by showToolsInReach.
+    } else if (x > W) {
         scView->setContentSize(Size{x, scView->contentSize().height});
     } else if (x < W) {
         // A row narrower than the bar is centred; the content size stays as it was.
@@ -93,6 +127,62 @@ void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
     scView->sendSubviewToBack(viewSelector);
     viewSelector->setBackgroundColor(getSelectorBackgroundColor());
     viewSelector->setCornerRadius(kSelectorHeight / 2);
+}
+
+void VRNTabToolbar::measureToolsThrough(std::size_t index) {
+    const double S = getSpaceBetweenTools();
+    index = std::min(index, toolInfo.size() - 1);
+    while (m_toolX.size() <= index) {
+        const double x = m_toolX.empty() ? S : m_toolX.back() + m_toolWidth.back() + S;
+        m_toolX.push_back(x);
+        m_toolWidth.push_back(makeToolButton(m_toolX.size() - 1, x)->frame().width());
+    }
+}
+
+void VRNTabToolbar::showToolsInReach() {
+    if (!scView || toolInfo.empty()) return;
+    const double S = getSpaceBetweenTools();
+    const double W = std::max(scView->frame().width(), 1.0);
+    const double left = scView->contentOffset().x - W, right = scView->contentOffset().x + 2 * W;
+    while (m_toolX.size() < toolInfo.size() && (m_toolX.empty() || m_toolX.back() < right))
+        measureToolsThrough(m_toolX.size());
+    // The tabs not measured yet count at the mean width of those that are.
+    const double measuredEnd = m_toolX.back() + m_toolWidth.back() + S;
+    const double mean = (measuredEnd - S) / double(m_toolX.size());
+    const double width = measuredEnd + mean * double(toolInfo.size() - m_toolX.size());
+    if (scView->contentSize().width != width)
+        scView->setContentSize(Size{width, scView->contentSize().height});
+    auto inReach = [&](std::size_t i) { return m_toolX[i] + m_toolWidth[i] >= left && m_toolX[i] <= right; };
+    std::vector<bool> built(m_toolX.size(), false);
+    for (auto& b : toolButtons()) {
+        const auto i = std::size_t(b->tag);
+        const bool keep = i < built.size() && !built[i] && (inReach(i) || long(i) == m_currentToolIndex);
+        if (!keep) {
+            b->removeFromSuperview();
+            continue;
+        }
+        built[i] = true;
+    }
+    const auto first =
+        std::size_t(std::lower_bound(m_toolX.begin(), m_toolX.end(), left - W) - m_toolX.begin());
+    for (std::size_t i = first; i < m_toolX.size() && m_toolX[i] <= right; ++i)
+        if (!built[i] && inReach(i)) buttonForTool(long(i));
+}
+
+std::shared_ptr<Button> VRNTabToolbar::buttonForTool(long index) {
+    if (index < 0 || std::size_t(index) >= toolInfo.size()) return nullptr;
+    for (auto& b : toolButtons())
+        if (b->tag == index) return b;
+    if (!m_onDemand) return nullptr;
+    measureToolsThrough(std::size_t(index));
+    auto button = makeToolButton(std::size_t(index), m_toolX[std::size_t(index)]);
+    if (m_selectedTool == index) {
+        button->setSelected(true);
+        button->setFont(getToolTitleSelectionFont());
+    }
+    scView->addSubview(button);
+    if (viewSelector) scView->sendSubviewToBack(viewSelector);
+    return button;
 }
 
 void VRNTabToolbar::adjustToolPositions() {
@@ -121,6 +211,7 @@ void VRNTabToolbar::selectBtn(Button& button) {
     if (viewSelector) viewSelector->setHidden(pillHidden);
 
     m_currentToolIndex = button.tag;
+    m_selectedTool = button.tag;
     button.setSelected(true);
     button.setFont(getToolTitleSelectionFont());
 
@@ -159,6 +250,7 @@ void VRNTabToolbar::selectBtn(Button& button) {
 
 void VRNTabToolbar::deselectAllTools() {
     if (viewSelector) viewSelector->setHidden(true);
+    m_selectedTool.reset();
     for (auto& b : toolButtons()) {
         b->setSelected(false);
         b->setFont(getToolTitleFont());
@@ -166,19 +258,11 @@ void VRNTabToolbar::deselectAllTools() {
 }
 
 void VRNTabToolbar::selectDefaultTool(long index) {
-    for (auto& b : toolButtons())
-        if (b->tag == index) {
-            toolPressed(*b);
-            return;
-        }
+    if (auto b = buttonForTool(index)) toolPressed(*b);
 }
 
 void VRNTabToolbar::changeSelectionToDefaultTool(long index) {
-    for (auto& b : toolButtons())
-        if (b->tag == index) {
-            selectBtn(*b);
-            return;
-        }
+    if (auto b = buttonForTool(index)) selectBtn(*b);
 }
 
 void VRNTabToolbar::selectToolOfTitle(const std::string& title) {
@@ -192,12 +276,7 @@ void VRNTabToolbar::selectToolOfTitle(const std::string& title) {
 
 void VRNTabToolbar::setFixedBackgroundColor(std::optional<Color> background, std::optional<Color> titleColor,
                                             long toolNo) {
-    std::shared_ptr<Button> tab;
-    for (auto& b : toolButtons())
-        if (b->tag == toolNo) {
-            tab = b;
-            break;
-        }
+    std::shared_ptr<Button> tab = buttonForTool(toolNo);
     if (!tab) return;
     if (background) {
         const double h = viewSelector ? viewSelector->frame().height() : kSelectorHeight;

@@ -2,6 +2,11 @@
 // A one-line, horizontally scrolling bar of text tabs with a rounded selector pill behind
 // the chosen tab. Its look comes from the style hooks below, which subclasses override;
 // the per-button hooks are asked again for every button at every rebuild.
+//
+// A row of more than kAllTabsBuiltLimit tabs (a catalogue of many thousand packs) is built
+// as it is seen: tabs are measured from the start as far as the row has been shown, and
+// buttons exist only for the tabs in and beside the visible part; the content width counts
+// the tabs not yet measured at the measured tabs' mean width, and is exact once all are.
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
@@ -50,8 +55,13 @@ public:
     void removeAllSubViews();
     void animateToolBarForTool(const std::shared_ptr<platform::ui::Button>& button);
 
-    // The tab buttons in index order.
+    // The tab buttons in index order (in a long row, those built).
     std::vector<std::shared_ptr<platform::ui::Button>> toolButtons() const;
+    // The button of tab `index`, built if the row builds tabs as they are seen; nullptr
+    // when there is no such tab.
+    std::shared_ptr<platform::ui::Button> buttonForTool(long index);
+
+    static constexpr std::size_t kAllTabsBuiltLimit = 100;
 
     // ---- style hooks
     virtual platform::ui::Color getMainBackgroundColor() const { return platform::ui::Color::black(); }
@@ -92,8 +102,17 @@ protected:
     void selectBtn(platform::ui::Button& button);
 
 private:
+    std::shared_ptr<platform::ui::Button> makeToolButton(std::size_t index, double x);
+    // A long row: measures tabs up to `index` (or to the end).
+    void measureToolsThrough(std::size_t index);
+    // A long row: builds the tabs in and beside the visible part and lets the others go.
+    void showToolsInReach();
+
     std::weak_ptr<VRNTabToolbarDelegate> m_customDelegate;
     long m_currentToolIndex = 0;
+    bool m_onDemand = false;
+    std::optional<long> m_selectedTool;
+    std::vector<double> m_toolX, m_toolWidth; // a long row's measured tabs
 };
 
 } // namespace tintora

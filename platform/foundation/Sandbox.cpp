@@ -280,10 +280,11 @@ bool Sandbox::copyFile(const Path& from, const Path& to, std::string* error) {
     return true;
 }
 
-std::optional<Data> Sandbox::readFile(const Path& path, std::string* error, std::uint64_t maxBytes) {
-    auto fail = [&](const std::string& why) -> std::optional<Data> {
+int Sandbox::openForReading(const Path& path, std::string* error, std::uint64_t maxBytes,
+                            std::uint64_t* size) {
+    auto fail = [&](const std::string& why) {
         if (error) *error = why;
-        return std::nullopt;
+        return -1;
     };
     // Inside the app's folder a link is planted damage: never read through (the packaged
     // resources, outside it, may be links).
@@ -305,8 +306,20 @@ std::optional<Data> Sandbox::readFile(const Path& path, std::string* error, std:
         ::close(fd);
         return fail(path.filename().string() + " is larger than " + std::to_string(maxBytes) + " bytes");
     }
+    if (size) *size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
+std::optional<Data> Sandbox::readFile(const Path& path, std::string* error, std::uint64_t maxBytes) {
+    auto fail = [&](const std::string& why) -> std::optional<Data> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    std::uint64_t size = 0;
+    const int fd = openForReading(path, error, maxBytes, &size);
+    if (fd < 0) return std::nullopt;
     Data out;
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    out.reserve(static_cast<std::size_t>(size));
     std::uint8_t buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -78,6 +78,10 @@ public:
     // to `maxBytes`: a larger one is refused before it is read.
     static std::optional<Data> readFile(const Path& path, std::string* error = nullptr,
                                         std::uint64_t maxBytes = kMaxReadBytes);
+    // The checks readFile makes, for a reader that takes the file in pieces: an open
+    // descriptor (the caller closes it) with the file's size, or -1 with `error`.
+    static int openForReading(const Path& path, std::string* error = nullptr,
+                              std::uint64_t maxBytes = kMaxReadBytes, std::uint64_t* size = nullptr);
 
 private:
     static Path folder(const Path& relative);

@@ -2,12 +2,14 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/services/DatabasePath.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,31 +21,96 @@ struct BundledSnapshotBackend::State {
     std::mutex mutex;
     std::condition_variable ready;
     bool done = false;
-    Value tree;
+    // The document as read, kept compact: a read builds the Value of its own node only.
+    std::optional<JsonDocument> document;
     bool loaded = false;
     std::string error;
-    std::vector<std::pair<std::string, std::function<void(DatabaseBackendResult)>>> waiting;
+    // Reads asked before the document was read, answered once it is.
+    std::vector<std::function<void(const State&)>> waiting;
 };
 
 namespace {
 
-void readDocument(const std::filesystem::path& file, Value& tree, bool& loaded, std::string& error) {
-    auto bytes = file.empty() ? std::nullopt : Sandbox::readFile(file, &error);
+std::optional<JsonDocument> readDocument(const std::filesystem::path& file, bool& loaded,
+                                         std::string& error) {
+    // Read in pieces: a large catalogue's text is never held whole beside its document.
+    const int fd = file.empty() ? -1 : Sandbox::openForReading(file, &error);
     if (file.empty()) error = "the file is missing";
-    auto parsed = bytes ? Json::parse(*bytes, &error) : std::nullopt;
+    std::optional<JsonDocument> parsed;
+    if (fd >= 0) {
+        parsed = JsonDocument::parse(
+            [fd](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+                for (;;) {
+                    const ssize_t got = ::read(fd, buffer, capacity);
+                    if (got < 0 && errno == EINTR) continue;
+                    return got;
+                }
+            },
+            &error);
+        ::close(fd);
+    }
     if (!parsed) {
         log::error("RealtimeDatabase: the bundled snapshot " + file.filename().string() +
                    " cannot be read (" + error + "); starting with an empty database");
-        return;
+        return std::nullopt;
     }
-    if (!parsed->isDictionary() && !parsed->isNull()) {
+    const auto type = parsed->type(parsed->root());
+    if (type != Value::Type::Dictionary && type != Value::Type::Null) {
         error = "the document is not a JSON object";
         log::error("RealtimeDatabase: the bundled snapshot " + file.filename().string() +
                    " is not a JSON object; starting with an empty database");
-        return;
+        return std::nullopt;
     }
-    tree = std::move(*parsed);
     loaded = true;
+    return parsed;
+}
+
+// The node at `path` in the document, or nullopt when there is none.
+std::optional<JsonDocument::Node> nodeAt(const JsonDocument& document, const std::string& path) {
+    JsonDocument::Node node = document.root();
+    for (const auto& key : DatabasePath::segments(path)) {
+        switch (document.type(node)) {
+        case Value::Type::Array: {
+            auto index = DatabasePath::arrayIndex(key);
+            if (!index || *index >= document.childCount(node)) return std::nullopt;
+            node = document.childAt(node, *index);
+            break;
+        }
+        case Value::Type::Dictionary: {
+            auto child = document.member(node, key);
+            if (!child) return std::nullopt;
+            node = *child;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return node;
+}
+
+Value valueAt(const std::optional<JsonDocument>& document, const std::string& path) {
+    if (!document) return Value();
+    auto node = nodeAt(*document, path);
+    return node ? document->value(*node) : Value();
+}
+
+// The children of the node at `path` within `range`, only those built as Values.
+Value rangeAt(const std::optional<JsonDocument>& document, const std::string& path,
+              const DatabaseKeyRange& range) {
+    if (!document) return Value();
+    auto node = nodeAt(*document, path);
+    if (!node) return Value();
+    const auto type = document->type(*node);
+    std::vector<std::pair<std::string, Value>> kept;
+    for (std::size_t i = 0; i < document->childCount(*node); ++i) {
+        const auto child = document->childAt(*node, i);
+        if (document->type(child) == Value::Type::Null) continue;
+        std::string key =
+            type == Value::Type::Dictionary ? std::string(document->keyAt(*node, i)) : std::to_string(i);
+        if (range.contains(key)) kept.emplace_back(std::move(key), document->value(child));
+    }
+    return DatabaseKeyRange::shaped(std::move(kept));
 }
 
 } // namespace
@@ -51,23 +118,22 @@ void readDocument(const std::filesystem::path& file, Value& tree, bool& loaded, 
 BundledSnapshotBackend::BundledSnapshotBackend(std::filesystem::path file)
     : m_file(std::move(file)), m_state(std::make_shared<State>()) {
     dispatch::global(dispatch::Priority::High).async([state = m_state, file = m_file] {
-        Value tree;
         bool loaded = false;
         std::string error;
-        readDocument(file, tree, loaded, error);
+        auto document = readDocument(file, loaded, error);
         decltype(state->waiting) waiting;
         {
             std::lock_guard lock(state->mutex);
-            state->tree = std::move(tree);
+            state->document = std::move(document);
             state->loaded = loaded;
             state->error = std::move(error);
             state->done = true;
             waiting.swap(state->waiting);
         }
         state->ready.notify_all();
-        // The tree never changes once read, so answers need no lock.
-        for (auto& [path, done] : waiting)
-            done({true, DatabasePath::valueAt(state->tree, path), {}});
+        // The document never changes once read, so answers need no lock.
+        for (auto& reply : waiting)
+            reply(*state);
     });
 }
 
@@ -89,16 +155,29 @@ std::shared_ptr<BundledSnapshotBackend> BundledSnapshotBackend::fromMainBundle()
     return std::make_shared<BundledSnapshotBackend>(Bundle::main().pathForResource(kResourceName, "json"));
 }
 
-void BundledSnapshotBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
+void BundledSnapshotBackend::answer(std::function<void(const State&)> reply) {
     {
         std::lock_guard lock(m_state->mutex);
         if (!m_state->done) {
-            m_state->waiting.emplace_back(path, std::move(done));
+            m_state->waiting.push_back(std::move(reply));
             return;
         }
     }
-    // The tree never changes once read, so reads need no lock.
-    done({true, DatabasePath::valueAt(m_state->tree, path), {}});
+    // The document never changes once read, so reads need no lock.
+    reply(*m_state);
+}
+
+void BundledSnapshotBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
+    answer([path, done = std::move(done)](const State& state) {
+        done({true, valueAt(state.document, path), {}});
+    });
+}
+
+void BundledSnapshotBackend::readKeyRange(const std::string& path, const DatabaseKeyRange& range,
+                                          std::function<void(DatabaseBackendResult)> done) {
+    answer([path, range, done = std::move(done)](const State& state) {
+        done({true, rangeAt(state.document, path, range), {}});
+    });
 }
 
 std::string BundledSnapshotBackend::description() const {

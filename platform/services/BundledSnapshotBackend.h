@@ -1,9 +1,10 @@
 #pragma once
 // The database that ships with the app: one JSON document (resources/RealtimeDatabase.json)
 // read once, on a worker thread from the moment the backend is made: a large catalogue
-// takes seconds to parse, which the launch does not wait for. Reads asked meanwhile are
-// answered when it is read. A document that is missing or broken gives an empty database
-// and a logged error; it never fails a read.
+// takes a while to parse, which the launch does not wait for. Reads asked meanwhile are
+// answered when it is read. The document is kept in its compact form (JsonDocument): a read
+// builds the Value of the node asked for, and a key range builds only the children in it. A document that is
+// missing or broken gives an empty database and a logged error; it never fails a read.
 
 #include "platform/services/DatabaseBackend.h"
 
@@ -23,6 +24,8 @@ public:
     static std::shared_ptr<BundledSnapshotBackend> fromMainBundle();
 
     void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
+    void readKeyRange(const std::string& path, const DatabaseKeyRange& range,
+                      std::function<void(DatabaseBackendResult)> done) override;
     std::string description() const override;
     bool answersOffline() const override { return true; }
 
@@ -33,6 +36,8 @@ public:
 private:
     struct State;
     const State& loaded() const;
+    // Runs `reply` once the document is read (at once when it is).
+    void answer(std::function<void(const State&)> reply);
     std::filesystem::path m_file;
     std::shared_ptr<State> m_state; // shared with the worker reading the document
 };

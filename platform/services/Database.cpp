@@ -389,7 +389,8 @@ void Database::getData(const std::string& path,
                 value = self->applyWritesLocked(path, std::move(result.value));
                 if (auto cache = keep ? self->cacheLocked() : nullptr) cache->store(path, value);
             }
-            if (completion) completion(std::nullopt, DataSnapshot(path, value));
+            // Handed over, not copied: a catalogue's node is large.
+            if (completion) completion(std::nullopt, DataSnapshot(path, std::move(value)));
         });
     };
     if (!backend) {

@@ -26,6 +26,10 @@ Value DatabaseKeyRange::select(const Value& node) const {
             if (!(*list)[i].isNull() && contains(std::to_string(i)))
                 kept.emplace_back(std::to_string(i), (*list)[i]);
     }
+    return shaped(std::move(kept));
+}
+
+Value DatabaseKeyRange::shaped(std::vector<std::pair<std::string, Value>> kept) {
     if (kept.empty()) return Value();
     std::stable_sort(kept.begin(), kept.end(),
                      [](const auto& a, const auto& b) { return DataSnapshot::keyLess(a.first, b.first); });

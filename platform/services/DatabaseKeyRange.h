@@ -12,6 +12,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::services {
 
@@ -23,6 +25,9 @@ struct DatabaseKeyRange {
     // The children of `node` (a keyed collection or a list; null entries skipped) within
     // the range, shaped as above. Anything else has no children and gives null.
     foundation::Value select(const foundation::Value& node) const;
+    // Children already chosen (in any order; none null), in the shape above: for a backend
+    // that picks them from its own form of the node.
+    static foundation::Value shaped(std::vector<std::pair<std::string, foundation::Value>> kept);
 
     bool operator==(const DatabaseKeyRange&) const = default;
 };

@@ -8,7 +8,7 @@ using namespace platform::foundation;
 
 namespace {
 
-std::optional<std::size_t> indexOf(const std::string& key) {
+std::optional<std::size_t> indexOf(std::string_view key) {
     if (key.empty() || key.size() > 9) return std::nullopt;
     std::size_t index = 0;
     auto r = std::from_chars(key.data(), key.data() + key.size(), index);
@@ -106,6 +106,10 @@ bool DatabasePath::contains(const std::string& ancestor, const std::string& path
 std::string DatabasePath::relative(const std::string& ancestor, const std::string& path) {
     if (ancestor.empty()) return path;
     return path.size() == ancestor.size() ? std::string() : path.substr(ancestor.size() + 1);
+}
+
+std::optional<std::size_t> DatabasePath::arrayIndex(std::string_view key) {
+    return indexOf(key);
 }
 
 Value DatabasePath::valueAt(const Value& tree, const std::string& path) {

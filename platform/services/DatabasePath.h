@@ -25,6 +25,8 @@ public:
     // `path` relative to `ancestor` (which must contain it).
     static std::string relative(const std::string& ancestor, const std::string& path);
 
+    // The index a key names in an array ("0", "12"; not "012", "-1" or "a"), or nullopt.
+    static std::optional<std::size_t> arrayIndex(std::string_view key);
     // The node at `path` inside `tree` (dictionary keys, or array indices); null when absent.
     static foundation::Value valueAt(const foundation::Value& tree, const std::string& path);
     // Replaces the node at `path` inside `tree`; null removes it. Containers on the way

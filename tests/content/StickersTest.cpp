@@ -336,6 +336,41 @@ TEST_F(StickersTest, ChooserReusesPageGridsAndTheirCellsShowTheRightPack) {
     }
 }
 
+// A catalogue of 100,000 packs reaches the chooser's first page with tabs and grids made for
+// what is on screen and beside it only.
+TEST_F(StickersTest, AHundredThousandPacksBuildOnlyTheTabsAndPagesOnScreen) {
+    using tintora::VRNArtWorkViewController;
+    constexpr int kPacks = 100000;
+    fnd::Array items;
+    items.reserve(kPacks);
+    for (int i = 0; i < kPacks; ++i)
+        items.push_back(fnd::Dictionary{{"category", "Pack " + std::to_string(i)}, {"items", 10}});
+    ArtworkDataController::sharedInstance().applyNodeValue(fnd::Dictionary{{"items", std::move(items)}});
+    ASSERT_EQ(ArtworkDataController::sharedInstance().getArkworkPackCount(), std::size_t(kPacks) + 1);
+
+    auto picker = VRNArtWorkViewController::sharedInstance();
+    picker->view();
+    picker->view()->layoutIfNeeded();
+    const double w = picker->scViewArtworksContainer->frame().width();
+    EXPECT_EQ(picker->scViewArtworksContainer->contentSize().width, double(kPacks + 1) * w);
+    EXPECT_LE(picker->arrViews.size(), VRNArtWorkViewController::kLivePages);
+    ASSERT_TRUE(picker->gridForPage(0));
+    const auto tabs = picker->tabToolBar->toolButtons();
+    EXPECT_LT(tabs.size(), 40u) << "tabs are built for the row in sight";
+    ASSERT_FALSE(tabs.empty());
+    EXPECT_EQ(tabs.front()->tag, 0);
+    EXPECT_TRUE(tabs.front()->isSelected());
+
+    // Paging on keeps both bounded; the tab of the page shown is there and chosen.
+    for (long page : {1L, 2L, 3L}) {
+        picker->scViewArtworksContainer->setContentOffset({w * double(page), 0}, false);
+        fnd::RunLoop::main().advance(0.5);
+        EXPECT_LE(picker->arrViews.size(), VRNArtWorkViewController::kLivePages);
+        EXPECT_LT(picker->tabToolBar->toolButtons().size(), 40u);
+        EXPECT_EQ(picker->tabToolBar->currentToolIndex(), page);
+    }
+}
+
 TEST_F(StickersTest, CatalogueRowsAndStripPagingFollowTheirRules) {
     using tintora::StoreCollectionView;
     EXPECT_EQ(StoreCollectionView::rowHeight(320, false, false), 162);

@@ -160,3 +160,61 @@ TEST_F(TabToolbarTest, RebuildLeavesNothingSelectedAndFixedLookOverridesColours)
     EXPECT_EQ(tabs[0]->currentTitleColor(), Color::black());
     EXPECT_EQ(tabs[1]->currentTitleColor(), Color(0.5, 0.5, 0.5));
 }
+
+// A row of thousands of tabs builds only the tabs in and beside sight, laid out as a full row
+// would be, and follows the scroll and the selection to the others.
+TEST_F(TabToolbarTest, ALongRowBuildsOnlyTheTabsInReach) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 5000; ++i)
+        titles.push_back("Pack " + std::to_string(i));
+    auto bar = makeBar(titles);
+    auto built = [&] {
+        std::vector<long> tags;
+        for (auto& t : bar->toolButtons())
+            tags.push_back(t->tag);
+        return tags;
+    };
+    auto inOrder = [&] {
+        auto tabs = bar->toolButtons();
+        for (std::size_t i = 1; i < tabs.size(); ++i) {
+            if (tabs[i]->tag == tabs[i - 1]->tag + 1) {
+                EXPECT_DOUBLE_EQ(tabs[i]->frame().x(), tabs[i - 1]->frame().maxX() + 20) << tabs[i]->tag;
+            }
+        }
+    };
+    auto tags = built();
+    ASSERT_FALSE(tags.empty());
+    EXPECT_LT(tags.size(), 40u);
+    EXPECT_EQ(tags.front(), 0);
+    EXPECT_DOUBLE_EQ(bar->toolButtons()[0]->frame().x(), 20) << "a long row is not centred";
+    EXPECT_TRUE(bar->toolButtons()[0]->isSelected());
+    inOrder();
+    EXPECT_GT(bar->scView->contentSize().width, 5000.0 * 40);
+
+    // Scrolled along, the tabs there are built and the first ones let go (the selected one stays).
+    bar->scView->setContentOffset(Point{3000, 0});
+    tags = built();
+    EXPECT_LT(tags.size(), 40u);
+    EXPECT_EQ(tags.front(), 0) << "the selected tab stays";
+    EXPECT_FALSE(std::count(tags.begin(), tags.end(), 1));
+    inOrder();
+    for (auto& t : bar->toolButtons()) {
+        if (t->tag != 0) {
+            EXPECT_LT(std::abs(t->frame().midX() - 3160), 3 * 320.0) << t->tag;
+        }
+    }
+
+    // A far tab is built when chosen; going back rebuilds the first ones unselected.
+    bar->selectDefaultTool(800);
+    advance(0.3);
+    EXPECT_EQ(delegate->told.back(), 800);
+    auto far = bar->toolButtons();
+    auto it = std::find_if(far.begin(), far.end(), [](auto& t) { return t->tag == 800; });
+    ASSERT_NE(it, far.end());
+    EXPECT_TRUE((*it)->isSelected());
+    EXPECT_DOUBLE_EQ(bar->scView->contentOffset().x, (*it)->center().x - 160);
+    bar->scView->setContentOffset(Point{0, 0});
+    ASSERT_EQ(bar->toolButtons()[0]->tag, 0);
+    EXPECT_FALSE(bar->toolButtons()[0]->isSelected());
+    EXPECT_DOUBLE_EQ(bar->toolButtons()[0]->frame().x(), 20);
+}

@@ -1,0 +1,154 @@
+// The snapshot kept compact answers every read as the whole parsed tree would.
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonDocument.h"
+#include "platform/services/BundledSnapshotBackend.h"
+#include "platform/services/DatabasePath.h"
+#include "tests/support/platform/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace platform::foundation;
+using namespace platform::services;
+
+namespace {
+
+// Lists in both shapes, a null entry, repeated records, a key given twice, unicode keys,
+// numbers at their limits and empty containers.
+constexpr const char* kFixture = R"({
+  "Shop": {"Artworks": {"order": 4, "items": [
+      {"category": "Party", "items": 12, "colorable": false, "detail": {"count": 2}},
+      {"category": "Zoo", "items": 3, "colorable": false, "detail": {"count": 2}},
+      null,
+      {"category": "Été", "items": 1, "colorable": true, "detail": {"count": 2}}]},
+    "Fonts": {"items": {"b": {"t": 1}, "a": {"t": 2}, "10": {"t": 3}, "9": {"t": 4}, "x": null}}},
+  "Nums": {"big": 18446744073709551615, "min": -9223372036854775808, "real": 1.5, "exp": 1e3,
+           "negZero": -0.0, "int": 42, "yes": true, "no": null},
+  "Ünïcode": {"ключ": "значение", "日本": [1, 2, 3], "": "empty key"},
+  "dup": {"k": 1, "a": 0, "k": 2},
+  "same": [{"x": [1, 2]}, {"x": [1, 2]}, {"x": [1, 2, 3]}],
+  "empty": {}, "emptyList": []
+})";
+
+class BundledSnapshotTest : public ::testing::Test {
+protected:
+    platform_test::TempDir dir;
+    std::shared_ptr<BundledSnapshotBackend> backend;
+    Value tree;
+
+    void SetUp() override {
+        const auto file = dir.path() / "snapshot.json";
+        std::ofstream(file) << kFixture;
+        backend = std::make_shared<BundledSnapshotBackend>(file);
+        ASSERT_TRUE(backend->loadedSuccessfully()) << backend->loadError();
+        tree = *Json::parse(kFixture);
+    }
+
+    DatabaseBackendResult read(const std::string& path) {
+        DatabaseBackendResult answer;
+        backend->read(path, [&](DatabaseBackendResult r) { answer = std::move(r); });
+        return answer;
+    }
+    DatabaseBackendResult readRange(const std::string& path, const DatabaseKeyRange& range) {
+        DatabaseBackendResult answer;
+        backend->readKeyRange(path, range, [&](DatabaseBackendResult r) { answer = std::move(r); });
+        return answer;
+    }
+};
+
+TEST_F(BundledSnapshotTest, ReadsAnswerAsTheParsedTree) {
+    for (const char* path : {"",
+                             "Shop",
+                             "Shop/Artworks/items",
+                             "Shop/Artworks/items/0/category",
+                             "Shop/Artworks/items/2",
+                             "Shop/Artworks/items/3/category",
+                             "Shop/Artworks/items/4",
+                             "Shop/Artworks/items/01",
+                             "Shop/Artworks/items/-1",
+                             "Shop/Fonts/items",
+                             "Shop/Fonts/items/10/t",
+                             "Nums",
+                             "Nums/big",
+                             "Nums/min",
+                             "Nums/negZero",
+                             "Nums/no",
+                             "Nums/int/deeper",
+                             "Ünïcode",
+                             "Ünïcode/ключ",
+                             "Ünïcode/日本/2",
+                             "dup",
+                             "dup/k",
+                             "same",
+                             "same/1/x",
+                             "empty",
+                             "emptyList",
+                             "missing",
+                             "missing/deep/path"}) {
+        SCOPED_TRACE(path);
+        const auto answer = read(path);
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(answer.value, DatabasePath::valueAt(tree, path));
+    }
+    // Spot checks that the parsed tree itself reads as meant.
+    EXPECT_EQ(read("dup/k").value, Value(2));
+    EXPECT_TRUE(read("Nums/big").value.isReal());
+    EXPECT_EQ(read("Nums/min").value, Value(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(read("Shop/Artworks/items/3/category").value, Value("Été"));
+}
+
+TEST_F(BundledSnapshotTest, KeyRangesAnswerAsTheRangeOfTheParsedTree) {
+    struct Case {
+        const char* path;
+        std::optional<std::string> start, end;
+    };
+    for (const auto& c : std::vector<Case>{{"Shop/Artworks/items", {}, {}},
+                                           {"Shop/Artworks/items", "1", {}},
+                                           {"Shop/Artworks/items", "1", "3"},
+                                           {"Shop/Artworks/items", {}, "1"},
+                                           {"Shop/Artworks/items", "2", "2"},
+                                           {"Shop/Artworks/items", "5", "9"},
+                                           {"Shop/Fonts/items", {}, {}},
+                                           {"Shop/Fonts/items", "9", "10"},
+                                           {"Shop/Fonts/items", "a", {}},
+                                           {"Nums", "n", {}},
+                                           {"Ünïcode", "z", {}},
+                                           {"Nums/int", {}, {}},
+                                           {"empty", {}, {}},
+                                           {"missing", {}, {}}}) {
+        SCOPED_TRACE(std::string(c.path) + " [" + c.start.value_or("") + ", " + c.end.value_or("") + "]");
+        const DatabaseKeyRange range{c.start, c.end};
+        const auto answer = readRange(c.path, range);
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(answer.value, range.select(DatabasePath::valueAt(tree, c.path)));
+    }
+}
+
+TEST(JsonDocumentTest, SharesEqualRecordsAndRefusesWhatJsonRefuses) {
+    // A record repeated many times with one field changed holds the rest once.
+    std::string list = "[";
+    for (int i = 0; i < 2000; ++i)
+        list += std::string(i ? "," : "") + R"({"title": "Pack )" + std::to_string(i) +
+                R"(", "detail": {"count": 3, "directory": "hearts"}, "colorable": false, "thumb": "t.png"})";
+    list += "]";
+    auto document = JsonDocument::parse(list);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->value(document->root()), *Json::parse(list));
+    // Its title, its own record and links: a copy of the shared fields would cost several times this.
+    EXPECT_LT(document->byteSize(), 2000u * 96);
+
+    std::string deep(Json::kMaxDepth + 2, '[');
+    deep += std::string(Json::kMaxDepth + 2, ']');
+    for (const std::string& bad : {std::string(), std::string("{"), std::string("[1,]"),
+                                   std::string(R"({"a": 1e309})"), std::string("nul"), deep}) {
+        SCOPED_TRACE(bad.substr(0, 20));
+        std::string expected, got;
+        EXPECT_FALSE(Json::parse(bad, &expected));
+        EXPECT_FALSE(JsonDocument::parse(bad, &got));
+        EXPECT_EQ(got, expected);
+    }
+}
+
+} // namespace
