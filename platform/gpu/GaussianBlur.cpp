@@ -122,6 +122,12 @@ void main() {
 // run of a row (neighbouring invocations continue the row); vertical passes give neighbouring
 // invocations neighbouring columns, each walking down its own column, which keeps their reads
 // side by side.
+// On the software driver (2048 x 1536, sigma 2) a pass costs about 20-25 ms of CPU: some 7 ms
+// is the per-invocation set-up and the image stores alone, 6-7 ms the texel reads, the rest the
+// multiply-adds. Measured not to pay: groups of 8 to 1024 invocations (64 is as good as any),
+// runs of 1 to 32 outputs (shorter runs read more, longer ones spill registers), rows given to
+// neighbouring invocations in the horizontal pass, and the intermediate packed one pixel per
+// 32-bit unsigned texel (the vertical pass gained a quarter alone; the pair ran slower).
 constexpr int kRunAlongRows = 8;
 constexpr int kRunDownColumns = 16;
 constexpr int kGroup = 64;
