@@ -17,6 +17,8 @@
 //                          read with the allocator trimmed at the start and the end (counters,
 //                          MB).
 // The OpenCV peers run with one thread ("peer-opencv-1t") and all threads ("peer-opencv").
+// The blur cases report "cpu_ms", the CPU time of all the process's threads per render: on a
+// shared machine the wall time is what CPUs the work got, this is what it asked for.
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
 #include "effects/core/BackgroundBlurCanvasContainerView.h"
@@ -51,6 +53,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -129,6 +132,17 @@ double residentMB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+void reportCpu(benchmark::State& state, double startMs) {
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = (processCpuMs() - startMs) / double(state.iterations());
+}
+
 bool noGpu(benchmark::State& state) {
     if (RenderingResources::shared().device) return false;
     state.SkipWithError("no GPU context");
@@ -149,10 +163,12 @@ void BM_BlurOurs(benchmark::State& state) {
     model->blurValue = float(state.range(0)) / 100.0f;
     canvas->draw();
     gpuFinish();
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         canvas->draw();
         gpuFinish();
     }
+    reportCpu(state, cpuStart);
     setThreadsCounter(state, benchThreads());
 }
 
@@ -205,6 +221,7 @@ void blurPeer(benchmark::State& state, int threads, bool reduced) {
     const int f = reduced ? platform::gpu::GaussianBlur(nullptr, float(sigma)).reductionFactor() : 1;
     const double s = f > 1 ? std::sqrt(sigma * sigma - f * f / 4.0) / f : sigma;
     const int k = 2 * int(std::ceil(3 * s)) + 1;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         if (f > 1) {
             cv::resize(photo, small, cv::Size((kW + f - 1) / f, (kH + f - 1) / f), 0, 0, cv::INTER_AREA);
@@ -216,6 +233,7 @@ void blurPeer(benchmark::State& state, int threads, bool reduced) {
         composeBlur(photo, blurred, mask, out);
         benchmark::DoNotOptimize(out.data);
     }
+    reportCpu(state, cpuStart);
     setThreadsCounter(state, threads);
     state.counters["reduction"] = f;
     if (auto ours = oursBlurred(float(sigma / 100)))
@@ -339,10 +357,12 @@ void BM_PopOurs(benchmark::State& state) {
     auto canvas = platform::ui::make<PhotoPopMetalCanvas>(model);
     canvas->draw();
     gpuFinish();
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         canvas->draw();
         gpuFinish();
     }
+    reportCpu(state, cpuStart);
     setThreadsCounter(state, benchThreads());
 }
 

@@ -2,7 +2,10 @@
 //   GaussianBlur/sigma:S  — upload + blur + read-back vs cv::GaussianBlur (±3 sigma kernel,
 //                           replicated edges, same pixels, as many threads as the
 //                           rasteriser uses); the "ours" case also reports its error against
-//                           OpenCV's result (max level difference and PSNR).
+//                           OpenCV's result (max level difference and PSNR); both report
+//                           "cpu_ms", the CPU time of all the process's threads per blur:
+//                           on a shared machine the wall time is what CPUs the blur got,
+//                           this is what it asked for.
 //   TextureRoundTrip      — replaceRegion + getBytes vs one memcpy of the same bytes.
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -62,6 +66,17 @@ int rasteriserThreads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+void reportCpu(benchmark::State& state, double startMs) {
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = (processCpuMs() - startMs) / double(state.iterations());
+}
+
 struct GpuSetup {
     std::shared_ptr<Device> device = Device::createSystemDefault();
     std::shared_ptr<CommandQueue> queue = device ? device->newCommandQueue() : nullptr;
@@ -96,10 +111,12 @@ void BM_GaussianBlurOurs(benchmark::State& state) {
     GaussianBlur blur(device, sigma);
     std::vector<std::uint8_t> out(photo().size());
     gpuBlur(blur, src, dst, out); // warm-up: shader compilation and scratch textures
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         gpuBlur(blur, src, dst, out);
         benchmark::DoNotOptimize(out.data());
     }
+    reportCpu(state, cpuStart);
     state.counters["reduction"] = blur.reductionFactor();
     state.counters["threads"] = rasteriserThreads();
 #ifdef GPU_BENCH_OPENCV
@@ -142,10 +159,12 @@ void BM_GaussianBlurOpenCV(benchmark::State& state) {
     cv::Mat in(kHeight, kWidth, CV_8UC4, const_cast<std::uint8_t*>(photo().data()));
     cv::Mat out;
     const int k = 2 * static_cast<int>(std::ceil(3.0 * sigma)) + 1;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         cv::GaussianBlur(in, out, cv::Size(k, k), sigma, sigma, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(out.data);
     }
+    reportCpu(state, cpuStart);
     state.counters["threads"] = cv::getNumThreads();
 }
 BENCHMARK(BM_GaussianBlurOpenCV)

@@ -122,9 +122,19 @@ void main() {
 // run of a row (neighbouring invocations continue the row); vertical passes give neighbouring
 // invocations neighbouring columns, each walking down its own column, which keeps their reads
 // side by side.
+// A work group is 64 invocations across by 8 down (8 rows of a horizontal pass, 8 runs down the
+// columns of a vertical one). The software driver allocates memory for every work group it
+// runs, and with the process's one malloc arena (MallocPolicy.cpp) its threads wait for one
+// another on that arena's lock: with groups of 64, half the CPU time of a blur went there
+// (2048 x 1536, sigma 2: 100 ms of CPU and 40-45 ms against 50-56 and 30 ms with groups of
+// 512, which allocate an eighth as often; larger ones measured no faster). Measured not to pay
+// besides: runs of 1 to 32 outputs (shorter runs read more, longer ones spill registers), rows
+// given to neighbouring invocations in the horizontal pass, and the intermediate packed one
+// pixel per 32-bit unsigned texel.
 constexpr int kRunAlongRows = 8;
 constexpr int kRunDownColumns = 16;
 constexpr int kGroup = 64;
+constexpr int kGroupRows = 8;
 
 enum class KernelOutput { Rgba8, Rgba8Swapped, Rgba16F };
 
@@ -155,7 +165,8 @@ std::string kernelSource(bool horizontal, KernelOutput output, int fixedRadius =
     const int run = kernelRun(horizontal);
     const std::string runText = std::to_string(run);
     std::string s = "#version 310 es\nprecision highp float;\nprecision highp int;\n";
-    s += "layout(local_size_x = " + std::to_string(kGroup) + ") in;\n";
+    s += "layout(local_size_x = " + std::to_string(kGroup) +
+         ", local_size_y = " + std::to_string(kGroupRows) + ") in;\n";
     s += "layout(binding = 0) uniform highp sampler2D source;\n";
     s += std::string("layout(") + (output == KernelOutput::Rgba16F ? "rgba16f" : "rgba8") +
          ", binding = 0) writeonly uniform highp image2D target;\n";
@@ -602,10 +613,11 @@ bool GaussianBlur::separableCompute(const std::shared_ptr<CommandBuffer>& cb,
             glMemoryBarrier(GL_ALL_BARRIER_BITS);
         };
         const auto runs = [](int n, int run) { return static_cast<GLuint>((n + run - 1) / run); };
-        const auto groups = [](int n) { return static_cast<GLuint>((n + kGroup - 1) / kGroup); };
-        pass(horizontal, rowWeights, source, middle, (runs(width, kRunAlongRows) + kGroup - 1) / kGroup,
-             static_cast<GLuint>(height));
-        pass(vertical, columnWeights, middle, out, groups(width), runs(height, kRunDownColumns));
+        const auto groups = [](GLuint n, int size) { return (n + static_cast<GLuint>(size) - 1) / size; };
+        pass(horizontal, rowWeights, source, middle, groups(runs(width, kRunAlongRows), kGroup),
+             groups(static_cast<GLuint>(height), kGroupRows));
+        pass(vertical, columnWeights, middle, out, groups(static_cast<GLuint>(width), kGroup),
+             groups(runs(height, kRunDownColumns), kGroupRows));
         if (out == target) return;
         const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
         if (!staging->buffer) {

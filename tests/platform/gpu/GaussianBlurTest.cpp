@@ -4,6 +4,8 @@
 #include "platform/gpu/GaussianBlur.h"
 #include "platform/gpu/GlName.h"
 #include "platform/gpu/TextureStatistics.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +114,43 @@ TEST_F(GaussianBlurTest, MatchesTheExactBlur) {
     }
     EXPECT_EQ(GaussianBlur(device, 2).reductionFactor(), 1);
     EXPECT_GT(GaussianBlur(device, 50).reductionFactor(), 1);
+}
+
+// The full-size blurs run kernels written for a radius of 6, 12 or 18 with the weights of a
+// smaller radius padded: each strength on either side of those radii, on a real photo, into
+// BGRA storage (copied through RGBA) and into an RGBA target (written by the kernel itself).
+TEST_F(GaussianBlurTest, FullSizeKernelsMatchTheExactBlurOnAPhotoAtEveryRadius) {
+    auto decoded = platform::graphics::ImageCodec::decodeFile(std::string(TINTORA_RESOURCES_DIR) +
+                                                              "/SamplePhotos/chelsea.png");
+    ASSERT_TRUE(decoded) << decoded.error;
+    // Fur, whiskers and an eye: fine detail and hard edges.
+    auto crop =
+        platform::graphics::ImageUtils::crop(decoded.image, platform::graphics::Rect(170, 40, 150, 110));
+    ASSERT_TRUE(crop);
+    const int w = crop->pixelWidth(), h = crop->pixelHeight();
+    const auto& pixels = crop->pixels();
+    auto src = texture(w, h, pixels, TextureUsageShaderRead);
+    const unsigned usage = TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget;
+    // sigma -> radius ceil(3 sigma): 3, 6 | 7, 12 | 13, 17, 18.
+    for (float sigma : {1.0f, 2.0f, 2.05f, 4.0f, 4.05f, 5.5f, 5.99f}) {
+        const auto ref = referenceBlur(pixels, w, h, sigma);
+        for (PixelFormat format : {PixelFormat::BGRA8Unorm, PixelFormat::RGBA8Unorm}) {
+            SCOPED_TRACE(::testing::Message() << "sigma " << sigma << " format " << int(format));
+            GaussianBlur filter(device, sigma);
+            ASSERT_EQ(filter.reductionFactor(), 1);
+            auto dst = device->newTexture(TextureDescriptor::texture2D(format, w, h, usage));
+            auto cb = queue->commandBuffer();
+            filter.encode(cb, src, dst);
+            cb->commit();
+            auto out = bytes(dst);
+            if (format == PixelFormat::RGBA8Unorm)
+                for (std::size_t i = 0; i < out.size(); i += 4)
+                    std::swap(out[i], out[i + 2]);
+            const Error e = compare(out, ref);
+            EXPECT_LE(e.maxDiff, 2);
+            EXPECT_GE(e.psnr, 45.0);
+        }
+    }
 }
 
 TEST_F(GaussianBlurTest, ANewStrengthOnOneFilterBlursLikeAFreshFilterAndReusesItsScratch) {
