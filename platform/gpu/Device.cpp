@@ -143,6 +143,32 @@ Device::~Device() {
     m_gl.reset(); // its GL names go before the context
 }
 
+const Device*& Device::runningAhead() {
+    thread_local const Device* device = nullptr;
+    return device;
+}
+
+bool Device::isRunningAhead() const {
+    return runningAhead() == this;
+}
+
+bool Device::makeCurrentForPrograms() const {
+    return isRunningAhead() || makeCurrent();
+}
+
+namespace {
+std::atomic<std::size_t> g_buildsOnDeviceThread{0};
+std::atomic<std::size_t> g_buildsAhead{0};
+} // namespace
+
+Device::ProgramBuilds Device::programBuilds() {
+    return {g_buildsOnDeviceThread.load(), g_buildsAhead.load()};
+}
+
+void Device::countProgramBuild() {
+    ++(runningAhead() ? g_buildsAhead : g_buildsOnDeviceThread);
+}
+
 bool Device::makeCurrent() const {
     if (std::this_thread::get_id() != m_thread) {
         log::error("GPU: used off the main thread; the call is ignored");

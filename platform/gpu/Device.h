@@ -99,6 +99,23 @@ public:
     // at once; the tasks run one after the other. Main thread only.
     void runAhead(std::function<void()> work, std::function<void(bool)> done = {});
 
+    // Whether this device's libraries and pipelines may be built on the calling thread now: on
+    // the device's thread (its context made current), or in work it runs ahead (`runAhead`),
+    // whose context shares its programs. What is built ahead is handed to the main thread to
+    // be used and let go there.
+    bool makeCurrentForPrograms() const;
+    // True in this device's `runAhead` work, on the thread running it.
+    bool isRunningAhead() const;
+    // Shader compilations and program links of the layer so far, on the device's thread and in
+    // work run ahead (tests count them: an editor opened after the warm-up builds none).
+    struct ProgramBuilds {
+        std::size_t onDeviceThread = 0;
+        std::size_t ahead = 0;
+    };
+    static ProgramBuilds programBuilds();
+    // Internal: counts one compilation or link made on the calling thread.
+    static void countProgramBuild();
+
     // Largest texture side this device accepts.
     int maxTextureSize() const { return m_maxTextureSize; }
 
@@ -110,6 +127,8 @@ public:
 
 private:
     Device() = default;
+    // The device whose `runAhead` work the calling thread is running, if any.
+    static const Device*& runningAhead();
     std::shared_ptr<EglContext> m_context;
     std::unique_ptr<GlResources> m_gl;
     std::string m_name;

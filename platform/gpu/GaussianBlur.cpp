@@ -419,9 +419,40 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
     auto keeper = std::make_shared<GaussianBlur>(device, 0.0f);
     std::shared_ptr<Pipelines> pipelines = keeper->m_pipelines;
     const bool bgra = device->gl().bgraTextures;
+    // The reduced blur's fragment passes, built ahead and handed to the blurs on the main queue
+    // (the blurs' pipelines are the main thread's).
+    using PassKey = std::pair<std::string, PixelFormat>;
+    auto passes = std::make_shared<std::vector<std::pair<PassKey, std::shared_ptr<RenderPipelineState>>>>();
+    auto handOver = [finish, passes, weak = std::weak_ptr<Pipelines>(pipelines)](bool ran) {
+        if (auto shared = weak.lock())
+            for (auto& [key, state] : *passes)
+                if (state) shared->states.emplace(key, std::move(state));
+        passes->clear();
+        finish(ran);
+    };
     device->runAhead(
-        [pipelines, bgra] {
+        [pipelines, bgra, passes] {
             platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
+            // The reduction reads the picture (BGRA) into half floats; the enlargement reads
+            // those into the editors' RGBA blur targets.
+            const struct {
+                const char* fragment;
+                PixelFormat target, source;
+            } aheadPasses[] = {{"gaussianReduce", PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm},
+                               {"gaussianEnlarge", PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float}};
+            if (auto d = pipelines->device.lock())
+                for (const auto& p : aheadPasses) {
+                    RenderPipelineDescriptor desc;
+                    desc.label = std::string("GaussianBlur ") + p.fragment;
+                    desc.vertexFunction =
+                        pipelines->library ? pipelines->library->newFunction("gaussianQuad") : nullptr;
+                    desc.fragmentFunction =
+                        pipelines->library ? pipelines->library->newFunction(p.fragment) : nullptr;
+                    desc.colorAttachments[0].pixelFormat = p.target;
+                    auto state = d->newRenderPipelineState(desc);
+                    if (state) state->drawOnceAhead({{0, p.source}});
+                    passes->emplace_back(PassKey{p.fragment, p.target}, std::move(state));
+                }
             // What each kernel reads in `separableCompute`: the first pass the picture (BGRA
             // or RGBA storage) at full size and the half-float reduction otherwise; the second
             // pass the first's output. The driver generates code per kind of texture read. The
@@ -491,7 +522,7 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
             glDeleteTextures(1, &rgbaImage);
             glDeleteTextures(1, &halfImage);
         },
-        finish);
+        handOver);
     return keeper;
 }
 

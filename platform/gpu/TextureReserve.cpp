@@ -111,8 +111,12 @@ void Device::runAhead(std::function<void()> work, std::function<void(bool)> done
         return;
     }
     auto shareWith = m_context;
-    reserveWorker().queue->async([shareWith, work = std::move(work), done = std::move(done)]() mutable {
+    // Only compared, never used: the work may build this device's programs (see
+    // makeCurrentForPrograms).
+    const Device* self = this;
+    reserveWorker().queue->async([self, shareWith, work = std::move(work), done = std::move(done)]() mutable {
         bool ran = false;
+        runningAhead() = self;
         if (reserveContextCurrent(shareWith)) {
             work();
             // Done before the main thread's context uses what it made.
@@ -121,6 +125,7 @@ void Device::runAhead(std::function<void()> work, std::function<void(bool)> done
         }
         // The work's captures go here, on the worker; `done` goes to the main queue.
         work = nullptr;
+        runningAhead() = nullptr;
         if (done) dispatch::main().async([done = std::move(done), ran] { done(ran); });
     });
 }
