@@ -84,13 +84,15 @@ public:
     // (see TexturePool): how many are kept, and deleting them all.
     std::size_t pooledTextureCount() const;
     void purgeTexturePool();
-    // Makes the storage of `count` BGRA8Unorm textures of `width` x `height` ahead of need and
+    // Makes the storage of `count` textures of `width` x `height` (BGRA8Unorm unless said
+    // otherwise) ahead of need and
     // hands it to the pool, less what the pool holds or is already being made: on a background
     // thread, in a context of its own sharing this device's objects, so that a software
     // driver's clearing of new storage (and the page faults of it) happen there and not in the
     // main thread's next textures of that size. Returns at once; does nothing when no such
     // context can be made. Main thread only, like the rest of the device.
-    void reserveTextureStorage(int width, int height, int count);
+    void reserveTextureStorage(int width, int height, int count,
+                               PixelFormat format = PixelFormat::BGRA8Unorm);
     // Runs `work` on that same background thread with that context current (programs and
     // textures made there are this device's to use once `work` has returned: the context is
     // finished after it), then `done` on the main queue, told whether `work` ran (false when
