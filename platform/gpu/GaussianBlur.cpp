@@ -450,11 +450,7 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
                         pipelines->library ? pipelines->library->newFunction(p.fragment) : nullptr;
                     desc.colorAttachments[0].pixelFormat = p.target;
                     auto state = d->newRenderPipelineState(desc);
-                    // The picture's sides may be powers of two (the editors' 2048), each a kind
-                    // of texture of its own to the driver.
-                    for (const auto& [w, h] :
-                         {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
-                        if (state) state->drawOnceAhead({{0, p.source}}, w, h);
+                    if (state) state->drawOnceAhead({{0, p.source}});
                     passes->emplace_back(PassKey{p.fragment, p.target}, std::move(state));
                 }
             // What each kernel reads in `separableCompute`: the first pass the picture (BGRA
