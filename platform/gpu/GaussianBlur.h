@@ -55,7 +55,8 @@ public:
     // Normalised weights of taps -radius..radius (radius = ceil(3 sigma)); {1} for sigma <= 0.
     static std::vector<double> kernelWeights(double sigma);
 
-    // Builds every kernel the blurs run ahead of their first use, on the device's background
+    // Builds every kernel the blurs run (and the reduced blur's fragment passes into the
+    // editors' targets) ahead of their first use, on the device's background
     // thread (Device::runAhead): each is compiled there and run once on a few pixels of each
     // kind of texture the blurs read with it, so that the driver's code generation for it
     // happens there as well, not in the first frame of a blur. The kernels go into the cache
