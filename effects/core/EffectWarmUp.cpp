@@ -37,9 +37,31 @@ std::vector<DrawerPipeline::Ahead> EffectWarmUp::drawerPipelines() {
 namespace {
 
 struct MadeAhead {
+    bool inDeviceContext = false;
+    std::shared_ptr<void> blur;
     std::shared_ptr<gpu::Library> library;
     std::vector<DrawerPipeline::Ahead> pipelines = EffectWarmUp::drawerPipelines();
 };
+
+// The editors' library and drawers' pipelines, each drawn with once.
+void buildAhead(const std::shared_ptr<gpu::Device>& device, MadeAhead& made) {
+    platform::foundation::trace::Span span("effects.pipelines.ahead");
+    made.library = device->newDefaultLibrary();
+    DrawerPipeline::buildAhead(device, made.library, made.pipelines);
+}
+
+// Main thread: hands over what was made, then starts the blur's kernels.
+void adopt(const std::shared_ptr<gpu::Device>& device, MadeAhead& made, std::function<void()> done) {
+    RenderingResources::adoptLibraryMadeAhead(std::move(made.library));
+    DrawerPipeline::adoptAhead(std::move(made.pipelines));
+    static std::shared_ptr<void> blur;
+    if (made.blur) {
+        blur = std::move(made.blur);
+        if (done) done();
+        return;
+    }
+    blur = gpu::GaussianBlur::buildKernelsAhead(device, std::move(done));
+}
 
 } // namespace
 
@@ -50,28 +72,34 @@ void EffectWarmUp::start(std::function<void()> done) {
         return;
     }
     started = true;
-    // The device's context is made on a background thread; only the device's adoption of it,
-    // the start of the work ahead and the adoption of what it made come back to the main thread.
-    gpu::Device::prepareSystemDefault([done = std::move(done)]() mutable {
-        auto device = gpu::Device::createSystemDefault();
-        if (!device) {
-            if (done) done();
-            return;
-        }
-        auto made = std::make_shared<MadeAhead>();
-        device->runAhead(
-            [device, made] {
-                platform::foundation::trace::Span span("effects.pipelines.ahead");
-                made->library = device->newDefaultLibrary();
-                DrawerPipeline::buildAhead(device, made->library, made->pipelines);
-            },
-            [device, made, done = std::move(done)](bool) mutable {
-                RenderingResources::adoptLibraryMadeAhead(std::move(made->library));
-                DrawerPipeline::adoptAhead(std::move(made->pipelines));
-                static std::shared_ptr<void> blurKernels;
-                blurKernels = gpu::GaussianBlur::buildKernelsAhead(device, std::move(done));
-            });
-    });
+    // The device and its context are made on a background thread, and the editors' programs
+    // and the blur's kernels built there in that context before the main thread adopts it: the
+    // driver's code for them is then that context's own. Only the adoption comes to the main
+    // thread.
+    auto made = std::make_shared<MadeAhead>();
+    gpu::Device::prepareSystemDefault(
+        [made, done = std::move(done)]() mutable {
+            auto device = gpu::Device::createSystemDefault();
+            if (!device) {
+                if (done) done();
+                return;
+            }
+            if (made->inDeviceContext) {
+                adopt(device, *made, std::move(done));
+                return;
+            }
+            // The device was made before (it was not made for this warm-up): the same work in
+            // the device's background context.
+            device->runAhead([device, made] { buildAhead(device, *made); },
+                             [device, made, done = std::move(done)](bool) mutable {
+                                 adopt(device, *made, std::move(done));
+                             });
+        },
+        [made](const std::shared_ptr<gpu::Device>& device) {
+            buildAhead(device, *made);
+            made->blur = gpu::GaussianBlur::buildAheadInDeviceContext(device);
+            made->inDeviceContext = true;
+        });
 }
 
 } // namespace tintora

@@ -1,13 +1,15 @@
 #pragma once
 // The effect editors' GPU work made ahead at launch, so that the first open of an editor and
-// the first frames of its sliders compile nothing: the GPU device's context is made on a
-// background thread (Device::prepareSystemDefault); then, on the device's background thread
-// (Device::runAhead), the editors' shader library is compiled, every drawer's pipeline built
-// and drawn with once on tiny targets (DrawerPipeline::buildAhead), and the background blur's
-// kernels and passes built and run once (GaussianBlur::buildKernelsAhead). The driver generates
-// a program's code at its first draw; done there, that happens off the main thread, and the
-// driver's cache keeps it for the main thread's first draw and the next launches.
-// Started once the home screen is up; the main thread only adopts what was made.
+// the first frames of its sliders compile nothing: the GPU device and its context are made on
+// a background thread, and there, in that context, before the main thread adopts it
+// (Device::prepareSystemDefault), the editors' shader library is compiled, every drawer's
+// pipeline built and drawn with once on tiny targets (DrawerPipeline::buildAhead) and the
+// background blur's fragment passes and kernels likewise
+// (GaussianBlur::buildAheadInDeviceContext). A driver generates a program's code per context at
+// its first draw: done in the device's own context, the main thread's first draws generate
+// none. (When the device was made before, the same work runs in the device's background
+// context: Device::runAhead, GaussianBlur::buildKernelsAhead.) Started once the home screen is
+// up; the main thread only adopts what was made.
 
 #include "effects/core/DrawerPipeline.h"
 

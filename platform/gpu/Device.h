@@ -40,11 +40,21 @@ public:
     // The process's device, made on first call, or nullptr when no OpenGL ES 3.1 context
     // can be made (or the device is switched off with `setSystemDefaultDisabled`).
     static std::shared_ptr<Device> createSystemDefault();
-    // Starts making that device's context on a background thread (the driver's start-up, which
-    // a software driver spends hundreds of milliseconds on), so that the first
-    // `createSystemDefault` only adopts it; `ready` then runs on the main queue. Returns at once;
-    // `ready` runs at once (posted) when the device was already made or asked for.
-    static void prepareSystemDefault(std::function<void()> ready = {});
+    // Starts making that device and its context on a background thread (the driver's start-up,
+    // which a software driver spends hundreds of milliseconds on), so that the first
+    // `createSystemDefault` only adopts it; `ready` then runs on the main queue. Main thread;
+    // returns at once; `ready` runs at once (posted) when the device was already made or asked
+    // for, and `prepared` then never runs.
+    //
+    // `prepared` runs on that thread with the new device's own context current, before the
+    // main thread can have the device (the first `createSystemDefault` waits for it; it must
+    // not wait for the main thread). Programs built and drawn with there are that context's
+    // own: a driver generates a program's code per context at its first draw, so the main
+    // thread's first draws with them generate none. (Code generated in another context, as in
+    // `runAhead`, reaches this one only through the driver's disk cache, at some milliseconds a
+    // program, and not at all when that cache is off.)
+    static void prepareSystemDefault(std::function<void()> ready = {},
+                                     std::function<void(const std::shared_ptr<Device>&)> prepared = {});
     // Makes `createSystemDefault` answer nullptr while set, as on a machine without a GPU.
     static void setSystemDefaultDisabled(bool disabled);
 
@@ -102,11 +112,12 @@ public:
     void runAhead(std::function<void()> work, std::function<void(bool)> done = {});
 
     // Whether this device's libraries and pipelines may be built on the calling thread now: on
-    // the device's thread (its context made current), or in work it runs ahead (`runAhead`),
-    // whose context shares its programs. What is built ahead is handed to the main thread to
-    // be used and let go there.
+    // the device's thread (its context made current), or in work it runs ahead (`runAhead`,
+    // whose context shares its programs, or `prepareSystemDefault`'s `prepared`). What is built ahead is
+    // handed to the main thread to be used and let go there.
     bool makeCurrentForPrograms() const;
-    // True in this device's `runAhead` work, on the thread running it.
+    // True in this device's `runAhead` work and in `prepareSystemDefault`'s `prepared`, on the
+    // thread running it.
     bool isRunningAhead() const;
     // Shader compilations and program links of the layer so far, on the device's thread and in
     // work run ahead (tests count them: an editor opened after the warm-up builds none).
@@ -129,6 +140,8 @@ public:
 
 private:
     Device() = default;
+    // The device of `context`, current on the calling thread; used on `thread`.
+    static std::shared_ptr<Device> make(std::shared_ptr<EglContext> context, std::thread::id thread);
     // The device whose `runAhead` work the calling thread is running, if any.
     static const Device*& runningAhead();
     std::shared_ptr<EglContext> m_context;

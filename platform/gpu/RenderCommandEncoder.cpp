@@ -254,18 +254,20 @@ void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Tex
 }
 
 // Here beside the draws it stands in for, whose blending it sets the same way.
-bool RenderPipelineState::drawOnceAhead(const std::map<int, PixelFormat>& textureFormats) const {
-    if (!m_device || !m_device->isRunningAhead() || !m_program) return false;
+bool RenderPipelineState::drawOnceAhead(const std::map<int, PixelFormat>& textureFormats, int sourceWidth,
+                                        int sourceHeight) const {
+    if (!m_device || !m_device->isRunningAhead() || !m_program || sourceWidth < 1 || sourceHeight < 1)
+        return false;
     // Objects of the work's own context, let go before it returns: framebuffers and vertex
     // arrays are not shared with the device's context.
     constexpr int kSide = 3;
     const bool bgra = m_device->gl().bgraTextures;
     std::vector<GLuint> textures;
-    auto texture = [&](PixelFormat format) {
+    auto texture = [&](PixelFormat format, int width, int height) {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        allocateTextureStorage(format, format == PixelFormat::BGRA8Unorm && bgra, kSide, kSide);
+        allocateTextureStorage(format, format == PixelFormat::BGRA8Unorm && bgra, width, height);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         textures.push_back(name);
@@ -274,8 +276,8 @@ bool RenderPipelineState::drawOnceAhead(const std::map<int, PixelFormat>& textur
     GLuint framebuffer = 0, vertexArray = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture(colorPixelFormat()),
-                           0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           texture(colorPixelFormat(), kSide, kSide), 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     std::vector<GLuint> buffers;
     if (complete) {
@@ -317,7 +319,8 @@ bool RenderPipelineState::drawOnceAhead(const std::map<int, PixelFormat>& textur
             const auto format = textureFormats.find(unit);
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
             glBindTexture(GL_TEXTURE_2D,
-                          texture(format == textureFormats.end() ? PixelFormat::BGRA8Unorm : format->second));
+                          texture(format == textureFormats.end() ? PixelFormat::BGRA8Unorm : format->second,
+                                  sourceWidth, sourceHeight));
             glBindSampler(static_cast<GLuint>(unit), m_device->gl().defaultSampler());
         }
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
