@@ -65,8 +65,8 @@ public:
     // main queue afterwards (also when nothing could be built).
     static std::shared_ptr<void> buildKernelsAhead(const std::shared_ptr<Device>& device,
                                                    std::function<void()> done = {});
-    // The same, and the reduced blur's fragment passes into the editors' targets, in the
-    // device's own context before the main thread has the device
+    // The same kernels and passes, built and run once in the device's own context before the
+    // main thread has the device
     // (Device::prepareSystemDefault's `prepared`): a driver generates a program's code per
     // context, so the main thread's first blur then generates none. What it built stays while
     // the returned handle is held (hand it to the main thread). Nothing elsewhere.
