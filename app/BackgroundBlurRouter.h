@@ -17,6 +17,9 @@ public:
     bool thresholdsMask() const override { return true; }
 
 protected:
+    // The photo, the mask and the composed picture; the blur's own target.
+    int photoSizedTextures() const override { return 3; }
+    int photoSizedRgbaTextures() const override { return 1; }
     platform::ui::ViewControllerPtr makeEditor(const platform::graphics::ImagePtr& image,
                                                const platform::graphics::ImagePtr& mask) override;
 };

@@ -101,12 +101,14 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
     if (requiresFace()) FaceCheck::startEarly(image);
     // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
     // off the main thread while the user is still on the way.
-    const int n = photoSizedTextures();
+    const int n = photoSizedTextures(), rgba = photoSizedRgbaTextures();
     const auto& device = RenderingResources::shared().device;
-    if (n > 0 && device) {
+    if (device) {
         const auto upright = image->size();
-        device->reserveTextureStorage(static_cast<int>(std::lround(upright.width * image->scale())),
-                                      static_cast<int>(std::lround(upright.height * image->scale())), n);
+        const int w = static_cast<int>(std::lround(upright.width * image->scale()));
+        const int h = static_cast<int>(std::lround(upright.height * image->scale()));
+        if (n > 0) device->reserveTextureStorage(w, h, n);
+        if (rgba > 0) device->reserveTextureStorage(w, h, rgba, platform::gpu::PixelFormat::RGBA8Unorm);
     }
     maskGenerator->segmentAhead(image, requiresFace(), thresholdsMask());
     // The photo's model, on the main thread while the face check, the mask and the background

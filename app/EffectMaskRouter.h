@@ -54,6 +54,8 @@ protected:
     // How many textures of the photo's size the editor makes as it opens (its photo, the
     // cut-out, its canvas's targets): their storage is made ahead in the background.
     virtual int photoSizedTextures() const { return 0; }
+    // Besides those, the photo-sized textures it makes with RGBA storage (a blur's target).
+    virtual int photoSizedRgbaTextures() const { return 0; }
     // The photo as the editor's model holds it.
     virtual platform::graphics::ImagePtr editorPhoto(const platform::graphics::ImagePtr& image) const {
         return image;

@@ -16,6 +16,14 @@
 // Cases:
 //   blur_strength_sweep         background blur on the sample coffee photo, the strength slider
 //                               dragged across and back;
+//   blur_open                   the same editor opened after the launch's warm-up: the tap on
+//                               the crop step's skip and the frames until the blur's first
+//                               picture (counters "open_ms", their sum, and "open_worst_ms"),
+//                               then the strength dragged once ("first_preview_worst_ms", the
+//                               worst frame of that drag, whose first preview is at a size not
+//                               drawn before); its time is the open's, beside
+//                               peer-goal-150ms. Run it with MESA_SHADER_CACHE_DIR naming an
+//                               empty folder for a first-ever launch;
 //   crop_step_slide_in          the selective-colour tool's picker: from the tap on the
 //                               astronaut through the crop step's slide-in and the work made
 //                               ahead meanwhile (6 s of frames);
@@ -45,6 +53,8 @@
 #include "app/AppDelegateFactory.h"
 #include "content/ArtworkDataController.h"
 #include "content/VRNArtWorkViewController.h"
+#include "effects/core/BackgroundBlurCanvasContainerView.h"
+#include "effects/core/BackgroundBlurMetalCanvasView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
@@ -328,6 +338,46 @@ void caseBlurStrengthSweep(Session& s) {
     s.frames_(0.5);
 }
 
+void caseBlurOpen(Session& s) {
+    if (!s.run("drag 330 490 30 490 0.5\nwait 2\ntap-label Background Blur\ntap-label coffee.png\nwait 2"))
+        return;
+    auto at = s.driver->waitForLabel("skipAction");
+    if (!at) {
+        s.error = "no skip on the crop step";
+        return;
+    }
+    auto rendered = [&] {
+        auto view = ViewInspector::findVisible(*s.window(), "backgroundBlurCanvas");
+        auto container = std::dynamic_pointer_cast<tintora::BackgroundBlurCanvasContainerView>(view);
+        return container && container->drawingCanvas && container->drawingCanvas->renderCount > 0;
+    };
+    const std::size_t first = s.frames.size();
+    s.frame([&] { s.window()->injectTouch(1, ui::TouchPhase::Began, *at); });
+    s.frame([&] { s.window()->injectTouch(1, ui::TouchPhase::Ended, *at); });
+    for (int i = 0; i < 180 && !rendered() && s.error.empty(); ++i)
+        s.frame();
+    if (!rendered()) {
+        s.error = "the blur showed no picture within 3 s of the tap";
+        return;
+    }
+    double sum = 0, worst = 0;
+    for (std::size_t i = first; i < s.frames.size(); ++i) {
+        sum += s.frames[i];
+        worst = std::max(worst, s.frames[i]);
+    }
+    s.counters.emplace_back("open_ms", sum);
+    s.counters.emplace_back("open_worst_ms", worst);
+    s.frames_(1.0);
+    const std::size_t dragStart = s.frames.size();
+    s.drag({120, 611}, {300, 611}, 1.0);
+    if (!s.error.empty() || s.frames.size() <= dragStart) return;
+    s.counters.emplace_back("first_preview_worst_ms",
+                            *std::max_element(s.frames.begin() + std::ptrdiff_t(dragStart), s.frames.end()));
+    // Timed by the open: its goal is the open's, the previews' is in the counters.
+    s.counters.emplace_back("total_s", sum / 1000);
+    s.frames.clear();
+}
+
 void caseCropStepSlideIn(Session& s) {
     if (!s.run("tap-label tintoraGrid")) return;
     auto at = s.driver->waitForLabel("astronaut.png");
@@ -590,6 +640,7 @@ struct Case {
     Library library = Library::Samples;
 };
 const Case kCases[] = {{"blur_strength_sweep", caseBlurStrengthSweep},
+                       {"blur_open", caseBlurOpen},
                        {"crop_step_slide_in", caseCropStepSlideIn},
                        {"sticker_chooser_swipe_1000", caseStickerChooserSwipe},
                        {"brush_stroke_2048", caseBrush2048, Library::Large},
@@ -963,6 +1014,14 @@ int registerCases() {
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("interaction/blur_open/peer-goal-150ms",
+                                 [](benchmark::State& state) {
+                                     for (auto _ : state)
+                                         state.SetIterationTime(0.150);
+                                 })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("interaction/crop_step_slide_in/peer-copy", BM_PeerCopy, 360)
         ->UseManualTime()
         ->Iterations(1)

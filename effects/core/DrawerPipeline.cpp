@@ -22,37 +22,85 @@ DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, b
 DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending)
     : m_fragmentName(std::move(fragmentName)), m_transformVertex(transformVertex), m_blending(blending) {}
 
+namespace {
+
+// The descriptor of a drawer's pipeline with `library`'s functions (none missing: `error`
+// says which otherwise).
+std::optional<gpu::RenderPipelineDescriptor> descriptorOf(const DrawerPipeline::Kind& kind,
+                                                          const gpu::Library& library, std::string& error) {
+    gpu::RenderPipelineDescriptor d;
+    d.label = kind.fragmentName;
+    d.vertexFunction = library.newFunction(kind.transformVertex ? "vertex_func_transform" : "vertex_func");
+    d.fragmentFunction = library.newFunction(kind.fragmentName);
+    if (!d.vertexFunction || !d.fragmentFunction) {
+        error = "missing function for " + kind.fragmentName;
+        return std::nullopt;
+    }
+    auto& a = d.colorAttachments[0];
+    a.pixelFormat = gpu::PixelFormat::BGRA8Unorm;
+    if (kind.blending == DrawerPipeline::Blending::max) {
+        a.blendingEnabled = true;
+        a.rgbBlendOperation = gpu::BlendOperation::Max;
+        a.alphaBlendOperation = gpu::BlendOperation::Max;
+        a.sourceRGBBlendFactor = a.sourceAlphaBlendFactor = gpu::BlendFactor::One;
+        a.destinationRGBBlendFactor = a.destinationAlphaBlendFactor = gpu::BlendFactor::One;
+    } else if (kind.blending == DrawerPipeline::Blending::sourceOver) {
+        a.blendingEnabled = true;
+        a.rgbBlendOperation = gpu::BlendOperation::Add;
+        a.alphaBlendOperation = gpu::BlendOperation::Add;
+        a.sourceRGBBlendFactor = gpu::BlendFactor::SourceAlpha;
+        a.sourceAlphaBlendFactor = gpu::BlendFactor::SourceAlpha;
+        a.destinationRGBBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
+        a.destinationAlphaBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
+    }
+    return d;
+}
+
+// Pipelines built ahead and not yet taken by their drawer (main thread only).
+std::map<DrawerPipeline::Kind, std::shared_ptr<gpu::RenderPipelineState>>& pipelinesAhead() {
+    static std::map<DrawerPipeline::Kind, std::shared_ptr<gpu::RenderPipelineState>> pipelines;
+    return pipelines;
+}
+
+} // namespace
+
+void DrawerPipeline::buildAhead(const std::shared_ptr<gpu::Device>& device,
+                                const std::shared_ptr<gpu::Library>& library, std::vector<Ahead>& kinds) {
+    if (!device || !library) return;
+    for (auto& ahead : kinds) {
+        std::string error;
+        auto d = descriptorOf(ahead.kind, *library, error);
+        ahead.pipeline = d ? device->newRenderPipelineState(*d, &error) : nullptr;
+        if (!ahead.pipeline) {
+            platform::foundation::log::error("Pipeline State Creation Error: " + error);
+            continue;
+        }
+        // Photos at the editors' working size have a side of 2048 (a power of two) across,
+        // down or both; others and the previews have neither.
+        for (const auto& [w, h] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
+            ahead.pipeline->drawOnceAhead(ahead.textureFormats, w, h);
+    }
+}
+
+void DrawerPipeline::adoptAhead(std::vector<Ahead> built) {
+    for (auto& ahead : built)
+        if (ahead.pipeline) pipelinesAhead().emplace(ahead.kind, std::move(ahead.pipeline));
+}
+
 std::shared_ptr<gpu::RenderPipelineState> DrawerPipeline::get() {
     std::call_once(m_once, [this] {
+        const Kind kind{m_fragmentName, m_transformVertex, m_blending};
+        // Built ahead at launch: the drawers of one kind share it (a pipeline is not changed by
+        // drawing with it).
+        if (auto it = pipelinesAhead().find(kind); it != pipelinesAhead().end()) {
+            m_pipeline = it->second;
+            return;
+        }
         auto& res = RenderingResources::shared();
         if (!res.device || !res.defaultLibrary) return;
-        gpu::RenderPipelineDescriptor d;
-        d.label = m_fragmentName;
-        d.vertexFunction =
-            m_transformVertex ? res.standardTransformVertexFunction : res.standardVertexFunction;
-        d.fragmentFunction = res.defaultLibrary->newFunction(m_fragmentName);
-        auto& a = d.colorAttachments[0];
-        a.pixelFormat = gpu::PixelFormat::BGRA8Unorm;
-        if (m_blending == Blending::max) {
-            a.blendingEnabled = true;
-            a.rgbBlendOperation = gpu::BlendOperation::Max;
-            a.alphaBlendOperation = gpu::BlendOperation::Max;
-            a.sourceRGBBlendFactor = a.sourceAlphaBlendFactor = gpu::BlendFactor::One;
-            a.destinationRGBBlendFactor = a.destinationAlphaBlendFactor = gpu::BlendFactor::One;
-        } else if (m_blending == Blending::sourceOver) {
-            a.blendingEnabled = true;
-            a.rgbBlendOperation = gpu::BlendOperation::Add;
-            a.alphaBlendOperation = gpu::BlendOperation::Add;
-            a.sourceRGBBlendFactor = gpu::BlendFactor::SourceAlpha;
-            a.sourceAlphaBlendFactor = gpu::BlendFactor::SourceAlpha;
-            a.destinationRGBBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
-            a.destinationAlphaBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
-        }
         std::string error;
-        if (!d.vertexFunction || !d.fragmentFunction)
-            error = "missing function for " + m_fragmentName;
-        else
-            m_pipeline = res.device->newRenderPipelineState(d, &error);
+        if (auto d = descriptorOf(kind, *res.defaultLibrary, error))
+            m_pipeline = res.device->newRenderPipelineState(*d, &error);
         if (!m_pipeline) platform::foundation::log::error("Pipeline State Creation Error: " + error);
     });
     return m_pipeline;

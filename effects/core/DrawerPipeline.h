@@ -8,7 +8,9 @@
 #include "effects/core/RenderingResources.h"
 #include "platform/gpu/GpuTypes.h"
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,7 +19,9 @@
 #include <vector>
 
 namespace platform::gpu {
+class Device;
 class Drawable;
+class Library;
 class RenderPipelineState;
 } // namespace platform::gpu
 
@@ -52,6 +56,29 @@ public:
     // source-over blending.
     DrawerPipeline(std::string fragmentName, bool transformVertex, bool maskBlending = false);
     DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending);
+
+    // A drawer's pipeline as it is built: the fragment, the vertex function, the blending.
+    struct Kind {
+        std::string fragmentName;
+        bool transformVertex = false;
+        Blending blending = Blending::none;
+        auto operator<=>(const Kind&) const = default;
+    };
+    // A pipeline built ahead of its first use, and the formats of the textures its drawer
+    // samples (by fragment texture index; BGRA8Unorm where none is given).
+    struct Ahead {
+        Kind kind;
+        std::map<int, platform::gpu::PixelFormat> textureFormats;
+        std::shared_ptr<platform::gpu::RenderPipelineState> pipeline;
+    };
+    // In work the device runs ahead (Device::runAhead): builds each kind's pipeline with
+    // `library`'s functions and draws with it once (Ahead::textureFormats), so the driver's
+    // code generation for it happens there. Kinds that fail come back without a pipeline.
+    static void buildAhead(const std::shared_ptr<platform::gpu::Device>& device,
+                           const std::shared_ptr<platform::gpu::Library>& library, std::vector<Ahead>& kinds);
+    // Main thread: keeps the pipelines built ahead for the drawers that have not built theirs
+    // yet; a drawer of that kind then takes its pipeline from here instead of building one.
+    static void adoptAhead(std::vector<Ahead> built);
 
     std::shared_ptr<platform::gpu::RenderPipelineState> get();
     // False when nothing was encoded (no pipeline, queue, target or a short coordinate list).

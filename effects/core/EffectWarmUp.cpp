@@ -1,10 +1,69 @@
 #include "effects/core/EffectWarmUp.h"
 
+#include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GaussianBlur.h"
+#include "platform/gpu/Library.h"
 
 namespace tintora {
+
+namespace gpu = platform::gpu;
+
+std::vector<DrawerPipeline::Ahead> EffectWarmUp::drawerPipelines() {
+    using B = DrawerPipeline::Blending;
+    const auto kind = [](const char* fragment, bool transformVertex, B blending = B::none,
+                         std::map<int, gpu::PixelFormat> formats = {}) {
+        return DrawerPipeline::Ahead{{fragment, transformVertex, blending}, std::move(formats), nullptr};
+    };
+    return {
+        // The blur's compose reads its blurred copy from the blur's RGBA target.
+        kind("backgroundBlurFragment", false, B::none, {{1, gpu::PixelFormat::RGBA8Unorm}}),
+        kind("basicDrawerFragment", false),
+        kind("doubleExpoDrawerFragment", false),
+        kind("overlayDrawerFragment", false),
+        kind("transformDrawFragment", true),
+        kind("maskDrawerFragment", true, B::sourceOver),
+        kind("maskedMetalDrawerFragment", false),
+        kind("imageMaskingDrawerFragment", false),
+        kind("colorExtractMetalDrawerFragment", true),
+        kind("colorExtractMetalDrawerFragment", true, B::max),
+        kind("maxBlendingMetalDrawerFragment", false),
+        kind("PhotoPopDrawerFragment", false),
+    };
+}
+
+namespace {
+
+struct MadeAhead {
+    bool inDeviceContext = false;
+    std::shared_ptr<void> blur;
+    std::shared_ptr<gpu::Library> library;
+    std::vector<DrawerPipeline::Ahead> pipelines = EffectWarmUp::drawerPipelines();
+};
+
+// The editors' library and drawers' pipelines, each drawn with once.
+void buildAhead(const std::shared_ptr<gpu::Device>& device, MadeAhead& made) {
+    platform::foundation::trace::Span span("effects.pipelines.ahead");
+    made.library = device->newDefaultLibrary();
+    DrawerPipeline::buildAhead(device, made.library, made.pipelines);
+}
+
+// Main thread: hands over what was made, then starts the blur's kernels.
+void adopt(const std::shared_ptr<gpu::Device>& device, MadeAhead& made, std::function<void()> done) {
+    RenderingResources::adoptLibraryMadeAhead(std::move(made.library));
+    DrawerPipeline::adoptAhead(std::move(made.pipelines));
+    static std::shared_ptr<void> blur;
+    if (made.blur) {
+        blur = std::move(made.blur);
+        if (done) done();
+        return;
+    }
+    blur = gpu::GaussianBlur::buildKernelsAhead(device, std::move(done));
+}
+
+} // namespace
 
 void EffectWarmUp::start(std::function<void()> done) {
     static bool started = false;
@@ -13,17 +72,34 @@ void EffectWarmUp::start(std::function<void()> done) {
         return;
     }
     started = true;
-    // The device's context is made on a background thread; only the device's adoption of it,
-    // and the start of the kernels' build, come back to the main thread.
-    platform::gpu::Device::prepareSystemDefault([done = std::move(done)]() mutable {
-        auto device = platform::gpu::Device::createSystemDefault();
-        if (!device) {
-            if (done) done();
-            return;
-        }
-        static std::shared_ptr<void> blurKernels;
-        blurKernels = platform::gpu::GaussianBlur::buildKernelsAhead(device, std::move(done));
-    });
+    // The device and its context are made on a background thread, and the editors' programs
+    // and the blur's kernels built there in that context before the main thread adopts it: the
+    // driver's code for them is then that context's own. Only the adoption comes to the main
+    // thread.
+    auto made = std::make_shared<MadeAhead>();
+    gpu::Device::prepareSystemDefault(
+        [made, done = std::move(done)]() mutable {
+            auto device = gpu::Device::createSystemDefault();
+            if (!device) {
+                if (done) done();
+                return;
+            }
+            if (made->inDeviceContext) {
+                adopt(device, *made, std::move(done));
+                return;
+            }
+            // The device was made before (it was not made for this warm-up): the same work in
+            // the device's background context.
+            device->runAhead([device, made] { buildAhead(device, *made); },
+                             [device, made, done = std::move(done)](bool) mutable {
+                                 adopt(device, *made, std::move(done));
+                             });
+        },
+        [made](const std::shared_ptr<gpu::Device>& device) {
+            buildAhead(device, *made);
+            made->blur = gpu::GaussianBlur::buildAheadInDeviceContext(device);
+            made->inDeviceContext = true;
+        });
 }
 
 } // namespace tintora

@@ -1,12 +1,21 @@
 #pragma once
 // The effect editors' GPU work made ahead at launch, so that the first open of an editor and
-// the first frames of its sliders compile nothing: the GPU device's context is made on a
-// background thread (Device::prepareSystemDefault), then the background blur's kernels are
-// built and run once on the device's background thread (GaussianBlur::buildKernelsAhead).
-// Started once the home screen is up; the main thread only adopts the device's context.
+// the first frames of its sliders compile nothing: the GPU device and its context are made on
+// a background thread, and there, in that context, before the main thread adopts it
+// (Device::prepareSystemDefault), the editors' shader library is compiled, every drawer's
+// pipeline built and drawn with once on tiny targets (DrawerPipeline::buildAhead) and the
+// background blur's fragment passes and kernels likewise
+// (GaussianBlur::buildAheadInDeviceContext). A driver generates a program's code per context at
+// its first draw: done in the device's own context, the main thread's first draws generate
+// none. (When the device was made before, the same work runs in the device's background
+// context: Device::runAhead, GaussianBlur::buildKernelsAhead.) Started once the home screen is
+// up; the main thread only adopts what was made.
+
+#include "effects/core/DrawerPipeline.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tintora {
 
@@ -17,6 +26,10 @@ public:
     // build at their first use anyway). `done` runs on the main queue once the work is over
     // (also when there is no GPU).
     static void start(std::function<void()> done = {});
+
+    // The drawers' pipelines it builds ahead: every drawer of the effect editors, with the
+    // formats of the textures each samples.
+    static std::vector<DrawerPipeline::Ahead> drawerPipelines();
 };
 
 } // namespace tintora

@@ -65,9 +65,25 @@ Matrix4 makeRotationMatrix(const std::array<float, 3>& angles) {
     return matrixMultiply(matrixMultiply(rx, ry), rz);
 }
 
+namespace {
+// The library compiled ahead until the shared resources are made (then empty for good).
+struct LibraryAhead {
+    bool resourcesMade = false;
+    std::shared_ptr<gpu::Library> library;
+};
+LibraryAhead& libraryAhead() {
+    static LibraryAhead ahead;
+    return ahead;
+}
+} // namespace
+
 RenderingResources& RenderingResources::shared() {
     static RenderingResources instance;
     return instance;
+}
+
+void RenderingResources::adoptLibraryMadeAhead(std::shared_ptr<gpu::Library> library) {
+    if (!libraryAhead().resourcesMade) libraryAhead().library = std::move(library);
 }
 
 RenderingResources::RenderingResources() {
@@ -75,11 +91,15 @@ RenderingResources::RenderingResources() {
 }
 
 void RenderingResources::setup() {
+    libraryAhead().resourcesMade = true;
+    auto madeAhead = std::move(libraryAhead().library);
     device = gpu::Device::createSystemDefault();
     if (!device) return;
     commandQueue = device->newCommandQueue();
     std::string error;
-    {
+    if (madeAhead) { // made for the one device of the process
+        defaultLibrary = std::move(madeAhead);
+    } else {
         platform::foundation::trace::Span span("gpu.library.default");
         defaultLibrary = device->newDefaultLibrary(&error);
     }

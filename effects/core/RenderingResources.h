@@ -38,6 +38,10 @@ Matrix4 makeRotationMatrix(const std::array<float, 3>& angles);
 class RenderingResources {
 public:
     static RenderingResources& shared();
+    // The shader library compiled ahead (EffectWarmUp, on the device's background thread): the
+    // shared resources, when made after this, take it rather than compiling their own on the
+    // main thread. Main thread; ignored once they are made.
+    static void adoptLibraryMadeAhead(std::shared_ptr<platform::gpu::Library> library);
 
     std::shared_ptr<platform::gpu::Device> device;
     std::shared_ptr<platform::gpu::CommandQueue> commandQueue;

@@ -12,7 +12,7 @@ namespace platform::gpu {
 std::shared_ptr<ComputePipelineState> ComputePipelineState::create(const std::shared_ptr<Device>& device,
                                                                    const std::shared_ptr<Function>& function,
                                                                    std::string* error) {
-    if (!device || !device->makeCurrent()) {
+    if (!device || !device->makeCurrentForPrograms()) {
         if (error) *error = "no device";
         return nullptr;
     }
@@ -31,7 +31,7 @@ std::shared_ptr<ComputePipelineState> ComputePipelineState::create(const std::sh
 }
 
 ComputePipelineState::~ComputePipelineState() {
-    if (m_device) m_device->makeCurrent();
+    if (m_device) m_device->makeCurrentForPrograms();
 }
 
 const ComputePipelineState::Variant* ComputePipelineState::variant(const Size3& size) {

@@ -57,7 +57,7 @@ struct SystemDefault {
     std::shared_ptr<Device> device;
     bool tried = false;
     struct Prepared {
-        std::shared_ptr<EglContext> context;
+        std::shared_ptr<Device> device; // made on the background thread, its context released
         std::string error;
     };
     std::shared_future<Prepared> prepared; // valid once asked for
@@ -68,15 +68,10 @@ SystemDefault& systemDefault() {
     return *s;
 }
 
-SystemDefault::Prepared makeDeviceContext() {
-    SystemDefault::Prepared p;
-    p.context = EglContext::create(3, 1, &p.error);
-    return p;
-}
-
 } // namespace
 
-void Device::prepareSystemDefault(std::function<void()> ready) {
+void Device::prepareSystemDefault(std::function<void()> ready,
+                                  std::function<void(const std::shared_ptr<Device>&)> prepared) {
     auto& s = systemDefault();
     {
         std::lock_guard lock(s.mutex);
@@ -87,11 +82,23 @@ void Device::prepareSystemDefault(std::function<void()> ready) {
                 foundation::dispatch::makeSerial("gpu.device.context"));
             (*queue)->async(
                 [promise = std::make_shared<std::promise<SystemDefault::Prepared>>(std::move(promise)),
-                 ready = std::move(ready)]() mutable {
+                 ready = std::move(ready), prepared = std::move(prepared),
+                 mainThread = std::this_thread::get_id()]() mutable {
                     foundation::trace::Span span("gpu.device.context");
-                    auto p = makeDeviceContext();
+                    SystemDefault::Prepared p;
                     // Made current here by its making; the main thread takes it over.
-                    if (p.context) p.context->releaseCurrent();
+                    if (auto context = EglContext::create(3, 1, &p.error)) {
+                        p.device = make(std::move(context), mainThread);
+                        if (prepared) {
+                            runningAhead() = p.device.get();
+                            prepared(p.device);
+                            // Done before the main thread uses what it made.
+                            glFinish();
+                            runningAhead() = nullptr;
+                        }
+                        p.device->m_context->releaseCurrent();
+                    }
+                    prepared = nullptr;
                     promise->set_value(std::move(p));
                     if (ready) foundation::dispatch::main().async(std::move(ready));
                 });
@@ -101,46 +108,71 @@ void Device::prepareSystemDefault(std::function<void()> ready) {
     if (ready) foundation::dispatch::main().async(std::move(ready));
 }
 
+std::shared_ptr<Device> Device::make(std::shared_ptr<EglContext> context, std::thread::id thread) {
+    std::shared_ptr<Device> d(new Device());
+    d->m_context = std::move(context);
+    d->m_thread = thread;
+    d->m_gl = std::make_unique<GlResources>(*d->m_context);
+    d->m_name = d->m_context->renderer();
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    d->m_maxTextureSize = std::min<GLint>(maxSize, 16384);
+    return d;
+}
+
 std::shared_ptr<Device> Device::createSystemDefault() {
     auto& s = systemDefault();
     if (g_disabled) return nullptr;
     std::lock_guard lock(s.mutex);
     if (s.tried) return s.device;
     s.tried = true;
-    auto& device = s.device;
     foundation::trace::Span span("gpu.device");
     std::string error;
-    std::shared_ptr<EglContext> context;
     if (s.prepared.valid()) {
         const auto& p = s.prepared.get();
-        context = p.context;
         error = p.error;
-        if (context && !context->makeCurrent()) {
-            error = "the context made ahead cannot be made current";
-            context.reset();
+        if (p.device && p.device->m_context->makeCurrent()) {
+            s.device = p.device;
+            return s.device;
         }
-    } else {
-        context = EglContext::create(3, 1, &error);
+        if (p.device) error = "the context made ahead cannot be made current";
+    } else if (auto context = EglContext::create(3, 1, &error)) {
+        s.device = make(std::move(context), std::this_thread::get_id());
+        return s.device;
     }
-    if (!context) {
-        log::warning("GPU: no OpenGL ES 3.1 context (" + error + "); GPU drawing is off");
-        return nullptr;
-    }
-    std::shared_ptr<Device> d(new Device());
-    d->m_context = std::move(context);
-    d->m_thread = std::this_thread::get_id();
-    d->m_gl = std::make_unique<GlResources>(*d->m_context);
-    d->m_name = d->m_context->renderer();
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    d->m_maxTextureSize = std::min<GLint>(maxSize, 16384);
-    device = d;
-    return device;
+    log::warning("GPU: no OpenGL ES 3.1 context (" + error + "); GPU drawing is off");
+    return nullptr;
 }
 
 Device::~Device() {
     if (m_context) m_context->makeCurrent();
     m_gl.reset(); // its GL names go before the context
+}
+
+const Device*& Device::runningAhead() {
+    thread_local const Device* device = nullptr;
+    return device;
+}
+
+bool Device::isRunningAhead() const {
+    return runningAhead() == this;
+}
+
+bool Device::makeCurrentForPrograms() const {
+    return isRunningAhead() || makeCurrent();
+}
+
+namespace {
+std::atomic<std::size_t> g_buildsOnDeviceThread{0};
+std::atomic<std::size_t> g_buildsAhead{0};
+} // namespace
+
+Device::ProgramBuilds Device::programBuilds() {
+    return {g_buildsOnDeviceThread.load(), g_buildsAhead.load()};
+}
+
+void Device::countProgramBuild() {
+    ++(runningAhead() ? g_buildsAhead : g_buildsOnDeviceThread);
 }
 
 bool Device::makeCurrent() const {

@@ -40,11 +40,21 @@ public:
     // The process's device, made on first call, or nullptr when no OpenGL ES 3.1 context
     // can be made (or the device is switched off with `setSystemDefaultDisabled`).
     static std::shared_ptr<Device> createSystemDefault();
-    // Starts making that device's context on a background thread (the driver's start-up, which
-    // a software driver spends hundreds of milliseconds on), so that the first
-    // `createSystemDefault` only adopts it; `ready` then runs on the main queue. Returns at once;
-    // `ready` runs at once (posted) when the device was already made or asked for.
-    static void prepareSystemDefault(std::function<void()> ready = {});
+    // Starts making that device and its context on a background thread (the driver's start-up,
+    // which a software driver spends hundreds of milliseconds on), so that the first
+    // `createSystemDefault` only adopts it; `ready` then runs on the main queue. Main thread;
+    // returns at once; `ready` runs at once (posted) when the device was already made or asked
+    // for, and `prepared` then never runs.
+    //
+    // `prepared` runs on that thread with the new device's own context current, before the
+    // main thread can have the device (the first `createSystemDefault` waits for it; it must
+    // not wait for the main thread). Programs built and drawn with there are that context's
+    // own: a driver generates a program's code per context at its first draw, so the main
+    // thread's first draws with them generate none. (Code generated in another context, as in
+    // `runAhead`, reaches this one only through the driver's disk cache, at some milliseconds a
+    // program, and not at all when that cache is off.)
+    static void prepareSystemDefault(std::function<void()> ready = {},
+                                     std::function<void(const std::shared_ptr<Device>&)> prepared = {});
     // Makes `createSystemDefault` answer nullptr while set, as on a machine without a GPU.
     static void setSystemDefaultDisabled(bool disabled);
 
@@ -84,13 +94,15 @@ public:
     // (see TexturePool): how many are kept, and deleting them all.
     std::size_t pooledTextureCount() const;
     void purgeTexturePool();
-    // Makes the storage of `count` BGRA8Unorm textures of `width` x `height` ahead of need and
+    // Makes the storage of `count` textures of `width` x `height` (BGRA8Unorm unless said
+    // otherwise) ahead of need and
     // hands it to the pool, less what the pool holds or is already being made: on a background
     // thread, in a context of its own sharing this device's objects, so that a software
     // driver's clearing of new storage (and the page faults of it) happen there and not in the
     // main thread's next textures of that size. Returns at once; does nothing when no such
     // context can be made. Main thread only, like the rest of the device.
-    void reserveTextureStorage(int width, int height, int count);
+    void reserveTextureStorage(int width, int height, int count,
+                               PixelFormat format = PixelFormat::BGRA8Unorm);
     // Runs `work` on that same background thread with that context current (programs and
     // textures made there are this device's to use once `work` has returned: the context is
     // finished after it), then `done` on the main queue, told whether `work` ran (false when
@@ -98,6 +110,24 @@ public:
     // driver's compilation and code generation would otherwise stall the main thread. Returns
     // at once; the tasks run one after the other. Main thread only.
     void runAhead(std::function<void()> work, std::function<void(bool)> done = {});
+
+    // Whether this device's libraries and pipelines may be built on the calling thread now: on
+    // the device's thread (its context made current), or in work it runs ahead (`runAhead`,
+    // whose context shares its programs, or `prepareSystemDefault`'s `prepared`). What is built ahead is
+    // handed to the main thread to be used and let go there.
+    bool makeCurrentForPrograms() const;
+    // True in this device's `runAhead` work and in `prepareSystemDefault`'s `prepared`, on the
+    // thread running it.
+    bool isRunningAhead() const;
+    // Shader compilations and program links of the layer so far, on the device's thread and in
+    // work run ahead (tests count them: an editor opened after the warm-up builds none).
+    struct ProgramBuilds {
+        std::size_t onDeviceThread = 0;
+        std::size_t ahead = 0;
+    };
+    static ProgramBuilds programBuilds();
+    // Internal: counts one compilation or link made on the calling thread.
+    static void countProgramBuild();
 
     // Largest texture side this device accepts.
     int maxTextureSize() const { return m_maxTextureSize; }
@@ -110,6 +140,10 @@ public:
 
 private:
     Device() = default;
+    // The device of `context`, current on the calling thread; used on `thread`.
+    static std::shared_ptr<Device> make(std::shared_ptr<EglContext> context, std::thread::id thread);
+    // The device whose `runAhead` work the calling thread is running, if any.
+    static const Device*& runningAhead();
     std::shared_ptr<EglContext> m_context;
     std::unique_ptr<GlResources> m_gl;
     std::string m_name;

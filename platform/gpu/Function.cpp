@@ -10,7 +10,7 @@
 namespace platform::gpu {
 
 Function::~Function() {
-    if (m_device) m_device->makeCurrent();
+    if (m_device) m_device->makeCurrentForPrograms();
 }
 
 std::string Function::kernelSource(const Size3& s) const {
@@ -20,6 +20,7 @@ std::string Function::kernelSource(const Size3& s) const {
 }
 
 GlName Function::compile(unsigned stage, const std::string& source, std::string* log) {
+    Device::countProgramBuild();
     GLuint shader = glCreateShader(stage);
     if (!shader) {
         if (log) *log = "glCreateShader failed";

@@ -418,6 +418,103 @@ struct AheadSource {
 
 } // namespace
 
+namespace {
+
+// The reduced blur's fragment passes into the editors' targets: the reduction reads the picture
+// (BGRA) into half floats; the enlargement reads those into the editors' RGBA blur targets.
+struct AheadPass {
+    const char* fragment;
+    PixelFormat target, source;
+};
+constexpr AheadPass kAheadPasses[] = {{"gaussianReduce", PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm},
+                                      {"gaussianEnlarge", PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float}};
+
+} // namespace
+
+void GaussianBlur::runKernelsAhead(const std::shared_ptr<Pipelines>& pipelines, bool bgra) {
+    // What each kernel reads in `separableCompute`: the first pass the picture (BGRA
+    // or RGBA storage) at full size and the half-float reduction otherwise; the second
+    // pass the first's output. The driver generates code per kind of texture read. The
+    // kernels of the blurs into RGBA targets (the editors'): a blur into BGRA or
+    // half-float storage at full size builds its last pass's kernel at its first use.
+    const AheadSource picture{PixelFormat::BGRA8Unorm, bgra}, rgba{PixelFormat::RGBA8Unorm, false},
+        half{PixelFormat::RGBA16Float, false};
+    struct Ahead {
+        bool horizontal;
+        KernelOutput output;
+        int fixedRadius;
+        std::vector<AheadSource> reads;
+    };
+    // The reduced blur's first: an editor opens at a strength that reduces.
+    std::vector<Ahead> kernels{{true, KernelOutput::Rgba16F, 0, {half}},
+                               {false, KernelOutput::Rgba16F, 0, {half}}};
+    for (int r : kFixedRadii) {
+        kernels.push_back({true, KernelOutput::Rgba8, r, {picture, rgba}});
+        kernels.push_back({false, KernelOutput::Rgba8, r, {rgba}});
+    }
+    constexpr int kSize = 3;
+    const GLuint rgbaImage = aheadTexture(PixelFormat::RGBA8Unorm, false, kSize);
+    const GLuint halfImage = aheadTexture(PixelFormat::RGBA16Float, false, kSize);
+    std::map<std::pair<PixelFormat, bool>, GLuint> sources;
+    const std::vector<float> zeros(paddedWeightCount(false), 0.0f);
+    for (const auto& k : kernels) {
+        {
+            std::lock_guard lock(gaussianSharedMutex());
+            if (pipelines->liveBlurs == 0) break; // let go of already
+            if (pipelines->kernels.count({k.horizontal, k.output, k.fixedRadius})) continue;
+        }
+        const GLuint program = compileKernel(kernelSource(k.horizontal, k.output, k.fixedRadius));
+        if (!program) continue;
+        ++g_kernelsCompiledAhead;
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "radius"), 1);
+        glUniform1fv(glGetUniformLocation(program, "weights"),
+                     static_cast<GLsizei>(paddedWeightCount(k.horizontal, k.fixedRadius)), zeros.data());
+        const bool halfOutput = k.output == KernelOutput::Rgba16F;
+        glBindImageTexture(0, halfOutput ? halfImage : rgbaImage, 0, GL_FALSE, 0, GL_WRITE_ONLY,
+                           halfOutput ? GL_RGBA16F : GL_RGBA8);
+        for (const auto& read : k.reads) {
+            auto& source = sources[{read.format, read.bgraStorage}];
+            if (!source) source = aheadTexture(read.format, read.bgraStorage, kSize);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, source);
+            glBindSampler(0, 0);
+            glDispatchCompute(1, 1, 1);
+            glMemoryBarrier(GL_ALL_BARRIER_BITS);
+        }
+        glUseProgram(0);
+        std::lock_guard lock(gaussianSharedMutex());
+        auto key = std::make_tuple(k.horizontal, k.output, k.fixedRadius);
+        if (pipelines->liveBlurs > 0 && !pipelines->kernels.count(key) &&
+            pipelines->kernels.size() < pipelines->kernelLimit)
+            pipelines->kernels.emplace(
+                key, Pipelines::CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram),
+                                             ++pipelines->useClock});
+        else
+            glDeleteProgram(program);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (const auto& [format, name] : sources)
+        glDeleteTextures(1, &name);
+    glDeleteTextures(1, &rgbaImage);
+    glDeleteTextures(1, &halfImage);
+}
+
+std::shared_ptr<void> GaussianBlur::buildAheadInDeviceContext(const std::shared_ptr<Device>& device) {
+    if (!device || !device->isRunningAhead()) return nullptr;
+    auto keeper = std::make_shared<GaussianBlur>(device, 0.0f);
+    if (!keeper->m_pipelines) return nullptr;
+    platform::foundation::trace::Span span("gpu.blur.ahead.device");
+    // The reduction reads the picture, whose sides may be powers of two (the editors' 2048):
+    // each is a kind of texture of its own to the driver.
+    for (const auto& p : kAheadPasses)
+        if (auto state = keeper->m_pipelines->get(device, p.fragment, p.target))
+            for (const auto& [w, h] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
+                state->drawOnceAhead({{0, p.source}}, w, h);
+    runKernelsAhead(keeper->m_pipelines, device->gl().bgraTextures);
+    return keeper;
+}
+
 std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Device>& device,
                                                       std::function<void()> done) {
     auto finish = [done = std::move(done)](bool) {
@@ -430,79 +527,40 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
     auto keeper = std::make_shared<GaussianBlur>(device, 0.0f);
     std::shared_ptr<Pipelines> pipelines = keeper->m_pipelines;
     const bool bgra = device->gl().bgraTextures;
+    // The reduced blur's fragment passes not built yet (buildAheadInDeviceContext), built ahead in the
+    // background context and handed to the blurs on the main queue (the blurs' pipelines are
+    // the main thread's).
+    using PassKey = std::pair<std::string, PixelFormat>;
+    std::vector<AheadPass> missing;
+    for (const auto& p : kAheadPasses)
+        if (!pipelines->states.count({p.fragment, p.target})) missing.push_back(p);
+    auto passes = std::make_shared<std::vector<std::pair<PassKey, std::shared_ptr<RenderPipelineState>>>>();
+    auto handOver = [finish, passes, weak = std::weak_ptr<Pipelines>(pipelines)](bool ran) {
+        if (auto shared = weak.lock())
+            for (auto& [key, state] : *passes)
+                if (state) shared->states.emplace(key, std::move(state));
+        passes->clear();
+        finish(ran);
+    };
     device->runAhead(
-        [pipelines, bgra] {
+        [pipelines, bgra, passes, missing] {
             platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
-            // What each kernel reads in `separableCompute`: the first pass the picture (BGRA
-            // or RGBA storage) at full size and the half-float reduction otherwise; the second
-            // pass the first's output. The driver generates code per kind of texture read. The
-            // kernels of the blurs into RGBA targets (the editors'): a blur into BGRA or
-            // half-float storage at full size builds its last pass's kernel at its first use.
-            const AheadSource picture{PixelFormat::BGRA8Unorm, bgra}, rgba{PixelFormat::RGBA8Unorm, false},
-                half{PixelFormat::RGBA16Float, false};
-            struct Ahead {
-                bool horizontal;
-                KernelOutput output;
-                int fixedRadius;
-                std::vector<AheadSource> reads;
-            };
-            // The reduced blur's first: an editor opens at a strength that reduces.
-            std::vector<Ahead> kernels{{true, KernelOutput::Rgba16F, 0, {half}},
-                                       {false, KernelOutput::Rgba16F, 0, {half}}};
-            for (int r : kFixedRadii) {
-                kernels.push_back({true, KernelOutput::Rgba8, r, {picture, rgba}});
-                kernels.push_back({false, KernelOutput::Rgba8, r, {rgba}});
-            }
-            constexpr int kSize = 3;
-            const GLuint rgbaImage = aheadTexture(PixelFormat::RGBA8Unorm, false, kSize);
-            const GLuint halfImage = aheadTexture(PixelFormat::RGBA16Float, false, kSize);
-            std::map<std::pair<PixelFormat, bool>, GLuint> sources;
-            const std::vector<float> zeros(paddedWeightCount(false), 0.0f);
-            for (const auto& k : kernels) {
-                {
-                    std::lock_guard lock(gaussianSharedMutex());
-                    if (pipelines->liveBlurs == 0) break; // let go of already
-                    if (pipelines->kernels.count({k.horizontal, k.output, k.fixedRadius})) continue;
+            if (auto d = pipelines->device.lock())
+                for (const auto& p : missing) {
+                    RenderPipelineDescriptor desc;
+                    desc.label = std::string("GaussianBlur ") + p.fragment;
+                    desc.vertexFunction =
+                        pipelines->library ? pipelines->library->newFunction("gaussianQuad") : nullptr;
+                    desc.fragmentFunction =
+                        pipelines->library ? pipelines->library->newFunction(p.fragment) : nullptr;
+                    desc.colorAttachments[0].pixelFormat = p.target;
+                    auto state = d->newRenderPipelineState(desc);
+                    if (state) state->drawOnceAhead({{0, p.source}});
+                    passes->emplace_back(PassKey{p.fragment, p.target}, std::move(state));
                 }
-                const GLuint program = compileKernel(kernelSource(k.horizontal, k.output, k.fixedRadius));
-                if (!program) continue;
-                ++g_kernelsCompiledAhead;
-                glUseProgram(program);
-                glUniform1i(glGetUniformLocation(program, "radius"), 1);
-                glUniform1fv(glGetUniformLocation(program, "weights"),
-                             static_cast<GLsizei>(paddedWeightCount(k.horizontal, k.fixedRadius)),
-                             zeros.data());
-                const bool halfOutput = k.output == KernelOutput::Rgba16F;
-                glBindImageTexture(0, halfOutput ? halfImage : rgbaImage, 0, GL_FALSE, 0, GL_WRITE_ONLY,
-                                   halfOutput ? GL_RGBA16F : GL_RGBA8);
-                for (const auto& read : k.reads) {
-                    auto& source = sources[{read.format, read.bgraStorage}];
-                    if (!source) source = aheadTexture(read.format, read.bgraStorage, kSize);
-                    glActiveTexture(GL_TEXTURE0);
-                    glBindTexture(GL_TEXTURE_2D, source);
-                    glBindSampler(0, 0);
-                    glDispatchCompute(1, 1, 1);
-                    glMemoryBarrier(GL_ALL_BARRIER_BITS);
-                }
-                glUseProgram(0);
-                std::lock_guard lock(gaussianSharedMutex());
-                auto key = std::make_tuple(k.horizontal, k.output, k.fixedRadius);
-                if (pipelines->liveBlurs > 0 && !pipelines->kernels.count(key) &&
-                    pipelines->kernels.size() < pipelines->kernelLimit)
-                    pipelines->kernels.emplace(
-                        key,
-                        Pipelines::CachedKernel{std::make_shared<GlName>(program, GlResources::deleteProgram),
-                                                ++pipelines->useClock});
-                else
-                    glDeleteProgram(program);
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            for (const auto& [format, name] : sources)
-                glDeleteTextures(1, &name);
-            glDeleteTextures(1, &rgbaImage);
-            glDeleteTextures(1, &halfImage);
+            runKernelsAhead(pipelines, bgra);
         },
-        finish);
+        handOver);
     return keeper;
 }
 

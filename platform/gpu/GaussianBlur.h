@@ -55,7 +55,8 @@ public:
     // Normalised weights of taps -radius..radius (radius = ceil(3 sigma)); {1} for sigma <= 0.
     static std::vector<double> kernelWeights(double sigma);
 
-    // Builds every kernel the blurs run ahead of their first use, on the device's background
+    // Builds every kernel the blurs run (and the reduced blur's fragment passes into the
+    // editors' targets) ahead of their first use, on the device's background
     // thread (Device::runAhead): each is compiled there and run once on a few pixels of each
     // kind of texture the blurs read with it, so that the driver's code generation for it
     // happens there as well, not in the first frame of a blur. The kernels go into the cache
@@ -64,6 +65,12 @@ public:
     // main queue afterwards (also when nothing could be built).
     static std::shared_ptr<void> buildKernelsAhead(const std::shared_ptr<Device>& device,
                                                    std::function<void()> done = {});
+    // The same kernels and passes, built and run once in the device's own context before the
+    // main thread has the device
+    // (Device::prepareSystemDefault's `prepared`): a driver generates a program's code per
+    // context, so the main thread's first blur then generates none. What it built stays while
+    // the returned handle is held (hand it to the main thread). Nothing elsewhere.
+    static std::shared_ptr<void> buildAheadInDeviceContext(const std::shared_ptr<Device>& device);
     // Kernels compiled so far in this process: on the thread using them (the device's), and
     // ahead of use on the background thread.
     struct KernelCompilations {
@@ -82,6 +89,8 @@ private:
     struct Pipelines;
     struct Staging;
     static std::shared_ptr<Pipelines>& sharedPipelines();
+    // The kernels' build and one run each, in the context current on the calling thread.
+    static void runKernelsAhead(const std::shared_ptr<Pipelines>& pipelines, bool bgra);
     std::shared_ptr<Texture> scratch(int slot, int width, int height, PixelFormat format,
                                      unsigned usage = TextureUsageShaderRead | TextureUsageRenderTarget);
     void pass(const std::shared_ptr<CommandBuffer>& cb, const std::shared_ptr<RenderPipelineState>& pipeline,

@@ -81,7 +81,7 @@ std::shared_ptr<Library> Library::create(const std::shared_ptr<Device>& device,
                                          const std::vector<std::pair<std::string, std::string>>& sources,
                                          std::string* error) {
     foundation::trace::Span span("gpu.compile");
-    if (!device || !device->makeCurrent()) return nullptr;
+    if (!device || !device->makeCurrentForPrograms()) return nullptr;
     std::shared_ptr<Library> library(new Library());
     std::vector<std::string> problems;
     for (const auto& [file, text] : sources) {

@@ -11,7 +11,10 @@
 
 #include <GLES3/gl31.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform::gpu {
 
@@ -248,6 +251,95 @@ void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Tex
                                                      : sampler->second->glName());
     }
     glDrawArrays(primitive(type), start, count);
+}
+
+// Here beside the draws it stands in for, whose blending it sets the same way.
+bool RenderPipelineState::drawOnceAhead(const std::map<int, PixelFormat>& textureFormats, int sourceWidth,
+                                        int sourceHeight) const {
+    if (!m_device || !m_device->isRunningAhead() || !m_program || sourceWidth < 1 || sourceHeight < 1)
+        return false;
+    // Objects of the work's own context, let go before it returns: framebuffers and vertex
+    // arrays are not shared with the device's context.
+    constexpr int kSide = 3;
+    const bool bgra = m_device->gl().bgraTextures;
+    std::vector<GLuint> textures;
+    auto texture = [&](PixelFormat format, int width, int height) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        allocateTextureStorage(format, format == PixelFormat::BGRA8Unorm && bgra, width, height);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        textures.push_back(name);
+        return name;
+    };
+    GLuint framebuffer = 0, vertexArray = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           texture(colorPixelFormat(), kSide, kSide), 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    std::vector<GLuint> buffers;
+    if (complete) {
+        glUseProgram(m_program.get());
+        const auto& a = m_descriptor.colorAttachments[0];
+        if (a.blendingEnabled) {
+            glEnable(GL_BLEND);
+            glBlendEquationSeparate(blendOperation(a.rgbBlendOperation),
+                                    blendOperation(a.alphaBlendOperation));
+            glBlendFuncSeparate(blendFactor(a.sourceRGBBlendFactor), blendFactor(a.destinationRGBBlendFactor),
+                                blendFactor(a.sourceAlphaBlendFactor),
+                                blendFactor(a.destinationAlphaBlendFactor));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glViewport(0, 0, kSide, kSide);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        auto buffer = [&](GLenum target, std::size_t length) {
+            GLuint name = 0;
+            glGenBuffers(1, &name);
+            glBindBuffer(target, name);
+            const std::vector<std::uint8_t> zeros(length, 0);
+            glBufferData(target, static_cast<GLsizeiptr>(length), zeros.data(), GL_STATIC_DRAW);
+            buffers.push_back(name);
+            return name;
+        };
+        for (const auto& attribute : m_attributes) {
+            buffer(GL_ARRAY_BUFFER, 4 * 4 * sizeof(float));
+            const auto location = static_cast<GLuint>(attribute.location);
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, attribute.components, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+        for (const auto* blocks : {&m_vertexBlocks, &m_fragmentBlocks})
+            for (const auto& [index, block] : *blocks)
+                glBindBufferBase(GL_UNIFORM_BUFFER, block.glBinding,
+                                 buffer(GL_UNIFORM_BUFFER, std::max<std::size_t>(block.dataSize, 16)));
+        for (int unit : m_textureUnits) {
+            const auto format = textureFormats.find(unit);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D,
+                          texture(format == textureFormats.end() ? PixelFormat::BGRA8Unorm : format->second,
+                                  sourceWidth, sourceHeight));
+            glBindSampler(static_cast<GLuint>(unit), m_device->gl().defaultSampler());
+        }
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        for (int unit : m_textureUnits) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindSampler(static_cast<GLuint>(unit), 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDisable(GL_BLEND);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    return complete;
 }
 
 } // namespace platform::gpu

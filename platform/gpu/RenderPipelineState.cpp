@@ -30,6 +30,7 @@ int componentsOf(GLenum type) {
 } // namespace
 
 GlName RenderPipelineState::link(const std::vector<unsigned>& shaders, std::string* log) {
+    Device::countProgramBuild();
     GLuint program = glCreateProgram();
     GlName owned(program, GlResources::deleteProgram);
     for (unsigned s : shaders)
@@ -59,7 +60,7 @@ std::shared_ptr<RenderPipelineState> RenderPipelineState::create(const std::shar
         if (error) *error = why;
         return nullptr;
     };
-    if (!device || !device->makeCurrent()) return fail("no device");
+    if (!device || !device->makeCurrentForPrograms()) return fail("no device");
     if (!d.vertexFunction || d.vertexFunction->functionType() != FunctionType::Vertex)
         return fail("the vertex function is missing or not a vertex function");
     if (!d.fragmentFunction || d.fragmentFunction->functionType() != FunctionType::Fragment)
@@ -125,7 +126,7 @@ std::shared_ptr<RenderPipelineState> RenderPipelineState::create(const std::shar
 }
 
 RenderPipelineState::~RenderPipelineState() {
-    if (m_device) m_device->makeCurrent();
+    if (m_device) m_device->makeCurrentForPrograms();
 }
 
 } // namespace platform::gpu

@@ -35,6 +35,16 @@ public:
     const std::map<int, Block>& fragmentBlocks() const { return m_fragmentBlocks; }
     const std::vector<int>& textureUnits() const { return m_textureUnits; }
 
+    // Draws once with this pipeline, in work the device runs ahead (Device::runAhead), into a
+    // small target of the pipeline's pixel format, with a small texture of the given format at
+    // each fragment texture index it samples (BGRA8Unorm where none is given; stored as the
+    // device stores that format), `sourceWidth` x `sourceHeight`, and the default sampler: the
+    // driver generates a program's code for the formats, blending and kinds of texture it
+    // draws with (a side that is a power of two is a kind of its own), so that happens here
+    // rather than at the first draw of a screen. False (nothing drawn) elsewhere.
+    bool drawOnceAhead(const std::map<int, PixelFormat>& textureFormats = {}, int sourceWidth = 3,
+                       int sourceHeight = 3) const;
+
     static std::shared_ptr<RenderPipelineState> create(const std::shared_ptr<Device>& device,
                                                        const RenderPipelineDescriptor& descriptor,
                                                        std::string* error);

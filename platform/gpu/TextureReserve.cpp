@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,29 +52,28 @@ bool reserveContextCurrent(const std::shared_ptr<EglContext>& shareWith) {
     return worker.context && worker.context->makeCurrent();
 }
 
-// Storage asked for and not yet in the pool, by size (main thread only).
-std::map<std::pair<int, int>, int>& reservesInFlight() {
-    static std::map<std::pair<int, int>, int> inFlight;
+// Storage asked for and not yet in the pool, by size and format (main thread only).
+using ReserveKey = std::tuple<int, int, PixelFormat>;
+std::map<ReserveKey, int>& reservesInFlight() {
+    static std::map<ReserveKey, int> inFlight;
     return inFlight;
 }
 
 } // namespace
 
-void Device::reserveTextureStorage(int width, int height, int count) {
+void Device::reserveTextureStorage(int width, int height, int count, PixelFormat format) {
     if (!makeCurrent() || width < 1 || height < 1 || count < 1 || width > m_maxTextureSize ||
-        height > m_maxTextureSize)
+        height > m_maxTextureSize || !TexturePool::keeps(format))
         return;
-    const bool bgra = m_gl->bgraTextures;
-    auto& inFlight = reservesInFlight()[{width, height}];
-    const int have =
-        static_cast<int>(m_gl->texturePool().countOf(width, height, PixelFormat::BGRA8Unorm, bgra)) +
-        inFlight;
+    const bool bgra = format == PixelFormat::BGRA8Unorm && m_gl->bgraTextures;
+    auto& inFlight = reservesInFlight()[{width, height, format}];
+    const int have = static_cast<int>(m_gl->texturePool().countOf(width, height, format, bgra)) + inFlight;
     const int missing = count - have;
     if (missing <= 0) return;
     inFlight += missing;
     std::weak_ptr<Device> weakDevice = shared_from_this();
     auto shareWith = m_context;
-    reserveWorker().queue->async([weakDevice, shareWith, width, height, missing, bgra] {
+    reserveWorker().queue->async([weakDevice, shareWith, width, height, missing, format, bgra] {
         std::vector<GLuint> names;
         if (reserveContextCurrent(shareWith)) {
             foundation::trace::Span span("gpu.texture.reserve");
@@ -82,7 +82,7 @@ void Device::reserveTextureStorage(int width, int height, int count) {
             bool stored = true;
             for (GLuint name : names) {
                 glBindTexture(GL_TEXTURE_2D, name);
-                stored = allocateTextureStorage(PixelFormat::BGRA8Unorm, bgra, width, height) && stored;
+                stored = allocateTextureStorage(format, bgra, width, height) && stored;
             }
             glBindTexture(GL_TEXTURE_2D, 0);
             if (!stored) {
@@ -92,14 +92,14 @@ void Device::reserveTextureStorage(int width, int height, int count) {
             // Done before the main thread's context uses them.
             glFinish();
         }
-        dispatch::main().async([weakDevice, names, width, height, missing, bgra] {
-            auto& inFlight = reservesInFlight()[{width, height}];
+        dispatch::main().async([weakDevice, names, width, height, missing, format, bgra] {
+            auto& inFlight = reservesInFlight()[{width, height, format}];
             inFlight = std::max(0, inFlight - missing);
             auto device = weakDevice.lock();
             if (!device || !device->makeCurrent()) return;
             for (GLuint name : names)
-                device->gl().texturePool().put({GlName(name, GlResources::deleteTexture), GlName(), width,
-                                                height, PixelFormat::BGRA8Unorm, bgra});
+                device->gl().texturePool().put(
+                    {GlName(name, GlResources::deleteTexture), GlName(), width, height, format, bgra});
         });
     });
 }
@@ -111,8 +111,12 @@ void Device::runAhead(std::function<void()> work, std::function<void(bool)> done
         return;
     }
     auto shareWith = m_context;
-    reserveWorker().queue->async([shareWith, work = std::move(work), done = std::move(done)]() mutable {
+    // Only compared, never used: the work may build this device's programs (see
+    // makeCurrentForPrograms).
+    const Device* self = this;
+    reserveWorker().queue->async([self, shareWith, work = std::move(work), done = std::move(done)]() mutable {
         bool ran = false;
+        runningAhead() = self;
         if (reserveContextCurrent(shareWith)) {
             work();
             // Done before the main thread's context uses what it made.
@@ -121,6 +125,7 @@ void Device::runAhead(std::function<void()> work, std::function<void(bool)> done
         }
         // The work's captures go here, on the worker; `done` goes to the main queue.
         work = nullptr;
+        runningAhead() = nullptr;
         if (done) dispatch::main().async([done = std::move(done), ran] { done(ran); });
     });
 }

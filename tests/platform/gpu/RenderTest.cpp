@@ -1,9 +1,11 @@
 #include "GpuFixture.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/gpu/SamplerState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace gputest {
 
@@ -208,6 +210,48 @@ TEST_F(RenderTest, BuffersAndSamplerStatesAtIndices) {
     EXPECT_TRUE(std::is_sorted(linear.begin(), linear.end()));
     EXPECT_GT(linear[4], 0);
     EXPECT_LT(linear[3], 255);
+}
+
+// A pipeline built in work the device runs ahead, and drawn with there once, draws on the main
+// thread as one built there; it builds nothing on the main thread, and outside that work
+// another thread builds nothing at all.
+TEST_F(RenderTest, APipelineBuiltAheadDrawsOnTheMainThread) {
+    const auto before = Device::programBuilds();
+    std::shared_ptr<RenderPipelineState> ahead;
+    bool drewAhead = false, ran = false;
+    device->runAhead(
+        [&] {
+            auto made = device->newLibraryWithFile(SHADER_FIXTURES_DIR "/gpu_test.glsl");
+            ASSERT_TRUE(made);
+            RenderPipelineDescriptor d;
+            d.vertexFunction = made->newFunction("gpu_test_vertex");
+            d.fragmentFunction = made->newFunction("gpu_test_copy");
+            d.colorAttachments[0].pixelFormat = PixelFormat::BGRA8Unorm;
+            ahead = device->newRenderPipelineState(d);
+            drewAhead = ahead && ahead->drawOnceAhead();
+        },
+        [&](bool r) { ran = r; });
+    platform::foundation::dispatch::settle();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(ahead);
+    EXPECT_TRUE(drewAhead);
+    EXPECT_GT(Device::programBuilds().ahead, before.ahead);
+    EXPECT_EQ(Device::programBuilds().onDeviceThread, before.onDeviceThread);
+
+    const int w = 9, h = 7;
+    const auto pixels = opaquePixels(w, h);
+    auto src = texture(w, h, pixels);
+    auto dst = target(w, h);
+    auto cb = queue->commandBuffer();
+    encodeCopy(cb, src, dst, 1.0f, LoadAction::Clear, ahead);
+    cb->commit();
+    EXPECT_TRUE(bytes(dst) == pixels);
+    EXPECT_FALSE(ahead->drawOnceAhead()); // only in work run ahead
+
+    LogCapture log;
+    bool builds = true;
+    std::thread([&] { builds = device->makeCurrentForPrograms(); }).join();
+    EXPECT_FALSE(builds);
 }
 
 TEST_F(RenderTest, PipelineErrorsAreReported) {

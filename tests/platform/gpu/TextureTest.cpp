@@ -227,6 +227,23 @@ TEST_F(TextureTest, StorageMadeAheadIsTakenByTheNextTexturesOfItsSize) {
     device->purgeTexturePool();
 }
 
+// Storage of another format made ahead is taken by a texture of that format only.
+TEST_F(TextureTest, RgbaStorageMadeAheadIsTakenByAnRgbaTextureOnly) {
+    device->purgeTexturePool();
+    const int w = 40, h = 30;
+    device->reserveTextureStorage(w, h, 1, PixelFormat::RGBA8Unorm);
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(device->pooledTextureCount(), 1u);
+    auto bgra = target(w, h);
+    EXPECT_EQ(device->pooledTextureCount(), 1u);
+    auto rgba = device->newTexture(TextureDescriptor::texture2D(
+        PixelFormat::RGBA8Unorm, w, h,
+        TextureUsageShaderRead | TextureUsageShaderWrite | TextureUsageRenderTarget));
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(device->pooledTextureCount(), 0u);
+    device->purgeTexturePool();
+}
+
 // The pool's bound: the oldest storage goes first once the bytes kept pass it, storage
 // larger than the bound and formats not kept are deleted at once.
 TEST(TexturePoolTest, KeepsWithinItsBoundOldestGoingFirst) {
