@@ -190,27 +190,52 @@ void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const Im
     if (show) finishStartState();
 }
 
-void TNCanvasViewGL::finishStartState() {
+void TNCanvasViewGL::finishStartState(bool show) {
     if (!m_startStatePending) return;
     m_startStatePending = false;
     renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
-    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
+    if (show) showCurrentState();
 }
 
-void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
+void TNCanvasViewGL::showCurrentState() {
+    showPicture(pictureOfCurrentState());
+}
+
+ImagePtr TNCanvasViewGL::pictureOfCurrentState() {
+    if (!isReady()) return nullptr;
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), false);
+    // As a blend pass leaves it (the loupe's first pass relies on it).
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
+    return _context->readPresentable();
+}
+
+void TNCanvasViewGL::showPicture(ImagePtr picture) {
+    if (picture) glLayer()->didPresent(std::move(picture));
+}
+
+void TNCanvasViewGL::finishDrawing() {
+    if (!_context) return;
+    makeCurrent();
+    glFinish();
+}
+
+void TNCanvasViewGL::segmentationMask(const ImagePtr& mask, bool show) {
     if (!_context) return;
     makeCurrent();
     const OwnedTextureBuffer maskTexture = OwnedTextureBuffer::fromImage(mask, mask ? mask->size() : Size());
     if (!maskTexture.textureId()) {
         // A mask without pixels changes nothing: the grey start state stays the undo base.
         log::error("The automatic mask has no pixels; the canvas is left as it is");
-        finishStartState();
+        finishStartState(show);
         return;
     }
     m_startStatePending = false;
     fixMaskTexture(maskTexture.textureId(), brushDrawnTexture.frameBufferId());
     m_strokeRect = fullRect();
-    renderBlendedOutput();
+    renderBlendedOutput(show);
     needSwapCurrentTexture = true;
     swapCurrentTexture();
     renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
@@ -346,7 +371,7 @@ void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
     renderBlendedOutput();
 }
 
-void TNCanvasViewGL::renderBlendedOutput() {
+void TNCanvasViewGL::renderBlendedOutput(bool toScreen) {
     if (!isReady()) return;
     makeCurrent();
     const auto& sm = shaderManager;
@@ -375,6 +400,11 @@ void TNCanvasViewGL::renderBlendedOutput() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisable(GL_SCISSOR_TEST);
     m_staleRect = {};
+    if (!toScreen) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        return;
+    }
     // The screen already shows currentTexture1 as it was, or currentTexture0, which is what
     // currentTexture1 now holds outside `region`: only the screen over `region` changes
     // (widened by two pixels for the filtered scaling).

@@ -168,14 +168,27 @@ bool GLContext::presentRenderbuffer(int x, int y, int width, int height) {
 }
 
 bool GLContext::present(const int* changed) {
+    std::shared_ptr<GLLayer> layer;
+    auto image = readBack(changed, layer);
+    if (!image) return false;
+    layer->didPresent(std::move(image));
+    return true;
+}
+
+graphics::ImagePtr GLContext::readPresentable() {
+    std::shared_ptr<GLLayer> layer;
+    return readBack(nullptr, layer);
+}
+
+graphics::ImagePtr GLContext::readBack(const int* changed, std::shared_ptr<GLLayer>& layer) {
     if (!isCurrent()) {
         log::error("presentRenderbuffer: the context is not current");
-        return false;
+        return nullptr;
     }
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
     const auto renderbuffer = static_cast<unsigned>(bound);
-    auto layer = renderbuffer ? m_sharegroup->layerForRenderbuffer(renderbuffer) : nullptr;
+    layer = renderbuffer ? m_sharegroup->layerForRenderbuffer(renderbuffer) : nullptr;
     GLint width = 0, height = 0;
     if (layer && layer->renderbuffer() == renderbuffer) {
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
@@ -186,7 +199,7 @@ bool GLContext::present(const int* changed) {
     if (!layer || layer->renderbuffer() != renderbuffer || width != layer->storageWidth() ||
         height != layer->storageHeight()) {
         log::error("presentRenderbuffer: the bound renderbuffer holds no layer's storage");
-        return false;
+        return nullptr;
     }
 
     GLint previousFramebuffer = 0;
@@ -212,9 +225,7 @@ bool GLContext::present(const int* changed) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
     glDeleteFramebuffers(1, &framebuffer);
-    if (!image) return false;
-    layer->didPresent(std::move(image));
-    return true;
+    return image;
 }
 
 } // namespace platform::gl
