@@ -172,6 +172,15 @@ private:
     // Everywhere else the result would be `currentTexture0` unchanged, which it already is.
     TexelRect m_strokeRect;
     TexelRect m_staleRect;
+    // The blend pass over `region` and the stale texels, then shown unless `toScreen` is false.
+    void blendRegion(TexelRect region, bool toScreen);
+    struct BlendSettings {
+        std::int32_t mode = -1;
+        std::uint64_t algo = 0;
+        std::array<float, 4> colour = {};
+        bool operator==(const BlendSettings&) const = default;
+    };
+    BlendSettings m_lastBlend; // of the last blend pass
 
     void makeCurrent() const;
     bool blitBetweenCanvasTextures(std::uint32_t texture, std::uint32_t frameBuffer);

@@ -169,18 +169,21 @@ bool GLContext::presentRenderbuffer(int x, int y, int width, int height) {
 
 bool GLContext::present(const int* changed) {
     std::shared_ptr<GLLayer> layer;
-    auto image = readBack(changed, layer);
+    bool partly = false;
+    auto image = readBack(changed, layer, partly);
     if (!image) return false;
-    layer->didPresent(std::move(image));
+    layer->didPresent(std::move(image), partly ? changed : nullptr);
     return true;
 }
 
 graphics::ImagePtr GLContext::readPresentable() {
     std::shared_ptr<GLLayer> layer;
-    return readBack(nullptr, layer);
+    bool partly = false;
+    return readBack(nullptr, layer, partly);
 }
 
-graphics::ImagePtr GLContext::readBack(const int* changed, std::shared_ptr<GLLayer>& layer) {
+graphics::ImagePtr GLContext::readBack(const int* changed, std::shared_ptr<GLLayer>& layer, bool& partly) {
+    partly = false;
     if (!isCurrent()) {
         log::error("presentRenderbuffer: the context is not current");
         return nullptr;
@@ -214,10 +217,11 @@ graphics::ImagePtr GLContext::readBack(const int* changed, std::shared_ptr<GLLay
         const auto previous = layer->lastPresentedImage();
         const bool retained = layer->drawableProperties().retainedBacking;
         if (changed && retained && previous && previous->pixelWidth() == width &&
-            previous->pixelHeight() == height && previous->scale() == layer->contentsScale())
+            previous->pixelHeight() == height && previous->scale() == layer->contentsScale()) {
             image = GLReadback::readBoundFramebufferChanges(previous, changed[0], changed[1], changed[2],
                                                             changed[3]);
-        else
+            partly = image != nullptr;
+        } else
             image = GLReadback::readBoundFramebuffer(width, height, layer->contentsScale());
         if (image && !layer->drawableProperties().retainedBacking) clearToTransparent();
     } else {

@@ -84,8 +84,9 @@ public:
 
 private:
     bool present(const int* changed);
-    // The picture a present shows; `layer` is set to the layer it is for.
-    graphics::ImagePtr readBack(const int* changed, std::shared_ptr<GLLayer>& layer);
+    // The picture a present shows; `layer` is set to the layer it is for, `partly` to whether
+    // only the `changed` pixels were read (the rest being the last presented picture's).
+    graphics::ImagePtr readBack(const int* changed, std::shared_ptr<GLLayer>& layer, bool& partly);
     GLContext() = default;
     GLRenderingAPI m_api = GLRenderingAPI::OpenGLES2;
     std::shared_ptr<GLShareGroup> m_sharegroup;

@@ -508,6 +508,42 @@ TEST_F(ViewRenderingTest, AnOpaqueViewHidesOnlyTheViewsPaintedBeforeIt) {
     EXPECT_LE(maxChannelDifference(img, window->renderImage()), 0);
 }
 
+// Two changes far apart repaint those two places, not what lies between them, and the frame
+// is the same as a full render; overlapping changes are repainted as one.
+TEST_F(ViewRenderingTest, ChangesFarApartRepaintOnlyThemselves) {
+    struct Presenting : Swatch {
+        bool drawsFrameDirectly() const override { return true; }
+    };
+    auto corner = make<Swatch>(), opposite = make<Swatch>();
+    auto between = make<Presenting>(); // painted anew on every repaint of its pixels
+    corner->setFrame(Rect(1, 1, 6, 6));
+    between->setFrame(Rect(15, 15, 10, 10));
+    opposite->setFrame(Rect(33, 33, 6, 6));
+    for (auto& v : std::initializer_list<ViewPtr>{corner, between, opposite})
+        window->addSubview(v);
+    window->renderDirty();
+    corner->colour = Color(0, 1, 0, 1);
+    corner->setNeedsDisplay();
+    opposite->colour = Color(0, 0, 1, 1);
+    opposite->setNeedsDisplay();
+    EXPECT_EQ(window->pendingDirtyParts().size(), 2u);
+    window->renderDirty();
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), window->renderImage()), 0);
+    // What lies between keeps its pixels: a colour it would paint now does not show.
+    between->colour = Color(1, 1, 0, 1);
+    corner->setNeedsDisplay();
+    opposite->setNeedsDisplay();
+    window->renderDirty();
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 20, 20), 255, 0, 0));
+    // A mark over both joins them into one part, which repaints what lies between.
+    corner->setNeedsDisplay();
+    opposite->setNeedsDisplay();
+    window->addDirtyRect(Rect(5, 5, 30, 30));
+    EXPECT_EQ(window->pendingDirtyParts().size(), 1u);
+    window->renderDirty();
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 20, 20), 255, 255, 0));
+}
+
 // A view whose drawing is a frame presented anew each time keeps no bitmap of it: it draws
 // straight into the window's frame on each repaint.
 TEST_F(ViewRenderingTest, AViewShowingPresentedFramesDrawsStraightIntoTheWindow) {
