@@ -27,8 +27,8 @@ namespace fnd = platform::foundation;
 namespace {
 constexpr double kStillPoll = 1.0 / 60;
 constexpr double kStillWaitAtMost = 2.0;
-// Between making the canvas's stores and the canvas: more than one frame of any host (the
-// headless host steps 50 ms at a time).
+// Between the canvas's stores being made and the canvas: more than one frame of any host
+// (the headless host steps 50 ms at a time).
 constexpr double kSpreadGap = 0.1;
 
 // Runs `work` on the main thread on a frame in which nothing moves on screen (the picker
@@ -220,7 +220,8 @@ void TintoraRouter::makeCanvasWhenStill(const std::weak_ptr<Ahead>& weakAhead, i
     whenStill([weakAhead, chain] {
         auto a = weakAhead.lock();
         if (!a || a->canvasChain != chain || a->handedOver || !a->stored.ready()) return;
-        // Not on the frame that made the stores: the two are spread over two frames.
+        // Once the stores are made (the canvas then takes them), and not on the frame that
+        // heard of it: the canvas's first slice comes a frame later.
         if (!a->reserved || fnd::RunLoop::main().now() < a->reservedAt + kSpreadGap) {
             makeCanvasWhenStill(weakAhead, chain);
             return;
