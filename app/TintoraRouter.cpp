@@ -27,8 +27,8 @@ namespace fnd = platform::foundation;
 namespace {
 constexpr double kStillPoll = 1.0 / 60;
 constexpr double kStillWaitAtMost = 2.0;
-// Between making the canvas's stores and the canvas: more than one frame of any host (the
-// headless host steps 50 ms at a time).
+// Between the canvas's stores being made and the canvas: more than one frame of any host
+// (the headless host steps 50 ms at a time).
 constexpr double kSpreadGap = 0.1;
 
 // Runs `work` on the main thread on a frame in which nothing moves on screen (the picker
@@ -94,10 +94,7 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
     if (ahead) {
         ahead->handedOver = true;
         // The user waits for the editor now: its stores are made while the mask is.
-        if (!ahead->reserved) {
-            ahead->reserved = true;
-            TNCanvasViewGL::prepareForSize(image->size());
-        }
+        reserveStores(ahead, image->size());
     }
     auto arrive = [hud, image, info, presenting, join, ahead] {
         if (--join->pending > 0) return;
@@ -189,15 +186,26 @@ void TintoraRouter::photoAhead(const ImagePtr& image) {
             makeCanvasWhenStill(ahead);
         });
     });
-    // The canvas's photo-sized GL stores, made on the main thread while the mask and the
-    // stored form are made in the background; the editor then finds them made. Heard of from
-    // the picker, that is while the picker slides away: made once the slide is over.
+    // The canvas's photo-sized GL stores, made in the background beside the mask and the
+    // stored form; the editor then finds them made. Heard of from the picker, that is while
+    // the picker slides away: started once the slide is over.
     whenStill([weakAhead, size = image->size()] {
-        if (auto a = weakAhead.lock(); a && !a->handedOver && !a->reserved) {
-            a->reserved = true;
-            TNCanvasViewGL::prepareForSize(size);
-            a->reservedAt = fnd::RunLoop::main().now();
-        }
+        if (auto a = weakAhead.lock(); a && !a->handedOver) reserveStores(a, size);
+    });
+}
+
+void TintoraRouter::reserveStores(const std::shared_ptr<Ahead>& ahead, platform::graphics::Size size) {
+    if (ahead->reserving || ahead->reserved) return;
+    ahead->reserving = true;
+    std::weak_ptr<Ahead> weakAhead = ahead;
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakAhead, size] {
+        TNCanvasViewGL::prepareForSize(size);
+        fnd::dispatch::main().async([weakAhead] {
+            if (auto a = weakAhead.lock()) {
+                a->reserved = true;
+                a->reservedAt = fnd::RunLoop::main().now();
+            }
+        });
     });
 }
 
@@ -212,7 +220,8 @@ void TintoraRouter::makeCanvasWhenStill(const std::weak_ptr<Ahead>& weakAhead, i
     whenStill([weakAhead, chain] {
         auto a = weakAhead.lock();
         if (!a || a->canvasChain != chain || a->handedOver || !a->stored.ready()) return;
-        // Not on the frame that made the stores: the two are spread over two frames.
+        // Once the stores are made (the canvas then takes them), and not on the frame that
+        // heard of it: the canvas's first slice comes a frame later.
         if (!a->reserved || fnd::RunLoop::main().now() < a->reservedAt + kSpreadGap) {
             makeCanvasWhenStill(weakAhead, chain);
             return;
@@ -248,6 +257,13 @@ std::shared_ptr<TNCanvasViewGL> TintoraRouter::canvasAhead() const {
 
 void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& info, const ImagePtr& photo,
                                const ImagePtr& storedForm, const std::shared_ptr<Ahead>& ahead) {
+    // A canvas made ahead and not finished yet is finished first, its drawing off the main
+    // thread: the editor opens on it once it is made.
+    if (ahead && ahead->build && !ahead->build->done()) {
+        ahead->build->finishThen(
+            [mask, info, photo, storedForm, ahead] { pushEditor(mask, info, photo, storedForm, ahead); });
+        return;
+    }
     auto editor = std::dynamic_pointer_cast<TNEditingViewController>(
         sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad));
     if (!editor) {

@@ -56,7 +56,8 @@ private:
         std::shared_ptr<TNEditingViewController::CanvasBuild> build;
         // Taken by a routing: what is not made yet is left to the editor.
         bool handedOver = false;
-        // The canvas's photo-sized stores were made.
+        // The canvas's photo-sized stores are being made (in the background), were made.
+        bool reserving = false;
         bool reserved = false;
         double reservedAt = 0; // on the main run loop's clock
         int canvasChain = 0;   // the series of frames making the canvas now
@@ -67,6 +68,9 @@ private:
         std::shared_ptr<TNCanvasViewGL> takeCanvas();
     };
     std::shared_ptr<Ahead> m_ahead;
+    // Makes the canvas's photo-sized stores for `ahead` in the background, unless that was
+    // started already.
+    static void reserveStores(const std::shared_ptr<Ahead>& ahead, platform::graphics::Size size);
     // Makes the canvas on a still frame after the one that made its stores.
     // `chain` 0 starts a new series of frames and ends any earlier one.
     static void makeCanvasWhenStill(const std::weak_ptr<Ahead>& ahead, int chain = 0);

@@ -37,6 +37,7 @@ std::shared_ptr<platform::gl::GLShareGroup> CanvasTexturePool::sharegroup() {
 }
 
 platform::gpu::GlName CanvasTexturePool::take(int width, int height) {
+    std::lock_guard lock(m_keptMutex);
     for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
         if (it->width != width || it->height != height) continue;
         platform::gpu::GlName found = std::move(it->texture);
@@ -49,18 +50,30 @@ platform::gpu::GlName CanvasTexturePool::take(int width, int height) {
 
 void CanvasTexturePool::put(platform::gpu::GlName texture, int width, int height) {
     Kept kept{std::move(texture), width, height};
-    if (!kept.texture || !m_keeper || kept.texture.scope() != m_keeper->sharegroup() ||
-        kept.bytes() > kMaxBytes)
-        return;
+    std::shared_ptr<const platform::gpu::GlNameScope> group;
+    {
+        std::lock_guard lock(m_keeperMutex);
+        if (m_keeper) group = m_keeper->sharegroup();
+    }
+    if (!kept.texture || !group || kept.texture.scope() != group || kept.bytes() > kMaxBytes) return;
+    std::deque<Kept> dropped; // deleted once the lock is let go
+    std::lock_guard lock(m_keptMutex);
     m_bytes += kept.bytes();
     m_kept.push_back(std::move(kept));
     while (m_bytes > kMaxBytes) {
         m_bytes -= m_kept.front().bytes();
+        dropped.push_back(std::move(m_kept.front()));
         m_kept.pop_front();
     }
 }
 
+std::size_t CanvasTexturePool::count() const {
+    std::lock_guard lock(m_keptMutex);
+    return m_kept.size();
+}
+
 int CanvasTexturePool::countOf(int width, int height) const {
+    std::lock_guard lock(m_keptMutex);
     int n = 0;
     for (const auto& k : m_kept)
         if (k.width == width && k.height == height) ++n;
@@ -69,6 +82,7 @@ int CanvasTexturePool::countOf(int width, int height) const {
 
 void CanvasTexturePool::reserve(int width, int height, int count) {
     if (width <= 0 || height <= 0 || !sharegroup()) return;
+    std::lock_guard reserving(m_reserveMutex);
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     // Never more than the bound keeps: a texture made only to be let go again is waste.
     const int fits = static_cast<int>(std::min<std::size_t>(kMaxBytes / bytes, 1024));
@@ -77,7 +91,12 @@ void CanvasTexturePool::reserve(int width, int height, int count) {
     platform::foundation::trace::Span span("gl.target.reserve");
     const auto before = platform::gl::GLContext::currentContext();
     platform::gl::GLCurrentState previous; // a context of another module, put back at the end
-    if (!platform::gl::GLContext::setCurrentContext(m_keeper)) return;
+    // A context of the group of its own, not the keeper: the keeper stands ready to delete
+    // the group's textures on any thread while this runs on another.
+    std::string error;
+    const auto context = platform::gl::GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2,
+                                                         m_keeper->sharegroup(), &error);
+    if (!context || !platform::gl::GLContext::setCurrentContext(context)) return;
     // Each store is cleared once here: the driver's pages are then in place, and writing the
     // photo or clearing a target later costs no page faults.
     GLuint framebuffer = 0;
@@ -102,7 +121,9 @@ void CanvasTexturePool::reserve(int width, int height, int count) {
 }
 
 void CanvasTexturePool::purge() {
-    m_kept.clear();
+    std::deque<Kept> dropped; // deleted once the lock is let go
+    std::lock_guard lock(m_keptMutex);
+    dropped.swap(m_kept);
     m_bytes = 0;
 }
 

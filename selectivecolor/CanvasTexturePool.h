@@ -9,8 +9,8 @@
 // between canvases), and a render target's or an uploaded photo's texture goes back here
 // when its owner lets go; the next target of that size takes it over, cleared, and the next
 // photo of that size is written into it in place. At most `kMaxBytes` are kept, the
-// oldest let go first. Main thread only, like the canvases (the group itself may be asked
-// for from any thread).
+// oldest let go first. Any thread: a canvas made ahead draws its photo in on a background
+// thread, and the stores are reserved there.
 
 #include "platform/gpu/GlName.h"
 
@@ -48,7 +48,7 @@ public:
     int countOf(int width, int height) const;
     // Deletes every kept texture.
     void purge();
-    std::size_t count() const { return m_kept.size(); }
+    std::size_t count() const;
 
 private:
     struct Kept {
@@ -61,6 +61,8 @@ private:
     };
     std::mutex m_keeperMutex; // the group may first be asked for by the program warm-up's queue
     std::shared_ptr<platform::gl::GLContext> m_keeper;
+    std::mutex m_reserveMutex; // one reserve at a time: it makes the keeper current
+    mutable std::mutex m_keptMutex;
     std::deque<Kept> m_kept; // oldest first
     std::size_t m_bytes = 0;
 };

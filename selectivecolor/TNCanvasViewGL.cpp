@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/gl/GLES.h"
 #include "platform/gl/GLReadback.h"
 #include "platform/graphics/ImageCodec.h"
@@ -190,27 +191,52 @@ void TNCanvasViewGL::initializeTexturesWithImage(const ImagePtr& image, const Im
     if (show) finishStartState();
 }
 
-void TNCanvasViewGL::finishStartState() {
+void TNCanvasViewGL::finishStartState(bool show) {
     if (!m_startStatePending) return;
     m_startStatePending = false;
     renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
-    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), true);
+    if (show) showCurrentState();
 }
 
-void TNCanvasViewGL::segmentationMask(const ImagePtr& mask) {
+void TNCanvasViewGL::showCurrentState() {
+    showPicture(pictureOfCurrentState());
+}
+
+ImagePtr TNCanvasViewGL::pictureOfCurrentState() {
+    if (!isReady()) return nullptr;
+    renderingTexture(currentTexture0.textureId(), _frameBuffer.get(), false);
+    // As a blend pass leaves it (the loupe's first pass relies on it).
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    glBindRenderbuffer(GL_RENDERBUFFER, _viewBuffer.get());
+    return _context->readPresentable();
+}
+
+void TNCanvasViewGL::showPicture(ImagePtr picture) {
+    if (picture) glLayer()->didPresent(std::move(picture));
+}
+
+void TNCanvasViewGL::finishDrawing() {
+    if (!_context) return;
+    makeCurrent();
+    glFinish();
+}
+
+void TNCanvasViewGL::segmentationMask(const ImagePtr& mask, bool show) {
     if (!_context) return;
     makeCurrent();
     const OwnedTextureBuffer maskTexture = OwnedTextureBuffer::fromImage(mask, mask ? mask->size() : Size());
     if (!maskTexture.textureId()) {
         // A mask without pixels changes nothing: the grey start state stays the undo base.
         log::error("The automatic mask has no pixels; the canvas is left as it is");
-        finishStartState();
+        finishStartState(show);
         return;
     }
     m_startStatePending = false;
     fixMaskTexture(maskTexture.textureId(), brushDrawnTexture.frameBufferId());
     m_strokeRect = fullRect();
-    renderBlendedOutput();
+    renderBlendedOutput(show);
     needSwapCurrentTexture = true;
     swapCurrentTexture();
     renderingTexture(currentTexture0.textureId(), undoSlotFrameBuffer(0), false);
@@ -237,6 +263,8 @@ void TNCanvasViewGL::touchesBeganAtPoint(Point point) {
 
 void TNCanvasViewGL::touchesMovedToPoint(Point point) {
     if (!_context) return;
+    // The GL work of the stroke's frame: the stamps, the blend, the screen and the loupe.
+    platform::foundation::trace::Span span("canvas.selectivecolor");
     location = glPoint(point);
     renderLogFromPoint(previousLocation, location);
     previousLocation = location;
@@ -249,6 +277,8 @@ void TNCanvasViewGL::touchesMovedToPoint(Point point) {
 
 void TNCanvasViewGL::touchesEndedAtPoint(Point point) {
     if (!_context) return;
+    // The GL work of the stroke's frame: the stamps, the blend, the screen and the loupe.
+    platform::foundation::trace::Span span("canvas.selectivecolor");
     location = glPoint(point);
     renderLogFromPoint(previousLocation, location);
     needSwapCurrentTexture = true;
@@ -325,6 +355,7 @@ void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
     corners.reserve(centres.size() * 12);
     coordinates.reserve(centres.size() * 12);
     const TexelRect full = fullRect();
+    TexelRect segment; // the texels this segment's stamps reach
     for (const Point& c : centres) {
         const auto x = static_cast<float>(c.x);
         const auto y = static_cast<float>(c.y);
@@ -338,23 +369,31 @@ void TNCanvasViewGL::renderLogFromPoint(Point from, Point to) {
                           static_cast<int>(std::ceil(x + h)) + 1, static_cast<int>(std::ceil(y + h)) + 1};
         touched = {std::max(touched.x0, 0), std::max(touched.y0, 0), std::min(touched.x1, full.x1),
                    std::min(touched.y1, full.y1)};
-        m_strokeRect.unite(touched);
+        segment.unite(touched);
     }
+    m_strokeRect.unite(segment);
     canvasVertexAttribute(sm.lineAttribute_inCoord, coordinates.data());
     canvasVertexAttribute(sm.lineAttribute_inVertex, corners.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(centres.size() * 6));
-    renderBlendedOutput();
+    // The blend is a texel-by-texel function of the brush layer: where this segment's stamps
+    // left the layer as it was, the last blend of the stroke stands, unless the blend's
+    // settings changed since.
+    const BlendSettings settings{drawingMode, recolorAlgo, colorSelected};
+    blendRegion(settings == m_lastBlend ? segment : m_strokeRect, true);
 }
 
-void TNCanvasViewGL::renderBlendedOutput() {
+void TNCanvasViewGL::renderBlendedOutput(bool toScreen) {
+    blendRegion(m_strokeRect, toScreen);
+}
+
+void TNCanvasViewGL::blendRegion(TexelRect region, bool toScreen) {
     if (!isReady()) return;
     makeCurrent();
     const auto& sm = shaderManager;
     sm.programBlendDraw.use();
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, currentTexture1.frameBufferId());
-    TexelRect region = m_staleRect;
-    region.unite(m_strokeRect);
+    region.unite(m_staleRect);
     glEnable(GL_SCISSOR_TEST);
     glScissor(region.x0, region.y0, std::max(0, region.x1 - region.x0), std::max(0, region.y1 - region.y0));
     // The full-area pass below writes every pixel of the region with blending off: no clear.
@@ -367,6 +406,7 @@ void TNCanvasViewGL::renderBlendedOutput() {
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, brushDrawnTexture.textureId());
     glUniform1i(sm.blendUniform_brushDrawnTexture, 5);
+    m_lastBlend = {drawingMode, recolorAlgo, colorSelected};
     glUniform1i(sm.blendUniform_drawingMode, drawingMode);
     glUniform1i(sm.blendUniform_recolorAlgo, static_cast<GLint>(recolorAlgo));
     glUniform4fv(sm.blendUniform_colorSelected, 1, colorSelected.data());
@@ -375,6 +415,11 @@ void TNCanvasViewGL::renderBlendedOutput() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisable(GL_SCISSOR_TEST);
     m_staleRect = {};
+    if (!toScreen) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        return;
+    }
     // The screen already shows currentTexture1 as it was, or currentTexture0, which is what
     // currentTexture1 now holds outside `region`: only the screen over `region` changes
     // (widened by two pixels for the filtered scaling).

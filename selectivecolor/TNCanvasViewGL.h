@@ -8,7 +8,10 @@
 //
 // Points are in the view's coordinates (origin top left); GL positions have their origin at
 // the bottom left. Main thread only; every operation makes the canvas's context current when
-// another one (the loupe's) is.
+// another one (the loupe's) is. The exception: the photo and the mask drawn in without being
+// shown (`show` false), and their picture (`pictureOfCurrentState`), may be made on another
+// thread while nothing else uses the canvas and its context is current on no other thread;
+// the main thread then shows them (`showPicture`).
 
 #include "selectivecolor/OwnedTextureBuffer.h"
 #include "selectivecolor/ShaderManager.h"
@@ -53,8 +56,17 @@ public:
                                      const platform::graphics::ImagePtr& restoreImage, bool show = true);
     // The automatic mask (subject dark, background light) painted under the current mode;
     // the result becomes the undo base. A mask without pixels changes nothing (the start
-    // state is shown if nothing was yet).
-    void segmentationMask(const platform::graphics::ImagePtr& mask);
+    // state is shown if nothing was yet). `show` false leaves the screen as it was.
+    void segmentationMask(const platform::graphics::ImagePtr& mask, bool show = true);
+    // Shows the committed state (main thread).
+    void showCurrentState();
+    // The same in two steps: the committed state drawn into the screen buffer and read back
+    // as the view shows it (on the thread that drew it in, see above), then shown (main thread).
+    platform::graphics::ImagePtr pictureOfCurrentState();
+    void showPicture(platform::graphics::ImagePtr picture);
+    // Waits until the GL work asked of the canvas so far is done (another thread's context
+    // may read its textures next).
+    void finishDrawing();
 
     void touchesBeganAtPoint(platform::graphics::Point point);
     void touchesMovedToPoint(platform::graphics::Point point);
@@ -91,7 +103,8 @@ public:
 
     // Internal passes (public for the editor's tests and the benchmark).
     void renderLogFromPoint(platform::graphics::Point from, platform::graphics::Point to);
-    void renderBlendedOutput();
+    // `toScreen` false: the blended state is made but not shown.
+    void renderBlendedOutput(bool toScreen = true);
     void renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, bool presentBuffer);
     void renderingTexture(std::uint32_t texture, std::uint32_t frameBuffer, std::int32_t mode,
                           bool presentBuffer);
@@ -101,7 +114,7 @@ public:
 
     // Makes ready, in the canvases' texture pool, the photo-sized stores a canvas of that size
     // takes as it opens (its three targets, the photo and the first undo state), so they can
-    // be made while the editor waits for something else (its mask). Main thread.
+    // be made while the editor waits for something else (its mask). Any thread.
     static void prepareForSize(const platform::graphics::Size& size);
     static constexpr int kPhotoSizedTexturesAtOpen = 5;
     // The screen buffer is a preview no larger than this many pixels on its long side (the
@@ -159,6 +172,15 @@ private:
     // Everywhere else the result would be `currentTexture0` unchanged, which it already is.
     TexelRect m_strokeRect;
     TexelRect m_staleRect;
+    // The blend pass over `region` and the stale texels, then shown unless `toScreen` is false.
+    void blendRegion(TexelRect region, bool toScreen);
+    struct BlendSettings {
+        std::int32_t mode = -1;
+        std::uint64_t algo = 0;
+        std::array<float, 4> colour = {};
+        bool operator==(const BlendSettings&) const = default;
+    };
+    BlendSettings m_lastBlend; // of the last blend pass
 
     void makeCurrent() const;
     bool blitBetweenCanvasTextures(std::uint32_t texture, std::uint32_t frameBuffer);
@@ -179,7 +201,7 @@ private:
     // The start state is made but neither stored as the undo base nor shown yet (the mask
     // that follows does both).
     bool m_startStatePending = false;
-    void finishStartState();
+    void finishStartState(bool show = true);
 };
 
 } // namespace tintora

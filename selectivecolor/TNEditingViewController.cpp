@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLCurrentState.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Device.h"
@@ -278,31 +279,107 @@ TNEditingViewController::CanvasBuild::CanvasBuild(ImagePtr photo, ImagePtr store
     : m_photo(std::move(photo)), m_storedForm(std::move(storedForm)), m_mask(std::move(mask)) {}
 
 void TNEditingViewController::CanvasBuild::step() {
-    if (done()) return;
-    trace::Span span("editor.canvas.ahead");
-    // Whatever GL work was current goes on after this.
-    auto previous = platform::gl::GLContext::currentContext();
-    const int slice = m_next++;
-    switch (slice) {
-    case 0: {
-        const auto size = m_photo->size();
-        m_canvas = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
-        break;
+    if (done() || m_busy) return;
+    const int slice = m_next;
+    if (slice == 1 && m_canvas->context()) {
+        // The photo and the mask drawn in: hundreds of milliseconds of a software driver's
+        // work on a large photo, so not on the main thread. Nothing else touches the canvas
+        // meanwhile; its context is current on no thread between two slices.
+        m_busy = true;
+        platform::foundation::dispatch::global(platform::foundation::dispatch::Priority::High)
+            .async([self = shared_from_this()]() mutable {
+                if (onDrawingInBackground) onDrawingInBackground();
+                self->drawIn();
+                {
+                    std::lock_guard lock(self->m_drawnMutex);
+                    self->m_drawn = true;
+                }
+                self->m_drawnChanged.notify_all();
+                // The build, and the canvas with it, are let go on the main thread only.
+                platform::foundation::dispatch::main().async(
+                    [self = std::move(self)] { self->drawnInBackground(); });
+            });
+        return;
     }
-    case 1:
-        if (m_canvas->context()) m_canvas->initializeTexturesWithImage(m_storedForm, nullptr, false);
-        break;
-    default:
-        if (m_canvas->context()) m_canvas->segmentationMask(m_mask);
-        break;
+    {
+        trace::Span span("editor.canvas.ahead");
+        // Whatever GL work was current goes on after this.
+        auto previous = platform::gl::GLContext::currentContext();
+        switch (slice) {
+        case 0: {
+            const auto size = m_photo->size();
+            m_canvas = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
+            break;
+        }
+        case 1:
+            break; // no context: nothing to draw in
+        default:
+            if (m_picture)
+                m_canvas->showPicture(std::exchange(m_picture, nullptr));
+            else if (m_canvas->context())
+                m_canvas->showCurrentState();
+            break;
+        }
+        platform::gl::GLContext::setCurrentContext(previous);
     }
-    platform::gl::GLContext::setCurrentContext(previous);
+    sliceMade(slice);
+}
+
+void TNEditingViewController::CanvasBuild::drawIn() {
+    trace::Span span("editor.canvas.ahead.drawn");
+    platform::gl::GLCurrentState previous; // a context of another module, put back at the end
+    m_canvas->initializeTexturesWithImage(m_storedForm, nullptr, false);
+    m_canvas->segmentationMask(m_mask, false);
+    // Its picture too: the read-back of the screen buffer is most of showing it.
+    m_picture = m_canvas->pictureOfCurrentState();
+    // Done before a context of the main thread reads its textures.
+    m_canvas->finishDrawing();
+    platform::gl::GLContext::setCurrentContext(nullptr);
+}
+
+void TNEditingViewController::CanvasBuild::drawnInBackground() {
+    if (m_busy) { // else finish() took the slice over
+        m_busy = false;
+        sliceMade(1);
+    }
+    if (m_then) finishThen(std::exchange(m_then, nullptr));
+}
+
+void TNEditingViewController::CanvasBuild::sliceMade(int slice) {
+    m_next = slice + 1;
     if (onSlice) onSlice(slice, m_canvas);
 }
 
-std::shared_ptr<TNCanvasViewGL> TNEditingViewController::CanvasBuild::finish() {
-    while (!done())
+void TNEditingViewController::CanvasBuild::finishThen(std::function<void()> then) {
+    while (!done()) {
+        if (m_busy) {
+            m_then = std::move(then);
+            return;
+        }
         step();
+    }
+    if (then) then();
+}
+
+std::shared_ptr<TNCanvasViewGL> TNEditingViewController::CanvasBuild::finish() {
+    while (!done()) {
+        if (m_busy) {
+            std::unique_lock lock(m_drawnMutex);
+            m_drawnChanged.wait(lock, [this] { return m_drawn; });
+            m_busy = false;
+            sliceMade(1);
+            continue;
+        }
+        if (m_next == 1 && m_canvas->context()) {
+            // On this thread: the caller waits for the canvas anyway.
+            auto previous = platform::gl::GLContext::currentContext();
+            drawIn();
+            platform::gl::GLContext::setCurrentContext(previous);
+            sliceMade(1);
+            continue;
+        }
+        step();
+    }
     return m_canvas && m_canvas->context() ? m_canvas : nullptr;
 }
 

@@ -32,9 +32,11 @@
 #include "selectivecolor/TNTouchLayer.h"
 #include "ui/ProjectTransitioningProtocol.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tintora {
 
@@ -76,26 +78,50 @@ public:
     static std::shared_ptr<TNCanvasViewGL> prepareCanvas(const platform::graphics::ImagePtr& photo,
                                                          const platform::graphics::ImagePtr& storedForm,
                                                          const platform::graphics::ImagePtr& mask);
-    // The same canvas made a slice at a time (main thread), so the run loop answers taps
-    // between the slices: the context and stores, the photo drawn in, the mask drawn in.
-    // Each slice leaves the GL context that was current as it found it.
-    class CanvasBuild {
+    // The same canvas made in three slices, so the run loop answers taps meanwhile: the
+    // context and stores (main thread); the photo and the mask drawn in and the picture of
+    // the result read back (on a background thread, the canvas's context current there); the
+    // picture shown (main thread).
+    // Each slice on the main thread leaves the GL context that was current as it found it.
+    class CanvasBuild : public std::enable_shared_from_this<CanvasBuild> {
     public:
         static constexpr int kSlices = 3;
         CanvasBuild(platform::graphics::ImagePtr photo, platform::graphics::ImagePtr storedForm,
                     platform::graphics::ImagePtr mask);
         bool done() const { return m_next >= kSlices; }
-        // Makes the next slice; nothing once done.
+        // The background slice is under way: `step` does nothing until it has ended.
+        bool busy() const { return m_busy; }
+        // Makes the next slice (main thread), or starts it in the background; nothing once
+        // done or while busy.
         void step();
-        // Makes what is left; the canvas, or nothing when it got no GL context.
+        // Makes what is left on this thread, waiting for a background slice under way; the
+        // canvas, or nothing when it got no GL context.
         std::shared_ptr<TNCanvasViewGL> finish();
-        // Told of every slice made, with its index and the canvas it is of (tests).
+        // Makes what is left without holding the main thread up (the drawing in the
+        // background), then calls `then` on the main thread.
+        void finishThen(std::function<void()> then);
+        // Told of every slice made, on the main thread, with its index and the canvas it is of
+        // (tests).
         static inline std::function<void(int slice, const std::shared_ptr<TNCanvasViewGL>& canvas)> onSlice;
+        // Called on the background thread before it draws in (tests).
+        static inline std::function<void()> onDrawingInBackground;
 
     private:
+        // The photo and the mask drawn in; on whichever thread calls it.
+        void drawIn();
+        // On the main thread: the background slice ended.
+        void drawnInBackground();
+        void sliceMade(int slice);
         platform::graphics::ImagePtr m_photo, m_storedForm, m_mask;
         std::shared_ptr<TNCanvasViewGL> m_canvas;
+        platform::graphics::ImagePtr m_picture; // the canvas as it shows once drawn in
         int m_next = 0;
+        bool m_busy = false;
+        std::function<void()> m_then;
+        // Set by the background slice as it ends; finish() waits for it.
+        std::mutex m_drawnMutex;
+        std::condition_variable m_drawnChanged;
+        bool m_drawn = false;
     };
     // Nothing when a piece is missing.
     static std::shared_ptr<CanvasBuild> beginCanvas(const platform::graphics::ImagePtr& photo,

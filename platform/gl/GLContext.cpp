@@ -168,14 +168,30 @@ bool GLContext::presentRenderbuffer(int x, int y, int width, int height) {
 }
 
 bool GLContext::present(const int* changed) {
+    std::shared_ptr<GLLayer> layer;
+    bool partly = false;
+    auto image = readBack(changed, layer, partly);
+    if (!image) return false;
+    layer->didPresent(std::move(image), partly ? changed : nullptr);
+    return true;
+}
+
+graphics::ImagePtr GLContext::readPresentable() {
+    std::shared_ptr<GLLayer> layer;
+    bool partly = false;
+    return readBack(nullptr, layer, partly);
+}
+
+graphics::ImagePtr GLContext::readBack(const int* changed, std::shared_ptr<GLLayer>& layer, bool& partly) {
+    partly = false;
     if (!isCurrent()) {
         log::error("presentRenderbuffer: the context is not current");
-        return false;
+        return nullptr;
     }
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
     const auto renderbuffer = static_cast<unsigned>(bound);
-    auto layer = renderbuffer ? m_sharegroup->layerForRenderbuffer(renderbuffer) : nullptr;
+    layer = renderbuffer ? m_sharegroup->layerForRenderbuffer(renderbuffer) : nullptr;
     GLint width = 0, height = 0;
     if (layer && layer->renderbuffer() == renderbuffer) {
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
@@ -186,7 +202,7 @@ bool GLContext::present(const int* changed) {
     if (!layer || layer->renderbuffer() != renderbuffer || width != layer->storageWidth() ||
         height != layer->storageHeight()) {
         log::error("presentRenderbuffer: the bound renderbuffer holds no layer's storage");
-        return false;
+        return nullptr;
     }
 
     GLint previousFramebuffer = 0;
@@ -201,10 +217,11 @@ bool GLContext::present(const int* changed) {
         const auto previous = layer->lastPresentedImage();
         const bool retained = layer->drawableProperties().retainedBacking;
         if (changed && retained && previous && previous->pixelWidth() == width &&
-            previous->pixelHeight() == height && previous->scale() == layer->contentsScale())
+            previous->pixelHeight() == height && previous->scale() == layer->contentsScale()) {
             image = GLReadback::readBoundFramebufferChanges(previous, changed[0], changed[1], changed[2],
                                                             changed[3]);
-        else
+            partly = image != nullptr;
+        } else
             image = GLReadback::readBoundFramebuffer(width, height, layer->contentsScale());
         if (image && !layer->drawableProperties().retainedBacking) clearToTransparent();
     } else {
@@ -212,9 +229,7 @@ bool GLContext::present(const int* changed) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
     glDeleteFramebuffers(1, &framebuffer);
-    if (!image) return false;
-    layer->didPresent(std::move(image));
-    return true;
+    return image;
 }
 
 } // namespace platform::gl

@@ -9,6 +9,7 @@
 // context; if it was current on this thread, no context is current afterwards.
 
 #include "platform/gl/GLShareGroup.h"
+#include "platform/graphics/Image.h"
 
 #include <memory>
 #include <string>
@@ -67,6 +68,11 @@ public:
     // are read back, the rest of the picture comes from the last presented image. A full
     // read when there is no such image of this size or the backing is not retained.
     bool presentRenderbuffer(int x, int y, int width, int height);
+    // A present's read-back alone: the bound renderbuffer's content as its layer would show
+    // it, which the layer's `GLLayer::didPresent` then shows (main thread). It lets another
+    // thread, with this context current, make the picture of a layer that no view shows
+    // yet. Nothing (logged) when the bound renderbuffer holds no layer's storage.
+    graphics::ImagePtr readPresentable();
 
     // The deletion scope of objects that belong to this context alone (framebuffers: contexts
     // do not share them). It does not keep the context alive; once the context is gone its
@@ -78,6 +84,9 @@ public:
 
 private:
     bool present(const int* changed);
+    // The picture a present shows; `layer` is set to the layer it is for, `partly` to whether
+    // only the `changed` pixels were read (the rest being the last presented picture's).
+    graphics::ImagePtr readBack(const int* changed, std::shared_ptr<GLLayer>& layer, bool& partly);
     GLContext() = default;
     GLRenderingAPI m_api = GLRenderingAPI::OpenGLES2;
     std::shared_ptr<GLShareGroup> m_sharegroup;

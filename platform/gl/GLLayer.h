@@ -49,14 +49,18 @@ public:
 
     graphics::ImagePtr lastPresentedImage() const { return m_lastPresented; }
     int presentedCount() const { return m_presentedCount; }
-    // Called on every present with the new image (a view marks itself for display).
-    void setPresentedHandler(std::function<void(const graphics::ImagePtr&)> handler) {
+    // Called on every present with the new image and the part of the layer's bounds (top-left
+    // origin) in which it can differ from the one before; null when that is all of it (a view
+    // marks that part for display).
+    void setPresentedHandler(
+        std::function<void(const graphics::ImagePtr&, const graphics::Rect& changed)> handler) {
         m_onPresented = std::move(handler);
     }
 
-    // For GLContext.
+    // For GLContext. `changed`, when given, is the box of storage pixels (GL's bottom-left
+    // origin: x, y, width, height) outside which `image` is the last presented image.
     void storageAllocated(unsigned renderbuffer, int width, int height);
-    void didPresent(graphics::ImagePtr image);
+    void didPresent(graphics::ImagePtr image, const int* changed = nullptr);
 
 private:
     GLLayer() = default;
@@ -69,7 +73,7 @@ private:
     int m_storageHeight = 0;
     graphics::ImagePtr m_lastPresented;
     int m_presentedCount = 0;
-    std::function<void(const graphics::ImagePtr&)> m_onPresented;
+    std::function<void(const graphics::ImagePtr&, const graphics::Rect&)> m_onPresented;
 };
 
 } // namespace platform::gl

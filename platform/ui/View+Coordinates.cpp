@@ -100,6 +100,7 @@ Rect View::takeDirtyRegion(Window* w) {
     if (!w) return Rect::null();
     Rect r = w->m_dirty;
     w->m_dirty = Rect::null();
+    w->m_dirtyParts.clear();
     return r;
 }
 

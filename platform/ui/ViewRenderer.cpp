@@ -956,11 +956,17 @@ void ViewRenderer::paintContent(cairo_t* cr, View& v, const View::Presentation& 
     }
     if (!b.size.isEmpty() && !ownCovered) paintOwnContent(cr, v, b, scale);
     // Culling of subtrees outside the clip or beneath an opaque view happens in renderView.
+    // A subview is covered by the opaque areas of the subviews after it: they go on the list
+    // once, last subview first, so each subview's occluders are a prefix of that list and
+    // the list only shrinks as the subviews are painted in turn.
     const std::size_t inherited = t_occluders.size();
+    std::vector<std::size_t> coveringCount(children.size(), 0); // occluders above subview i
+    for (std::size_t j = opaque.size(); j-- > 0;) {
+        if (j < coveringCount.size()) coveringCount[j] = t_occluders.size() - inherited;
+        if (!opaque[j].isEmpty()) t_occluders.push_back(opaque[j]);
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
-        t_occluders.resize(inherited);
-        for (std::size_t j = i + 1; j < opaque.size(); ++j)
-            if (!opaque[j].isEmpty()) t_occluders.push_back(opaque[j]);
+        t_occluders.resize(inherited + coveringCount[i]);
         ViewRenderer::renderView(cr, *children[i], scale);
     }
     t_occluders.resize(inherited);

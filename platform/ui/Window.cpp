@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform::ui {
 
@@ -36,6 +37,8 @@ Window::Window(const Rect& frame) : View(frame), m_arbiter(std::make_unique<Gest
 }
 
 Window::~Window() {
+    // The views let go below may still mark themselves dirty: nothing is kept of that.
+    m_closing = true;
     Application::shared().unregisterWindow(this);
     m_touches.clear();
     m_heldTouches.clear();
@@ -364,8 +367,23 @@ void Window::layoutIfNeededRecursive() {
 }
 
 void Window::addDirtyRect(const Rect& r) {
-    if (r.isNull() || r.isEmpty()) return;
+    if (r.isNull() || r.isEmpty() || m_closing) return;
     m_dirty = m_dirty.unionWith(r);
+    // Marks far apart stay apart while they are few: two small changes in opposite corners (a
+    // loupe, a stroke under the finger) repaint those two places, not all that lies between.
+    Rect part = r;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = m_dirtyParts.begin(); it != m_dirtyParts.end(); ++it) {
+            if (!it->intersects(part)) continue;
+            part = part.unionWith(*it);
+            m_dirtyParts.erase(it);
+            merged = true;
+            break;
+        }
+    }
+    m_dirtyParts.push_back(part);
+    if (m_dirtyParts.size() > kMaxDirtyParts) m_dirtyParts = {m_dirty};
 }
 
 namespace {
@@ -458,16 +476,28 @@ Rect Window::renderDirty() {
     AnimationEngine::shared().markAnimatedAreas();
     ensureFrameBuffer();
     Rect b = bounds();
-    Rect r = BackdropBlur::widenedDirtyRect(*this, m_dirty).intersection(b);
+    std::vector<Rect> parts = std::exchange(m_dirtyParts, {});
+    if (parts.empty() && !m_dirty.isNull()) parts.push_back(m_dirty);
     m_dirty = Rect::null();
-    if (!m_frameBuffer || r.isNull() || r.isEmpty()) return Rect::null();
+    if (!m_frameBuffer) return Rect::null();
     // Whole pixels only, so a partial repaint matches a full one exactly.
     double s = m_fbScale;
-    double x0 = std::floor((r.minX() - b.x()) * s), y0 = std::floor((r.minY() - b.y()) * s);
-    double x1 = std::ceil((r.maxX() - b.x()) * s - 1e-9), y1 = std::ceil((r.maxY() - b.y()) * s - 1e-9);
-    Rect px(x0, y0, x1 - x0, y1 - y0);
+    std::vector<Rect> pixels;
+    Rect px = Rect::null();
+    for (const Rect& part : parts) {
+        const Rect r = BackdropBlur::widenedDirtyRect(*this, part).intersection(b);
+        if (r.isNull() || r.isEmpty()) continue;
+        const double x0 = std::floor((r.minX() - b.x()) * s), y0 = std::floor((r.minY() - b.y()) * s);
+        const double x1 = std::ceil((r.maxX() - b.x()) * s - 1e-9),
+                     y1 = std::ceil((r.maxY() - b.y()) * s - 1e-9);
+        pixels.emplace_back(x0, y0, x1 - x0, y1 - y0);
+        px = px.unionWith(pixels.back());
+    }
+    if (pixels.empty()) return Rect::null();
+    const double x0 = px.minX(), y0 = px.minY(), x1 = px.maxX(), y1 = px.maxY();
     cairo_t* cr = cairo_create(m_frameBuffer);
-    cairo_rectangle(cr, px.x(), px.y(), px.width(), px.height());
+    for (const Rect& box : pixels)
+        cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
     cairo_clip(cr);
     cairo_scale(cr, s, s);
     // An opaque plain background over every whole pixel of the window sets each pixel the

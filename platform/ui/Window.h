@@ -78,8 +78,11 @@ public:
     // The frame buffer as an image (a copy) and as a Cairo surface for hosts.
     graphics::ImagePtr frameBufferImage() const;
     cairo_surface_t* frameBufferSurface() const { return m_frameBuffer; }
-    // The region marked dirty and not yet repainted (window coordinates).
+    // The region marked dirty and not yet repainted (window coordinates): its bounding box,
+    // and the boxes it is kept as (a few apart, each the union of the marks that overlap).
     Rect pendingDirtyRegion() const { return m_dirty; }
+    const std::vector<Rect>& pendingDirtyParts() const { return m_dirtyParts; }
+    static constexpr std::size_t kMaxDirtyParts = 8;
     void addDirtyRect(const Rect& r);
     // Colour painted behind the tree (the window's background colour when set).
     graphics::Color clearColor = graphics::Color::black();
@@ -100,6 +103,8 @@ private:
     void ensureFrameBuffer();
 
     void installRootView();
+    // Set as the window goes: declared before what it lets go, so it outlives all of that.
+    bool m_closing = false;
     std::shared_ptr<ViewController> m_rootViewController;
     bool m_visible = false;
     bool m_rootAppeared = false;
@@ -111,6 +116,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<GestureArbiter> m_arbiter;
     Rect m_dirty = Rect::null();
+    std::vector<Rect> m_dirtyParts;
     cairo_surface_t* m_frameBuffer = nullptr;
     cairo_surface_t* m_scratch = nullptr;
     int m_fbWidth = 0, m_fbHeight = 0;

@@ -56,6 +56,12 @@ protected:
         fresh->setDefaults({{"admob_fullscreen_project_started", on ? 1 : 0}});
         config = fresh;
     }
+    // A second of frames, the background work of each frame awaited before the next: the
+    // work made ahead at the crop step hops between the main thread and the background.
+    void frames(double seconds = 1) {
+        for (double t = 0; t < seconds; t += 1.0 / 60)
+            h.advance(1.0 / 60);
+    }
     std::shared_ptr<CropViewController> open(const gfx::ImagePtr& image) {
         auto router = std::make_shared<CropRouter>(next);
         router->routingViewController(home, RoutingInfo::withMedia(image));
@@ -228,8 +234,7 @@ TEST_F(CropStep, ThePhotoIsSegmentedAtTheCropStepAndOnlyACropIsSegmentedAgain) {
         auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
         ASSERT_TRUE(crop);
         // Made once the crop step has slid in and its frames are still.
-        h.settle();
-        h.advance(1);
+        frames();
         EXPECT_EQ(maskRequests - before, 1) << "segmented while the crop step shows";
         // Selective colour's canvas is made from the photo and its mask meanwhile.
         auto canvasAhead = tintoraRouter->canvasAhead();
@@ -278,8 +283,7 @@ TEST_F(CropStep, WorkMadeAheadWaitsForTheSlideToEnd) {
         h.advance(1.0 / 60);
     }
     EXPECT_GT(slideFrames, 0) << "the crop step slides in";
-    h.settle();
-    h.advance(1);
+    frames();
     EXPECT_TRUE(tintoraRouter->canvasAhead());
     EXPECT_TRUE(std::dynamic_pointer_cast<CropViewController>(nav->topViewController()));
 }
@@ -295,8 +299,7 @@ TEST_F(CropStep, BackFromTheCropStepLetsGoOfTheCanvasMadeAhead) {
     h.advance(1);
     auto crop = std::dynamic_pointer_cast<CropViewController>(nav->topViewController());
     ASSERT_TRUE(crop);
-    h.settle();
-    h.advance(1);
+    frames();
     std::weak_ptr<TNCanvasViewGL> canvas = tintoraRouter->canvasAhead();
     ASSERT_FALSE(canvas.expired());
     crop->btnBackPressed();

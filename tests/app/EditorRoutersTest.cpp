@@ -26,6 +26,8 @@
 #include "vrnkit/VRKeyedContext.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -293,39 +295,79 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
     }
 }
 
-// The selective-colour canvas made ahead at the crop step is made a slice per frame, each on
-// a turn of the run loop of its own, so a Skip is answered between two slices. Whether the
-// build ends before the Skip or the Skip comes in its middle (the rest then finished for it),
-// the editor opens on that canvas, drawn as one made in a single go.
+// The selective-colour canvas made ahead at the crop step is made in slices, each on a turn of
+// the run loop of its own, its drawing off the main thread, so a Skip is answered between two
+// slices or while the drawing runs. Whether the build ends before the Skip or the Skip comes
+// in its middle (the rest then finished for it), the editor opens on that canvas, drawn as
+// one made in a single go.
 TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
+    using Build = TNEditingViewController::CanvasBuild;
     auto face = samplePhoto("astronaut.png");
     ASSERT_TRUE(face);
     std::vector<std::pair<int, double>> slices; // slice, virtual time it ran at
     std::shared_ptr<TNCanvasViewGL> built;
-    TNEditingViewController::CanvasBuild::onSlice = [&](int slice, const std::shared_ptr<TNCanvasViewGL>& c) {
+    Build::onSlice = [&](int slice, const std::shared_ptr<TNCanvasViewGL>& c) {
         slices.emplace_back(slice, platform::foundation::RunLoop::main().now());
         if (slice == 0) built = c;
     };
-    for (bool skipMidway : {false, true}) {
-        SCOPED_TRACE(skipMidway ? "Skip after the first slice" : "Skip once the canvas is made");
+    // The background drawing held until the test lets it go; it goes on by itself after a
+    // while, which only a main thread waiting for it would need (and the test then fails).
+    std::mutex drawing;
+    std::condition_variable drawingChanged;
+    bool hold = false, held = false, letGo = false, waitedOut = false;
+    Build::onDrawingInBackground = [&] {
+        std::unique_lock lock(drawing);
+        if (!hold) return;
+        held = true;
+        drawingChanged.notify_all();
+        if (!drawingChanged.wait_for(lock, std::chrono::seconds(10), [&] { return letGo; })) waitedOut = true;
+    };
+    enum class Skip { AtTheEnd, AfterTheFirstSlice, WhileDrawing };
+    for (Skip when : {Skip::AtTheEnd, Skip::AfterTheFirstSlice, Skip::WhileDrawing}) {
+        SCOPED_TRACE(when == Skip::AtTheEnd             ? "Skip once the canvas is made"
+                     : when == Skip::AfterTheFirstSlice ? "Skip after the first slice"
+                                                        : "Skip while the photo is drawn in");
         slices.clear();
         built.reset();
+        hold = when == Skip::WhileDrawing;
+        held = letGo = waitedOut = false;
         auto router = std::make_shared<TintoraRouter>();
         router->photoAhead(face);
-        const std::size_t before = skipMidway ? 1 : TNEditingViewController::CanvasBuild::kSlices;
+        const std::size_t before = when == Skip::AtTheEnd ? Build::kSlices : 1;
         for (int frame = 0; frame < 600 && slices.size() < before; ++frame)
             h.advance(1.0 / 120);
         ASSERT_EQ(slices.size(), before);
-        EXPECT_EQ(router->canvasAhead() != nullptr, !skipMidway);
+        EXPECT_EQ(router->canvasAhead() != nullptr, when == Skip::AtTheEnd);
         // No two slices in one turn: taps queued between them are answered in between.
         for (std::size_t i = 1; i < slices.size(); ++i)
             EXPECT_GT(slices[i].second, slices[i - 1].second);
+        if (when == Skip::WhileDrawing) {
+            // Frames go on (nothing awaits the held drawing) until the drawing has started.
+            auto& loop = platform::foundation::RunLoop::main();
+            std::unique_lock lock(drawing);
+            for (int frame = 0; frame < 120 && !held; ++frame) {
+                lock.unlock();
+                loop.advance(1.0 / 60);
+                lock.lock();
+                drawingChanged.wait_for(lock, std::chrono::milliseconds(50), [&] { return held; });
+            }
+            ASSERT_TRUE(held);
+        }
         router->routingViewController(home, mediaInfo(face));
         EXPECT_EQ(slices.size(), before); // the tap's own turn makes no slice
+        if (when == Skip::WhileDrawing) {
+            // The Skip's turns are answered while the drawing is held: none waits for it.
+            platform::foundation::RunLoop::main().advance(0.5);
+            std::lock_guard lock(drawing);
+            EXPECT_FALSE(waitedOut);
+            EXPECT_EQ(slices.size(), before);
+            letGo = true;
+            drawingChanged.notify_all();
+        }
         h.advance(2);
         auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
         ASSERT_TRUE(editor && editor->canvasView && editor->segmentationMask);
-        ASSERT_EQ(slices.size(), static_cast<std::size_t>(TNEditingViewController::CanvasBuild::kSlices));
+        ASSERT_EQ(slices.size(), static_cast<std::size_t>(Build::kSlices));
         EXPECT_EQ(editor->canvasView, built); // made ahead, not by the editor
         const auto fresh = TNEditingViewController::prepareCanvas(
             face, TNEditingViewController::uprightStoredForm(face), editor->segmentationMask);
@@ -334,10 +376,16 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
         auto expected = fresh->captureImageFromCurrentCanvas();
         ASSERT_TRUE(shown && expected);
         EXPECT_EQ(shown->pixels(), expected->pixels());
+        // What the canvas shows, too.
+        auto shownPicture = editor->canvasView->glLayer()->lastPresentedImage();
+        auto expectedPicture = fresh->glLayer()->lastPresentedImage();
+        ASSERT_TRUE(shownPicture && expectedPicture);
+        EXPECT_EQ(shownPicture->pixels(), expectedPicture->pixels());
         nav->setViewControllers({nav->viewControllers()[0], home});
         h.advance(1);
     }
-    TNEditingViewController::CanvasBuild::onSlice = {};
+    Build::onSlice = {};
+    Build::onDrawingInBackground = {};
 }
 
 TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlertOrEndQuietly) {

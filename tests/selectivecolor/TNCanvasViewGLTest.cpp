@@ -271,6 +271,28 @@ TEST_F(TNCanvasViewGLTest, PartialScreenUpdatesMatchAFullRedraw) {
     checkScreen("after an interrupted stroke");
 }
 
+// A stroke is blended a segment at a time, each over the texels its own stamps reached: the
+// working image then equals the whole stroke blended at once, where the stroke crosses itself
+// and where the blend's settings change in its middle.
+TEST_F(TNCanvasViewGLTest, AStrokeBlendedSegmentBySegmentEqualsItBlendedWhole) {
+    for (bool settingsChange : {false, true}) {
+        SCOPED_TRACE(settingsChange ? "mode changed mid-stroke" : "a zig-zag crossing itself");
+        makeCanvas(photo(60, 40));
+        canvas->kBrushScaleChanged(9);
+        canvas->setBrushOpacity(0.5);
+        canvas->setDrawingMode(0);
+        canvas->touchesBeganAtPoint({5, 5});
+        for (const Point& p : {Point{50, 30}, Point{10, 30}, Point{45, 8}, Point{30, 35}}) {
+            canvas->touchesMovedToPoint(p);
+            if (settingsChange) canvas->setRecolorModeColor(Color(0.2, 0.9, 0.1, 1));
+        }
+        const auto bySegments = readRGBA(canvas->currentTexture1.frameBufferId(), W, H);
+        canvas->renderBlendedOutput();
+        EXPECT_EQ(readRGBA(canvas->currentTexture1.frameBufferId(), W, H), bySegments);
+        canvas.reset();
+    }
+}
+
 TEST_F(TNCanvasViewGLTest, AutomaticMaskShowsColourWhereTheSubjectIsDarkAndBecomesTheUndoBase) {
     auto image = photo(24, 20);
     makeCanvas(image);

@@ -12,8 +12,14 @@ void GLView::didCreate() {
     std::weak_ptr<ui::View> weak = weak_from_this();
     // The layer belongs to this view, but a context may present into it while the view is
     // being torn down, so the handler checks the view is still there.
-    m_layer->setPresentedHandler([weak](const graphics::ImagePtr&) {
-        if (auto view = weak.lock()) view->setNeedsDisplay();
+    m_layer->setPresentedHandler([weak](const graphics::ImagePtr&, const graphics::Rect& changed) {
+        auto view = weak.lock();
+        if (!view) return;
+        // Only the part that changed is drawn again (layer and view share their bounds).
+        if (changed.isNull())
+            view->setNeedsDisplay();
+        else if (!changed.isEmpty())
+            view->setNeedsDisplayInRect(changed);
     });
 }
 

@@ -6,6 +6,8 @@
 namespace gltest {
 namespace {
 
+using platform::graphics::Rect;
+
 // A layer-backed screen buffer as a GL view sets one up: a renderbuffer with storage from
 // the layer and a framebuffer drawing into it.
 class GLLayerTest : public GLFixture {
@@ -102,6 +104,29 @@ TEST_F(GLLayerTest, PresentingAChangedBoxGivesTheFullPictureReadingOnlyTheBox) {
     clearRect(0, 0, 1, 1, 0, 0, 0, 1);
     ASSERT_TRUE(context->presentRenderbuffer(5, 4, 1, 1));
     EXPECT_EQ(layer->lastPresentedImage()->pixels(), before);
+}
+
+// Told of a present, the layer's owner learns which part of its bounds (top-left origin, in
+// points) can differ from the last picture: the changed box, flipped, scaled and widened by
+// the reach of the filter that scales the picture onto the screen; all of it (null) when the
+// whole picture was read.
+TEST_F(GLLayerTest, APresentOfAChangedBoxNamesThePartOfTheBoundsThatChanged) {
+    auto layer = layerOf(40, 30, true, 0.5); // 20 x 15 pixels
+    ASSERT_TRUE(attach(layer));
+    std::vector<Rect> told;
+    layer->setPresentedHandler(
+        [&](const platform::graphics::ImagePtr&, const Rect& changed) { told.push_back(changed); });
+    clearRect(0, 0, 20, 15, 1, 0, 0, 1);
+    ASSERT_TRUE(context->presentRenderbuffer(8, 4, 3, 2)); // no picture yet: all read
+    ASSERT_TRUE(context->presentRenderbuffer(8, 4, 3, 2));
+    ASSERT_TRUE(context->presentRenderbuffer(0, 13, 2, 2)); // at the top-left corner
+    ASSERT_TRUE(context->presentRenderbuffer());
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_TRUE(told[0].isNull());
+    // Pixels 6..13 across, rows 15 - 6 - 2 = 7 .. 15 - 4 + 2 = 13 from the top.
+    EXPECT_EQ(told[1], Rect(12, 14, 14, 12));
+    EXPECT_EQ(told[2], Rect(0, 0, 8, 8));
+    EXPECT_TRUE(told[3].isNull());
 }
 
 TEST_F(GLLayerTest, WithoutRetainedBackingEachPresentStartsFromTransparent) {

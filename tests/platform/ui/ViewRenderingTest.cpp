@@ -478,6 +478,72 @@ TEST_F(ViewRenderingTest, WhatAnOpaqueViewCoversIsNotDrawn) {
     EXPECT_EQ(under->draws, 1);
 }
 
+// An opaque view hides only the views before it: among siblings, each is hidden by the opaque
+// ones after it, never by itself or one before it, at any depth of nesting.
+TEST_F(ViewRenderingTest, AnOpaqueViewHidesOnlyTheViewsPaintedBeforeIt) {
+    auto group = View::create(Rect(0, 0, 40, 40));
+    auto under = make<Swatch>(), above = make<Swatch>(), nested = make<Swatch>();
+    under->setFrame(Rect(10, 10, 5, 5));
+    above->setFrame(Rect(20, 10, 5, 5));
+    auto cover = View::create(Rect(5, 5, 25, 25));
+    cover->setBackgroundColor(Color(0, 0, 1, 1));
+    auto inner = View::create(Rect(0, 0, 20, 20)); // within the cover, after it
+    inner->setBackgroundColor(Color(0, 1, 0, 1));
+    nested->setFrame(Rect(2, 2, 5, 5));
+    inner->addSubview(nested);
+    auto elsewhere = View::create(Rect(32, 32, 5, 5)); // opaque, over nothing of the others
+    elsewhere->setBackgroundColor(Color(0, 0, 0, 1));
+    for (auto& v : std::initializer_list<ViewPtr>{under, cover, above, inner, elsewhere})
+        group->addSubview(v);
+    window->addSubview(group);
+    window->renderDirty();
+    EXPECT_EQ(under->draws, 0);
+    EXPECT_EQ(above->draws, 1);
+    EXPECT_EQ(nested->draws, 1);
+    const auto img = window->frameBufferImage();
+    EXPECT_TRUE(near(pixelAt(img, 22, 12), 255, 0, 0)) << "the swatch above the cover";
+    EXPECT_TRUE(near(pixelAt(img, 27, 27), 0, 0, 255)) << "the cover";
+    EXPECT_TRUE(near(pixelAt(img, 3, 3), 255, 0, 0)) << "the swatch in the view over the cover";
+    EXPECT_TRUE(near(pixelAt(img, 15, 15), 0, 255, 0)) << "the view over the cover";
+    EXPECT_LE(maxChannelDifference(img, window->renderImage()), 0);
+}
+
+// Two changes far apart repaint those two places, not what lies between them, and the frame
+// is the same as a full render; overlapping changes are repainted as one.
+TEST_F(ViewRenderingTest, ChangesFarApartRepaintOnlyThemselves) {
+    struct Presenting : Swatch {
+        bool drawsFrameDirectly() const override { return true; }
+    };
+    auto corner = make<Swatch>(), opposite = make<Swatch>();
+    auto between = make<Presenting>(); // painted anew on every repaint of its pixels
+    corner->setFrame(Rect(1, 1, 6, 6));
+    between->setFrame(Rect(15, 15, 10, 10));
+    opposite->setFrame(Rect(33, 33, 6, 6));
+    for (auto& v : std::initializer_list<ViewPtr>{corner, between, opposite})
+        window->addSubview(v);
+    window->renderDirty();
+    corner->colour = Color(0, 1, 0, 1);
+    corner->setNeedsDisplay();
+    opposite->colour = Color(0, 0, 1, 1);
+    opposite->setNeedsDisplay();
+    EXPECT_EQ(window->pendingDirtyParts().size(), 2u);
+    window->renderDirty();
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), window->renderImage()), 0);
+    // What lies between keeps its pixels: a colour it would paint now does not show.
+    between->colour = Color(1, 1, 0, 1);
+    corner->setNeedsDisplay();
+    opposite->setNeedsDisplay();
+    window->renderDirty();
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 20, 20), 255, 0, 0));
+    // A mark over both joins them into one part, which repaints what lies between.
+    corner->setNeedsDisplay();
+    opposite->setNeedsDisplay();
+    window->addDirtyRect(Rect(5, 5, 30, 30));
+    EXPECT_EQ(window->pendingDirtyParts().size(), 1u);
+    window->renderDirty();
+    EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 20, 20), 255, 255, 0));
+}
+
 // A view whose drawing is a frame presented anew each time keeps no bitmap of it: it draws
 // straight into the window's frame on each repaint.
 TEST_F(ViewRenderingTest, AViewShowingPresentedFramesDrawsStraightIntoTheWindow) {
