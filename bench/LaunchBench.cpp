@@ -52,6 +52,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -66,7 +68,6 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,14 +104,36 @@ platform_test::XvfbServer* xServer() {
     return server.get();
 }
 
+// The app's own peak resident memory so far, in MB (0 once it has ended). Read from /proc
+// while it runs, not from wait4's ru_maxrss: on Linux a forked child's ru_maxrss starts from
+// the forking process's resident memory (exec keeps the old image's high-water mark), so it
+// would count this bench's own memory, the 100,000-entry fixture it built included.
+double appPeakMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return 0;
+}
+
 // Starts the app with `args` (and DISPLAY set to `display`, or none), waits for the lift line
 // on its standard error and kills it. Seconds from before the fork to the line, or nullopt
-// with `error` set.
+// with `error` set. `peakMb`: the app's peak resident memory, read every few milliseconds
+// while it runs and just before it is killed (or, with `untilExit`, last read before it ended).
 std::optional<double> timeLaunch(const std::vector<std::string>& args, const std::string& display,
                                  std::string& error, double* peakMb = nullptr, bool untilExit = false,
                                  double timeout = kLaunchTimeout) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = "no pipe";
+        return std::nullopt;
+    }
+    // Closed by the exec: the app's memory is read only once the child is the app, not the
+    // copy of this process that fork makes.
+    int execFds[2];
+    if (::pipe2(execFds, O_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
         error = "no pipe";
         return std::nullopt;
     }
@@ -138,26 +161,36 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
         ::_exit(127);
     }
     ::close(fds[1]);
+    ::close(execFds[1]);
+    {
+        char ignored;
+        while (::read(execFds[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+        ::close(execFds[0]);
+    }
     std::optional<double> seconds;
     std::string pending;
     char buffer[4096];
+    double peak = 0;
+    auto notePeak = [&] { peak = std::max(peak, appPeakMb(pid)); };
     while (!seconds) {
+        notePeak();
         const double waited = std::chrono::duration<double>(Clock::now() - t0).count();
         if (waited > timeout) {
             error = "no \"" + std::string(kLiftedLine) + "\" within " + std::to_string(int(timeout)) + " s";
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+        if (::poll(&p, 1, 10) <= 0) continue;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n <= 0) {
             if (untilExit) {
                 // The script ran to its end: the process is ending.
+                notePeak();
                 int status = 0;
-                rusage usage{};
-                ::wait4(pid, &status, 0, &usage);
+                ::waitpid(pid, &status, 0);
                 ::close(fds[0]);
-                if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024;
+                if (peakMb) *peakMb = peak;
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                     const auto tail = pending.size() > 600 ? pending.substr(pending.size() - 600) : pending;
                     error = "the app's script failed: " + tail;
@@ -174,10 +207,10 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
             seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (pending.size() > (1 << 20)) pending.erase(0, pending.size() - 4096);
     }
+    notePeak();
     ::kill(pid, SIGKILL);
-    rusage usage{};
-    ::wait4(pid, nullptr, 0, &usage);
-    if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024;
+    ::waitpid(pid, nullptr, 0);
+    if (peakMb) *peakMb = peak;
     ::close(fds[0]);
     return seconds;
 }
