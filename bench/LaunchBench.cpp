@@ -31,7 +31,10 @@
 //   scale/catalogue_{bundled,100k}/shop/ours
 //                                           the same, then the catalogue from the chooser until
 //                                           its first filter pack shows;
-//   scale/catalogue_100k/{launch,chooser,shop}/peer-goal
+//   scale/catalogue_{bundled,100k}/launch-window/ours
+//                                           the launch in a window on the private X server, on
+//                                           the real clock (skipped without Xvfb);
+//   scale/catalogue_100k/{launch,launch-window,chooser,shop}/peer-goal
 //                                           the goal: the bundled catalogue's time + 1 s
 //                                           (counter "peak_mb_goal": 2 x the bundled's).
 
@@ -372,6 +375,9 @@ fs::path chooserScript(bool shop = false) {
 struct ScaleRun {
     std::vector<std::string> args;
     bool untilExit = false;
+    // A window on the private X server, on the real clock (empty: headless).
+    std::string display;
+    std::string error;
 };
 
 // Medians of the three timed launches (the first, untimed, fills the caches).
@@ -379,8 +385,12 @@ std::map<std::string, std::pair<double, double>> g_scaleMedians; // case -> seco
 
 void BM_Scale(benchmark::State& state, std::string name, std::function<ScaleRun()> prepare) {
     const ScaleRun run = prepare();
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
     std::string error;
-    if (!timeLaunch(run.args, "", error, nullptr, run.untilExit, kScaleTimeout)) {
+    if (!timeLaunch(run.args, run.display, error, nullptr, run.untilExit, kScaleTimeout)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -388,7 +398,7 @@ void BM_Scale(benchmark::State& state, std::string name, std::function<ScaleRun(
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
             double peak = 0;
-            auto s = timeLaunch(run.args, "", error, &peak, run.untilExit, kScaleTimeout);
+            auto s = timeLaunch(run.args, run.display, error, &peak, run.untilExit, kScaleTimeout);
             if (!s) {
                 state.SkipWithError(error.c_str());
                 return;
@@ -428,7 +438,7 @@ void registerScaleCases() {
     };
     auto gallery = [](int count) {
         return [count] {
-            return ScaleRun{{"--headless", "--sandbox", gallerySandbox(count).string()}, false};
+            return ScaleRun{{"--headless", "--sandbox", gallerySandbox(count).string()}, false, {}, {}};
         };
     };
     // step: 0 launch, 1 the chooser, 2 the catalogue from the chooser.
@@ -450,18 +460,20 @@ void registerScaleCases() {
                 args.push_back("--script");
                 args.push_back(chooserScript(step == 2).string());
             }
-            return ScaleRun{args, chooser};
+            return ScaleRun{args, chooser, {}, {}};
         };
     };
     auto measureOnce = [](const std::string& name, std::function<ScaleRun()> prepare) {
         return [name, prepare] {
             const ScaleRun run = prepare();
             std::string error;
-            if (!timeLaunch(run.args, "", error, nullptr, run.untilExit, kScaleTimeout)) return;
+            if (!run.error.empty() ||
+                !timeLaunch(run.args, run.display, error, nullptr, run.untilExit, kScaleTimeout))
+                return;
             std::vector<double> seconds, peaks;
             for (int i = 0; i < 3; ++i) {
                 double peak = 0;
-                auto s = timeLaunch(run.args, "", error, &peak, run.untilExit, kScaleTimeout);
+                auto s = timeLaunch(run.args, run.display, error, &peak, run.untilExit, kScaleTimeout);
                 if (!s) return;
                 seconds.push_back(*s);
                 peaks.push_back(peak);
@@ -486,6 +498,33 @@ void registerScaleCases() {
         add(base + "/ours", gallery(count));
         goal(base + "/peer-goal", g0, measureOnce(g0, gallery(0)), 1.2, 0.1, 1.0, 16);
     }
+    // The launch in a window on the real clock: the headless host settles every worker's work
+    // before each frame, so there the catalogue's loading counts wherever it runs; in a window
+    // only what holds up the main thread delays the home screen.
+    auto windowed = [](int count) {
+        return [count] {
+            ScaleRun run;
+            auto* server = xServer();
+            if (!server) {
+                run.error = "Xvfb is not available: no window launch";
+                return run;
+            }
+            run.display = server->display();
+            run.args = {
+                "--sandbox",
+                (benchRoot() / ("catalogue-window-" + (count ? std::to_string(count) : "bundled"))).string()};
+            if (count) {
+                run.args.push_back("--database");
+                run.args.push_back(catalogueDatabase(count).string());
+            }
+            return run;
+        };
+    };
+    const std::string bundledWindow = "scale/catalogue_bundled/launch-window/ours";
+    add(bundledWindow, windowed(0));
+    add("scale/catalogue_100k/launch-window/ours", windowed(100000));
+    goal("scale/catalogue_100k/launch-window/peer-goal", bundledWindow,
+         measureOnce(bundledWindow, windowed(0)), 1.0, 1.0, 2.0, 0);
     const char* steps[] = {"launch", "chooser", "shop"};
     for (int i = 0; i < 3; ++i) {
         const std::string step = steps[i];
