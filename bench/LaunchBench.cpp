@@ -31,7 +31,10 @@
 //   scale/catalogue_{bundled,100k}/shop/ours
 //                                           the same, then the catalogue from the chooser until
 //                                           its first filter pack shows;
-//   scale/catalogue_100k/{launch,chooser,shop}/peer-goal
+//   scale/catalogue_{bundled,100k}/launch-window/ours
+//                                           the launch in a window on the private X server, on
+//                                           the real clock (skipped without Xvfb);
+//   scale/catalogue_100k/{launch,launch-window,chooser,shop}/peer-goal
 //                                           the goal: the bundled catalogue's time + 1 s
 //                                           (counter "peak_mb_goal": 2 x the bundled's).
 
@@ -52,6 +55,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -66,7 +71,6 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,14 +107,36 @@ platform_test::XvfbServer* xServer() {
     return server.get();
 }
 
+// The app's own peak resident memory so far, in MB (0 once it has ended). Read from /proc
+// while it runs, not from wait4's ru_maxrss: on Linux a forked child's ru_maxrss starts from
+// the forking process's resident memory (exec keeps the old image's high-water mark), so it
+// would count this bench's own memory, the 100,000-entry fixture it built included.
+double appPeakMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return 0;
+}
+
 // Starts the app with `args` (and DISPLAY set to `display`, or none), waits for the lift line
 // on its standard error and kills it. Seconds from before the fork to the line, or nullopt
-// with `error` set.
+// with `error` set. `peakMb`: the app's peak resident memory, read every few milliseconds
+// while it runs and just before it is killed (or, with `untilExit`, last read before it ended).
 std::optional<double> timeLaunch(const std::vector<std::string>& args, const std::string& display,
                                  std::string& error, double* peakMb = nullptr, bool untilExit = false,
                                  double timeout = kLaunchTimeout) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = "no pipe";
+        return std::nullopt;
+    }
+    // Closed by the exec: the app's memory is read only once the child is the app, not the
+    // copy of this process that fork makes.
+    int execFds[2];
+    if (::pipe2(execFds, O_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
         error = "no pipe";
         return std::nullopt;
     }
@@ -138,26 +164,36 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
         ::_exit(127);
     }
     ::close(fds[1]);
+    ::close(execFds[1]);
+    {
+        char ignored;
+        while (::read(execFds[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+        ::close(execFds[0]);
+    }
     std::optional<double> seconds;
     std::string pending;
     char buffer[4096];
+    double peak = 0;
+    auto notePeak = [&] { peak = std::max(peak, appPeakMb(pid)); };
     while (!seconds) {
+        notePeak();
         const double waited = std::chrono::duration<double>(Clock::now() - t0).count();
         if (waited > timeout) {
             error = "no \"" + std::string(kLiftedLine) + "\" within " + std::to_string(int(timeout)) + " s";
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+        if (::poll(&p, 1, 10) <= 0) continue;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n <= 0) {
             if (untilExit) {
                 // The script ran to its end: the process is ending.
+                notePeak();
                 int status = 0;
-                rusage usage{};
-                ::wait4(pid, &status, 0, &usage);
+                ::waitpid(pid, &status, 0);
                 ::close(fds[0]);
-                if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024;
+                if (peakMb) *peakMb = peak;
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                     const auto tail = pending.size() > 600 ? pending.substr(pending.size() - 600) : pending;
                     error = "the app's script failed: " + tail;
@@ -174,10 +210,10 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
             seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (pending.size() > (1 << 20)) pending.erase(0, pending.size() - 4096);
     }
+    notePeak();
     ::kill(pid, SIGKILL);
-    rusage usage{};
-    ::wait4(pid, nullptr, 0, &usage);
-    if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024;
+    ::waitpid(pid, nullptr, 0);
+    if (peakMb) *peakMb = peak;
     ::close(fds[0]);
     return seconds;
 }
@@ -339,6 +375,9 @@ fs::path chooserScript(bool shop = false) {
 struct ScaleRun {
     std::vector<std::string> args;
     bool untilExit = false;
+    // A window on the private X server, on the real clock (empty: headless).
+    std::string display;
+    std::string error;
 };
 
 // Medians of the three timed launches (the first, untimed, fills the caches).
@@ -346,8 +385,12 @@ std::map<std::string, std::pair<double, double>> g_scaleMedians; // case -> seco
 
 void BM_Scale(benchmark::State& state, std::string name, std::function<ScaleRun()> prepare) {
     const ScaleRun run = prepare();
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
     std::string error;
-    if (!timeLaunch(run.args, "", error, nullptr, run.untilExit, kScaleTimeout)) {
+    if (!timeLaunch(run.args, run.display, error, nullptr, run.untilExit, kScaleTimeout)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -355,7 +398,7 @@ void BM_Scale(benchmark::State& state, std::string name, std::function<ScaleRun(
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
             double peak = 0;
-            auto s = timeLaunch(run.args, "", error, &peak, run.untilExit, kScaleTimeout);
+            auto s = timeLaunch(run.args, run.display, error, &peak, run.untilExit, kScaleTimeout);
             if (!s) {
                 state.SkipWithError(error.c_str());
                 return;
@@ -395,7 +438,7 @@ void registerScaleCases() {
     };
     auto gallery = [](int count) {
         return [count] {
-            return ScaleRun{{"--headless", "--sandbox", gallerySandbox(count).string()}, false};
+            return ScaleRun{{"--headless", "--sandbox", gallerySandbox(count).string()}, false, {}, {}};
         };
     };
     // step: 0 launch, 1 the chooser, 2 the catalogue from the chooser.
@@ -417,18 +460,20 @@ void registerScaleCases() {
                 args.push_back("--script");
                 args.push_back(chooserScript(step == 2).string());
             }
-            return ScaleRun{args, chooser};
+            return ScaleRun{args, chooser, {}, {}};
         };
     };
     auto measureOnce = [](const std::string& name, std::function<ScaleRun()> prepare) {
         return [name, prepare] {
             const ScaleRun run = prepare();
             std::string error;
-            if (!timeLaunch(run.args, "", error, nullptr, run.untilExit, kScaleTimeout)) return;
+            if (!run.error.empty() ||
+                !timeLaunch(run.args, run.display, error, nullptr, run.untilExit, kScaleTimeout))
+                return;
             std::vector<double> seconds, peaks;
             for (int i = 0; i < 3; ++i) {
                 double peak = 0;
-                auto s = timeLaunch(run.args, "", error, &peak, run.untilExit, kScaleTimeout);
+                auto s = timeLaunch(run.args, run.display, error, &peak, run.untilExit, kScaleTimeout);
                 if (!s) return;
                 seconds.push_back(*s);
                 peaks.push_back(peak);
@@ -453,6 +498,33 @@ void registerScaleCases() {
         add(base + "/ours", gallery(count));
         goal(base + "/peer-goal", g0, measureOnce(g0, gallery(0)), 1.2, 0.1, 1.0, 16);
     }
+    // The launch in a window on the real clock: the headless host settles every worker's work
+    // before each frame, so there the catalogue's loading counts wherever it runs; in a window
+    // only what holds up the main thread delays the home screen.
+    auto windowed = [](int count) {
+        return [count] {
+            ScaleRun run;
+            auto* server = xServer();
+            if (!server) {
+                run.error = "Xvfb is not available: no window launch";
+                return run;
+            }
+            run.display = server->display();
+            run.args = {
+                "--sandbox",
+                (benchRoot() / ("catalogue-window-" + (count ? std::to_string(count) : "bundled"))).string()};
+            if (count) {
+                run.args.push_back("--database");
+                run.args.push_back(catalogueDatabase(count).string());
+            }
+            return run;
+        };
+    };
+    const std::string bundledWindow = "scale/catalogue_bundled/launch-window/ours";
+    add(bundledWindow, windowed(0));
+    add("scale/catalogue_100k/launch-window/ours", windowed(100000));
+    goal("scale/catalogue_100k/launch-window/peer-goal", bundledWindow,
+         measureOnce(bundledWindow, windowed(0)), 1.0, 1.0, 2.0, 0);
     const char* steps[] = {"launch", "chooser", "shop"};
     for (int i = 0; i < 3; ++i) {
         const std::string step = steps[i];

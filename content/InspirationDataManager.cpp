@@ -1,5 +1,6 @@
 #include "content/InspirationDataManager.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 
 #include "platform/foundation/Log.h"
@@ -8,6 +9,7 @@
 namespace tintora {
 
 using platform::foundation::Value;
+namespace dispatch = platform::foundation::dispatch;
 
 InspirationDataManager& InspirationDataManager::sharedInstance() {
     static InspirationDataManager instance;
@@ -20,9 +22,11 @@ InspirationDataManager::Models InspirationDataManager::getParsedModel(const Valu
         const auto* dict = record.asDictionary();
         if (!dict) return; // null or malformed entries are skipped
         models.push_back(InspirationDataModel::fromRecord(*dict));
-        platform::foundation::log::debug(
-            platform::foundation::log::format("Inspiration %d => ", int(models.size())) +
-            platform::foundation::Json::serialize(record));
+        // Written out only when debug lines are kept: a long list is not serialised for nothing.
+        namespace log = platform::foundation::log;
+        if (log::enabled(log::Level::Debug))
+            log::debug(log::format("Inspiration %d => ", int(models.size())) +
+                       platform::foundation::Json::serialize(record));
     };
     if (const auto* list = node.asArray()) {
         for (const auto& record : *list)
@@ -36,14 +40,22 @@ InspirationDataManager::Models InspirationDataManager::getParsedModel(const Valu
 
 void InspirationDataManager::getInspirationData(Completion completion) {
     auto ref = platform::services::Database::database()->referenceWithPath(chieldPath());
+    // The models are made on a serial queue of their own and handed back to the main queue in
+    // the order the deliveries came: a long list would otherwise hold up the main thread (the
+    // home screen, at launch).
+    // Lives for the whole process: deliveries may still arrive at exit.
+    static auto* modelling = new std::shared_ptr<dispatch::Queue>(dispatch::makeSerial("inspiration models"));
     ref.observe(platform::services::DataEventType::Value,
                 [completion](const platform::services::DataSnapshot& snapshot) {
                     if (!completion) return;
-                    if (!snapshot.exists() || snapshot.value().isNull()) {
-                        completion(false, std::nullopt);
-                        return;
-                    }
-                    completion(true, getParsedModel(snapshot.value()));
+                    (*modelling)->async([completion, snapshot] {
+                        std::optional<Models> models;
+                        if (snapshot.exists() && !snapshot.value().isNull())
+                            models = getParsedModel(snapshot.value());
+                        dispatch::main().async([completion, models = std::move(models)] {
+                            completion(models.has_value(), models);
+                        });
+                    });
                 });
 }
 

@@ -193,18 +193,28 @@ void ShopInfoCenter::read(ReadCompletion completion) {
     auto ref = *m_shopRef;
     ref.getData([this, completion](std::optional<platform::services::ServiceError> error,
                                    const DataSnapshot& snapshot) {
-        std::shared_ptr<SPShopInfo> info;
-        if (!error && snapshot.exists() && snapshot.value().isDictionary()) {
+        auto finish = [this, completion](std::shared_ptr<SPShopInfo> info) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_shopRef.reset();
+                if (info) m_shopInfo = info;
+            }
+            if (completion) completion(info, info ? "" : kErrorInfoNotFound);
+        };
+        if (error || !snapshot.exists() || !snapshot.value().isDictionary()) {
+            finish(nullptr);
+            return;
+        }
+        // The records are built on a worker and handed back to the main thread: a large
+        // catalogue's hundreds of thousands of records would otherwise hold up whatever the
+        // main thread shows meanwhile (the launch's home screen). The snapshot shares its
+        // value, so the node is not copied on its way.
+        dispatch::global(dispatch::Priority::High).async([snapshot, finish] {
             // The records read the base URLs while they are built: the table is final here.
-            info = vrnkit::VRObject::initWithInfo<SPShopInfo>(*snapshot.value().asDictionary());
+            auto info = vrnkit::VRObject::initWithInfo<SPShopInfo>(*snapshot.value().asDictionary());
             info->sortSectionsByOrder();
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_shopRef.reset();
-            if (info) m_shopInfo = info;
-        }
-        if (completion) completion(info, info ? "" : kErrorInfoNotFound);
+            dispatch::main().async([info = std::move(info), finish] { finish(info); });
+        });
     });
 }
 

@@ -163,8 +163,12 @@ void BundledSnapshotBackend::answer(std::function<void(const State&)> reply) {
             return;
         }
     }
-    // The document never changes once read, so reads need no lock.
-    reply(*m_state);
+    // Answered on the pool, never on the caller's thread: building a large node's Value (a
+    // catalogue's whole list) would otherwise hold up the main thread that asked. The
+    // document never changes once read, so reads need no lock.
+    dispatch::global(dispatch::Priority::High).async([state = m_state, reply = std::move(reply)] {
+        reply(*state);
+    });
 }
 
 void BundledSnapshotBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {

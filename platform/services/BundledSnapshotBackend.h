@@ -2,7 +2,8 @@
 // The database that ships with the app: one JSON document (resources/RealtimeDatabase.json)
 // read once, on a worker thread from the moment the backend is made: a large catalogue
 // takes a while to parse, which the launch does not wait for. Reads asked meanwhile are
-// answered when it is read. The document is kept in its compact form (JsonDocument): a read
+// answered when it is read. Every answer is given on a worker thread, where the node's Value
+// is built, never on the thread that asked. The document is kept in its compact form (JsonDocument): a read
 // builds the Value of the node asked for, and a key range builds only the children in it. A document that is
 // missing or broken gives an empty database and a logged error; it never fails a read.
 

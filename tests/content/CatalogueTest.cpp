@@ -155,6 +155,8 @@ TEST_F(CatalogueTest, ReadsAnswerEveryCallerOnce) {
         answers.push_back(info ? "info" : "none");
     });
     ShopInfoCenter::shared().read([&](std::shared_ptr<SPShopInfo> info, const std::string& error) {
+        // The records are made on a worker; the answer still comes on the main thread.
+        EXPECT_TRUE(dispatch::main().isCurrent());
         answers.push_back(info ? "info" : error);
     });
     dispatch::settle();

@@ -102,6 +102,8 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
         [&](platform::foundation::log::Level, const std::string& line) { logged.push_back(line); });
     InspirationDataManager::sharedInstance().getInspirationData(
         [&](bool ok, const std::optional<InspirationDataManager::Models>& models) {
+            // The models are made on a worker; each delivery still comes on the main thread.
+            EXPECT_TRUE(dispatch::main().isCurrent());
             deliveries.emplace_back(ok, models ? models->size() : 0);
             if (models)
                 for (const auto& m : *models)
@@ -127,6 +129,20 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
     dispatch::settle();
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_EQ(deliveries[1], std::make_pair(false, std::size_t(0)));
+
+    // Two changes delivered before either's models are made arrive in the order they came:
+    // the later list is the one the home keeps.
+    database->setNode("Inspiration", *Json::parse(R"([{"title": "A"}, {"title": "B"}, {"title": "C"}])"));
+    platform::services::Database::database()->refresh();
+    database->setNode("Inspiration", *Json::parse(R"([{"title": "D"}])"));
+    platform::services::Database::database()->refresh();
+    dispatch::settle();
+    EXPECT_EQ(deliveries,
+              (std::vector<std::pair<bool, std::size_t>>{{true, 2}, {false, 0}, {true, 3}, {true, 1}}));
+    // The observer stays for the process: the node is left empty, as the next test finds it.
+    database->setNode("Inspiration", platform::foundation::Value());
+    platform::services::Database::database()->refresh();
+    dispatch::settle();
 
     auto strip = tintora::InspirationCollectionView::initWithFrame(platform::ui::Rect(0, 0, 375, 100));
     strip->setArrDataSource(InspirationDataManager::getParsedModel(

@@ -1,5 +1,6 @@
 // The snapshot kept compact answers every read as the whole parsed tree would.
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonDocument.h"
 #include "platform/services/BundledSnapshotBackend.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 using namespace platform::foundation;
 using namespace platform::services;
@@ -49,11 +51,13 @@ protected:
     DatabaseBackendResult read(const std::string& path) {
         DatabaseBackendResult answer;
         backend->read(path, [&](DatabaseBackendResult r) { answer = std::move(r); });
+        platform::foundation::dispatch::waitForBackgroundWork();
         return answer;
     }
     DatabaseBackendResult readRange(const std::string& path, const DatabaseKeyRange& range) {
         DatabaseBackendResult answer;
         backend->readKeyRange(path, range, [&](DatabaseBackendResult r) { answer = std::move(r); });
+        platform::foundation::dispatch::waitForBackgroundWork();
         return answer;
     }
 };
@@ -123,6 +127,28 @@ TEST_F(BundledSnapshotTest, KeyRangesAnswerAsTheRangeOfTheParsedTree) {
         const auto answer = readRange(c.path, range);
         EXPECT_TRUE(answer.ok);
         EXPECT_EQ(answer.value, range.select(DatabasePath::valueAt(tree, c.path)));
+    }
+}
+
+// A read asked on the main thread once the document is in is still answered on a worker: the
+// node's Value (a catalogue's whole list) is never built on the thread that shows the screens.
+TEST_F(BundledSnapshotTest, ReadsAreAnsweredOnAWorkerNotOnTheAskingThread) {
+    const auto asking = std::this_thread::get_id();
+    for (bool range : {false, true}) {
+        SCOPED_TRACE(range ? "key range" : "node");
+        std::thread::id answeredOn = asking;
+        bool answered = false;
+        auto done = [&](DatabaseBackendResult r) {
+            answeredOn = std::this_thread::get_id();
+            answered = r.ok;
+        };
+        if (range)
+            backend->readKeyRange("Shop/Artworks/items", DatabaseKeyRange{"1", {}}, done);
+        else
+            backend->read("Shop", done);
+        platform::foundation::dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(answered);
+        EXPECT_NE(answeredOn, asking);
     }
 }
 
