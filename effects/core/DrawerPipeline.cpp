@@ -65,7 +65,8 @@ std::map<DrawerPipeline::Kind, std::shared_ptr<gpu::RenderPipelineState>>& pipel
 } // namespace
 
 void DrawerPipeline::buildAhead(const std::shared_ptr<gpu::Device>& device,
-                                const std::shared_ptr<gpu::Library>& library, std::vector<Ahead>& kinds) {
+                                const std::shared_ptr<gpu::Library>& library, std::vector<Ahead>& kinds,
+                                bool inDeviceContext) {
     if (!device || !library) return;
     for (auto& ahead : kinds) {
         std::string error;
@@ -75,10 +76,12 @@ void DrawerPipeline::buildAhead(const std::shared_ptr<gpu::Device>& device,
             platform::foundation::log::error("Pipeline State Creation Error: " + error);
             continue;
         }
+        ahead.pipeline->drawOnceAhead(ahead.textureFormats);
         // Photos at the editors' working size have a side of 2048 (a power of two) across,
         // down or both; others and the previews have neither.
-        for (const auto& [w, h] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
-            ahead.pipeline->drawOnceAhead(ahead.textureFormats, w, h);
+        if (inDeviceContext && ahead.samplesPhoto)
+            for (const auto& [w, h] : {std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
+                ahead.pipeline->drawOnceAhead(ahead.textureFormats, w, h);
     }
 }
 

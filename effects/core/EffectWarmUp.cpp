@@ -13,24 +13,27 @@ namespace gpu = platform::gpu;
 
 std::vector<DrawerPipeline::Ahead> EffectWarmUp::drawerPipelines() {
     using B = DrawerPipeline::Blending;
-    const auto kind = [](const char* fragment, bool transformVertex, B blending = B::none,
+    // `photo`: the drawer samples the editor's photo (not only pictures from the app's packs,
+    // brush stamps or previews).
+    const auto kind = [](const char* fragment, bool transformVertex, bool photo, B blending = B::none,
                          std::map<int, gpu::PixelFormat> formats = {}) {
-        return DrawerPipeline::Ahead{{fragment, transformVertex, blending}, std::move(formats), nullptr};
+        return DrawerPipeline::Ahead{
+            {fragment, transformVertex, blending}, std::move(formats), nullptr, photo};
     };
     return {
         // The blur's compose reads its blurred copy from the blur's RGBA target.
-        kind("backgroundBlurFragment", false, B::none, {{1, gpu::PixelFormat::RGBA8Unorm}}),
-        kind("basicDrawerFragment", false),
-        kind("doubleExpoDrawerFragment", false),
-        kind("overlayDrawerFragment", false),
-        kind("transformDrawFragment", true),
-        kind("maskDrawerFragment", true, B::sourceOver),
-        kind("maskedMetalDrawerFragment", false),
-        kind("imageMaskingDrawerFragment", false),
-        kind("colorExtractMetalDrawerFragment", true),
-        kind("colorExtractMetalDrawerFragment", true, B::max),
-        kind("maxBlendingMetalDrawerFragment", false),
-        kind("PhotoPopDrawerFragment", false),
+        kind("backgroundBlurFragment", false, true, B::none, {{1, gpu::PixelFormat::RGBA8Unorm}}),
+        kind("basicDrawerFragment", false, true),
+        kind("doubleExpoDrawerFragment", false, true),
+        kind("overlayDrawerFragment", false, false),
+        kind("transformDrawFragment", true, false),
+        kind("maskDrawerFragment", true, false, B::sourceOver),
+        kind("maskedMetalDrawerFragment", false, true),
+        kind("imageMaskingDrawerFragment", false, true),
+        kind("colorExtractMetalDrawerFragment", true, true),
+        kind("colorExtractMetalDrawerFragment", true, true, B::max),
+        kind("maxBlendingMetalDrawerFragment", false, true),
+        kind("PhotoPopDrawerFragment", false, true),
     };
 }
 
@@ -44,10 +47,10 @@ struct MadeAhead {
 };
 
 // The editors' library and drawers' pipelines, each drawn with once.
-void buildAhead(const std::shared_ptr<gpu::Device>& device, MadeAhead& made) {
+void buildAhead(const std::shared_ptr<gpu::Device>& device, MadeAhead& made, bool inDeviceContext) {
     platform::foundation::trace::Span span("effects.pipelines.ahead");
     made.library = device->newDefaultLibrary();
-    DrawerPipeline::buildAhead(device, made.library, made.pipelines);
+    DrawerPipeline::buildAhead(device, made.library, made.pipelines, inDeviceContext);
 }
 
 // Main thread: hands over what was made, then starts the blur's kernels.
@@ -90,13 +93,16 @@ void EffectWarmUp::start(std::function<void()> done) {
             }
             // The device was made before (it was not made for this warm-up): the same work in
             // the device's background context.
-            device->runAhead([device, made] { buildAhead(device, *made); },
+            device->runAhead([device, made] { buildAhead(device, *made, false); },
                              [device, made, done = std::move(done)](bool) mutable {
                                  adopt(device, *made, std::move(done));
                              });
         },
         [made](const std::shared_ptr<gpu::Device>& device) {
-            buildAhead(device, *made);
+            buildAhead(device, *made, true);
+            // Handed over before the device is, so that shared resources made at once (a photo
+            // given at launch) take it rather than compiling their own on the main thread.
+            RenderingResources::adoptLibraryMadeAhead(made->library);
             made->blur = gpu::GaussianBlur::buildAheadInDeviceContext(device);
             made->inDeviceContext = true;
         });

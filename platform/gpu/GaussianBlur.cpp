@@ -425,9 +425,11 @@ namespace {
 struct AheadPass {
     const char* fragment;
     PixelFormat target, source;
+    bool readsPicture; // whose sides may be powers of two (the editors' 2048)
 };
-constexpr AheadPass kAheadPasses[] = {{"gaussianReduce", PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm},
-                                      {"gaussianEnlarge", PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float}};
+constexpr AheadPass kAheadPasses[] = {
+    {"gaussianReduce", PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm, true},
+    {"gaussianEnlarge", PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float, false}};
 
 } // namespace
 
@@ -508,9 +510,12 @@ std::shared_ptr<void> GaussianBlur::buildAheadInDeviceContext(const std::shared_
     // The reduction reads the picture, whose sides may be powers of two (the editors' 2048):
     // each is a kind of texture of its own to the driver.
     for (const auto& p : kAheadPasses)
-        if (auto state = keeper->m_pipelines->get(device, p.fragment, p.target))
-            for (const auto& [w, h] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
-                state->drawOnceAhead({{0, p.source}}, w, h);
+        if (auto state = keeper->m_pipelines->get(device, p.fragment, p.target)) {
+            state->drawOnceAhead({{0, p.source}});
+            if (p.readsPicture)
+                for (const auto& [w, h] : {std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
+                    state->drawOnceAhead({{0, p.source}}, w, h);
+        }
     runKernelsAhead(keeper->m_pipelines, device->gl().bgraTextures);
     return keeper;
 }
