@@ -22,6 +22,9 @@ DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, b
 DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending)
     : m_fragmentName(std::move(fragmentName)), m_transformVertex(transformVertex), m_blending(blending) {}
 
+DrawerPipeline::DrawerPipeline(const Kind& kind)
+    : DrawerPipeline(kind.fragmentName, kind.transformVertex, kind.blending) {}
+
 namespace {
 
 // The descriptor of a drawer's pipeline with `library`'s functions (none missing: `error`
@@ -93,10 +96,11 @@ void DrawerPipeline::adoptAhead(std::vector<Ahead> built) {
 std::shared_ptr<gpu::RenderPipelineState> DrawerPipeline::get() {
     std::call_once(m_once, [this] {
         const Kind kind{m_fragmentName, m_transformVertex, m_blending};
-        // Built ahead at launch: the drawers of one kind share it (a pipeline is not changed by
-        // drawing with it).
+        // Built ahead at launch: taken by the one drawer pipeline of its kind (the drawers of a
+        // class share it), and let go of here.
         if (auto it = pipelinesAhead().find(kind); it != pipelinesAhead().end()) {
-            m_pipeline = it->second;
+            m_pipeline = std::move(it->second);
+            pipelinesAhead().erase(it);
             return;
         }
         auto& res = RenderingResources::shared();

@@ -64,6 +64,7 @@ public:
         Blending blending = Blending::none;
         auto operator<=>(const Kind&) const = default;
     };
+    explicit DrawerPipeline(const Kind& kind);
     // A pipeline built ahead of its first use, and the formats of the textures its drawer
     // samples (by fragment texture index; BGRA8Unorm where none is given).
     struct Ahead {

@@ -268,18 +268,23 @@ struct GaussianBlur::Pipelines {
     std::map<std::pair<std::string, PixelFormat>, std::shared_ptr<RenderPipelineState>> states;
     bool failed = false;
 
-    std::shared_ptr<RenderPipelineState> get(const std::shared_ptr<Device>& d, const std::string& fragment,
-                                             PixelFormat format) {
-        auto key = std::make_pair(fragment, format);
-        auto it = states.find(key);
-        if (it != states.end()) return it->second;
+    // A fragment pass of the blur into `format` storage, with this library's functions.
+    RenderPipelineDescriptor passDescriptor(const std::string& fragment, PixelFormat format) const {
         RenderPipelineDescriptor desc;
         desc.label = "GaussianBlur " + fragment;
         desc.vertexFunction = library ? library->newFunction("gaussianQuad") : nullptr;
         desc.fragmentFunction = library ? library->newFunction(fragment) : nullptr;
         desc.colorAttachments[0].pixelFormat = format;
+        return desc;
+    }
+
+    std::shared_ptr<RenderPipelineState> get(const std::shared_ptr<Device>& d, const std::string& fragment,
+                                             PixelFormat format) {
+        auto key = std::make_pair(fragment, format);
+        auto it = states.find(key);
+        if (it != states.end()) return it->second;
         std::string error;
-        auto state = d->newRenderPipelineState(desc, &error);
+        auto state = d->newRenderPipelineState(passDescriptor(fragment, format), &error);
         if (!state) platform::foundation::log::error("GPU: Gaussian blur pipeline: " + error);
         states[key] = state;
         return state;
@@ -552,14 +557,7 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
             platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
             if (auto d = pipelines->device.lock())
                 for (const auto& p : missing) {
-                    RenderPipelineDescriptor desc;
-                    desc.label = std::string("GaussianBlur ") + p.fragment;
-                    desc.vertexFunction =
-                        pipelines->library ? pipelines->library->newFunction("gaussianQuad") : nullptr;
-                    desc.fragmentFunction =
-                        pipelines->library ? pipelines->library->newFunction(p.fragment) : nullptr;
-                    desc.colorAttachments[0].pixelFormat = p.target;
-                    auto state = d->newRenderPipelineState(desc);
+                    auto state = d->newRenderPipelineState(pipelines->passDescriptor(p.fragment, p.target));
                     if (state) state->drawOnceAhead({{0, p.source}});
                     passes->emplace_back(PassKey{p.fragment, p.target}, std::move(state));
                 }
