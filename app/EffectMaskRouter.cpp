@@ -91,6 +91,7 @@ void EffectMaskRouter::routingViewController(const ui::ViewControllerPtr& presen
 }
 
 void EffectMaskRouter::photoAhead(const ImagePtr& image) {
+    m_photoAheadOf = image;
     if (!image) {
         // The photo will not come: its model and mask are let go.
         m_preparedPhoto.reset();
@@ -99,6 +100,34 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
         return;
     }
     if (requiresFace()) FaceCheck::startEarly(image);
+    maskGenerator->segmentAhead(image, requiresFace(), thresholdsMask());
+    // The GPU work waits for the launch's warm-up when it is still making the device (a photo
+    // given at launch comes that early): asking for the device then would hold the main thread
+    // until the warm-up is over.
+    std::weak_ptr<Router> weakSelf = shared_from_this();
+    if (platform::gpu::Device::systemDefaultReady())
+        prepareOnGpu(image);
+    else
+        platform::gpu::Device::whenSystemDefaultReady([weakSelf, image] {
+            auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock());
+            if (self && self->m_photoAheadOf.lock() == image) self->prepareOnGpu(image);
+        });
+    if (m_preparedAhead) return;
+    auto ahead = std::make_shared<fnd::Eventual<bool>>();
+    m_preparedAhead = ahead;
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, ahead] {
+        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+            self->prepareInBackground();
+        // The main thread's part may make textures: after the warm-up's device too.
+        platform::gpu::Device::whenSystemDefaultReady([weakSelf, ahead] {
+            if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
+                self->finishPreparation();
+            ahead->set(true);
+        });
+    });
+}
+
+void EffectMaskRouter::prepareOnGpu(const ImagePtr& image) {
     // The editor's photo-sized textures (its photo is drawn upright at scale 1), made ready
     // off the main thread while the user is still on the way.
     const int n = photoSizedTextures(), rgba = photoSizedRgbaTextures();
@@ -110,7 +139,6 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
         if (n > 0) device->reserveTextureStorage(w, h, n);
         if (rgba > 0) device->reserveTextureStorage(w, h, rgba, platform::gpu::PixelFormat::RGBA8Unorm);
     }
-    maskGenerator->segmentAhead(image, requiresFace(), thresholdsMask());
     // The photo's model, on the main thread while the face check, the mask and the background
     // preparation run (as the picker slides away, or while the progress overlay fades in from
     // nothing, so the frame it waits for shows nothing yet). Made in vain when the photo turns
@@ -119,19 +147,6 @@ void EffectMaskRouter::photoAhead(const ImagePtr& image) {
         m_preparedPhoto = ImageModel::create(editorPhoto(image));
         m_preparedPhotoOf = image;
     }
-    if (m_preparedAhead) return;
-    auto ahead = std::make_shared<fnd::Eventual<bool>>();
-    m_preparedAhead = ahead;
-    std::weak_ptr<Router> weakSelf = shared_from_this();
-    fnd::dispatch::global(fnd::dispatch::Priority::High).async([weakSelf, ahead] {
-        if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
-            self->prepareInBackground();
-        fnd::dispatch::main().async([weakSelf, ahead] {
-            if (auto self = std::dynamic_pointer_cast<EffectMaskRouter>(weakSelf.lock()))
-                self->finishPreparation();
-            ahead->set(true);
-        });
-    });
 }
 
 } // namespace tintora

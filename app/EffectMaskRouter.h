@@ -72,6 +72,12 @@ protected:
                                                        const platform::graphics::ImagePtr& mask) = 0;
 
 private:
+    // The photo-sized texture storage and the photo's model: main thread, once the device is
+    // ready.
+    void prepareOnGpu(const platform::graphics::ImagePtr& image);
+
+    // The photo last given to `photoAhead` (work deferred for an older one is dropped).
+    std::weak_ptr<const platform::graphics::Image> m_photoAheadOf;
     // `prepareInBackground` started ahead (it does not depend on the photo); main thread only.
     std::shared_ptr<platform::foundation::Eventual<bool>> m_preparedAhead;
     std::shared_ptr<ImageModel> m_preparedPhoto;

@@ -1,12 +1,13 @@
 #include "effects/core/BackgroundBlur.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 namespace tintora {
 
 namespace {
 DrawerPipeline& backgroundBlurPipeline() {
-    static DrawerPipeline p("backgroundBlurFragment", false);
+    static DrawerPipeline p(drawerKinds::backgroundBlur);
     return p;
 }
 } // namespace

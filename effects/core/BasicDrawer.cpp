@@ -1,11 +1,12 @@
 #include "effects/core/BasicDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 namespace tintora {
 
 DrawerPipeline& BasicDrawer::pipeline() {
-    static DrawerPipeline p("basicDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::basic);
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "effects/core/ColorExtractMetalDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 #include <array>
 
@@ -7,11 +8,11 @@ namespace tintora {
 
 namespace {
 DrawerPipeline& colorExtractMetalDrawerPipeline() {
-    static DrawerPipeline p("colorExtractMetalDrawerFragment", true);
+    static DrawerPipeline p(drawerKinds::colorExtract);
     return p;
 }
 DrawerPipeline& colorExtractMaxPipeline() {
-    static DrawerPipeline p("colorExtractMetalDrawerFragment", true, DrawerPipeline::Blending::max);
+    static DrawerPipeline p(drawerKinds::colorExtractMax);
     return p;
 }
 } // namespace

@@ -1,12 +1,13 @@
 #include "effects/core/DoubleExpoMetalDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 namespace tintora {
 
 namespace {
 DrawerPipeline& doubleExpoMetalDrawerPipeline() {
-    static DrawerPipeline p("doubleExpoDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::doubleExpo);
     return p;
 }
 } // namespace

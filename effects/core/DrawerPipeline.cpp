@@ -22,6 +22,9 @@ DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, b
 DrawerPipeline::DrawerPipeline(std::string fragmentName, bool transformVertex, Blending blending)
     : m_fragmentName(std::move(fragmentName)), m_transformVertex(transformVertex), m_blending(blending) {}
 
+DrawerPipeline::DrawerPipeline(const Kind& kind)
+    : DrawerPipeline(kind.fragmentName, kind.transformVertex, kind.blending) {}
+
 namespace {
 
 // The descriptor of a drawer's pipeline with `library`'s functions (none missing: `error`
@@ -65,7 +68,8 @@ std::map<DrawerPipeline::Kind, std::shared_ptr<gpu::RenderPipelineState>>& pipel
 } // namespace
 
 void DrawerPipeline::buildAhead(const std::shared_ptr<gpu::Device>& device,
-                                const std::shared_ptr<gpu::Library>& library, std::vector<Ahead>& kinds) {
+                                const std::shared_ptr<gpu::Library>& library, std::vector<Ahead>& kinds,
+                                bool inDeviceContext) {
     if (!device || !library) return;
     for (auto& ahead : kinds) {
         std::string error;
@@ -75,10 +79,12 @@ void DrawerPipeline::buildAhead(const std::shared_ptr<gpu::Device>& device,
             platform::foundation::log::error("Pipeline State Creation Error: " + error);
             continue;
         }
+        ahead.pipeline->drawOnceAhead(ahead.textureFormats);
         // Photos at the editors' working size have a side of 2048 (a power of two) across,
         // down or both; others and the previews have neither.
-        for (const auto& [w, h] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
-            ahead.pipeline->drawOnceAhead(ahead.textureFormats, w, h);
+        if (inDeviceContext && ahead.samplesPhoto)
+            for (const auto& [w, h] : {std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
+                ahead.pipeline->drawOnceAhead(ahead.textureFormats, w, h);
     }
 }
 
@@ -90,10 +96,11 @@ void DrawerPipeline::adoptAhead(std::vector<Ahead> built) {
 std::shared_ptr<gpu::RenderPipelineState> DrawerPipeline::get() {
     std::call_once(m_once, [this] {
         const Kind kind{m_fragmentName, m_transformVertex, m_blending};
-        // Built ahead at launch: the drawers of one kind share it (a pipeline is not changed by
-        // drawing with it).
+        // Built ahead at launch: taken by the one drawer pipeline of its kind (the drawers of a
+        // class share it), and let go of here.
         if (auto it = pipelinesAhead().find(kind); it != pipelinesAhead().end()) {
-            m_pipeline = it->second;
+            m_pipeline = std::move(it->second);
+            pipelinesAhead().erase(it);
             return;
         }
         auto& res = RenderingResources::shared();

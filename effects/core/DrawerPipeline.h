@@ -64,18 +64,27 @@ public:
         Blending blending = Blending::none;
         auto operator<=>(const Kind&) const = default;
     };
+    explicit DrawerPipeline(const Kind& kind);
     // A pipeline built ahead of its first use, and the formats of the textures its drawer
     // samples (by fragment texture index; BGRA8Unorm where none is given).
     struct Ahead {
         Kind kind;
         std::map<int, platform::gpu::PixelFormat> textureFormats;
         std::shared_ptr<platform::gpu::RenderPipelineState> pipeline;
+        // Its drawer samples the editor's photo, whose side may be a power of two (2048).
+        bool samplesPhoto = false;
     };
-    // In work the device runs ahead (Device::runAhead): builds each kind's pipeline with
-    // `library`'s functions and draws with it once (Ahead::textureFormats), so the driver's
-    // code generation for it happens there. Kinds that fail come back without a pipeline.
+    // In work the device runs ahead (Device::runAhead, or the making of the device in its own
+    // context: `inDeviceContext`): builds each kind's pipeline with `library`'s functions and
+    // draws with it once (Ahead::textureFormats), so the driver's code generation for it
+    // happens there. In the device's own context the kinds that sample the photo are drawn
+    // also with sides that are powers of two (a kind of texture of its own to the driver); in
+    // another context that code is not the main thread's anyway (only the driver's disk cache
+    // shares it, and it does not keep those), so there they cost warm-up time for nothing.
+    // Kinds that fail come back without a pipeline.
     static void buildAhead(const std::shared_ptr<platform::gpu::Device>& device,
-                           const std::shared_ptr<platform::gpu::Library>& library, std::vector<Ahead>& kinds);
+                           const std::shared_ptr<platform::gpu::Library>& library, std::vector<Ahead>& kinds,
+                           bool inDeviceContext);
     // Main thread: keeps the pipelines built ahead for the drawers that have not built theirs
     // yet; a drawer of that kind then takes its pipeline from here instead of building one.
     static void adoptAhead(std::vector<Ahead> built);

@@ -1,5 +1,6 @@
 #include "effects/core/EffectWarmUp.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/RenderingResources.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Trace.h"
@@ -11,43 +12,47 @@ namespace tintora {
 
 namespace gpu = platform::gpu;
 
-std::vector<DrawerPipeline::Ahead> EffectWarmUp::drawerPipelines() {
-    using B = DrawerPipeline::Blending;
-    const auto kind = [](const char* fragment, bool transformVertex, B blending = B::none,
-                         std::map<int, gpu::PixelFormat> formats = {}) {
-        return DrawerPipeline::Ahead{{fragment, transformVertex, blending}, std::move(formats), nullptr};
+namespace {
+
+// The drawers' pipelines built ahead: every drawer of the effect editors, with the formats of
+// the textures each samples.
+std::vector<DrawerPipeline::Ahead> drawerPipelines() {
+    namespace k = drawerKinds;
+    // `photo`: the drawer samples the editor's photo (not only pictures from the app's packs,
+    // brush stamps or previews).
+    const auto ahead = [](const DrawerPipeline::Kind& kind, bool photo,
+                          std::map<int, gpu::PixelFormat> formats = {}) {
+        return DrawerPipeline::Ahead{kind, std::move(formats), nullptr, photo};
     };
     return {
         // The blur's compose reads its blurred copy from the blur's RGBA target.
-        kind("backgroundBlurFragment", false, B::none, {{1, gpu::PixelFormat::RGBA8Unorm}}),
-        kind("basicDrawerFragment", false),
-        kind("doubleExpoDrawerFragment", false),
-        kind("overlayDrawerFragment", false),
-        kind("transformDrawFragment", true),
-        kind("maskDrawerFragment", true, B::sourceOver),
-        kind("maskedMetalDrawerFragment", false),
-        kind("imageMaskingDrawerFragment", false),
-        kind("colorExtractMetalDrawerFragment", true),
-        kind("colorExtractMetalDrawerFragment", true, B::max),
-        kind("maxBlendingMetalDrawerFragment", false),
-        kind("PhotoPopDrawerFragment", false),
+        ahead(k::backgroundBlur, true, {{1, gpu::PixelFormat::RGBA8Unorm}}),
+        ahead(k::basic, true),
+        ahead(k::doubleExpo, true),
+        ahead(k::overlay, false),
+        ahead(k::transform, false),
+        ahead(k::mask, false),
+        ahead(k::masked, true),
+        ahead(k::imageMasking, true),
+        ahead(k::colorExtract, true),
+        ahead(k::colorExtractMax, true),
+        ahead(k::maxBlending, true),
+        ahead(k::photoPop, true),
     };
 }
-
-namespace {
 
 struct MadeAhead {
     bool inDeviceContext = false;
     std::shared_ptr<void> blur;
     std::shared_ptr<gpu::Library> library;
-    std::vector<DrawerPipeline::Ahead> pipelines = EffectWarmUp::drawerPipelines();
+    std::vector<DrawerPipeline::Ahead> pipelines = drawerPipelines();
 };
 
-// The editors' library and drawers' pipelines, each drawn with once.
-void buildAhead(const std::shared_ptr<gpu::Device>& device, MadeAhead& made) {
+// The editors' library (unless one is given) and drawers' pipelines, each drawn with once.
+void buildAhead(const std::shared_ptr<gpu::Device>& device, MadeAhead& made, bool inDeviceContext) {
     platform::foundation::trace::Span span("effects.pipelines.ahead");
-    made.library = device->newDefaultLibrary();
-    DrawerPipeline::buildAhead(device, made.library, made.pipelines);
+    if (!made.library) made.library = device->newDefaultLibrary();
+    DrawerPipeline::buildAhead(device, made.library, made.pipelines, inDeviceContext);
 }
 
 // Main thread: hands over what was made, then starts the blur's kernels.
@@ -88,15 +93,20 @@ void EffectWarmUp::start(std::function<void()> done) {
                 adopt(device, *made, std::move(done));
                 return;
             }
-            // The device was made before (it was not made for this warm-up): the same work in
+            // The device was made before (it was not made for this warm-up), and with it the
+            // shared resources and their library: the pipelines are built with that library in
             // the device's background context.
-            device->runAhead([device, made] { buildAhead(device, *made); },
+            made->library = RenderingResources::shared().defaultLibrary;
+            device->runAhead([device, made] { buildAhead(device, *made, false); },
                              [device, made, done = std::move(done)](bool) mutable {
                                  adopt(device, *made, std::move(done));
                              });
         },
         [made](const std::shared_ptr<gpu::Device>& device) {
-            buildAhead(device, *made);
+            buildAhead(device, *made, true);
+            // Handed over before the device is, so that shared resources made at once (a photo
+            // given at launch) take it rather than compiling their own on the main thread.
+            RenderingResources::adoptLibraryMadeAhead(made->library);
             made->blur = gpu::GaussianBlur::buildAheadInDeviceContext(device);
             made->inDeviceContext = true;
         });

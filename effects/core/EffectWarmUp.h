@@ -11,11 +11,7 @@
 // context: Device::runAhead, GaussianBlur::buildKernelsAhead.) Started once the home screen is
 // up; the main thread only adopts what was made.
 
-#include "effects/core/DrawerPipeline.h"
-
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace tintora {
 
@@ -26,10 +22,6 @@ public:
     // build at their first use anyway). `done` runs on the main queue once the work is over
     // (also when there is no GPU).
     static void start(std::function<void()> done = {});
-
-    // The drawers' pipelines it builds ahead: every drawer of the effect editors, with the
-    // formats of the textures each samples.
-    static std::vector<DrawerPipeline::Ahead> drawerPipelines();
 };
 
 } // namespace tintora

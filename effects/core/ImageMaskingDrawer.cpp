@@ -1,5 +1,6 @@
 #include "effects/core/ImageMaskingDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 #include "platform/gpu/Texture.h"
 
@@ -10,7 +11,7 @@ namespace tintora {
 
 namespace {
 DrawerPipeline& imageMaskingDrawerPipeline() {
-    static DrawerPipeline p("imageMaskingDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::imageMasking);
     return p;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "effects/core/MaskDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/gpu/BlitCommandEncoder.h"
@@ -18,7 +19,7 @@ namespace gpu = platform::gpu;
 
 namespace {
 DrawerPipeline& maskDrawerPipeline() {
-    static DrawerPipeline p("maskDrawerFragment", true, true);
+    static DrawerPipeline p(drawerKinds::mask);
     return p;
 }
 

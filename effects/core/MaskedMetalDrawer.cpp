@@ -1,5 +1,6 @@
 #include "effects/core/MaskedMetalDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 #include "platform/gpu/Texture.h"
 
@@ -7,7 +8,7 @@ namespace tintora {
 
 namespace {
 DrawerPipeline& maskedMetalDrawerPipeline() {
-    static DrawerPipeline p("maskedMetalDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::masked);
     return p;
 }
 } // namespace

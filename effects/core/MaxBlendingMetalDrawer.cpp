@@ -1,5 +1,6 @@
 #include "effects/core/MaxBlendingMetalDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 #include "platform/gpu/BlitCommandEncoder.h"
@@ -10,7 +11,7 @@
 namespace tintora {
 
 static DrawerPipeline& maxPipeline() {
-    static DrawerPipeline p("maxBlendingMetalDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::maxBlending);
     return p;
 }
 

@@ -1,12 +1,13 @@
 #include "effects/core/OverlayDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 namespace tintora {
 
 namespace {
 DrawerPipeline& overlayDrawerPipeline() {
-    static DrawerPipeline p("overlayDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::overlay);
     return p;
 }
 } // namespace

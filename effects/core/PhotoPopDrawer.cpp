@@ -1,12 +1,13 @@
 #include "effects/core/PhotoPopDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 namespace tintora {
 
 namespace {
 DrawerPipeline& photoPopDrawerPipeline() {
-    static DrawerPipeline p("PhotoPopDrawerFragment", false);
+    static DrawerPipeline p(drawerKinds::photoPop);
     return p;
 }
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace tintora {
 
@@ -68,6 +69,7 @@ Matrix4 makeRotationMatrix(const std::array<float, 3>& angles) {
 namespace {
 // The library compiled ahead until the shared resources are made (then empty for good).
 struct LibraryAhead {
+    std::mutex mutex;
     bool resourcesMade = false;
     std::shared_ptr<gpu::Library> library;
 };
@@ -83,7 +85,9 @@ RenderingResources& RenderingResources::shared() {
 }
 
 void RenderingResources::adoptLibraryMadeAhead(std::shared_ptr<gpu::Library> library) {
-    if (!libraryAhead().resourcesMade) libraryAhead().library = std::move(library);
+    auto& ahead = libraryAhead();
+    std::lock_guard lock(ahead.mutex);
+    if (!ahead.resourcesMade) ahead.library = std::move(library);
 }
 
 RenderingResources::RenderingResources() {
@@ -91,9 +95,16 @@ RenderingResources::RenderingResources() {
 }
 
 void RenderingResources::setup() {
-    libraryAhead().resourcesMade = true;
-    auto madeAhead = std::move(libraryAhead().library);
+    // The device first: when it is being made ahead, this waits for that making, and with it
+    // for the library the warm-up compiles there.
     device = gpu::Device::createSystemDefault();
+    std::shared_ptr<gpu::Library> madeAhead;
+    {
+        auto& ahead = libraryAhead();
+        std::lock_guard lock(ahead.mutex);
+        ahead.resourcesMade = true;
+        madeAhead = std::move(ahead.library);
+    }
     if (!device) return;
     commandQueue = device->newCommandQueue();
     std::string error;

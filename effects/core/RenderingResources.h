@@ -40,7 +40,9 @@ public:
     static RenderingResources& shared();
     // The shader library compiled ahead (EffectWarmUp, on the device's background thread): the
     // shared resources, when made after this, take it rather than compiling their own on the
-    // main thread. Main thread; ignored once they are made.
+    // main thread. Any thread: the warm-up hands it over from inside the device's making, so
+    // that resources made as soon as the device is (which wait for that making) find it.
+    // Ignored once they are made.
     static void adoptLibraryMadeAhead(std::shared_ptr<platform::gpu::Library> library);
 
     std::shared_ptr<platform::gpu::Device> device;

@@ -1,12 +1,13 @@
 #include "effects/core/TransformDrawer.h"
 
+#include "effects/core/DrawerKinds.h"
 #include "effects/core/DrawerPipeline.h"
 
 namespace tintora {
 
 namespace {
 DrawerPipeline& transformDrawerPipeline() {
-    static DrawerPipeline p("transformDrawFragment", true);
+    static DrawerPipeline p(drawerKinds::transform);
     return p;
 }
 } // namespace

@@ -25,6 +25,7 @@
 #include <future>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace platform::gpu {
 
@@ -61,6 +62,11 @@ struct SystemDefault {
         std::string error;
     };
     std::shared_future<Prepared> prepared; // valid once asked for
+    // Work waiting for the making ahead to end (whenSystemDefaultReady); its own lock, as
+    // `mutex` is held while the main thread waits for the making.
+    std::mutex waitingMutex;
+    bool preparedOver = false;
+    std::vector<std::function<void()>> waiting;
 };
 
 SystemDefault& systemDefault() {
@@ -101,11 +107,46 @@ void Device::prepareSystemDefault(std::function<void()> ready,
                     prepared = nullptr;
                     promise->set_value(std::move(p));
                     if (ready) foundation::dispatch::main().async(std::move(ready));
+                    auto& s = systemDefault();
+                    std::vector<std::function<void()>> waiting;
+                    {
+                        std::lock_guard lock(s.waitingMutex);
+                        s.preparedOver = true;
+                        waiting.swap(s.waiting);
+                    }
+                    for (auto& then : waiting)
+                        foundation::dispatch::main().async(std::move(then));
                 });
             return;
         }
     }
     if (ready) foundation::dispatch::main().async(std::move(ready));
+}
+
+bool Device::systemDefaultReady() {
+    auto& s = systemDefault();
+    {
+        std::lock_guard lock(s.waitingMutex);
+        if (s.preparedOver) return true;
+    }
+    std::lock_guard lock(s.mutex);
+    return s.tried || !s.prepared.valid();
+}
+
+void Device::whenSystemDefaultReady(std::function<void()> then) {
+    if (!then) return;
+    auto& s = systemDefault();
+    {
+        std::lock_guard lock(s.waitingMutex);
+        if (!s.preparedOver) {
+            std::lock_guard made(s.mutex);
+            if (!s.tried && s.prepared.valid()) {
+                s.waiting.push_back(std::move(then));
+                return;
+            }
+        }
+    }
+    foundation::dispatch::main().async(std::move(then));
 }
 
 std::shared_ptr<Device> Device::make(std::shared_ptr<EglContext> context, std::thread::id thread) {

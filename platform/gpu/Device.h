@@ -55,6 +55,13 @@ public:
     // program, and not at all when that cache is off.)
     static void prepareSystemDefault(std::function<void()> ready = {},
                                      std::function<void(const std::shared_ptr<Device>&)> prepared = {});
+    // True when `createSystemDefault` would not wait for the device being made ahead (it was
+    // made, none is being made, or its making and `prepared` are over). Main thread.
+    static bool systemDefaultReady();
+    // Posts `then` to the main queue once `systemDefaultReady` holds: at once when it does,
+    // else as the making ahead (with its `prepared`) ends. Any thread; for work that would
+    // otherwise block the main thread on the warm-up.
+    static void whenSystemDefaultReady(std::function<void()> then);
     // Makes `createSystemDefault` answer nullptr while set, as on a machine without a GPU.
     static void setSystemDefaultDisabled(bool disabled);
 

@@ -268,18 +268,23 @@ struct GaussianBlur::Pipelines {
     std::map<std::pair<std::string, PixelFormat>, std::shared_ptr<RenderPipelineState>> states;
     bool failed = false;
 
-    std::shared_ptr<RenderPipelineState> get(const std::shared_ptr<Device>& d, const std::string& fragment,
-                                             PixelFormat format) {
-        auto key = std::make_pair(fragment, format);
-        auto it = states.find(key);
-        if (it != states.end()) return it->second;
+    // A fragment pass of the blur into `format` storage, with this library's functions.
+    RenderPipelineDescriptor passDescriptor(const std::string& fragment, PixelFormat format) const {
         RenderPipelineDescriptor desc;
         desc.label = "GaussianBlur " + fragment;
         desc.vertexFunction = library ? library->newFunction("gaussianQuad") : nullptr;
         desc.fragmentFunction = library ? library->newFunction(fragment) : nullptr;
         desc.colorAttachments[0].pixelFormat = format;
+        return desc;
+    }
+
+    std::shared_ptr<RenderPipelineState> get(const std::shared_ptr<Device>& d, const std::string& fragment,
+                                             PixelFormat format) {
+        auto key = std::make_pair(fragment, format);
+        auto it = states.find(key);
+        if (it != states.end()) return it->second;
         std::string error;
-        auto state = d->newRenderPipelineState(desc, &error);
+        auto state = d->newRenderPipelineState(passDescriptor(fragment, format), &error);
         if (!state) platform::foundation::log::error("GPU: Gaussian blur pipeline: " + error);
         states[key] = state;
         return state;
@@ -425,9 +430,11 @@ namespace {
 struct AheadPass {
     const char* fragment;
     PixelFormat target, source;
+    bool readsPicture; // whose sides may be powers of two (the editors' 2048)
 };
-constexpr AheadPass kAheadPasses[] = {{"gaussianReduce", PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm},
-                                      {"gaussianEnlarge", PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float}};
+constexpr AheadPass kAheadPasses[] = {
+    {"gaussianReduce", PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm, true},
+    {"gaussianEnlarge", PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float, false}};
 
 } // namespace
 
@@ -508,9 +515,12 @@ std::shared_ptr<void> GaussianBlur::buildAheadInDeviceContext(const std::shared_
     // The reduction reads the picture, whose sides may be powers of two (the editors' 2048):
     // each is a kind of texture of its own to the driver.
     for (const auto& p : kAheadPasses)
-        if (auto state = keeper->m_pipelines->get(device, p.fragment, p.target))
-            for (const auto& [w, h] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
-                state->drawOnceAhead({{0, p.source}}, w, h);
+        if (auto state = keeper->m_pipelines->get(device, p.fragment, p.target)) {
+            state->drawOnceAhead({{0, p.source}});
+            if (p.readsPicture)
+                for (const auto& [w, h] : {std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
+                    state->drawOnceAhead({{0, p.source}}, w, h);
+        }
     runKernelsAhead(keeper->m_pipelines, device->gl().bgraTextures);
     return keeper;
 }
@@ -547,14 +557,7 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
             platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
             if (auto d = pipelines->device.lock())
                 for (const auto& p : missing) {
-                    RenderPipelineDescriptor desc;
-                    desc.label = std::string("GaussianBlur ") + p.fragment;
-                    desc.vertexFunction =
-                        pipelines->library ? pipelines->library->newFunction("gaussianQuad") : nullptr;
-                    desc.fragmentFunction =
-                        pipelines->library ? pipelines->library->newFunction(p.fragment) : nullptr;
-                    desc.colorAttachments[0].pixelFormat = p.target;
-                    auto state = d->newRenderPipelineState(desc);
+                    auto state = d->newRenderPipelineState(pipelines->passDescriptor(p.fragment, p.target));
                     if (state) state->drawOnceAhead({{0, p.source}});
                     passes->emplace_back(PassKey{p.fragment, p.target}, std::move(state));
                 }

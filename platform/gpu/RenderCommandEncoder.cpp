@@ -106,6 +106,18 @@ const std::uint8_t* bindingData(const RenderCommandEncoder::Binding& b, std::siz
     return b.bytes.data();
 }
 
+// The pipeline's blending as GL state.
+void applyBlending(const RenderPipelineColorAttachmentDescriptor& a) {
+    if (!a.blendingEnabled) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendEquationSeparate(blendOperation(a.rgbBlendOperation), blendOperation(a.alphaBlendOperation));
+    glBlendFuncSeparate(blendFactor(a.sourceRGBBlendFactor), blendFactor(a.destinationRGBBlendFactor),
+                        blendFactor(a.sourceAlphaBlendFactor), blendFactor(a.destinationAlphaBlendFactor));
+}
+
 } // namespace
 
 RenderCommandEncoder::RenderCommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer,
@@ -196,16 +208,7 @@ void RenderCommandEncoder::execute(const DrawState& s, const std::shared_ptr<Tex
     const RenderPipelineState& p = *s.pipeline;
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer());
     glUseProgram(p.program());
-    const auto& a = p.descriptor().colorAttachments[0];
-    if (a.blendingEnabled) {
-        glEnable(GL_BLEND);
-        glBlendEquationSeparate(blendOperation(a.rgbBlendOperation), blendOperation(a.alphaBlendOperation));
-        glBlendFuncSeparate(blendFactor(a.sourceRGBBlendFactor), blendFactor(a.destinationRGBBlendFactor),
-                            blendFactor(a.sourceAlphaBlendFactor),
-                            blendFactor(a.destinationAlphaBlendFactor));
-    } else {
-        glDisable(GL_BLEND);
-    }
+    applyBlending(p.descriptor().colorAttachments[0]);
     if (s.hasViewport) {
         glViewport(static_cast<GLint>(s.viewport.originX), static_cast<GLint>(s.viewport.originY),
                    static_cast<GLsizei>(s.viewport.width), static_cast<GLsizei>(s.viewport.height));
@@ -282,17 +285,7 @@ bool RenderPipelineState::drawOnceAhead(const std::map<int, PixelFormat>& textur
     std::vector<GLuint> buffers;
     if (complete) {
         glUseProgram(m_program.get());
-        const auto& a = m_descriptor.colorAttachments[0];
-        if (a.blendingEnabled) {
-            glEnable(GL_BLEND);
-            glBlendEquationSeparate(blendOperation(a.rgbBlendOperation),
-                                    blendOperation(a.alphaBlendOperation));
-            glBlendFuncSeparate(blendFactor(a.sourceRGBBlendFactor), blendFactor(a.destinationRGBBlendFactor),
-                                blendFactor(a.sourceAlphaBlendFactor),
-                                blendFactor(a.destinationAlphaBlendFactor));
-        } else {
-            glDisable(GL_BLEND);
-        }
+        applyBlending(m_descriptor.colorAttachments[0]);
         glViewport(0, 0, kSide, kSide);
         glGenVertexArrays(1, &vertexArray);
         glBindVertexArray(vertexArray);

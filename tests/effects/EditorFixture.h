@@ -26,6 +26,7 @@ class EditorFixture : public EffectsFixture {
 protected:
     void SetUp() override {
         harness = std::make_unique<tintora::testing::AppHarness>();
+        beforeLaunch();
         harness->launch();
         harness->advance(10);
         EffectsFixture::SetUp();
@@ -42,6 +43,8 @@ protected:
         harness->window().setRootViewController(nav);
         harness->advance(1);
     }
+    // Runs with the harness made (its main queue fresh), before the app launches.
+    virtual void beforeLaunch() {}
     void TearDown() override {
         TintoraShareManager::sharedInstance().reset();
         platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
