@@ -32,6 +32,8 @@
 #include "routing/RoutingInfo.h"
 #include "serverprocessing/ColorizationRouter.h"
 
+#include <utility>
+
 namespace tintora {
 
 using namespace platform::ui;
@@ -77,16 +79,26 @@ void AllProjectViewController::openTintora() {
                        std::make_shared<CropRouter>(std::make_shared<TintoraRouter>()));
 }
 
-void AllProjectViewController::openRequestedPhotoFile() {
+bool AllProjectViewController::canOpenPhotoFileNow() {
     // Only from the top of the stack, once the launch overlay has lifted, and not under a
-    // screen presented over it: the photo waits for the next appearance (and while one is
-    // read, the next one waits too).
+    // screen presented over it.
     auto nav = navigationController();
     auto overlay = LaunchSequenceManager::shareInstance()->videoLaunchScreenVC;
-    if (!PhotoFileRequest::isWaiting() || !isViewLoaded() || m_readingPhotoFile ||
-        (nav && nav->topViewController().get() != this) || (overlay && overlay->parentViewController()) ||
-        presentedViewController() || (nav && nav->presentedViewController()))
+    return isViewLoaded() && !(nav && nav->topViewController().get() != this) &&
+           !(overlay && overlay->parentViewController()) && !presentedViewController() &&
+           !(nav && nav->presentedViewController());
+}
+
+void AllProjectViewController::openRequestedPhotoFile() {
+    // Otherwise the photo waits for the next appearance (and while one is read, the next one
+    // waits too).
+    if (m_readingPhotoFile || !canOpenPhotoFileNow()) return;
+    if (!PhotoFileRequest::isWaiting()) {
+        // A photo whose reading ended while this screen was covered opens now.
+        if (auto outcome = std::exchange(m_photoFileOutcome, nullptr)) outcome();
         return;
+    }
+    m_photoFileOutcome = nullptr; // a photo handed later wins
     const auto file = PhotoFileRequest::take();
     tagNewProject(NewProjectType::Tintora);
     // Prepared as a picked photo is (reduced to the picker's size, off the main thread); the
@@ -101,21 +113,31 @@ void AllProjectViewController::openRequestedPhotoFile() {
             if (!self) return;
             self->m_readingPhotoFile = false;
             if (auto v = self->viewIfLoaded()) v->userInteractionEnabled = true;
-            if (!image) {
-                log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
-                             error);
-                auto alert = AlertController::create(MediaPickerPresenter::kUnreadableTitle,
-                                                     MediaPickerPresenter::kUnreadableMessage,
-                                                     AlertControllerStyle::Alert);
-                alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
-                alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
-                self->presentViewController(alert, true);
-                return;
-            }
-            EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
-                                   {{RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
-            self->m_photoFileRouter = std::make_shared<TintoraRouter>();
-            self->m_photoFileRouter->routingViewController(self, RoutingInfo::withMedia(image));
+            auto outcome = [weakSelf, image, error] {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (!image) {
+                    log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
+                                 error);
+                    auto alert = AlertController::create(MediaPickerPresenter::kUnreadableTitle,
+                                                         MediaPickerPresenter::kUnreadableMessage,
+                                                         AlertControllerStyle::Alert);
+                    alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
+                    alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+                    self->presentViewController(alert, true);
+                    return;
+                }
+                EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
+                                       {{RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
+                self->m_photoFileRouter = std::make_shared<TintoraRouter>();
+                self->m_photoFileRouter->routingViewController(self, RoutingInfo::withMedia(image));
+            };
+            // The screen may have been covered while the photo was read: it then opens (or its
+            // failure is told) at the next appearance.
+            if (self->canOpenPhotoFileNow())
+                outcome();
+            else
+                self->m_photoFileOutcome = std::move(outcome);
         });
 }
 

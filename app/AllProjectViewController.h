@@ -28,6 +28,7 @@
 #include "ui/ProjectTransitioningProtocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,8 +186,12 @@ private:
     // A photo file handed to the app (PhotoFileRequest.h) opens in the selective-colour
     // editor once this screen is on top, as a photo picked for it would.
     void openRequestedPhotoFile();
+    bool canOpenPhotoFileNow();
     RouterProtocolPtr m_photoFileRouter;
     bool m_readingPhotoFile = false; // a photo handed to the app is being prepared
+    // What a prepared photo does (open the editor, or tell it cannot be read) when it was
+    // ready while this screen was covered: done at the next appearance.
+    std::function<void()> m_photoFileOutcome;
     template <class T> std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }

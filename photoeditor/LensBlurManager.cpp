@@ -70,8 +70,7 @@ double LensBlurManager::getExcludeBlurSize() const {
 
 void LensBlurManager::updateFilterEffectOnPoint(ui::Point p, bool processFilterChain) {
     if (!m_params) return;
-    if (m_circle && log::enabled(log::Level::Debug))
-        log::debug("Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
+    if (m_circle) log::debug([&] { return "Circle View Frame: " + lensBlurFrameText(m_circle->frame()); });
     const auto centre = circletool::pointFraction(p, canvas(), gpu());
     const double r = getCircleRadius(), b = getExcludeBlurSize();
     log::logf(log::Level::Debug, "lens blur centre (%f, %f), radius %f", centre.x, centre.y, r);
@@ -89,8 +88,7 @@ void LensBlurManager::updateCircleFrameForModels() {
     if (!m_circle || !m_panel) return;
     for (auto& c : m_panel->controls) {
         c->circleFrame = m_circle->frame();
-        if (log::enabled(log::Level::Debug))
-            log::debug("coredata: Circle View Frame: " + lensBlurFrameText(c->circleFrame));
+        log::debug([&] { return "coredata: Circle View Frame: " + lensBlurFrameText(c->circleFrame); });
     }
 }
 
@@ -108,10 +106,10 @@ void LensBlurManager::updateCircleViewUsingGap(double gap) {
     const auto centre = m_circle->center();
     const double g0 = m_circle->circleGap;
     const auto f = m_circle->frame();
-    if (log::enabled(log::Level::Debug)) log::debug("Old size: " + lensBlurSizeText(f.size));
+    log::debug([&] { return "Old size: " + lensBlurSizeText(f.size); });
     // The outer ring grows or shrinks with the gap; the middle ring keeps its size.
     const ui::Size grown{f.width() + gap - g0, f.height() + gap - g0};
-    if (log::enabled(log::Level::Debug)) log::debug("New size: " + lensBlurSizeText(grown));
+    log::debug([&] { return "New size: " + lensBlurSizeText(grown); });
     m_circle->setFrameWithGap(ui::Rect(f.x(), f.y(), grown.width, grown.height), gap);
     m_circle->setCenterAndRedraw(centre);
 }
@@ -205,8 +203,7 @@ void LensBlurManager::setLensBlurControls(std::vector<std::shared_ptr<LensBlurCo
     }
     updateCircleFrameForModels();
     updateFilterEffectOnPoint(m_circle->center(), false);
-    if (log::enabled(log::Level::Debug))
-        log::debug("At reload end: Circle View Frame: " + lensBlurFrameText(m_circle->frame()));
+    log::debug([&] { return "At reload end: Circle View Frame: " + lensBlurFrameText(m_circle->frame()); });
 }
 
 } // namespace tintora

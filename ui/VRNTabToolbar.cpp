@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 
 namespace tintora {
 
@@ -14,19 +13,6 @@ std::string lowercased(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
-
-// The row's scroll view tells the bar when it moved, so a long row builds the tabs coming
-// into sight.
-class TabRowScrollView : public ScrollView {
-public:
-    using ScrollView::ScrollView;
-    std::function<void()> moved;
-
-protected:
-    void didScroll() override {
-        if (moved) moved();
-    }
-};
 } // namespace
 
 VRNTabToolbar::VRNTabToolbar(std::vector<std::string> titles)
@@ -34,11 +20,13 @@ VRNTabToolbar::VRNTabToolbar(std::vector<std::string> titles)
 
 void VRNTabToolbar::didCreate() {
     setBackgroundColor(getMainBackgroundColor());
-    auto row = make<TabRowScrollView>(bounds());
-    row->moved = [this] {
-        if (m_onDemand) showToolsInReach();
-    };
-    scView = row;
+    scView = make<ScrollView>(bounds());
+    // A long row builds the tabs coming into sight as it moves.
+    std::weak_ptr<VRNTabToolbar> weak =
+        std::static_pointer_cast<VRNTabToolbar>(std::static_pointer_cast<View>(shared_from_this()));
+    scView->addContentOffsetObserver([weak](Point) {
+        if (auto bar = weak.lock(); bar && bar->m_onDemand) bar->showToolsInReach();
+    });
     scView->accessibilityIdentifier = "scView";
     scView->showsHorizontalScrollIndicator = false;
     addSubview(scView);
@@ -61,19 +49,23 @@ std::vector<std::shared_ptr<Button>> VRNTabToolbar::toolButtons() const {
     return out;
 }
 
+void VRNTabToolbar::styleToolButton(Button& button, std::size_t i) const {
+    button.setTitle(toolInfo[i], ControlStateNormal);
+    button.setFont(getToolTitleFont());
+    button.setTitleColor(getToolTitleColorForNormalState(), ControlStateNormal);
+    button.setTitleColor(getToolTitleColorForSelectedState(), ControlStateSelected);
+    if (auto t = getToolTitleAttributedTextForNormalStateForToolIndex(long(i), button))
+        button.setAttributedTitle(*t, ControlStateNormal);
+    if (auto t = getToolTitleAttributedTextForSelectedStateForToolIndex(long(i), button))
+        button.setAttributedTitle(*t, ControlStateSelected);
+    button.setBackgroundColor(getBackgroundColorForTool());
+}
+
 std::shared_ptr<Button> VRNTabToolbar::makeToolButton(std::size_t i, double x) {
     const double H = frame().height();
     auto button = Button::create(ButtonType::Custom, Rect(x, (H - 40) / 2, 40, 40));
     button->autoresizingMask = FlexibleHeight;
-    button->setTitle(toolInfo[i], ControlStateNormal);
-    button->setFont(getToolTitleFont());
-    button->setTitleColor(getToolTitleColorForNormalState(), ControlStateNormal);
-    button->setTitleColor(getToolTitleColorForSelectedState(), ControlStateSelected);
-    if (auto t = getToolTitleAttributedTextForNormalStateForToolIndex(long(i), *button))
-        button->setAttributedTitle(*t, ControlStateNormal);
-    if (auto t = getToolTitleAttributedTextForSelectedStateForToolIndex(long(i), *button))
-        button->setAttributedTitle(*t, ControlStateSelected);
-    button->setBackgroundColor(getBackgroundColorForTool());
+    styleToolButton(*button, i);
     button->sizeToFit();
     const double fitted = button->frame().width();
     button->setFrame(Rect(x, (H - 40) / 2, fitted + 10, 38));
@@ -82,6 +74,15 @@ std::shared_ptr<Button> VRNTabToolbar::makeToolButton(std::size_t i, double x) {
     Button* raw = button.get();
     button->addTarget([this, raw](Control&) { toolPressed(*raw); }, ControlEventTouchUpInside);
     return button;
+}
+
+double VRNTabToolbar::measureToolWidth(std::size_t i) {
+    // One button, styled as each tab's would be, measures them all: the widths are exactly
+    // the buttons' without a button made per tab.
+    if (!m_measuringButton) m_measuringButton = Button::create(ButtonType::Custom, Rect(0, 0, 40, 40));
+    styleToolButton(*m_measuringButton, i);
+    m_measuringButton->sizeToFit();
+    return m_measuringButton->frame().width() + 10;
 }
 
 void VRNTabToolbar::addToolsWithAutoSelection(bool autoSelect) {
@@ -135,12 +136,18 @@ void VRNTabToolbar::measureToolsThrough(std::size_t index) {
     while (m_toolX.size() <= index) {
         const double x = m_toolX.empty() ? S : m_toolX.back() + m_toolWidth.back() + S;
         m_toolX.push_back(x);
-        m_toolWidth.push_back(makeToolButton(m_toolX.size() - 1, x)->frame().width());
+        m_toolWidth.push_back(measureToolWidth(m_toolX.size() - 1));
     }
 }
 
 void VRNTabToolbar::showToolsInReach() {
     if (!scView || toolInfo.empty()) return;
+    // The row may move inside an animation (a tap scrolls the chosen tab to the centre):
+    // tabs built on the way appear where they belong at once and take touches at once.
+    View::performWithoutAnimation([this] { buildToolsInReach(); });
+}
+
+void VRNTabToolbar::buildToolsInReach() {
     const double S = getSpaceBetweenTools();
     const double W = std::max(scView->frame().width(), 1.0);
     const double left = scView->contentOffset().x - W, right = scView->contentOffset().x + 2 * W;
@@ -174,14 +181,17 @@ std::shared_ptr<Button> VRNTabToolbar::buttonForTool(long index) {
     for (auto& b : toolButtons())
         if (b->tag == index) return b;
     if (!m_onDemand) return nullptr;
-    measureToolsThrough(std::size_t(index));
-    auto button = makeToolButton(std::size_t(index), m_toolX[std::size_t(index)]);
-    if (m_selectedTool == index) {
-        button->setSelected(true);
-        button->setFont(getToolTitleSelectionFont());
-    }
-    scView->addSubview(button);
-    if (viewSelector) scView->sendSubviewToBack(viewSelector);
+    std::shared_ptr<Button> button;
+    View::performWithoutAnimation([&] {
+        measureToolsThrough(std::size_t(index));
+        button = makeToolButton(std::size_t(index), m_toolX[std::size_t(index)]);
+        if (m_selectedTool == index) {
+            button->setSelected(true);
+            button->setFont(getToolTitleSelectionFont());
+        }
+        scView->addSubview(button);
+        if (viewSelector) scView->sendSubviewToBack(viewSelector);
+    });
     return button;
 }
 

@@ -102,17 +102,22 @@ protected:
     void selectBtn(platform::ui::Button& button);
 
 private:
+    void styleToolButton(platform::ui::Button& button, std::size_t index) const;
     std::shared_ptr<platform::ui::Button> makeToolButton(std::size_t index, double x);
+    // A long row: the width tab `index`'s button takes.
+    double measureToolWidth(std::size_t index);
     // A long row: measures tabs up to `index` (or to the end).
     void measureToolsThrough(std::size_t index);
     // A long row: builds the tabs in and beside the visible part and lets the others go.
     void showToolsInReach();
+    void buildToolsInReach();
 
     std::weak_ptr<VRNTabToolbarDelegate> m_customDelegate;
     long m_currentToolIndex = 0;
     bool m_onDemand = false;
     std::optional<long> m_selectedTool;
     std::vector<double> m_toolX, m_toolWidth; // a long row's measured tabs
+    std::shared_ptr<platform::ui::Button> m_measuringButton;
 };
 
 } // namespace tintora

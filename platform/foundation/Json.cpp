@@ -12,14 +12,7 @@ std::optional<Value> Json::parse(std::string_view text, std::string* error) {
         doc = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
         // Not only syntax: a number too large for a double (1e309) is refused as out of range.
-        // The parser quotes the text it stopped at; that text may be a secret (a key in a
-        // snapshot), and errors reach the log, so only the position is kept.
-        if (error) {
-            std::string message = e.what();
-            if (auto quoted = message.find("; last read:"); quoted != std::string::npos)
-                message.erase(quoted);
-            *error = std::move(message);
-        }
+        if (error) *error = JsonNodes::parserMessage(e.what());
         return std::nullopt;
     }
     return JsonNodes::fromJson(std::move(doc), Form::Plain, error);

@@ -69,14 +69,6 @@ struct SourceIterator {
     }
 };
 
-std::string parserMessage(const std::string& what) {
-    // The parser quotes the text it stopped at; that text may be a secret (a key in a
-    // snapshot), and errors reach the log, so only the position is kept.
-    std::string message = what;
-    if (auto quoted = message.find("; last read:"); quoted != std::string::npos) message.erase(quoted);
-    return message;
-}
-
 } // namespace
 
 // Takes the parser's events and lays the document out as it goes: a container's children
@@ -246,7 +238,7 @@ struct JsonDocumentBuilder {
         return container(Type::Array, frame.start, std::uint32_t(scratch.size() - frame.start));
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        error = parserMessage(e.what());
+        error = JsonNodes::parserMessage(e.what());
         return false;
     }
 

@@ -22,6 +22,13 @@ public:
     // the document and its value are not both held whole.
     static std::optional<Value> fromJson(nlohmann::json&& json, Json::Form form = Json::Form::Plain,
                                          std::string* error = nullptr, int maxDepth = Json::kMaxDepth);
+    // A parser error as it may be logged: the parser quotes the text it stopped at, which may
+    // be a secret (a key in a snapshot), so only the position is kept.
+    static std::string parserMessage(const std::string& what) {
+        std::string message = what;
+        if (auto quoted = message.find("; last read:"); quoted != std::string::npos) message.erase(quoted);
+        return message;
+    }
 };
 
 } // namespace platform::foundation

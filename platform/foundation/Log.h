@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace platform::foundation::log {
 
@@ -21,6 +22,12 @@ void debug(const std::string& message);
 void info(const std::string& message);
 void warning(const std::string& message);
 void error(const std::string& message);
+// A debug line built only when it goes somewhere: `build` returns the message.
+template <class Build>
+requires std::is_invocable_r_v<std::string, Build&>
+void debug(Build&& build) {
+    if (enabled(Level::Debug)) debug(std::string(build()));
+}
 
 // printf-style, for the log lines whose format the app fixes ("Failed to load app open ad: %s").
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

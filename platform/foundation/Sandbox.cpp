@@ -310,33 +310,51 @@ int Sandbox::openForReading(const Path& path, std::string* error, std::uint64_t 
     return fd;
 }
 
-std::optional<Data> Sandbox::readFile(const Path& path, std::string* error, std::uint64_t maxBytes) {
-    auto fail = [&](const std::string& why) -> std::optional<Data> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+bool Sandbox::readInPieces(const Path& path,
+                           const std::function<void(const PieceReader&, std::uint64_t size)>& consume,
+                           std::string* error, std::uint64_t maxBytes) {
     std::uint64_t size = 0;
     const int fd = openForReading(path, error, maxBytes, &size);
-    if (fd < 0) return std::nullopt;
-    Data out;
-    out.reserve(static_cast<std::size_t>(size));
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return fail("cannot read " + path.string());
+    if (fd < 0) return false;
+    std::uint64_t total = 0;
+    std::string failure;
+    const PieceReader reader = [&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+        if (!failure.empty()) return -1;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, capacity);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                failure = "cannot read " + path.string();
+                return -1;
+            }
+            // A file that grows while it is read is held to the same bound.
+            total += static_cast<std::uint64_t>(got);
+            if (total > maxBytes) {
+                failure = path.filename().string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+                return -1;
+            }
+            return got;
         }
-        if (got == 0) break;
-        // A file that grows while it is read is held to the same bound.
-        if (out.size() + static_cast<std::size_t>(got) > maxBytes) {
-            ::close(fd);
-            return fail(path.filename().string() + " is larger than " + std::to_string(maxBytes) + " bytes");
-        }
-        out.insert(out.end(), buffer, buffer + got);
-    }
+    };
+    consume(reader, size);
     ::close(fd);
+    if (failure.empty()) return true;
+    if (error) *error = failure;
+    return false;
+}
+
+std::optional<Data> Sandbox::readFile(const Path& path, std::string* error, std::uint64_t maxBytes) {
+    Data out;
+    const bool read = readInPieces(
+        path,
+        [&](const PieceReader& reader, std::uint64_t size) {
+            out.reserve(static_cast<std::size_t>(size));
+            char buffer[1 << 16];
+            for (std::ptrdiff_t got; (got = reader(buffer, sizeof buffer)) > 0;)
+                out.insert(out.end(), buffer, buffer + got);
+        },
+        error, maxBytes);
+    if (!read) return std::nullopt;
     return out;
 }
 

@@ -7,8 +7,10 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,12 +80,23 @@ public:
     // to `maxBytes`: a larger one is refused before it is read.
     static std::optional<Data> readFile(const Path& path, std::string* error = nullptr,
                                         std::uint64_t maxBytes = kMaxReadBytes);
-    // The checks readFile makes, for a reader that takes the file in pieces: an open
-    // descriptor (the caller closes it) with the file's size, or -1 with `error`.
-    static int openForReading(const Path& path, std::string* error = nullptr,
-                              std::uint64_t maxBytes = kMaxReadBytes, std::uint64_t* size = nullptr);
+    // Fills `buffer` with up to `capacity` bytes of the file: the count given, 0 at its end,
+    // or -1 when it cannot be read further.
+    using PieceReader = std::function<std::ptrdiff_t(char* buffer, std::size_t capacity)>;
+    // The file taken in pieces, so that a large one is never held whole: after readFile's
+    // checks, `consume` pulls the file through the reader it is given (with the file's size
+    // when it was opened), which holds the file to `maxBytes` even while it grows. False with `error` when
+    // the file could not be opened or read through (whatever `consume` made of the pieces before is then to
+    // be dropped).
+    static bool readInPieces(const Path& path,
+                             const std::function<void(const PieceReader&, std::uint64_t size)>& consume,
+                             std::string* error = nullptr, std::uint64_t maxBytes = kMaxReadBytes);
 
 private:
+    // The checks readFile makes: an open descriptor (the caller closes it) with the file's
+    // size, or -1 with `error`.
+    static int openForReading(const Path& path, std::string* error, std::uint64_t maxBytes,
+                              std::uint64_t* size);
     static Path folder(const Path& relative);
     // Renames `path` to "<name>.damaged-<UTC time>" beside itself; `what` names it in the log.
     static bool moveAsideDamaged(const Path& path, const std::string& what);

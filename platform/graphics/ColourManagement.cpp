@@ -167,6 +167,17 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 linearOf(const 
     return _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(k3, t, k2), t, k1), t, k0);
 }
 
+// The sRGB encoding's scale at each power of two the vector paths look up, worked out once.
+const std::array<float, 16>& encodeScales() {
+    static const std::array<float, 16> scales = [] {
+        std::array<float, 16> out{};
+        for (int i = 0; i < 16; ++i)
+            out[std::size_t(i)] = static_cast<float>(255 * 1.055 * std::pow(2.0, (i - 9) / 2.4));
+        return out;
+    }();
+    return scales;
+}
+
 __attribute__((target("avx2,fma"), always_inline)) inline void convertEight(const Wide& w, std::uint8_t* p) {
     const __m256i low = _mm256_set1_epi32(0xFF);
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -195,12 +206,7 @@ __attribute__((target("avx2,fma"))) void convertWide(const MatrixShaper& shaper,
             w.pieces[c][k] = _mm256_loadu_ps(shaper.pieces[c][k]);
     }
     w.fitted = shaper.fitted;
-    static const std::array<float, 16> scales = [] {
-        std::array<float, 16> out{};
-        for (int i = 0; i < 16; ++i)
-            out[std::size_t(i)] = static_cast<float>(255 * 1.055 * std::pow(2.0, (i - 9) / 2.4));
-        return out;
-    }();
+    const auto& scales = encodeScales();
     w.scaleLow = _mm256_loadu_ps(scales.data());
     w.scaleHigh = _mm256_loadu_ps(scales.data() + 8);
     for (int y = 0; y < height; ++y) {
@@ -289,10 +295,7 @@ __attribute__((target("avx512f"))) void convertWidest(const MatrixShaper& shaper
             w.pieces[c][k] = _mm512_castps256_ps512(_mm256_loadu_ps(shaper.pieces[c][k]));
     }
     w.fitted = shaper.fitted;
-    alignas(64) float scales[16];
-    for (int i = 0; i < 16; ++i)
-        scales[i] = static_cast<float>(255 * 1.055 * std::pow(2.0, (i - 9) / 2.4));
-    w.scales = _mm512_load_ps(scales);
+    w.scales = _mm512_loadu_ps(encodeScales().data());
     for (int y = 0; y < height; ++y) {
         std::uint8_t* p = pixels + std::size_t(y) * stride;
         int x = 0;

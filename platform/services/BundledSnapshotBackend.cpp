@@ -7,9 +7,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/services/DatabasePath.h"
 
-#include <cerrno>
 #include <condition_variable>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -34,21 +32,16 @@ namespace {
 std::optional<JsonDocument> readDocument(const std::filesystem::path& file, bool& loaded,
                                          std::string& error) {
     // Read in pieces: a large catalogue's text is never held whole beside its document.
-    const int fd = file.empty() ? -1 : Sandbox::openForReading(file, &error);
-    if (file.empty()) error = "the file is missing";
     std::optional<JsonDocument> parsed;
-    if (fd >= 0) {
-        parsed = JsonDocument::parse(
-            [fd](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
-                for (;;) {
-                    const ssize_t got = ::read(fd, buffer, capacity);
-                    if (got < 0 && errno == EINTR) continue;
-                    return got;
-                }
-            },
-            &error);
-        ::close(fd);
-    }
+    if (file.empty())
+        error = "the file is missing";
+    else if (!Sandbox::readInPieces(
+                 file,
+                 [&](const Sandbox::PieceReader& reader, std::uint64_t) {
+                     parsed = JsonDocument::parse(reader, &error);
+                 },
+                 &error))
+        parsed.reset();
     if (!parsed) {
         log::error("RealtimeDatabase: the bundled snapshot " + file.filename().string() +
                    " cannot be read (" + error + "); starting with an empty database");

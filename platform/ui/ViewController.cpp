@@ -307,8 +307,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         vc->m_beingDismissed = false;
         vc->m_presenting = nullptr;
         if (p) {
-            if (covered) p->endAppearanceTransition();
+            // The presenter shows again with nothing presented on it: what it does on
+            // appearing may present anew.
             if (p->m_presented == vc) p->m_presented = nullptr;
+            if (covered) p->endAppearanceTransition();
         }
         if (completion) completion();
     };

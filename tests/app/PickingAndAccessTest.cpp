@@ -190,6 +190,39 @@ TEST(PhotoFileRequest, AHandedPhotoOpensTheEditorOnThePreparedPicture) {
     platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
 }
 
+// A screen presented over the projects while the handed photo is read keeps the editor from
+// opening under it; the photo opens once the projects are back on top.
+TEST(PhotoFileRequest, APhotoReadWhileTheScreenIsCoveredOpensAtTheNextAppearance) {
+    testing::AppHarness h;
+    h.launch();
+    h.advance(15);
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+    MaskGeneratorProvider::setFactory([] {
+        auto g = MaskGenerator::create();
+        g->setSegmentation([](const gfx::ImagePtr& image) {
+            return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+        });
+        return g;
+    });
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    ASSERT_TRUE(nav);
+    auto projects = nav->topViewController();
+    const auto file = h.sandbox() / "handed" / "small.jpg";
+    writeFile(file, jpegWithOrientation(plainPhoto(600, 400, true), 1));
+    ui::Application::shared().deliverOpenURL("file://" + file.string());
+    auto cover = ui::ViewController::create();
+    projects->presentViewController(cover, false);
+    h.advance(3);
+    EXPECT_EQ(nav->topViewController(), projects) << "nothing opens under the covering screen";
+    EXPECT_EQ(nav->presentedViewController(), cover);
+    nav->dismissViewController(false);
+    h.advance(3);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()))
+        << "the selective-colour editor opens once the projects show again";
+    MaskGeneratorProvider::setFactory({});
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+}
+
 // Copies are the app's own files: under a private umask the seeded sample photos, a video
 // saved to the library and a picked video's copy keep no group or other bits, whatever the
 // mode of the file they were copied from.

@@ -218,3 +218,26 @@ TEST_F(TabToolbarTest, ALongRowBuildsOnlyTheTabsInReach) {
     EXPECT_FALSE(bar->toolButtons()[0]->isSelected());
     EXPECT_DOUBLE_EQ(bar->toolButtons()[0]->frame().x(), 20);
 }
+
+// Tabs built while the row scrolls to a chosen far tab stand at their places and take touches
+// at once, not only when the scroll has ended.
+TEST_F(TabToolbarTest, TabsBuiltDuringTheScrollToAFarTabAreReadyAtOnce) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 1000; ++i)
+        titles.push_back("Pack " + std::to_string(i));
+    auto bar = makeBar(titles);
+    bar->selectDefaultTool(600);
+    advance(0.05);
+    ASSERT_TRUE(bar->scView->hasRunningAnimations()) << "the row is still scrolling";
+    int fresh = 0;
+    for (auto& t : bar->toolButtons()) {
+        if (t->tag == 0 || t->tag == 600) continue;
+        ++fresh;
+        EXPECT_FALSE(t->hasRunningAnimations()) << t->tag;
+        EXPECT_EQ(t->presentation().center, t->center()) << t->tag;
+        EXPECT_EQ(t->presentation().alpha, 1) << t->tag;
+        const Point mid{t->bounds().midX(), t->bounds().midY()};
+        EXPECT_EQ(t->hitTest(mid, nullptr).get(), t.get()) << t->tag;
+    }
+    EXPECT_GT(fresh, 3);
+}

@@ -145,6 +145,51 @@ TEST_F(SandboxTest, ReadingIsBoundedAndOnlyOfFiles) {
     }
 }
 
+// Read in pieces, a file comes whole in small pulls; one that grows past the bound while it is
+// read is cut off there and reported, as readFile reports it.
+TEST_F(SandboxTest, ReadingInPiecesHoldsAGrowingFileToTheBound) {
+    const auto file = Sandbox::documents() / "ten.txt";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string_view("0123456789")));
+    std::string error, got;
+    auto pullAll = [&](const Sandbox::PieceReader& reader) {
+        char piece[3];
+        std::ptrdiff_t n;
+        while ((n = reader(piece, sizeof piece)) > 0)
+            got.append(piece, std::size_t(n));
+        return n;
+    };
+    EXPECT_TRUE(Sandbox::readInPieces(
+        file,
+        [&](const Sandbox::PieceReader& r, std::uint64_t size) {
+            EXPECT_EQ(pullAll(r), 0);
+            EXPECT_EQ(size, 10u);
+        },
+        &error, 10))
+        << error;
+    EXPECT_EQ(got, "0123456789");
+
+    got.clear();
+    std::ptrdiff_t last = 0;
+    EXPECT_FALSE(Sandbox::readInPieces(
+        file,
+        [&](const Sandbox::PieceReader& reader, std::uint64_t) {
+            char piece[4];
+            ASSERT_EQ(reader(piece, sizeof piece), 4);
+            std::ofstream(file, std::ios::app) << "abcdef"; // grows under the reader
+            last = pullAll(reader);
+        },
+        &error, 12));
+    EXPECT_EQ(last, -1);
+    EXPECT_NE(error.find("larger than 12 bytes"), std::string::npos) << error;
+
+    bool consumed = false;
+    EXPECT_FALSE(Sandbox::readInPieces(
+        Sandbox::documents() / "missing",
+        [&](const Sandbox::PieceReader&, std::uint64_t) { consumed = true; }, &error));
+    EXPECT_FALSE(consumed);
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
 // Writers committing into one folder at once share its flushes; every one of them lands.
 TEST_F(SandboxTest, WritersCommittingIntoOneFolderAtOnceAllLand) {
     auto folder = Sandbox::documents();
