@@ -5,6 +5,7 @@
 #include "fuzz/FuzzQuietLog.h"
 #include "fuzz/FuzzTarget.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/services/BundledSnapshotBackend.h"
 #include "platform/services/DatabaseCache.h"
@@ -28,6 +29,8 @@ TINTORA_FUZZ_TARGET(realtime_snapshot) {
             answered = result.ok;
             DatabasePath::pruned(result.value);
         });
+        // Reads are answered on a worker thread.
+        platform::foundation::dispatch::waitForBackgroundWork();
         fuzzing::require(answered, "the bundled snapshot answers every read");
     }
     // The same bytes as the offline cache: a broken one is set aside and the cache starts empty.
