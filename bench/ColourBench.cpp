@@ -23,6 +23,8 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 
+#include "bench/ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -90,11 +92,7 @@ const Photos& photos() {
     return p;
 }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
+using bench::processCpuMs;
 
 // The CPU time of all threads over the timed passes, per pass.
 struct CpuTime {

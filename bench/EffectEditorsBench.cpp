@@ -37,6 +37,8 @@
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Window.h"
 
+#include "bench/ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -132,16 +134,8 @@ double residentMB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-void reportCpu(benchmark::State& state, double startMs) {
-    if (state.iterations() > 0)
-        state.counters["cpu_ms"] = (processCpuMs() - startMs) / double(state.iterations());
-}
+using bench::processCpuMs;
+using bench::reportCpu;
 
 bool noGpu(benchmark::State& state) {
     if (RenderingResources::shared().device) return false;

@@ -16,6 +16,8 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
+#include "bench/ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 
 #if __has_include(<opencv2/core.hpp>)
@@ -66,16 +68,8 @@ int rasteriserThreads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-void reportCpu(benchmark::State& state, double startMs) {
-    if (state.iterations() > 0)
-        state.counters["cpu_ms"] = (processCpuMs() - startMs) / double(state.iterations());
-}
+using bench::processCpuMs;
+using bench::reportCpu;
 
 struct GpuSetup {
     std::shared_ptr<Device> device = Device::createSystemDefault();

@@ -22,6 +22,8 @@
 #include "platform/graphics/ImageDigest.h"
 #include "platform/graphics/ImageUtils.h"
 
+#include "bench/ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -104,13 +106,8 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// CPU time of the whole process so far (every thread), in ms: on a shared machine a save's
-// CPU cost is steadier than its wall time.
-double processCpuMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+// On a shared machine a save's CPU cost is steadier than its wall time.
+using bench::processCpuMs;
 
 // One save of the selective-colour editor: the edited image, thumbnail and project image
 // written at once (PNG), the original in the background (JPEG), then the store.
