@@ -24,9 +24,10 @@ InspirationDataManager::Models InspirationDataManager::getParsedModel(const Valu
         models.push_back(InspirationDataModel::fromRecord(*dict));
         // Written out only when debug lines are kept: a long list is not serialised for nothing.
         namespace log = platform::foundation::log;
-        if (log::enabled(log::Level::Debug))
-            log::debug(log::format("Inspiration %d => ", int(models.size())) +
-                       platform::foundation::Json::serialize(record));
+        log::debug([&] {
+            return log::format("Inspiration %d => ", int(models.size())) +
+                   platform::foundation::Json::serialize(record);
+        });
     };
     if (const auto* list = node.asArray()) {
         for (const auto& record : *list)
