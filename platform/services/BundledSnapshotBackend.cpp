@@ -24,7 +24,7 @@ struct BundledSnapshotBackend::State {
     bool loaded = false;
     std::string error;
     // Reads asked before the document was read, answered once it is.
-    std::vector<std::function<void(const State&)>> waiting;
+    std::vector<std::function<void(const std::shared_ptr<const State>&)>> waiting;
 };
 
 namespace {
@@ -60,26 +60,11 @@ std::optional<JsonDocument> readDocument(const std::filesystem::path& file, bool
 
 // The node at `path` in the document, or nullopt when there is none.
 std::optional<JsonDocument::Node> nodeAt(const JsonDocument& document, const std::string& path) {
-    JsonDocument::Node node = document.root();
-    for (const auto& key : DatabasePath::segments(path)) {
-        switch (document.type(node)) {
-        case Value::Type::Array: {
-            auto index = DatabasePath::arrayIndex(key);
-            if (!index || *index >= document.childCount(node)) return std::nullopt;
-            node = document.childAt(node, *index);
-            break;
-        }
-        case Value::Type::Dictionary: {
-            auto child = document.member(node, key);
-            if (!child) return std::nullopt;
-            node = *child;
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-    }
-    return node;
+    // The walk shared with the snapshots read in place; the document is not owned here.
+    DocumentNode root{std::shared_ptr<const JsonDocument>(std::shared_ptr<const JsonDocument>(), &document),
+                      document.root()};
+    auto found = root.descendant(path);
+    return found ? std::optional<JsonDocument::Node>(found->node) : std::nullopt;
 }
 
 Value valueAt(const std::optional<JsonDocument>& document, const std::string& path) {
@@ -126,7 +111,7 @@ BundledSnapshotBackend::BundledSnapshotBackend(std::filesystem::path file)
         state->ready.notify_all();
         // The document never changes once read, so answers need no lock.
         for (auto& reply : waiting)
-            reply(*state);
+            reply(state);
     });
 }
 
@@ -148,7 +133,7 @@ std::shared_ptr<BundledSnapshotBackend> BundledSnapshotBackend::fromMainBundle()
     return std::make_shared<BundledSnapshotBackend>(Bundle::main().pathForResource(kResourceName, "json"));
 }
 
-void BundledSnapshotBackend::answer(std::function<void(const State&)> reply) {
+void BundledSnapshotBackend::answer(std::function<void(const std::shared_ptr<const State>&)> reply) {
     {
         std::lock_guard lock(m_state->mutex);
         if (!m_state->done) {
@@ -160,20 +145,34 @@ void BundledSnapshotBackend::answer(std::function<void(const State&)> reply) {
     // catalogue's whole list) would otherwise hold up the main thread that asked. The
     // document never changes once read, so reads need no lock.
     dispatch::global(dispatch::Priority::High).async([state = m_state, reply = std::move(reply)] {
-        reply(*state);
+        reply(state);
     });
 }
 
 void BundledSnapshotBackend::read(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
-    answer([path, done = std::move(done)](const State& state) {
-        done({true, valueAt(state.document, path), {}});
+    answer([path, done = std::move(done)](const std::shared_ptr<const State>& state) {
+        done({true, valueAt(state->document, path), {}});
     });
 }
 
 void BundledSnapshotBackend::readKeyRange(const std::string& path, const DatabaseKeyRange& range,
                                           std::function<void(DatabaseBackendResult)> done) {
-    answer([path, range, done = std::move(done)](const State& state) {
-        done({true, rangeAt(state.document, path, range), {}});
+    answer([path, range, done = std::move(done)](const std::shared_ptr<const State>& state) {
+        done({true, rangeAt(state->document, path, range), {}});
+    });
+}
+
+void BundledSnapshotBackend::readInPlace(const std::string& path,
+                                         std::function<void(DatabaseBackendResult)> done) {
+    answer([path, done = std::move(done)](const std::shared_ptr<const State>& state) {
+        DatabaseBackendResult result{true, {}, {}};
+        if (state->document) {
+            // The snapshots hold the backend's state, so the document lives as long as they do.
+            std::shared_ptr<const JsonDocument> document(state, &*state->document);
+            result.node = DocumentNode{document, document->root()}.descendant(path);
+        }
+        // No node there: the answer is null, as read() gives.
+        done(std::move(result));
     });
 }
 

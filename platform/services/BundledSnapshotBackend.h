@@ -27,6 +27,8 @@ public:
     void read(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
     void readKeyRange(const std::string& path, const DatabaseKeyRange& range,
                       std::function<void(DatabaseBackendResult)> done) override;
+    // Answers with the node in the document: nothing is built until the reader asks.
+    void readInPlace(const std::string& path, std::function<void(DatabaseBackendResult)> done) override;
     std::string description() const override;
     bool answersOffline() const override { return true; }
 
@@ -38,7 +40,7 @@ private:
     struct State;
     const State& loaded() const;
     // Runs `reply` once the document is read (at once when it is).
-    void answer(std::function<void(const State&)> reply);
+    void answer(std::function<void(const std::shared_ptr<const State>&)> reply);
     std::filesystem::path m_file;
     std::shared_ptr<State> m_state; // shared with the worker reading the document
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <optional>
 
 namespace platform::services {
@@ -25,17 +26,67 @@ std::optional<long long> integerKey(const std::string& key) {
 
 } // namespace
 
+struct DataSnapshot::Lazy {
+    DocumentNode at;
+    std::once_flag built;
+    std::shared_ptr<const Value> value;
+};
+
+std::optional<DocumentNode> DocumentNode::descendant(const std::string& path) const {
+    if (!document) return std::nullopt;
+    JsonDocument::Node current = node;
+    for (const auto& key : DatabasePath::segments(path)) {
+        switch (document->type(current)) {
+        case Value::Type::Array: {
+            auto index = DatabasePath::arrayIndex(key);
+            if (!index || *index >= document->childCount(current)) return std::nullopt;
+            current = document->childAt(current, *index);
+            break;
+        }
+        case Value::Type::Dictionary: {
+            auto child = document->member(current, key);
+            if (!child) return std::nullopt;
+            current = *child;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return DocumentNode{document, current};
+}
+
 DataSnapshot::DataSnapshot(std::string path, Value value)
     : m_path(std::move(path)), m_value(std::make_shared<const Value>(std::move(value))) {}
 
 DataSnapshot::DataSnapshot(std::string path, std::shared_ptr<const Value> value)
     : m_path(std::move(path)), m_value(value ? std::move(value) : std::make_shared<const Value>()) {}
 
+DataSnapshot::DataSnapshot(std::string path, DocumentNode node) : m_path(std::move(path)) {
+    if (!node.document) return;
+    m_lazy = std::make_shared<Lazy>();
+    m_lazy->at = std::move(node);
+}
+
+const Value& DataSnapshot::value() const {
+    if (!m_lazy) return *m_value;
+    std::call_once(m_lazy->built, [lazy = m_lazy.get()] {
+        lazy->value = std::make_shared<const Value>(lazy->at.document->value(lazy->at.node));
+    });
+    return *m_lazy->value;
+}
+
 std::string DataSnapshot::key() const {
     return DatabasePath::lastKey(m_path);
 }
 
 bool DataSnapshot::exists() const {
+    if (m_lazy) {
+        const auto type = m_lazy->at.type();
+        if (type == Value::Type::Null) return false;
+        if (type == Value::Type::Dictionary || type == Value::Type::Array) return childrenCount() > 0;
+        return true;
+    }
     if (m_value->isNull()) return false;
     if (m_value->isDictionary() || m_value->isArray()) return childrenCount() > 0;
     return true;
@@ -50,6 +101,13 @@ bool DataSnapshot::keyLess(const std::string& a, const std::string& b) {
 
 std::size_t DataSnapshot::childrenCount() const {
     std::size_t n = 0;
+    if (m_lazy) {
+        const auto& [document, node] = m_lazy->at;
+        const std::size_t count = document->childCount(node);
+        for (std::size_t i = 0; i < count; ++i)
+            if (document->type(document->childAt(node, i)) != Value::Type::Null) ++n;
+        return n;
+    }
     if (auto d = m_value->asDictionary()) {
         for (const auto& [k, v] : *d)
             if (!v.isNull()) ++n;
@@ -62,6 +120,25 @@ std::size_t DataSnapshot::childrenCount() const {
 
 std::vector<DataSnapshot> DataSnapshot::children() const {
     std::vector<DataSnapshot> out;
+    if (m_lazy) {
+        const auto& [document, node] = m_lazy->at;
+        const auto type = document->type(node);
+        if (type != Value::Type::Dictionary && type != Value::Type::Array) return out;
+        const std::size_t count = document->childCount(node);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto child = document->childAt(node, i);
+            if (document->type(child) == Value::Type::Null) continue;
+            std::string key =
+                type == Value::Type::Dictionary ? std::string(document->keyAt(node, i)) : std::to_string(i);
+            out.emplace_back(DatabasePath::join(m_path, key), DocumentNode{document, child});
+        }
+        // The document keeps a dictionary's keys in byte order; children come in key order.
+        if (type == Value::Type::Dictionary)
+            std::stable_sort(out.begin(), out.end(), [](const DataSnapshot& x, const DataSnapshot& y) {
+                return keyLess(x.key(), y.key());
+            });
+        return out;
+    }
     if (auto d = m_value->asDictionary()) {
         for (const auto& [k, v] : *d)
             if (!v.isNull()) out.emplace_back(DatabasePath::join(m_path, k), v);
@@ -78,7 +155,18 @@ std::vector<DataSnapshot> DataSnapshot::children() const {
 DataSnapshot DataSnapshot::childSnapshot(const std::string& path) const {
     auto normal = DatabasePath::normalize(path);
     if (!normal) return DataSnapshot(m_path, Value());
+    if (m_lazy) {
+        auto found = m_lazy->at.descendant(*normal);
+        if (!found) return DataSnapshot(DatabasePath::join(m_path, *normal), Value());
+        return DataSnapshot(DatabasePath::join(m_path, *normal), std::move(*found));
+    }
     return DataSnapshot(DatabasePath::join(m_path, *normal), DatabasePath::valueAt(*m_value, *normal));
+}
+
+bool DataSnapshot::sameData(const DataSnapshot& other) const {
+    if (m_lazy && other.m_lazy && m_lazy->at == other.m_lazy->at) return true;
+    if (!m_lazy && !other.m_lazy && m_value == other.m_value) return true;
+    return value() == other.value();
 }
 
 } // namespace platform::services

@@ -229,6 +229,12 @@ bool Database::writesCoverLocked(const std::string& path) const {
     return false;
 }
 
+bool Database::writesTouchLocked(const std::string& path) const {
+    for (const auto& write : m_writes)
+        if (DatabasePath::contains(write.path, path) || DatabasePath::contains(path, write.path)) return true;
+    return false;
+}
+
 void Database::read(const std::string& path, const std::optional<DatabaseKeyRange>& range) {
     std::shared_ptr<DatabaseBackend> backend;
     {
@@ -251,16 +257,20 @@ void Database::read(const std::string& path, const std::optional<DatabaseKeyRang
     if (range)
         backend->readKeyRange(path, *range, answer);
     else
-        backend->read(path, answer);
+        backend->readInPlace(path, answer);
 }
 
 void Database::readResult(const std::string& path, const std::optional<DatabaseKeyRange>& range, bool keep,
                           DatabaseBackendResult result) {
     std::optional<Value> value;
+    std::optional<DocumentNode> inPlace;
     {
         std::lock_guard lock(m_mutex);
-        if (result.ok) {
-            value = applyWritesLocked(path, std::move(result.value));
+        if (result.ok && result.node && !range && !writesTouchLocked(path) && !(keep && cacheLocked())) {
+            // Read in place: nothing to merge or keep, so the node is handed on unbuilt.
+            inPlace = std::move(result.node);
+        } else if (result.ok) {
+            value = applyWritesLocked(path, result.takeValue());
             // A range is only part of the node: it never stands for the node in the cache.
             if (auto cache = keep ? cacheLocked() : nullptr; cache && !range) cache->store(path, *value);
         } else if (auto cache = cacheLocked(); cache && cache->lookup(path)) {
@@ -271,17 +281,20 @@ void Database::readResult(const std::string& path, const std::optional<DatabaseK
         // Local writes may add or drop keys, so the range is taken again.
         if (value && range) value = range->select(*value);
     }
+    if (inPlace) {
+        deliver(range, DataSnapshot(path, std::move(*inPlace)));
+        return;
+    }
     if (!result.ok)
         log::warning("RealtimeDatabase: cannot read a node (" + result.error + ")" +
                      (value ? "; serving the offline cache" : "; waiting for the backend"));
-    if (value) deliver(path, range, std::move(*value));
-}
-
-void Database::deliver(const std::string& path, const std::optional<DatabaseKeyRange>& range,
-                       Value delivered) {
     // One value shared by the observers' snapshots and the last-delivered record: a large
     // node (a catalogue) is held once however many observe it.
-    auto value = std::make_shared<const Value>(std::move(delivered));
+    if (value) deliver(range, DataSnapshot(path, std::make_shared<const Value>(std::move(*value))));
+}
+
+void Database::deliver(const std::optional<DatabaseKeyRange>& range, DataSnapshot delivered) {
+    const std::string& path = delivered.path();
     std::vector<DatabaseReference::SnapshotCallback> callbacks;
     {
         std::lock_guard lock(m_mutex);
@@ -296,16 +309,15 @@ void Database::deliver(const std::string& path, const std::optional<DatabaseKeyR
                 it = m_observers.erase(it);
                 continue;
             }
-            if (!observer.lastDelivered || !(*observer.lastDelivered == *value)) {
-                observer.lastDelivered = value;
+            if (!observer.lastDelivered || !observer.lastDelivered->sameData(delivered)) {
+                observer.lastDelivered = delivered;
                 callbacks.push_back(observer.callback);
             }
             ++it;
         }
     }
-    DataSnapshot snapshot(path, value);
     for (auto& cb : callbacks)
-        if (cb) cb(snapshot);
+        if (cb) cb(delivered);
 }
 
 DatabaseHandle Database::addObserver(const std::string& path, bool continuous,
@@ -315,7 +327,7 @@ DatabaseHandle Database::addObserver(const std::string& path, bool continuous,
     {
         std::lock_guard lock(m_mutex);
         handle = m_nextHandle++;
-        m_observers[handle] = Observer{path, continuous, std::move(cb), nullptr, range};
+        m_observers[handle] = Observer{path, continuous, std::move(cb), std::nullopt, range};
     }
     read(path, range);
     return handle;
@@ -384,10 +396,20 @@ void Database::getData(const std::string& path,
                 return;
             }
             Value value;
+            std::optional<DocumentNode> inPlace;
             {
                 std::lock_guard lock(self->m_mutex);
-                value = self->applyWritesLocked(path, std::move(result.value));
-                if (auto cache = keep ? self->cacheLocked() : nullptr) cache->store(path, value);
+                if (result.node && !self->writesTouchLocked(path) && !(keep && self->cacheLocked())) {
+                    // Read in place: nothing to merge or keep, so the node is handed on unbuilt.
+                    inPlace = std::move(result.node);
+                } else {
+                    value = self->applyWritesLocked(path, result.takeValue());
+                    if (auto cache = keep ? self->cacheLocked() : nullptr) cache->store(path, value);
+                }
+            }
+            if (inPlace) {
+                if (completion) completion(std::nullopt, DataSnapshot(path, std::move(*inPlace)));
+                return;
             }
             // Handed over, not copied: a catalogue's node is large.
             if (completion) completion(std::nullopt, DataSnapshot(path, std::move(value)));
@@ -397,7 +419,7 @@ void Database::getData(const std::string& path,
         answer({false, {}, "offline"});
         return;
     }
-    backend->read(path, answer);
+    backend->readInPlace(path, answer);
 }
 
 } // namespace platform::services

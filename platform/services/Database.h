@@ -93,7 +93,7 @@ private:
         std::string path;
         bool continuous = false;
         DatabaseReference::SnapshotCallback callback;
-        std::shared_ptr<const foundation::Value> lastDelivered;
+        std::optional<DataSnapshot> lastDelivered;
         std::optional<DatabaseKeyRange> range;
     };
     struct Write {
@@ -109,9 +109,10 @@ private:
                     DatabaseBackendResult result);
     foundation::Value applyWritesLocked(const std::string& path, foundation::Value value) const;
     bool writesCoverLocked(const std::string& path) const;
+    // Whether a local write lies on, above or below `path` (its answer must be merged with it).
+    bool writesTouchLocked(const std::string& path) const;
     DatabaseCache* cacheLocked();
-    void deliver(const std::string& path, const std::optional<DatabaseKeyRange>& range,
-                 foundation::Value value);
+    void deliver(const std::optional<DatabaseKeyRange>& range, DataSnapshot delivered);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<DatabaseBackend> m_backend;

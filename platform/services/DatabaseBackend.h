@@ -5,6 +5,7 @@
 // serves its offline cache.
 
 #include "platform/foundation/Value.h"
+#include "platform/services/DataSnapshot.h"
 #include "platform/services/DatabaseKeyRange.h"
 
 #include <functional>
@@ -16,6 +17,14 @@ struct DatabaseBackendResult {
     bool ok = false;
     foundation::Value value;
     std::string error;
+    // An answer of readInPlace: the node in the backend's own document, in place of `value`.
+    std::optional<DocumentNode> node = std::nullopt;
+
+    // The answer as a Value, whichever form it came in.
+    foundation::Value takeValue() {
+        if (node) return node->document->value(node->node);
+        return std::move(value);
+    }
 };
 
 class DatabaseBackend {
@@ -31,6 +40,11 @@ public:
             if (result.ok) result.value = range.select(result.value);
             done(std::move(result));
         });
+    }
+    // One read of `path` whose answer may be a node of a document the backend keeps and
+    // never changes (`node`), for the client to read in place; otherwise as read().
+    virtual void readInPlace(const std::string& path, std::function<void(DatabaseBackendResult)> done) {
+        read(path, std::move(done));
     }
     // For log lines; never holds credentials.
     virtual std::string description() const = 0;

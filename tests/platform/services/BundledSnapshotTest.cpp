@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonDocument.h"
 #include "platform/services/BundledSnapshotBackend.h"
+#include "platform/services/Database.h"
 #include "platform/services/DatabasePath.h"
 #include "tests/support/platform/TempDir.h"
 
@@ -150,6 +151,47 @@ TEST_F(BundledSnapshotTest, ReadsAreAnsweredOnAWorkerNotOnTheAskingThread) {
         EXPECT_TRUE(answered);
         EXPECT_NE(answeredOn, asking);
     }
+}
+
+// Snapshots that read the document in place (what the database hands observers of the bundled
+// snapshot) answer every question as a snapshot of the built Value does; a local write on or
+// under the path is merged in as before.
+TEST_F(BundledSnapshotTest, SnapshotsReadInPlaceAnswerAsSnapshotsOfTheBuiltValue) {
+    auto db = Database::create(backend);
+    auto getData = [&](const std::string& path) {
+        DataSnapshot got;
+        db->referenceWithPath(path).getData(
+            [&](std::optional<ServiceError> error, const DataSnapshot& s) {
+                EXPECT_FALSE(error);
+                got = s;
+            });
+        platform::foundation::dispatch::settle();
+        return got;
+    };
+    std::function<void(const DataSnapshot&, const DataSnapshot&, int)> same =
+        [&](const DataSnapshot& got, const DataSnapshot& want, int depth) {
+            SCOPED_TRACE(want.path());
+            EXPECT_EQ(got.path(), want.path());
+            EXPECT_EQ(got.exists(), want.exists());
+            EXPECT_EQ(got.childrenCount(), want.childrenCount());
+            const auto gotChildren = got.children(), wantChildren = want.children();
+            ASSERT_EQ(gotChildren.size(), wantChildren.size());
+            for (std::size_t i = 0; i < gotChildren.size() && depth < 3; ++i)
+                same(gotChildren[i], wantChildren[i], depth + 1);
+            for (const char* child : {"0", "2", "10", "items", "items/3/category", "k", "x", "missing/deeper", "01"})
+                EXPECT_EQ(got.childSnapshot(child).value(), want.childSnapshot(child).value()) << child;
+            EXPECT_EQ(got.value(), want.value());
+        };
+    for (const char* path : {"", "Shop", "Shop/Artworks", "Shop/Artworks/items", "Shop/Fonts/items",
+                             "Shop/Artworks/items/2", "Nums", "Nums/negZero", "Ünïcode", "dup", "same",
+                             "empty", "emptyList", "missing"})
+        same(getData(path), DataSnapshot(path, DatabasePath::valueAt(tree, path)), 0);
+
+    db->referenceWithPath("Shop/Artworks/order").setValue(Value(9));
+    platform::foundation::dispatch::settle();
+    EXPECT_EQ(getData("Shop").value()["Artworks"]["order"], Value(9));
+    EXPECT_EQ(getData("Shop/Artworks/order").value(), Value(9));
+    EXPECT_EQ(getData("Shop/Fonts/items/a/t").value(), Value(2));
 }
 
 TEST(JsonDocumentTest, SharesEqualRecordsAndRefusesWhatJsonRefuses) {
