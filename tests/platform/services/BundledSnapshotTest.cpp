@@ -160,11 +160,10 @@ TEST_F(BundledSnapshotTest, SnapshotsReadInPlaceAnswerAsSnapshotsOfTheBuiltValue
     auto db = Database::create(backend);
     auto getData = [&](const std::string& path) {
         DataSnapshot got;
-        db->referenceWithPath(path).getData(
-            [&](std::optional<ServiceError> error, const DataSnapshot& s) {
-                EXPECT_FALSE(error);
-                got = s;
-            });
+        db->referenceWithPath(path).getData([&](std::optional<ServiceError> error, const DataSnapshot& s) {
+            EXPECT_FALSE(error);
+            got = s;
+        });
         platform::foundation::dispatch::settle();
         return got;
     };
@@ -178,13 +177,14 @@ TEST_F(BundledSnapshotTest, SnapshotsReadInPlaceAnswerAsSnapshotsOfTheBuiltValue
             ASSERT_EQ(gotChildren.size(), wantChildren.size());
             for (std::size_t i = 0; i < gotChildren.size() && depth < 3; ++i)
                 same(gotChildren[i], wantChildren[i], depth + 1);
-            for (const char* child : {"0", "2", "10", "items", "items/3/category", "k", "x", "missing/deeper", "01"})
+            for (const char* child :
+                 {"0", "2", "10", "items", "items/3/category", "k", "x", "missing/deeper", "01"})
                 EXPECT_EQ(got.childSnapshot(child).value(), want.childSnapshot(child).value()) << child;
             EXPECT_EQ(got.value(), want.value());
         };
-    for (const char* path : {"", "Shop", "Shop/Artworks", "Shop/Artworks/items", "Shop/Fonts/items",
-                             "Shop/Artworks/items/2", "Nums", "Nums/negZero", "Ünïcode", "dup", "same",
-                             "empty", "emptyList", "missing"})
+    for (const char* path :
+         {"", "Shop", "Shop/Artworks", "Shop/Artworks/items", "Shop/Fonts/items", "Shop/Artworks/items/2",
+          "Nums", "Nums/negZero", "Ünïcode", "dup", "same", "empty", "emptyList", "missing"})
         same(getData(path), DataSnapshot(path, DatabasePath::valueAt(tree, path)), 0);
 
     db->referenceWithPath("Shop/Artworks/order").setValue(Value(9));
