@@ -85,22 +85,34 @@ bool Promotion::isOpenableLink(const std::string& link) {
 }
 
 bool Promotion::shouldAddPromotion() const {
+    return shouldAddPromotion(actionType, actionLink, promotion_from_launch_no);
+}
+
+bool Promotion::shouldAddPromotionRecord(const platform::services::DataSnapshot& record) {
+    // The three fields as the card's properties would hold them.
+    auto field = [&record](const char* key) { return record.childSnapshot(key).value(); };
+    return shouldAddPromotion(vrnkit::ValueTraits<long long>::from(field("actionType")),
+                              vrnkit::ValueTraits<std::string>::from(field("actionLink")),
+                              vrnkit::ValueTraits<long long>::from(field("promotion_from_launch_no")));
+}
+
+bool Promotion::shouldAddPromotion(long long type, const std::string& link, long long fromLaunch) {
     auto& app = platform::ui::Application::shared();
-    switch (actionType) {
+    switch (type) {
     case PromotionActionTypeApp:
         // Asking is harmless: it tells whether the promoted app is installed.
-        if (app.canOpenURL(actionLink)) return false;
+        if (app.canOpenURL(link)) return false;
         break;
     case PromotionActionTypeNeverShown:
     case PromotionActionTypeHidden:
         return false;
     case PromotionActionTypeInApp:
-        if (!isOpenableLink(actionLink)) return false;
+        if (!isOpenableLink(link)) return false;
         break;
     default:
         break;
     }
-    return launchcounts::totalApplicationLaunched() >= promotion_from_launch_no;
+    return launchcounts::totalApplicationLaunched() >= fromLaunch;
 }
 
 void Promotion::openWithSystem(const std::string& url) {

@@ -11,6 +11,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/DataSnapshot.h"
 #include "platform/services/screens/BrowserViewController.h"
 #include "vrnkit/VRObject.h"
 
@@ -57,6 +58,8 @@ public:
     // The show rule: by action type (2 hidden while its app is installed, 1 and 5 never,
     // 6 only with a link the app may open), then from the launch "promotion_from_launch_no" on.
     bool shouldAddPromotion() const;
+    // The same rule for the record of a card, read in place (no card is built).
+    static bool shouldAddPromotionRecord(const platform::services::DataSnapshot& record);
     // The button's action.
     void performAction();
     // Sends "CROSS_PROMOTION_CLICKED" for this card.
@@ -82,6 +85,7 @@ public:
     std::string className() const override { return "Promotion"; }
 
 private:
+    static bool shouldAddPromotion(long long type, const std::string& link, long long fromLaunch);
     // Opens an allowed link "with the system": a web page outside, the app's own link inside.
     static void openWithSystem(const std::string& url);
     std::shared_ptr<AsynchImage> m_imageLoader;

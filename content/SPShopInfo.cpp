@@ -14,27 +14,47 @@ void SPShopInfo::sortSectionsByOrder() {
                      [](const auto& a, const auto& b) { return a->order.toDouble() < b->order.toDouble(); });
 }
 
-void SPShopInfo::updateValue(const vrnkit::Value& value, const std::string& key) {
-    const auto* info = value.asDictionary();
-    if (!info) return; // values of the wrong kind are ignored
+namespace {
+
+// The item class of the section under `key`; empty for a plain-item section.
+std::string shopSectionKindForKey(const std::string& key) {
     std::string lower = key;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::string kind;
-    if (key == "Fonts")
-        kind = "SPFontPack";
-    else if (key == "Filters")
-        kind = "SPFilter";
-    else if (key == "CreativeLayouts")
-        kind = "SPLayout";
-    else if (key == "Artworks")
-        kind = "SPArtwork";
-    else if (lower.rfind("promotion", 0) == 0)
-        kind = "Promotion";
+    if (key == "Fonts") return "SPFontPack";
+    if (key == "Filters") return "SPFilter";
+    if (key == "CreativeLayouts") return "SPLayout";
+    if (key == "Artworks") return "SPArtwork";
+    if (lower.rfind("promotion", 0) == 0) return "Promotion";
+    return {};
+}
+
+} // namespace
+
+std::shared_ptr<SPShopInfo> SPShopInfo::initWithSnapshot(const platform::services::DataSnapshot& shop) {
+    if (!SPShopItemList::isDictionary(shop)) return nullptr;
+    auto info = std::make_shared<SPShopInfo>();
+    auto children = shop.children();
+    // Sections of equal order keep the byte order of their keys, as a dictionary has them.
+    std::stable_sort(children.begin(), children.end(),
+                     [](const auto& a, const auto& b) { return a.key() < b.key(); });
+    for (const auto& child : children)
+        if (SPShopItemList::isDictionary(child)) info->addSection(child, child.key());
+    info->sortSectionsByOrder();
+    return info;
+}
+
+void SPShopInfo::addSection(const platform::services::DataSnapshot& node, const std::string& key) {
+    const std::string kind = shopSectionKindForKey(key);
     auto section = SPShopInfoSection::initWithItemClassName(kind.empty() ? "SPShopItem" : kind);
-    section->updateWithInfo(*info);
+    section->updateWithSnapshot(node);
     if (!kind.empty() && !section->items) return; // a known kind needs its items array
     sections.push_back(std::move(section));
+}
+
+void SPShopInfo::updateValue(const vrnkit::Value& value, const std::string& key) {
+    if (!value.isDictionary()) return; // values of the wrong kind are ignored
+    addSection(platform::services::DataSnapshot(key, value), key);
 }
 
 } // namespace tintora

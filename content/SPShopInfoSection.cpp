@@ -5,7 +5,6 @@
 #include "content/SPFilter.h"
 #include "content/SPFontPack.h"
 #include "content/SPLayout.h"
-#include "platform/foundation/Log.h"
 
 namespace tintora {
 
@@ -32,14 +31,32 @@ const SPShopInfoSection::PropertyTable& SPShopInfoSection::propertyTable() const
     return t;
 }
 
-vrnkit::VRObjectPtr SPShopInfoSection::makeItem(const vrnkit::Dictionary& info) const {
-    if (itemClassName == "SPFontPack") return VRObject::initWithInfo<SPFontPack>(info);
-    if (itemClassName == "SPFilter") return VRObject::initWithInfo<SPFilter>(info);
-    if (itemClassName == "SPLayout") return VRObject::initWithInfo<SPLayout>(info);
-    if (itemClassName == "SPArtwork") return VRObject::initWithInfo<SPArtwork>(info);
-    if (itemClassName == "Promotion") return VRObject::initWithInfo<Promotion>(info);
-    if (itemClassName == "SPShopItem") return VRObject::initWithInfo<SPShopItem>(info);
+namespace {
+
+vrnkit::VRObjectPtr shopMakeItemOfKind(const std::string& itemClassName, const vrnkit::Dictionary& info) {
+    if (itemClassName == "SPFontPack") return vrnkit::VRObject::initWithInfo<SPFontPack>(info);
+    if (itemClassName == "SPFilter") return vrnkit::VRObject::initWithInfo<SPFilter>(info);
+    if (itemClassName == "SPLayout") return vrnkit::VRObject::initWithInfo<SPLayout>(info);
+    if (itemClassName == "SPArtwork") return vrnkit::VRObject::initWithInfo<SPArtwork>(info);
+    if (itemClassName == "Promotion") return vrnkit::VRObject::initWithInfo<Promotion>(info);
+    if (itemClassName == "SPShopItem") return vrnkit::VRObject::initWithInfo<SPShopItem>(info);
     return nullptr;
+}
+
+} // namespace
+
+vrnkit::VRObjectPtr SPShopInfoSection::makeItem(const vrnkit::Dictionary& info) const {
+    return shopMakeItemOfKind(itemClassName, info);
+}
+
+void SPShopInfoSection::updateWithSnapshot(const platform::services::DataSnapshot& node) {
+    for (const auto& child : node.children()) {
+        const std::string key = child.key();
+        if (key == "items")
+            applyItems(child);
+        else
+            updateValue(child.value(), key);
+    }
 }
 
 void SPShopInfoSection::updateValue(const vrnkit::Value& value, const std::string& key) {
@@ -47,19 +64,17 @@ void SPShopInfoSection::updateValue(const vrnkit::Value& value, const std::strin
         VRObject::updateValue(value, key);
         return;
     }
-    const auto* list = value.asArray();
-    if (!list) return;
-    std::vector<vrnkit::VRObjectPtr> built;
-    for (const auto& entry : *list) {
-        const auto* info = entry.asDictionary();
-        if (!info) {
-            // Null (or malformed) entries of a remote list are skipped.
-            platform::foundation::log::debug("Shop: an item of a section is not a record; skipped");
-            continue;
-        }
-        if (auto item = makeItem(*info)) built.push_back(std::move(item));
-    }
-    items = std::move(built);
+    // A list given as a value is read through the same list as a node of the database.
+    if (value.isArray()) applyItems(platform::services::DataSnapshot("items", value));
+}
+
+void SPShopInfoSection::applyItems(const platform::services::DataSnapshot& node) {
+    auto list = SPShopItemList::fromSnapshot(node, [kind = itemClassName](const vrnkit::Dictionary& info) {
+        return shopMakeItemOfKind(kind, info);
+    });
+    if (!list) return; // not a list: the section keeps what it had
+    // Without an item class no entry makes an item: the list is there, and empty.
+    items = itemClassName.empty() ? list->filtered(nullptr) : std::move(list);
 }
 
 } // namespace tintora

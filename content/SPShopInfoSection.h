@@ -4,10 +4,10 @@
 // "SPShopItem"); a section made with a name no kind has (such as "VRNMoreApps") has no
 // item class and matches no kind.
 
+#include "content/SPShopItemList.h"
 #include "vrnkit/VRObject.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,9 @@ public:
     vrnkit::Value order = vrnkit::Value(0LL);
     std::string title;
     std::string subtitle;
-    // Unset until an "items" array was applied (an empty array counts).
-    std::optional<std::vector<vrnkit::VRObjectPtr>> items;
+    // Unset until an "items" array was applied (an empty array counts). Its models are built
+    // as they are asked for.
+    SPShopItemListPtr items;
 
     const std::string& sectionType() const { return itemClassName; }
     bool isTypeOf(const std::string& className) const {
@@ -31,10 +32,16 @@ public:
     }
     // A record of the section's kind built from `info`; nullptr without an item class.
     vrnkit::VRObjectPtr makeItem(const vrnkit::Dictionary& info) const;
+    // Applies a section node read in place: its "items" list keeps its records where they
+    // are; the other keys are applied as updateValue applies them.
+    void updateWithSnapshot(const platform::services::DataSnapshot& node);
 
     void updateValue(const vrnkit::Value& value, const std::string& key) override;
     const PropertyTable& propertyTable() const override;
     std::string className() const override { return "SPShopInfoSection"; }
+
+private:
+    void applyItems(const platform::services::DataSnapshot& node);
 };
 
 using SPShopInfoSectionPtr = std::shared_ptr<SPShopInfoSection>;

@@ -201,18 +201,16 @@ void ShopInfoCenter::read(ReadCompletion completion) {
             }
             if (completion) completion(info, info ? "" : kErrorInfoNotFound);
         };
-        if (error || !snapshot.exists() || !snapshot.value().isDictionary()) {
+        if (error || !snapshot.exists() || !SPShopItemList::isDictionary(snapshot)) {
             finish(nullptr);
             return;
         }
-        // The records are built on a worker and handed back to the main thread: a large
-        // catalogue's hundreds of thousands of records would otherwise hold up whatever the
-        // main thread shows meanwhile (the launch's home screen). The snapshot shares its
-        // value, so the node is not copied on its way.
+        // The sections are read on a worker and handed back to the main thread. They keep
+        // their records where the snapshot reads them (a large catalogue's hundreds of
+        // thousands of records are neither copied nor built): only the records' positions
+        // are walked here, and an item's model is built when a screen asks for it.
         dispatch::global(dispatch::Priority::High).async([snapshot, finish] {
-            // The records read the base URLs while they are built: the table is final here.
-            auto info = vrnkit::VRObject::initWithInfo<SPShopInfo>(*snapshot.value().asDictionary());
-            info->sortSectionsByOrder();
+            auto info = SPShopInfo::initWithSnapshot(snapshot);
             dispatch::main().async([info = std::move(info), finish] { finish(info); });
         });
     });

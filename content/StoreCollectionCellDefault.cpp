@@ -32,8 +32,7 @@ void StoreCollectionCellDefault::setShopInfoSection(const SPShopInfoSectionPtr& 
     collectionView->storeItemCollectionDelegate = std::static_pointer_cast<StoreItemCollectionDelegate>(
         std::static_pointer_cast<StoreCollectionCellDefault>(
             std::static_pointer_cast<ui::View>(shared_from_this())));
-    collectionView->setArrItems(section && section->items ? *section->items
-                                                          : std::vector<vrnkit::VRObjectPtr>{});
+    collectionView->setArrItems(section ? section->items : nullptr);
 }
 
 void StoreCollectionCellDefault::prepareForReuse() {

@@ -38,8 +38,7 @@ void StoreCollectionCellPromotion::setShopInfoSection(const SPShopInfoSectionPtr
     collectionView->storeItemCollectionDelegate = std::static_pointer_cast<StoreItemCollectionDelegate>(
         std::static_pointer_cast<StoreCollectionCellPromotion>(
             std::static_pointer_cast<ui::View>(shared_from_this())));
-    collectionView->setArrItems(section && section->items ? *section->items
-                                                          : std::vector<vrnkit::VRObjectPtr>{});
+    collectionView->setArrItems(section ? section->items : nullptr);
 }
 
 void StoreCollectionCellPromotion::prepareForReuse() {

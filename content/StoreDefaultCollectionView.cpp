@@ -52,13 +52,13 @@ void StoreDefaultCollectionView::didCreate() {
         });
 }
 
-void StoreDefaultCollectionView::setArrItems(const std::vector<vrnkit::VRObjectPtr>& items) {
+void StoreDefaultCollectionView::setArrItems(const SPShopItemListPtr& items) {
     arrItems = items;
     reloadData();
 }
 
 int StoreDefaultCollectionView::collectionViewNumberOfItemsInSection(ui::CollectionView*, int) {
-    return int(arrItems.size());
+    return arrItems ? int(arrItems->size()) : 0;
 }
 
 std::shared_ptr<ui::CollectionViewCell>
@@ -66,11 +66,11 @@ StoreDefaultCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionV
                                                                  const ui::IndexPath& ip) {
     auto cell = std::dynamic_pointer_cast<StoreDefaultCollectionViewCell>(
         dequeueReusableCell(StoreDefaultCollectionViewCell::kReuseIdentifier, ip));
-    if (!cell || ip.item < 0 || std::size_t(ip.item) >= arrItems.size()) return cell;
+    if (!cell || !arrItems || ip.item < 0 || std::size_t(ip.item) >= arrItems->size()) return cell;
     cell->delegate =
         std::static_pointer_cast<StoreCellItemDelegate>(std::static_pointer_cast<StoreDefaultCollectionView>(
             std::static_pointer_cast<ui::View>(shared_from_this())));
-    cell->setShopItem(arrItems[std::size_t(ip.item)]);
+    cell->setShopItem(arrItems->at(std::size_t(ip.item)));
     return cell;
 }
 
@@ -120,8 +120,8 @@ void StoreDefaultCollectionView::getNowPressedForItem(const vrnkit::VRObjectPtr&
 
 void StoreDefaultCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView*,
                                                                         const ui::IndexPath& ip) {
-    if (ip.item < 0 || std::size_t(ip.item) >= arrItems.size()) return;
-    if (auto d = storeItemCollectionDelegate.lock()) d->showDetailForItem(arrItems[std::size_t(ip.item)]);
+    if (!arrItems || ip.item < 0 || std::size_t(ip.item) >= arrItems->size()) return;
+    if (auto d = storeItemCollectionDelegate.lock()) d->showDetailForItem(arrItems->at(std::size_t(ip.item)));
 }
 
 std::optional<platform::graphics::Size>

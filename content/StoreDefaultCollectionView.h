@@ -4,6 +4,7 @@
 // catalogue screen: a started download shows the cell's progress view tied to the
 // download's listener, a completed one hides it and shows the downloaded mark.
 
+#include "content/SPShopItemList.h"
 #include "content/StoreCollectionViewDelegate.h"
 #include "content/StoreDefaultCollectionViewCell.h"
 
@@ -30,8 +31,9 @@ public:
     void didCreate() override;
 
     static double spacing();
-    void setArrItems(const std::vector<vrnkit::VRObjectPtr>& items);
-    std::vector<vrnkit::VRObjectPtr> arrItems;
+    // The section's items; a cell's model is built when the cell is shown.
+    void setArrItems(const SPShopItemListPtr& items);
+    SPShopItemListPtr arrItems;
     std::weak_ptr<StoreItemCollectionDelegate> storeItemCollectionDelegate;
 
     void getNowPressedForItem(const vrnkit::VRObjectPtr& item) override;

@@ -47,16 +47,13 @@ platform::graphics::Size StorePromotionCollectionView::cardSize(platform::graphi
     return platform::graphics::Size{pad ? (full - m) * 0.5 : full, std::floor(strip.height - top - bottom)};
 }
 
-void StorePromotionCollectionView::setArrItems(const std::vector<vrnkit::VRObjectPtr>& items) {
-    arrItems.clear();
-    for (const auto& item : items)
-        if (auto card = std::dynamic_pointer_cast<Promotion>(item); card && card->shouldAddPromotion())
-            arrItems.push_back(card);
+void StorePromotionCollectionView::setArrItems(const SPShopItemListPtr& items) {
+    arrItems = items ? items->filtered(Promotion::shouldAddPromotionRecord) : nullptr;
     reloadData();
 }
 
 int StorePromotionCollectionView::collectionViewNumberOfItemsInSection(ui::CollectionView*, int) {
-    return int(arrItems.size());
+    return arrItems ? int(arrItems->size()) : 0;
 }
 
 std::shared_ptr<ui::CollectionViewCell>
@@ -64,17 +61,18 @@ StorePromotionCollectionView::collectionViewCellForItemAtIndexPath(ui::Collectio
                                                                    const ui::IndexPath& ip) {
     auto cell = std::dynamic_pointer_cast<StorePromotionCollectionViewCell>(
         dequeueReusableCell(StorePromotionCollectionViewCell::kReuseIdentifier, ip));
-    if (!cell || ip.item < 0 || std::size_t(ip.item) >= arrItems.size()) return cell;
+    if (!cell || !arrItems || ip.item < 0 || std::size_t(ip.item) >= arrItems->size()) return cell;
     cell->delegate = std::static_pointer_cast<StoreCellItemDelegate>(
         std::static_pointer_cast<StorePromotionCollectionView>(
             std::static_pointer_cast<ui::View>(shared_from_this())));
-    cell->setPromotion(arrItems[std::size_t(ip.item)]);
+    cell->setPromotion(std::dynamic_pointer_cast<Promotion>(arrItems->at(std::size_t(ip.item))));
     return cell;
 }
 
 void StorePromotionCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView*,
                                                                           const ui::IndexPath& ip) {
-    if (ip.item >= 0 && std::size_t(ip.item) < arrItems.size()) performAction(arrItems[std::size_t(ip.item)]);
+    if (arrItems && ip.item >= 0 && std::size_t(ip.item) < arrItems->size())
+        performAction(std::dynamic_pointer_cast<Promotion>(arrItems->at(std::size_t(ip.item))));
 }
 
 void StorePromotionCollectionView::getNowPressedForItem(const vrnkit::VRObjectPtr& item) {

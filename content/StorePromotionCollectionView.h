@@ -3,6 +3,7 @@
 // (two on a pad), paging card by card.
 
 #include "content/Promotion.h"
+#include "content/SPShopItemList.h"
 #include "content/StoreCollectionViewDelegate.h"
 #include "content/StorePromotionCollectionViewCell.h"
 
@@ -33,8 +34,9 @@ public:
     static platform::graphics::Size cardSize(platform::graphics::Size strip, double insetTop,
                                              double insetBottom, bool pad);
 
-    void setArrItems(const std::vector<vrnkit::VRObjectPtr>& items);
-    std::vector<std::shared_ptr<Promotion>> arrItems;
+    // The section's cards that may be shown now; a card's model is built when it is shown.
+    void setArrItems(const SPShopItemListPtr& items);
+    SPShopItemListPtr arrItems;
     std::weak_ptr<StoreItemCollectionDelegate> storeItemCollectionDelegate;
 
     void getNowPressedForItem(const vrnkit::VRObjectPtr& item) override;

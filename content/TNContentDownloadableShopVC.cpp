@@ -169,15 +169,10 @@ void TNContentDownloadableShopVC::fetchShopData(bool reRead, bool shouldHighligh
             s->internetCheckerView->setHidden(true);
             auto copy = std::make_shared<SPShopInfo>();
             for (const auto& section : catalogue->sections) {
-                // Promotion rows keep only the cards that may be shown now.
-                if (section->isTypeOf("Promotion") && section->items) {
-                    std::vector<vrnkit::VRObjectPtr> shown;
-                    for (const auto& item : *section->items)
-                        if (auto card = std::dynamic_pointer_cast<Promotion>(item);
-                            card && card->shouldAddPromotion())
-                            shown.push_back(item);
-                    section->items = shown;
-                }
+                // Promotion rows keep only the cards that may be shown now (the rule reads the
+                // records in place: no card is built for it).
+                if (section->isTypeOf("Promotion") && section->items)
+                    section->items = section->items->filtered(Promotion::shouldAddPromotionRecord);
                 if (section->items && !section->items->empty()) copy->sections.push_back(section);
             }
             s->shop = copy;

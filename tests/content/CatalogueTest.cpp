@@ -26,10 +26,10 @@ protected:
         return info;
     }
     std::string base(const char* key) { return ShopInfoCenter::shared().baseURLForKey(key); }
-    static std::vector<vrnkit::VRObjectPtr>& itemsOf(SPShopInfo& info, const char* kind) {
+    static const SPShopItemList& itemsOf(SPShopInfo& info, const char* kind) {
         for (auto& s : info.sections)
             if (s->isTypeOf(kind)) return *s->items;
-        static std::vector<vrnkit::VRObjectPtr> none;
+        static const SPShopItemList none(nullptr, {});
         ADD_FAILURE() << "no section of " << kind;
         return none;
     }
@@ -50,7 +50,7 @@ TEST_F(CatalogueTest, SectionsByKindAndOrder) {
     ASSERT_EQ(info->numberOfSection(), 4u);
     EXPECT_EQ(info->sections[0]->sectionType(), "SPShopItem");
     EXPECT_EQ(info->sections[0]->title, "Specials");
-    EXPECT_FALSE(info->sections[0]->items.has_value());
+    EXPECT_FALSE(info->sections[0]->items);
     EXPECT_TRUE(info->sections[1]->isTypeOf("Promotion"));
     EXPECT_TRUE(info->sections[2]->isTypeOf("SPFilter"));
     ASSERT_EQ(info->sections[2]->items->size(), 1u); // the nulls are skipped
@@ -85,7 +85,7 @@ TEST_F(CatalogueTest, PackItems) {
     fs::create_directories(fonts->savedDirectoryPath());
     EXPECT_TRUE(fonts->isItemDownloaded());
 
-    auto& filters = itemsOf(*info, "SPFilter");
+    const auto& filters = itemsOf(*info, "SPFilter");
     auto autumn = std::dynamic_pointer_cast<SPFilter>(filters[0]);
     const std::string filtersBase = base("filters");
     ASSERT_EQ(filtersBase.rfind("https://", 0), 0u);
