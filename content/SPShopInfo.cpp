@@ -44,6 +44,13 @@ std::shared_ptr<SPShopInfo> SPShopInfo::initWithSnapshot(const platform::service
     return info;
 }
 
+std::shared_ptr<SPShopInfo> SPShopInfo::copy() const {
+    auto out = std::make_shared<SPShopInfo>(*this);
+    for (auto& section : out->sections)
+        section = std::make_shared<SPShopInfoSection>(*section);
+    return out;
+}
+
 void SPShopInfo::addSection(const platform::services::DataSnapshot& node, const std::string& key) {
     const std::string kind = shopSectionKindForKey(key);
     auto section = SPShopInfoSection::initWithItemClassName(kind.empty() ? "SPShopItem" : kind);

@@ -21,6 +21,9 @@ public:
     static std::shared_ptr<SPShopInfo> initWithSnapshot(const platform::services::DataSnapshot& shop);
 
     std::size_t numberOfSection() const { return sections.size(); }
+    // A catalogue of copies of these sections (their item lists are shared: lists never
+    // change, a screen that filters one replaces it).
+    std::shared_ptr<SPShopInfo> copy() const;
     // Appends a section for the name "VRNMoreApps", which has no item class.
     void createSectionForVRNMoreApps();
     // Sections by "order", ascending (stable for equal orders).

@@ -76,6 +76,8 @@ void ShopInfoCenter::reset() {
                                 {"artworks", host + "/contents/newTintora/artworks/"},
                                 {"mainBase", storage}};
         m_shopInfo.reset();
+        m_readSnapshot.reset();
+        m_readCatalogue.reset();
         m_urlRef.reset();
         m_shopRef.reset();
         m_baseUrlWaiters.clear();
@@ -209,11 +211,30 @@ void ShopInfoCenter::read(ReadCompletion completion) {
         // their records where the snapshot reads them (a large catalogue's hundreds of
         // thousands of records are neither copied nor built): only the records' positions
         // are walked here, and an item's model is built when a screen asks for it.
-        dispatch::global(dispatch::Priority::High).async([snapshot, finish] {
-            auto info = SPShopInfo::initWithSnapshot(snapshot);
+        dispatch::global(dispatch::Priority::High).async([this, snapshot, finish] {
+            auto info = catalogueOf(snapshot);
             dispatch::main().async([info = std::move(info), finish] { finish(info); });
         });
     });
+}
+
+std::shared_ptr<SPShopInfo> ShopInfoCenter::catalogueOf(const DataSnapshot& snapshot) {
+    std::optional<DataSnapshot> lastSnapshot;
+    std::shared_ptr<const SPShopInfo> lastRead;
+    {
+        std::lock_guard lock(m_mutex);
+        lastSnapshot = m_readSnapshot;
+        lastRead = m_readCatalogue;
+    }
+    // Reading the same node again (the shop re-reads what the launch read) walks nothing: the
+    // sections are copied from the last read, untouched by the screens that changed theirs.
+    if (lastRead && lastSnapshot && lastSnapshot->sameData(snapshot)) return lastRead->copy();
+    auto info = SPShopInfo::initWithSnapshot(snapshot);
+    if (!info) return nullptr;
+    std::lock_guard lock(m_mutex);
+    m_readSnapshot = snapshot;
+    m_readCatalogue = info->copy();
+    return info;
 }
 
 std::shared_ptr<SPShopInfo> ShopInfoCenter::shopInfo() const {

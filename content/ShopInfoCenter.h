@@ -15,6 +15,7 @@
 
 #include "content/SPShopInfo.h"
 #include "content/SPShopProgress.h"
+#include "platform/services/DataSnapshot.h"
 #include "platform/services/DatabaseReference.h"
 #include "vrnkit/DownloadQueue.h"
 #include "vrnkit/RequestQueueDelegate.h"
@@ -92,6 +93,8 @@ public:
 private:
     ShopInfoCenter();
     void readBaseURLs(std::function<void(bool)> done);
+    // The catalogue of the node "Shop" as read (on a worker).
+    std::shared_ptr<SPShopInfo> catalogueOf(const platform::services::DataSnapshot& snapshot);
     void loadSavePathMapLocked();
     void storeSavePathMapLocked();
     void forget(const std::string& url);
@@ -101,6 +104,9 @@ private:
     mutable std::mutex m_mutex;
     vrnkit::Dictionary m_baseUrls;
     std::shared_ptr<SPShopInfo> m_shopInfo;
+    // The last node read and its catalogue as read (never handed out, so never changed).
+    std::optional<platform::services::DataSnapshot> m_readSnapshot;
+    std::shared_ptr<const SPShopInfo> m_readCatalogue;
     std::optional<platform::services::DatabaseReference> m_urlRef, m_shopRef;
     std::vector<std::function<void(bool)>> m_baseUrlWaiters;
     std::shared_ptr<vrnkit::DownloadQueue> m_queue;

@@ -105,6 +105,33 @@ TEST_F(CatalogueAtScaleTest, ACatalogueReadInPlaceHasTheSameSectionsAndItemsAsOn
             << node;
 }
 
+TEST_F(CatalogueAtScaleTest, ReadingTheSameNodeAgainSharesItsListsAndUndoesWhatAScreenChanged) {
+    platform::services::Database::database()->setBackend(documentDatabase(*Json::parse(R"({"Shop": {
+        "Filters": {"order": 1, "items": [{"content": "A.zip"}, {"content": "B.zip"}]},
+        "Fonts": {"order": 2, "items": [{"content": "S.zip"}]}}})")));
+    auto read = [this] {
+        std::shared_ptr<SPShopInfo> got;
+        tintora::ShopInfoCenter::shared().read([&](std::shared_ptr<SPShopInfo> info, const std::string&) {
+            got = info ? info : std::make_shared<SPShopInfo>();
+        });
+        EXPECT_TRUE(runMainUntil([&] { return got != nullptr; }));
+        return got;
+    };
+    auto first = read();
+    ASSERT_EQ(first->numberOfSection(), 2u);
+    // A screen keeps only some items and moves a row, as the shop does with its copy.
+    first->sections[0]->items = first->sections[0]->items->filtered(nullptr);
+    std::swap(first->sections[0], first->sections[1]);
+    auto second = read();
+    ASSERT_EQ(second->numberOfSection(), 2u);
+    EXPECT_TRUE(second->sections[0]->isTypeOf("SPFilter"));
+    EXPECT_EQ(second->sections[0]->items->size(), 2u);
+    EXPECT_NE(second->sections[0], first->sections[1]);
+    // The lists were not walked again: the second read shares the first read's.
+    EXPECT_EQ(second->sections[1]->items, first->sections[0]->items);
+    EXPECT_EQ(second->sections[0]->items->at(1), read()->sections[0]->items->at(1));
+}
+
 TEST_F(CatalogueAtScaleTest, TheShopBuildsModelsOnlyForTheItemsItsFirstPageShows) {
     constexpr int kCount = 20000;
     // Every pack names more preview images than a pack can hold, so each filter model built
