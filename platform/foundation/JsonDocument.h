@@ -33,8 +33,11 @@ public:
     // nullopt with a message (as Json::parse words it) when the text is not JSON or nests
     // deeper than Json::kMaxDepth.
     static std::optional<JsonDocument> parse(std::string_view text, std::string* error = nullptr);
-    // The same from a source read in pieces, so that a large file is never held whole.
-    static std::optional<JsonDocument> parse(const Source& source, std::string* error = nullptr);
+    // The same from a source read in pieces, so that a large file is never held whole; a
+    // refusal is worded with the byte it stopped at (the text before it is gone). `sizeHint`,
+    // the text's size where it is known, lets the document be laid out without copying.
+    static std::optional<JsonDocument> parse(const Source& source, std::string* error = nullptr,
+                                             std::uint64_t sizeHint = 0);
 
     Node root() const { return m_root; }
     Value::Type type(Node node) const;
@@ -50,7 +53,7 @@ public:
 
     // The node as a Value.
     Value value(Node node) const;
-    // Bytes the document holds.
+    // Bytes the document's records and strings take.
     std::size_t byteSize() const;
 
 private:

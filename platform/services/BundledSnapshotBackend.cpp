@@ -37,8 +37,8 @@ std::optional<JsonDocument> readDocument(const std::filesystem::path& file, bool
         error = "the file is missing";
     else if (!Sandbox::readInPieces(
                  file,
-                 [&](const Sandbox::PieceReader& reader, std::uint64_t) {
-                     parsed = JsonDocument::parse(reader, &error);
+                 [&](const Sandbox::PieceReader& reader, std::uint64_t size) {
+                     parsed = JsonDocument::parse(reader, &error, size);
                  },
                  &error))
         parsed.reset();

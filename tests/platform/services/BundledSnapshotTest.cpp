@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -217,6 +218,67 @@ TEST(JsonDocumentTest, SharesEqualRecordsAndRefusesWhatJsonRefuses) {
         EXPECT_FALSE(JsonDocument::parse(bad, &got));
         EXPECT_EQ(got, expected);
     }
+}
+
+// Whatever the text and however it is cut into pieces, the document reads what Json::parse
+// reads, and refuses what it refuses.
+TEST(JsonDocumentTest, ReadsExactlyWhatJsonReadsWhereverTheTextIsCut) {
+    const std::string longText(70000, 'x'); // longer than one window of the source
+    const std::vector<std::string> texts = {
+        kFixture, "\xEF\xBB\xBF {\"bom\": true}",
+        R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\u65e5\uD83D\uDE00", "\u0000", "Ω≈ç√ 😀 日本"])",
+        "[\"" + longText + "\", \"" + longText + "\\n\"]",
+        R"([0, -0, 1, -1, 9223372036854775807, -9223372036854775808, 9223372036854775808,
+            18446744073709551616, -9223372036854775809, 123456789012345678901234567890,
+            1.0, -0.0, 0.5e-3, 1E+2, 2.2250738585072014e-308, 4.9e-324, 1e-400, 1.7976931348623157e308])",
+        "  [ ]  ", "{}", "\"just a string\"", "12", "true", "null",
+        // Refused.
+        "", "   ", "[", "]", "[1,]", "{\"a\":}", "{\"a\" 1}", "{1: 2}", "[1 2]", "{\"a\": 1,}", "01", "-",
+        "1.", "1e", ".5", "+1", "1e309", "-1e309", "nul", "tru", "[True]", "\"open", "\"bad \\x escape\"",
+        "\"tab\there\"", "\"\\uD800\"", "\"\\uDC00\"", "\"\\uD800\\u0041\"", "\"\\u12G4\"", "\"\xC3\"",
+        "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xFF\"", "[1] x", "{} {}", "\xEF\xBB",
+        "[\"" + longText + "\xE9\"]"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::string jsonError;
+        const auto expected = Json::parse(text, &jsonError);
+        std::string error;
+        const auto whole = JsonDocument::parse(text, &error);
+        ASSERT_EQ(whole.has_value(), expected.has_value()) << error;
+        if (expected)
+            EXPECT_EQ(whole->value(whole->root()), *expected);
+        else
+            EXPECT_EQ(error, jsonError);
+        for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(17), std::size_t(1) << 16}) {
+            SCOPED_TRACE(piece);
+            std::size_t at = 0;
+            const JsonDocument::Source source = [&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+                const std::size_t n = std::min({piece, capacity, text.size() - at});
+                std::copy_n(text.data() + at, n, buffer);
+                at += n;
+                return std::ptrdiff_t(n);
+            };
+            std::string pieceError;
+            const auto read = JsonDocument::parse(source, &pieceError);
+            ASSERT_EQ(read.has_value(), expected.has_value()) << pieceError;
+            if (expected)
+                EXPECT_EQ(read->value(read->root()), *expected);
+            else
+                EXPECT_FALSE(pieceError.empty());
+        }
+    }
+
+    // A source that fails part-way says so, rather than calling the text malformed.
+    int calls = 0;
+    std::string error;
+    EXPECT_FALSE(JsonDocument::parse(
+        [&](char* buffer, std::size_t) -> std::ptrdiff_t {
+            if (calls++ > 0) return -1;
+            buffer[0] = '[';
+            return 1;
+        },
+        &error));
+    EXPECT_EQ(error, "the document cannot be read");
 }
 
 } // namespace
