@@ -1,10 +1,12 @@
 #include "platform/foundation/JsonDocument.h"
 
+#include "platform/foundation/AtomicFileWriter.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Utf8.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -12,6 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -145,7 +152,15 @@ struct JsonDocumentBuilder {
     using Node = JsonDocument::Node;
     using Type = Value::Type;
 
-    JsonDocument doc;
+    using Record = JsonDocument::Record;
+    using Span = JsonDocument::Span;
+
+    // The document as it is laid out.
+    std::vector<Record> nodes;
+    std::vector<std::uint32_t> links;
+    std::string chars;
+    std::vector<Span> spans;
+    Node root = 0;
     std::string error;
 
     // The text: a window of it in memory, refilled from the source when one is given.
@@ -218,10 +233,10 @@ struct JsonDocumentBuilder {
     // the document grows.
     void reserveFor(std::uint64_t bytes) {
         const auto share = [&](std::uint64_t per) { return std::size_t(bytes / per) + 16; };
-        doc.m_nodes.reserve(share(24));
-        doc.m_links.reserve(share(4));
-        doc.m_text.reserve(share(4));
-        doc.m_strings.reserve(share(48));
+        nodes.reserve(share(24));
+        links.reserve(share(4));
+        chars.reserve(share(4));
+        spans.reserve(share(48));
         stringValues.reserve(share(48));
         // The indexes are written all over, so they start small and grow.
         strings.reserve(share(512));
@@ -229,27 +244,35 @@ struct JsonDocumentBuilder {
         containers.reserve(share(256));
     }
 
+    std::string_view stringAt(std::uint32_t id) const {
+        return std::string_view(chars.data() + spans[id].offset, spans[id].length);
+    }
+
     std::uint32_t intern(std::string_view s) {
         const std::uint64_t h = hashText(s);
-        auto& slot = strings.find(h, [&](std::uint32_t id) { return doc.stringAt(id) == s; });
+        auto& slot = strings.find(h, [&](std::uint32_t id) { return stringAt(id) == s; });
         if (slot.id != kNone) return slot.id;
-        const auto id = std::uint32_t(doc.m_strings.size());
-        doc.m_strings.push_back({std::uint32_t(doc.m_text.size()), std::uint32_t(s.size())});
-        doc.m_text.append(s);
+        const auto id = std::uint32_t(spans.size());
+        spans.push_back({std::uint32_t(chars.size()), std::uint32_t(s.size())});
+        chars.append(s);
         stringValues.push_back(kNone);
         strings.fill(slot, id);
         return id;
     }
 
     Node newNode(Type type, std::uint32_t count, std::uint64_t payload) {
-        const Node node = Node(doc.m_nodes.size());
-        doc.m_nodes.push_back({std::uint8_t(type), count, payload});
+        const Node node = Node(nodes.size());
+        Record record;
+        record.type = std::uint8_t(type);
+        record.count = count;
+        record.payload = payload;
+        nodes.push_back(record);
         return node;
     }
 
     void add(Node node) {
         if (stack.empty())
-            doc.m_root = node;
+            root = node;
         else
             scratch.push_back(node);
     }
@@ -264,7 +287,7 @@ struct JsonDocumentBuilder {
     void addNumber(Type type, std::uint64_t bits) {
         const std::uint64_t h = mixBits(bits ^ (type == Type::Real ? 0x5bd1e995ull : 0));
         auto& slot = numbers.find(h, [&](std::uint32_t node) {
-            const auto& r = doc.m_nodes[node];
+            const auto& r = nodes[node];
             return r.type == std::uint8_t(type) && r.payload == bits;
         });
         if (slot.id == kNone) numbers.fill(slot, newNode(type, 0, bits));
@@ -284,13 +307,13 @@ struct JsonDocumentBuilder {
             h = hashLink(h, *it);
         h = mixBits(h);
         auto& slot = containers.find(h, [&](Node node) {
-            const auto& r = doc.m_nodes[node];
+            const auto& r = nodes[node];
             return r.type == std::uint8_t(type) && r.count == count &&
-                   std::equal(first, scratch.end(), doc.m_links.begin() + std::ptrdiff_t(r.payload));
+                   std::equal(first, scratch.end(), links.begin() + std::ptrdiff_t(r.payload));
         });
         if (slot.id == kNone) {
-            containers.fill(slot, newNode(type, count, doc.m_links.size()));
-            doc.m_links.insert(doc.m_links.end(), first, scratch.end());
+            containers.fill(slot, newNode(type, count, links.size()));
+            links.insert(links.end(), first, scratch.end());
         }
         const Node node = slot.id;
         scratch.resize(start);
@@ -303,7 +326,7 @@ struct JsonDocumentBuilder {
         // Pairs of (key, node) in the order written; sorted by key, the last of a repeated
         // key kept.
         const std::size_t n = (scratch.size() - frame.start) / 2;
-        auto keyOf = [&](std::size_t i) { return doc.stringAt(scratch[frame.start + 2 * i]); };
+        auto keyOf = [&](std::size_t i) { return stringAt(scratch[frame.start + 2 * i]); };
         bool sorted = true;
         for (std::size_t i = 1; i < n && sorted; ++i)
             sorted = keyOf(i - 1) < keyOf(i);
@@ -312,7 +335,7 @@ struct JsonDocumentBuilder {
             for (std::size_t i = 0; i < n; ++i)
                 pairs[i] = {scratch[frame.start + 2 * i], scratch[frame.start + 2 * i + 1]};
             std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
-                return doc.stringAt(a.first) < doc.stringAt(b.first);
+                return stringAt(a.first) < stringAt(b.first);
             });
             std::size_t kept = 0;
             for (std::size_t i = 0; i < n; ++i) {
@@ -662,7 +685,26 @@ struct JsonDocumentBuilder {
             return std::nullopt;
         }
         // Not shrunk: the reserve's unwritten tail costs no memory, a shrink would copy it all.
-        return std::move(doc);
+        struct Owned {
+            std::vector<Record> nodes;
+            std::vector<std::uint32_t> links;
+            std::string chars;
+            std::vector<Span> spans;
+        };
+        auto owned = std::make_shared<Owned>(
+            Owned{std::move(nodes), std::move(links), std::move(chars), std::move(spans)});
+        JsonDocument doc;
+        doc.m_nodes = owned->nodes.data();
+        doc.m_nodeCount = owned->nodes.size();
+        doc.m_links = owned->links.data();
+        doc.m_linkCount = owned->links.size();
+        doc.m_text = owned->chars.data();
+        doc.m_textSize = owned->chars.size();
+        doc.m_strings = owned->spans.data();
+        doc.m_stringCount = owned->spans.size();
+        doc.m_root = root;
+        doc.m_storage = std::move(owned);
+        return doc;
     }
 };
 
@@ -698,7 +740,7 @@ std::optional<JsonDocument> JsonDocument::parse(const Source& source, std::strin
 
 std::string_view JsonDocument::stringAt(std::uint64_t index) const {
     const Span& span = m_strings[std::size_t(index)];
-    return std::string_view(m_text).substr(span.offset, span.length);
+    return std::string_view(m_text + span.offset, span.length);
 }
 
 Value::Type JsonDocument::type(Node node) const {
@@ -771,8 +813,155 @@ Value JsonDocument::value(Node node) const {
 }
 
 std::size_t JsonDocument::byteSize() const {
-    return m_nodes.size() * sizeof(Record) + m_links.size() * sizeof(std::uint32_t) + m_text.size() +
-           m_strings.size() * sizeof(Span);
+    return m_nodeCount * sizeof(Record) + m_linkCount * sizeof(std::uint32_t) + m_textSize +
+           m_stringCount * sizeof(Span);
+}
+
+namespace {
+
+// The saved document's layout: this header, the stamp, then the records, the links, the
+// strings' text and their spans, each padded to 8 bytes so that the mapped arrays are
+// aligned as they are in memory.
+constexpr char kFileMagic[8] = {'T', 'N', 'J', 'D', 'O', 'C', '1', '\n'};
+struct FileHeader {
+    char magic[8];
+    std::uint32_t recordSize;
+    std::uint32_t root;
+    std::uint64_t nodeCount, linkCount, textSize, stringCount, stampSize;
+};
+static_assert(sizeof(FileHeader) % 8 == 0);
+
+constexpr std::uint64_t padded(std::uint64_t n) {
+    return (n + 7) & ~std::uint64_t(7);
+}
+
+} // namespace
+
+bool JsonDocument::save(const std::filesystem::path& file, std::string_view stamp, std::string* error) const {
+    AtomicFileWriter out(file);
+    FileHeader header{};
+    std::memcpy(header.magic, kFileMagic, sizeof kFileMagic);
+    header.recordSize = sizeof(Record);
+    header.root = m_root;
+    header.nodeCount = m_nodeCount;
+    header.linkCount = m_linkCount;
+    header.textSize = m_textSize;
+    header.stringCount = m_stringCount;
+    header.stampSize = stamp.size();
+    static const std::uint8_t zeros[8] = {};
+    auto put = [&](const void* data, std::size_t size) {
+        return (size == 0 || out.append(static_cast<const std::uint8_t*>(data), size)) &&
+               (padded(size) == size || out.append(zeros, std::size_t(padded(size) - size)));
+    };
+    if (!out.failed() && put(&header, sizeof header) && put(stamp.data(), stamp.size()) &&
+        put(m_nodes, m_nodeCount * sizeof(Record)) && put(m_links, m_linkCount * sizeof(std::uint32_t)) &&
+        put(m_text, m_textSize) && put(m_strings, m_stringCount * sizeof(Span)) && out.commit())
+        return true;
+    if (error) *error = out.error();
+    out.abandon();
+    return false;
+}
+
+std::optional<JsonDocument> JsonDocument::map(const std::filesystem::path& file, std::string_view stamp,
+                                              std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<JsonDocument> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return fail("cannot open " + file.filename().string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) < sizeof(FileHeader)) {
+        ::close(fd);
+        return fail(file.filename().string() + " is not a saved document");
+    }
+    const auto size = std::uint64_t(st.st_size);
+    // Every page is read by the checks below, so they are mapped in one go.
+    void* base = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (base == MAP_FAILED)
+        return fail("cannot map " + file.filename().string() + ": " + std::strerror(errno));
+    std::shared_ptr<const void> mapping(
+        base, [size](const void* p) { ::munmap(const_cast<void*>(p), std::size_t(size)); });
+    const auto* bytes = static_cast<const char*>(base);
+
+    FileHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (std::memcmp(header.magic, kFileMagic, sizeof kFileMagic) != 0 || header.recordSize != sizeof(Record))
+        return fail(file.filename().string() + " is not a saved document");
+    // The sections, each checked to fit before the next is placed (no count can wrap around).
+    std::uint64_t at = sizeof(FileHeader);
+    auto section = [&](std::uint64_t count, std::uint64_t unit) -> const char* {
+        if (count > (size - at) / unit) return nullptr;
+        const char* start = bytes + at;
+        at += padded(count * unit);
+        if (at > size) return nullptr;
+        return start;
+    };
+    const char* stampAt = section(header.stampSize, 1);
+    const char* nodes = stampAt ? section(header.nodeCount, sizeof(Record)) : nullptr;
+    const char* links = nodes ? section(header.linkCount, sizeof(std::uint32_t)) : nullptr;
+    const char* text = links ? section(header.textSize, 1) : nullptr;
+    const char* strings = text ? section(header.stringCount, sizeof(Span)) : nullptr;
+    if (!strings || at != size || header.nodeCount == 0 || header.root >= header.nodeCount ||
+        header.nodeCount > kNone || header.linkCount > kNone || header.stringCount > kNone)
+        return fail(file.filename().string() + " is cut short or its sections do not add up");
+    if (std::string_view(stampAt, std::size_t(header.stampSize)) != stamp)
+        return fail(file.filename().string() + " was saved from another version of the document");
+
+    JsonDocument doc;
+    doc.m_nodes = reinterpret_cast<const Record*>(nodes);
+    doc.m_nodeCount = std::size_t(header.nodeCount);
+    doc.m_links = reinterpret_cast<const std::uint32_t*>(links);
+    doc.m_linkCount = std::size_t(header.linkCount);
+    doc.m_text = text;
+    doc.m_textSize = std::size_t(header.textSize);
+    doc.m_strings = reinterpret_cast<const Span*>(strings);
+    doc.m_stringCount = std::size_t(header.stringCount);
+    doc.m_root = header.root;
+
+    // Everything a read follows must lie inside the file, and the containers must form a tree
+    // no deeper than a parse allows: a child is always made before its parent.
+    for (std::size_t i = 0; i < doc.m_stringCount; ++i)
+        if (std::uint64_t(doc.m_strings[i].offset) + doc.m_strings[i].length > doc.m_textSize)
+            return fail(file.filename().string() + " names text outside itself");
+    std::vector<std::uint16_t> depth(doc.m_nodeCount, 0);
+    for (std::size_t i = 0; i < doc.m_nodeCount; ++i) {
+        const Record& r = doc.m_nodes[i];
+        switch (Value::Type(r.type)) {
+        case Value::Type::Null:
+        case Value::Type::Bool:
+        case Value::Type::Integer:
+        case Value::Type::Real:
+            continue;
+        case Value::Type::String:
+            if (r.payload >= doc.m_stringCount)
+                return fail(file.filename().string() + " names a missing string");
+            continue;
+        case Value::Type::Array:
+        case Value::Type::Dictionary:
+            break;
+        default:
+            return fail(file.filename().string() + " holds a record of no known kind");
+        }
+        const bool dictionary = Value::Type(r.type) == Value::Type::Dictionary;
+        const std::uint64_t width = dictionary ? 2 : 1;
+        if (r.payload > doc.m_linkCount || r.count > (doc.m_linkCount - r.payload) / width)
+            return fail(file.filename().string() + " names links outside itself");
+        std::uint16_t deepest = 0;
+        for (std::uint64_t k = 0; k < r.count; ++k) {
+            const std::uint64_t link = r.payload + width * k;
+            if (dictionary && doc.m_links[link] >= doc.m_stringCount)
+                return fail(file.filename().string() + " names a missing key");
+            const std::uint32_t child = doc.m_links[link + width - 1];
+            if (child >= i) return fail(file.filename().string() + " does not form a tree");
+            deepest = std::max(deepest, depth[child]);
+        }
+        if (deepest > Json::kMaxDepth) return fail(file.filename().string() + " nests too deeply");
+        depth[i] = std::uint16_t(deepest + 1);
+    }
+    doc.m_storage = std::move(mapping);
+    return doc;
 }
 
 } // namespace platform::foundation
