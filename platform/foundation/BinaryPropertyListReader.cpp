@@ -1,5 +1,7 @@
 #include "platform/foundation/BinaryPropertyListReader.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <cstring>
 
 namespace platform::foundation {
@@ -8,23 +10,6 @@ namespace {
 constexpr double kBinaryPlistReferenceDate = 978307200.0; // 2001-01-01 00:00:00 UTC
 constexpr std::size_t kHeader = 8, kTrailer = 32;
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 } // namespace
 
 bool BinaryPropertyListReader::looksBinary(const Data& bytes) {
@@ -162,13 +147,13 @@ std::optional<Value> BinaryPropertyListReader::object(std::uint64_t ref, int dep
             if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count) {
                 std::uint32_t next = (m_bytes[pos + 2 * i + 2] << 8) | m_bytes[pos + 2 * i + 3];
                 if (next >= 0xDC00 && next < 0xE000) {
-                    appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                    utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
                     ++i;
                     continue;
                 }
             }
             if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD; // a lone surrogate
-            appendUtf8(out, unit);
+            utf8::append(out, unit);
         }
         return Value(std::move(out));
     }

@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +35,11 @@ public:
     // nullopt with a message (as Json::parse words it) when the text is not JSON or nests
     // deeper than Json::kMaxDepth.
     static std::optional<JsonDocument> parse(std::string_view text, std::string* error = nullptr);
-    // The same from a source read in pieces, so that a large file is never held whole.
-    static std::optional<JsonDocument> parse(const Source& source, std::string* error = nullptr);
+    // The same from a source read in pieces, so that a large file is never held whole; a
+    // refusal is worded with the byte it stopped at (the text before it is gone). `sizeHint`,
+    // the text's size where it is known, lets the document be laid out without copying.
+    static std::optional<JsonDocument> parse(const Source& source, std::string* error = nullptr,
+                                             std::uint64_t sizeHint = 0);
 
     Node root() const { return m_root; }
     Value::Type type(Node node) const;
@@ -50,13 +55,26 @@ public:
 
     // The node as a Value.
     Value value(Node node) const;
-    // Bytes the document holds.
+    // Bytes the document's records and strings take.
     std::size_t byteSize() const;
+
+    // The document as one file that map() reads back without parsing, for a large document
+    // read again at every launch. `stamp` names what it was read from (the source file's size
+    // and time): map() gives the document only for the same stamp.
+    bool save(const std::filesystem::path& file, std::string_view stamp, std::string* error = nullptr) const;
+    // The file save() wrote, mapped into memory rather than copied (its pages are read as the
+    // document is). nullopt with `error` when it is not such a file, was saved for another
+    // stamp, or does not hold together: every link, string and child is checked to lie inside
+    // it, children come before their parents and nothing nests deeper than Json::kMaxDepth,
+    // so a damaged file cannot make a read go astray.
+    static std::optional<JsonDocument> map(const std::filesystem::path& file, std::string_view stamp,
+                                           std::string* error = nullptr);
 
 private:
     friend struct JsonDocumentBuilder;
     struct Record {
-        std::uint8_t type = 0;     // Value::Type
+        std::uint8_t type = 0; // Value::Type
+        std::uint8_t unused[3] = {};
         std::uint32_t count = 0;   // children of a container
         std::uint64_t payload = 0; // a number's bits, a string's index, a container's first link
     };
@@ -66,11 +84,18 @@ private:
     };
     std::string_view stringAt(std::uint64_t index) const;
 
-    std::vector<Record> m_nodes;
+    // What holds the arrays below: the builder's vectors or a mapped file. Shared, so a copy
+    // of the document is cheap and reads the same memory.
+    std::shared_ptr<const void> m_storage;
+    const Record* m_nodes = nullptr;
+    std::size_t m_nodeCount = 0;
     // An array's children are one link each; a dictionary's are two (key string, node).
-    std::vector<std::uint32_t> m_links;
-    std::string m_text; // every string, once
-    std::vector<Span> m_strings;
+    const std::uint32_t* m_links = nullptr;
+    std::size_t m_linkCount = 0;
+    const char* m_text = nullptr; // every string, once
+    std::size_t m_textSize = 0;
+    const Span* m_strings = nullptr;
+    std::size_t m_stringCount = 0;
     Node m_root = 0;
 };
 

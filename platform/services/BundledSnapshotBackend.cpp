@@ -7,7 +7,10 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/services/DatabasePath.h"
 
+#include <sys/stat.h>
+
 #include <condition_variable>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -29,19 +32,48 @@ struct BundledSnapshotBackend::State {
 
 namespace {
 
-std::optional<JsonDocument> readDocument(const std::filesystem::path& file, bool& loaded,
-                                         std::string& error) {
+// What the document was read from, so that a saved copy is used only for that same file.
+std::string stampOf(const std::filesystem::path& file, std::uint64_t cacheFrom) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) < cacheFrom)
+        return {};
+    return std::to_string(st.st_size) + " bytes, modified " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ", file " + std::to_string(st.st_ino) + ", " + file.string();
+}
+
+std::optional<JsonDocument> parseDocument(const std::filesystem::path& file, std::string& error) {
     // Read in pieces: a large catalogue's text is never held whole beside its document.
     std::optional<JsonDocument> parsed;
     if (file.empty())
         error = "the file is missing";
     else if (!Sandbox::readInPieces(
                  file,
-                 [&](const Sandbox::PieceReader& reader, std::uint64_t) {
-                     parsed = JsonDocument::parse(reader, &error);
+                 [&](const Sandbox::PieceReader& reader, std::uint64_t size) {
+                     parsed = JsonDocument::parse(reader, &error, size);
                  },
                  &error))
         parsed.reset();
+    return parsed;
+}
+
+std::optional<JsonDocument> readDocument(const std::filesystem::path& file,
+                                         const std::filesystem::path& cacheFile, const std::string& stamp,
+                                         bool& loaded, bool& parsedNow, std::string& error) {
+    std::optional<JsonDocument> parsed;
+    if (!stamp.empty()) {
+        std::string why;
+        std::error_code ec;
+        if (std::filesystem::exists(cacheFile, ec)) {
+            parsed = JsonDocument::map(cacheFile, stamp, &why);
+            if (!parsed)
+                log::info("RealtimeDatabase: the saved copy of " + file.filename().string() +
+                          " is not used (" + why + "); reading the file");
+        }
+    }
+    if (!parsed) {
+        parsed = parseDocument(file, error);
+        parsedNow = parsed.has_value();
+    }
     if (!parsed) {
         log::error("RealtimeDatabase: the bundled snapshot " + file.filename().string() +
                    " cannot be read (" + error + "); starting with an empty database");
@@ -50,6 +82,7 @@ std::optional<JsonDocument> readDocument(const std::filesystem::path& file, bool
     const auto type = parsed->type(parsed->root());
     if (type != Value::Type::Dictionary && type != Value::Type::Null) {
         error = "the document is not a JSON object";
+        parsedNow = false;
         log::error("RealtimeDatabase: the bundled snapshot " + file.filename().string() +
                    " is not a JSON object; starting with an empty database");
         return std::nullopt;
@@ -93,26 +126,47 @@ Value rangeAt(const std::optional<JsonDocument>& document, const std::string& pa
 
 } // namespace
 
-BundledSnapshotBackend::BundledSnapshotBackend(std::filesystem::path file)
+BundledSnapshotBackend::BundledSnapshotBackend(std::filesystem::path file, std::uint64_t cacheFromBytes)
     : m_file(std::move(file)), m_state(std::make_shared<State>()) {
-    dispatch::global(dispatch::Priority::High).async([state = m_state, file = m_file] {
-        bool loaded = false;
-        std::string error;
-        auto document = readDocument(file, loaded, error);
-        decltype(state->waiting) waiting;
-        {
-            std::lock_guard lock(state->mutex);
-            state->document = std::move(document);
-            state->loaded = loaded;
-            state->error = std::move(error);
-            state->done = true;
-            waiting.swap(state->waiting);
-        }
-        state->ready.notify_all();
-        // The document never changes once read, so answers need no lock.
-        for (auto& reply : waiting)
-            reply(state);
-    });
+    // A large document is saved, once read, in its compact form in the sandbox's caches, and
+    // later launches map that copy instead of parsing the text again.
+    std::filesystem::path cacheFile;
+    if (!Sandbox::root().empty() && !m_file.empty()) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(m_file, ec).lexically_normal().string();
+        char name[17];
+        std::snprintf(name, sizeof name, "%016llx",
+                      static_cast<unsigned long long>(std::hash<std::string>{}(absolute)));
+        cacheFile =
+            Sandbox::caches() / "DatabaseSnapshots" / (m_file.stem().string() + "-" + name + ".document");
+    }
+    dispatch::global(dispatch::Priority::High)
+        .async([state = m_state, file = m_file, cacheFile, cacheFromBytes] {
+            bool loaded = false, parsedNow = false;
+            std::string error;
+            const std::string stamp = cacheFile.empty() ? std::string() : stampOf(file, cacheFromBytes);
+            auto document = readDocument(file, cacheFile, stamp, loaded, parsedNow, error);
+            decltype(state->waiting) waiting;
+            {
+                std::lock_guard lock(state->mutex);
+                state->document = std::move(document);
+                state->loaded = loaded;
+                state->error = std::move(error);
+                state->done = true;
+                waiting.swap(state->waiting);
+            }
+            state->ready.notify_all();
+            // The document never changes once read, so answers need no lock.
+            for (auto& reply : waiting)
+                reply(state);
+            // Saved after the waiting reads are answered: they need not wait for the disk.
+            if (parsedNow && !stamp.empty()) {
+                std::string why;
+                if (!state->document->save(cacheFile, stamp, &why))
+                    log::warning("RealtimeDatabase: the compact copy of " + file.filename().string() +
+                                 " cannot be saved (" + why + "); it is read from its text at every launch");
+            }
+        });
 }
 
 const BundledSnapshotBackend::State& BundledSnapshotBackend::loaded() const {

@@ -6,9 +6,12 @@
 // is built, never on the thread that asked. The document is kept in its compact form (JsonDocument): a read
 // builds the Value of the node asked for, and a key range builds only the children in it. A document that is
 // missing or broken gives an empty database and a logged error; it never fails a read.
+// A large document is read from its text once: its compact form is saved in the sandbox's caches
+// and mapped from there at later launches, for as long as the file keeps its size and time.
 
 #include "platform/services/DatabaseBackend.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,7 +23,12 @@ class BundledSnapshotBackend : public DatabaseBackend {
 public:
     static constexpr const char* kResourceName = "RealtimeDatabase";
 
-    explicit BundledSnapshotBackend(std::filesystem::path file);
+    // Documents from this size up are saved in their compact form in the sandbox's caches once
+    // read, and mapped from there while the file stays the same.
+    static constexpr std::uint64_t kCacheFromBytes = 4ull << 20;
+
+    explicit BundledSnapshotBackend(std::filesystem::path file,
+                                    std::uint64_t cacheFromBytes = kCacheFromBytes);
     // The main bundle's "RealtimeDatabase.json".
     static std::shared_ptr<BundledSnapshotBackend> fromMainBundle();
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonDocument.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/services/BundledSnapshotBackend.h"
 #include "platform/services/Database.h"
 #include "platform/services/DatabasePath.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace platform::foundation;
@@ -217,6 +221,164 @@ TEST(JsonDocumentTest, SharesEqualRecordsAndRefusesWhatJsonRefuses) {
         EXPECT_FALSE(JsonDocument::parse(bad, &got));
         EXPECT_EQ(got, expected);
     }
+}
+
+// Whatever the text and however it is cut into pieces, the document reads what Json::parse
+// reads, and refuses what it refuses.
+TEST(JsonDocumentTest, ReadsExactlyWhatJsonReadsWhereverTheTextIsCut) {
+    const std::string longText(70000, 'x'); // longer than one window of the source
+    const std::vector<std::string> texts = {
+        kFixture, "\xEF\xBB\xBF {\"bom\": true}",
+        R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\u65e5\uD83D\uDE00", "\u0000", "Ω≈ç√ 😀 日本"])",
+        "[\"" + longText + "\", \"" + longText + "\\n\"]",
+        R"([0, -0, 1, -1, 9223372036854775807, -9223372036854775808, 9223372036854775808,
+            18446744073709551616, -9223372036854775809, 123456789012345678901234567890,
+            1.0, -0.0, 0.5e-3, 1E+2, 2.2250738585072014e-308, 4.9e-324, 1e-400, 1.7976931348623157e308])",
+        "  [ ]  ", "{}", "\"just a string\"", "12", "true", "null",
+        // Refused.
+        "", "   ", "[", "]", "[1,]", "{\"a\":}", "{\"a\" 1}", "{1: 2}", "[1 2]", "{\"a\": 1,}", "01", "-",
+        "1.", "1e", ".5", "+1", "1e309", "-1e309", "nul", "tru", "[True]", "\"open", "\"bad \\x escape\"",
+        "\"tab\there\"", "\"\\uD800\"", "\"\\uDC00\"", "\"\\uD800\\u0041\"", "\"\\u12G4\"", "\"\xC3\"",
+        "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xFF\"", "[1] x", "{} {}", "\xEF\xBB",
+        "[\"" + longText + "\xE9\"]"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::string jsonError;
+        const auto expected = Json::parse(text, &jsonError);
+        std::string error;
+        const auto whole = JsonDocument::parse(text, &error);
+        ASSERT_EQ(whole.has_value(), expected.has_value()) << error;
+        if (expected)
+            EXPECT_EQ(whole->value(whole->root()), *expected);
+        else
+            EXPECT_EQ(error, jsonError);
+        for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(17), std::size_t(1) << 16}) {
+            SCOPED_TRACE(piece);
+            std::size_t at = 0;
+            const JsonDocument::Source source = [&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+                const std::size_t n = std::min({piece, capacity, text.size() - at});
+                std::copy_n(text.data() + at, n, buffer);
+                at += n;
+                return std::ptrdiff_t(n);
+            };
+            std::string pieceError;
+            const auto read = JsonDocument::parse(source, &pieceError);
+            ASSERT_EQ(read.has_value(), expected.has_value()) << pieceError;
+            if (expected)
+                EXPECT_EQ(read->value(read->root()), *expected);
+            else
+                EXPECT_FALSE(pieceError.empty());
+        }
+    }
+
+    // A source that fails part-way says so, rather than calling the text malformed.
+    int calls = 0;
+    std::string error;
+    EXPECT_FALSE(JsonDocument::parse(
+        [&](char* buffer, std::size_t) -> std::ptrdiff_t {
+            if (calls++ > 0) return -1;
+            buffer[0] = '[';
+            return 1;
+        },
+        &error));
+    EXPECT_EQ(error, "the document cannot be read");
+}
+
+// Saved and mapped back, the document reads as parsed; a copy saved for another stamp, cut
+// short or damaged anywhere is refused or, where the damage still holds together, read
+// without a read outside the file.
+TEST(JsonDocumentTest, ASavedDocumentMapsBackAndADamagedOneCannotMisleadAReader) {
+    platform_test::TempDir dir;
+    const auto document = JsonDocument::parse(kFixture);
+    ASSERT_TRUE(document);
+    const auto file = dir / "saved.document";
+    std::string error;
+    ASSERT_TRUE(document->save(file, "stamp 1", &error)) << error;
+    const auto mapped = JsonDocument::map(file, "stamp 1", &error);
+    ASSERT_TRUE(mapped) << error;
+    EXPECT_EQ(mapped->value(mapped->root()), *Json::parse(kFixture));
+    EXPECT_EQ(mapped->byteSize(), document->byteSize());
+    EXPECT_FALSE(JsonDocument::map(file, "stamp 2", &error));
+    EXPECT_NE(error.find("another version"), std::string::npos) << error;
+    EXPECT_FALSE(JsonDocument::map(dir / "missing.document", "stamp 1"));
+
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto damagedFile = dir / "damaged.document";
+    auto mapBytes = [&](const std::string& text) {
+        std::ofstream(damagedFile, std::ios::binary | std::ios::trunc) << text;
+        return JsonDocument::map(damagedFile, "stamp 1");
+    };
+    for (std::size_t length = 0; length < bytes.size(); length += 5)
+        EXPECT_FALSE(mapBytes(bytes.substr(0, length))) << length;
+    EXPECT_FALSE(mapBytes(bytes + std::string(8, '\0')));
+    int refused = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string damaged = bytes;
+        damaged[at] = char(damaged[at] ^ 0x5A);
+        if (auto read = mapBytes(damaged))
+            (void)read->value(read->root()); // reads only inside the file (the sanitizers' build checks)
+        else
+            ++refused;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// A large snapshot is saved compact in the sandbox's caches once read; later backends map that
+// copy while the file stays the same, and read the file again once it changes or the copy is
+// damaged.
+TEST(BundledSnapshotCacheTest, ALargeSnapshotIsReadOnceAndMappedUntilItChanges) {
+    platform_test::TempDir dir;
+    Sandbox::setRoot(dir / "sandbox");
+    const auto file = dir / "snapshot.json";
+    std::ofstream(file) << kFixture;
+    auto orderSeen = [&] {
+        // Documents of any size are saved here.
+        BundledSnapshotBackend backend(file, 0);
+        DatabaseBackendResult answer;
+        backend.read("Shop/Artworks/order", [&](DatabaseBackendResult r) { answer = std::move(r); });
+        platform::foundation::dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(answer.ok);
+        return answer.value;
+    };
+    auto savedCopies = [&] {
+        std::vector<std::filesystem::path> found;
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(Sandbox::caches() / "DatabaseSnapshots", ec))
+            found.push_back(entry.path());
+        return found;
+    };
+    EXPECT_EQ(orderSeen(), Value(4));
+    ASSERT_EQ(savedCopies().size(), 1u);
+
+    // The same size and time: the saved copy answers (it still says 4).
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string text = kFixture;
+    text.replace(text.find("\"order\": 4"), 10, "\"order\": 5");
+    {
+        std::fstream rewrite(file, std::ios::in | std::ios::out | std::ios::binary);
+        rewrite << text;
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(orderSeen(), Value(4));
+
+    // Changed: read again, and saved anew.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(orderSeen(), Value(5));
+
+    // A damaged copy is passed over for the file, and replaced.
+    const auto copies = savedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    const auto whole = std::filesystem::file_size(copies[0]);
+    std::filesystem::resize_file(copies[0], whole / 2);
+    EXPECT_EQ(orderSeen(), Value(5));
+    EXPECT_EQ(std::filesystem::file_size(copies[0]), whole);
+    EXPECT_EQ(orderSeen(), Value(5));
+    Sandbox::setRoot({});
 }
 
 } // namespace
