@@ -51,6 +51,16 @@ std::shared_ptr<SPShopInfo> SPShopInfo::copy() const {
     return out;
 }
 
+void SPShopInfo::prepareLists() const {
+    for (const auto& section : sections)
+        if (section->items) section->items->prepare();
+}
+
+bool SPShopInfo::listsPrepared() const {
+    return std::all_of(sections.begin(), sections.end(),
+                       [](const auto& section) { return !section->items || section->items->prepared(); });
+}
+
 void SPShopInfo::addSection(const platform::services::DataSnapshot& node, const std::string& key) {
     const std::string kind = shopSectionKindForKey(key);
     auto section = SPShopInfoSection::initWithItemClassName(kind.empty() ? "SPShopItem" : kind);

@@ -24,6 +24,9 @@ public:
     // A catalogue of copies of these sections (their item lists are shared: lists never
     // change, a screen that filters one replaces it).
     std::shared_ptr<SPShopInfo> copy() const;
+    // Walks every section's item list now (see SPShopItemList::prepare).
+    void prepareLists() const;
+    bool listsPrepared() const;
     // Appends a section for the name "VRNMoreApps", which has no item class.
     void createSectionForVRNMoreApps();
     // Sections by "order", ascending (stable for equal orders).

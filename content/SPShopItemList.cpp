@@ -34,10 +34,43 @@ struct SPShopItemList::Source {
     };
     std::vector<Built> built; // at most kCachedModels
     std::uint64_t uses = 0;
+    bool keyed = false; // the walk met a key that names no position
 };
 
 SPShopItemList::SPShopItemList(std::shared_ptr<Source> source, std::vector<std::uint32_t> positions)
     : m_source(std::move(source)), m_positions(std::move(positions)) {}
+
+SPShopItemList::SPShopItemList(std::shared_ptr<Source> source) : m_source(std::move(source)), m_walks(true) {}
+
+const std::vector<std::uint32_t>& SPShopItemList::positions() const {
+    if (!m_walks) return m_positions;
+    std::call_once(m_walked, [this] {
+        std::size_t skipped = 0;
+        // The children's snapshots read in place and are dropped here: only positions stay.
+        const auto children = m_source->items.children();
+        m_positions.reserve(children.size());
+        for (const auto& child : children) {
+            auto position = shopListPosition(child.key());
+            if (!position) { // a keyed entry: no list has it
+                m_source->keyed = true;
+                ++skipped;
+                continue;
+            }
+            // A child with children is a record (or, in a malformed list, a list: see at()).
+            if (child.childrenCount() == 0 && !child.value().isDictionary()) {
+                ++skipped;
+                continue;
+            }
+            m_positions.push_back(*position);
+        }
+        m_positions.shrink_to_fit();
+        m_ready = true;
+        if (skipped)
+            platform::foundation::log::debug("Shop: " + std::to_string(skipped) +
+                                             " entries of a section are not records; skipped");
+    });
+    return m_positions;
+}
 
 bool SPShopItemList::isDictionary(const DataSnapshot& node) {
     // A node without children is a value or an empty container: building it costs nothing.
@@ -55,38 +88,29 @@ std::shared_ptr<SPShopItemList> SPShopItemList::fromSnapshot(const DataSnapshot&
         if (!items.value().isArray()) return nullptr;
         return std::make_shared<SPShopItemList>(std::move(source), std::vector<std::uint32_t>{});
     }
-    std::vector<std::uint32_t> positions;
-    std::size_t skipped = 0;
-    {
-        // The children's snapshots read in place and are dropped here: only positions stay.
-        const auto children = items.children();
-        positions.reserve(children.size());
-        for (const auto& child : children) {
-            auto position = shopListPosition(child.key());
-            if (!position) return nullptr; // a keyed dictionary, not a list
-            // A child with children is a record (or, in a malformed list, a list: see at()).
-            if (child.childrenCount() == 0 && !child.value().isDictionary()) {
-                ++skipped;
-                continue;
-            }
-            positions.push_back(*position);
-        }
+    // A list shows itself by an entry at one of its first positions; the rest is walked when
+    // first asked. Anything else (a keyed dictionary, a list starting with many nulls) is
+    // walked now, where a keyed dictionary is refused.
+    for (std::uint32_t i = 0; i < kProbedPositions; ++i) {
+        const auto child = items.childSnapshot(std::to_string(i));
+        if (child.childrenCount() > 0 || !child.value().isNull())
+            return std::make_shared<SPShopItemList>(std::move(source));
     }
-    if (skipped)
-        platform::foundation::log::debug("Shop: " + std::to_string(skipped) +
-                                         " entries of a section are not records; skipped");
-    positions.shrink_to_fit();
-    return std::make_shared<SPShopItemList>(std::move(source), std::move(positions));
+    auto list = std::make_shared<SPShopItemList>(std::move(source));
+    list->prepare();
+    return list->m_source->keyed ? nullptr : list;
 }
 
 DataSnapshot SPShopItemList::recordAt(std::size_t index) const {
-    if (index >= m_positions.size()) return {};
-    return m_source->items.childSnapshot(std::to_string(m_positions[index]));
+    const auto& at = positions();
+    if (index >= at.size()) return {};
+    return m_source->items.childSnapshot(std::to_string(at[index]));
 }
 
 vrnkit::VRObjectPtr SPShopItemList::at(std::size_t index) const {
-    if (index >= m_positions.size()) return nullptr;
-    const std::uint32_t position = m_positions[index];
+    const auto& all = positions();
+    if (index >= all.size()) return nullptr;
+    const std::uint32_t position = all[index];
     auto& source = *m_source;
     {
         std::lock_guard lock(source.mutex);
@@ -121,9 +145,10 @@ vrnkit::VRObjectPtr SPShopItemList::at(std::size_t index) const {
 
 std::shared_ptr<SPShopItemList>
 SPShopItemList::filtered(const std::function<bool(const DataSnapshot& record)>& keep) const {
+    const auto& all = positions();
     std::vector<std::uint32_t> kept;
-    for (std::size_t i = 0; i < m_positions.size(); ++i)
-        if (keep && keep(recordAt(i))) kept.push_back(m_positions[i]);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (keep && keep(recordAt(i))) kept.push_back(all[i]);
     kept.shrink_to_fit();
     return std::make_shared<SPShopItemList>(m_source, std::move(kept));
 }

@@ -6,15 +6,20 @@
 // kCachedModels entries asked, so the cells on screen and a promotion's card see the same
 // object while they are shown.
 //
+// The positions are found by walking the node's children, once, at the first question about
+// them (or at prepare(), which a worker calls so that a screen never walks a large list).
+//
 // A filtered list shares its source (the records and the built models) and keeps only the
 // positions that passed. Lists are safe to read from any thread.
 
 #include "platform/services/DataSnapshot.h"
 #include "vrnkit/VRObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tintora {
@@ -23,6 +28,8 @@ class SPShopItemList {
 public:
     using Factory = std::function<vrnkit::VRObjectPtr(const vrnkit::Dictionary& info)>;
     static constexpr std::size_t kCachedModels = 64;
+    // How many leading positions are looked at to tell a list from a keyed node unwalked.
+    static constexpr std::uint32_t kProbedPositions = 16;
 
     // The list of the records of `items`, a list node; nullptr when the node is no list (a
     // keyed dictionary of records, a number, missing). `make` builds one record's model.
@@ -31,8 +38,11 @@ public:
     // Whether `node` is a dictionary (a record or a keyed node), read without building it.
     static bool isDictionary(const platform::services::DataSnapshot& node);
 
-    std::size_t size() const { return m_positions.size(); }
-    bool empty() const { return m_positions.empty(); }
+    // Walks the node now, if that has not happened yet.
+    void prepare() const { positions(); }
+    bool prepared() const { return !m_walks || m_ready.load(); }
+    std::size_t size() const { return positions().size(); }
+    bool empty() const { return positions().empty(); }
     // The model of the entry at `index`, built at the first ask; nullptr past the end.
     vrnkit::VRObjectPtr at(std::size_t index) const;
     vrnkit::VRObjectPtr operator[](std::size_t index) const { return at(index); }
@@ -45,11 +55,17 @@ public:
 
     struct Source;
     SPShopItemList(std::shared_ptr<Source> source, std::vector<std::uint32_t> positions);
+    // The positions found by walking the source's node when first asked.
+    explicit SPShopItemList(std::shared_ptr<Source> source);
 
 private:
+    const std::vector<std::uint32_t>& positions() const;
     std::shared_ptr<Source> m_source;
     // The entries' positions in the list node.
-    std::vector<std::uint32_t> m_positions;
+    mutable std::vector<std::uint32_t> m_positions;
+    mutable std::once_flag m_walked;
+    mutable std::atomic<bool> m_ready{false};
+    bool m_walks = false;
 };
 
 using SPShopItemListPtr = std::shared_ptr<SPShopItemList>;

@@ -163,7 +163,9 @@ void ShopInfoCenter::readBaseURLs(std::function<void(bool)> done) {
 
 void ShopInfoCenter::preload(PreloadCompletion completion) {
     readBaseURLs([this, completion](bool) {
-        read([this, completion](std::shared_ptr<SPShopInfo> info, const std::string& error) {
+        // The launch reads the catalogue's sections only: its item lists are walked when the
+        // shop first asks for them (walking them meanwhile holds up the launch).
+        readCatalogue(false, [this, completion](std::shared_ptr<SPShopInfo> info, const std::string& error) {
             const bool found = info != nullptr;
             queue()->deleteCache([completion, found, error] {
                 log::info("Queue Cache Clean.");
@@ -178,10 +180,29 @@ void ShopInfoCenter::read(bool reRead, ReadCompletion completion) {
         read(std::move(completion));
         return;
     }
-    if (completion) completion(shopInfo(), "");
+    auto info = shopInfo();
+    if (info && !info->listsPrepared()) {
+        // The lists of the launch's read are walked on a worker, never by the screen asking.
+        std::vector<SPShopItemListPtr> lists;
+        for (const auto& section : info->sections)
+            if (section->items) lists.push_back(section->items);
+        dispatch::global(dispatch::Priority::High).async([lists, info, completion] {
+            for (const auto& list : lists)
+                list->prepare();
+            dispatch::main().async([info, completion] {
+                if (completion) completion(info, "");
+            });
+        });
+        return;
+    }
+    if (completion) completion(info, "");
 }
 
 void ShopInfoCenter::read(ReadCompletion completion) {
+    readCatalogue(true, std::move(completion));
+}
+
+void ShopInfoCenter::readCatalogue(bool prepareLists, ReadCompletion completion) {
     bool busy;
     {
         std::lock_guard lock(m_mutex);
@@ -193,8 +214,8 @@ void ShopInfoCenter::read(ReadCompletion completion) {
         return;
     }
     auto ref = *m_shopRef;
-    ref.getData([this, completion](std::optional<platform::services::ServiceError> error,
-                                   const DataSnapshot& snapshot) {
+    ref.getData([this, completion, prepareLists](std::optional<platform::services::ServiceError> error,
+                                                 const DataSnapshot& snapshot) {
         auto finish = [this, completion](std::shared_ptr<SPShopInfo> info) {
             {
                 std::lock_guard lock(m_mutex);
@@ -211,8 +232,10 @@ void ShopInfoCenter::read(ReadCompletion completion) {
         // their records where the snapshot reads them (a large catalogue's hundreds of
         // thousands of records are neither copied nor built): only the records' positions
         // are walked here, and an item's model is built when a screen asks for it.
-        dispatch::global(dispatch::Priority::High).async([this, snapshot, finish] {
+        dispatch::global(dispatch::Priority::High).async([this, snapshot, finish, prepareLists] {
             auto info = catalogueOf(snapshot);
+            // A screen asks the lists their sizes on the main thread: they are walked here.
+            if (info && prepareLists) info->prepareLists();
             dispatch::main().async([info = std::move(info), finish] { finish(info); });
         });
     });

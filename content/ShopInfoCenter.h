@@ -58,7 +58,8 @@ public:
     // Base URLs, then the catalogue, then the queue's cache; `completion` once, on the
     // main thread.
     void preload(PreloadCompletion completion);
-    // true: reads "Shop" again; false: answers at once with the kept catalogue.
+    // true: reads "Shop" again; false: answers with the kept catalogue, at once when its
+    // lists were walked (else once a worker walked them).
     void read(bool reRead, ReadCompletion completion);
     void read(ReadCompletion completion);
     std::shared_ptr<SPShopInfo> shopInfo() const;
@@ -93,6 +94,8 @@ public:
 private:
     ShopInfoCenter();
     void readBaseURLs(std::function<void(bool)> done);
+    // Reads "Shop"; with `prepareLists`, its item lists are walked before the answer.
+    void readCatalogue(bool prepareLists, ReadCompletion completion);
     // The catalogue of the node "Shop" as read (on a worker).
     std::shared_ptr<SPShopInfo> catalogueOf(const platform::services::DataSnapshot& snapshot);
     void loadSavePathMapLocked();

@@ -132,6 +132,28 @@ TEST_F(CatalogueAtScaleTest, ReadingTheSameNodeAgainSharesItsListsAndUndoesWhatA
     EXPECT_EQ(second->sections[0]->items->at(1), read()->sections[0]->items->at(1));
 }
 
+TEST_F(CatalogueAtScaleTest, TheLaunchLeavesTheListsUnwalkedAndTheShopIsHandedThemWalked) {
+    platform::services::Database::database()->setBackend(documentDatabase(*Json::parse(R"({"Shop": {
+        "Filters": {"order": 1, "items": [{"content": "A.zip"}, null, {"content": "B.zip"}]},
+        "Fonts": {"order": 2, "items": [{"content": "S.zip"}]}}})")));
+    auto& center = tintora::ShopInfoCenter::shared();
+    bool preloaded = false;
+    center.preload([&](bool found, const std::string&) { preloaded = found; });
+    ASSERT_TRUE(runMainUntil([&] { return preloaded; }));
+    auto launched = center.shopInfo();
+    ASSERT_TRUE(launched);
+    EXPECT_FALSE(launched->listsPrepared());
+    std::shared_ptr<SPShopInfo> kept;
+    center.read(false, [&](std::shared_ptr<SPShopInfo> info, const std::string&) {
+        EXPECT_TRUE(platform::foundation::dispatch::main().isCurrent());
+        kept = info;
+    });
+    ASSERT_TRUE(runMainUntil([&] { return kept != nullptr; }));
+    EXPECT_EQ(kept, launched);
+    EXPECT_TRUE(kept->listsPrepared());
+    EXPECT_EQ(kept->sections[0]->items->size(), 2u);
+}
+
 TEST_F(CatalogueAtScaleTest, TheShopBuildsModelsOnlyForTheItemsItsFirstPageShows) {
     constexpr int kCount = 20000;
     // Every pack names more preview images than a pack can hold, so each filter model built
