@@ -51,11 +51,6 @@ std::shared_ptr<SPShopInfo> SPShopInfo::copy() const {
     return out;
 }
 
-void SPShopInfo::prepareLists() const {
-    for (const auto& section : sections)
-        if (section->items) section->items->prepare();
-}
-
 bool SPShopInfo::listsPrepared() const {
     return std::all_of(sections.begin(), sections.end(),
                        [](const auto& section) { return !section->items || section->items->prepared(); });

@@ -24,8 +24,7 @@ public:
     // A catalogue of copies of these sections (their item lists are shared: lists never
     // change, a screen that filters one replaces it).
     std::shared_ptr<SPShopInfo> copy() const;
-    // Walks every section's item list now (see SPShopItemList::prepare).
-    void prepareLists() const;
+    // Whether every section's item list was walked (see SPShopItemList::prepare).
     bool listsPrepared() const;
     // Appends a section for the name "VRNMoreApps", which has no item class.
     void createSectionForVRNMoreApps();

@@ -182,20 +182,31 @@ void ShopInfoCenter::read(bool reRead, ReadCompletion completion) {
     }
     auto info = shopInfo();
     if (info && !info->listsPrepared()) {
-        // The lists of the launch's read are walked on a worker, never by the screen asking.
-        std::vector<SPShopItemListPtr> lists;
-        for (const auto& section : info->sections)
-            if (section->items) lists.push_back(section->items);
-        dispatch::global(dispatch::Priority::High).async([lists, info, completion] {
-            for (const auto& list : lists)
-                list->prepare();
-            dispatch::main().async([info, completion] {
-                if (completion) completion(info, "");
-            });
+        // The lists of the launch's read are walked on workers, never by the screen asking.
+        prepareListsThen(info, [info, completion] {
+            if (completion) completion(info, "");
         });
         return;
     }
     if (completion) completion(info, "");
+}
+
+void ShopInfoCenter::prepareListsThen(const std::shared_ptr<SPShopInfo>& info, std::function<void()> done) {
+    // The lists themselves, taken here: a screen may give a section another list meanwhile.
+    std::vector<SPShopItemListPtr> lists;
+    for (const auto& section : info->sections)
+        if (section->items && !section->items->prepared()) lists.push_back(section->items);
+    if (lists.empty()) {
+        dispatch::main().async(std::move(done));
+        return;
+    }
+    // One list after the other: a walk holds its node's children while it runs, and walks
+    // side by side would hold them all at once (and were measured no quicker).
+    dispatch::global(dispatch::Priority::High).async([lists = std::move(lists), done = std::move(done)] {
+        for (const auto& list : lists)
+            list->prepare();
+        dispatch::main().async(done);
+    });
 }
 
 void ShopInfoCenter::read(ReadCompletion completion) {
@@ -234,8 +245,11 @@ void ShopInfoCenter::readCatalogue(bool prepareLists, ReadCompletion completion)
         // are walked here, and an item's model is built when a screen asks for it.
         dispatch::global(dispatch::Priority::High).async([this, snapshot, finish, prepareLists] {
             auto info = catalogueOf(snapshot);
-            // A screen asks the lists their sizes on the main thread: they are walked here.
-            if (info && prepareLists) info->prepareLists();
+            // A screen asks the lists their sizes on the main thread: they are walked first.
+            if (info && prepareLists) {
+                prepareListsThen(info, [info, finish] { finish(info); });
+                return;
+            }
             dispatch::main().async([info = std::move(info), finish] { finish(info); });
         });
     });

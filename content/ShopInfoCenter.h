@@ -96,6 +96,9 @@ private:
     void readBaseURLs(std::function<void(bool)> done);
     // Reads "Shop"; with `prepareLists`, its item lists are walked before the answer.
     void readCatalogue(bool prepareLists, ReadCompletion completion);
+    // Walks the item lists of `info` not walked yet on a worker, then runs `done` on the main
+    // thread.
+    void prepareListsThen(const std::shared_ptr<SPShopInfo>& info, std::function<void()> done);
     // The catalogue of the node "Shop" as read (on a worker).
     std::shared_ptr<SPShopInfo> catalogueOf(const platform::services::DataSnapshot& snapshot);
     void loadSavePathMapLocked();
