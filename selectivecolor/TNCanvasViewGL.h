@@ -89,6 +89,11 @@ public:
     void resetUnexpectedDrawingFromUndoStack();
 
     void initializeMagnifyingGlassWithRect(const platform::graphics::Rect& rect);
+    // Makes the loupe's GL context in the canvas's share group now, for the next
+    // `initializeMagnifyingGlassWithRect` to take: the editor sets its loupe up as it opens,
+    // and a context is most of that. On any thread, as the drawing in above.
+    void prepareLoupeContext();
+    bool hasLoupeContextAhead() const { return m_loupeContext != nullptr; }
     std::shared_ptr<TNMagnifyingGlassGL> magnifyingGlass;
 
     // The committed working image, upright, at the canvas's size and scale 1.
@@ -202,6 +207,7 @@ private:
     // that follows does both).
     bool m_startStatePending = false;
     void finishStartState(bool show = true);
+    std::shared_ptr<platform::gl::GLContext> m_loupeContext; // made ahead, not taken yet
 };
 
 } // namespace tintora

@@ -334,6 +334,8 @@ void TNEditingViewController::CanvasBuild::drawIn() {
     m_picture = m_canvas->pictureOfCurrentState();
     // Done before a context of the main thread reads its textures.
     m_canvas->finishDrawing();
+    // The editor's loupe set-up then makes no context as the editor opens.
+    m_canvas->prepareLoupeContext();
     platform::gl::GLContext::setCurrentContext(nullptr);
 }
 
