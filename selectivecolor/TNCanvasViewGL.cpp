@@ -83,7 +83,7 @@ TNCanvasViewGL::TexelRect TNCanvasViewGL::fullRect() const {
 
 void TNCanvasViewGL::didCreate() {
     GLView::didCreate();
-    initOpenGLThings();
+    if (!m_glLeftToMaker) initOpenGLThings();
 }
 
 void TNCanvasViewGL::makeCurrent() const {

@@ -299,8 +299,8 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
 // the run loop of its own, its drawing off the main thread, so a Skip is answered between two
 // slices or while the drawing runs. Whether the build ends before the Skip or the Skip comes
 // in its middle (the rest then finished for it), the editor opens on that canvas, drawn as
-// one made in a single go, and the open from the Skip on makes no GL context on the main
-// thread (the loupe's is made with the canvas, off it).
+// one made in a single go; and neither the making ahead nor the open makes a GL context on
+// the main thread (the canvas's and the loupe's are made where the photo is drawn in).
 TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
     using Build = TNEditingViewController::CanvasBuild;
     auto face = samplePhoto("astronaut.png");
@@ -340,6 +340,11 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
         built.reset();
         hold = when == Skip::WhileDrawing;
         held = letGo = waitedOut = false;
+        {
+            std::lock_guard lock(spanMutex);
+            mainSpans.clear();
+        }
+        platform::foundation::trace::setEnabled(true);
         auto router = std::make_shared<TintoraRouter>();
         router->photoAhead(face);
         const std::size_t before = when == Skip::AtTheEnd ? Build::kSlices : 1;
@@ -362,11 +367,6 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
             }
             ASSERT_TRUE(held);
         }
-        {
-            std::lock_guard lock(spanMutex);
-            mainSpans.clear();
-        }
-        platform::foundation::trace::setEnabled(true);
         router->routingViewController(home, mediaInfo(face));
         EXPECT_EQ(slices.size(), before); // the tap's own turn makes no slice
         if (when == Skip::WhileDrawing) {
