@@ -127,13 +127,16 @@ void TintoraRouter::routingViewController(const ui::ViewControllerPtr& presentin
             return;
         }
         project->setOriginalImage(image);
-        if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
         EventTracker::tagEvent(
             AnalyticsEvent::kProjectStarted,
             fnd::Dictionary{{EventAttributeKey::kNew, "YES"},
                             {RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
         hud->hideAnimated(false);
         pushEditor(join->mask, info, image, join->storedForm, ahead);
+        // The home screen's cell for the new project is told of once the editor's slide has
+        // begun: the cell's picture is scaled from the photo on this thread, and the slide,
+        // timed from its start, need not wait for it.
+        if (auto listener = manager.projectStateChangeListener()) listener->projectCreatedWithImage(image);
     };
     if (!maskGenerator) maskGenerator = MaskGeneratorProvider::make();
     maskGenerator->generateMaskWith(

@@ -51,7 +51,7 @@ InspirationCollectionView::collectionViewCellForItemAtIndexPath(CollectionView* 
     auto base = cv->dequeueReusableCell(InspirationCollectionViewCell::kReuseIdentifier, ip);
     auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(base);
     if (!cell || ip.item < 0 || ip.item >= int(arrDataSource.size())) return base;
-    const std::string link = arrDataSource[std::size_t(ip.item)]->strImageUrl;
+    const std::string link = arrDataSource.at(std::size_t(ip.item))->strImageUrl;
     cell->loadingLink = link;
     cell->hasPicture = false;
     if (auto cached = platform::net::WebImageManager::shared().imageFromMemoryCache(link)) {
@@ -84,7 +84,7 @@ void InspirationCollectionView::collectionViewDidSelectItemAtIndexPath(Collectio
     auto d = customDelegate();
     auto cell = std::dynamic_pointer_cast<InspirationCollectionViewCell>(cellForItemAtIndexPath(ip));
     if (d) d->updateCellToVisible(cell.get());
-    if (!cell || ip.item >= int(arrDataSource.size())) return;
+    if (!cell || ip.item < 0 || ip.item >= int(arrDataSource.size())) return;
     if (!cell->hasPicture || !cell->thumbImage->image()) {
         platform::foundation::log::info("TT: Image not loaded");
         return;
@@ -93,7 +93,7 @@ void InspirationCollectionView::collectionViewDidSelectItemAtIndexPath(Collectio
     View* container = keep ? keep.get() : superview();
     auto& thumb = *cell->thumbImage;
     const Rect rect = thumb.superview()->convertRectTo(thumb.frame(), container);
-    if (d) d->selectedItem(ip.item, rect, arrDataSource[std::size_t(ip.item)]);
+    if (d) d->selectedItem(ip.item, rect, arrDataSource.at(std::size_t(ip.item)));
 }
 
 std::optional<Size>

@@ -5,12 +5,12 @@
 #include "content/CVInspirationDelegate.h"
 #include "content/InspirationCollectionViewCell.h"
 #include "content/InspirationDataModel.h"
+#include "content/InspirationList.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegateFlowLayout.h"
 
 #include <memory>
-#include <vector>
 
 namespace tintora {
 
@@ -25,8 +25,9 @@ public:
     std::string className() const override { return "InspirationCollectionView"; }
     void didCreate() override;
 
-    std::vector<InspirationDataModelPtr> arrDataSource;
-    void setArrDataSource(std::vector<InspirationDataModelPtr> models) { arrDataSource = std::move(models); }
+    // The items; a cell has its item's model made when it shows it.
+    InspirationList arrDataSource;
+    void setArrDataSource(InspirationList models) { arrDataSource = std::move(models); }
     std::shared_ptr<CVInspirationDelegate> customDelegate() const { return m_delegate.lock(); }
     void setCustomDelegate(const std::shared_ptr<CVInspirationDelegate>& d) { m_delegate = d; }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tintora {
 
@@ -82,7 +83,7 @@ TNCanvasViewGL::TexelRect TNCanvasViewGL::fullRect() const {
 
 void TNCanvasViewGL::didCreate() {
     GLView::didCreate();
-    initOpenGLThings();
+    if (!m_glLeftToMaker) initOpenGLThings();
 }
 
 void TNCanvasViewGL::makeCurrent() const {
@@ -621,10 +622,19 @@ void TNCanvasViewGL::initializeMagnifyingGlassWithRect(const platform::graphics:
     if (!_context) return;
     if (magnifyingGlass) magnifyingGlass->cleanupOpenglTextureAndFrameBuffers();
     magnifyingGlass = TNMagnifyingGlassGL::create(rect);
-    magnifyingGlass->initOpenGLThingsWithShareGroup(_context->sharegroup());
+    magnifyingGlass->initOpenGLThingsWithShareGroup(_context->sharegroup(),
+                                                    std::exchange(m_loupeContext, nullptr));
     magnifyingGlass->setBrushSize(kBrushSize);
     magnifyingGlass->setCornerRadius(10);
     magnifyingGlass->setClipsToBounds(true);
+}
+
+void TNCanvasViewGL::prepareLoupeContext() {
+    if (!_context || m_loupeContext) return;
+    std::string error;
+    m_loupeContext =
+        GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2, _context->sharegroup(), &error);
+    if (!m_loupeContext) log::error("The loupe's GL context could not be made ahead: " + error);
 }
 
 ImagePtr TNCanvasViewGL::captureImageFromCurrentCanvas() {
@@ -640,6 +650,7 @@ ImagePtr TNCanvasViewGL::captureImageFromCurrentCanvas() {
 
 void TNCanvasViewGL::deleteOpenglTexturesAndBuffers() {
     if (magnifyingGlass) magnifyingGlass->cleanupOpenglTextureAndFrameBuffers();
+    m_loupeContext.reset();
     if (!_context) return;
     auto previous = GLContext::currentContext();
     makeCurrent();

@@ -8,10 +8,12 @@
 //
 // Points are in the view's coordinates (origin top left); GL positions have their origin at
 // the bottom left. Main thread only; every operation makes the canvas's context current when
-// another one (the loupe's) is. The exception: the photo and the mask drawn in without being
-// shown (`show` false), and their picture (`pictureOfCurrentState`), may be made on another
-// thread while nothing else uses the canvas and its context is current on no other thread;
-// the main thread then shows them (`showPicture`).
+// another one (the loupe's) is. The exception: a canvas made without its GL set-up
+// (`createWithoutGL`) gets it (`initOpenGLThings`), and the photo and the mask drawn in
+// without being shown (`show` false), their picture (`pictureOfCurrentState`) and the
+// loupe's context (`prepareLoupeContext`) may be made, on another thread while nothing else
+// uses the canvas and its context is current on no other thread; the main thread then shows
+// the picture (`showPicture`).
 
 #include "selectivecolor/OwnedTextureBuffer.h"
 #include "selectivecolor/ShaderManager.h"
@@ -36,11 +38,19 @@ class TNCanvasViewGL : public platform::gl::GLView {
 public:
     static constexpr std::size_t kUndoSlotCount = 11;
 
+    struct WithoutGL {};
     explicit TNCanvasViewGL(const platform::graphics::Rect& frame) : GLView(frame) {}
+    TNCanvasViewGL(const platform::graphics::Rect& frame, WithoutGL) : GLView(frame), m_glLeftToMaker(true) {}
     ~TNCanvasViewGL() override;
     // The canvas with its GL objects set up (`initOpenGLThings`).
     static std::shared_ptr<TNCanvasViewGL> create(const platform::graphics::Rect& frame) {
         return platform::ui::make<TNCanvasViewGL>(frame);
+    }
+    // The canvas without them: its maker calls `initOpenGLThings` once, on the thread that
+    // draws the photo in (making a context and the programs is milliseconds of a software
+    // driver's work that a canvas made ahead keeps off the main thread).
+    static std::shared_ptr<TNCanvasViewGL> createWithoutGL(const platform::graphics::Rect& frame) {
+        return platform::ui::make<TNCanvasViewGL>(frame, WithoutGL{});
     }
     std::string className() const override { return "TNCanvasViewGL"; }
     void didCreate() override;
@@ -89,6 +99,11 @@ public:
     void resetUnexpectedDrawingFromUndoStack();
 
     void initializeMagnifyingGlassWithRect(const platform::graphics::Rect& rect);
+    // Makes the loupe's GL context in the canvas's share group now, for the next
+    // `initializeMagnifyingGlassWithRect` to take: the editor sets its loupe up as it opens,
+    // and a context is most of that. On any thread, as the drawing in above.
+    void prepareLoupeContext();
+    bool hasLoupeContextAhead() const { return m_loupeContext != nullptr; }
     std::shared_ptr<TNMagnifyingGlassGL> magnifyingGlass;
 
     // The committed working image, upright, at the canvas's size and scale 1.
@@ -202,6 +217,8 @@ private:
     // that follows does both).
     bool m_startStatePending = false;
     void finishStartState(bool show = true);
+    std::shared_ptr<platform::gl::GLContext> m_loupeContext; // made ahead, not taken yet
+    bool m_glLeftToMaker = false;                            // made by createWithoutGL
 };
 
 } // namespace tintora

@@ -281,10 +281,11 @@ TNEditingViewController::CanvasBuild::CanvasBuild(ImagePtr photo, ImagePtr store
 void TNEditingViewController::CanvasBuild::step() {
     if (done() || m_busy) return;
     const int slice = m_next;
-    if (slice == 1 && m_canvas->context()) {
-        // The photo and the mask drawn in: hundreds of milliseconds of a software driver's
-        // work on a large photo, so not on the main thread. Nothing else touches the canvas
-        // meanwhile; its context is current on no thread between two slices.
+    if (slice == 1) {
+        // The canvas's GL set-up and the photo and the mask drawn in: hundreds of
+        // milliseconds of a software driver's work on a large photo, so not on the main
+        // thread. Nothing else touches the canvas meanwhile; its context is current on no
+        // thread between two slices.
         m_busy = true;
         platform::foundation::dispatch::global(platform::foundation::dispatch::Priority::High)
             .async([self = shared_from_this()]() mutable {
@@ -308,11 +309,9 @@ void TNEditingViewController::CanvasBuild::step() {
         switch (slice) {
         case 0: {
             const auto size = m_photo->size();
-            m_canvas = TNCanvasViewGL::create(Rect(0, 0, size.width, size.height));
+            m_canvas = TNCanvasViewGL::createWithoutGL(Rect(0, 0, size.width, size.height));
             break;
         }
-        case 1:
-            break; // no context: nothing to draw in
         default:
             if (m_picture)
                 m_canvas->showPicture(std::exchange(m_picture, nullptr));
@@ -328,12 +327,16 @@ void TNEditingViewController::CanvasBuild::step() {
 void TNEditingViewController::CanvasBuild::drawIn() {
     trace::Span span("editor.canvas.ahead.drawn");
     platform::gl::GLCurrentState previous; // a context of another module, put back at the end
+    m_canvas->initOpenGLThings();
+    if (!m_canvas->context()) return; // logged; the build ends without a canvas
     m_canvas->initializeTexturesWithImage(m_storedForm, nullptr, false);
     m_canvas->segmentationMask(m_mask, false);
     // Its picture too: the read-back of the screen buffer is most of showing it.
     m_picture = m_canvas->pictureOfCurrentState();
     // Done before a context of the main thread reads its textures.
     m_canvas->finishDrawing();
+    // The editor's loupe set-up then makes no context as the editor opens.
+    m_canvas->prepareLoupeContext();
     platform::gl::GLContext::setCurrentContext(nullptr);
 }
 
@@ -370,7 +373,7 @@ std::shared_ptr<TNCanvasViewGL> TNEditingViewController::CanvasBuild::finish() {
             sliceMade(1);
             continue;
         }
-        if (m_next == 1 && m_canvas->context()) {
+        if (m_next == 1) {
             // On this thread: the caller waits for the canvas anyway.
             auto previous = platform::gl::GLContext::currentContext();
             drawIn();

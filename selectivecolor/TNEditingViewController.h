@@ -78,11 +78,11 @@ public:
     static std::shared_ptr<TNCanvasViewGL> prepareCanvas(const platform::graphics::ImagePtr& photo,
                                                          const platform::graphics::ImagePtr& storedForm,
                                                          const platform::graphics::ImagePtr& mask);
-    // The same canvas made in three slices, so the run loop answers taps meanwhile: the
-    // context and stores (main thread); the photo and the mask drawn in and the picture of
-    // the result read back (on a background thread, the canvas's context current there); the
-    // picture shown (main thread).
-    // Each slice on the main thread leaves the GL context that was current as it found it.
+    // The same canvas made in three slices, so the run loop answers taps meanwhile: the view
+    // (main thread, no GL work); its context, programs and stores, the photo and the mask
+    // drawn in, the picture of the result read back and the loupe's context made (on a
+    // background thread, the canvas's context current there); the picture shown (main
+    // thread). Each slice leaves the GL context that was current on its thread as it found it.
     class CanvasBuild : public std::enable_shared_from_this<CanvasBuild> {
     public:
         static constexpr int kSlices = 3;

@@ -42,12 +42,15 @@ void TNMagnifyingGlassGL::makeCurrent() const {
 }
 
 void TNMagnifyingGlassGL::initOpenGLThingsWithShareGroup(
-    const std::shared_ptr<platform::gl::GLShareGroup>& sharegroup) {
+    const std::shared_ptr<platform::gl::GLShareGroup>& sharegroup, std::shared_ptr<GLContext> madeAhead) {
     auto layer = glLayer();
     layer->setOpaque(false);
     layer->setDrawableProperties({true, platform::gl::GLColorFormat::RGBA8});
     std::string error;
-    _context = GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2, sharegroup, &error);
+    if (madeAhead && madeAhead->sharegroup() == sharegroup)
+        _context = std::move(madeAhead);
+    else
+        _context = GLContext::create(platform::gl::GLRenderingAPI::OpenGLES2, sharegroup, &error);
     if (!_context) {
         log::error("The loupe has no GL context: " + error);
         return;

@@ -33,7 +33,10 @@ public:
     std::string className() const override { return "TNMagnifyingGlassGL"; }
 
     // Context in `sharegroup`, screen buffer, program; leaves the loupe's context current.
-    void initOpenGLThingsWithShareGroup(const std::shared_ptr<platform::gl::GLShareGroup>& sharegroup);
+    // `madeAhead`, a context of that group made beforehand (on any thread), is taken instead
+    // of making one here: making it is most of the set-up's time.
+    void initOpenGLThingsWithShareGroup(const std::shared_ptr<platform::gl::GLShareGroup>& sharegroup,
+                                        std::shared_ptr<platform::gl::GLContext> madeAhead = nullptr);
     void setupRenderBuffer();
     void createShaderPrograms();
     // After the frame changed: new screen buffer, viewport and projection.

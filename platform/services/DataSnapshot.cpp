@@ -3,6 +3,7 @@
 #include "platform/services/DatabasePath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,10 @@ std::optional<long long> integerKey(const std::string& key) {
 
 struct DataSnapshot::Lazy {
     DocumentNode at;
-    std::once_flag built;
+    // Built at the first ask. Not std::call_once: glibc's wakes waiters with a system call
+    // on every first call, and a catalogue's records are asked for one by one.
+    std::atomic<bool> built{false};
+    std::mutex building;
     std::shared_ptr<const Value> value;
 };
 
@@ -70,10 +74,15 @@ DataSnapshot::DataSnapshot(std::string path, DocumentNode node) : m_path(std::mo
 
 const Value& DataSnapshot::value() const {
     if (!m_lazy) return *m_value;
-    std::call_once(m_lazy->built, [lazy = m_lazy.get()] {
-        lazy->value = std::make_shared<const Value>(lazy->at.document->value(lazy->at.node));
-    });
-    return *m_lazy->value;
+    Lazy& lazy = *m_lazy;
+    if (!lazy.built.load(std::memory_order_acquire)) {
+        std::lock_guard lock(lazy.building);
+        if (!lazy.built.load(std::memory_order_relaxed)) {
+            lazy.value = std::make_shared<const Value>(lazy.at.document->value(lazy.at.node));
+            lazy.built.store(true, std::memory_order_release);
+        }
+    }
+    return *lazy.value;
 }
 
 std::string DataSnapshot::key() const {

@@ -299,7 +299,8 @@ TEST_F(EditorRouters, EditorSetUpRunsWhileTheMaskIsMadeAndALateMaskStillApplies)
 // the run loop of its own, its drawing off the main thread, so a Skip is answered between two
 // slices or while the drawing runs. Whether the build ends before the Skip or the Skip comes
 // in its middle (the rest then finished for it), the editor opens on that canvas, drawn as
-// one made in a single go.
+// one made in a single go; and neither the making ahead nor the open makes a GL context on
+// the main thread (the canvas's and the loupe's are made where the photo is drawn in).
 TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
     using Build = TNEditingViewController::CanvasBuild;
     auto face = samplePhoto("astronaut.png");
@@ -322,6 +323,14 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
         drawingChanged.notify_all();
         if (!drawingChanged.wait_for(lock, std::chrono::seconds(10), [&] { return letGo; })) waitedOut = true;
     };
+    // The spans ended on the main thread while tracing is on.
+    std::mutex spanMutex;
+    std::vector<std::string> mainSpans;
+    platform::foundation::log::setSink([&](platform::foundation::log::Level, const std::string& line) {
+        if (line.find("trace ") == std::string::npos || line.find("[main]") == std::string::npos) return;
+        std::lock_guard lock(spanMutex);
+        mainSpans.push_back(line);
+    });
     enum class Skip { AtTheEnd, AfterTheFirstSlice, WhileDrawing };
     for (Skip when : {Skip::AtTheEnd, Skip::AfterTheFirstSlice, Skip::WhileDrawing}) {
         SCOPED_TRACE(when == Skip::AtTheEnd             ? "Skip once the canvas is made"
@@ -331,6 +340,11 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
         built.reset();
         hold = when == Skip::WhileDrawing;
         held = letGo = waitedOut = false;
+        {
+            std::lock_guard lock(spanMutex);
+            mainSpans.clear();
+        }
+        platform::foundation::trace::setEnabled(true);
         auto router = std::make_shared<TintoraRouter>();
         router->photoAhead(face);
         const std::size_t before = when == Skip::AtTheEnd ? Build::kSlices : 1;
@@ -365,10 +379,19 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
             drawingChanged.notify_all();
         }
         h.advance(2);
+        platform::foundation::trace::setEnabled(false);
         auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
         ASSERT_TRUE(editor && editor->canvasView && editor->segmentationMask);
         ASSERT_EQ(slices.size(), static_cast<std::size_t>(Build::kSlices));
         EXPECT_EQ(editor->canvasView, built); // made ahead, not by the editor
+        ASSERT_TRUE(editor->canvasView->magnifyingGlass && editor->canvasView->magnifyingGlass->context());
+        EXPECT_FALSE(editor->canvasView->hasLoupeContextAhead()); // the loupe took it
+        {
+            std::lock_guard lock(spanMutex);
+            EXPECT_FALSE(mainSpans.empty()); // the open was traced
+            for (const auto& line : mainSpans)
+                EXPECT_EQ(line.find("trace gl.context "), std::string::npos) << line;
+        }
         const auto fresh = TNEditingViewController::prepareCanvas(
             face, TNEditingViewController::uprightStoredForm(face), editor->segmentationMask);
         ASSERT_TRUE(fresh);
@@ -386,6 +409,7 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
     }
     Build::onSlice = {};
     Build::onDrawingInBackground = {};
+    platform::foundation::log::setSink({});
 }
 
 TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlertOrEndQuietly) {

@@ -5,12 +5,14 @@
 
 #include "content/ShopInfoCenter.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/WebImageManager.h"
 #include "platform/services/BuildSettings.h"
+#include "platform/services/DataSnapshot.h"
 #include "platform/services/Database.h"
 #include "tests/support/FakeDatabaseBackend.h"
 #include "tests/support/PackServer.h"
@@ -71,6 +73,16 @@ inline void writePacks(const fs::path& folder) {
     std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     std::string fontBytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
     zip_fixture::write(folder / "Sans.zip", {zip_fixture::file("Sans/DejaVuSans.ttf", fontBytes)});
+}
+
+// The node `json` at `path` as the bundled snapshot hands it out: read in place from a
+// compact document, nothing built until asked.
+inline platform::services::DataSnapshot documentNode(const std::string& json, const std::string& path) {
+    auto parsed = platform::foundation::JsonDocument::parse(json);
+    if (!parsed) return {};
+    auto document = std::make_shared<const platform::foundation::JsonDocument>(std::move(*parsed));
+    return platform::services::DataSnapshot(path,
+                                            platform::services::DocumentNode{document, document->root()});
 }
 
 class ContentFixture : public ::testing::Test {

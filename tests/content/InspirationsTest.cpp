@@ -3,6 +3,7 @@
 #include "content/InspirationCollectionView.h"
 #include "content/InspirationCollectionViewCell.h"
 #include "content/InspirationDataManager.h"
+#include "content/InspirationList.h"
 #include "content/InspirationPreviewer.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -106,8 +107,10 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
             EXPECT_TRUE(dispatch::main().isCurrent());
             deliveries.emplace_back(ok, models ? models->size() : 0);
             if (models)
-                for (const auto& m : *models)
+                for (std::size_t i = 0; i < models->size(); ++i) {
+                    const auto m = models->at(i);
                     records[m->strTitle] = {m->strImageUrl, m->strDescription};
+                }
         });
     dispatch::settle();
     platform::foundation::log::setSink({});
@@ -154,6 +157,84 @@ TEST_F(InspirationDataTest, TheStripFollowsTheNodeAndSkipsNullRecords) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->frame, platform::ui::Rect(24, 0, 100, 100));
     EXPECT_NEAR(second->frame.origin.x - first->frame.maxX(), 14, 1e-9);
+    strip->cancelImageLoads();
+}
+
+// Every dictionary record is an item (one without the usual fields too), in the node's order;
+// nulls and anything else are left out. The same whether the node came as a value or is read
+// in place from the bundled snapshot.
+TEST_F(InspirationDataTest, ItemsAreTheDictionaryRecordsInTheNodesOrder) {
+    using Items = std::vector<std::pair<std::string, std::string>>; // title, image
+    const struct {
+        const char* node;
+        Items items;
+    } cases[] = {
+        {R"([{"title": "A"}, null, "text", {"title": "B", "imageUrl": "b"}, [1, 2], {}, {"imageUrl": "u"}])",
+         {{"A", ""}, {"B", "b"}, {"", ""}, {"", "u"}}},
+        {R"([{"title": "A"}, 3, {"title": "C"}, {"other": 1}])", {{"A", ""}, {"C", ""}, {"", ""}}},
+        {R"({"b": {"title": "B"}, "a": {"title": "A"}, "c": null, "d": 5})", {{"A", ""}, {"B", ""}}},
+        {R"([{"title": "A"}])", {{"A", ""}}},
+        {R"(7)", {}},
+    };
+    for (const auto& c : cases) {
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(c.node) + (inPlace ? " read in place" : " as a value"));
+            const auto list = inPlace ? tintora::InspirationList::fromSnapshot(
+                                            content_test::documentNode(c.node, "Inspiration"))
+                                      : InspirationDataManager::getParsedModel(*Json::parse(c.node));
+            Items items;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                items.emplace_back(list[i]->strTitle, list[i]->strImageUrl);
+            EXPECT_EQ(items, c.items);
+            EXPECT_EQ(list.at(list.size()), nullptr);
+        }
+    }
+}
+
+// A list of 100,000 read in place: the strip has models made for the items it shows only,
+// and shows the records at their places, near the start or far along.
+TEST_F(InspirationDataTest, AHundredThousandInspirationsMakeModelsOnlyForTheItemsShown) {
+    constexpr int kCount = 100000;
+    auto link = [](long i) { return "https://i.test/" + std::to_string(i) + ".jpg"; };
+    std::string node = "[";
+    for (int i = 0; i < kCount; ++i)
+        node += std::string(i ? ", " : "") + R"({"imageUrl": ")" + link(i) + R"(", "title": "T)" +
+                std::to_string(i) + R"(", "description": "An example"})";
+    node += "]";
+    const auto list = tintora::InspirationList::fromSnapshot(content_test::documentNode(node, "Inspiration"));
+    ASSERT_EQ(list.size(), std::size_t(kCount));
+    EXPECT_EQ(list.modelsMade(), 0u) << "reading the list makes no model";
+
+    auto strip = tintora::InspirationCollectionView::initWithFrame(platform::ui::Rect(0, 0, 375, 100));
+    strip->setArrDataSource(list);
+    strip->reloadData();
+    strip->layoutIfNeeded();
+    auto shows = [&](long first) {
+        SCOPED_TRACE(first);
+        const auto visible = strip->indexPathsForVisibleItems();
+        ASSERT_FALSE(visible.empty());
+        EXPECT_LE(visible.size(), 5u);
+        for (const auto& ip : visible) {
+            auto cell = std::dynamic_pointer_cast<tintora::InspirationCollectionViewCell>(
+                strip->cellForItemAtIndexPath(ip));
+            ASSERT_TRUE(cell);
+            EXPECT_GE(ip.item, first);
+            EXPECT_EQ(cell->loadingLink, link(ip.item));
+        }
+    };
+    shows(0);
+    const std::size_t firstPage = list.modelsMade();
+    EXPECT_GT(firstPage, 0u);
+    EXPECT_LE(firstPage, strip->indexPathsForVisibleItems().size());
+
+    // Far along the strip: those items' records, and models for them alone.
+    const auto far = strip->layoutAttributesForItemAtIndexPath(platform::ui::IndexPath(0, 60000));
+    ASSERT_TRUE(far);
+    strip->setContentOffset({far->frame.x() - 24, 0}, false);
+    strip->layoutIfNeeded();
+    shows(59999);
+    EXPECT_LE(list.modelsMade(), firstPage + strip->indexPathsForVisibleItems().size());
+    EXPECT_EQ(list[60000]->strTitle, "T60000");
     strip->cancelImageLoads();
 }
 

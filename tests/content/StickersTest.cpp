@@ -68,18 +68,38 @@ TEST_F(StickersTest, PackListKeepsThePackagedPackFirstAndSkipsUnusableEntries) {
         // A keyed collection gives its values in its own order, not sorted by name.
         {R"({"items": {"a": {"category": "Zoo"}, "b": {"category": "Apple"}, "c": {"category": "Moon"}}})",
          {"Birthday", "Zoo", "Apple", "Moon"}},
+        // Packs after one left out keep their own fields (below).
+        {R"({"items": [{"category": ""}, {"category": 7}, {"category": "Kept", "items": 5},
+             {"category": "Big", "items": 100000000}, {"category": "Last", "colorable": true, "items": 9}]})",
+         {"Birthday", "Kept", "Last"}},
     };
-    for (const auto& c : cases) {
-        deliver(c.node);
-        EXPECT_EQ(packs.getArtWorkPacks(), c.names) << c.node;
+    // As a value, and as the bundled snapshot hands the node out (read in place).
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "read in place" : "a value");
+        auto deliverAs = [&](const std::string& json) {
+            if (inPlace)
+                packs.applyNode(documentNode(json.empty() ? "null" : json, ArtworkDataController::kNodePath));
+            else
+                deliver(json);
+        };
+        for (const auto& c : cases) {
+            deliverAs(c.node);
+            EXPECT_EQ(packs.getArtWorkPacks(), c.names) << c.node;
+        }
+        EXPECT_EQ(packs.numberOfFilesInCategory(1), 5);
+        EXPECT_FALSE(packs.isColorable(1));
+        EXPECT_EQ(packs.numberOfFilesInCategory(2), 9);
+        EXPECT_TRUE(packs.isColorable(2));
+        deliverAs(
+            R"({"items": [{"category": "Doodles", "colorable": true, "items": 16}, {"category": "Odd"}]})");
+        EXPECT_EQ(packs.numberOfFilesInCategory(0), 24);
+        EXPECT_TRUE(packs.isColorable(1));
+        EXPECT_EQ(packs.numberOfFilesInCategory(1), 16);
+        EXPECT_FALSE(packs.isColorable(2));
+        EXPECT_EQ(packs.numberOfFilesInCategory(2), 0);
+        EXPECT_FALSE(packs.isColorable(3));
     }
-    EXPECT_EQ(announced, 4);
-    deliver(R"({"items": [{"category": "Doodles", "colorable": true, "items": 16}, {"category": "Odd"}]})");
-    EXPECT_EQ(packs.numberOfFilesInCategory(0), 24);
-    EXPECT_TRUE(packs.isColorable(1));
-    EXPECT_EQ(packs.numberOfFilesInCategory(1), 16);
-    EXPECT_FALSE(packs.isColorable(2));
-    EXPECT_EQ(packs.numberOfFilesInCategory(2), 0);
+    EXPECT_EQ(announced, 12);
 }
 
 TEST_F(StickersTest, RemotePackImagesAreURLsWithTheNameAsOneEncodedSegment) {
@@ -337,31 +357,60 @@ TEST_F(StickersTest, ChooserReusesPageGridsAndTheirCellsShowTheRightPack) {
 }
 
 // A catalogue of 100,000 packs reaches the chooser's first page with tabs and grids made for
-// what is on screen and beside it only.
+// what is on screen and beside it only, and keeps only what the tabs and pages need of each
+// pack: whether the node came as a value or is read in place from the bundled snapshot.
 TEST_F(StickersTest, AHundredThousandPacksBuildOnlyTheTabsAndPagesOnScreen) {
     using tintora::VRNArtWorkViewController;
     constexpr int kPacks = 100000;
-    fnd::Array items;
-    items.reserve(kPacks);
+    std::string node = R"({"items": [)";
     for (int i = 0; i < kPacks; ++i)
-        items.push_back(fnd::Dictionary{{"category", "Pack " + std::to_string(i)}, {"items", 10}});
-    ArtworkDataController::sharedInstance().applyNodeValue(fnd::Dictionary{{"items", std::move(items)}});
-    ASSERT_EQ(ArtworkDataController::sharedInstance().getArkworkPackCount(), std::size_t(kPacks) + 1);
+        node += std::string(i ? ", " : "") + R"({"category": "Pack )" + std::to_string(i) +
+                R"(", "items": 10, "colorable": )" + (i % 2 ? "true" : "false") +
+                R"(, "subtitle": "10 stickers", "detail": {"count": 2, "directory": "preview"}})";
+    node += "]}";
+    auto& packs = ArtworkDataController::sharedInstance();
+    const std::string base = tintora::ShopInfoCenter::shared().baseURLForKey("artworks");
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "read in place" : "a value");
+        VRNArtWorkViewController::resetSharedInstance();
+        if (inPlace)
+            packs.applyNode(documentNode(node, ArtworkDataController::kNodePath));
+        else
+            packs.applyNodeValue(*fnd::Json::parse(node));
+        ASSERT_EQ(packs.getArkworkPackCount(), std::size_t(kPacks) + 1);
+        // A name and a count each ("Pack 99999": 10 bytes), no copy of the records.
+        EXPECT_LT(packs.heldBytes(), std::size_t(kPacks) * 24);
 
-    auto picker = VRNArtWorkViewController::sharedInstance();
-    picker->view();
-    picker->view()->layoutIfNeeded();
-    const double w = picker->scViewArtworksContainer->frame().width();
-    EXPECT_EQ(picker->scViewArtworksContainer->contentSize().width, double(kPacks + 1) * w);
-    EXPECT_LE(picker->arrViews.size(), VRNArtWorkViewController::kLivePages);
-    ASSERT_TRUE(picker->gridForPage(0));
-    const auto tabs = picker->tabToolBar->toolButtons();
-    EXPECT_LT(tabs.size(), 40u) << "tabs are built for the row in sight";
-    ASSERT_FALSE(tabs.empty());
-    EXPECT_EQ(tabs.front()->tag, 0);
-    EXPECT_TRUE(tabs.front()->isSelected());
+        auto picker = VRNArtWorkViewController::sharedInstance();
+        picker->view();
+        picker->view()->layoutIfNeeded();
+        const double w = picker->scViewArtworksContainer->frame().width();
+        EXPECT_EQ(picker->scViewArtworksContainer->contentSize().width, double(kPacks + 1) * w);
+        EXPECT_LE(picker->arrViews.size(), VRNArtWorkViewController::kLivePages);
+        ASSERT_TRUE(picker->gridForPage(0));
+        const auto tabs = picker->tabToolBar->toolButtons();
+        EXPECT_LT(tabs.size(), 40u) << "tabs are built for the row in sight";
+        ASSERT_FALSE(tabs.empty());
+        EXPECT_EQ(tabs.front()->tag, 0);
+        EXPECT_TRUE(tabs.front()->isSelected());
+        // The packs shown are the records in their order, with their own fields.
+        ASSERT_GE(tabs.size(), 3u);
+        EXPECT_EQ(tabs[1]->titleForState(platform::ui::ControlStateNormal), "Pack 0");
+        EXPECT_EQ(tabs[2]->titleForState(platform::ui::ControlStateNormal), "Pack 1");
+        EXPECT_EQ(picker->arrArtWorkPack.back(), "Pack 99999");
+        auto page = picker->gridForPage(1);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->intNumberOfCells, 10);
+        EXPECT_EQ(picker->getArtworkImageURLofCategory(1, 3), base + "Pack%200/3.png");
+        EXPECT_FALSE(packs.isColorable(1));
+        EXPECT_TRUE(packs.isColorable(2));
+        EXPECT_TRUE(packs.isColorable(kPacks));
+        EXPECT_EQ(packs.getArtWorkPathForPack(kPacks, 9), base + "Pack%2099999/9.png");
+    }
 
     // Paging on keeps both bounded; the tab of the page shown is there and chosen.
+    auto picker = VRNArtWorkViewController::sharedInstance();
+    const double w = picker->scViewArtworksContainer->frame().width();
     for (long page : {1L, 2L, 3L}) {
         picker->scViewArtworksContainer->setContentOffset({w * double(page), 0}, false);
         fnd::RunLoop::main().advance(0.5);
