@@ -1,7 +1,9 @@
 #include "content/SPShopItemList.h"
 
+#include "content/NodeRecords.h"
 #include "platform/foundation/Log.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <optional>
@@ -26,51 +28,42 @@ std::optional<std::uint32_t> shopListPosition(const std::string& key) {
 struct SPShopItemList::Source {
     DataSnapshot items;
     Factory make;
+    // The node's records, walked once.
+    std::once_flag walked;
+    std::atomic<bool> ready{false};
+    NodeRecords records;
+    // Built models by record index, the last kCachedModels asked.
     std::mutex mutex;
     struct Built {
-        std::uint32_t position;
+        std::size_t record;
         std::uint64_t lastUse;
         vrnkit::VRObjectPtr model;
     };
-    std::vector<Built> built; // at most kCachedModels
+    std::vector<Built> built;
     std::uint64_t uses = 0;
-    bool keyed = false; // the walk met a key that names no position
+
+    const NodeRecords& walk() {
+        std::call_once(walked, [this] {
+            std::size_t skipped = 0;
+            // A child with children is a record (or, in a malformed list, a list: see at()).
+            records = NodeRecords(items, [&skipped](const DataSnapshot& child, std::size_t) {
+                if (child.childrenCount() > 0 || child.value().isDictionary()) return true;
+                ++skipped;
+                return false;
+            });
+            ready = true;
+            if (skipped)
+                platform::foundation::log::debug("Shop: " + std::to_string(skipped) +
+                                                 " entries of a section are not records; skipped");
+        });
+        return records;
+    }
 };
 
-SPShopItemList::SPShopItemList(std::shared_ptr<Source> source, std::vector<std::uint32_t> positions)
-    : m_source(std::move(source)), m_positions(std::move(positions)) {}
+SPShopItemList::SPShopItemList(std::shared_ptr<Source> source) : m_source(std::move(source)) {}
 
-SPShopItemList::SPShopItemList(std::shared_ptr<Source> source) : m_source(std::move(source)), m_walks(true) {}
-
-const std::vector<std::uint32_t>& SPShopItemList::positions() const {
-    if (!m_walks) return m_positions;
-    std::call_once(m_walked, [this] {
-        std::size_t skipped = 0;
-        // The children's snapshots read in place and are dropped here: only positions stay.
-        const auto children = m_source->items.children();
-        m_positions.reserve(children.size());
-        for (const auto& child : children) {
-            auto position = shopListPosition(child.key());
-            if (!position) { // a keyed entry: no list has it
-                m_source->keyed = true;
-                ++skipped;
-                continue;
-            }
-            // A child with children is a record (or, in a malformed list, a list: see at()).
-            if (child.childrenCount() == 0 && !child.value().isDictionary()) {
-                ++skipped;
-                continue;
-            }
-            m_positions.push_back(*position);
-        }
-        m_positions.shrink_to_fit();
-        m_ready = true;
-        if (skipped)
-            platform::foundation::log::debug("Shop: " + std::to_string(skipped) +
-                                             " entries of a section are not records; skipped");
-    });
-    return m_positions;
-}
+SPShopItemList::SPShopItemList(std::shared_ptr<Source> source, std::vector<std::uint32_t> entries)
+    : m_source(std::move(source)), m_all(false), m_entries(std::move(entries)) {}
 
 bool SPShopItemList::isDictionary(const DataSnapshot& node) {
     // A node without children is a value or an empty container: building it costs nothing.
@@ -86,50 +79,62 @@ std::shared_ptr<SPShopItemList> SPShopItemList::fromSnapshot(const DataSnapshot&
     source->make = std::move(make);
     if (items.childrenCount() == 0) {
         if (!items.value().isArray()) return nullptr;
-        return std::make_shared<SPShopItemList>(std::move(source), std::vector<std::uint32_t>{});
+        return std::make_shared<SPShopItemList>(std::move(source));
     }
-    // A list shows itself by an entry at one of its first positions; the rest is walked when
-    // first asked. Anything else (a keyed dictionary, a list starting with many nulls) is
-    // walked now, where a keyed dictionary is refused.
+    // A list shows itself by an entry at one of its first positions, and is walked when first
+    // asked; any other node is looked at whole now, and a keyed one refused.
     for (std::uint32_t i = 0; i < kProbedPositions; ++i) {
         const auto child = items.childSnapshot(std::to_string(i));
         if (child.childrenCount() > 0 || !child.value().isNull())
             return std::make_shared<SPShopItemList>(std::move(source));
     }
-    auto list = std::make_shared<SPShopItemList>(std::move(source));
-    list->prepare();
-    return list->m_source->keyed ? nullptr : list;
+    if (isDictionary(items)) return nullptr;
+    return std::make_shared<SPShopItemList>(std::move(source));
+}
+
+void SPShopItemList::prepare() const {
+    m_source->walk();
+}
+
+bool SPShopItemList::prepared() const {
+    return !m_all || m_source->ready.load();
+}
+
+std::size_t SPShopItemList::size() const {
+    return m_all ? m_source->walk().size() : m_entries.size();
+}
+
+std::size_t SPShopItemList::recordIndex(std::size_t index) const {
+    return m_all ? index : m_entries[index];
 }
 
 DataSnapshot SPShopItemList::recordAt(std::size_t index) const {
-    const auto& at = positions();
-    if (index >= at.size()) return {};
-    return m_source->items.childSnapshot(std::to_string(at[index]));
+    if (index >= size()) return {};
+    return m_source->walk().record(recordIndex(index));
 }
 
 vrnkit::VRObjectPtr SPShopItemList::at(std::size_t index) const {
-    const auto& all = positions();
-    if (index >= all.size()) return nullptr;
-    const std::uint32_t position = all[index];
+    if (index >= size()) return nullptr;
+    const std::size_t record = recordIndex(index);
     auto& source = *m_source;
     {
         std::lock_guard lock(source.mutex);
         for (auto& entry : source.built)
-            if (entry.position == position) {
+            if (entry.record == record) {
                 entry.lastUse = ++source.uses;
                 return entry.model;
             }
     }
     // Built outside the lock: a model reads the shop's base URLs while it is made.
-    const DataSnapshot record = recordAt(index);
-    const auto* info = record.value().asDictionary();
+    const DataSnapshot node = source.walk().record(record);
+    const auto* info = node.value().asDictionary();
     if (!info)
-        platform::foundation::log::warning("Shop: entry " + std::to_string(position) +
+        platform::foundation::log::warning("Shop: entry " + node.key() +
                                            " of a section is not a record; shown empty");
     auto model = source.make ? source.make(info ? *info : vrnkit::Dictionary{}) : nullptr;
     std::lock_guard lock(source.mutex);
     for (auto& entry : source.built)
-        if (entry.position == position) { // another thread built it meanwhile: one model per entry
+        if (entry.record == record) { // another thread built it meanwhile: one model per entry
             entry.lastUse = ++source.uses;
             return entry.model;
         }
@@ -139,16 +144,16 @@ vrnkit::VRObjectPtr SPShopItemList::at(std::size_t index) const {
             if (it->lastUse < oldest->lastUse) oldest = it;
         source.built.erase(oldest);
     }
-    source.built.push_back({position, ++source.uses, model});
+    source.built.push_back({record, ++source.uses, model});
     return model;
 }
 
 std::shared_ptr<SPShopItemList>
 SPShopItemList::filtered(const std::function<bool(const DataSnapshot& record)>& keep) const {
-    const auto& all = positions();
     std::vector<std::uint32_t> kept;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (keep && keep(recordAt(i))) kept.push_back(all[i]);
+    const std::size_t count = size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (keep && keep(recordAt(i))) kept.push_back(std::uint32_t(recordIndex(i)));
     kept.shrink_to_fit();
     return std::make_shared<SPShopItemList>(m_source, std::move(kept));
 }

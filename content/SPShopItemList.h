@@ -6,7 +6,7 @@
 // kCachedModels entries asked, so the cells on screen and a promotion's card see the same
 // object while they are shown.
 //
-// The positions are found by walking the node's children, once, at the first question about
+// The records are found by walking the node (NodeRecords), once, at the first question about
 // them (or at prepare(), which a worker calls so that a screen never walks a large list).
 //
 // A filtered list shares its source (the records and the built models) and keeps only the
@@ -15,11 +15,9 @@
 #include "platform/services/DataSnapshot.h"
 #include "vrnkit/VRObject.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace tintora {
@@ -39,10 +37,10 @@ public:
     static bool isDictionary(const platform::services::DataSnapshot& node);
 
     // Walks the node now, if that has not happened yet.
-    void prepare() const { positions(); }
-    bool prepared() const { return !m_walks || m_ready.load(); }
-    std::size_t size() const { return positions().size(); }
-    bool empty() const { return positions().empty(); }
+    void prepare() const;
+    bool prepared() const;
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
     // The model of the entry at `index`, built at the first ask; nullptr past the end.
     vrnkit::VRObjectPtr at(std::size_t index) const;
     vrnkit::VRObjectPtr operator[](std::size_t index) const { return at(index); }
@@ -54,18 +52,17 @@ public:
     filtered(const std::function<bool(const platform::services::DataSnapshot& record)>& keep) const;
 
     struct Source;
-    SPShopItemList(std::shared_ptr<Source> source, std::vector<std::uint32_t> positions);
-    // The positions found by walking the source's node when first asked.
+    // Every record of the source's node (walked when first asked), or, with `entries`, the
+    // records of those indexes among them.
     explicit SPShopItemList(std::shared_ptr<Source> source);
+    SPShopItemList(std::shared_ptr<Source> source, std::vector<std::uint32_t> entries);
 
 private:
-    const std::vector<std::uint32_t>& positions() const;
+    // The index among the node's records of entry `index` (< size()).
+    std::size_t recordIndex(std::size_t index) const;
     std::shared_ptr<Source> m_source;
-    // The entries' positions in the list node.
-    mutable std::vector<std::uint32_t> m_positions;
-    mutable std::once_flag m_walked;
-    mutable std::atomic<bool> m_ready{false};
-    bool m_walks = false;
+    bool m_all = true;
+    std::vector<std::uint32_t> m_entries;
 };
 
 using SPShopItemListPtr = std::shared_ptr<SPShopItemList>;
