@@ -45,9 +45,9 @@ struct SPShopItemList::Source {
     const NodeRecords& walk() {
         std::call_once(walked, [this] {
             std::size_t skipped = 0;
-            // A child with children is a record (or, in a malformed list, a list: see at()).
+            // Only dictionaries are records: a null, a value or a list among them is skipped.
             records = NodeRecords(items, [&skipped](const DataSnapshot& child, std::size_t) {
-                if (child.childrenCount() > 0 || child.value().isDictionary()) return true;
+                if (child.valueType() == platform::foundation::Value::Type::Dictionary) return true;
                 ++skipped;
                 return false;
             });

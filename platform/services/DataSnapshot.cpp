@@ -85,6 +85,10 @@ const Value& DataSnapshot::value() const {
     return *lazy.value;
 }
 
+Value::Type DataSnapshot::valueType() const {
+    return m_lazy ? m_lazy->at.type() : m_value->type();
+}
+
 std::string DataSnapshot::key() const {
     return DatabasePath::lastKey(m_path);
 }

@@ -48,6 +48,8 @@ public:
     // The node's value; null when it does not exist. A document's node is built into a
     // Value at the first call (from any thread) and kept.
     const foundation::Value& value() const;
+    // The kind of the value, read without building it.
+    foundation::Value::Type valueType() const;
     bool exists() const;
 
     bool hasChildren() const { return childrenCount() > 0; }

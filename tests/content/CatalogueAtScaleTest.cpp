@@ -81,7 +81,7 @@ TEST_F(CatalogueAtScaleTest, ACatalogueReadInPlaceHasTheSameSectionsAndItemsAsOn
         "Fonts": {"order": 3, "title": "Fonts", "items": [{"content": "Sans.zip", "fonts": [{"displayName": "A"}]}]},
         "Filters": {"order": 1, "title": "Filters",
                     "items": [null, {"content": "packs/Autumn.zip", "detail": {"count": 2, "directory": "a"}},
-                              7, "text", [], {}, {"content": "x/...zip"}, null]},
+                              7, "text", [], [1, 2], {}, {"content": "x/...zip"}, null]},
         "CreativeLayouts": {"order": 1, "items": {"a": {"content": "Grid.zip"}}},
         "Artworks": {"order": 2, "items": [{"category": "Party", "thumbImage": "p.png"}]},
         "PromotionSummer": {"order": 0, "title": "Featured",
