@@ -219,10 +219,12 @@ std::vector<ProjectCVCellModelPtr> AllProjectViewController::cellModelsFromRegis
     const auto& projects = ProjectManager::shared().allProjets();
     std::vector<ProjectCVCellModelPtr> models;
     models.reserve(projects.size());
+    // The folder is checked once for the whole gallery, not once for each of its paths.
+    const auto documents = platform::foundation::Sandbox::documents();
     for (const auto& project : projects) {
         auto model = ProjectCVCellModel::create();
-        model->cellImagePath = project->thumbImagePath();
-        model->originalImagePath = project->projectImagePath();
+        model->cellImagePath = project->thumbImagePath(documents);
+        model->originalImagePath = project->projectImagePath(documents);
         model->projectType = project->projectType();
         models.push_back(model);
     }

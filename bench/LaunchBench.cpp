@@ -15,7 +15,7 @@
 //
 // At a long-time user's amounts, headless, each the median of three launches in a sandbox
 // prepared untimed, with the launch's peak resident memory as counter "peak_mb":
-//   scale/gallery_{0,500,5000}/ours         saved projects (their thumbnails links to four
+//   scale/gallery_{0,500,5000}/ours         saved projects (their thumbnails hard links to four
 //                                           photo-sized thumbnails), launch to the home screen
 //                                           taking touches;
 //   scale/gallery_{500,5000}/peer-goal      the goal: 1.2 x gallery_0 + 0.1 s (counter
@@ -270,7 +270,7 @@ double videoLength() {
 namespace fnd = platform::foundation;
 
 // A sandbox holding `count` saved projects, made once per run (untimed). Their thumbnail and
-// project files are links to four thumbnails of the sample photos at the size the app saves
+// project files are hard links to four thumbnails of the sample photos at the size the app saves
 // them (a quarter of a 2048-pixel photo).
 fs::path gallerySandbox(int count) {
     const fs::path dir = benchRoot() / ("gallery-" + std::to_string(count));
@@ -297,8 +297,10 @@ fs::path gallerySandbox(int count) {
         auto p = manager.createProjectForType(tintora::ProjectTypeCollage);
         if (!p) break;
         std::error_code ec;
-        fs::create_symlink(pictures[std::size_t(i) % pictures.size()], p->thumbImagePath(), ec);
-        fs::create_symlink(pictures[std::size_t(i) % pictures.size()], p->projectImagePath(), ec);
+        // Hard links: each is a plain file to the app, as a saved project's files are (a
+        // symbolic link would cost the launch a stat for every one that a user's never has).
+        fs::create_hard_link(pictures[std::size_t(i) % pictures.size()], p->thumbImagePath(), ec);
+        fs::create_hard_link(pictures[std::size_t(i) % pictures.size()], p->projectImagePath(), ec);
         auto object = p->dto->managedObject();
         object->managedObjectContext()->setInsertHeldBack(object, false);
     }

@@ -182,7 +182,9 @@ std::vector<ManagedObjectContext::ObjectPtr> ManagedObjectContext::fetch(const F
         }
         return false;
     };
-    std::stable_sort(results.begin(), results.end(), compare);
+    // The store gives its rows in order already: with nothing pending, one look confirms it.
+    if (!std::is_sorted(results.begin(), results.end(), compare))
+        std::stable_sort(results.begin(), results.end(), compare);
     if (request.fetchLimit > 0 && results.size() > request.fetchLimit) results.resize(request.fetchLimit);
 
     // Forget identities whose objects are gone.

@@ -400,15 +400,17 @@ std::string Project::projectFileGuid(const std::string& fileName) {
 }
 
 std::string Project::getImagePath(const std::string& fileName) {
+    return getImagePath(fileName, Sandbox::documents());
+}
+
+std::string Project::getImagePath(const std::string& fileName, const fs::path& documents) {
     if (fileName.empty() || fileName == "." || fileName == ".." ||
         fileName.find_first_of("/\\") != std::string::npos || fileName.find('\0') != std::string::npos) {
         if (!fileName.empty()) log::warning("Project: a file name that is not a plain name was refused");
         return {};
     }
-    fs::path documents = Sandbox::documents();
-    fs::path path = documents / fileName;
-    if (path.lexically_normal().parent_path() != documents.lexically_normal()) return {};
-    return path.string();
+    // One plain name (checked above) cannot lead out of the folder.
+    return (documents / fileName).string();
 }
 
 std::string Project::fileName(const char* suffix) const {
@@ -424,6 +426,12 @@ std::string Project::thumbImagePath() const {
 }
 std::string Project::projectImagePath() const {
     return getImagePath(fileName("_project"));
+}
+std::string Project::thumbImagePath(const fs::path& documents) const {
+    return getImagePath(fileName("_thumb"), documents);
+}
+std::string Project::projectImagePath(const fs::path& documents) const {
+    return getImagePath(fileName("_project"), documents);
 }
 
 Project::ImagePtr Project::loadImage(const std::string& path, ImageFileState* state) {

@@ -105,9 +105,14 @@ public:
     // writer and remover of project files goes through it and does nothing with an
     // empty path, so a stored name can never reach outside the Documents folder.
     static std::string getImagePath(const std::string& fileName);
+    // The same under a Documents folder the caller has just had checked (Sandbox::documents()),
+    // for naming the files of a whole gallery without checking the folder once per name.
+    static std::string getImagePath(const std::string& fileName, const std::filesystem::path& documents);
     std::string originalImagePath() const;
     std::string thumbImagePath() const;
     std::string projectImagePath() const;
+    std::string thumbImagePath(const std::filesystem::path& documents) const;
+    std::string projectImagePath(const std::filesystem::path& documents) const;
 
     ImagePtr originalImage();
     // Reads (and caches) the original image, telling how its file was found.

@@ -20,13 +20,18 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
+#include "platform/foundation/Trace.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/store/PersistentStore.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace tintora {
 
@@ -86,16 +91,17 @@ void ProjectManager::loadIfNeeded() {
     if (m_projects && m_sandboxGeneration == Sandbox::generation()) return;
     m_sandboxGeneration = Sandbox::generation();
     m_projects.emplace();
+    platform::foundation::trace::Span readSpan("projects.read");
     auto rows = vrnkit::VRCoreObject::readUsing<ProjectDTO>(
         getContext(), {{"creationDate", false}},
         [](platform::store::FetchRequest& request) { request.includesSubentities = true; });
+    readSpan.end();
     if (m_sweptGeneration != m_sandboxGeneration) {
         m_sweptGeneration = m_sandboxGeneration;
-        std::vector<std::string> guids;
-        for (auto& row : rows)
-            guids.push_back(row->guid());
-        removeFilesNoRowNames(guids);
+        platform::foundation::trace::Span sweepSpan("projects.sweep");
+        removeFilesNoRowNames(rows);
     }
+    platform::foundation::trace::Span makeSpan("projects.make");
     for (auto& row : rows) {
         // A guid not in the form the app gives names no files of ours: the row is not a
         // project the app can show, open or delete.
@@ -130,6 +136,34 @@ std::string projectSweepTempTarget(const std::string& name) {
 // Removes what a picture's write into the app's album left when its process died.
 void projectSweepAlbumLeftovers();
 
+struct DocumentsEntry {
+    std::string name;
+    bool regular = false; // a plain file, or a link to one
+};
+
+// The names in `folder`, read once (a long-time user's Documents holds tens of thousands):
+// false when the folder cannot be read to its end.
+bool listDocuments(const std::filesystem::path& folder, std::vector<DocumentsEntry>& out) {
+    out.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        out.push_back({std::string(name), regular});
+        errno = 0;
+    }
+    const bool whole = errno == 0;
+    ::closedir(dir);
+    return whole;
+}
+
 } // namespace
 
 // A project killed between writing its files and storing its row leaves files that no row
@@ -138,7 +172,7 @@ void projectSweepAlbumLeftovers();
 // write of ours is in flight), and only when the store was read as it was found: a store
 // kept aside or made new cannot say which files are unowned. Only names of the project
 // file forms are touched, never anything else in Documents.
-void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& projectGuids) {
+void ProjectManager::removeFilesNoRowNames(const std::vector<std::shared_ptr<ProjectDTO>>& rows) {
     // Files another running app is writing look unowned to this one: only the app that owns
     // the folder (holds its lock) may remove any.
     std::string lockDetail;
@@ -178,11 +212,23 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
     // A save that a crash cut short is made whole first: its kept copies are the project's
     // way back, never leftovers.
     std::map<std::string, std::string> storedTokens;
-    for (auto& row : vrnkit::VRCoreObject::readUsing<ProjectDTO>(
-             context, {}, [](platform::store::FetchRequest& request) { request.includesSubentities = true; }))
+    std::set<std::string> projects;
+    for (auto& row : rows) {
         storedTokens[row->guid()] = row->stringForKey(ProjectDTO::kSaveTokenKey);
-    Project::settleUnfinishedSaves(storedTokens);
-    const std::set<std::string> projects(projectGuids.begin(), projectGuids.end());
+        projects.insert(row->guid());
+    }
+    // One reading of the folder serves the whole sweep. Settling acts on the notes of saves
+    // alone: with none in the folder there is nothing to settle, and nothing to read again.
+    const std::filesystem::path documents = Sandbox::documents();
+    std::vector<DocumentsEntry> listing;
+    bool listed = listDocuments(documents, listing);
+    const bool notes = std::any_of(listing.begin(), listing.end(), [](const DocumentsEntry& entry) {
+        return !projectfiles::unfinishedSaveGuid(entry.name).empty();
+    });
+    if (!listed || notes) {
+        Project::settleUnfinishedSaves(storedTokens);
+        listed = listDocuments(documents, listing);
+    }
     // A crash while a new project's record was still held back can leave rows stored for it
     // (a sticker or text placed before its first save): they belong to no project the app
     // can list, open or delete, and go (their files with them, below).
@@ -226,19 +272,16 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
             return stickers.count(name) ? Owner::Owned : Owner::Unowned;
         return Owner::NotOurs;
     };
-    std::error_code ec;
+    // A folder that could not be read to its end cannot say which files are unowned.
+    if (!listed) return;
     // A note that could not be settled keeps its project's copies.
     std::set<std::string> unsettled;
-    for (std::filesystem::directory_iterator it(Sandbox::documents(), ec), end; !ec && it != end;
-         it.increment(ec))
-        if (auto guid = projectfiles::unfinishedSaveGuid(it->path().filename().string()); !guid.empty())
-            unsettled.insert(guid);
-    if (ec) return;
+    for (const auto& entry : listing)
+        if (auto guid = projectfiles::unfinishedSaveGuid(entry.name); !guid.empty()) unsettled.insert(guid);
     std::vector<std::filesystem::path> unowned;
-    for (std::filesystem::directory_iterator it(Sandbox::documents(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const std::string name = it->path().filename().string();
+    for (const auto& entry : listing) {
+        if (!entry.regular) continue;
+        const std::string& name = entry.name;
         if (auto kept = projectfiles::keptCopyTarget(name); !kept.empty()) {
             // Settling leaves no copy behind; one with no note was kept by no save that
             // can still be undone, and goes with the leftovers below.
@@ -249,9 +292,8 @@ void ProjectManager::removeFilesNoRowNames(const std::vector<std::string>& proje
         // project file, or the note of a save).
         const bool ours = !target.empty() && (ownerOf(target) != Owner::NotOurs ||
                                               !projectfiles::unfinishedSaveGuid(target).empty());
-        if (target.empty() ? ownerOf(name) == Owner::Unowned : ours) unowned.push_back(it->path());
+        if (target.empty() ? ownerOf(name) == Owner::Unowned : ours) unowned.push_back(documents / name);
     }
-    if (ec) return;
     for (const auto& path : unowned) {
         std::error_code removeError;
         if (std::filesystem::remove(path, removeError))

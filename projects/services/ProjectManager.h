@@ -115,7 +115,8 @@ public:
 private:
     ProjectManager();
     void loadIfNeeded();
-    void removeFilesNoRowNames(const std::vector<std::string>& projectGuids);
+    // `rows`: every project row of the store, as the list was just read from it.
+    void removeFilesNoRowNames(const std::vector<std::shared_ptr<ProjectDTO>>& rows);
 
     std::optional<std::vector<ProjectPtr>> m_projects;
     std::uint64_t m_sandboxGeneration = 0;
