@@ -42,14 +42,18 @@
 //   crop_straighten_dial        the crop step's dial turned right and left;
 //   collage_border_drag_9       nine 12 MP photos in a collage: the border slider;
 //   side_menu_open_close        the home screen's side menu opened and closed twice;
-//   more_apps_scroll            the more-apps list opened and scrolled down and back.
-// Goals: p95 <= max(2 x peer, one 60 Hz frame) and the worst frame <= 100 ms; a case that
+//   more_apps_scroll            the more-apps list opened and scrolled down and back;
+//   gallery_strip_scroll_5000   the home screen's strip of 5,000 saved projects swiped a page at a
+//                               time and back, beside peer-20projects: the same on 20.
+// Goals: p95 <= max(2 x peer, one 60 Hz frame) and the worst frame <= 100 ms (the gallery's:
+// p95 within 10 % or 1 ms of the 20 projects'); a case that
 // cannot run fails (its error is printed in the summary).
 //
 // --case=NAME --out=FILE runs one case in this process and writes its frame times to FILE
 // (one a line); the benchmarks start the program that way once per case. With --trace as well,
 // the app's trace spans are logged, each timed frame among them as "interaction.frame".
 
+#include "SavedProjects.h"
 #include "app/AppDelegateFactory.h"
 #include "content/ArtworkDataController.h"
 #include "content/VRNArtWorkViewController.h"
@@ -73,6 +77,7 @@
 #include "platform/photos/PhotoDecodeCache.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
@@ -145,7 +150,7 @@ void report(benchmark::State& state, const Stats& s) {
 
 // The photo library a case starts with: the sample photos; those and the astronaut as a
 // 2048 x 1536 and a 12 MP JPEG; or nine 12 MP JPEGs (the samples enlarged, some mirrored).
-enum class Library { Samples, Large, NineLarge };
+enum class Library { Samples, Large, NineLarge, Gallery20, Gallery5000 };
 
 void writePhoto(const fs::path& source, const fs::path& path, int w, int h, bool mirrored = false) {
     namespace gfx = platform::graphics;
@@ -197,6 +202,12 @@ struct Session {
             return;
         }
         fs::create_directories(root / "sandbox");
+        if ((kind == Library::Gallery20 || kind == Library::Gallery5000) &&
+            !bench_fixture::makeSavedProjects(root / "sandbox", root / "thumbnails",
+                                              kind == Library::Gallery20 ? 20 : 5000)) {
+            error = "the saved projects could not be made";
+            return;
+        }
         platform::foundation::Sandbox::setRoot(root / "sandbox");
         auto& settings = platform::host::HostSettings::shared();
         settings.setDeviceName("phone");
@@ -597,6 +608,32 @@ void caseMoreAppsScroll(Session& s) {
     }
 }
 
+// The home screen's strip of saved projects: the landing list moved up to show it (untimed),
+// then the strip swiped a page at a time to the left and back; their thumbnails come on
+// screen as it goes.
+void caseGalleryStripScroll(Session& s) {
+    if (!s.run("drag 187 560 187 200 0.5\nwait 2\nexpect-label lblMyProjects")) return;
+    auto strip =
+        s.window()
+            ? std::dynamic_pointer_cast<ui::ScrollView>(ViewInspector::findVisible(*s.window(), "projectCV"))
+            : nullptr;
+    if (!strip) {
+        s.error = "no project strip on screen";
+        return;
+    }
+    const auto frame = strip->convertRectTo(strip->bounds(), nullptr);
+    const double y = frame.midY();
+    for (int i = 0; i < 6 && s.error.empty(); ++i) {
+        s.drag({330, y}, {60, y}, 0.3);
+        s.frames_(0.6);
+    }
+    if (s.error.empty() && strip->contentOffset().x <= 0) s.error = "the strip did not scroll";
+    for (int i = 0; i < 6 && s.error.empty(); ++i) {
+        s.drag({60, y}, {330, y}, 0.3);
+        s.frames_(0.6);
+    }
+}
+
 // Nine 12 MP photos from the pick to a saved collage and its reopening, untimed frames: each
 // stage's wall time (the decodes it waits for included) and the photo decodes it made.
 void caseCollageNineFlow(Session& s) {
@@ -657,12 +694,18 @@ const Case kCases[] = {{"blur_strength_sweep", caseBlurStrengthSweep},
                        {"sticker_drag", caseStickerDrag},
                        {"side_menu_open_close", caseSideMenu},
                        {"more_apps_scroll", caseMoreAppsScroll},
+                       {"gallery_strip_scroll_5000", caseGalleryStripScroll, Library::Gallery5000},
                        {"collage_nine_12mp_pick_save_reopen", caseCollageNineFlow, Library::NineLarge}};
+
+// The same gestures on a smaller amount, as the goal of a case at a long-time user's.
+const Case kPeerCases[] = {{"gallery_strip_scroll_20", caseGalleryStripScroll, Library::Gallery20}};
 
 int runCase(const std::string& name, const std::string& out) {
     platform::foundation::log::setLevel(platform::foundation::log::Level::Error);
     std::ofstream file(out);
-    for (const auto& c : kCases) {
+    std::vector<Case> all(std::begin(kCases), std::end(kCases));
+    all.insert(all.end(), std::begin(kPeerCases), std::end(kPeerCases));
+    for (const auto& c : all) {
         if (name != c.name) continue;
         Session s(c.library);
         if (s.error.empty()) c.run(s);
@@ -1019,6 +1062,12 @@ int registerCases() {
                                      for (auto _ : state)
                                          state.SetIterationTime(0.150);
                                  })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    // Scrolling 5,000 saved projects keeps the frames of scrolling 20.
+    benchmark::RegisterBenchmark("interaction/gallery_strip_scroll_5000/peer-20projects", BM_InteractionOurs,
+                                 kPeerCases[0])
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

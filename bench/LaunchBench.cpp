@@ -38,6 +38,7 @@
 //                                           the goal: the bundled catalogue's time + 1 s
 //                                           (counter "peak_mb_goal": 2 x the bundled's).
 
+#include "SavedProjects.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
@@ -269,46 +270,11 @@ double videoLength() {
 
 namespace fnd = platform::foundation;
 
-// A sandbox holding `count` saved projects, made once per run (untimed). Their thumbnail and
-// project files are hard links to four thumbnails of the sample photos at the size the app saves
-// them (a quarter of a 2048-pixel photo).
+// A sandbox holding `count` saved projects, made once per run (untimed).
 fs::path gallerySandbox(int count) {
     const fs::path dir = benchRoot() / ("gallery-" + std::to_string(count));
     if (fs::exists(dir / ".ready")) return dir;
-    fs::create_directories(dir);
-    fnd::Sandbox::setRoot(dir);
-    std::vector<fs::path> pictures;
-    const fs::path samples = fnd::Bundle::main().resourcePath() / "SamplePhotos";
-    const fs::path shared = benchRoot() / "thumbnails";
-    fs::create_directories(shared);
-    for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png", "rocket.jpg"}) {
-        auto photo = platform::graphics::ImageCodec::decodeFile((samples / name).string()).image;
-        if (!photo) continue;
-        const int w = 512, h = std::max(1, photo->pixelHeight() * 512 / std::max(1, photo->pixelWidth()));
-        auto thumb = platform::graphics::ImageUtils::resize(photo, w, h);
-        pictures.push_back(shared / (std::string(name) + ".thumb.png"));
-        std::string why;
-        platform::graphics::ImageCodec::writeFileAtomically(
-            pictures.back().string(), platform::graphics::ImageCodec::pngData(thumb), why);
-    }
-    auto& manager = tintora::ProjectManager::shared();
-    for (int i = 0; i < count && !pictures.empty(); ++i) {
-        fnd::WallClock::setFixedDate(fnd::Date{1'700'000'000.0 + i * 60});
-        auto p = manager.createProjectForType(tintora::ProjectTypeCollage);
-        if (!p) break;
-        std::error_code ec;
-        // Hard links: each is a plain file to the app, as a saved project's files are (a
-        // symbolic link would cost the launch a stat for every one that a user's never has).
-        fs::create_hard_link(pictures[std::size_t(i) % pictures.size()], p->thumbImagePath(), ec);
-        fs::create_hard_link(pictures[std::size_t(i) % pictures.size()], p->projectImagePath(), ec);
-        auto object = p->dto->managedObject();
-        object->managedObjectContext()->setInsertHeldBack(object, false);
-    }
-    vrnkit::VRKeyedContext::sharedInstance().saveContext(tintora::CoreDataModels::context());
-    fnd::WallClock::setNowFunction({});
-    manager.reset();
-    vrnkit::VRKeyedContext::sharedInstance().reset();
-    fnd::Sandbox::setRoot({});
+    bench_fixture::makeSavedProjects(dir, benchRoot() / "thumbnails", count);
     // This process keeps the folder's lock until it ends: the app launched on the folder
     // makes a lock file of its own.
     std::error_code ec;
