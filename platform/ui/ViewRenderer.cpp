@@ -173,6 +173,67 @@ struct View::LayerCache {
     std::uint64_t lastShown = 0;
 };
 
+namespace {
+
+// The bitmaps of layers given up lately, for the next layer of the same size: a subtree that
+// comes to rest (a list stops scrolling) makes its layer and its ancestors' again in one
+// paint, and fresh memory for window-sized bitmaps costs more than painting them. Held for
+// a couple of seconds of frames at most, under their own small cap.
+struct SpareLayers {
+    struct Spare {
+        cairo_surface_t* surface;
+        std::size_t bytes;
+        std::uint64_t frame;
+    };
+    std::vector<Spare> spares; // oldest first
+    std::size_t bytes = 0;
+    static constexpr std::size_t kCap = std::size_t(24) << 20;
+    static constexpr std::uint64_t kFrames = 120;
+
+    void give(cairo_surface_t* s, std::size_t size, std::uint64_t frame) {
+        // Only a bitmap nothing else still draws from can be painted over.
+        if (size > kCap || cairo_surface_get_reference_count(s) != 1) {
+            cairo_surface_destroy(s);
+            return;
+        }
+        spares.push_back({s, size, frame});
+        bytes += size;
+        while (bytes > kCap)
+            dropOldest();
+    }
+    // A cleared bitmap of w x h pixels, or null.
+    cairo_surface_t* take(int w, int h) {
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            cairo_surface_t* s = it->surface;
+            if (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h) continue;
+            bytes -= it->bytes;
+            spares.erase(it);
+            cairo_surface_flush(s);
+            std::memset(cairo_image_surface_get_data(s), 0,
+                        std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(h));
+            cairo_surface_mark_dirty(s);
+            return s;
+        }
+        return nullptr;
+    }
+    void dropOlderThan(std::uint64_t frame) {
+        while (!spares.empty() && spares.front().frame + kFrames < frame)
+            dropOldest();
+    }
+    void dropOldest() {
+        cairo_surface_destroy(spares.front().surface);
+        bytes -= spares.front().bytes;
+        spares.erase(spares.begin());
+    }
+};
+
+SpareLayers& spareLayers() {
+    static SpareLayers* s = new SpareLayers;
+    return *s;
+}
+
+} // namespace
+
 View::LayerCache::LayerCache(View* v) : owner(v) {}
 
 View::LayerCache::~LayerCache() {
@@ -182,7 +243,7 @@ View::LayerCache::~LayerCache() {
 void View::LayerCache::setSurface(cairo_surface_t* s) {
     auto& b = layerBudget();
     if (surface) {
-        cairo_surface_destroy(surface);
+        spareLayers().give(surface, bytes, budget().frame);
         b.bytes -= bytes;
         b.withBitmap.erase(owner);
     }
@@ -595,6 +656,9 @@ std::size_t ViewRenderer::layerBitmapBytes() {
 void ViewRenderer::setLayerBitmapCap(std::size_t bytes) {
     layerBudget().cap = bytes;
     trimLayers(false);
+    auto& spares = spareLayers();
+    while (!spares.spares.empty())
+        spares.dropOldest();
 }
 
 // Past the cap, the layers shown least recently go (while painting, not those of the frame
@@ -804,7 +868,8 @@ bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation
         c.setSurface(nullptr);
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    cairo_surface_t* surface = spareLayers().take(int(w), int(h));
+    if (!surface) surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         c.setSurface(nullptr);
@@ -1198,6 +1263,7 @@ void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
 
 void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha, bool frame) {
     ++budget().frame;
+    spareLayers().dropOlderThan(budget().frame);
     OccludersSetAside occluders;
     const bool wasFrame = t_paintingFrame;
     t_paintingFrame = frame;

@@ -672,6 +672,26 @@ TEST_F(ViewRenderingTest, AStillSubtreeIsCompositedFromItsBitmapWhileItMovesFade
     EXPECT_EQ(ViewRenderer::layerBitmapBytes(), base) << "the bitmap goes with the window";
 }
 
+TEST_F(ViewRenderingTest, ABitmapGivenUpAndMadeAgainForAnotherSubtreeShowsNothingOfTheFirst) {
+    // The first card is kept, then removed (its bitmap given up); a card of the same size with
+    // no background, its corners see-through, is kept next, likely in the same memory.
+    Card first = makeCard();
+    window->addSubview(first.root);
+    paintUntilKept(*window, first);
+    const Point at = first.root->center();
+    first.root->removeFromSuperview();
+    window->renderDirty();
+    Card second = makeCard();
+    second.root->setBackgroundColor(std::nullopt);
+    second.swatch->setFrame(Rect(19, 19, 14, 14)); // not where the first card's swatch was
+    second.root->setCenter(at - Point{1, 0});
+    window->addSubview(second.root);
+    paintUntilKept(*window, second);
+    window->renderDirty();
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2)
+        << "the second bitmap shows only what painting its subtree shows";
+}
+
 TEST_F(ViewRenderingTest, ASubtreeCutByAClipBetweenPixelsShowsItsEdgesOnce) {
     auto frame = View::create(Rect(4.3, 4.3, 40.4, 40.4));
     frame->setClipsToBounds(true);
