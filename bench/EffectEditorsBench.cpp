@@ -2,7 +2,10 @@
 //   blur/strength:S        full-size render (Gaussian, sigma = 100 S, then the compose pass) vs
 //                          cv::GaussianBlur (±3 sigma, replicated edges) and the same compose,
 //                          and vs "peer-opencv-reduced", the blur as ours runs it (reduced copy
-//                          from sigma 6 on, blur there, bilinear enlargement);
+//                          from sigma 6 on, blur there, bilinear enlargement); at strength
+//                          0.02 also vs "peer-driver-floor", three full-size passes that only
+//                          copy each texel (GpuPassFloor.h), the least the render's passes
+//                          cost on this driver;
 //   split/rays:N           full-size frame of N rays (spread 0.2) vs cv::warpAffine shifts,
 //                          luminance x colour, per-channel max and the final mix;
 // Each OpenCV peer makes every buffer once (as ours makes its textures), fuses the per-pixel
@@ -37,6 +40,7 @@
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Window.h"
 
+#include "bench/GpuPassFloor.h"
 #include "bench/ProcessCpu.h"
 
 #include <benchmark/benchmark.h>
@@ -162,6 +166,23 @@ void BM_BlurOurs(benchmark::State& state) {
         canvas->draw();
         gpuFinish();
     }
+    reportCpu(state, cpuStart);
+    setThreadsCounter(state, benchThreads());
+}
+
+// The driver's floor for a blur render at a small strength: its three full-size passes (the
+// blur's two, the compose), each reading and writing every texel and nothing more.
+void BM_BlurPassFloor(benchmark::State& state) {
+    if (noGpu(state)) return;
+    bench_floor::GpuPassFloor floor(RenderingResources::shared().device, kW, kH);
+    if (!floor.ready()) {
+        state.SkipWithError(("no pass kernels: " + floor.error()).c_str());
+        return;
+    }
+    floor.run(3); // warm-up: the kernels' compilation
+    const double cpuStart = processCpuMs();
+    for (auto _ : state)
+        floor.run(3);
     reportCpu(state, cpuStart);
     setThreadsCounter(state, benchThreads());
 }
@@ -583,6 +604,11 @@ void BM_MemoryPop(benchmark::State& state) {
 BENCHMARK(BM_BlurOurs)
     ->Name("blur/strength/ours")
     ->BLUR_STRENGTHS->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BlurPassFloor)
+    ->Name("blur/strength/peer-driver-floor")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #ifdef EFFECT_BENCH_OPENCV
 BENCHMARK(BM_BlurPeer)

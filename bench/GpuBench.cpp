@@ -6,6 +6,9 @@
 //                           "cpu_ms", the CPU time of all the process's threads per blur:
 //                           on a shared machine the wall time is what CPUs the blur got,
 //                           this is what it asked for.
+//                           At sigma 2, also vs "peer-driver-floor": the same upload and
+//                           read-back around two passes that only copy each texel (see
+//                           GpuPassFloor.h), the least two full-size passes cost on this driver.
 //   TextureRoundTrip      — replaceRegion + getBytes vs one memcpy of the same bytes.
 // Names are "<case>/ours" and "<case>/peer-<name>" so scripts/bench can pair them.
 
@@ -16,6 +19,7 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureDescriptor.h"
 
+#include "bench/GpuPassFloor.h"
 #include "bench/ProcessCpu.h"
 
 #include <benchmark/benchmark.h>
@@ -143,6 +147,35 @@ BENCHMARK(BM_GaussianBlurOurs)
 BENCHMARK(BM_GaussianBlurOurs)
     ->Name("GaussianBlur/sigma:50/ours")
     ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The driver's floor for the small blur: the same upload and read-back around the two
+// full-size passes it runs, each pass reading and writing every texel and nothing more.
+void BM_GaussianBlurPassFloor(benchmark::State& state) {
+    bench_floor::GpuPassFloor floor(gpu().device, kWidth, kHeight);
+    if (!floor.ready()) {
+        state.SkipWithError(("no pass kernels: " + floor.error()).c_str());
+        return;
+    }
+    const auto& in = photo();
+    std::vector<std::uint8_t> out(in.size());
+    auto once = [&] {
+        floor.source()->replaceRegion(Region::make2D(0, 0, kWidth, kHeight), 0, in.data(), kWidth * 4);
+        floor.run(2);
+        floor.source()->getBytes(out.data(), kWidth * 4, Region::make2D(0, 0, kWidth, kHeight), 0);
+    };
+    once(); // warm-up: the kernels' compilation
+    const double cpuStart = processCpuMs();
+    for (auto _ : state) {
+        once();
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportCpu(state, cpuStart);
+    state.counters["threads"] = rasteriserThreads();
+}
+BENCHMARK(BM_GaussianBlurPassFloor)
+    ->Name("GaussianBlur/sigma:2/peer-driver-floor")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
