@@ -175,6 +175,16 @@ struct View::LayerCache {
 
 namespace {
 
+// `s`, every pixel made transparent.
+cairo_surface_t* clearedSurface(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    std::memset(cairo_image_surface_get_data(s), 0,
+                std::size_t(cairo_image_surface_get_stride(s)) *
+                    std::size_t(cairo_image_surface_get_height(s)));
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
 // The bitmaps of layers given up lately, for the next layer of the same size: a subtree that
 // comes to rest (a list stops scrolling) makes its layer and its ancestors' again in one
 // paint, and fresh memory for window-sized bitmaps costs more than painting them. Held for
@@ -208,11 +218,7 @@ struct SpareLayers {
             if (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h) continue;
             bytes -= it->bytes;
             spares.erase(it);
-            cairo_surface_flush(s);
-            std::memset(cairo_image_surface_get_data(s), 0,
-                        std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(h));
-            cairo_surface_mark_dirty(s);
-            return s;
+            return clearedSurface(s);
         }
         return nullptr;
     }
@@ -868,7 +874,12 @@ bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation
         c.setSurface(nullptr);
         return false;
     }
-    cairo_surface_t* surface = spareLayers().take(int(w), int(h));
+    // A subtree that changed while its extent kept its size (a cell's picture arriving) is
+    // painted again into its own bitmap.
+    const bool inPlace = c.surface && cairo_image_surface_get_width(c.surface) == int(w) &&
+                         cairo_image_surface_get_height(c.surface) == int(h) &&
+                         cairo_surface_get_reference_count(c.surface) == 1;
+    cairo_surface_t* surface = inPlace ? clearedSurface(c.surface) : spareLayers().take(int(w), int(h));
     if (!surface) surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -892,7 +903,7 @@ bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation
     }
     cairo_destroy(lc);
     cairo_surface_flush(surface);
-    c.setSurface(surface);
+    if (!inPlace) c.setSurface(surface);
     c.built = now;
     c.x = int(px0);
     c.y = int(py0);
