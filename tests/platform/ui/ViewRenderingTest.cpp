@@ -672,7 +672,7 @@ TEST_F(ViewRenderingTest, AStillSubtreeIsCompositedFromItsBitmapWhileItMovesFade
     EXPECT_EQ(ViewRenderer::layerBitmapBytes(), base) << "the bitmap goes with the window";
 }
 
-TEST_F(ViewRenderingTest, ABitmapGivenUpAndMadeAgainForAnotherSubtreeShowsNothingOfTheFirst) {
+TEST_F(ViewRenderingTest, AReusedBitmapShowsNothingOfItsLastPicture) {
     // The first card is kept, then removed (its bitmap given up); a card of the same size with
     // no background, its corners see-through, is kept next, likely in the same memory.
     Card first = makeCard();
@@ -690,6 +690,17 @@ TEST_F(ViewRenderingTest, ABitmapGivenUpAndMadeAgainForAnotherSubtreeShowsNothin
     window->renderDirty();
     EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2)
         << "the second bitmap shows only what painting its subtree shows";
+
+    // The same card's subtree changed within the same extent: its bitmap is painted again,
+    // and the swatch's old place is see-through once more. (The comparison above dropped
+    // every bitmap: the card is kept again first.)
+    paintUntilKept(*window, second);
+    window->renderDirty();
+    second.swatch->setFrame(Rect(3, 3, 14, 14));
+    window->renderDirty();
+    window->renderDirty();
+    EXPECT_LE(maxChannelDifference(window->frameBufferImage(), renderWithoutLayers(*window)), 2)
+        << "a bitmap painted again keeps nothing of its last picture";
 }
 
 TEST_F(ViewRenderingTest, ASubtreeCutByAClipBetweenPixelsShowsItsEdgesOnce) {
