@@ -46,11 +46,14 @@ void setUpCanvas() {
     store.setCanvasMaskSize({375, 250});
 }
 
-StyleInfoModelPtr addItem(const std::string& text, std::int64_t style) {
+// A new item with `text` in `style`, added as a user adds one: with the last item added (its
+// text changed from the default) chosen. Null when the canvas refused it.
+StyleInfoModelPtr addItem(const std::string& text, std::int64_t style,
+                          const StyleInfoModelPtr& previous = nullptr) {
     auto& store = StyleController::sharedInstance();
-    auto item = store.addNewButtonPressed(nullptr);
-    item = store.updateStyleContainerViewBy(item->uniqueIdentifier, text, false, 1);
-    item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
+    auto item = store.addNewButtonPressed(previous ? previous->viewStyleContainer : nullptr);
+    if (item) item = store.updateStyleContainerViewBy(item->uniqueIdentifier, text, false, 1);
+    if (item) item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
     tintora::ResizeableContainerView::deselectAllContainerView();
     return item;
 }
@@ -60,6 +63,10 @@ void BM_FontTap(benchmark::State& state) {
     auto& store = StyleController::sharedInstance();
     store.resetStyleContainer();
     auto item = addItem(kFiveLines, 0);
+    if (!item) {
+        state.SkipWithError("the canvas refused a text item");
+        return;
+    }
     std::int64_t style = 1;
     double pixels = 0;
     for (auto _ : state) {
@@ -81,6 +88,10 @@ void BM_FontTapRebuild(benchmark::State& state) {
     auto& store = StyleController::sharedInstance();
     store.resetStyleContainer();
     auto item = addItem(kFiveLines, 0);
+    if (!item) {
+        state.SkipWithError("the canvas refused a text item");
+        return;
+    }
     std::int64_t style = 1;
     for (auto _ : state) {
         item = store.updateStyleContainerViewBy(item->uniqueIdentifier, style, true);
@@ -109,12 +120,16 @@ struct FiveItems {
         StyleController::sharedInstance().resetStyleContainer();
         const char* texts[] = {"HELLO\nSUMMER", "GOOD\nVIBES", "LISBON\n2026", "COFFEE\nFIRST",
                                "WEEKEND\nMODE"};
+        StyleInfoModelPtr item;
         for (int i = 0; i < 5; ++i) {
-            auto item = addItem(texts[i], i % 4);
+            item = addItem(texts[i], i % 4, item);
+            if (!item) return;
             item->viewStyleContainer->setCenter({60.0 + 60 * i, 50.0 + 35 * i});
             canvas->addSubview(item->viewStyleContainer);
+            ++count;
         }
     }
+    int count = 0;
     std::shared_ptr<tintora::CanvasViewToSave> copies() const {
         auto out = tintora::CanvasViewToSave::initWithFrame(ui::Rect(0, 0, 2048, 1536));
         out->insertStickersAndTextFrom(*canvas);
@@ -129,6 +144,10 @@ const FiveItems& fiveItems() {
 
 void BM_FinalRenderOurs(benchmark::State& state) {
     const auto& five = fiveItems();
+    if (five.count != 5) {
+        state.SkipWithError("the canvas refused a text item");
+        return;
+    }
     for (auto _ : state) {
         auto canvas = five.copies();
         auto picture = canvas->imageFromCanvasForRect(canvas->bounds());
@@ -149,6 +168,10 @@ struct PlacedString {
 
 void BM_FinalRenderPeer(benchmark::State& state) {
     const auto& five = fiveItems();
+    if (five.count != 5) {
+        state.SkipWithError("the canvas refused a text item");
+        return;
+    }
     std::vector<PlacedString> strings;
     auto canvas = five.copies();
     canvas->layoutIfNeeded();
@@ -191,8 +214,12 @@ void BM_LabelBitmaps(benchmark::State& state) {
     setUpCanvas();
     auto& store = StyleController::sharedInstance();
     store.resetStyleContainer();
+    StyleInfoModelPtr item;
     for (int i = 0; i < 20; ++i)
-        addItem(kFiveLines, i % 4);
+        if (!(item = addItem(kFiveLines, i % 4, item))) {
+            state.SkipWithError("the canvas refused a text item");
+            return;
+        }
     double bytes = 0;
     for (auto _ : state) {
         bytes = 0;
