@@ -176,6 +176,7 @@ void BM_GaussianBlurPassFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_GaussianBlurPassFloor)
     ->Name("GaussianBlur/sigma:2/peer-driver-floor")
+    ->Arg(2) // named as the blur's own case ("GaussianBlur/sigma:2/ours/2")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
