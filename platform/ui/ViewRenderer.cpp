@@ -185,59 +185,6 @@ cairo_surface_t* clearedSurface(cairo_surface_t* s) {
     return s;
 }
 
-// The bitmaps of layers given up lately, for the next layer of the same size: a subtree that
-// comes to rest (a list stops scrolling) makes its layer and its ancestors' again in one
-// paint, and fresh memory for window-sized bitmaps costs more than painting them. Held for
-// a couple of seconds of frames at most, under their own small cap.
-struct SpareLayers {
-    struct Spare {
-        cairo_surface_t* surface;
-        std::size_t bytes;
-        std::uint64_t frame;
-    };
-    std::vector<Spare> spares; // oldest first
-    std::size_t bytes = 0;
-    static constexpr std::size_t kCap = std::size_t(24) << 20;
-    static constexpr std::uint64_t kFrames = 120;
-
-    void give(cairo_surface_t* s, std::size_t size, std::uint64_t frame) {
-        // Only a bitmap nothing else still draws from can be painted over.
-        if (size > kCap || cairo_surface_get_reference_count(s) != 1) {
-            cairo_surface_destroy(s);
-            return;
-        }
-        spares.push_back({s, size, frame});
-        bytes += size;
-        while (bytes > kCap)
-            dropOldest();
-    }
-    // A cleared bitmap of w x h pixels, or null.
-    cairo_surface_t* take(int w, int h) {
-        for (auto it = spares.begin(); it != spares.end(); ++it) {
-            cairo_surface_t* s = it->surface;
-            if (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h) continue;
-            bytes -= it->bytes;
-            spares.erase(it);
-            return clearedSurface(s);
-        }
-        return nullptr;
-    }
-    void dropOlderThan(std::uint64_t frame) {
-        while (!spares.empty() && spares.front().frame + kFrames < frame)
-            dropOldest();
-    }
-    void dropOldest() {
-        cairo_surface_destroy(spares.front().surface);
-        bytes -= spares.front().bytes;
-        spares.erase(spares.begin());
-    }
-};
-
-SpareLayers& spareLayers() {
-    static SpareLayers* s = new SpareLayers;
-    return *s;
-}
-
 } // namespace
 
 View::LayerCache::LayerCache(View* v) : owner(v) {}
@@ -249,7 +196,7 @@ View::LayerCache::~LayerCache() {
 void View::LayerCache::setSurface(cairo_surface_t* s) {
     auto& b = layerBudget();
     if (surface) {
-        spareLayers().give(surface, bytes, budget().frame);
+        cairo_surface_destroy(surface);
         b.bytes -= bytes;
         b.withBitmap.erase(owner);
     }
@@ -662,9 +609,6 @@ std::size_t ViewRenderer::layerBitmapBytes() {
 void ViewRenderer::setLayerBitmapCap(std::size_t bytes) {
     layerBudget().cap = bytes;
     trimLayers(false);
-    auto& spares = spareLayers();
-    while (!spares.spares.empty())
-        spares.dropOldest();
 }
 
 // Past the cap, the layers shown least recently go (while painting, not those of the frame
@@ -879,9 +823,9 @@ bool ViewRenderer::paintFromLayer(cairo_t* cr, View& v, const View::Presentation
     const bool inPlace = c.surface && cairo_image_surface_get_width(c.surface) == int(w) &&
                          cairo_image_surface_get_height(c.surface) == int(h) &&
                          cairo_surface_get_reference_count(c.surface) == 1;
-    cairo_surface_t* surface = inPlace ? clearedSurface(c.surface) : spareLayers().take(int(w), int(h));
-    if (!surface) surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_t* surface =
+        inPlace ? clearedSurface(c.surface) : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    if (!inPlace && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         c.setSurface(nullptr);
         return false;
@@ -1274,7 +1218,6 @@ void ViewRenderer::renderView(cairo_t* cr, View& v, double scale) {
 
 void ViewRenderer::renderRoot(cairo_t* cr, View& v, double scale, bool ignoreAlpha, bool frame) {
     ++budget().frame;
-    spareLayers().dropOlderThan(budget().frame);
     OccludersSetAside occluders;
     const bool wasFrame = t_paintingFrame;
     t_paintingFrame = frame;

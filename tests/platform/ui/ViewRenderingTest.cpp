@@ -674,7 +674,8 @@ TEST_F(ViewRenderingTest, AStillSubtreeIsCompositedFromItsBitmapWhileItMovesFade
 
 TEST_F(ViewRenderingTest, AReusedBitmapShowsNothingOfItsLastPicture) {
     // The first card is kept, then removed (its bitmap given up); a card of the same size with
-    // no background, its corners see-through, is kept next, likely in the same memory.
+    // no background, its corners see-through, is kept next (freed memory is often handed out
+    // again at once).
     Card first = makeCard();
     window->addSubview(first.root);
     paintUntilKept(*window, first);
