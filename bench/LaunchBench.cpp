@@ -43,16 +43,8 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
-#include "platform/foundation/WallClock.h"
-#include "platform/graphics/ImageCodec.h"
-#include "platform/graphics/ImageUtils.h"
 #include "platform/media/Asset.h"
-#include "platform/store/ManagedObjectContext.h"
-#include "projects/model/CoreDataModels.h"
-#include "projects/model/ProjectDTO.h"
-#include "projects/services/ProjectManager.h"
 #include "tests/support/platform/XvfbServer.h"
-#include "vrnkit/VRKeyedContext.h"
 
 #include <benchmark/benchmark.h>
 
