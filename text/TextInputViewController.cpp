@@ -39,6 +39,7 @@ void TextInputViewController::viewDidLoad() {
     textView = ui::TextView::create();
     textView->accessibilityIdentifier = "textInputView";
     textView->setText(m_text);
+    m_shownText = m_text;
     textView->setBackgroundColor(ui::Color::clear());
     textView->textColor = ui::Color::white();
     textView->cursorColor = ui::Color::white();
@@ -169,9 +170,19 @@ void TextInputViewController::setTextAlignmentWithAlignment(std::int64_t alignme
 void TextInputViewController::textViewDidChange(ui::TextView* tv) {
     if (!tv) return;
     // Whatever arrives (typing or a paste), at most the limit stays; the cut-off part is not
-    // kept anywhere it could come back from.
-    if (platform::graphics::Graphemes::count(tv->text()) > kMaxCharacters) {
-        tv->setText(limitedText(tv->text()));
+    // kept anywhere it could come back from. A keyboard sends a skin tone, a joiner or a
+    // keycap mark after the character it belongs to: once that character was dropped at the
+    // limit, what would join it goes too, or it would hang on the last character kept (a
+    // stray skin tone the count does not see).
+    const std::string& now = tv->text();
+    const bool over = platform::graphics::Graphemes::count(now) > kMaxCharacters;
+    std::string kept = over ? limitedText(now) : now;
+    if ((over || m_droppedAtLimit) && kept.size() > m_shownText.size() && kept.starts_with(m_shownText) &&
+        platform::graphics::Graphemes::count(m_shownText) == kMaxCharacters)
+        kept = m_shownText;
+    m_droppedAtLimit = kept != now;
+    if (m_droppedAtLimit) {
+        tv->setText(kept);
         tv->clearUndoHistory();
         // The user is told, or the cut text would look like a fault of the keyboard.
         if (auto root = view()) {
@@ -185,6 +196,7 @@ void TextInputViewController::textViewDidChange(ui::TextView* tv) {
             hud->hideAnimated(true, kLimitReachedDuration);
         }
     }
+    m_shownText = tv->text();
     adjustFontSize(*tv, tv->text());
     // The text grew or shrank: it is centred anew, or its lines would run off the bottom.
     tv->centerTextVertically();

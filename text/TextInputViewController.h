@@ -89,6 +89,10 @@ public:
 private:
     std::weak_ptr<TextInputViewControllerDelegate> m_delegate;
     std::string m_text;
+    // The text as the last change left it, and whether that change dropped characters at the
+    // limit (what typing sends next to join them is dropped as well).
+    std::string m_shownText;
+    bool m_droppedAtLimit = false;
     bool m_autoLineBreak = true;
     std::int64_t m_alignment = 1;
     std::shared_ptr<platform::ui::Button> m_alignButtons[3];

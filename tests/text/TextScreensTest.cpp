@@ -380,6 +380,46 @@ TEST_F(TextScreensTest, TheLineBreakSwitchIsTitledAndStartsOn) {
     EXPECT_FALSE(off->autoLineBreakSwitch->isOn());
 }
 
+// A keyboard sends an emoji with a skin tone, a family or a keycap one code point at a time.
+// Past the limit, the part that would join a character already dropped goes with it: the text
+// typed is the first 200 characters of what was typed, as a paste of it would be.
+TEST_F(TextScreensTest, TypingPastTheLimitDropsModifiersAndJoinersWithTheirCharacter) {
+    const std::string clusters[] = {
+        "a",
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",                                         // thumbs up, skin tone
+        "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", // family (joiners)
+        "e\xCC\x81",                                                                // e + combining acute
+        "1\xEF\xB8\x8F\xE2\x83\xA3",                                                // keycap one
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", // a flag: two regional letters
+    };
+    std::string typed;
+    for (std::size_t i = 0; i < 207; ++i)
+        typed += clusters[i % std::size(clusters)];
+    const std::string expected = TextInputViewController::limitedText(typed);
+    ASSERT_EQ(platform::graphics::Graphemes::count(expected), 200u);
+    // Pasted up to near the limit, then typed on: the 200th character (a thumbs up and its
+    // skin tone) and every kind of cluster past it.
+    auto rec = std::make_shared<EntryRecorder>();
+    auto vc = presentEntry(rec, "");
+    const std::string pasted = platform::graphics::Graphemes::prefix(typed, 198);
+    vc->textView->insertText(pasted);
+    for (std::size_t at = pasted.size(); at < typed.size();) {
+        std::size_t next = at + 1;
+        while (next < typed.size() && (static_cast<unsigned char>(typed[next]) & 0xC0) == 0x80)
+            ++next;
+        vc->textView->insertText(typed.substr(at, next - at));
+        at = next;
+    }
+    const std::string& kept = vc->textView->text();
+    EXPECT_TRUE(kept == expected) << "kept " << kept.size() << " bytes ("
+                                  << kept.size() - std::min(kept.size(), expected.size())
+                                  << " stray) for the " << expected.size() << " of the first 200 characters";
+    vc->btnDonePressed();
+    advance(1.0);
+    ASSERT_FALSE(rec->calls.empty());
+    EXPECT_TRUE(rec->calls.front() == "done:" + expected + ":1") << "the text handed back is the one shown";
+}
+
 TEST_F(TextScreensTest, TheFontShrinksAsTheTextGrowsSoTheWholeTextShows) {
     auto vc = presentEntry(std::make_shared<EntryRecorder>(), "");
     auto& tv = *vc->textView;
