@@ -37,4 +37,11 @@ void BackgroundBlurCanvasContainerView::finishRefresh() {
     if (drawingCanvas) drawingCanvas->bringUpToDate();
 }
 
+void BackgroundBlurCanvasContainerView::scrollViewDidEndZooming(platform::ui::ScrollView* sv,
+                                                                platform::ui::View* view, double scale) {
+    VRNCanvasContainerView::scrollViewDidEndZooming(sv, view, scale);
+    // Frames have the size the screen showed when they were drawn: a new zoom needs its own.
+    if (drawingCanvas) drawingCanvas->showAtScreenSize();
+}
+
 } // namespace tintora

@@ -23,6 +23,9 @@ public:
     void refresh();
     // The full-size picture brought up to date after a run of previews.
     void finishRefresh();
+    // A settled zoom shows the full picture at the newly shown size.
+    void scrollViewDidEndZooming(platform::ui::ScrollView* sv, platform::ui::View* view,
+                                 double scale) override;
 };
 
 } // namespace tintora

@@ -146,6 +146,12 @@ void BackgroundBlurMetalCanvasView::bringUpToDate() {
     if (m_behind && canDraw()) renderFull();
 }
 
+void BackgroundBlurMetalCanvasView::showAtScreenSize() {
+    if (!canDraw()) return;
+    bringUpToDate();
+    present(finalViewTexture);
+}
+
 platform::graphics::ImagePtr BackgroundBlurMetalCanvasView::renderedImage() {
     bringUpToDate();
     return resources.makeImage(finalViewTexture, true);

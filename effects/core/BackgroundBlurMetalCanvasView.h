@@ -9,9 +9,9 @@
 // While the strength is dragged, `drawPreview()` runs the same two steps at the size the
 // screen shows the canvas at (when that is below the photo's): a reduced photo and mask
 // (made once per size and input), sigma scaled with the size, composed straight into the
-// drawable. `finalViewTexture` is then behind until `bringUpToDate()` (the end of the drag)
-// or `renderedImage()` (a save). The blur keeps one filter whose scratch textures serve every
-// strength, so frames allocate no texture once each working size has been seen.
+// drawable. `finalViewTexture` is then behind until `bringUpToDate()` (the end of the drag),
+// `showAtScreenSize()` (a zoom that settled) or `renderedImage()` (a save). The blur keeps one filter whose
+// scratch textures serve every strength, so frames allocate no texture once each working size has been seen.
 
 #include "effects/core/BackgroundBlur.h"
 #include "effects/core/BackgroundBlurProjectModel.h"
@@ -50,6 +50,9 @@ public:
     void drawPreview();
     // Renders at full size when frames since the last full render were previews.
     void bringUpToDate();
+    // A zoom has settled: shows the full picture (rendered first when behind) at the size the
+    // screen now shows the canvas, so that zooming in does not magnify a smaller frame.
+    void showAtScreenSize();
     bool isUpToDate() const { return !m_behind; }
     // The composed result at the photo's full size, rendered first when behind (waits for the
     // GPU).

@@ -11,6 +11,8 @@
 #include "platform/ui/Label.h"
 #include "routing/PickerMedia.h"
 
+#include <cmath>
+
 namespace effectstest {
 
 namespace ui = platform::ui;
@@ -116,6 +118,43 @@ TEST_F(BackgroundBlurEditorTest, ADragOnALargePhotoRendersAtScreenSizeAndTheLift
         meanDifference(canvas->drawingLayer->lastPresentedImage(),
                        platform::graphics::ImageUtils::resize(direct, int(shown.width), int(shown.height))),
         3.0);
+
+    // A pinch to four times the fit, over the sharp subject: once it settles, the frame has
+    // the size the screen now shows (the photo's own here) and the stripes keep their contrast.
+    auto scroll = vc->canvasView->scrollView;
+    const double fit = scroll->zoomScale();
+    const auto anchor = canvas->convertPointTo({300, 450}, nullptr);
+    auto fingers = [&](ui::TouchPhase phase, double half) {
+        harness->window().injectTouches(
+            {{1, phase, {anchor.x - half, anchor.y}}, {2, phase, {anchor.x + half, anchor.y}}});
+    };
+    fingers(ui::TouchPhase::Began, 20);
+    for (int i = 1; i <= 8; ++i) {
+        advance(1.0 / 60);
+        fingers(ui::TouchPhase::Moved, 20 + 60.0 * i / 8);
+    }
+    fingers(ui::TouchPhase::Ended, 80);
+    advance(0.1);
+    ASSERT_NEAR(scroll->zoomScale(), fit * 4, fit * 0.2);
+    const auto zoomed = canvas->onScreenPixelSize({1200, 900});
+    ASSERT_GT(zoomed.width, shown.width);
+    ASSERT_TRUE(canvas->drawingLayer->lastPresentedImage());
+    EXPECT_EQ(canvas->drawingLayer->lastPresentedImage()->pixelWidth(), int(zoomed.width));
+    // What the window shows around the fingers: the stripes' spread of values (the photo's
+    // own is 100 on a 0-255 scale).
+    const auto under = canvas->convertPointTo({300, 450}, nullptr);
+    auto shot = harness->window().renderImage(ui::Rect{under.x - 15, under.y - 15, 30, 30});
+    ASSERT_TRUE(shot);
+    double sum = 0, squares = 0;
+    const int n = shot->pixelWidth() * shot->pixelHeight();
+    for (int y = 0; y < shot->pixelHeight(); ++y)
+        for (int x = 0; x < shot->pixelWidth(); ++x) {
+            const double v = shot->pixelAt(x, y)[1];
+            sum += v;
+            squares += v * v;
+        }
+    const double spread = std::sqrt(squares / n - (sum / n) * (sum / n));
+    EXPECT_GT(spread, 80) << "a soft picture: the frame was drawn for the fitted size";
 }
 
 TEST_F(BackgroundBlurEditorTest, ASaveAfterPreviewsSavesTheFullRenderOfTheCurrentStrength) {
