@@ -249,9 +249,11 @@ void PhotoFilterView::selectCategory(std::int64_t category, bool forPreviousStat
 }
 
 void PhotoFilterView::updateViewsForNewFilterCategory() {
-    // New titles; the shown category stays shown (no jump to the last tab).
-    filterTabToolBar->adjustToolPositionsForToolInfo(tabTitles());
-    filterTabToolBar->changeSelectionToDefaultTool(long(intCategory));
+    // New titles, then the last tab pressed: a downloaded pack's category is added last, and
+    // the user sees what they just got.
+    const auto titles = tabTitles();
+    filterTabToolBar->adjustToolPositionsForToolInfo(titles);
+    if (!titles.empty()) filterTabToolBar->selectDefaultTool(long(titles.size()) - 1);
 }
 
 ImagePtr PhotoFilterView::getThumbnailForFilterIndex(std::int64_t filterIndex, std::int64_t category,

@@ -341,6 +341,19 @@ TEST_F(PhotoEditScreenTest, ATappedLookResetsTunesAndARestoredOneKeepsThemAndArr
     auto reference = filterref::toImage(filterref::photoEditChain(
         filterref::fromImage(photo), filterref::fromImage(photoEditLook(2, 3)), chain));
     EXPECT_LE(filterref::compare(edited, reference).mean, 1.5);
+
+    // A filter pack's download finishes (the catalogue reloads the categories): the last tab,
+    // the new pack's, is pressed and its filters are shown.
+    auto panel = editor->viewPhotoFilter;
+    VRNFilterManager::sharedInstance().reloadCategories();
+    harness->advance(1.0);
+    const long last = long(panel->filterTabToolBar->toolInfo.size()) - 1;
+    ASSERT_GT(last, 2);
+    EXPECT_EQ(panel->filterTabToolBar->currentToolIndex(), last);
+    EXPECT_EQ(panel->intCategory, last);
+    EXPECT_EQ(panel->filterCollectionView->intCategory, last);
+    EXPECT_EQ(panel->filterCollectionView->intNumberOfCell,
+              VRNFilterManager::sharedInstance().getNumberOfFiltersOfCategory(int(last)));
 }
 
 // The edited photo shows the look of filter 3 of category 2 (the project's Hue of 36 kept).
