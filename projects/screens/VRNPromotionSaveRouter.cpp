@@ -71,12 +71,9 @@ void VRNPromotionSaveRouter::routeBack(const ViewControllerPtr& from, std::funct
 
 void VRNPromotionSaveRouter::routeSave(const ViewControllerPtr& from, const vrnkit::VRObjectPtr& info,
                                        std::function<void()> onCompletion) {
-    // An editor's save button, counted as a click of the top bar (the sheet's automatic save
-    // that follows has no placement of its own).
-    platform::foundation::Dictionary attributes{{EventAttributeKey::kPlacement, std::string("TOP_BAR")}};
-    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
-        attributes[RoutingKey::kType] = *kind;
-    EventTracker::tagEvent(AnalyticsEvent::kSaveClicked, attributes);
+    // No "SAVE_CLICKED" here: the top-bar click belongs to the base router's save mode, which
+    // this save replaces with the post-save sheet; the sheet's own save button sends its
+    // "SHARE_MENU" click, and its automatic save has no placement.
     if (ProjectManager::shared().activeProject() && ProjectManager::shared().savingUnavailableReason()) {
         // Nothing of this save can be kept: no file is written and no sheet says "Saved";
         // the editor stays open as it is.

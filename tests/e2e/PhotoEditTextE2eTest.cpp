@@ -76,10 +76,9 @@ TEST_F(E2eTest, TextIsTypedStyledTexturedFadedSavedAndReopened) {
     const json* started = firstEvent(all, "PROJECT_STARTED");
     ASSERT_TRUE(started);
     EXPECT_EQ(attribute(*started, "TYPE"), "EDIT");
-    const json* clicked = firstEvent(all, "SAVE_CLICKED");
-    ASSERT_TRUE(clicked) << "the editor's save is counted";
-    EXPECT_EQ(attribute(*clicked, "TYPE"), "EDIT");
-    EXPECT_EQ(attribute(*clicked, "PLACEMENT"), "TOP_BAR");
+    // The editor's save opens the post-save sheet, whose automatic save is no click: only the
+    // sheet's own save button would send "SAVE_CLICKED".
+    EXPECT_FALSE(firstEvent(all, "SAVE_CLICKED"));
 
     // The saved picture shows the wood texture, faded over the photo, inside the item's box.
     platform::graphics::ImagePtr album;

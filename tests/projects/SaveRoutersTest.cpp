@@ -168,12 +168,9 @@ TEST_F(SaveRoutersTest, SaveStoresTheProjectThenThePostSaveSheetPopsInAndSavesAu
     EXPECT_DOUBLE_EQ(sheet->btnFb->superview()->alpha(), 1.0);
     EXPECT_TRUE(sheet->btnFb->superview()->userInteractionEnabled);
     EXPECT_FALSE(sheet->btnSPSave->superview()->userInteractionEnabled);
-    // The editor's save is one click of the top bar; the automatic save has no placement:
-    // only the save button's request is tagged.
-    auto clicked = events("SAVE_CLICKED");
-    ASSERT_EQ(clicked.size(), 1u);
-    EXPECT_EQ(attribute(clicked[0], "PLACEMENT"), "TOP_BAR");
-    EXPECT_EQ(attribute(clicked[0], RoutingKey::kType), "TINTORA");
+    // The top-bar click is the base router's save mode, which this save replaces; the
+    // automatic save has no placement: only the sheet's save button is tagged.
+    EXPECT_TRUE(events("SAVE_CLICKED").empty());
     EXPECT_TRUE(events("PHOTO_SAVED").empty());
 
     // Share after a successful save opens the sheet at once; the continuation adds nothing.
