@@ -129,8 +129,13 @@ void AllProjectViewController::openRequestedPhotoFile() {
                 }
                 EventTracker::tagEvent(AnalyticsEvent::kPhotoSelected,
                                        {{RoutingKey::kType, newProjectTypeName(NewProjectType::Tintora)}});
+                // The editor goes above the projects, where a picked photo's editor ends up: it
+                // replaces no screen (a picked photo's replaces the crop step, which this way
+                // has not), so leaving it comes back here.
+                auto info = RoutingInfo::withMedia(image);
+                info->setReplaceNumber(0);
                 self->m_photoFileRouter = std::make_shared<TintoraRouter>();
-                self->m_photoFileRouter->routingViewController(self, RoutingInfo::withMedia(image));
+                self->m_photoFileRouter->routingViewController(self, info);
             };
             // The screen may have been covered while the photo was read: it then opens (or its
             // failure is told) at the next appearance.

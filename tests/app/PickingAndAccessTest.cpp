@@ -162,7 +162,8 @@ TEST_F(PickerPresenterFixture, AHandedPhotoFileIsPreparedAsThePickedPhotoIs) {
 }
 
 // A photo given on the command line (a file:// URL) opens in the selective-colour editor as
-// that photo picked would: the editor's picture is the prepared one, reduced to 2048 pixels.
+// that photo picked would: the editor's picture is the prepared one, reduced to 2048 pixels,
+// and the editor sits above the projects.
 TEST(PhotoFileRequest, AHandedPhotoOpensTheEditorOnThePreparedPicture) {
     testing::AppHarness h;
     h.launch();
@@ -185,6 +186,9 @@ TEST(PhotoFileRequest, AHandedPhotoOpensTheEditorOnThePreparedPicture) {
     ASSERT_TRUE(nav);
     auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
     EXPECT_TRUE(editor) << "the selective-colour editor is open";
+    // Above the projects, as a picked photo's editor is, so that leaving it comes back there.
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    EXPECT_EQ(nav->viewControllers()[1]->className(), "AllProjectViewController");
     EXPECT_EQ(masked, (std::vector<std::pair<int, int>>{{1365, 2048}}));
     MaskGeneratorProvider::setFactory({});
     platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
