@@ -469,6 +469,30 @@ TEST(ColourProfiles, OneSharedTransformPerProfile) {
     }
 }
 
+// PNGs that differ only by their gamma chunk get a conversion each, whichever was decoded
+// first: a grey of 64 stored at gamma 1/1.8 is 81 in sRGB, stored linear it is 137.
+TEST(ColourProfiles, PicturesDifferingOnlyByGammaConvertApart) {
+    auto pixels = Image::allocatePixels(2, 2);
+    std::fill(pixels.get(), pixels.get() + 2 * 2 * 4, std::uint8_t(64));
+    for (int i = 3; i < 2 * 2 * 4; i += 4)
+        pixels[i] = 255;
+    auto plain = ImageCodec::encodePNG(Image::adopt(2, 2, std::move(pixels), 1.0)).bytes;
+    ASSERT_EQ(std::string(plain.begin() + 37, plain.begin() + 41), "sRGB");
+    plain.erase(plain.begin() + 33, plain.begin() + 46);
+    const struct {
+        const char* what;
+        std::uint32_t gama; // the file's gamma times 100000
+        int grey;
+    } cases[] = {{"gamma 1/1.8", 55556, 81}, {"linear", 100000, 137}, {"gamma 1/1.8 again", 55556, 81}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto image = ImageCodec::decode(withChunk(plain, "gAMA", be32(c.gama))).image;
+        ASSERT_TRUE(image);
+        EXPECT_EQ(rgbAt(image, 1, 1),
+                  std::to_string(c.grey) + " " + std::to_string(c.grey) + " " + std::to_string(c.grey));
+    }
+}
+
 // Tagged photos decoded by many pool tasks at once, more than the pool has threads: each
 // decode's bands are converted by whichever thread is free, the decoding ones included, so
 // none waits for a band that no thread is left to take.
