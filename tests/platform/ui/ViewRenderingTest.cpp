@@ -544,6 +544,28 @@ TEST_F(ViewRenderingTest, ChangesFarApartRepaintOnlyThemselves) {
     EXPECT_TRUE(near(pixelAt(window->frameBufferImage(), 20, 20), 255, 255, 0));
 }
 
+// More separate changes in one frame than the window keeps apart are repainted as one area
+// that holds them all: every one shows its new colour.
+TEST_F(ViewRenderingTest, MoreChangesThanTheWindowKeepsApartAllShow) {
+    std::vector<std::shared_ptr<Swatch>> swatches;
+    for (int i = 0; i < 9; ++i) {
+        auto s = make<Swatch>();
+        s->setFrame(Rect(2 + 20 * (i % 3), 2 + 20 * (i / 3), 6, 6));
+        window->addSubview(s);
+        swatches.push_back(s);
+    }
+    window->renderDirty();
+    for (auto& s : swatches) {
+        s->colour = Color(0, 0, 1, 1);
+        s->setNeedsDisplay();
+    }
+    window->renderDirty();
+    const auto img = window->frameBufferImage();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(near(pixelAt(img, 5 + 20 * (i % 3), 5 + 20 * (i / 3)), 0, 0, 255)) << "swatch " << i;
+    EXPECT_LE(maxChannelDifference(img, window->renderImage()), 0);
+}
+
 // A view whose drawing is a frame presented anew each time keeps no bitmap of it: it draws
 // straight into the window's frame on each repaint.
 TEST_F(ViewRenderingTest, AViewShowingPresentedFramesDrawsStraightIntoTheWindow) {
