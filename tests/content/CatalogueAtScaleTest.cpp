@@ -130,6 +130,14 @@ TEST_F(CatalogueAtScaleTest, ReadingTheSameNodeAgainSharesItsListsAndUndoesWhatA
     // The lists were not walked again: the second read shares the first read's.
     EXPECT_EQ(second->sections[1]->items, first->sections[0]->items);
     EXPECT_EQ(second->sections[0]->items->at(1), read()->sections[0]->items->at(1));
+
+    // Once the node has changed (a new pack), a read gives its new sections, not the kept ones.
+    platform::services::Database::database()->setBackend(documentDatabase(*Json::parse(R"({"Shop": {
+        "Filters": {"order": 1, "items": [{"content": "A.zip"}, {"content": "B.zip"}, {"content": "C.zip"}]},
+        "Fonts": {"order": 2, "items": [{"content": "S.zip"}]}}})")));
+    auto changed = read();
+    ASSERT_EQ(changed->numberOfSection(), 2u);
+    EXPECT_EQ(changed->sections[0]->items->size(), 3u);
 }
 
 TEST_F(CatalogueAtScaleTest, TheLaunchLeavesTheListsUnwalkedAndTheShopIsHandedThemWalked) {
