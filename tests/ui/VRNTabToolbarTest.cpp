@@ -182,6 +182,18 @@ TEST_F(TabToolbarTest, ALongRowBuildsOnlyTheTabsInReach) {
             }
         }
     };
+    // The tabs built lie side by side across the whole bar: no part of it is left empty.
+    auto coverTheBar = [&] {
+        const double left = bar->scView->contentOffset().x, right = left + 320;
+        std::vector<Rect> frames;
+        for (auto& t : bar->toolButtons())
+            frames.push_back(t->frame());
+        std::sort(frames.begin(), frames.end(), [](const Rect& a, const Rect& b) { return a.x() < b.x(); });
+        double reached = left;
+        for (const Rect& f : frames)
+            if (f.x() <= reached + 20) reached = std::max(reached, f.maxX());
+        EXPECT_GE(reached, right) << "tabs built up to " << reached << " of a bar ending at " << right;
+    };
     auto tags = built();
     ASSERT_FALSE(tags.empty());
     EXPECT_LT(tags.size(), 40u);
@@ -189,6 +201,7 @@ TEST_F(TabToolbarTest, ALongRowBuildsOnlyTheTabsInReach) {
     EXPECT_DOUBLE_EQ(bar->toolButtons()[0]->frame().x(), 20) << "a long row is not centred";
     EXPECT_TRUE(bar->toolButtons()[0]->isSelected());
     inOrder();
+    coverTheBar();
     EXPECT_GT(bar->scView->contentSize().width, 5000.0 * 40);
 
     // Scrolled along, the tabs there are built and the first ones let go (the selected one stays).
@@ -198,6 +211,7 @@ TEST_F(TabToolbarTest, ALongRowBuildsOnlyTheTabsInReach) {
     EXPECT_EQ(tags.front(), 0) << "the selected tab stays";
     EXPECT_FALSE(std::count(tags.begin(), tags.end(), 1));
     inOrder();
+    coverTheBar();
     for (auto& t : bar->toolButtons()) {
         if (t->tag != 0) {
             EXPECT_LT(std::abs(t->frame().midX() - 3160), 3 * 320.0) << t->tag;
