@@ -16,7 +16,8 @@ using platform::ui::TextRange;
 using platform::ui::TextSelection;
 
 TEST(TextSelectionTest, MovesByCharacterAndLine) {
-    const std::string text = "h\xC3\xA9llo\nab\nw\xE2\x82\xACrld"; // "héllo\nab\nw€rld"
+    const std::string text =
+        "h\xC3\xA9llo\nab\nw\xE2\x82\xACrld\n\xF0\x9F\x98\x80xy"; // "héllo\nab\nw€rld\n😀xy"
     struct Case {
         const char* name;
         std::size_t anchor, caret;
@@ -32,7 +33,8 @@ TEST(TextSelectionTest, MovesByCharacterAndLine) {
         {"down keeps the column, clamped to a shorter line", 5, 5, CaretMotion::Down, false, {9, 0}},
         {"down again counts characters, not bytes", 9, 9, CaretMotion::Down, false, {14, 0}},
         {"up from the first line goes to the start", 3, 3, CaretMotion::Up, false, {0, 0}},
-        {"down from the last line goes to the end", 11, 11, CaretMotion::Down, false, {text.size(), 0}},
+        {"up after an emoji counts characters, not bytes", 23, 23, CaretMotion::Up, false, {14, 0}},
+        {"down from the last line goes to the end", 22, 22, CaretMotion::Down, false, {text.size(), 0}},
         {"line start and end", 8, 8, CaretMotion::LineStart, false, {7, 0}},
         {"line end", 7, 7, CaretMotion::LineEnd, false, {9, 0}},
         {"shift extends from the anchor", 3, 3, CaretMotion::LineEnd, true, {3, 3}},
