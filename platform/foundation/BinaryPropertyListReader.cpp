@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::foundation {
@@ -16,12 +17,84 @@ bool BinaryPropertyListReader::looksBinary(const Data& bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist0", 7) == 0;
 }
 
-std::optional<Value> BinaryPropertyListReader::read(const Data& bytes, int maxDepth, std::string* error) {
-    BinaryPropertyListReader reader(bytes, maxDepth);
+std::optional<Value> BinaryPropertyListReader::read(const Data& bytes, const Limits& limits,
+                                                    std::string* error) {
+    BinaryPropertyListReader reader(bytes, limits);
     std::optional<Value> v;
-    if (reader.readTrailer()) v = reader.object(reader.m_topObject, 0);
-    if (!v && error) *error = "the binary property list is malformed: " + reader.m_error;
+    if (reader.readTrailer()) {
+        // Measured first, so a document that would build too much is refused before it
+        // builds anything; building counts again, so nothing past the limits is built
+        // whatever the measure said.
+        const Cost whole = reader.cost(reader.m_topObject, 0);
+        reader.m_error.clear(); // what is malformed is said when it is built
+        if (whole.values > limits.maxObjects)
+            reader.tooLarge(std::to_string(limits.maxObjects) + " values");
+        else if (whole.bytes > limits.maxBytes)
+            reader.tooLarge(std::to_string(limits.maxBytes >> 20) + " MB of strings and data");
+        else
+            v = reader.object(reader.m_topObject, 0);
+    }
+    if (!v && error)
+        *error =
+            reader.m_tooLarge ? reader.m_error : "the binary property list is malformed: " + reader.m_error;
     return v;
+}
+
+// One more value (with `payloadBytes` of string or data) is about to be built: false once the
+// document has built all it may.
+bool BinaryPropertyListReader::build(std::uint64_t payloadBytes) {
+    if (++m_builtObjects > m_limits.maxObjects)
+        return tooLarge(std::to_string(m_limits.maxObjects) + " values");
+    if (payloadBytes > m_limits.maxBytes - std::min(m_builtBytes, m_limits.maxBytes))
+        return tooLarge(std::to_string(m_limits.maxBytes >> 20) + " MB of strings and data");
+    m_builtBytes += payloadBytes;
+    return true;
+}
+
+bool BinaryPropertyListReader::tooLarge(const std::string& what) {
+    m_tooLarge = m_error.empty();
+    return fail("the property list expands to more than " + what);
+}
+
+// What `ref` builds, itself and all it names (each naming counts), without building it.
+// Each object is measured once and its cost kept, so a document naming objects many times
+// is measured in one walk of its objects. Sums stop just past the limits. What is malformed
+// (a cycle, a bad offset, too deep) counts as one value here: building it says why.
+BinaryPropertyListReader::Cost BinaryPropertyListReader::cost(std::uint64_t ref, int depth) {
+    const Cost leaf{1, 0};
+    if (depth > m_limits.maxDepth || ref >= m_objectCount || m_inProgress[ref]) return leaf;
+    if (m_costs[ref].values) return m_costs[ref];
+    std::uint64_t start = 0;
+    uintAt(static_cast<std::size_t>(m_offsetTable + ref * m_offsetSize), m_offsetSize, start);
+    const std::size_t end = m_bytes.size() - kTrailer;
+    if (start < kHeader || start >= end) return leaf;
+    std::size_t pos = static_cast<std::size_t>(start);
+    const std::uint8_t marker = m_bytes[pos++];
+    const unsigned type = marker >> 4, low = marker & 0xF;
+    Cost c = leaf;
+    std::uint64_t count = 0;
+    if ((type == 0x4 || type == 0x5 || type == 0x6) && countAt(pos, low, count)) {
+        c.bytes = type == 0x6 ? std::min(count, m_limits.maxBytes) * 3 : count;
+    } else if ((type == 0xA || type == 0xD) && countAt(pos, low, count) && count <= end && pos <= end) {
+        const std::uint64_t refs = type == 0xD ? count * 2 : count;
+        if (refs * m_refSize <= end - pos) {
+            auto add = [](std::uint64_t a, std::uint64_t b, std::uint64_t cap) {
+                return b > cap - std::min(a, cap) ? cap : a + b;
+            };
+            const std::uint64_t valueCap = m_limits.maxObjects + 1, byteCap = m_limits.maxBytes + 1;
+            m_inProgress[ref] = true;
+            for (std::uint64_t i = 0; i < refs && (c.values < valueCap || c.bytes < byteCap); ++i) {
+                std::uint64_t r = 0;
+                refAt(pos + i * m_refSize, r);
+                const Cost child = cost(r, depth + 1);
+                c.values = add(c.values, child.values, valueCap);
+                c.bytes = add(c.bytes, child.bytes, byteCap);
+            }
+            m_inProgress[ref] = false;
+        }
+    }
+    m_costs[ref] = c;
+    return c;
 }
 
 bool BinaryPropertyListReader::uintAt(std::size_t offset, unsigned size, std::uint64_t& out) const {
@@ -45,7 +118,11 @@ bool BinaryPropertyListReader::readTrailer() {
     if (m_objectCount == 0 || m_topObject >= m_objectCount) return fail("bad object count");
     if (m_offsetTable < kHeader || m_offsetTable > t) return fail("bad offset table position");
     if ((t - m_offsetTable) / m_offsetSize < m_objectCount) return fail("offset table runs past its end");
+    // Every object a writer stores is named, so more objects than values may be built is
+    // too large already (and keeps the table of costs small).
+    if (m_objectCount > m_limits.maxObjects) return tooLarge(std::to_string(m_limits.maxObjects) + " values");
     m_inProgress.assign(m_objectCount, false);
+    m_costs.assign(m_objectCount, Cost{});
     return true;
 }
 
@@ -70,7 +147,7 @@ bool BinaryPropertyListReader::countAt(std::size_t& offset, unsigned low, std::u
 }
 
 std::optional<Value> BinaryPropertyListReader::object(std::uint64_t ref, int depth) {
-    if (depth > m_maxDepth) {
+    if (depth > m_limits.maxDepth) {
         fail("nested too deeply");
         return std::nullopt;
     }
@@ -93,6 +170,8 @@ std::optional<Value> BinaryPropertyListReader::object(std::uint64_t ref, int dep
     std::uint8_t marker = m_bytes[pos++];
     unsigned type = marker >> 4, low = marker & 0xF;
     auto available = [&](std::uint64_t n) { return pos <= end && n <= end - pos; };
+    // Strings and data are counted by their size below; everything else here.
+    if (type != 0x4 && type != 0x5 && type != 0x6 && !build(0)) return std::nullopt;
 
     switch (type) {
     case 0x0:
@@ -138,6 +217,8 @@ std::optional<Value> BinaryPropertyListReader::object(std::uint64_t ref, int dep
         if (!countAt(pos, low, count)) return std::nullopt;
         std::uint64_t size = type == 0x6 ? count * 2 : count;
         if (count > end || !available(size)) break;
+        // UTF-16 text takes at most three bytes a unit once it is UTF-8.
+        if (!build(type == 0x6 ? count * 3 : size)) return std::nullopt;
         auto first = m_bytes.begin() + static_cast<std::ptrdiff_t>(pos);
         if (type == 0x4) return Value(Data(first, first + static_cast<std::ptrdiff_t>(size)));
         if (type == 0x5) return Value(std::string(first, first + static_cast<std::ptrdiff_t>(size)));

@@ -30,18 +30,24 @@ struct CFree {
 };
 using CString = std::unique_ptr<char, CFree>;
 
-// The deepest element nesting of XML text, counted in one pass without recursion, so that
-// the library (which builds and frees its tree recursively) is never handed text nested
-// deep enough to exhaust the stack. Stops counting once past `limit`. Comments, CDATA,
-// processing instructions and the DOCTYPE nest nothing; quoted attribute values may hold
-// '>'. nullopt when a construct is left open.
-std::optional<int> xmlNestingDepth(const char* p, std::size_t n, int limit) {
+// The shape of XML text, measured in one pass without recursion: its deepest element nesting
+// (the library builds and frees its tree recursively, so it must never be handed text nested
+// deep enough to exhaust the stack) and how many elements it opens (each becomes a value or a
+// key). Stops counting once past `depthLimit` or `elementLimit`. Comments, CDATA, processing
+// instructions and the DOCTYPE nest nothing; quoted attribute values may hold '>'. nullopt
+// when a construct is left open.
+struct XmlShape {
+    int deepest = 0;
+    std::uint64_t elements = 0;
+};
+std::optional<XmlShape> xmlShape(const char* p, std::size_t n, int depthLimit, std::uint64_t elementLimit) {
     const char* end = p + n;
     auto skipPast = [&](const char* from, std::string_view close) -> const char* {
         const auto* hit = std::search(from, end, close.begin(), close.end());
         return hit == end ? nullptr : hit + close.size();
     };
-    int depth = 0, deepest = 0;
+    int depth = 0;
+    XmlShape shape;
     for (const char* c = p; c < end;) {
         c = static_cast<const char*>(std::memchr(c, '<', static_cast<std::size_t>(end - c)));
         if (!c) break;
@@ -66,15 +72,18 @@ std::optional<int> xmlNestingDepth(const char* p, std::size_t n, int limit) {
             for (; q < end && (quote || *q != '>'); ++q)
                 if (quote ? *q == quote : (*q == '"' || *q == '\'')) quote = quote ? 0 : *q;
             if (q == end) return std::nullopt;
-            if (closing)
+            if (closing) {
                 depth = std::max(0, depth - 1);
-            else if (q[-1] != '/' && ++depth > deepest && (deepest = depth) > limit)
-                return deepest;
+            } else {
+                if (++shape.elements > elementLimit) return shape;
+                if (q[-1] != '/' && ++depth > shape.deepest && (shape.deepest = depth) > depthLimit)
+                    return shape;
+            }
             c = q + 1;
         }
         if (!c) return std::nullopt;
     }
-    return deepest;
+    return shape;
 }
 
 std::optional<Value> toValue(plist_t node, int depth, std::string& error) {
@@ -234,13 +243,24 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
         // Our own bounds-checked reader: the library's binary reader aborts on some
         // malformed files.
         std::string message;
-        v = BinaryPropertyListReader::read(bytes, kMaxDepth, &message);
+        v = BinaryPropertyListReader::read(bytes, {kMaxDepth, kMaxObjects, kMaxBytes}, &message);
         if (!v) return failWith(message);
     } else {
         const char* p = reinterpret_cast<const char*>(bytes.data());
         auto n = static_cast<std::uint32_t>(bytes.size());
         // The XML reader expects text; a NUL byte inside means this is not one.
         if (std::memchr(p, 0, n)) return failWith("the property list is not valid XML");
+        // Text without references builds at most one value per element (and the shortest
+        // element, <true/>, takes seven bytes): only text that could hold more than a document
+        // may build is counted before it is read.
+        const auto tooManyValues = [] {
+            return "the property list holds more than " + std::to_string(kMaxObjects) + " values";
+        };
+        std::optional<XmlShape> shape;
+        if (n / 7 > kMaxObjects) {
+            shape = xmlShape(p, n, kMaxDepth + 2, kMaxObjects);
+            if (shape && shape->elements > kMaxObjects) return failWith(tooManyValues());
+        }
         // The common form is read straight into Values, its nesting bounded as it is read
         // (deeper text is declined); the library reads everything else.
         if (auto common = XmlPropertyListReader::readCommonForm(p, n, kMaxDepth)) {
@@ -249,9 +269,10 @@ std::optional<Value> PropertyList::read(const Data& bytes, std::string* error, F
         }
         // The library builds and frees its tree recursively: its text is measured first.
         // <plist> and a leaf element add two levels to the values' own nesting.
-        const auto nesting = xmlNestingDepth(p, n, kMaxDepth + 2);
-        if (!nesting) return failWith("the property list is not valid XML");
-        if (*nesting > kMaxDepth + 2)
+        if (!shape) shape = xmlShape(p, n, kMaxDepth + 2, kMaxObjects);
+        if (!shape) return failWith("the property list is not valid XML");
+        if (shape->elements > kMaxObjects) return failWith(tooManyValues());
+        if (shape->deepest > kMaxDepth + 2)
             return failWith("the property list is nested too deeply (more than " + std::to_string(kMaxDepth) +
                             " levels)");
         plist_t root = nullptr;

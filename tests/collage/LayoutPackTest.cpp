@@ -1,5 +1,8 @@
 #include "CollageFixture.h"
 
+#include "tests/support/platform/LogLines.h"
+#include "tests/support/platform/PropertyListFixtures.h"
+
 #include <fstream>
 #include <thread>
 
@@ -93,10 +96,18 @@ TEST_F(LayoutPackTest, AnInvalidListIsSkippedWhileTheRestOfItsPackMerges) {
               Dictionary{{"collage-shape-templates", Dictionary{{"shape-1", tenCells}}}});
     writeList("mixed", "array.plist", Array{1, 2});
     std::ofstream(packDir("mixed") / "broken.plist") << "<plist><dict><key>";
+    // A few hundred bytes that name one object from everywhere: it would build 2^39 values.
+    const auto shared = platform_test::sharedReferenceChain(39);
+    std::ofstream(packDir("mixed") / "Hearts.plist", std::ios::binary)
+        .write(reinterpret_cast<const char*>(shared.data()), std::streamsize(shared.size()));
+    platform_test::LogLines log;
     post(ContentPackInstalled::layoutPack("mixed"));
     EXPECT_TRUE(hasShape("Creativelayout/mixed/good.plist/shape-1"));
     EXPECT_EQ(store()->getShapeCount(), baseline + 1);
     EXPECT_EQ(records(), 1u);
+    const auto said = log.matching("Hearts.plist");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("expands to more than"), std::string::npos) << said[0];
 }
 
 TEST_F(LayoutPackTest, UnsafePacksAndOtherContentChangeNothing) {

@@ -1,10 +1,13 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/JsonNodes.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/XmlPropertyListReader.h"
 
+#include "tests/support/platform/MemoryCap.h"
+#include "tests/support/platform/PropertyListFixtures.h"
 #include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +180,37 @@ TEST(PropertyListTest, NestingIsRefusedBeforeTheLibrarySeesIt) {
         << error;
     EXPECT_FALSE(PropertyList::read(plistBytes("<plist><array><!-- never closed </array></plist>"), &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A document builds a bounded number of values however often it names one object: a chain
+// of 39 arrays each naming the one below twice would build 2^39 of them. It is refused with a
+// reason, within a small fraction of the memory it asks for; sharing within the bound reads.
+TEST(PropertyList, WhatADocumentBuildsIsBounded) {
+    const Data hearts = platform_test::sharedReferenceChain(39);
+    EXPECT_LT(hearts.size(), 300u);
+    EXPECT_TRUE(platform_test::runsWithinMemory(256u << 20, [&] {
+        std::string error;
+        const bool refused = !PropertyList::read(hearts, &error);
+        return refused && error.find("expands to more than") != std::string::npos;
+    }));
+
+    auto small = PropertyList::read(platform_test::sharedReferenceChain(3));
+    ASSERT_TRUE(small);
+    const Value two(Array{Array{Array{1, 1}, Array{1, 1}}, Array{Array{1, 1}, Array{1, 1}}});
+    EXPECT_TRUE(*small == two);
+
+    // XML names nothing twice, but its text may still hold more values than a document may
+    // build: counted before either reader builds them.
+    std::string many = "<plist><array>";
+    many.reserve((PropertyList::kMaxObjects + 1) * 7 + 32);
+    for (std::uint64_t i = 0; i <= PropertyList::kMaxObjects; ++i)
+        many += "<true/>";
+    many += "</array></plist>";
+    for (const std::string& text : {many, "<?xml version=\"1.0\"?><!-- a comment -->" + many}) {
+        std::string error;
+        EXPECT_FALSE(PropertyList::read(plistBytes(text), &error));
+        EXPECT_NE(error.find("more than"), std::string::npos) << error;
+    }
 }
 
 TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {
