@@ -15,6 +15,15 @@ std::optional<Value> Json::parse(std::string_view text, std::string* error) {
         if (error) *error = JsonNodes::parserMessage(e.what());
         return std::nullopt;
     }
+    // The library takes a NUL byte for the end of the text: one inside or before the value
+    // leaves the value unfinished (refused above), so a text that read holds its NUL after
+    // the value, and nothing may follow the value.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error)
+            *error =
+                "syntax error at byte " + std::to_string(nul) + ": unexpected character after the document";
+        return std::nullopt;
+    }
     return JsonNodes::fromJson(std::move(doc), Form::Plain, error);
 }
 

@@ -231,6 +231,24 @@ TEST(Json, ParsesAndSerialisesKeepingNumberKinds) {
     EXPECT_FALSE(Json::parse(std::string(5000, '[') + std::string(5000, ']'), &error));
 }
 
+// Nothing may follow the value, a NUL byte no more than anything else, and both readers say
+// so alike; a NUL inside or before the value leaves it unfinished.
+TEST(Json, ANulByteIsRefusedWhereverItStands) {
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"[1]\0xyz"s, "[1]\0"s, "{\"a\": 1} \0 trailing garbage {"s, "[1\0]"s, "\0[1]"s, "[\"a\0\"]"s}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::string general, compact;
+        EXPECT_FALSE(Json::parse(text, &general));
+        EXPECT_FALSE(JsonDocument::parse(text, &compact));
+        EXPECT_FALSE(general.empty());
+        EXPECT_EQ(general, compact);
+    }
+    std::string error;
+    Json::parse("[1]\0xyz"s, &error);
+    EXPECT_EQ(error, "syntax error at byte 3: unexpected character after the document");
+}
+
 // One converter writes both forms: plain JSON loses the kinds JSON cannot say, the tagged
 // form (keyed archives) keeps every one and refuses tags it does not know.
 TEST(Json, PlainAndTaggedFormsOfTheOneConverter) {

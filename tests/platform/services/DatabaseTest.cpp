@@ -495,19 +495,24 @@ TEST_F(DatabaseTest, ServersAreHttpsOrThisMachinesAndTheirAnswersNeverQuoteASecr
     EXPECT_FALSE(refusal->ok);
     EXPECT_EQ(asked, 0) << "nothing is asked of a server in clear text";
 
-    // A broken answer that stops inside a key: the error tells where, not what.
-    RestDatabaseBackend local("http://127.0.0.1:9/db", [](const std::string&, auto done) {
-        platform::net::HttpResponse response;
-        response.status = 200;
-        response.body = R"({"AiArt": {"apiKey": "sk-live-0123456789SECRET)";
-        done(response);
-    });
-    std::optional<DatabaseBackendResult> broken;
-    local.read("AiArt", [&](DatabaseBackendResult r) { broken = std::move(r); });
-    ASSERT_TRUE(broken);
-    EXPECT_FALSE(broken->ok);
-    EXPECT_NE(broken->error.find("not JSON"), std::string::npos) << broken->error;
-    EXPECT_EQ(broken->error.find("SECRET"), std::string::npos) << broken->error;
+    // A broken answer that stops inside a key: the error tells where, not what. An answer
+    // with anything after its value (a NUL byte too) is as broken.
+    for (const std::string& body :
+         {std::string(R"({"AiArt": {"apiKey": "sk-live-0123456789SECRET)"),
+          std::string(R"({"AiArt": {"apiKey": "SECRET"}})") + '\0' + " trailing garbage {"}) {
+        RestDatabaseBackend local("http://127.0.0.1:9/db", [body](const std::string&, auto done) {
+            platform::net::HttpResponse response;
+            response.status = 200;
+            response.body = body;
+            done(response);
+        });
+        std::optional<DatabaseBackendResult> broken;
+        local.read("AiArt", [&](DatabaseBackendResult r) { broken = std::move(r); });
+        ASSERT_TRUE(broken);
+        EXPECT_FALSE(broken->ok) << body;
+        EXPECT_NE(broken->error.find("not JSON"), std::string::npos) << broken->error;
+        EXPECT_EQ(broken->error.find("SECRET"), std::string::npos) << broken->error;
+    }
 }
 
 // A plain-http database on this machine may send a read on to itself, never across the
