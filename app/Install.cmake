@@ -45,6 +45,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION ${TINTORA_INSTALL_R
 if(EXISTS "${CMAKE_BINARY_DIR}/resources")
   install(DIRECTORY ${CMAKE_BINARY_DIR}/resources/ DESTINATION ${TINTORA_INSTALL_RESOURCES_DIR})
 endif()
+# The window's own icon is read from the resources.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/icons/hicolor/64x64/apps/com.newtintora.app.png
+        DESTINATION ${TINTORA_INSTALL_RESOURCES_DIR}/desktop/icons/hicolor/64x64/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/com.newtintora.app.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/desktop/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -103,20 +103,31 @@ const ui::View* screenViewOf(const ui::View* view) {
     return nullptr;
 }
 
-// The scroll view at or above `view` that can move along the wheel's direction.
-ui::ScrollView* scrollViewFor(ui::View* view, double dx, double dy) {
+// A wheel turn as a scroll view under the pointer takes it: the scroll view at or above
+// `view` that can move along the turn, and the turn in its content's directions (x to the
+// right, y down). A strip that scrolls only sideways takes the plain wheel as a sideways turn
+// (towards the user: to the right), as desktop toolkits do.
+struct WheelTarget {
+    ui::ScrollView* scrollView = nullptr;
+    Point move;
+};
+
+WheelTarget wheelTargetFor(ui::View* view, double dx, double dy) {
     for (; view; view = view->superview()) {
         auto* sv = dynamic_cast<ui::ScrollView*>(view);
         if (!sv || !sv->scrollEnabled || !sv->userInteractionEnabled) continue;
         const Point lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
         const Point at = sv->contentOffset();
+        const bool scrollsX = hi.x > lo.x + 0.5, scrollsY = hi.y > lo.y + 0.5;
+        Point move{dx, -dy};
+        if (scrollsX && !scrollsY && dx == 0) move = {-dy, 0};
         const bool canX =
-            hi.x > lo.x + 0.5 && ((dx < 0 && at.x < hi.x - 0.5) || (dx > 0 && at.x > lo.x + 0.5));
+            scrollsX && ((move.x > 0 && at.x < hi.x - 0.5) || (move.x < 0 && at.x > lo.x + 0.5));
         const bool canY =
-            hi.y > lo.y + 0.5 && ((dy < 0 && at.y < hi.y - 0.5) || (dy > 0 && at.y > lo.y + 0.5));
-        if (canX || canY) return sv;
+            scrollsY && ((move.y > 0 && at.y < hi.y - 0.5) || (move.y < 0 && at.y > lo.y + 0.5));
+        if (canX || canY) return {sv, move};
     }
-    return nullptr;
+    return {};
 }
 
 } // namespace
@@ -163,9 +174,10 @@ bool DesktopInput::tap(ui::Window& window, const ui::View& control) {
     return true;
 }
 
-bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy, bool ctrl) const {
+bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy,
+                         KeyModifiers modifiers) const {
     if (dx == 0 && dy == 0) return false;
-    if (ctrl) {
+    if (modifiers.ctrl) {
         // A pinch about the pointer: fingers apart to zoom in (wheel away from the user).
         const double f = std::pow(kPinchStep, dy != 0 ? dy : dx);
         auto at = [&](double spread, int side) { return Point{pointer.x + side * spread, pointer.y}; };
@@ -180,21 +192,27 @@ bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy
                               {kPinchFingerB, ui::TouchPhase::Ended, at(kPinchSpread * f, 1)}});
         return true;
     }
+    // Shift turns the wheel sideways: towards the user is to the right.
+    if (modifiers.shift) {
+        dx -= dy;
+        dy = 0;
+    }
     auto hit = window.hitTest(window.convertPointFrom(pointer, nullptr), nullptr);
-    ui::ScrollView* sv = scrollViewFor(hit.get(), dx, dy);
+    const WheelTarget target = wheelTargetFor(hit.get(), dx, dy);
+    ui::ScrollView* sv = target.scrollView;
     if (!sv) return false;
-    Point target = sv->contentOffset();
+    Point offset = sv->contentOffset();
     if (sv->pagingEnabled) {
         const graphics::Size page = sv->bounds().size;
-        const auto pages = [](double notches) { return notches > 0 ? -1.0 : notches < 0 ? 1.0 : 0.0; };
-        target.x = (std::round(target.x / std::max(1.0, page.width)) + pages(dx)) * page.width;
-        target.y = (std::round(target.y / std::max(1.0, page.height)) + pages(dy)) * page.height;
-        sv->setContentOffset(sv->clampedOffset(target), true);
+        const auto pages = [](double move) { return move > 0 ? 1.0 : move < 0 ? -1.0 : 0.0; };
+        offset.x = (std::round(offset.x / std::max(1.0, page.width)) + pages(target.move.x)) * page.width;
+        offset.y = (std::round(offset.y / std::max(1.0, page.height)) + pages(target.move.y)) * page.height;
+        sv->setContentOffset(sv->clampedOffset(offset), true);
         return true;
     }
-    target.x -= dx * kWheelStep;
-    target.y -= dy * kWheelStep;
-    sv->setContentOffset(sv->clampedOffset(target));
+    offset.x += target.move.x * kWheelStep;
+    offset.y += target.move.y * kWheelStep;
+    sv->setContentOffset(sv->clampedOffset(offset));
     return true;
 }
 

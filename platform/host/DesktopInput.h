@@ -3,8 +3,9 @@
 // gestures and controls produce, so that every screen understands them without code of its
 // own:
 // - the wheel (and a touchpad's two-finger scroll) scrolls the scroll view under the pointer
-//   that can move that way (a paging one a page at a time); Ctrl + wheel is a two-finger pinch
-//   about the pointer, which zooms whatever zooms there;
+//   that can move that way (a paging one a page at a time); Shift + wheel, and the plain wheel
+//   over a strip that only scrolls sideways, scroll sideways; Ctrl + wheel is a two-finger
+//   pinch about the pointer, which zooms whatever zooms there;
 // - Esc taps the top screen's back or close control (an alert's cancel button first);
 // - Ctrl+Z / Ctrl+Shift+Z (and Ctrl+Y) tap the top screen's Undo / Redo control where it has
 //   one, visible and enabled;
@@ -45,9 +46,11 @@ public:
     // Quits as closing the window does.
     std::function<void()> quit;
 
-    // `dx`, `dy` in wheel steps as the window system gives them (positive y: away from the
-    // user, which shows what lies above). True when something answered.
-    bool wheel(ui::Window& window, graphics::Point pointer, double dx, double dy, bool ctrl) const;
+    // `dx`, `dy` in wheel steps as the window system gives them: positive x to the right
+    // (showing what lies to the right), positive y away from the user (showing what lies
+    // above). True when something answered.
+    bool wheel(ui::Window& window, graphics::Point pointer, double dx, double dy,
+               KeyModifiers modifiers) const;
     // True when the key meant something here (the key is then not typed).
     bool key(ui::Window& window, DesktopKey key, KeyModifiers modifiers) const;
 

@@ -116,6 +116,9 @@ int HostMain::run(int argc, const char* const* argv, const DelegateFactory& fact
 
 namespace {
 
+// The app's icon among its resources (the desktop's icon theme gets the same pictures).
+constexpr const char* kWindowIconFile = "desktop/icons/hicolor/64x64/apps/com.newtintora.app.png";
+
 // Applies the command line's folders before anything reads them; false with a message
 // when a folder cannot be used.
 bool prepareFolders(const CommandLine& cl, std::ostream& err) {
@@ -306,7 +309,9 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     // In a window, "Open in Browser" hands the page to the desktop's browser.
     services::Browser::setOpener(services::Browser::desktopOpener());
 #endif
-    SdlHost host(profile);
+    SdlHost::Options windowOptions;
+    windowOptions.iconFile = foundation::Bundle::main().bundlePath() / kWindowIconFile;
+    SdlHost host(profile, windowOptions);
 #ifdef TINTORA_HOST_HAS_SERVICES
     // Copied text reaches the desktop's other programs, and theirs can be pasted here.
     services::Pasteboard::general().setDesktopClipboard(

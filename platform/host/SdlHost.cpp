@@ -3,6 +3,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 
@@ -43,6 +45,43 @@ constexpr double kMaxSleep = 1.0 / 60;
 // Finger ids: the mouse uses 1 (and 2 for the mirrored finger); touch-device fingers
 // count up from here.
 constexpr int kFirstDeviceFinger = 100;
+// Where SDL's X11 driver takes the window's class (WM_CLASS) from.
+constexpr const char* kWindowClassVariable = "SDL_VIDEO_X11_WMCLASS";
+
+// Where the phone screen shows in an area `w` x `h` (window coordinates or renderer pixels):
+// as large as fits in its own shape, centred; the rest of the area is filled. A window
+// manager may give the window any size (tiling ones ignore the size asked for).
+struct ScreenFit {
+    double x = 0, y = 0; // the screen's top-left corner in the area
+    double scale = 1;    // area units per point
+};
+
+ScreenFit fitScreen(const graphics::Size& screen, int w, int h) {
+    ScreenFit fit;
+    if (w <= 0 || h <= 0 || screen.width <= 0 || screen.height <= 0) return fit;
+    fit.scale = std::min(w / screen.width, h / screen.height);
+    fit.x = (w - screen.width * fit.scale) / 2;
+    fit.y = (h - screen.height * fit.scale) / 2;
+    return fit;
+}
+
+// The window's icon: the app's own, as the desktop's icon theme has it.
+SDL_Surface* loadWindowIcon(const std::filesystem::path& file) {
+    if (file.empty()) return nullptr;
+    auto decoded = graphics::ImageCodec::decodeFile(file.string());
+    if (!decoded) {
+        foundation::log::warning("The window has no icon: " + decoded.error);
+        return nullptr;
+    }
+    const int w = decoded.image->pixelWidth(), h = decoded.image->pixelHeight();
+    // Straight BGRA in memory is SDL's ARGB8888 on little-endian machines.
+    auto pixels = graphics::ImageUtils::unpremultipliedBGRA(*decoded.image);
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon = view ? SDL_DuplicateSurface(view) : nullptr;
+    if (view) SDL_FreeSurface(view);
+    return icon;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The window's GL driver keeps a little state for the process's life and is unloaded when the
@@ -72,6 +111,9 @@ struct SdlHost::Sdl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     double zoom = 1;
+    // Where the screen shows in the window (window coordinates); pointer positions are
+    // mapped back through it.
+    ScreenFit fit;
     bool closed = false;
     bool needsPresent = false;
     int frames = 0;
@@ -107,6 +149,7 @@ struct SdlHost::Opening {
     SDL_Renderer* renderer = nullptr;
     double zoom = 1;
     std::string error;
+    bool setWindowClass = false;
 };
 
 SdlHost::SdlHost(const ui::DeviceProfile& profile) : SdlHost(profile, Options{}) {}
@@ -147,8 +190,15 @@ void SdlHost::beginOpen() {
     if (m_sdl->window || m_opening) return;
     RunLoop::main().useRealClock();
     m_opening = std::make_unique<Opening>();
-    m_opening->thread = std::thread([o = m_opening.get(), profile = m_profile, hidden = m_options.hidden,
-                                     title = m_options.title] {
+    // The class docks and task bars tie the window to its desktop entry by. SDL reads it from
+    // this variable when its video system starts; set here, before the set-up's thread runs,
+    // and taken away once it is done, so programs the app starts do not inherit it. A class
+    // the user set is kept.
+    if (!m_options.windowClass.empty() && !std::getenv(kWindowClassVariable)) {
+        ::setenv(kWindowClassVariable, m_options.windowClass.c_str(), 1);
+        m_opening->setWindowClass = true;
+    }
+    m_opening->thread = std::thread([o = m_opening.get(), profile = m_profile, options = m_options] {
         auto fail = [&](const std::string& what) { o->error = what + ": " + SDL_GetError(); };
         // Fingers are handled as fingers; SDL must not turn them into mouse events too.
         // The host's own handlers treat SIGHUP, SIGTERM and SIGINT alike (TerminationSignals).
@@ -179,10 +229,14 @@ void SdlHost::beginOpen() {
         if (!(zoom > 0)) zoom = 1;
         o->zoom = zoom;
         int ww = std::max(1, int(std::lround(pw * zoom))), wh = std::max(1, int(std::lround(ph * zoom)));
-        Uint32 flags = hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-        o->window =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+        Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        o->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     ww, wh, flags);
         if (!o->window) return fail("cannot open a window");
+        if (SDL_Surface* icon = loadWindowIcon(options.iconFile)) {
+            SDL_SetWindowIcon(o->window, icon);
+            SDL_FreeSurface(icon);
+        }
         o->renderer = SDL_CreateRenderer(o->window, -1, SDL_RENDERER_SOFTWARE);
         if (!o->renderer) o->renderer = SDL_CreateRenderer(o->window, -1, SDL_RENDERER_ACCELERATED);
         if (!o->renderer) return fail("cannot draw into the window");
@@ -200,6 +254,7 @@ bool SdlHost::finishOpen(std::string* error) {
     }
     auto opening = std::move(m_opening);
     opening->thread.join();
+    if (opening->setWindowClass) ::unsetenv(kWindowClassVariable);
     // Whatever was made is the host's now, so a failed set-up is closed with it.
     m_sdl->initialised = opening->initialised;
     m_sdl->window = opening->window;
@@ -225,8 +280,17 @@ bool SdlHost::finishOpen(std::string* error) {
     } else {
         m_sdl->wakeEvent = 0;
     }
+    refit();
     m_sdl->needsPresent = true;
     return true;
+}
+
+void SdlHost::refit() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_sdl->window, &w, &h);
+    m_sdl->fit = fitScreen(m_profile.screenSize, w, h);
+    if (m_sdl->fit.scale > 0) m_sdl->zoom = m_sdl->fit.scale;
+    m_sdl->needsPresent = true;
 }
 
 bool SdlHost::isOpen() const {
@@ -357,9 +421,17 @@ void SdlHost::uploadRect(const graphics::Rect& r) {
 }
 
 void SdlHost::drawTexture() {
+    // The screen in its own shape, centred; black around it.
     SDL_SetRenderDrawColor(m_sdl->renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_sdl->renderer);
-    if (m_sdl->texture) SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
+    int w = 0, h = 0;
+    if (!m_sdl->texture || SDL_GetRendererOutputSize(m_sdl->renderer, &w, &h) != 0) return;
+    const graphics::Size screen = m_profile.screenSize;
+    const ScreenFit fit = fitScreen(screen, w, h);
+    const SDL_Rect target{int(std::lround(fit.x)), int(std::lround(fit.y)),
+                          int(std::lround(screen.width * fit.scale)),
+                          int(std::lround(screen.height * fit.scale))};
+    SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, &target);
 }
 
 graphics::ImagePtr SdlHost::captureWindowContent() {
@@ -387,9 +459,16 @@ graphics::ImagePtr SdlHost::captureWindowContent() {
 void SdlHost::handleEvent(const void* raw) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     auto& app = Application::shared();
-    const double z = m_sdl->zoom;
+    const ScreenFit fit = m_sdl->fit;
     const graphics::Size screen = m_profile.screenSize;
-    auto mouseToPoint = [&](int x, int y) { return Point{x / z, y / z}; };
+    // Window coordinates to the screen's points, through the fit the picture is drawn with.
+    auto windowToPoint = [&](double x, double y) {
+        return Point{(x - fit.x) / fit.scale, (y - fit.y) / fit.scale};
+    };
+    auto mouseToPoint = [&](int x, int y) { return windowToPoint(x, y); };
+    auto onScreen = [&](Point p) {
+        return p.x >= 0 && p.y >= 0 && p.x < screen.width && p.y < screen.height;
+    };
     auto mirror = [&](Point p) { return Point{screen.width - p.x, screen.height - p.y}; };
 
     if (m_sdl->wakeEvent && e.type == m_sdl->wakeEvent) {
@@ -418,8 +497,10 @@ void SdlHost::handleEvent(const void* raw) {
             if (app.isLaunched() && app.applicationState() == ApplicationState::Background) enterForeground();
             m_sdl->needsPresent = true;
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            refit();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
             m_sdl->needsPresent = true;
             break;
         default:
@@ -431,6 +512,8 @@ void SdlHost::handleEvent(const void* raw) {
         ui::Window* w = window();
         if (!w) break;
         Point p = mouseToPoint(e.button.x, e.button.y);
+        // A press beside the screen, in the filled part of the window, touches nothing.
+        if (!onScreen(p)) break;
         m_sdl->mouseDown = true;
         m_sdl->mirrored = (SDL_GetModState() & KMOD_CTRL) != 0;
         if (m_sdl->mirrored)
@@ -469,7 +552,9 @@ void SdlHost::handleEvent(const void* raw) {
         ui::Window* w = window();
         if (!w) break;
         // Finger positions come normalised to the window.
-        Point p{double(e.tfinger.x) * screen.width, double(e.tfinger.y) * screen.height};
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(m_sdl->window, &ww, &wh);
+        Point p = windowToPoint(double(e.tfinger.x) * ww, double(e.tfinger.y) * wh);
         auto it = m_sdl->fingers.find(e.tfinger.fingerId);
         if (e.type == SDL_FINGERDOWN) {
             int id = m_sdl->nextFinger++;
@@ -489,8 +574,9 @@ void SdlHost::handleEvent(const void* raw) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        const SDL_Keymod mod = SDL_GetModState();
         m_input.wheel(*w, mouseToPoint(x, y), flip * e.wheel.preciseX, flip * e.wheel.preciseY,
-                      (SDL_GetModState() & KMOD_CTRL) != 0);
+                      KeyModifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0});
         break;
     }
     case SDL_TEXTINPUT:

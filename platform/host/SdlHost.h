@@ -1,6 +1,8 @@
 #pragma once
 // The app in a desktop window. The window has the device's size in points times the
-// device's scale (or a smaller zoom when that would not fit the desktop). Frames are
+// device's scale (or a smaller zoom when that would not fit the desktop); where a window
+// manager gives it another size, the screen keeps its shape, as large as fits and centred,
+// with black around it, and the pointer is mapped through the same fit. Frames are
 // presented when the view tree changed: the window's dirty region is repainted into its
 // frame buffer and that part uploaded to a streaming texture.
 //
@@ -15,6 +17,7 @@
 #include "platform/host/DesktopInput.h"
 #include "platform/host/Host.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +26,15 @@ namespace platform::host {
 
 class SdlHost : public Host {
 public:
+    static constexpr const char* kWindowClass = "com.newtintora.app";
+
     struct Options {
         std::string title = "NewTintora";
+        // The window's class (WM_CLASS), by which docks tie the window to its desktop entry:
+        // the entry's StartupWMClass names the same.
+        std::string windowClass = kWindowClass;
+        // A picture file (PNG) for the window's icon; none when empty.
+        std::filesystem::path iconFile;
         // Hide the window (tests that only need a frame presented and read back).
         bool hidden = false;
     };
@@ -65,7 +75,8 @@ public:
     // What the window shows now, read back from the renderer at the window's pixel size.
     graphics::ImagePtr captureWindowContent();
 
-    // Window pixels per point (the device scale unless the desktop is too small).
+    // Window pixels per point (the device scale unless the desktop is too small or the window
+    // was given another size).
     double zoom() const;
     int framesPresented() const;
 
@@ -79,6 +90,7 @@ private:
     struct Sdl;
     struct Opening;
     void handleEvent(const void* event);
+    void refit();
     void waitForEvents(double seconds);
     void uploadRect(const graphics::Rect& pointsRect);
     void drawTexture();

@@ -20,7 +20,8 @@ for f in bin/NewTintora share/applications/com.newtintora.app.desktop \
          share/icons/hicolor/scalable/apps/com.newtintora.app.svg \
          share/icons/hicolor/48x48/apps/com.newtintora.app.png \
          share/icons/hicolor/256x256/apps/com.newtintora.app.png \
-         share/newtintora/resources/Info.plist; do
+         share/newtintora/resources/Info.plist \
+         share/newtintora/resources/desktop/icons/hicolor/64x64/apps/com.newtintora.app.png; do
   [ -e "$prefix/$f" ] || fail "the installed tree has no $f"
 done
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (run scripts/setup)"

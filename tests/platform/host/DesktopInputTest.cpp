@@ -32,12 +32,12 @@ using platform::host::KeyModifiers;
 
 namespace {
 
-// A screen with a vertical list, a paging strip, a pinch area, a text field, a text view and
-// the controls desktop keys reach, each counting its presses.
+// A screen with a vertical list, a paging strip, a sideways strip, a pinch area, a text field, a text view
+// and the controls desktop keys reach, each counting its presses.
 class DesktopScreen : public ViewController {
 public:
     std::map<std::string, int> presses;
-    std::shared_ptr<ScrollView> list, pages;
+    std::shared_ptr<ScrollView> list, pages, strip;
     std::shared_ptr<View> pinchArea;
     std::optional<double> pinchScale;
     std::shared_ptr<TextField> field;
@@ -66,6 +66,9 @@ public:
         addButton("btnBackPressed", Rect(0, 700, 60, 44));
         undo = addButton("undoButton", Rect(100, 700, 60, 44));
         redo = addButton("redoButton", Rect(200, 700, 60, 44));
+        strip = ScrollView::create(Rect(0, 760, 390, 80));
+        strip->setContentSize({1000, 80});
+        root->addSubview(strip);
     }
 
 private:
@@ -107,7 +110,7 @@ TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
     input.writeClipboard = [&](const std::string& t) { clipboard = t; };
     input.quit = [&] { ++quits; };
     auto settle = [] { platform::foundation::RunLoop::main().advance(0.5); };
-    const KeyModifiers ctrl{true, false}, ctrlShift{true, true}, none{};
+    const KeyModifiers ctrl{true, false}, ctrlShift{true, true}, shift{false, true}, none{};
 
     struct Case {
         const char* name;
@@ -118,32 +121,62 @@ TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
     const std::vector<Case> cases{
         {"wheel towards the user scrolls the list down",
          [&] {
-             return input.wheel(*window, {100, 100}, 0, -2, false);
+             return input.wheel(*window, {100, 100}, 0, -2, none);
          },
          true, [&] { EXPECT_DOUBLE_EQ(screen->list->contentOffset().y, 2 * DesktopInput::kWheelStep); }},
         {"wheel away scrolls back, no further than the top",
          [&] {
-             return input.wheel(*window, {100, 100}, 0, 10, false);
+             return input.wheel(*window, {100, 100}, 0, 10, none);
          },
          true, [&] { EXPECT_DOUBLE_EQ(screen->list->contentOffset().y, 0); }},
         {"at the top, wheel away has nothing to scroll",
          [&] {
-             return input.wheel(*window, {100, 100}, 0, 1, false);
+             return input.wheel(*window, {100, 100}, 0, 1, none);
          },
          false, [] {}},
-        {"a sideways scroll over the paging strip turns one page",
+        {"a sideways scroll right over the paging strip turns one page on",
          [&] {
-             return input.wheel(*window, {100, 350}, -0.3, 0, false);
+             return input.wheel(*window, {100, 350}, 0.3, 0, none);
          },
          true, [&] { EXPECT_DOUBLE_EQ(screen->pages->contentOffset().x, 390); }},
+        {"a sideways scroll left turns it back",
+         [&] {
+             return input.wheel(*window, {100, 350}, -0.3, 0, none);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->pages->contentOffset().x, 0); }},
+        {"Shift + wheel towards the user over the list scrolls nothing (it only scrolls down)",
+         [&] {
+             return input.wheel(*window, {100, 100}, 0, -1, shift);
+         },
+         false, [&] { EXPECT_DOUBLE_EQ(screen->list->contentOffset().y, 0); }},
+        {"Shift + wheel towards the user turns the strip a page to the right",
+         [&] {
+             return input.wheel(*window, {100, 350}, 0, -1, shift);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->pages->contentOffset().x, 390); }},
+        {"the plain wheel over a strip that only scrolls sideways scrolls it: towards the user, right",
+         [&] {
+             return input.wheel(*window, {100, 800}, 0, -2, none);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->strip->contentOffset().x, 2 * DesktopInput::kWheelStep); }},
+        {"and away from the user, back to the left",
+         [&] {
+             return input.wheel(*window, {100, 800}, 0, 1, none);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->strip->contentOffset().x, DesktopInput::kWheelStep); }},
+        {"a sideways scroll left over it scrolls it left, no further than its start",
+         [&] {
+             return input.wheel(*window, {100, 800}, -3, 0, none);
+         },
+         true, [&] { EXPECT_DOUBLE_EQ(screen->strip->contentOffset().x, 0); }},
         {"wheel over a view that does not scroll",
          [&] {
-             return input.wheel(*window, {100, 450}, 0, -1, false);
+             return input.wheel(*window, {100, 450}, 0, -1, none);
          },
          false, [] {}},
         {"Ctrl + wheel away pinches open where the pointer is",
          [&] {
-             return input.wheel(*window, {195, 475}, 0, 1, true);
+             return input.wheel(*window, {195, 475}, 0, 1, ctrl);
          },
          true,
          [&] {

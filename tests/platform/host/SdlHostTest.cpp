@@ -5,11 +5,18 @@
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
 
+#include "platform/ui/ScrollView.h"
+#include "tests/support/platform/RealTimeBound.h"
+
+#include "XClient.h"
+
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace hosttest {
 
@@ -152,6 +159,109 @@ TEST_F(SdlHostTest, WindowPresentsTheAppAndClosesLikeTheUser) {
         EXPECT_EQ(record.calls,
                   (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
     }
+}
+
+namespace {
+
+// The class the desktop entry ties its windows to.
+std::string desktopEntryWindowClass() {
+    std::ifstream entry(std::string(TINTORA_RESOURCES_DIR) + "/desktop/com.newtintora.app.desktop");
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("StartupWMClass=", 0) == 0) return line.substr(15);
+    return {};
+}
+
+} // namespace
+
+// The window as a desktop user meets it: the dock ties it to its desktop entry and shows the
+// app's icon; a tilt wheel scrolls a sideways strip the way it is tilted; and when a window
+// manager gives the window another shape, the screen keeps its own, centred with black
+// around it, and a click lands on what is drawn under the pointer.
+TEST_F(SdlHostTest, WindowMeetsTheDesktopItsEntryIconWheelAndAnyShapeItIsGiven) {
+    if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XvfbServer server;
+    ASSERT_TRUE(server.start()) << "no Xvfb display could be started";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+
+    auto delegate = makeDelegate();
+    SdlHost::Options options;
+    options.iconFile =
+        std::string(TINTORA_RESOURCES_DIR) + "/desktop/icons/hicolor/64x64/apps/com.newtintora.app.png";
+    SdlHost host(DeviceProfile::phone(), options);
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.launch(delegate);
+    auto strip = ScrollView::create(Rect(0, 20, 375, 70));
+    strip->setContentSize({1000, 70});
+    strip->setContentOffset({200, 0});
+    delegate->screen->view()->addSubview(strip);
+    host.presentFrame();
+
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const std::string windowClass = desktopEntryWindowClass();
+    ASSERT_FALSE(windowClass.empty()) << "the desktop entry names no StartupWMClass";
+    const XClient::WindowId window = x.windowOfClass(windowClass);
+    ASSERT_NE(window, 0u) << "no window of the desktop entry's class " << windowClass;
+    const auto icon = x.icon(window);
+    ASSERT_GE(icon.size(), 2u) << "the window has no _NET_WM_ICON";
+    ASSERT_EQ(icon[0], 64u);
+    ASSERT_EQ(icon[1], 64u);
+    ASSERT_EQ(icon.size(), 2u + 64 * 64);
+    EXPECT_EQ((icon[2 + 32 * 64 + 32] >> 24) & 0xff, 0xffu) << "the icon's middle is opaque";
+    EXPECT_EQ((icon[2] >> 24) & 0xff, 0u) << "its corner is clear";
+
+    // Window events arrive a little after they are sent.
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + platform_test::realTimeBound(5);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            host.tick(0.02);
+        return done();
+    };
+    // X buttons 6 and 7 are a tilt wheel's left and right: left shows what lies to the left.
+    const double z0 = host.zoom();
+    x.click(window, 6, int(std::lround(100 * z0)), int(std::lround(50 * z0)));
+    ASSERT_TRUE(pumpUntil([&] { return strip->contentOffset().x != 200; }));
+    EXPECT_LT(strip->contentOffset().x, 200);
+    const double afterLeft = strip->contentOffset().x;
+    x.click(window, 7, int(std::lround(100 * z0)), int(std::lround(50 * z0)));
+    ASSERT_TRUE(pumpUntil([&] { return strip->contentOffset().x != afterLeft; }));
+    EXPECT_DOUBLE_EQ(strip->contentOffset().x, 200);
+    // The plain wheel towards the user (button 5) over a strip that only scrolls sideways
+    // scrolls it to the right.
+    x.click(window, 5, int(std::lround(100 * z0)), int(std::lround(50 * z0)));
+    ASSERT_TRUE(pumpUntil([&] { return strip->contentOffset().x != 200; }));
+    EXPECT_GT(strip->contentOffset().x, 200);
+
+    // A tiling window manager's shape: wide and low.
+    x.resize(window, 900, 500);
+    platform::graphics::ImagePtr content;
+    ASSERT_TRUE(pumpUntil([&] {
+        content = host.captureWindowContent();
+        return content && content->pixelWidth() == 900 && content->pixelHeight() == 500;
+    })) << "the window kept its size";
+    // The screen as large as fits, in its own shape: 500 pixels for its 667 points.
+    const double z = 500.0 / 667;
+    const double left = (900 - 375 * z) / 2;
+    EXPECT_NEAR(host.zoom(), z, 1e-9);
+    for (int px : {20, int(left) - 5, int(left + 375 * z) + 5, 880}) {
+        const std::uint8_t* p = content->pixelAt(px, 250);
+        EXPECT_LT(p[0] + p[1] + p[2], 10) << "beside the screen, at x " << px << ", the window is black";
+    }
+    // The screen's own corner (the fixture's background) is drawn in its place, unstretched.
+    const std::uint8_t* corner = content->pixelAt(int(left + 370 * z), int(662 * z));
+    EXPECT_NEAR(corner[2], 0.2 * 255, 3);
+    EXPECT_NEAR(corner[0], 0.8 * 255, 3);
+
+    // A click on the button lands on it; one beside the screen lands on nothing.
+    const int presses = record.presses;
+    x.click(window, 1, int(std::lround(left + 95 * z)), int(std::lround(172 * z)));
+    ASSERT_TRUE(pumpUntil([&] { return record.presses != presses; })) << "the click missed the button";
+    EXPECT_EQ(record.presses, presses + 1);
+    x.click(window, 1, int(std::lround(left - 40)), int(std::lround(172 * z)));
+    host.tick(0.2);
+    EXPECT_EQ(record.presses, presses + 1);
+    host.close();
 }
 
 TEST_F(SdlHostTest, OpenFailsClearlyWithoutADisplay) {
