@@ -40,6 +40,21 @@ std::string shopHostOf(const std::string& url) {
     return parsed ? parsed->host() : std::string();
 }
 
+// Whether the path of `url` holds a "." or ".." segment, written plainly or percent-encoded:
+// the transfer collapses them, so such an address reaches another path of its host.
+bool shopHasDotSegment(const platform::foundation::URL& url) {
+    const std::string& path = url.percentEncodedPath();
+    for (std::size_t start = 0; start <= path.size();) {
+        auto slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string_view raw(path.data() + start, slash - start);
+        const std::string segment = platform::foundation::URL::percentDecode(raw).value_or(std::string(raw));
+        if (segment == "." || segment == "..") return true;
+        start = slash + 1;
+    }
+    return false;
+}
+
 std::string shopWithoutTrailingSlash(std::string text) {
     while (!text.empty() && text.back() == '/')
         text.pop_back();
@@ -335,6 +350,10 @@ std::shared_ptr<SPShopProgress> ShopInfoCenter::downloadContentFrom(const std::s
     }
     if (SPShopItem::savedFolderForContentURL(url).empty()) {
         log::error("Shop: the pack's name cannot be used as a folder; not queued");
+        return nullptr;
+    }
+    if (auto parsed = platform::foundation::URL::parse(url); !parsed || shopHasDotSegment(*parsed)) {
+        log::error("Shop: the pack's address holds a \".\" or \"..\" segment; not queued");
         return nullptr;
     }
     if (!spaceAvailable()) {

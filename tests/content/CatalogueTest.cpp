@@ -185,6 +185,14 @@ TEST_F(CatalogueTest, QueueingNeedsMoreThan200MiBFreeAndAnAllowedHost) {
     EXPECT_EQ(center.downloadContentFrom("https://127.0.0.1:9/x/...zip", folder), nullptr);
 
     platform::foundation::Sandbox::setFreeSpaceOverride(201ull << 20);
+    // A pack's address may not climb out of its folder on the content host: the transfer would
+    // collapse the dot segments and fetch another path there.
+    for (const char* climbing : {"https://127.0.0.1:9/contents/filters/../../private/Autumn.zip",
+                                 "https://127.0.0.1:9/contents/%2E%2e/private/Autumn.zip",
+                                 "https://127.0.0.1:9/contents/./Autumn.zip"})
+        EXPECT_EQ(center.downloadContentFrom(climbing, folder), nullptr) << climbing;
+    EXPECT_TRUE(center.savePathMap().empty());
+
     auto listener = center.downloadContentFrom(url, folder);
     ASSERT_TRUE(listener);
     EXPECT_EQ(center.progressListenerFor(url), listener);
