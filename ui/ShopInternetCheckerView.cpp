@@ -43,13 +43,13 @@ void ShopInternetCheckerView::didCreate() {
     viewNoInternetContainer = noInternet;
     viewFalseLaunchScreen = falseLaunch;
 
-    // The loading animation: a spinner tinted 20 % black, filling the loading holder.
-    auto spinner = ActivityIndicatorView::create(ActivityIndicatorStyle::Large);
-    spinner->color = VRNColor::colorWithHexaValue("000000", 0.2);
-    spinner->setFrame(loading->bounds());
-    spinner->tag = kActivityIndicatorTag;
-    spinner->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    loading->addSubview(spinner);
+    // The loading animation: the ball pulse tinted 20 % black, filling the loading holder.
+    auto pulse = ActivityIndicatorAnimationView::create(loading->bounds(),
+                                                        ActivityIndicatorAnimationView::Type::BallPulse,
+                                                        VRNColor::colorWithHexaValue("000000", 0.2));
+    pulse->tag = kActivityIndicatorTag;
+    pulse->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    loading->addSubview(pulse);
 }
 
 void ShopInternetCheckerView::layoutSubviews() {
@@ -63,10 +63,11 @@ void ShopInternetCheckerView::layoutSubviews() {
             sub->setFrame(Rect(16, b.height() / 2 - 30, b.width() - 32, 60));
 }
 
-std::shared_ptr<ActivityIndicatorView> ShopInternetCheckerView::indicator() const {
+std::shared_ptr<ActivityIndicatorAnimationView> ShopInternetCheckerView::indicator() const {
     auto loading = viewLoading.lock();
     if (!loading) return nullptr;
-    return std::dynamic_pointer_cast<ActivityIndicatorView>(loading->viewWithTag(kActivityIndicatorTag));
+    return std::dynamic_pointer_cast<ActivityIndicatorAnimationView>(
+        loading->viewWithTag(kActivityIndicatorTag));
 }
 
 void ShopInternetCheckerView::showLoadingView() {
@@ -90,16 +91,16 @@ void ShopInternetCheckerView::hideView() {
 }
 
 void ShopInternetCheckerView::showActivityIndicator() {
-    if (auto spinner = indicator()) {
-        spinner->setHidden(false);
-        spinner->startAnimating();
+    if (auto pulse = indicator()) {
+        pulse->setHidden(false);
+        pulse->startAnimating();
     }
 }
 
 void ShopInternetCheckerView::hideActivityIndicator() {
-    if (auto spinner = indicator()) {
-        spinner->stopAnimating();
-        spinner->setHidden(true);
+    if (auto pulse = indicator()) {
+        pulse->stopAnimating();
+        pulse->setHidden(true);
     }
 }
 

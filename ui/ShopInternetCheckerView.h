@@ -2,8 +2,8 @@
 // A full-screen overlay with a loading state and a no-internet state, plus a copy of the
 // launch screen that can be shown over both.
 
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/View.h"
+#include "ui/ActivityIndicatorAnimationView.h"
 
 namespace tintora {
 
@@ -35,7 +35,7 @@ public:
     std::weak_ptr<platform::ui::View> viewFalseLaunchScreen;
 
 private:
-    std::shared_ptr<platform::ui::ActivityIndicatorView> indicator() const;
+    std::shared_ptr<ActivityIndicatorAnimationView> indicator() const;
 };
 
 } // namespace tintora

@@ -1,7 +1,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TransitionContext.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/support/AppHarness.h"
+#include "ui/ActivityIndicatorAnimationView.h"
 #include "ui/CustomAlertManager.h"
 #include "ui/EmptyAnimator.h"
 #include "ui/InvertedPushPopAnimator.h"
@@ -258,14 +260,32 @@ TEST(StandardAlerts, NetworkAlertButtonsWithOrWithoutCallbacks) {
     bare->actions()[1]->perform();
 }
 
-TEST(ShopInternetCheckerView, StatesSwitchContainersAndSpinner) {
+TEST(ShopInternetCheckerView, StatesSwitchContainersAndTheBallPulse) {
     AppHarness h;
     auto overlay = ShopInternetCheckerView::create({0, 0, 320, 480});
-    auto spinner = std::dynamic_pointer_cast<ActivityIndicatorView>(
-        overlay->viewLoading.lock()->viewWithTag(ShopInternetCheckerView::kActivityIndicatorTag));
-    ASSERT_NE(spinner, nullptr);
+    auto loading = overlay->viewLoading.lock();
+    auto spinner = std::dynamic_pointer_cast<ActivityIndicatorAnimationView>(
+        loading->viewWithTag(ShopInternetCheckerView::kActivityIndicatorTag));
+    ASSERT_NE(spinner, nullptr) << "the loading animation is the ball pulse";
+    EXPECT_EQ(spinner->type, ActivityIndicatorAnimationView::Type::BallPulse);
+    EXPECT_EQ(spinner->color, Color(0, 0, 0, 0.2));
+    EXPECT_EQ(spinner->frame(), loading->bounds());
+    EXPECT_EQ(spinner->autoresizingMask, FlexibleWidth | FlexibleHeight);
     overlay->showLoadingView();
     EXPECT_TRUE(spinner->isAnimating());
+    // The balls pulse one after another: the first is at its smallest while the last has only
+    // begun to shrink, and a pulse later the same again.
+    for (int pulse = 0; pulse < 2; ++pulse) {
+        platform::foundation::RunLoop::main().advance(pulse == 0 ? 0.12 + 0.225 : 0.75);
+        EXPECT_NEAR(spinner->ballScale(0), 0.3, 0.01);
+        EXPECT_LT(spinner->ballScale(1), spinner->ballScale(2));
+        EXPECT_GT(spinner->ballScale(2), 0.6);
+    }
+    // Drawn: dark balls in the middle of the holder, nothing at its corner.
+    auto shot = platform::ui::ViewRenderer::snapshot(*loading, 1);
+    ASSERT_TRUE(shot);
+    EXPECT_GT(shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() / 2)[3], 0);
+    EXPECT_EQ(shot->pixelAt(0, 0)[3], 0);
     EXPECT_EQ(overlay->viewNoInternetContainer.lock()->alpha(), 0);
     overlay->hideView();
     EXPECT_EQ(overlay->alpha(), 0);
