@@ -10,7 +10,9 @@
 
 #include "platform/foundation/Trace.h"
 #include "platform/graphics/ColourManagement.h"
+#include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/PngChunkLimits.h"
+#include "platform/graphics/WebPDecoder.h"
 
 #include <algorithm>
 #include <climits>
@@ -274,7 +276,7 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         result.error = "cannot open the file";
         return result;
     }
-    std::uint8_t head[8] = {};
+    std::uint8_t head[12] = {}; // enough to tell every format apart (WebP takes 12)
     const std::size_t got = std::fread(head, 1, sizeof head, file.fp);
     std::rewind(file.fp);
 
@@ -340,7 +342,25 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         result.image = Image::adopt(job->width, job->height, std::move(job->pixels));
         return result;
     }
-    // The other formats (GIF, WebP, HEIF) cannot be reduced on the way in: decoded in full.
+    if (GifDecoder::recognises(head, got) || WebPDecoder::recognises(head, got)) {
+        // Reduced on the way in as well: an animation's canvas (a GIF's screen) may be far
+        // larger than the frame it holds, and is never drawn at full size for a thumbnail.
+        std::vector<std::uint8_t> bytes;
+        if (!ImageCodec::readFile(path, bytes, result.error)) return result;
+        const auto size = ImageCodec::headerSize(bytes.data(), bytes.size());
+        const int orientation = ImageCodec::exifOrientation(bytes.data(), bytes.size());
+        // The stored picture is sideways for orientations 5 to 8.
+        const bool sideways = orientation >= 5;
+        const int factor = size ? boxFactor(size->first, size->second, sideways ? minHeight : minWidth,
+                                            sideways ? minWidth : minHeight)
+                                : 1;
+        result = GifDecoder::recognises(bytes.data(), bytes.size())
+                     ? GifDecoder::decodeReduced(bytes.data(), bytes.size(), factor)
+                     : WebPDecoder::decodeReduced(bytes.data(), bytes.size(), factor, path);
+        if (!result) result.error = path + ": " + result.error;
+        return result;
+    }
+    // HEIF cannot be reduced on the way in: decoded in full.
     return ImageCodec::decodeFile(path);
 }
 

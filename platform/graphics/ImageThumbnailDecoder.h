@@ -3,9 +3,11 @@
 // by the largest factor that still leaves its upright size at least the size asked for, so
 // a 12000 x 9000 photo shown in a grid cell never exists in memory at full size. JPEG uses
 // the decoder's DCT scaling (1/2, 1/4, 1/8); PNG rows are read one at a time and
-// box-averaged as they arrive. Interlaced PNGs and CMYK JPEGs, which cannot be reduced on
-// the way in, are decoded in full. The result is premultiplied BGRA with the file's EXIF
-// orientation, like ImageCodec's; a damaged file gives an error, never a partial picture.
+// box-averaged as they arrive; WebP through its decoder's own scaling, and GIF rows averaged
+// as they arrive, of an animation the first frame alone, placed on the reduced canvas.
+// Interlaced PNGs, CMYK JPEGs and HEIF, which cannot be reduced on the way in, are decoded
+// in full. The result is premultiplied BGRA with the file's EXIF orientation, like
+// ImageCodec's; a damaged file gives an error, never a partial picture.
 //
 // Safe to call from any thread.
 

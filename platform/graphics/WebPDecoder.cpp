@@ -6,6 +6,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -73,7 +74,75 @@ DecodeResult webpFirstFrame(const std::uint8_t* data, std::size_t size, double s
     return {image, {}};
 }
 
+// Decodes the bitstream `data` (a still file, or one frame's chunks) scaled to exactly
+// `width` x `height` into `out` (rows of `stride` bytes): straight BGRA when it is to be
+// converted, premultiplied otherwise.
+bool webpDecodeScaled(const std::uint8_t* data, std::size_t size, int width, int height, bool straight,
+                      std::uint8_t* out, std::size_t stride) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return false;
+    config.options.use_threads = 0;
+    config.options.use_scaling = 1;
+    config.options.scaled_width = width;
+    config.options.scaled_height = height;
+    config.output.colorspace = straight ? MODE_BGRA : MODE_bgrA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = out;
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = stride * std::size_t(height);
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    return status == VP8_STATUS_OK;
+}
+
 } // namespace
+
+DecodeResult WebPDecoder::decodeReduced(const std::uint8_t* data, std::size_t size, int factor,
+                                        const std::string& name) {
+    if (factor <= 1) return decode(data, size, 1.0, name);
+    if (!recognises(data, size)) return {nullptr, "WebP: not a WebP file"};
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) return {nullptr, "WebP: corrupt data"};
+    const int width = features.width, height = features.height;
+    if (!webpWithinLimits(width, height)) return {nullptr, "WebP: image too large"};
+    const int outW = std::max(1, width / factor), outH = std::max(1, height / factor);
+    const int orientation = exifOrientation(data, size);
+    const ColourDescription colour = webpColour(data, size);
+    std::shared_ptr<const ColourConversion> conversion;
+    if (colour.tagged() || !colour.problem.empty())
+        conversion = ColourConversion::prepare(colour, ColourSource::Rgb, name);
+    auto pixels = Image::allocatePixels(outW, outH);
+    if (!pixels) return {nullptr, "WebP: out of memory"};
+    const std::size_t stride = std::size_t(outW) * 4;
+    if (!features.has_animation) {
+        if (!webpDecodeScaled(data, size, outW, outH, conversion != nullptr, pixels.get(), stride))
+            return {nullptr, "WebP: corrupt data"};
+    } else {
+        // The first frame is drawn on a transparent canvas (the animation's background colour is
+        // only a hint, as the animation decoder treats it): only its own rectangle is decoded.
+        std::memset(pixels.get(), 0, stride * std::size_t(outH));
+        WebPData webp{data, size};
+        std::unique_ptr<WebPDemuxer, WebPDemuxerCloser> demux(WebPDemux(&webp));
+        if (!demux) return {nullptr, "WebP: corrupt animation"};
+        WebPIterator frame;
+        if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) return {nullptr, "WebP: corrupt animation"};
+        const int x0 = frame.x_offset / factor, y0 = frame.y_offset / factor;
+        const int x1 = std::min(outW, (frame.x_offset + frame.width + factor - 1) / factor);
+        const int y1 = std::min(outH, (frame.y_offset + frame.height + factor - 1) / factor);
+        bool ok = true;
+        // A frame wholly in the rows or columns the reduction drops leaves the canvas clear.
+        if (x0 < x1 && y0 < y1)
+            ok = webpDecodeScaled(frame.fragment.bytes, frame.fragment.size, x1 - x0, y1 - y0,
+                                  conversion != nullptr,
+                                  pixels.get() + std::size_t(y0) * stride + std::size_t(x0) * 4, stride);
+        WebPDemuxReleaseIterator(&frame);
+        if (!ok) return {nullptr, "WebP: corrupt animation"};
+    }
+    if (conversion) convertAndPremultiply(*conversion, pixels.get(), outW, outH);
+    auto image = Image::adopt(outW, outH, std::move(pixels), 1.0, orientationFromExif(orientation));
+    if (!image) return {nullptr, "WebP: empty image"};
+    return {image, {}};
+}
 
 bool WebPDecoder::recognises(const std::uint8_t* d, std::size_t n) {
     return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;

@@ -2,9 +2,13 @@
 // orientations. The fixtures (tests/fixtures/photo-formats/, written by its make.sh with
 // Debian's tools) are one 16 x 16 picture of four coloured quarters.
 
+#include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageThumbnailDecoder.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/graphics/WebPDecoder.h"
 #include "tests/support/platform/MemoryCap.h"
+#include "tests/support/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +111,9 @@ TEST(PhotoFormats, GifLogicalScreenOverTheLimitIsRefusedBeforeDecoding) {
 namespace {
 
 // An animated WebP whose container claims a `width` x `height` canvas, holding one 1 x 1
-// lossless frame and padding to `total` bytes: a few hundred bytes that, were the canvas
-// believed, the animation decoder would allocate whole (width x height x 4 bytes) as it starts.
+// lossless frame and padding to `total` bytes (none below 98): a few hundred bytes that, were
+// the canvas believed, the animation decoder would allocate whole (width x height x 4 bytes)
+// as it starts.
 std::vector<std::uint8_t> webpAnimationWithCanvas(std::uint32_t width, std::uint32_t height,
                                                   std::size_t total) {
     std::vector<std::uint8_t> out;
@@ -142,10 +147,12 @@ std::vector<std::uint8_t> webpAnimationWithCanvas(std::uint32_t width, std::uint
     tag("VP8L");
     le(13, 4);
     bytes({0x2f, 0x00, 0x00, 0x00, 0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xfe, 0x07, 0x00});
-    tag("XTRA");
-    const std::size_t pad = total - out.size() - 4;
-    le(std::uint32_t(pad), 4);
-    out.resize(total, 0);
+    if (total > out.size() + 8) {
+        tag("XTRA");
+        const std::size_t pad = total - out.size() - 4;
+        le(std::uint32_t(pad), 4);
+        out.resize(total, 0);
+    }
     const std::uint32_t riff = std::uint32_t(out.size() - 8);
     for (int i = 0; i < 4; ++i)
         out[4 + i] = std::uint8_t(riff >> (8 * i));
@@ -153,6 +160,108 @@ std::vector<std::uint8_t> webpAnimationWithCanvas(std::uint32_t width, std::uint
 }
 
 } // namespace
+
+// Reduced by 2, each format keeps its quarters where they were and its orientation: a GIF and
+// a still WebP whole, an animation its first frame.
+TEST(PhotoFormats, ReducedDecodesKeepTheQuartersAndTheOrientation) {
+    struct Case {
+        const char* file;
+        Orientation orientation;
+        int upright[4]; // top left, top right, bottom left, bottom right
+    };
+    const Case cases[] = {
+        {"quads.gif", Orientation::Up, {Red, Green, Blue, White}},
+        {"quads-animated.gif", Orientation::Up, {Red, Green, Blue, White}},
+        {"quads.webp", Orientation::Up, {Red, Green, Blue, White}},
+        {"quads-exif6.webp", Orientation::Right, {Blue, Red, White, Green}},
+        {"quads-animated.webp", Orientation::Up, {Red, Green, Blue, White}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = fixture(c.file);
+        const auto decoded = ImageCodec::detectFormat(bytes.data(), bytes.size()) == ImageFormat::GIF
+                                 ? GifDecoder::decodeReduced(bytes.data(), bytes.size(), 2)
+                                 : WebPDecoder::decodeReduced(bytes.data(), bytes.size(), 2);
+        ASSERT_TRUE(decoded) << decoded.error;
+        EXPECT_EQ(decoded.image->orientation(), c.orientation);
+        auto upright = ImageUtils::drawUpright(decoded.image);
+        ASSERT_EQ(upright->pixelWidth(), 8);
+        ASSERT_EQ(upright->pixelHeight(), 8);
+        EXPECT_EQ(quarterAt(upright, 1, 1), c.upright[0]);
+        EXPECT_EQ(quarterAt(upright, 6, 1), c.upright[1]);
+        EXPECT_EQ(quarterAt(upright, 1, 6), c.upright[2]);
+        EXPECT_EQ(quarterAt(upright, 6, 6), c.upright[3]);
+    }
+}
+
+namespace {
+
+// A GIF with a `screenW` x `screenH` logical screen, a four-colour table (red, green, blue,
+// white) and one `fw` x `fh` frame at (`left`, `top`) whose colour indexes are given in file
+// order (an interlaced frame's rows in its four passes). The LZW codes stay 3 bits wide: each
+// index is a literal, after a clear code.
+std::vector<std::uint8_t> gifWithFrame(int screenW, int screenH, int left, int top, int fw, int fh,
+                                       bool interlaced, const std::vector<int>& indexes) {
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto le16 = [&](int v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    le16(screenW), le16(screenH);
+    out.insert(out.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    out.push_back(0x2C);
+    le16(left), le16(top), le16(fw), le16(fh);
+    out.push_back(interlaced ? 0x40 : 0x00);
+    out.push_back(2); // the LZW minimum code size: clear is 4, end 5
+    std::vector<std::uint8_t> codes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= std::uint32_t(code) << count;
+        for (count += 3; count >= 8; count -= 8, bits >>= 8)
+            codes.push_back(std::uint8_t(bits));
+    };
+    for (int index : indexes)
+        put(4), put(index);
+    put(5);
+    if (count > 0) codes.push_back(std::uint8_t(bits));
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+        out.push_back(std::uint8_t(n));
+        out.insert(out.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    return out;
+}
+
+} // namespace
+
+// A frame of four rows (red, green, blue, white), interlaced (stored as rows 0, 2, 1, 3), at
+// (4, 0) on an 8 x 8 screen: reduced by 2, each row of blocks averages the rows it covers, in
+// the picture's order, and the screen outside the frame stays clear.
+TEST(PhotoFormats, ReducedGifAveragesInterlacedRowsInPlace) {
+    std::vector<int> indexes;
+    for (int row : {0, 2, 1, 3})
+        for (int x = 0; x < 4; ++x)
+            indexes.push_back(row);
+    const auto gif = gifWithFrame(8, 8, 4, 0, 4, 4, true, indexes);
+    auto full = GifDecoder::decode(gif.data(), gif.size());
+    ASSERT_TRUE(full) << full.error;
+    EXPECT_EQ(quarterAt(full.image, 5, 1), Green) << "the full decode places the rows too";
+    auto reduced = GifDecoder::decodeReduced(gif.data(), gif.size(), 2);
+    ASSERT_TRUE(reduced) << reduced.error;
+    ASSERT_EQ(reduced.image->pixelWidth(), 4);
+    ASSERT_EQ(reduced.image->pixelHeight(), 4);
+    auto bgra = [&](int x, int y) {
+        const std::uint8_t* p = reduced.image->pixelAt(x, y);
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(bgra(2, 0), (std::vector<int>{0, 128, 128, 255})) << "red and green";
+    EXPECT_EQ(bgra(3, 1), (std::vector<int>{255, 128, 128, 255})) << "blue and white";
+    for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {0, 3}, {3, 2}})
+        EXPECT_EQ(bgra(x, y), (std::vector<int>{0, 0, 0, 0})) << x << ", " << y;
+}
 
 // The canvas is checked from the container's header before the animation decoder starts:
 // 268 bytes claiming a 5,963,792 x 144 canvas (3.4 GB) are refused within a small memory cap,
@@ -180,5 +289,25 @@ TEST(PhotoFormats, WebPAnimationCanvasOverTheLimitIsRefusedBeforeDecoding) {
                                                                                std::string::npos;
                                                     }))
             << width << " x " << height;
+    }
+}
+
+// A 90-byte animated WebP and a 35-byte GIF, each a 14000 x 14000 canvas (within the pixel
+// limit) holding one 1 x 1 frame: drawn at full size the canvas alone is 784 MB. A grid cell's
+// thumbnail of either stays within a few megabytes, at the size asked for.
+TEST(PhotoFormats, AnAnimationsThumbnailNeverDrawsItsWholeCanvas) {
+    platform_test::TempDir folder("huge-canvas");
+    const auto webp = webpAnimationWithCanvas(14000, 14000, 0);
+    ASSERT_EQ(webp.size(), 90u);
+    const auto gif = gifWithFrame(14000, 14000, 0, 0, 1, 1, false, {2});
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::vector<std::uint8_t>>{"huge.webp", webp}, {"huge.gif", gif}}) {
+        SCOPED_TRACE(name);
+        const auto file =
+            folder.write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        EXPECT_TRUE(platform_test::runsWithinMemory(32u << 20, [&] {
+            auto thumb = ImageThumbnailDecoder::decodeFile(file.string(), 200, 200);
+            return thumb && thumb.image->pixelWidth() == 200 && thumb.image->pixelHeight() == 200;
+        }));
     }
 }
