@@ -101,6 +101,7 @@ void ShopInfoCenter::reset() {
         m_savePathMap.clear();
         m_progressMap.clear();
         m_notificationUserInfoMap.clear();
+        m_refusedDeliveries.clear();
     }
     oldQueue.reset(); // stops its transfers (they stay recorded) outside the lock
     platform::net::WebImageManager::shared().setTrustedCertificateAuthorityFile(
@@ -421,6 +422,11 @@ ShopInfoCenter::progressListener(const vrnkit::HttpWebRequestPtr& request) {
 }
 
 void ShopInfoCenter::requestDidSucceed(const vrnkit::HttpWebRequestPtr& request, const std::string&) {
+    {
+        // Its refusal, and why, is what was logged for it.
+        std::lock_guard lock(m_mutex);
+        if (m_refusedDeliveries.erase(request->baseUrl())) return;
+    }
     log::info("Content Download Success For Path : " +
               platform::foundation::URL::redactedForLog(request->baseUrl()));
 }
@@ -431,7 +437,14 @@ void ShopInfoCenter::requestDidFailed(const vrnkit::HttpWebRequestPtr& request, 
 
 void ShopInfoCenter::downloadSucceed(const vrnkit::HttpWebRequestPtr& request, const fs::path& saveUrl) {
     const std::string url = request->baseUrl();
-    if (!spaceAvailable()) return fail(url, saveUrl, "Not enough storage to unpack the pack");
+    auto refuse = [&](const std::string& reason) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_refusedDeliveries.insert(url);
+        }
+        fail(url, saveUrl, reason);
+    };
+    if (!spaceAvailable()) return refuse("Not enough storage to unpack the pack");
     std::string folder;
     {
         std::lock_guard lock(m_mutex);
@@ -439,9 +452,9 @@ void ShopInfoCenter::downloadSucceed(const vrnkit::HttpWebRequestPtr& request, c
         auto it = m_savePathMap.find(url);
         if (it != m_savePathMap.end()) folder = it->second.toString();
     }
-    if (folder.empty()) return fail(url, saveUrl, "no folder was recorded for the pack");
+    if (folder.empty()) return refuse("no folder was recorded for the pack");
     const std::string expected = SPShopItem::savedFolderForContentURL(url);
-    if (expected.empty()) return fail(url, saveUrl, "the pack's name cannot be used as a folder");
+    if (expected.empty()) return refuse("the pack's name cannot be used as a folder");
 
     platform::foundation::ZipExtractor::Options options;
     options.maxTotalBytes = packMaxBytes();
@@ -449,7 +462,7 @@ void ShopInfoCenter::downloadSucceed(const vrnkit::HttpWebRequestPtr& request, c
     options.requireSingleTopLevelFolder = true;
     options.expectedTopLevelFolder = expected;
     auto result = platform::foundation::ZipExtractor::unzipFileAtPath(saveUrl, folder, options);
-    if (!result.ok) return fail(url, saveUrl, result.message());
+    if (!result.ok) return refuse(result.message());
 
     Dictionary userInfo = request->payLoad()->serializeIntoInfo();
     {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ private:
     vrnkit::Dictionary m_savePathMap;
     std::map<std::string, std::shared_ptr<SPShopProgress>> m_progressMap;
     std::map<std::string, vrnkit::VRObjectPtr> m_notificationUserInfoMap;
+    // Downloads whose archive was refused after it arrived: the queue still reports the
+    // transfer as done, which for these is not the success of the download.
+    std::set<std::string> m_refusedDeliveries;
 };
 
 } // namespace tintora

@@ -6,6 +6,7 @@
 #include "platform/net/TransferQueue.h"
 #include "projects/services/UserPreference.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/platform/LogLines.h"
 #include "tests/support/platform/RealTimeBound.h"
 
 #include <csignal>
@@ -39,7 +40,7 @@ protected:
             [this](const ContentPackInstalled& pack) { announced.push_back(pack); });
     }
     // The download of `url` as the queue hands it over: the centre records the item, then
-    // receives the archive.
+    // receives the archive, then hears that the transfer is done.
     std::shared_ptr<SPShopProgress> deliver(const std::string& url, const fs::path& archive) {
         trustTestServerHostOnly();
         auto request = vrnkit::HttpWebRequest::initWithBaseUrl(url);
@@ -50,6 +51,7 @@ protected:
         auto& center = ShopInfoCenter::shared();
         auto pending = center.progressListener(request);
         center.downloadSucceed(request, archive);
+        center.requestDidSucceed(request, "");
         dispatch::settle();
         return std::static_pointer_cast<SPShopProgress>(pending);
     }
@@ -120,13 +122,18 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
          },
          "exactly one top-level folder"},
     };
+    const std::string url = "https://127.0.0.1:9/contents/filters/Autumn.zip";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].label);
         const fs::path archive = a / ("case" + std::to_string(i) + ".zip");
         ASSERT_TRUE(rows[i].make(archive));
-        const std::string url = "https://127.0.0.1:9/contents/filters/Autumn.zip";
         announced.clear();
+        platform_test::LogLines log;
         auto listener = deliver(url, archive);
+        // The log says the download failed, and why; never that it succeeded.
+        EXPECT_EQ(log.matching("Content Download Failed For Path").size(), 1u);
+        EXPECT_FALSE(log.matching(rows[i].reason).empty());
+        EXPECT_TRUE(log.matching("Content Download Success").empty());
         ASSERT_TRUE(listener);
         EXPECT_TRUE(listener->hasFailed());
         EXPECT_NE(listener->failureReason().find(rows[i].reason), std::string::npos)
@@ -147,6 +154,12 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
         ++leftovers;
     }
     EXPECT_EQ(leftovers, 1); // the sentinel only: no temporary folder remains
+
+    platform_test::LogLines log;
+    deliver(url, a / "good.zip");
+    EXPECT_EQ(log.matching("Content Download Success For Path").size(), 1u);
+    EXPECT_TRUE(log.matching("Content Download Failed").empty());
+    EXPECT_TRUE(fs::exists(filters / "Autumn" / "a.png"));
 }
 
 TEST_F(PackDownloadTest, AFinishedPackWithoutARecordedFolderIsNotAnnounced) {
