@@ -249,6 +249,21 @@ TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
              EXPECT_EQ(clipboard, " ");
              EXPECT_EQ(screen->field->text(), "");
          }},
+        {"a password never leaves its field: Ctrl+C and Ctrl+X leave the clipboard and the field",
+         [&] {
+             screen->field->secureTextEntry = true;
+             screen->field->insertText("hunter2");
+             input.key(*window, DesktopKey::A, ctrl);
+             const bool copied = input.key(*window, DesktopKey::C, ctrl);
+             const bool cut = input.key(*window, DesktopKey::X, ctrl);
+             screen->field->secureTextEntry = false;
+             return copied && cut;
+         },
+         true,
+         [&] {
+             EXPECT_EQ(clipboard, " ");
+             EXPECT_EQ(screen->field->text(), "hunter2");
+         }},
         {"in a text view, Up goes to the line above at the same column",
          [&] {
              screen->textView->becomeFirstResponder();
