@@ -8,8 +8,6 @@ void StyleCell::didCreate() {
     CollectionViewCell::didCreate();
     lblName = ui::Label::create();
     lblName->accessibilityIdentifier = "lblName";
-    lblName->setFrame(contentView()->bounds().insetBy(4, 0));
-    lblName->autoresizingMask = ui::FlexibleWidth | ui::FlexibleHeight;
     lblName->setTextColor(ui::Color::white());
     lblName->setTextAlignment(ui::TextAlignment::Center);
     // A long family name ("League Spartan") shrinks to the cell rather than losing its ends.
@@ -20,6 +18,13 @@ void StyleCell::didCreate() {
     setBorderColor(ui::Color::white());
     setBorderWidth(0.2);
     setCornerRadius(3);
+}
+
+// Laid out once the cell has its size: a cell is made empty, and a label inset from an
+// empty content view would end up wider than the cell it sits in.
+void StyleCell::layoutSubviews() {
+    CollectionViewCell::layoutSubviews();
+    lblName->setFrame(contentView()->bounds().insetBy(4, 0));
 }
 
 void StyleCell::select() {

@@ -17,6 +17,7 @@ public:
     static constexpr double kAnimationDuration = 0.2;
     std::string className() const override { return "StyleCell"; }
     void didCreate() override;
+    void layoutSubviews() override;
 
     std::shared_ptr<platform::ui::Label> lblName;
 

@@ -320,6 +320,34 @@ TEST_F(TextScreensTest, TheFontStripReportsNewFontsOnlyAndKeepsItsItemWhileScrol
     EXPECT_EQ(strip->getSelectedFontIndex(), 9);
 }
 
+// A name too long for its cell ("League Spartan" in its own font) shrinks until it fits, and
+// every name is drawn inside its cell's outline.
+TEST_F(TextScreensTest, EveryFontNameFitsInsideItsCell) {
+    auto strip = StyleCollectionView::initWithFrame(Rect(0, 300, 375, 48));
+    window->addSubview(strip);
+    window->layoutIfNeededRecursive();
+    std::set<std::string> seen, shrunk;
+    for (double x = 0; x < strip->contentSize().width; x += 300) {
+        strip->setContentOffset({x, 0}, false);
+        window->layoutIfNeededRecursive();
+        for (auto& v : strip->subviews()) {
+            auto cell = std::dynamic_pointer_cast<StyleCell>(v);
+            if (!cell || !seen.insert(cell->lblName->text()).second) continue;
+            const auto& label = *cell->lblName;
+            // The name is drawn centred in its label at the size it shrank to.
+            const Rect inCell = label.convertRectTo(label.bounds(), cell.get());
+            const auto font = label.effectiveFont();
+            const double drawn = platform::ui::TextDrawing::measure(label.text(), font).width;
+            EXPECT_LE(drawn, label.bounds().width()) << label.text();
+            EXPECT_GE(inCell.midX() - drawn / 2, 0) << label.text();
+            EXPECT_LE(inCell.midX() + drawn / 2, cell->bounds().width()) << label.text();
+            if (font.pointSize() < label.font().pointSize()) shrunk.insert(label.text());
+        }
+    }
+    EXPECT_EQ(seen.size(), StyleController::sharedInstance().dataModel->arrMuStyleProperties.size());
+    EXPECT_TRUE(shrunk.count("League Spartan"));
+}
+
 TEST_F(TextScreensTest, DownloadedFontsFollowTheShippedOnesOnceEachInTheStrip) {
     auto& model = *StyleController::sharedInstance().dataModel;
     const std::size_t shipped = model.arrMuStyleProperties.size();
