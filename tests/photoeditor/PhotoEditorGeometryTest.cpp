@@ -1,11 +1,12 @@
 // The photo editor's numbers: canvas rectangles per device, the photo fit, the scroll
-// insets, render sizes, the tune slider, the filter strip's insets and highlight.
+// insets, render sizes, the tunes' ranges and slider, the filter strip's insets and highlight.
 
 #include "photoeditor/FilterCollectionView.h"
 #include "photoeditor/PhotoEditViewController.h"
 #include "photoeditor/PhotoFilterView.h"
 #include "photoeditor/TuneView.h"
 #include "photoeditor/VRZoomableImageView.h"
+#include "photoeditor/model/Tune.h"
 #include "projects/services/CanvasViewToSave.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,40 @@ TEST(PhotoEditorGeometry, TuneSliderSnapsNearZeroAndShowsWholeNumbers) {
     EXPECT_EQ(TuneView::snappedSliderPosition(57.8), 57.8);
     EXPECT_EQ(TuneView::labelText(57.8), "57");
     EXPECT_EQ(TuneView::labelText(-42.9), "-42");
+}
+
+// The eleven tunes in kind order, each with its title, default, the values at slider -100 and
+// 100, and where a default tune's slider stands; a slider position maps linearly between them.
+TEST(PhotoEditorGeometry, TheElevenTunesAndTheirRanges) {
+    const struct {
+        const char* title;
+        float defaultValue, minValue, maxValue, sliderValue;
+    } table[] = {
+        {"Brightness", 0, -0.5f, 0.5f, 0}, {"Saturation", 1, 0, 2, 0},     {"Contrast", 1, 0.5f, 1.5f, 0},
+        {"Hue", 0, -180, 180, 0},          {"Sharpen", 0, -3.5f, 3.5f, 0}, {"Warmify", 5000, 3000, 7000, 0},
+        {"RGB", 1, 0.2f, 1.8f, 0},         {"Shadow", 0, 0, 1, -100},      {"Highlights", 1, 0, 1, 100},
+        {"Exposure", 0, -2, 2, 0},         {"Tint", 0, -100, 100, 0},
+    };
+    const auto tunes = Tune::CreateTunes();
+    ASSERT_EQ(tunes.size(), std::size(table));
+    for (std::size_t i = 0; i < tunes.size(); ++i) {
+        const auto& want = table[i];
+        Tune& tune = *tunes[i];
+        SCOPED_TRACE(want.title);
+        EXPECT_EQ(tune.tuneID, std::int64_t(i));
+        EXPECT_STREQ(Tune::titleForTuneId(std::int64_t(i)), want.title);
+        EXPECT_EQ(tune.defaultValue, want.defaultValue);
+        EXPECT_EQ(tune.value, want.defaultValue);
+        EXPECT_EQ(tune.minValue, want.minValue);
+        EXPECT_EQ(tune.maxValue, want.maxValue);
+        EXPECT_EQ(tune.sliderValue, want.sliderValue);
+        tune.sliderValue = -100;
+        EXPECT_FLOAT_EQ(tune.convertValueFromSliderValue(), want.minValue);
+        tune.sliderValue = 100;
+        EXPECT_FLOAT_EQ(tune.convertValueFromSliderValue(), want.maxValue);
+    }
+    tunes[TuneKindBrightness]->sliderValue = 50;
+    EXPECT_FLOAT_EQ(tunes[TuneKindBrightness]->convertValueFromSliderValue(), 0.25f);
 }
 
 TEST(PhotoEditorGeometry, FilterStripInsetsCentreAShortStrip) {
