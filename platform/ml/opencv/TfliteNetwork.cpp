@@ -23,6 +23,10 @@ namespace {
 // alone would exhaust a phone.
 constexpr std::uint64_t kTfliteMaxRunFloats = std::uint64_t{1} << 28; // 1 GB of tensors
 constexpr std::int64_t kTfliteMaxRunFlops = std::int64_t{50} * 1000 * 1000 * 1000;
+// A run copies its input in and its output out one element at a time (NHWC to NCHW and back),
+// work the two counts above leave out: each is held to 16 MB, a 1024 x 1024 map of four
+// channels (the person models take 256 x 256 x 3 and give 256 x 256 x 1).
+constexpr std::uint64_t kTfliteMaxCopyFloats = std::uint64_t{1} << 22;
 
 struct TfliteLoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -704,6 +708,20 @@ std::shared_ptr<TfliteNetwork::Impl> opencv::loadNetwork(const std::vector<std::
             throw TfliteLoadError("the network needs too much memory to run");
         if (impl->net.getFLOPS(nchw) > kTfliteMaxRunFlops)
             throw TfliteLoadError("the network needs too much work to run");
+        // Past the checks above, no shape's product overflows.
+        const auto floatsOf = [](const cv::dnn::MatShape& shape) {
+            std::uint64_t n = 1;
+            for (int d : shape)
+                n *= static_cast<std::uint64_t>(d);
+            return n;
+        };
+        const int outputId = impl->net.getLayerId(impl->outputName);
+        std::uint64_t outputFloats = 0;
+        for (std::size_t i = 0; i < layerIds.size(); ++i)
+            if (layerIds[i] == outputId && !layerOutputs[i].empty())
+                outputFloats = floatsOf(layerOutputs[i][0]);
+        if (floatsOf(nchw) > kTfliteMaxCopyFloats || outputFloats > kTfliteMaxCopyFloats)
+            throw TfliteLoadError("the network's input or output is too large");
         const int shape[3] = {nhwc[1], nhwc[2], nhwc[3]};
         // One run on a blank input, so that a graph OpenCV cannot run fails here, not on a photo.
         std::vector<float> blank(static_cast<std::size_t>(shape[0]) * shape[1] * shape[2], 0.f);

@@ -375,6 +375,13 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
         m.op(3, {in, w}, out, tinytflite::convOptions(0, 1, 0, false), 1);
         return m.finish(in, out);
     };
+    // Cheap to compute, costly to copy: a run copies its input in and its output out.
+    ModelBuilder wideInput;
+    const int wIn = wideInput.tensor({1, 2048, 2048, 2}), wOut = wideInput.tensor({1, 1, 1, 2});
+    wideInput.op(40, {wIn, wideInput.intConstant({2}, {1, 2})}, wOut);
+    ModelBuilder wideOutput;
+    const int oIn = wideOutput.tensor({1, kH, kW, kC}), oOut = wideOutput.tensor({1, 2048, 2048, kC});
+    wideOutput.op(23, {oIn, wideOutput.intConstant({2}, {2048, 2048})}, oOut);
     struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -391,6 +398,9 @@ TEST(TfliteNetworkTest, BrokenFilesGiveNamedErrors) {
          "MEAN axes holds a value that is not a whole number"},
         {"4 GB of output from a 4096 x 4096 input", costlyConv(4096, 4, 64, 1), "needs too much memory"},
         {"a 32 x 32 kernel over a 1024 x 1024 input", costlyConv(1024, 16, 16, 32), "needs too much work"},
+        {"the mean of a 2048 x 2048 x 2 input", wideInput.finish(wIn, wOut), "input or output is too large"},
+        {"an 8 x 8 input resized to 2048 x 2048", wideOutput.finish(oIn, oOut),
+         "input or output is too large"},
         {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2),
          "out of bounds"},
     };
