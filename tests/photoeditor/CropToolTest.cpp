@@ -195,11 +195,14 @@ TEST_F(CropTool, ARatioStraightenAndTurnGiveTheShownPixelsTurned) {
     advance(1.2);
     ASSERT_EQ(r->quarterTurns(), 1);
 
+    // A crop taller than wide is as many pixels high as the photo's 400 rows it spans on screen,
+    // and as wide as the crop's own proportion of that height (9:16), both cut to whole pixels.
     const auto in = r->cropTransformInput();
-    const Size unturned = VRImageResizer::outputSizeFor(in);
     const double kw = in.cropSize.width, kh = in.cropSize.height;
     ASSERT_LT(kw, kh);
-    EXPECT_EQ(unturned.height, std::trunc(400 * kh / in.contentFrameSize.height));
+    const double rows = 400 * kh / in.contentFrameSize.height;
+    const Size unturned{std::trunc(kw / kh * rows), std::trunc(rows)};
+    EXPECT_NEAR(unturned.width / unturned.height, 9.0 / 16, 1 / unturned.height);
     auto out = r->getCropImage();
     ASSERT_TRUE(out);
     EXPECT_EQ(out->pixelWidth(), int(unturned.height)) << "width and height swap with one turn";
