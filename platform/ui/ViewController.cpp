@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/NavigationController.h"
@@ -22,6 +23,17 @@ View* topmostAncestor(View* v) {
 
 bool coversPresenter(ModalPresentationStyle s) {
     return s == ModalPresentationStyle::FullScreen || s == ModalPresentationStyle::CurrentContext;
+}
+// A popover with an anchor on a pad: it spans the screen (its content places itself at the
+// anchor, which it reads in its final place) and appears and leaves where it is, fading,
+// rather than sliding up from the bottom.
+bool isAnchoredPadPopover(const ViewController& vc) {
+    return vc.modalPresentationStyle == ModalPresentationStyle::Popover &&
+           vc.popoverPresentation.sourceView &&
+           Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad;
+}
+ModalTransitionStyle transitionStyleOf(const ViewController& vc) {
+    return isAnchoredPadPopover(vc) ? ModalTransitionStyle::CrossDissolve : vc.modalTransitionStyle;
 }
 } // namespace
 
@@ -147,6 +159,7 @@ NavigationController* ViewController::navigationController() const {
 // ---- modal presentation
 
 Rect ViewController::presentedFrame(const ViewControllerPtr& vc, const Rect& container) const {
+    if (isAnchoredPadPopover(*vc)) return Rect({0, 0}, container.size);
     switch (vc->modalPresentationStyle) {
     case ModalPresentationStyle::PageSheet:
     case ModalPresentationStyle::FormSheet:
@@ -203,7 +216,7 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
     if (covers) host->beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
 
-    auto style = vc->modalTransitionStyle;
+    auto style = transitionStyleOf(*vc);
     double h = container->bounds().height();
     auto step = [v, final, style, h](double t) {
         if (style == ModalTransitionStyle::CrossDissolve) {
@@ -286,7 +299,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     ViewPtr v = vc->view();
     Rect start = v->frame();
     double h = v->superview() ? v->superview()->bounds().height() : start.height();
-    auto style = vc->modalTransitionStyle;
+    auto style = transitionStyleOf(*vc);
     auto step = [v, start, style, h](double t) {
         if (style == ModalTransitionStyle::CrossDissolve) {
             v->setAlpha(1 - t);

@@ -199,7 +199,11 @@ TEST(SettingsScreenTest, OnAPadTheShareSheetPointsAtTheRowOrTheMiddleOfTheScreen
     // Where the row is on the screen, and what a finger there touches.
     const Rect row = cell->convertRectTo(cell->bounds(), nullptr);
     table->tapRowAtIndexPath(share);
-    h.advance(1);
+    // Laid out frame by frame as a screen is, the presentation's frames included.
+    for (int frame = 0; frame < 60; ++frame) {
+        h.advance(1.0 / 60);
+        h.window().layoutIfNeededRecursive();
+    }
     auto sheet = settings->shareSheet.lock();
     ASSERT_NE(sheet, nullptr);
     const Rect anchor = sheet->popoverPresentation.sourceRect;
@@ -208,6 +212,12 @@ TEST(SettingsScreenTest, OnAPadTheShareSheetPointsAtTheRowOrTheMiddleOfTheScreen
     EXPECT_NEAR(anchor.width(), row.width(), 0.5);
     EXPECT_NEAR(anchor.height(), row.height(), 0.5);
     EXPECT_EQ(sheet->availableActivities(), std::vector<std::string>{"Copy"});
+    // The card shows at the row: just below it, centred on it.
+    auto card = sheet->view()->viewWithIdentifier("shareSheetCard");
+    ASSERT_NE(card, nullptr);
+    const Rect shown = card->convertRectTo(card->bounds(), nullptr);
+    EXPECT_NEAR(shown.midX(), row.midX(), 0.5);
+    EXPECT_NEAR(shown.y(), row.maxY() + 8, 0.5);
     sheet->dismissViewController(false);
     h.advance(1);
 

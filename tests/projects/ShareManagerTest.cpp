@@ -225,13 +225,30 @@ TEST_F(ShareManagerTest, OnAPadTheSheetPointsAtTheAnchorAndOnAPhoneItIgnoresIt) 
         manager.setParentViewController(screen);
         manager.setShareableImage(image(4, 4));
         manager.setIsSaved(true);
-        platform::graphics::Rect anchor{100, 200, 50, 40};
+        platform::graphics::Rect anchor{127, 300, 120, 44};
         manager.shareToSocialMedia(anchor);
-        harness->advance(1);
+        // Laid out frame by frame as a screen is, the presentation's frames included.
+        for (int frame = 0; frame < 60; ++frame) {
+            harness->advance(1.0 / 60);
+            harness->window().layoutIfNeededRecursive();
+        }
         auto sheet = shareSheetOnScreen();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->popoverPresentation.sourceView, screen->view().get());
         EXPECT_EQ(sheet->popoverPresentation.sourceRect, pad ? anchor : platform::graphics::Rect{});
+        // Where the card shows: on a pad just below the anchor, centred on it; on a
+        // phone at the bottom of the screen.
+        auto card = sheet->view()->viewWithIdentifier("shareSheetCard");
+        ASSERT_TRUE(card);
+        const auto shown = card->convertRectTo(card->bounds(), nullptr);
+        const auto at = screen->view()->convertRectTo(anchor, nullptr);
+        const auto window = harness->window().bounds();
+        if (pad) {
+            EXPECT_NEAR(shown.midX(), at.midX(), 1);
+            EXPECT_NEAR(shown.y(), at.maxY() + 8, 1);
+        } else {
+            EXPECT_NEAR(shown.maxY(), window.height() - 8, 1);
+        }
     }
 }
 

@@ -31,16 +31,24 @@ constexpr double kPreviewHeight = 72;
 
 std::mutex g_folderMutex;
 std::filesystem::path g_filesFolder;
+
+// On a pad the sheet is a popover at its anchor, as the platform's is; on a phone a card over
+// the whole screen.
+ui::ModalPresentationStyle defaultPresentationStyle() {
+    return ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad
+               ? ui::ModalPresentationStyle::Popover
+               : ui::ModalPresentationStyle::OverFullScreen;
+}
 } // namespace
 
 ShareSheet::ShareSheet(std::vector<graphics::ImagePtr> items) : m_items(std::move(items)) {
-    modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    modalPresentationStyle = defaultPresentationStyle();
     modalTransitionStyle = ui::ModalTransitionStyle::CoverVertical;
 }
 
 ShareSheet::ShareSheet(std::shared_ptr<ActivityItemProvider> source, std::string url)
     : m_source(std::move(source)), m_url(std::move(url)) {
-    modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    modalPresentationStyle = defaultPresentationStyle();
     modalTransitionStyle = ui::ModalTransitionStyle::CoverVertical;
 }
 
@@ -224,11 +232,13 @@ void ShareSheet::layoutCard() {
     Rect card;
     bool pad = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
     if (pad && popoverPresentation.sourceView) {
-        // Point at the anchor: the card sits below the anchor's centre, kept on screen.
+        // Point at the anchor: the card sits just below it, or just above it where there is no
+        // room below, centred on it and kept on screen; the anchor itself stays in sight.
         auto anchor =
             popoverPresentation.sourceView->convertRectTo(popoverPresentation.sourceRect, root.get());
         double x = anchor.origin.x + anchor.size.width / 2 - kPopoverWidth / 2;
-        double y = anchor.origin.y + anchor.size.height / 2;
+        double y = anchor.origin.y + anchor.size.height + kMargin;
+        if (y + height + kMargin > bounds.size.height) y = anchor.origin.y - kMargin - height;
         x = std::clamp(x, kMargin, std::max(kMargin, bounds.size.width - kPopoverWidth - kMargin));
         y = std::clamp(y, kMargin, std::max(kMargin, bounds.size.height - height - kMargin));
         card = Rect{x, y, kPopoverWidth, height};
