@@ -279,17 +279,27 @@ bool ManagedObjectContext::save(std::string* error) {
 }
 
 void ManagedObjectContext::rollback() {
-    for (auto& object : m_inserted)
+    rollback([](const ManagedObject&) { return true; });
+}
+
+void ManagedObjectContext::rollback(const std::function<bool(const ManagedObject&)>& which) {
+    auto take = [&](std::vector<ObjectPtr>& list) {
+        std::vector<ObjectPtr> taken;
+        std::erase_if(list, [&](const ObjectPtr& object) {
+            if (!which(*object)) return false;
+            taken.push_back(object);
+            return true;
+        });
+        return taken;
+    };
+    for (auto& object : take(m_inserted))
         detach(*object);
     for (auto* list : {&m_updated, &m_deleted})
-        for (auto& object : *list) {
+        for (auto& object : take(*list)) {
             if (object->m_snapshot) object->m_values = std::move(*object->m_snapshot);
             object->m_snapshot.reset();
             object->m_deleted = false;
         }
-    m_inserted.clear();
-    m_updated.clear();
-    m_deleted.clear();
 }
 
 } // namespace platform::store

@@ -77,6 +77,8 @@ public:
     // Drops every pending change: inserted objects leave the context, changed objects get
     // their saved values back, deleted objects return.
     void rollback();
+    // The same for the pending changes of the objects `which` picks; the others stay pending.
+    void rollback(const std::function<bool(const ManagedObject&)>& which);
 
     // Called while save() writes, after each row, with the rows written and the total;
     // the transaction is open during the calls. For progress reports and diagnostics.

@@ -229,8 +229,23 @@ void PhotoEditorProject::updateArtwork(const std::string& g) {
 }
 
 void PhotoEditorProject::updateAllArtWorkDTO() {
-    for (auto& [g, m] : artWorks)
+    // The rows follow the stickers the project holds: a failed save gives every pending row
+    // change back (a sticker's insert or removal among them), so what it undid is done again.
+    auto context = getContext();
+    for (auto& row : VRCoreObject::read<ArtworkDTO>({{"projectGuid", guid()}}, context))
+        if (!artWorks.count(row->guid())) row->deleteFromContext();
+    for (auto& [g, m] : artWorks) {
+        if (!VRCoreObject::readByGuid<ArtworkDTO>(g, context)) {
+            auto row =
+                VRCoreObject::insertIntoContext<ArtworkDTO>(context, {{"guid", g}, {"projectGuid", guid()}});
+            if (!row) continue;
+            const std::string file = !m->strImageName.empty() ? m->strImageName
+                                     : m->imgArtwork          ? g + ".png"
+                                                              : "";
+            if (!file.empty()) row->setValueForKey("stickerFileName", file);
+        }
         updateArtwork(g);
+    }
 }
 
 void PhotoEditorProject::removeArtwork(const std::string& g) {
@@ -338,8 +353,16 @@ void PhotoEditorProject::updateStyle(const std::string& g) {
 }
 
 void PhotoEditorProject::updateAllStyles() {
-    for (auto& [g, m] : styles)
+    // As for the stickers: the rows follow the text items the project holds.
+    auto context = getContext();
+    for (auto& row : VRCoreObject::read<StyleInfoDTO>({{"projectGuid", guid()}}, context))
+        if (!styles.count(row->guid())) row->deleteFromContext();
+    for (auto& [g, m] : styles) {
+        if (!VRCoreObject::readByGuid<StyleInfoDTO>(g, context) &&
+            !VRCoreObject::insertIntoContext<StyleInfoDTO>(context, {{"guid", g}, {"projectGuid", guid()}}))
+            continue;
         updateStyle(g);
+    }
 }
 
 void PhotoEditorProject::removeStyle(const std::string& g) {

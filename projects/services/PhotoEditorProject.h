@@ -62,6 +62,8 @@ public:
     // is stored with 200 MiB or less free, or when the picture cannot be written.
     ArtworkStoreResult addArtwork(const ArtworkModelPtr& model);
     void updateArtwork(const std::string& guid);
+    // Makes the project's sticker rows those of `artWorks`: each written from its model (a
+    // missing one made again), and a row of a sticker no longer held deleted. Not saved.
     void updateAllArtWorkDTO();
     // Drops the sticker; its row is deleted (saved at once) and its image file removed.
     void removeArtwork(const std::string& guid);
@@ -70,6 +72,7 @@ public:
     // next save that has room.
     bool addStyle(const StyleInfoModelPtr& model);
     void updateStyle(const std::string& guid);
+    // The same for the text items' rows and `styles`.
     void updateAllStyles();
     // Inserts the row of a text item that has none yet, without saving.
     bool insertStyleRow(const StyleInfoModelPtr& model);

@@ -81,6 +81,7 @@ bool Project::save() {
         log::error("Project save: an image file of the project was not written; the project is kept as it "
                    "was last saved");
         restorePreviousFiles();
+        rollBackUnsavedRows();
         m_lastSaveFailed = true;
         return false;
     }
@@ -91,12 +92,31 @@ bool Project::save() {
     save_trace::mark("store", "commit start");
     bool saved = vrnkit::VRKeyedContext::sharedInstance().saveContext(CoreDataModels::context());
     save_trace::mark("store", "commit end");
-    if (saved)
+    if (saved) {
         dropPreviousFiles();
-    else
-        restorePreviousFiles(); // the rows stay as stored: so do the files
+    } else {
+        // The rows stay as stored: so do the files, and so does what the context holds of
+        // the project, or the next save of the context would store these rows with the
+        // old pictures.
+        restorePreviousFiles();
+        rollBackUnsavedRows();
+    }
     m_lastSaveFailed = !saved;
     return saved;
+}
+
+void Project::rollBackUnsavedRows() {
+    auto context = getContext();
+    const std::string g = guid();
+    if (!context || g.empty()) return;
+    auto record = dto ? dto->managedObject() : nullptr;
+    // A new record stays in the context, held back until a save writes its files.
+    const bool newRecord = record && record->isInserted();
+    context->rollback([&](const platform::store::ManagedObject& row) {
+        if (&row == record.get()) return !newRecord;
+        return row.entity().attribute("projectGuid") && row.value("projectGuid").toString() == g;
+    });
+    if (newRecord) context->setInsertHeldBack(record, true);
 }
 
 bool Project::noteWrite(bool written) {

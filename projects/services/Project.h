@@ -72,7 +72,8 @@ public:
     // save (a full disk), or the store refuses the rows, nothing is committed and the files
     // written since then (all but the original photo) are put back as they were: a stored
     // project keeps the files and row of its last save, a new one stays unsaved. False when the save failed
-    // (the changes stay pending and the reason is logged).
+    // (the reason is logged): the project's row changes are then given back their stored
+    // values too, so that rows and pictures agree whatever is saved next.
     virtual bool save();
     // Whether the last save() failed (until the next one succeeds).
     bool lastSaveFailed() const { return m_lastSaveFailed; }
@@ -218,6 +219,11 @@ private:
     void endUnfinishedSave();
     void restorePreviousFiles();
     void dropPreviousFiles();
+    // A failed save leaves nothing of its own in the shared context: this project's pending
+    // row changes go back to their stored values (a new record stays, held back), so no
+    // later save of the context, such as the one as the app closes, stores them without
+    // the pictures they go with.
+    void rollBackUnsavedRows();
     // File → its kept copy, or empty when there was no file before.
     std::map<std::string, std::string> m_previousFiles;
     bool m_writeFailed = false;

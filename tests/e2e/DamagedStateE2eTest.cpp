@@ -339,6 +339,73 @@ TEST_F(DamagedStateE2eTest, AFullDiskFailsTheSaveAndKeepsTheSavedProject) {
     expectProjectsWhole("after a relaunch");
 }
 
+// A saved project re-saved when its pictures' folder has filled (a small private file system
+// mounted on the sandbox's Documents: the store beside it, and the free-space check at the
+// reopen, see room), with the editor still open as the app closes. The Save says it failed,
+// and what the close leaves is the project as last saved: its row's edited value and every
+// picture, never the new value with the old pictures. One row per editor.
+TEST_F(DamagedStateE2eTest, AResaveThatFailsOnAFullDiskThenClosingKeepsTheProjectAsLastSaved) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no private mount namespaces here";
+    struct Row {
+        const char* name;
+        const char* save;   // makes the project
+        const char* resave; // reopens it, changes `column`, saves, and ends in the editor
+        const char* table;
+        const char* column;
+    };
+    for (const Row& row : {Row{"photo editor", "photo_edit_new_save.script", "photo_edit_resave_fails.script",
+                               "ProjectDTO", "filterIndex"},
+                           Row{"collage", "collage_new_save.script", "collage_resave_fails.script",
+                               "CollageDTO", "backgroundColorIndex"}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(sandbox);
+        auto r = run(row.save);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto stored = [&] {
+            std::string error;
+            auto db = SqliteDatabase::open(storePath().string(), &error);
+            auto query = db.prepare(std::string("SELECT ") + row.column + " FROM " + row.table);
+            std::vector<std::string> values;
+            while (query.isValid() && query.step() == SqliteStatement::Step::Row)
+                values.push_back(query.columnText(0));
+            return values;
+        };
+        const auto storedBefore = stored();
+        ASSERT_EQ(storedBefore.size(), 1u);
+        const auto pictures = tintora::testing::snapshotFiles(documents());
+        std::uintmax_t used = 0;
+        for (const auto& e : fs::directory_iterator(documents()))
+            used += e.is_regular_file() ? e.file_size() : 0;
+
+        const fs::path full = sandbox.string() + ".full";
+        fs::remove_all(full);
+        fs::rename(documents(), full);
+        fs::create_directories(documents());
+        const fs::path result = dir / "after-full-disk";
+        fs::remove_all(result);
+        fs::create_directories(result);
+        const std::string inner =
+            "mount -t tmpfs -o size=" + std::to_string(used + 256 * 1024) + " tmpfs " +
+            quote(documents().string()) + " && cp -a " + quote(full.string()) + "/. " +
+            quote(documents().string()) + "/ && cd " + quote(dir.string()) + " && " +
+            quote(NEWTINTORA_EXECUTABLE) + " --headless --sandbox " + quote(sandbox.string()) + " --script " +
+            quote(script(row.resave).string()) + " >/dev/null 2>" + quote((dir / "stderr.txt").string()) +
+            "; rc=$?; cp -a " + quote(documents().string()) + "/. " + quote(result.string()) + "/; exit $rc";
+        const int rc = std::system(("unshare -rm sh -c " + quote(inner)).c_str());
+        const std::string err = readAll(dir / "stderr.txt");
+        ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err;
+        EXPECT_NE(err.find("No space left on device"), std::string::npos) << "the disk was full";
+        EXPECT_TRUE(labelsIn(dir / "resave-failed-tree.json").count("The project could not be saved."));
+
+        fs::remove_all(documents());
+        fs::rename(result, documents());
+        fs::remove_all(full);
+        EXPECT_EQ(stored(), storedBefore) << row.column << " was stored with the old pictures";
+        EXPECT_EQ(tintora::testing::snapshotFiles(documents()), pictures);
+    }
+}
+
 // Links the app does not know, broken ones and other schemes change nothing on screen.
 TEST_F(DamagedStateE2eTest, UnknownAndBrokenDeepLinksDoNothingVisible) {
     auto r = run("deep_links.script", {}, "HUGEQUERY", std::string(64 * 1024, 'q'));

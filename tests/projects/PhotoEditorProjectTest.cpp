@@ -5,6 +5,7 @@
 #include "projects/model/StyleInfoDTO.h"
 #include "projects/model/TuneDTO.h"
 #include "projects/services/PhotoEditorProject.h"
+#include "tests/support/StoreFaults.h"
 #include "text/StyleController.h"
 
 using namespace tintora;
@@ -331,6 +332,35 @@ TEST_F(PhotoEditorProjectTest, RemovingATextItemIsDurableAtOnce) {
     auto reopened = reopen();
     ASSERT_EQ(reopened->getStyles().size(), 1u);
     EXPECT_EQ(reopened->getStyles()[0]->guid, b->guid);
+}
+
+// Stickers and text items added or removed while the store refuses writes: each failed save
+// gives its rows back, and the next save that the store takes stores what the project holds
+// (the added ones, without the removed ones), as a relaunch reads it.
+TEST_F(PhotoEditorProjectTest, StickersAndTextsChangedWhileTheStoreRefusesAreStoredByTheNextSave) {
+    auto project = create();
+    auto kept = std::make_shared<ArtworkModel>(), dropped = std::make_shared<ArtworkModel>();
+    auto keptText = makeStyle(false), droppedText = makeStyle(true);
+    project->addArtwork(dropped);
+    project->addStyle(droppedText);
+    {
+        AppliedStoreFault artworks(StoreFault::WritesRefused, "ArtworkDTO");
+        AppliedStoreFault styles(StoreFault::WritesRefused, "StyleInfoDTO");
+        kept->imgArtwork = solidImage(4, 4, {0, 0, 200});
+        EXPECT_EQ(project->addArtwork(kept), PhotoEditorProject::ArtworkStoreResult::Stored);
+        project->removeArtwork(dropped->guid);
+        project->addStyle(keptText);
+        project->removeStyle(droppedText->guid);
+        EXPECT_FALSE(project->save());
+        EXPECT_FALSE(ProjectManager::getContext()->hasChanges()) << "each failed save gave its rows back";
+    }
+    EXPECT_TRUE(project->save());
+    auto reopened = reopen();
+    ASSERT_EQ(reopened->getArtWorks().size(), 1u);
+    EXPECT_EQ(reopened->getArtWorks()[0]->guid, kept->guid);
+    EXPECT_EQ(reopened->getArtWorks()[0]->strImageName, kept->guid + ".png");
+    ASSERT_EQ(reopened->getStyles().size(), 1u);
+    EXPECT_EQ(reopened->getStyles()[0]->guid, keptText->guid);
 }
 
 } // namespace

@@ -145,17 +145,23 @@ TEST_F(ProjectManagerTest, EnteringTheBackgroundWithNoEditorStillSavesPendingCha
     EXPECT_FALSE(context->hasChanges());
 }
 
+// A failed save is reported; the project's own change goes back to its stored value (no
+// later save may store it without the pictures it goes with), and a change that is not the
+// project's stays pending.
 TEST_F(ProjectManagerTest, AFailedStoreSaveIsReportedAsAFailure) {
     auto& manager = ProjectManager::shared();
     auto project = storedWithFiles(manager.createProjectForType(ProjectTypeTintora));
     project->setPadding(3);
+    UserPreference::defaultPreference()->updateFilterGroupsWith(
+        {platform::foundation::Dictionary{{"filterGroupName", "Retro"}}});
     ProjectManager::getContext()->store().close(); // the file went away under us
     EXPECT_FALSE(project->save());
+    EXPECT_EQ(project->getPadding(), 0);
     EXPECT_FALSE(manager.appEnteredBackground());
     std::string error;
     EXPECT_FALSE(vrnkit::VRKeyedContext::sharedInstance().saveContext(ProjectManager::getContext(), &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(ProjectManager::getContext()->hasChanges()); // nothing was dropped
+    EXPECT_TRUE(ProjectManager::getContext()->hasChanges()); // the preference was not dropped
 }
 
 // A folder where the store's file should be: nothing saved can be shown and nothing can be

@@ -1,11 +1,13 @@
-// A save that cannot write one of a project's pictures (a full disk) commits nothing: a new
-// project stays unsaved, a saved one keeps the files and row it had, and the save says it
-// failed. Each of a kind's files fails in turn.
+// A save that cannot write one of a project's pictures (a full disk), or whose rows the store
+// refuses, commits nothing: a new project stays unsaved, a saved one keeps the files and row
+// it had, and the save says it failed. Each of a kind's files fails in turn.
 
 #include "ProjectsFixture.h"
 
 #include "projects/services/ProjectImageWriter.h"
 #include "projects/services/TintoraProject.h"
+
+#include "tests/support/StoreFaults.h"
 
 #include "platform/foundation/Dispatch.h"
 
@@ -152,5 +154,52 @@ TEST_F(ProjectSaveAllOrNothingTest, ASavedProjectKeepsItsFilesAndRowWhenAFileCan
                 }
             }
         }
+    }
+}
+
+// The store refuses the commit itself (another program's rule on the project's table): the
+// pictures written for the save go back as they were, and nothing of the save stays pending
+// for a later save of the store to commit. The save as the app closes, with the store taking
+// writes again, then stores neither the saved project's edited row with its old pictures nor
+// a new project whose pictures were taken back.
+TEST_F(ProjectSaveAllOrNothingTest, ASaveWhoseCommitFailsIsUndoneAndNoLaterSaveStoresItsRows) {
+    auto& manager = ProjectManager::shared();
+    for (ProjectType kind : kKinds) {
+        SCOPED_TRACE(kind);
+        auto project = storedWithFiles(manager.createProjectForType(kind));
+        ASSERT_TRUE(project->isRecordStored());
+        dispatch::settle();
+        std::map<std::string, std::string> before;
+        for (const auto& [name, path] : filesOf(project))
+            before[name] = bytesOf(path);
+        const std::string guid = project->guid();
+        const std::string table = project->dto->managedObject()->entity().name();
+        auto fresh = manager.createProjectForType(kind);
+        const auto picture = solidImage(16, 12, {10, 200, 10});
+        if (kind != ProjectTypeCollage) fresh->setOriginalImage(picture);
+        {
+            AppliedStoreFault fault(StoreFault::WritesRefused, table);
+            EXPECT_FALSE(saveEdit(project, picture));
+            EXPECT_FALSE(saveEdit(fresh, picture));
+            dispatch::settle();
+        }
+        for (const auto& [name, path] : filesOf(project))
+            EXPECT_EQ(bytesOf(path), before[name]) << name << " is as it was last saved";
+        EXPECT_TRUE(noKeptCopiesLeft());
+        EXPECT_FALSE(fs::exists(fresh->thumbImagePath()));
+
+        for (const auto& active : {project, fresh}) {
+            manager.setActiveProject(active);
+            EXPECT_TRUE(manager.appEnteredBackground());
+        }
+        EXPECT_FALSE(fresh->isRecordStored()) << "a new project stored without its pictures";
+        relaunch();
+        ProjectPtr reopened;
+        for (const auto& listed : manager.allProjets())
+            if (listed->guid() == guid) reopened = listed;
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_NE(edited(reopened), "edited") << "the edited row was stored with the old pictures";
+        for (const auto& [name, path] : filesOf(reopened))
+            EXPECT_EQ(bytesOf(path), before[name]) << name;
     }
 }

@@ -285,6 +285,43 @@ TEST_F(StoreTest, FetchesSeeUnsavedChangesAndRollbackRestoresTheSavedState) {
     EXPECT_FALSE(context->hasChanges());
 }
 
+// A rollback of some objects (one project's rows) gives them their saved state back and
+// leaves every other pending change as it was, to be saved.
+TEST_F(StoreTest, ARollbackOfSomeObjectsLeavesTheOthersPending) {
+    {
+        auto context = open();
+        for (const char* g : {"p1", "p2", "q1"})
+            context->insertNewObject("TuneDTO",
+                                     {{"guid", g}, {"projectGuid", g[0] == 'p' ? "P" : "Q"}, {"value", 1.0}});
+        ASSERT_TRUE(context->save());
+    }
+    auto context = open();
+    auto p1 = context->fetchByGuid("TuneDTO", "p1");
+    auto q1 = context->fetchByGuid("TuneDTO", "q1");
+    ASSERT_TRUE(p1 && q1);
+    ASSERT_TRUE(p1->setValue("value", 2.5));
+    ASSERT_TRUE(q1->setValue("value", 3.5));
+    context->deleteObject(context->fetchByGuid("TuneDTO", "p2"));
+    auto p3 = context->insertNewObject("TuneDTO", {{"guid", "p3"}, {"projectGuid", "P"}});
+    auto q2 = context->insertNewObject("TuneDTO", {{"guid", "q2"}, {"projectGuid", "Q"}});
+
+    context->rollback(
+        [](const platform::store::ManagedObject& o) { return o.value("projectGuid") == Value("P"); });
+    EXPECT_EQ(p1->value("value").toDouble(), 1.0);
+    EXPECT_FALSE(p1->hasChanges());
+    EXPECT_EQ(p3->managedObjectContext(), nullptr);
+    EXPECT_NE(context->fetchByGuid("TuneDTO", "p2"), nullptr) << "the deleted row is back";
+    EXPECT_TRUE(q1->isUpdated());
+    EXPECT_TRUE(q2->isInserted());
+    ASSERT_TRUE(context->save());
+
+    auto reopened = open();
+    EXPECT_EQ(guids(reopened->fetch(FetchRequest("TuneDTO").sortBy("guid"))),
+              (std::vector<std::string>{"p1", "p2", "q1", "q2"}));
+    EXPECT_EQ(reopened->fetchByGuid("TuneDTO", "q1")->value("value").toDouble(), 3.5);
+    EXPECT_EQ(reopened->fetchByGuid("TuneDTO", "p1")->value("value").toDouble(), 1.0);
+}
+
 TEST_F(StoreTest, SavedChangesAndDeletionsAreDurableAndUnsavedOnesAreNot) {
     {
         auto context = open();
