@@ -460,8 +460,11 @@ void projectSweepAlbumLeftovers() {
     }
 }
 
-// Why `folder` cannot take a new file; nullopt when it can.
+// Why `folder` cannot take a new file; nullopt when it can. Something else at its name (a
+// plain file another program wrote) refuses every file as a folder without write access does.
 std::optional<std::string> projectFolderRefusal(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return folder.string() + " is not a folder";
     return vrnkit::VRKeyedContext::writableReason(folder / ".write-check");
 }
 } // namespace

@@ -340,6 +340,30 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
     }
 }
 
+// A plain file where the folder of the projects' pictures should be (another program wrote
+// one there) is told at launch, as a folder that refuses writes is: the saved project is
+// listed, new work is refused before it is begun, and the file stays as it was.
+TEST_F(DamagedProjectsTest, APlainFileWhereDocumentsShouldBeIsToldAtLaunchAsAReadOnlyFolderIs) {
+    AppHarness h;
+    saveProject(h);
+    endProcess();
+    const fs::path folder = documents(h);
+    fs::rename(folder, h.sandbox() / "Documents.moved");
+    std::ofstream(folder) << "not a folder\n";
+
+    h.launch();
+    auto alert = alertOnTop(h);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), StandardAlerts::kSavingUnavailableTitle);
+    EXPECT_NE(alert->message().find("Documents, cannot be written to"), std::string::npos)
+        << alert->message();
+    EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u);
+    EXPECT_FALSE(ProjectManager::shared().createProjectForType(ProjectTypeTintora));
+    EXPECT_FALSE(ProjectManager::shared().appEnteredBackground());
+    h.settle();
+    EXPECT_EQ(fileBytes(folder), "not a folder\n");
+}
+
 // A record of a kind this version does not know (a newer version made it): listed, never
 // opened, and kept with its files.
 TEST_F(DamagedProjectsTest, AProjectOfAnUnknownKindSaysItCannotBeOpenedAndStays) {
