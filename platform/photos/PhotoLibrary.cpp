@@ -79,6 +79,10 @@ fs::path PhotoLibrary::resolveRootLocked() {
 }
 
 void PhotoLibrary::seedIfNeeded(const fs::path& root) {
+    // The app makes no link in its folder: one standing for its library was planted, and
+    // listing or opening photos through it would read a folder outside. It is set aside as
+    // damage, as at the app's other fixed names, and the library is seeded afresh.
+    Sandbox::setAsideLink(root);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(root, ec))) return;
     // Built aside and renamed into place, so a library is never half seeded.

@@ -1,8 +1,8 @@
 #pragma once
 // The photo library: a folder tree (see LibraryScanner for its layout). By default it is
 // the sandbox's "PhotoLibrary" folder, seeded on first use with the sample photos shipped
-// in resources/SamplePhotos; a host may point it at another folder
-// (`--photo-library DIR`).
+// in resources/SamplePhotos (a link standing at that name is set aside, never read through);
+// a host may point it at another folder (`--photo-library DIR`).
 //
 // Apps see the library only with access: the authorisation status is kept by
 // AccessSettings, a first request answers with the host's prompt answer and the answer

@@ -62,6 +62,31 @@ TEST_F(LibraryTest, DefaultLibraryIsSeededOnceFromTheSamplePhotos) {
     library().setRootPath(lib);
 }
 
+// The app makes no link in its folder: one standing for the sandbox's own library was
+// planted, and listing or opening photos through it would read a folder outside. It is set
+// aside as damage ("PhotoLibrary.damaged-<time>") and the library is seeded afresh; the
+// folder it pointed at stays as it was.
+TEST_F(LibraryTest, ALinkStandingForTheDefaultLibraryIsSetAsideAndNotReadThrough) {
+    const fs::path outside = dir / "outside";
+    writeFile(outside / "private.png", pngOf(halves(4, 4)));
+    fs::create_directories(dir / "sandbox");
+    fs::create_directory_symlink(outside, dir / "sandbox" / "PhotoLibrary");
+    library().setRootPath({});
+
+    const fs::path root = library().rootPath();
+    EXPECT_FALSE(fs::is_symlink(root));
+    const auto listed = names(library().fetchAssets());
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "private.png"), 0) << "read through the link";
+    EXPECT_TRUE(fs::exists(root / "astronaut.png")) << "seeded afresh";
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir / "sandbox"))
+        aside += e.path().filename().string().rfind("PhotoLibrary.damaged-", 0) == 0 &&
+                 fs::is_symlink(e.symlink_status());
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    library().setRootPath(lib);
+}
+
 TEST_F(LibraryTest, IdentifiersAreStableAndDerivedFromTheRelativePath) {
     writeFile(lib / "a.png", pngOf(halves(8, 8)));
     writeFile(lib / "Trips" / "b.png", pngOf(halves(8, 8)));
