@@ -389,7 +389,12 @@ gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const std::filesystem::pat
     auto image =
         photos::ImageManager::prepareImage(asset, file, target, photos::ContentMode::AspectFit, &why);
     auto scaled = image ? scaledImage(image, side) : nullptr;
-    if (!scaled && error) *error = why.empty() ? "the photo has no picture" : why;
+    if (!scaled && error) {
+        if (image && tooThinToUse(image->size().width, image->size().height))
+            why = "the photo is too thin to use (" + std::to_string(image->pixelWidth()) + " x " +
+                  std::to_string(image->pixelHeight()) + " pixels as read)";
+        *error = why.empty() ? "the photo has no picture" : why;
+    }
     return scaled;
 }
 
@@ -408,7 +413,7 @@ gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, doub
     if (!image || S <= 0) return nullptr;
     auto sz = image->size(); // displayed size: the orientation is already accounted for
     const double w = sz.width, h = sz.height;
-    if (!(w > 0) || !(h > 0)) return nullptr;
+    if (!(w > 0) || !(h > 0) || tooThinToUse(w, h)) return nullptr;
     double H = std::floor(S * h / w);
     double tw = S, th = H;
     if (S < H) {
@@ -446,6 +451,11 @@ gfx::ImagePtr MediaPickerPresenter::flattenedOverWhite(const gfx::ImagePtr& imag
 bool MediaPickerPresenter::decodesReduced(std::int64_t pixelWidth, std::int64_t pixelHeight, double side) {
     return exceedsMemoryCeiling(pixelWidth, pixelHeight) ||
            (side > 0 && static_cast<double>(std::max(pixelWidth, pixelHeight)) > side);
+}
+
+bool MediaPickerPresenter::tooThinToUse(double width, double height) {
+    // Half a pixel to spare: a photo decoded reduced has its shorter side rounded.
+    return std::max(width, height) > kMaxPickedAspectRatio * (std::min(width, height) + 0.5);
 }
 
 bool MediaPickerPresenter::exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight) {

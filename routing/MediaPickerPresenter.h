@@ -30,6 +30,12 @@ public:
     static constexpr const char* kUnreadableTitle = "The selected image could not be opened.";
     static constexpr const char* kUnreadableMessage =
         "It may be damaged or use a file format that Tintora doesn\u2019t recognise.";
+    // A photo longer one way than this many times the other is refused as unusable, as an
+    // unreadable one is. Opened (its longer side 2048 pixels), it would be a strip under 21
+    // pixels thick: fitted on a phone's screen under 4 points, and at the editors' deepest
+    // zoom (15 times the fit) no thicker than a fingertip. Far past it, at 2048:1, it no
+    // longer even keeps its shape (30000 x 2 would open as a 2048 x 1 line nobody can see).
+    static constexpr double kMaxPickedAspectRatio = 100;
     // A photo whose full decode would pass this ceiling is decoded reduced instead.
     static constexpr std::int64_t kMaxPickedPixels = 100'000'000;
     static constexpr const char* kNoCameraTitle = "No Camera";
@@ -62,11 +68,14 @@ public:
 
     // The picked image scaled so its longer side is `size` pixels (the shorter at least 1),
     // upright, at scale 1, transparent areas composited over white; nullptr when it cannot
-    // be drawn (no width or height).
+    // be drawn (no width or height) or is too thin to use (see kMaxPickedAspectRatio).
     static platform::graphics::ImagePtr scaledImage(const platform::graphics::ImagePtr& image, double size);
     // The image with its transparent areas composited over white (opaque images as they are).
     static platform::graphics::ImagePtr flattenedOverWhite(const platform::graphics::ImagePtr& image);
     static bool exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight);
+    // Whether a picture of that size is longer one way than kMaxPickedAspectRatio times the
+    // other (give or take half a pixel).
+    static bool tooThinToUse(double width, double height);
     // Whether a picked photo of that size is decoded reduced (larger than `side`, the size
     // it is used at, or past the memory ceiling) rather than decoded whole and then scaled.
     static bool decodesReduced(std::int64_t pixelWidth, std::int64_t pixelHeight, double side);

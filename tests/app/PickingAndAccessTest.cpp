@@ -30,6 +30,8 @@ TEST(MediaPickerPresenter, ScalesTheLongerSideToExactly2048) {
         {4032, 3024, gfx::Orientation::Right, 1536, 2048}, // stored sideways, shown portrait
         {1000, 1000, gfx::Orientation::Up, 2048, 2048},
         {640, 480, gfx::Orientation::Up, 2048, 1536}, // small photos are enlarged
+        {3000, 30, gfx::Orientation::Up, 2048, 20},   // as thin as a photo may be
+        {30, 3000, gfx::Orientation::Up, 20, 2048},
     };
     for (const auto& c : cases) {
         auto out = MediaPickerPresenter::scaledImage(plainPhoto(c.w, c.h, false, c.o), 2048);
@@ -40,6 +42,10 @@ TEST(MediaPickerPresenter, ScalesTheLongerSideToExactly2048) {
         EXPECT_EQ(out->scale(), 1.0);
     }
     EXPECT_FALSE(MediaPickerPresenter::scaledImage(nullptr, 2048));
+    // Thinner, a photo would show as a sliver (one pixel of 30000 x 2, squeezed out of shape):
+    // it is unusable, as an unreadable one is.
+    for (auto [w, h] : {std::pair{30000, 2}, {2, 30000}, {3100, 30}})
+        EXPECT_FALSE(MediaPickerPresenter::scaledImage(plainPhoto(w, h), 2048)) << w << "x" << h;
 }
 
 // Hears the presenter's result and whether an alert was already up when it came.
@@ -63,34 +69,45 @@ private:
 
 class PickerPresenterFixture : public RouterFixture {};
 
+// A damaged photo, and one too thin to show (a 30000 x 2 strip either way), picked alone.
 TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
-    const auto library = h.sandbox() / "UnreadableLibrary";
     auto jpeg = jpegWithOrientation(plainPhoto(320, 240), 1);
     jpeg.resize(jpeg.size() / 2);
-    writeFile(library / "truncated.jpg", jpeg);
-    platform::photos::PhotoLibrary::shared().setRootPath(library);
+    const std::pair<std::string, std::vector<std::uint8_t>> cases[] = {
+        {"truncated.jpg", jpeg},
+        {"wide.png", gfx::ImageCodec::pngData(plainPhoto(30000, 2))},
+        {"tall.png", gfx::ImageCodec::pngData(plainPhoto(2, 30000))},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const auto library = h.sandbox() / ("UnreadableLibrary-" + name);
+        writeFile(library / name, bytes);
+        platform::photos::PhotoLibrary::shared().setRootPath(library);
 
-    auto presenter = MediaPickerPresenter::create();
-    auto delegate = std::make_shared<RecordingPickerDelegate>(home);
-    presenter->delegate = delegate;
-    presenter->mediaFilter = PickerMediaType::image;
-    presenter->presentPickerOn(home);
-    h.advance(1);
-    auto screen = presenter->picker();
-    ASSERT_TRUE(screen);
-    ASSERT_EQ(screen->items().size(), 1u);
-    screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(), ui::IndexPath(0, 0));
-    h.advance(2);
+        auto presenter = MediaPickerPresenter::create();
+        auto delegate = std::make_shared<RecordingPickerDelegate>(home);
+        presenter->delegate = delegate;
+        presenter->mediaFilter = PickerMediaType::image;
+        presenter->presentPickerOn(home);
+        h.advance(1);
+        auto screen = presenter->picker();
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->items().size(), 1u);
+        screen->collectionViewDidSelectItemAtIndexPath(screen->gridView().get(), ui::IndexPath(0, 0));
+        h.advance(2);
 
-    EXPECT_EQ(delegate->results, std::vector<std::size_t>{0});
-    EXPECT_FALSE(delegate->alertAlreadyShown) << "the list comes first";
-    auto alert = alertOn(home);
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), MediaPickerPresenter::kUnreadableTitle);
-    EXPECT_EQ(alert->message(), MediaPickerPresenter::kUnreadableMessage);
-    ASSERT_EQ(alert->actions().size(), 1u);
-    EXPECT_EQ(alert->actions()[0]->title(), "Ok");
-    EXPECT_TRUE(home->view()->userInteractionEnabled);
+        EXPECT_EQ(delegate->results, std::vector<std::size_t>{0});
+        EXPECT_FALSE(delegate->alertAlreadyShown) << "the list comes first";
+        auto alert = alertOn(home);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), MediaPickerPresenter::kUnreadableTitle);
+        EXPECT_EQ(alert->message(), MediaPickerPresenter::kUnreadableMessage);
+        ASSERT_EQ(alert->actions().size(), 1u);
+        EXPECT_EQ(alert->actions()[0]->title(), "Ok");
+        EXPECT_TRUE(home->view()->userInteractionEnabled);
+        alert->dismissViewController(false, nullptr);
+        h.advance(1);
+    }
 }
 
 // Hears the picked photo itself.
@@ -111,11 +128,13 @@ TEST_F(PickerPresenterFixture, AHandedPhotoFileIsPreparedAsThePickedPhotoIs) {
     writeFile(library / "large.jpg", jpegWithOrientation(plainPhoto(3000, 2000, true), 6));
     auto seeThrough = platform_test::withRect(plainPhoto(320, 200), 0, 0, 160, 100, {0, 0, 0, 0});
     writeFile(library / "small.png", gfx::ImageCodec::pngData(seeThrough));
+    // As thin as a photo may be: read reduced, its shorter side rounded (20.48 to 20 pixels).
+    writeFile(library / "thin.png", gfx::ImageCodec::pngData(plainPhoto(3000, 30)));
     platform::photos::PhotoLibrary::shared().setRootPath(library);
     const struct {
         const char* name;
         int w, h;
-    } cases[] = {{"large.jpg", 1365, 2048}, {"small.png", 2048, 1280}};
+    } cases[] = {{"large.jpg", 1365, 2048}, {"small.png", 2048, 1280}, {"thin.png", 2048, 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gfx::ImagePtr handed;
@@ -159,6 +178,9 @@ TEST_F(PickerPresenterFixture, AHandedPhotoFileIsPreparedAsThePickedPhotoIs) {
     writeFile(library / "broken.jpg", {0xFF, 0xD8, 0xFF, 0x00});
     EXPECT_FALSE(MediaPickerPresenter::preparedPhotoFile(library / "broken.jpg", 2048, &error));
     EXPECT_FALSE(error.empty());
+    writeFile(library / "wide.png", gfx::ImageCodec::pngData(plainPhoto(30000, 2)));
+    EXPECT_FALSE(MediaPickerPresenter::preparedPhotoFile(library / "wide.png", 2048, &error));
+    EXPECT_NE(error.find("too thin"), std::string::npos) << error;
 }
 
 // A photo given on the command line (a file:// URL) opens in the selective-colour editor as

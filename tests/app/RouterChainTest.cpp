@@ -164,6 +164,7 @@ TEST_F(RouterChain, PickedPhotosOfEveryShapeOpenAndOnlyUnusableOnesGetTheirOwnMe
     writeFile(library / "clear.png", gfx::ImageCodec::pngData(gfx::Image::create(64, 32, std::move(clear))));
     writeFile(library / "wide.png", gfx::ImageCodec::pngData(plainPhoto(10000, 1)));
     writeFile(library / "tall.png", gfx::ImageCodec::pngData(plainPhoto(1, 10000)));
+    writeFile(library / "strip.png", gfx::ImageCodec::pngData(plainPhoto(30, 3000)));
     auto jpeg = jpegWithOrientation(plainPhoto(300, 200), 1);
     jpeg.resize(jpeg.size() / 2);
     writeFile(library / "truncated.jpg", jpeg);
@@ -183,8 +184,10 @@ TEST_F(RouterChain, PickedPhotosOfEveryShapeOpenAndOnlyUnusableOnesGetTheirOwnMe
         const char* alert; // the title the user sees, if any
     };
     const Case cases[] = {
-        {"wide.png", 2048, 1, nullptr},
-        {"tall.png", 1, 2048, nullptr},
+        // A sliver no one could see or paint (it would open one pixel thick) is unusable.
+        {"wide.png", 0, 0, MediaPickerPresenter::kUnreadableTitle},
+        {"tall.png", 0, 0, MediaPickerPresenter::kUnreadableTitle},
+        {"strip.png", 20, 2048, nullptr},
         {"clear.png", 2048, 1024, nullptr},
         {"truncated.jpg", 0, 0, MediaPickerPresenter::kUnreadableTitle},
         {"huge.png", 0, 0, MediaPickerPresenter::kUnreadableTitle},
