@@ -3,11 +3,12 @@
 // load (the time the app cannot answer a touch), and the time until every visible cell has
 // its thumbnail, with one and with three 12000 x 9000 photos against the same number of
 // small photos. Goal: the first frame within 1.2x of the small-photo time and no turn over
-// 50 ms.
+// 50 ms. And the first page of a 2,000-photo library, in albums or filed by date, read cold.
 //
 // The photos are made once and kept in /tmp/tintora-picker-bench (the large one takes a
 // few seconds to encode).
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -141,6 +142,104 @@ BENCHMARK(BM_PickerOpen)
     ->Args({1, 1})
     ->Args({3, 0})
     ->Args({3, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// 2,000 photos (320 x 240 JPEGs) as a library holds them: in 20 album folders, or filed by
+// date as import tools do (YYYY/MM/DD, ten photos a day).
+fs::path pickerBenchTwoThousand(bool byDate) {
+    const fs::path dir = kPickerBenchRoot / (byDate ? "two-thousand-by-date" : "two-thousand-in-albums");
+    const fs::path last = byDate ? dir / "2024" / "10" / "10" / "p9.jpg" : dir / "Album 19" / "p99.jpg";
+    std::error_code ec;
+    if (fs::exists(last, ec)) return dir;
+    const auto bytes = graphics::ImageCodec::jpegData(pickerBenchPhoto(320, 240), 0.85);
+    std::vector<fs::path> files;
+    if (byDate) {
+        auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+        for (int year = 2023; year <= 2024; ++year)
+            for (int month = 1; month <= 10; ++month)
+                for (int day = 1; day <= 10; ++day)
+                    for (int p = 0; p < 10; ++p)
+                        files.push_back(dir / std::to_string(year) / two(month) / two(day) /
+                                        ("p" + std::to_string(p) + ".jpg"));
+    } else {
+        for (int a = 0; a < 20; ++a)
+            for (int p = 0; p < 100; ++p)
+                files.push_back(dir / ("Album " + std::to_string(a)) / ("p" + std::to_string(p) + ".jpg"));
+    }
+    for (const auto& file : files) {
+        fs::create_directories(file.parent_path(), ec);
+        std::string error;
+        graphics::ImageCodec::writeFileAtomically(file.string(), bytes, error);
+    }
+    return dir;
+}
+
+// The same photos filed by date in a second folder, so that a case of the same run reads
+// them cold too.
+fs::path pickerBenchTwoThousandCopy() {
+    const fs::path source = pickerBenchTwoThousand(true);
+    const fs::path dir = kPickerBenchRoot / "two-thousand-by-date-copy";
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) fs::copy(source, dir, fs::copy_options::recursive, ec);
+    return dir;
+}
+
+// The picker's first page on a library not read before (as at the first pick after launch):
+// from the tap until every visible cell has its thumbnail, the folder's scan included.
+// {0: 20 albums / 1: filed by date, 0: read at the tap / 1: read in the background before it,
+// as the app does while it starts}. One cold run per case: run the program again to repeat.
+void BM_PickerFirstPageTwoThousand(benchmark::State& state) {
+    const bool byDate = state.range(0) != 0;
+    const bool readBefore = state.range(1) != 0;
+    const fs::path library =
+        byDate && readBefore ? pickerBenchTwoThousandCopy() : pickerBenchTwoThousand(byDate);
+
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    auto& loop = platform::foundation::RunLoop::main();
+    loop.useRealClock();
+    photos::PhotoLibrary::shared().setRootPath(library);
+    auto window = ui::Window::create();
+    auto root = ui::make<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    window->renderDirty();
+    if (readBefore) {
+        photos::PhotoLibrary::shared().scanInBackground();
+        platform::foundation::dispatch::waitForBackgroundWork();
+    }
+
+    double firstFrame = 0, longestTurn = 0, firstPage = 0, listed = 0;
+    for (auto _ : state) {
+        const auto tap = PickerClock::now();
+        auto picker = photos::PhotoPickerViewController::create({photos::PickerFilter::Images, 1});
+        root->presentViewController(picker, false);
+        window->layoutIfNeededRecursive();
+        window->renderDirty();
+        firstFrame = millisecondsSince(tap);
+        listed = picker->gridView() ? picker->gridView()->numberOfItemsInSection(0) : 0;
+        // An empty page (a library whose photos are not found) is done at its first frame.
+        while (listed > 0 && !allVisibleCellsHaveThumbnails(*picker) && millisecondsSince(tap) < 120'000) {
+            const auto turn = PickerClock::now();
+            loop.runDue();
+            window->layoutIfNeededRecursive();
+            window->renderDirty();
+            longestTurn = std::max(longestTurn, millisecondsSince(turn));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        firstPage = millisecondsSince(tap);
+        picker->dismissViewController(false);
+        loop.runDue();
+    }
+    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["longest_turn_ms"] = longestTurn;
+    state.counters["first_page_ms"] = firstPage;
+    state.counters["photos_listed"] = listed;
+}
+BENCHMARK(BM_PickerFirstPageTwoThousand)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -273,6 +273,11 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         script = std::move(*parsed);
     }
     if (!prepareFolders(cl, err)) return ExitFailure;
+#ifdef TINTORA_HOST_HAS_PHOTOS
+    // The user's own library (Pictures, or --photo-library) is read while the app starts, away
+    // from the main thread: a large one is then read before the picker first asks for it.
+    if (!HostSettings::shared().photoLibraryPath().empty()) photos::PhotoLibrary::shared().scanInBackground();
+#endif
     // From here a hang-up or termination request ends the app as closing its window does.
     termination::install();
     const ui::DeviceProfile profile = *ui::DeviceProfile::named(cl.device);

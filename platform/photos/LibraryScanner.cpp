@@ -8,8 +8,13 @@
 #include "platform/photos/LocalIdentifier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <set>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace platform::photos {
 
@@ -76,40 +81,144 @@ std::optional<AssetFacts> LibraryScanner::probeCached(const fs::path& file) {
     return facts;
 }
 
-void LibraryScanner::scanFolder(const fs::path& root, const fs::path& folder, bool hidden,
-                                const std::set<std::string>& favorites, std::vector<AssetPtr>& out,
-                                std::vector<std::string>* memberIds) {
-    std::error_code ec;
-    std::set<std::string> names;      // regular files
+// One folder as the walk read it.
+struct LibraryScanner::Folder {
+    fs::path path;   // root / rel, through any links on the way
+    std::string rel; // "" for the root
+    bool hidden = false;
+    std::string canonical;            // the folder's own path, links resolved
+    std::set<std::string> names;      // files (not sidecars), links to files among them
+    std::set<std::string> linked;     // those of `names` that are links
     std::set<std::string> cloudNames; // asset names with a sidecar
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!isListedName(name)) continue;
-        std::error_code sec;
-        if (!fs::is_regular_file(it->symlink_status(sec))) continue;
-        if (CloudSidecar::isSidecarName(name))
-            cloudNames.insert(CloudSidecar::assetNameFor(name));
-        else
-            names.insert(name);
+};
+
+namespace {
+
+// A folder's identity, whichever path reaches it.
+struct LibraryFolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    auto operator<=>(const LibraryFolderId&) const = default;
+};
+
+std::optional<LibraryFolderId> libraryFolderId(const fs::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return LibraryFolderId{st.st_dev, st.st_ino};
+}
+
+// A file as itself: its folder's own path and its name, or a link's target.
+std::string libraryFileKey(const std::string& canonicalFolder, const fs::path& file, const std::string& name,
+                           bool link) {
+    if (!link) return canonicalFolder + "/" + name;
+    std::error_code ec;
+    const fs::path target = fs::canonical(file, ec);
+    return ec ? file.string() : target.string();
+}
+
+constexpr std::size_t kProbeThreads = 4;
+// Fewer files than this are probed on the scanning thread alone.
+constexpr std::size_t kProbesPerThread = 32;
+
+} // namespace
+
+std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, bool& cut) {
+    std::vector<Folder> out;
+    std::set<LibraryFolderId> visited;
+    // Folders reached through links wait until every folder of the tree itself was read, so
+    // what lies inside the library is named by its own path.
+    std::deque<std::pair<std::string, bool>> direct{{"", false}}, viaLinks;
+    std::size_t entries = 0;
+    cut = false;
+    while (!cut && (!direct.empty() || !viaLinks.empty())) {
+        auto& from = direct.empty() ? viaLinks : direct;
+        auto [rel, hidden] = std::move(from.front());
+        from.pop_front();
+        Folder folder;
+        folder.rel = rel;
+        folder.hidden = hidden;
+        folder.path = rel.empty() ? root : root / rel;
+        const auto id = libraryFolderId(folder.path);
+        if (!id || !visited.insert(*id).second) continue;
+        std::error_code ec;
+        folder.canonical = fs::canonical(folder.path, ec).string();
+        if (ec) folder.canonical = folder.path.string();
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(folder.path, ec), end; !ec && it != end; it.increment(ec)) {
+            if (entries >= m_maxEntries) {
+                cut = true;
+                break;
+            }
+            ++entries;
+            names.push_back(it->path().filename().string());
+        }
+        // Nearer folders first, and in a steady order, so a cut tree is cut the same way.
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            const fs::path entry = folder.path / name;
+            std::error_code sec;
+            const auto linkStatus = fs::symlink_status(entry, sec);
+            if (!isListedName(name)) {
+                // The hidden album is read as it is: its own files only.
+                if (rel.empty() && name == kHiddenFolder && fs::is_directory(linkStatus))
+                    direct.emplace_back(name, true);
+                continue;
+            }
+            const bool link = fs::is_symlink(linkStatus);
+            const auto status = link ? fs::status(entry, sec) : linkStatus;
+            if (fs::is_directory(status)) {
+                if (!hidden)
+                    (link ? viaLinks : direct).emplace_back(rel.empty() ? name : rel + "/" + name, false);
+            } else if (fs::is_regular_file(status)) {
+                if (CloudSidecar::isSidecarName(name)) {
+                    folder.cloudNames.insert(CloudSidecar::assetNameFor(name));
+                } else {
+                    folder.names.insert(name);
+                    if (link) folder.linked.insert(name);
+                }
+            }
+        }
+        out.push_back(std::move(folder));
     }
-    std::set<std::string> all = names;
-    all.insert(cloudNames.begin(), cloudNames.end());
+    return out;
+}
+
+void LibraryScanner::listFolder(const fs::path& root, const Folder& folder,
+                                const std::set<std::string>& favorites, const std::set<std::string>& claimed,
+                                std::set<std::string>& linkedKeys,
+                                const std::unordered_map<std::string, std::optional<AssetFacts>>& probed,
+                                std::vector<AssetPtr>& out, std::vector<std::string>* memberIds) {
+    std::error_code ec;
+    std::set<std::string> all = folder.names;
+    all.insert(folder.cloudNames.begin(), folder.cloudNames.end());
     for (const auto& name : all) {
-        const fs::path file = folder / name;
+        const fs::path file = folder.path / name;
+        bool present = folder.names.count(name) > 0;
+        if (present && folder.linked.count(name)) {
+            // A link to a photo listed as itself, or reached by an earlier link, adds nothing.
+            const std::string key = libraryFileKey(folder.canonical, file, name, true);
+            if (claimed.count(key) || !linkedKeys.insert(key).second) {
+                if (!folder.cloudNames.count(name)) continue;
+                present = false;
+            }
+        }
         const std::string rel = relativePath(root, file);
         Asset::Properties p;
         p.relativePath = rel;
         p.localIdentifier = LocalIdentifier::forAsset(rel);
         p.filePath = file;
-        p.hidden = hidden;
+        p.hidden = folder.hidden;
         p.favorite = favorites.count(rel) > 0;
+        auto factsOf = [&]() -> std::optional<AssetFacts> {
+            auto it = probed.find(file.string());
+            return it == probed.end() ? probeCached(file) : it->second;
+        };
         std::optional<CloudSidecar> cloud;
-        if (cloudNames.count(name)) {
+        if (folder.cloudNames.count(name)) {
             std::string error;
             cloud = CloudSidecar::read(CloudSidecar::sidecarPathFor(file), &error);
             if (!cloud) log::warning("photos: ignoring a cloud marker that cannot be read");
         }
-        const bool present = names.count(name) > 0;
         if (cloud) {
             p.cloudOnly = true;
             p.cloudURL = cloud->url;
@@ -123,7 +232,7 @@ void LibraryScanner::scanFolder(const fs::path& root, const fs::path& folder, bo
             p.creationDate = cloud->creationDate ? Date{*cloud->creationDate} : p.modificationDate;
             // A partial or stale local copy under a cloud marker still tells its facts.
             if (present)
-                if (auto facts = probeCached(file)) {
+                if (auto facts = factsOf()) {
                     p.mediaType = facts->mediaType;
                     p.pixelWidth = facts->pixelWidth;
                     p.pixelHeight = facts->pixelHeight;
@@ -131,7 +240,7 @@ void LibraryScanner::scanFolder(const fs::path& root, const fs::path& folder, bo
                 }
         } else {
             if (!present) continue;
-            auto facts = probeCached(file);
+            auto facts = factsOf();
             // A file named as a photo that is none this library reads (text in a ".jpg", an
             // empty ".jpg", a format without a decoder here) is listed as a photo that cannot
             // be opened: picking it says it is not supported, where dropping it would leave
@@ -155,6 +264,11 @@ void LibraryScanner::scanFolder(const fs::path& root, const fs::path& folder, bo
     }
 }
 
+bool LibraryScanner::lastScanWasCut() {
+    std::lock_guard lock(m_mutex);
+    return m_cut;
+}
+
 std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
     std::vector<AssetPtr> assets;
     std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums;
@@ -163,27 +277,60 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
         m_seen.clear();
     }
     std::error_code ec;
+    bool cut = false;
     if (fs::is_directory(root, ec)) {
         std::set<std::string> favorites;
         for (auto& f : readStringList(root / kFavoritesFile, nullptr))
             favorites.insert(f);
-        scanFolder(root, root, false, favorites, assets, nullptr);
-        if (fs::is_directory(fs::symlink_status(root / kHiddenFolder, ec)))
-            scanFolder(root, root / kHiddenFolder, true, favorites, assets, nullptr);
-        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            std::error_code sec;
-            if (!isListedName(name) || !fs::is_directory(it->symlink_status(sec))) continue;
+        const std::vector<Folder> folders = walk(root, cut);
+
+        // Every file is probed before the listing, on a few threads at once: reading the
+        // headers of a large library is most of its scan.
+        std::vector<fs::path> files;
+        std::set<std::string> claimed; // files listed as themselves
+        for (const auto& folder : folders)
+            for (const auto& name : folder.names) {
+                files.push_back(folder.path / name);
+                if (!folder.linked.count(name))
+                    claimed.insert(libraryFileKey(folder.canonical, folder.path / name, name, false));
+            }
+        std::vector<std::optional<AssetFacts>> facts(files.size());
+        std::atomic<std::size_t> next{0};
+        auto probeSome = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
+                facts[i] = probeCached(files[i]);
+        };
+        const std::size_t helpers = std::min<std::size_t>(kProbeThreads - 1, files.size() / kProbesPerThread);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < helpers; ++t)
+            threads.emplace_back(probeSome);
+        probeSome();
+        for (auto& t : threads)
+            t.join();
+        std::unordered_map<std::string, std::optional<AssetFacts>> probed;
+        probed.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i)
+            probed.emplace(files[i].string(), std::move(facts[i]));
+
+        std::set<std::string> linkedKeys;
+        for (const auto& folder : folders) {
+            const bool album = !folder.rel.empty() && !folder.hidden;
+            std::vector<std::string> ids;
+            const std::size_t before = assets.size();
+            listFolder(root, folder, favorites, claimed, linkedKeys, probed, assets, album ? &ids : nullptr);
+            if (!album) continue;
+            for (const auto& rel : readStringList(folder.path / kAlbumManifest, "members"))
+                ids.push_back(LocalIdentifier::forAsset(rel));
+            // A folder in the root is an album even while empty (the app makes an album as a
+            // folder); a deeper one is when it holds photos.
+            const bool topLevel = folder.rel.find('/') == std::string::npos;
+            if (!topLevel && ids.empty() && assets.size() == before) continue;
             AssetCollection::Properties props;
-            props.folderName = name;
-            props.localizedTitle = name;
-            props.localIdentifier = LocalIdentifier::forAlbum(name);
+            props.folderName = folder.rel;
+            props.localizedTitle = folder.rel;
+            props.localIdentifier = LocalIdentifier::forAlbum(folder.rel);
             props.type = AssetCollectionType::Album;
             props.subtype = AssetCollectionSubtype::AlbumRegular;
-            std::vector<std::string> ids;
-            scanFolder(root, it->path(), false, favorites, assets, &ids);
-            for (const auto& rel : readStringList(it->path() / kAlbumManifest, "members"))
-                ids.push_back(LocalIdentifier::forAsset(rel));
             albums.emplace_back(std::move(props), std::move(ids));
         }
     }
@@ -191,6 +338,12 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
         // Forget files that are gone, so the cache does not outgrow the library.
         std::lock_guard lock(m_mutex);
         std::erase_if(m_cache, [&](const auto& entry) { return !m_seen.count(entry.first); });
+        // Said once, not at every rescan of the same tree.
+        if (cut && !m_cut)
+            log::warning("photos: the photo library holds more than " + std::to_string(m_maxEntries) +
+                         " files and folders; only the photos among the first " + std::to_string(m_maxEntries) +
+                         " read (nearer folders first) are listed");
+        m_cut = cut;
     }
     const double since = WallClock::now().secondsSince1970 - kRecentlyAddedDays * 86400.0;
     return std::make_shared<LibraryIndex>(std::move(assets), std::move(albums), since);

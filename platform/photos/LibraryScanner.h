@@ -3,15 +3,22 @@
 //
 // Layout of a library root:
 //   <root>/<file>                 assets of the library that belong to no user album
-//   <root>/<Album>/<file>         a user album per subfolder (files directly inside)
-//   <root>/<Album>/.album.json    {"members": ["other/relative/path.jpg", ...]}: assets kept
+//   <root>/<folder>/.../<file>    photos at any depth; every folder that holds photos is a
+//                                 user album named by its path in the library ("Holidays",
+//                                 "Holidays/2019"), and every folder directly in the root is
+//                                 one even while empty (an album the app made is a folder)
+//   <album>/.album.json           {"members": ["other/relative/path.jpg", ...]}: assets kept
 //                                 elsewhere that were added to this album
 //   <root>/.Hidden/<file>         hidden assets (fetched only when asked for)
 //   <root>/.RecentlyDeleted/      deleted assets; never listed
 //   <root>/.favorites.json        ["relative/path.jpg", ...]
 //   <...>/<name>.cloud.json       marks <name> as cloud-only (CloudSidecar)
-// Names starting with "." are otherwise ignored, and so are symbolic links: the library
-// never reads outside its folder. Probing results are cached by path, size and time.
+// Names starting with "." are otherwise ignored. Links to folders and to files are followed,
+// each folder read once (a link back up, or a loop of links, adds nothing), and a photo
+// reached both as itself and through a link is listed once, as itself. The walk reads at most
+// a bound of folder entries (kMaxEntries), nearer folders first: past that the rest of the tree is not
+// listed, and the log says so. Probing results are cached by path, size and time; files are
+// probed on a few threads at once.
 
 #include "platform/photos/AssetProbe.h"
 #include "platform/photos/LibraryIndex.h"
@@ -21,6 +28,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::photos {
 
@@ -31,6 +39,11 @@ public:
     static constexpr const char* kAlbumManifest = ".album.json";
     static constexpr const char* kFavoritesFile = ".favorites.json";
     static constexpr double kRecentlyAddedDays = 30;
+    // Folder entries (files and folders alike) one scan reads at most.
+    static constexpr std::size_t kMaxEntries = 200'000;
+
+    // `maxEntries`: folder entries one scan reads at most (tests try small bounds).
+    explicit LibraryScanner(std::size_t maxEntries = kMaxEntries) : m_maxEntries(maxEntries) {}
 
     // A full snapshot of `root` (an empty library when the folder is missing).
     std::shared_ptr<LibraryIndex> scan(const std::filesystem::path& root);
@@ -39,20 +52,29 @@ public:
     // "a/b.jpg" from root and file.
     static std::string relativePath(const std::filesystem::path& root, const std::filesystem::path& file);
 
+    // Whether the last scan stopped at its bound.
+    bool lastScanWasCut();
+
 private:
     struct CacheEntry {
         std::filesystem::file_time_type mtime;
         std::uintmax_t size = 0;
         std::optional<AssetFacts> facts;
     };
-    void scanFolder(const std::filesystem::path& root, const std::filesystem::path& folder, bool hidden,
-                    const std::set<std::string>& favorites, std::vector<AssetPtr>& out,
-                    std::vector<std::string>* memberIds);
+    struct Folder;
+    std::vector<Folder> walk(const std::filesystem::path& root, bool& cut);
+    void listFolder(const std::filesystem::path& root, const Folder& folder,
+                    const std::set<std::string>& favorites, const std::set<std::string>& claimed,
+                    std::set<std::string>& linkedKeys,
+                    const std::unordered_map<std::string, std::optional<AssetFacts>>& probed,
+                    std::vector<AssetPtr>& out, std::vector<std::string>* memberIds);
     std::optional<AssetFacts> probeCached(const std::filesystem::path& file);
 
     std::mutex m_mutex;
     std::unordered_map<std::string, CacheEntry> m_cache;
     std::set<std::string> m_seen; // files probed during the current scan
+    std::size_t m_maxEntries;
+    bool m_cut = false;
 };
 
 } // namespace platform::photos

@@ -339,6 +339,10 @@ void PhotoLibrary::ensurePolling() {
         kPollInterval);
 }
 
+void PhotoLibrary::scanInBackground() {
+    m_changeQueue->async([this] { rawIndex(); });
+}
+
 void PhotoLibrary::checkForChanges() {
     std::shared_ptr<const LibraryIndex> before, after;
     {

@@ -95,6 +95,10 @@ public:
     void unregisterChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
     // Rescans the folder; observers hear of any difference (on the main queue).
     void checkForChanges();
+    // Reads the folder on the library's own queue, so that the first fetch (the picker's
+    // first page) finds it read instead of reading it on the caller's thread; a fetch made
+    // meanwhile waits for that reading rather than starting another.
+    void scanInBackground();
 
     // A downloaded cloud item was stored; rescan and notify.
     void assetFileDidChange() { checkForChanges(); }

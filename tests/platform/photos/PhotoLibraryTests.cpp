@@ -1,8 +1,12 @@
 #include "PhotosTestFixture.h"
 
+#include "platform/photos/AssetChangeRequest.h"
+#include "platform/photos/AssetCollectionChangeRequest.h"
+#include "platform/photos/LibraryScanner.h"
 #include "platform/photos/LocalIdentifier.h"
 
 #include <algorithm>
+#include <map>
 #include <regex>
 
 using namespace platform::photos;
@@ -203,8 +207,8 @@ TEST_F(LibraryTest, BrokenAndForeignFilesDoNotBreakTheLibrary) {
     writeFile(lib / "truncated.jpg", truncated);
     writeText(lib / "broken.png.cloud.json", "{ not json");
     writeText(lib / ".favorites.json", "[[[");
-    fs::create_symlink("/etc", lib / "Outside");
-    fs::create_symlink("/etc/hostname", lib / "linked.png");
+    fs::create_symlink(dir / "gone", lib / "Gone");
+    fs::create_symlink(dir / "gone.png", lib / "gone.png");
 
     auto all = library().fetchAssets();
     auto n = names(all);
@@ -218,4 +222,85 @@ TEST_F(LibraryTest, BrokenAndForeignFilesDoNotBreakTheLibrary) {
         }
     EXPECT_EQ(
         library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).count(), 0u);
+}
+
+// A library as users file it: by event and by date at any depth, with links to folders and to
+// files kept elsewhere. Every photo is listed once, by its own path when it has one in the
+// library; links back up and loops end; each folder that holds photos is an album named by
+// its path in the library.
+TEST_F(LibraryTest, PhotosAtAnyDepthAndBehindLinksAreListedOnceWithTheirFoldersAsAlbums) {
+    const Data png = pngOf(halves(8, 8));
+    writeFile(lib / "top.png", png);
+    writeFile(lib / "Holidays" / "2019" / "x.jpg", jpegWithExif(halves(16, 8), 1));
+    writeFile(lib / "2024" / "05" / "17" / "d.png", png);
+    const fs::path elsewhere = dir / "elsewhere";
+    writeFile(elsewhere / "family" / "f.png", png);
+    writeFile(elsewhere / "family" / "sub" / "g.png", png);
+    writeFile(elsewhere / "single.png", png);
+    fs::create_symlink(elsewhere / "family", lib / "Family");                   // a folder elsewhere
+    fs::create_symlink(elsewhere / "single.png", lib / "link.png");             // a file elsewhere
+    fs::create_symlink(lib / "Holidays" / "2019" / "x.jpg", lib / "again.jpg"); // a photo listed already
+    fs::create_symlink(lib / "Holidays", lib / "Shortcut");                     // a folder listed already
+    fs::create_symlink("../..", lib / "Holidays" / "2019" / "up");              // back up to the root
+    fs::create_symlink(elsewhere / "family", elsewhere / "family" / "sub" / "loop");
+    fs::create_symlink(dir / "missing.png", lib / "dangling.png");
+
+    std::vector<std::string> paths;
+    for (const auto& a : library().fetchAssets())
+        paths.push_back(a->relativePath());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"2024/05/17/d.png", "Family/f.png", "Family/sub/g.png",
+                                               "Holidays/2019/x.jpg", "link.png", "top.png"}));
+
+    std::map<std::string, std::vector<std::string>> albums;
+    for (const auto& album :
+         library().fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any))
+        for (auto& member = albums[album->localizedTitle()];
+             const auto& a : library().fetchAssetsInAssetCollection(album))
+            member.push_back(a->originalFilename());
+    EXPECT_EQ(albums, (std::map<std::string, std::vector<std::string>>{{"2024", {}},
+                                                                       {"2024/05/17", {"d.png"}},
+                                                                       {"Family", {"f.png"}},
+                                                                       {"Family/sub", {"g.png"}},
+                                                                       {"Holidays", {}},
+                                                                       {"Holidays/2019", {"x.jpg"}}}));
+
+    // A photo behind a link opens, and saving into a nested album puts the picture there.
+    auto linked = library().fetchAssetsWithLocalIdentifiers({LocalIdentifier::forAsset("Family/sub/g.png")});
+    ASSERT_EQ(linked.count(), 1u);
+    EXPECT_EQ(linked[0]->pixelWidth(), 8);
+    auto nested =
+        library().fetchAssetCollectionsWithLocalIdentifiers({LocalIdentifier::forAlbum("Holidays/2019")});
+    ASSERT_EQ(nested.count(), 1u);
+    PhotosError error;
+    ASSERT_TRUE(library().performChangesAndWait(
+        [&] {
+            auto request = AssetChangeRequest::creationRequestForAssetFromImage(halves(8, 8));
+            AssetCollectionChangeRequest::changeRequestForAssetCollection(nested[0])->addAssets(
+                std::vector<std::shared_ptr<const ObjectPlaceholder>>{request->placeholderForCreatedAsset()});
+        },
+        &error))
+        << error.message;
+    EXPECT_EQ(library().fetchAssetsInAssetCollection(nested[0]).count(), 2u);
+}
+
+// Past its bound the walk stops: the nearer folders are listed, the rest is not, and the
+// scan says it was cut.
+TEST_F(LibraryTest, AScanStopsAtItsBoundWithTheNearerFoldersListed) {
+    const Data png = pngOf(halves(8, 8));
+    writeFile(lib / "a.png", png);
+    writeFile(lib / "Near" / "b.png", png);
+    writeFile(lib / "Near" / "Deep" / "Deeper" / "c.png", png);
+    // Entries read: a.png, Near (2); b.png, Deep (4); Deeper (5); c.png would be the sixth.
+    LibraryScanner scanner(5);
+    auto index = scanner.scan(lib);
+    std::vector<std::string> paths;
+    for (const auto& a : index->assets())
+        paths.push_back(a->relativePath());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"Near/b.png", "a.png"}));
+    EXPECT_TRUE(scanner.lastScanWasCut());
+    LibraryScanner roomy(6);
+    EXPECT_EQ(roomy.scan(lib)->assets().size(), 3u);
+    EXPECT_FALSE(roomy.lastScanWasCut());
 }
