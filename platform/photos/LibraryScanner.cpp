@@ -341,8 +341,8 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
         // Said once, not at every rescan of the same tree.
         if (cut && !m_cut)
             log::warning("photos: the photo library holds more than " + std::to_string(m_maxEntries) +
-                         " files and folders; only the photos among the first " + std::to_string(m_maxEntries) +
-                         " read (nearer folders first) are listed");
+                         " files and folders; only the photos among the first " +
+                         std::to_string(m_maxEntries) + " read (nearer folders first) are listed");
         m_cut = cut;
     }
     const double since = WallClock::now().secondsSince1970 - kRecentlyAddedDays * 86400.0;
