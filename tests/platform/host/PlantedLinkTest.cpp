@@ -171,6 +171,63 @@ std::map<std::string, std::string> snapshotOf(const fs::path& folder) {
     return out;
 }
 
+// A link planted in place of a folder on the way to a fixed-name file is not read through
+// either: every reader sets it aside and reads nothing, so a file outside that the app would
+// take for its own (settings, credentials, a cached answer) is never seen, and stays as it was.
+TEST(PlantedLink, EveryFixedNameReaderSetsAFolderLinkOnTheWayAsideAndReadsNothingOutside) {
+    platform_test::TempDir root("planted-reader");
+    const fs::path sandbox = root.path() / "sandbox";
+    const fs::path outside = root.path() / "outside";
+    Sandbox::setRoot(sandbox);
+    struct Row {
+        const char* folder;              // under the sandbox: a link to outside stands there
+        const char* file;                // in it
+        std::function<void()> write;     // makes the app's own file, copied outside
+        std::function<bool()> readsSome; // whether the reader saw what the file holds
+    };
+    const Row rows[] = {
+        {"Library/Preferences", "NewTintora.defaults.json",
+         [] {
+             auto& defaults = platform::foundation::UserDefaults::standard();
+             defaults.setBool("PlantedReaderProbe", true);
+             defaults.synchronize();
+         },
+         [] {
+             platform::foundation::UserDefaults::resetStandard();
+             return platform::foundation::UserDefaults::standard().boolForKey("PlantedReaderProbe");
+         }},
+        {"Library/Credentials", "credentials.json",
+         [] { platform::services::CredentialStore::shared().set("service", "account", "secret"); },
+         [] { return platform::services::CredentialStore::shared().get("service", "account").has_value(); }},
+        {"Library/Caches/StoreLookup", "answer.json",
+         [&] { Sandbox::writeFileAtomically(sandbox / "Library/Caches/StoreLookup/answer.json", "{}"); },
+         [&] { return Sandbox::readFile(sandbox / "Library/Caches/StoreLookup/answer.json").has_value(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        platform::foundation::UserDefaults::resetStandard();
+        fs::remove_all(sandbox);
+        fs::remove_all(outside);
+        row.write();
+        ASSERT_TRUE(row.readsSome()) << "the reader reads the app's own file";
+        const fs::path folder = sandbox / row.folder;
+        fs::rename(folder, outside);
+        fs::create_directory_symlink(outside, folder);
+        const auto before = snapshotOf(outside);
+
+        EXPECT_FALSE(row.readsSome()) << "read through the folder link";
+
+        EXPECT_EQ(snapshotOf(outside), before);
+        EXPECT_FALSE(fs::is_symlink(folder)) << "the link was left in place";
+        int aside = 0;
+        for (const auto& e : fs::directory_iterator(folder.parent_path()))
+            aside += e.path().filename().string().rfind(folder.filename().string() + ".damaged-", 0) == 0;
+        EXPECT_EQ(aside, 1) << "the link is kept aside";
+    }
+    platform::foundation::UserDefaults::resetStandard();
+    Sandbox::setRoot({});
+}
+
 // The folders the app makes and writes into (not only fixed names in them): a link planted at
 // one is set aside before anything is created, unpacked, renamed or handed to a library, and
 // the folder the link pointed at stays exactly as it was.
