@@ -168,20 +168,20 @@ DecodeResult GifDecoder::decodeReduced(const std::uint8_t* data, std::size_t siz
     const int outW = std::max(1, first.width / factor), outH = std::max(1, first.height / factor);
     // Blocks are `kx` x `ky` (a screen narrower than the factor is one block across).
     const int kx = std::min(factor, first.width), ky = std::min(factor, first.height);
-    const std::uint32_t area = std::uint32_t(kx) * std::uint32_t(ky);
+    const std::uint64_t area = std::uint64_t(kx) * std::uint64_t(ky);
 
     auto pixels = Image::allocatePixels(outW, outH);
     if (!pixels) return {nullptr, "GIF: out of memory"};
     std::memset(pixels.get(), 0, std::size_t(outW) * outH * 4);
     // One reduced row's sums at a time: frame rows arrive (or are replayed) top to bottom.
-    std::vector<std::uint32_t> sums(std::size_t(outW) * 4, 0);
+    std::vector<std::uint64_t> sums(std::size_t(outW) * 4, 0);
     int sumsRow = -1;
     auto flush = [&] {
         if (sumsRow < 0) return;
         std::uint8_t* d = pixels.get() + std::size_t(sumsRow) * outW * 4;
         for (std::size_t i = 0; i < sums.size(); ++i)
             d[i] = static_cast<std::uint8_t>((sums[i] + area / 2) / area);
-        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(sums.begin(), sums.end(), std::uint64_t(0));
     };
     // `line`: the first `width` indexes of the frame's row `row`.
     auto addRow = [&](int row, const GifPixelType* line, int width) {
@@ -196,7 +196,7 @@ DecodeResult GifDecoder::decodeReduced(const std::uint8_t* data, std::size_t siz
             const int index = line[x];
             if (cx / kx >= outW || index == first.transparent || index >= first.colours->ColorCount) continue;
             const GifColorType& c = first.colours->Colors[index];
-            std::uint32_t* sum = &sums[std::size_t(cx / kx) * 4];
+            std::uint64_t* sum = &sums[std::size_t(cx / kx) * 4];
             sum[0] += c.Blue, sum[1] += c.Green, sum[2] += c.Red, sum[3] += 255;
         }
     };
