@@ -113,7 +113,15 @@ void MoreAppsViewController::viewDidLayoutSubviews() {
 
 void MoreAppsViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+    if (auto* nav = navigationController()) {
+        // Large titles, both titles black, the bar tinted as the screen.
+        ui::NavigationController::BarAppearance look;
+        look.prefersLargeTitles = true;
+        look.titleColor = look.largeTitleColor = Color::black();
+        look.barTintColor = view()->backgroundColor().value_or(Color::white());
+        nav->setBarAppearance(look);
+        nav->setNavigationBarHidden(false, animated);
+    }
 }
 
 double MoreAppsViewController::rowHeightFor(ui::ContentSizeCategory category, double screenWidth) {
@@ -274,6 +282,23 @@ void MoreAppsViewController::tableViewWillDisplayCell(ui::TableView*, ui::TableV
         row->titleWraps = rowHeightFor(category, ui::Screen::main().bounds().size.width) > kRowHeight;
         row->setNeedsLayout();
     }
+}
+
+void MoreAppsViewController::tableViewDidHighlightRowAtIndexPath(ui::TableView* tv, const ui::IndexPath& ip) {
+    auto cell = tv->cellForRowAtIndexPath(ip);
+    if (!cell) return;
+    ui::View::animateWithDuration(kPressDuration, 0, ui::AnimationOptionAllowUserInteraction, [cell] {
+        cell->setTransform(platform::graphics::AffineTransform::scale(kPressedScale, kPressedScale));
+    });
+}
+
+void MoreAppsViewController::tableViewDidUnhighlightRowAtIndexPath(ui::TableView* tv,
+                                                                   const ui::IndexPath& ip) {
+    auto cell = tv->cellForRowAtIndexPath(ip);
+    if (!cell) return;
+    ui::View::animateWithDuration(kPressDuration, 0, ui::AnimationOptionAllowUserInteraction, [cell] {
+        cell->setTransform(platform::graphics::AffineTransform::identity());
+    });
 }
 
 void MoreAppsViewController::btngetpressed(int row) {

@@ -82,6 +82,13 @@ public:
                                           const platform::ui::IndexPath& ip) override;
     void tableViewWillDisplayCell(platform::ui::TableView* tv, platform::ui::TableViewCell* cell,
                                   const platform::ui::IndexPath& ip) override;
+    // A pressed row shrinks to 95 % and grows back when let go, a quarter second each way.
+    void tableViewDidHighlightRowAtIndexPath(platform::ui::TableView* tv,
+                                             const platform::ui::IndexPath& ip) override;
+    void tableViewDidUnhighlightRowAtIndexPath(platform::ui::TableView* tv,
+                                               const platform::ui::IndexPath& ip) override;
+    static constexpr double kPressedScale = 0.95;
+    static constexpr double kPressDuration = 0.25;
     void productViewControllerDidFinish(platform::services::StoreProductSheet& sheet) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/Tween.h"
@@ -64,12 +65,31 @@ Rect NavigationController::contentFrame() const {
     return v ? v->bounds() : Rect({0, 0}, screenSize());
 }
 
+void NavigationController::setBarAppearance(const BarAppearance& appearance) {
+    m_appearance = appearance;
+    updateBar();
+}
+
 void NavigationController::updateBar() {
     auto v = viewIfLoaded();
     if (!v) return;
     auto bar = navigationBar();
     double top = safeAreaInsets().top;
-    bar->setFrame(Rect(0, top, v->bounds().width(), kBarHeight));
+    const bool large = m_appearance.prefersLargeTitles;
+    bar->setFrame(Rect(0, top, v->bounds().width(), kBarHeight + (large ? kLargeTitleHeight : 0)));
+    bar->setBackgroundColor(m_appearance.barTintColor.value_or(Color::white(0.97)));
+    if (large && !m_largeTitle) {
+        m_largeTitle = make<Label>(Rect(16, kBarHeight, bar->bounds().width() - 32, kLargeTitleHeight));
+        m_largeTitle->setFont(graphics::Font::boldSystemFont(34));
+        m_largeTitle->autoresizingMask = FlexibleWidth;
+        m_largeTitle->accessibilityIdentifier = "largeTitle";
+        bar->insertSubview(m_largeTitle, 1);
+    }
+    if (m_largeTitle) {
+        m_largeTitle->setHidden(!large);
+        m_largeTitle->setFrame(Rect(16, kBarHeight, bar->bounds().width() - 32, kLargeTitleHeight));
+        m_largeTitle->setTextColor(m_appearance.largeTitleColor.value_or(Color::black()));
+    }
     bar->setHidden(m_barHidden);
     if (!m_barHidden) {
         if (bar->superview() != v.get())
@@ -80,15 +100,18 @@ void NavigationController::updateBar() {
     if (auto top = topViewController()) {
         if (auto title =
                 std::dynamic_pointer_cast<Label>(bar->subviews().empty() ? nullptr : bar->subviews()[0])) {
-            title->setFrame(bar->bounds());
+            title->setFrame(Rect(0, 0, bar->bounds().width(), kBarHeight));
             title->setText(top->navigationItem().title);
+            title->setTextColor(m_appearance.titleColor.value_or(Color::black()));
+            title->setHidden(large);
         }
+        if (m_largeTitle) m_largeTitle->setText(top->navigationItem().title);
         // The top screen's bar items sit at the bar's ends, the left ones from the left edge,
         // the right ones from the right edge, each keeping its own width.
         for (auto& item : m_barItems)
             if (item->superview() == bar.get()) item->removeFromSuperview();
         m_barItems.clear();
-        const double margin = 8, h = bar->bounds().height();
+        const double margin = 8, h = kBarHeight;
         double x = margin;
         // Items the screen shows elsewhere itself stay where they are.
         for (const auto& item : top->navigationItem().leftBarButtonItems) {

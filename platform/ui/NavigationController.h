@@ -11,10 +11,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::ui {
 
+class Label;
 class Tween;
 
 class NavigationController : public ViewController {
@@ -43,6 +45,16 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated = false);
     ViewPtr navigationBar();
     static constexpr double kBarHeight = 44;
+    // How the bar looks. With large titles the bar is taller by kLargeTitleHeight and shows the
+    // title large and left-aligned under its row of buttons (the small title is then hidden);
+    // unset colours keep the standard ones.
+    struct BarAppearance {
+        bool prefersLargeTitles = false;
+        std::optional<Color> titleColor, largeTitleColor, barTintColor;
+    };
+    static constexpr double kLargeTitleHeight = 52;
+    const BarAppearance& barAppearance() const { return m_appearance; }
+    void setBarAppearance(const BarAppearance& appearance);
     // Seconds of the standard slide.
     static constexpr double kTransitionDuration = 0.35;
     bool isTransitioning() const { return m_transition != nullptr; }
@@ -65,6 +77,8 @@ private:
     std::vector<ViewControllerPtr> m_stack;
     bool m_barHidden = false;
     ViewPtr m_bar;
+    std::shared_ptr<Label> m_largeTitle;
+    BarAppearance m_appearance;
     std::vector<ViewPtr> m_barItems; // the top screen's bar items on show
     std::shared_ptr<Transition> m_transition;
 };

@@ -441,6 +441,7 @@ void TableView::touchesBegan(const std::set<Touch*>& touches, const Event*) {
     if (del && !del->tableViewShouldHighlightRowAtIndexPath(this, *ip)) return;
     m_highlighted = ip;
     if (auto c = cellForRowAtIndexPath(*ip)) c->setHighlighted(true);
+    if (del) del->tableViewDidHighlightRowAtIndexPath(this, *ip);
 }
 
 void TableView::touchesEnded(const std::set<Touch*>& touches, const Event*) {
@@ -451,6 +452,7 @@ void TableView::touchesEnded(const std::set<Touch*>& touches, const Event*) {
     IndexPath ip = *m_highlighted;
     m_highlighted.reset();
     if (auto c = cellForRowAtIndexPath(ip)) c->setHighlighted(false);
+    if (auto del = m_delegate.lock()) del->tableViewDidUnhighlightRowAtIndexPath(this, ip);
     auto now = indexPathForRowAtPoint(p);
     if (now && *now == ip && InteractionProbe::active()) {
         if (m_delegate.lock()) InteractionProbe::noteSelection(cellForRowAtIndexPath(ip).get());
@@ -462,8 +464,10 @@ void TableView::touchesEnded(const std::set<Touch*>& touches, const Event*) {
 void TableView::touchesCancelled(const std::set<Touch*>& touches, const Event*) {
     if (!m_touch || !touches.count(m_touch)) return;
     m_touch = nullptr;
-    if (m_highlighted)
+    if (m_highlighted) {
         if (auto c = cellForRowAtIndexPath(*m_highlighted)) c->setHighlighted(false);
+        if (auto del = m_delegate.lock()) del->tableViewDidUnhighlightRowAtIndexPath(this, *m_highlighted);
+    }
     m_highlighted.reset();
 }
 

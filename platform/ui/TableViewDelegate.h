@@ -40,6 +40,13 @@ public:
         (void)tv, (void)ip;
         return true;
     }
+    // A finger came down on the row (highlighted) or lifted or left it (unhighlighted).
+    virtual void tableViewDidHighlightRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+        (void)tv, (void)ip;
+    }
+    virtual void tableViewDidUnhighlightRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+        (void)tv, (void)ip;
+    }
     // Return another row to select instead, or nullopt to select nothing.
     virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {
         (void)tv;

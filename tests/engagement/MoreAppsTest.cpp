@@ -449,6 +449,53 @@ TEST(MoreAppsViewController, RowsGrowWithTheLargestTextSizesByTheSampleInTheSubh
     EXPECT_GE(previous - MoreAppsViewController::kRowHeight, 2 * 49.0);
 }
 
+TEST(MoreAppsViewController, TheBarHasLargeBlackTitlesOnTheScreensTintAndAPressedRowShrinks) {
+    AppHarness h;
+    platform::foundation::RunLoop::main().useVirtualClock();
+    MoreAppsScreen screen;
+    auto list = ui::make<MoreAppsViewController>();
+    for (int i = 0; i < 3; ++i) {
+        StoreAppRecord app;
+        app.appId = 2000000000 + i;
+        app.name = "App " + std::to_string(i);
+        list->appsArray.push_back(app);
+    }
+    auto nav = ui::NavigationController::create(list);
+    screen.window->setRootViewController(nav);
+    screen.window->layoutIfNeededRecursive();
+    const auto& look = nav->barAppearance();
+    EXPECT_TRUE(look.prefersLargeTitles);
+    EXPECT_EQ(look.titleColor, platform::graphics::Color::black());
+    EXPECT_EQ(look.largeTitleColor, platform::graphics::Color::black());
+    EXPECT_EQ(look.barTintColor, list->view()->backgroundColor());
+    auto bar = nav->navigationBar();
+    EXPECT_EQ(bar->frame().height(),
+              ui::NavigationController::kBarHeight + ui::NavigationController::kLargeTitleHeight);
+    EXPECT_EQ(bar->backgroundColor(), list->view()->backgroundColor());
+    auto large = std::dynamic_pointer_cast<ui::Label>(bar->viewWithIdentifier("largeTitle"));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->text(), "More Apps");
+    EXPECT_FALSE(large->isHidden());
+    // The list starts below the taller bar.
+    EXPECT_EQ(list->tableViewMoreApps->contentInset().top, bar->frame().maxY());
+
+    // A finger on a row: it shrinks to 95 % over a quarter second and grows back when lifted.
+    auto table = list->tableViewMoreApps;
+    auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(cell);
+    const auto at = cell->convertPointTo({20, cell->bounds().height() / 2}, nullptr);
+    screen.window->injectTouch(1, ui::TouchPhase::Began, at);
+    platform::foundation::RunLoop::main().advance(0.125);
+    EXPECT_GT(cell->presentation().transform.a, 0.95);
+    EXPECT_LT(cell->presentation().transform.a, 1.0);
+    platform::foundation::RunLoop::main().advance(0.2);
+    EXPECT_DOUBLE_EQ(cell->transform().a, 0.95);
+    EXPECT_NEAR(cell->presentation().transform.a, 0.95, 1e-9);
+    screen.window->injectTouch(1, ui::TouchPhase::Cancelled, at);
+    platform::foundation::RunLoop::main().advance(0.3);
+    EXPECT_DOUBLE_EQ(cell->transform().a, 1.0);
+}
+
 TEST(MoreAppsViewController, ATextSizeChangedWhileTheListIsOpenReLaysItsRows) {
     AppHarness h;
     MoreAppsScreen screen;
