@@ -108,20 +108,28 @@ void AllProjectViewController::openRequestedPhotoFile() {
     std::weak_ptr<AllProjectViewController> weakSelf = selfAs<AllProjectViewController>();
     MediaPickerPresenter::preparePhotoFile(
         *file, MediaPickerPresenter::kDefaultImageResizeSize,
-        [weakSelf](const platform::graphics::ImagePtr& image, const std::string& error) {
+        [weakSelf, file = *file](const MediaPickerPresenter::PreparedPhotoFile& prepared) {
             auto self = weakSelf.lock();
             if (!self) return;
             self->m_readingPhotoFile = false;
             if (auto v = self->viewIfLoaded()) v->userInteractionEnabled = true;
-            auto outcome = [weakSelf, image, error] {
+            auto outcome = [weakSelf, prepared, file] {
                 auto self = weakSelf.lock();
                 if (!self) return;
+                const auto& image = prepared.image;
                 if (!image) {
                     log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
-                                 error);
-                    auto alert = AlertController::create(MediaPickerPresenter::kUnreadableTitle,
-                                                         MediaPickerPresenter::kUnreadableMessage,
-                                                         AlertControllerStyle::Alert);
+                                 prepared.error);
+                    // A file that is no photo to try is named, with the reason; one that does not
+                    // decode is told as a picked photo that does not is.
+                    auto alert = prepared.fileUnusable
+                                     ? AlertController::create(
+                                           MediaPickerPresenter::kFileUnusableTitle,
+                                           MediaPickerPresenter::fileUnusableMessage(file, prepared.error),
+                                           AlertControllerStyle::Alert)
+                                     : AlertController::create(MediaPickerPresenter::kUnreadableTitle,
+                                                               MediaPickerPresenter::kUnreadableMessage,
+                                                               AlertControllerStyle::Alert);
                     alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
                     alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
                     self->presentViewController(alert, true);

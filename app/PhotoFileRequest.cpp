@@ -3,7 +3,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 
-#include <cctype>
 #include <mutex>
 
 namespace tintora {
@@ -15,18 +14,9 @@ std::mutex g_mutex;
 std::optional<std::filesystem::path> g_waiting;
 } // namespace
 
-bool PhotoFileRequest::isPhotoName(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* known : {".jpg", ".jpeg", ".jpe", ".png", ".heic", ".heif", ".avif", ".webp", ".gif"})
-        if (ext == known) return true;
-    return false;
-}
-
 bool PhotoFileRequest::fileURL(const std::string& url) {
     auto parsed = fnd::URL::parse(url);
-    if (!parsed || !parsed->isFileURL() || parsed->path().empty() || !isPhotoName(parsed->path()))
+    if (!parsed || !parsed->isFileURL() || parsed->path().empty() || parsed->path().front() != '/')
         return false;
     {
         std::lock_guard lock(g_mutex);

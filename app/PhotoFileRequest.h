@@ -19,10 +19,10 @@ public:
     static constexpr const char* kNotification = "PhotoFileRequested";
 
     // Files the photo of a file:// URL (the last one wins) and announces it; false, filing
-    // nothing, when the URL is not a file URL naming a photo (by the kinds the desktop entry
-    // offers to open: JPEG, PNG, HEIC/HEIF, AVIF, WebP, GIF), so a link can open no other file.
+    // nothing, when the URL is not a file URL of an absolute path. Whether the file is a photo
+    // is found as it is prepared (MediaPickerPresenter::preparePhotoFile): a file that is none,
+    // or cannot be read, opens nothing and is named to the user with the reason.
     static bool fileURL(const std::string& url);
-    static bool isPhotoName(const std::filesystem::path& file);
     // The waiting photo, now taken; nullopt when none waits.
     static std::optional<std::filesystem::path> take();
     static bool isWaiting();

@@ -59,7 +59,7 @@ void VRNDeeplink::requestToOpenURL(const std::string& url, Window*) {
     // screen, which opens it in the selective-colour editor (no screen is kept for it here).
     if (url.rfind("file:", 0) == 0) {
         if (!PhotoFileRequest::fileURL(url))
-            log::warning("Deep link: a file link that names no photo was ignored");
+            log::warning("Deep link: a file link without an absolute path was ignored");
         return;
     }
     setRootViewControllerForWindow();

@@ -401,12 +401,22 @@ gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const std::filesystem::pat
 void MediaPickerPresenter::preparePhotoFile(const std::filesystem::path& file, double side,
                                             PreparedPhoto done) {
     fnd::dispatch::global(fnd::dispatch::Priority::High).async([file, side, done = std::move(done)] {
-        std::string error;
-        auto image = preparedPhotoFile(file, side, &error);
-        fnd::dispatch::main().async([done, image = std::move(image), error] {
-            if (done) done(image, error);
+        PreparedPhotoFile prepared;
+        if (auto why = photos::AssetProbe::whyNotAPhoto(file)) {
+            prepared.error = *why;
+            prepared.fileUnusable = true;
+        } else {
+            prepared.image = preparedPhotoFile(file, side, &prepared.error);
+        }
+        fnd::dispatch::main().async([done, prepared = std::move(prepared)] {
+            if (done) done(prepared);
         });
     });
+}
+
+std::string MediaPickerPresenter::fileUnusableMessage(const std::filesystem::path& file,
+                                                      const std::string& why) {
+    return "\u201c" + file.string() + "\u201d: " + why + ".";
 }
 
 gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, double S) {

@@ -83,8 +83,19 @@ public:
     // A photo file handed to the app from outside the library (no asset of it), prepared as a
     // picked photo is: off the main thread, decoded reduced when larger than `side`, upright,
     // its longer side `side` pixels, transparent areas over white. `done` hears it on the main
-    // thread: the picture, or nullptr and why it cannot be read.
-    using PreparedPhoto = std::function<void(platform::graphics::ImagePtr, const std::string& error)>;
+    // thread: the picture, or nullptr and why it cannot be read. A file that cannot be tried
+    // at all (missing, unreadable, no photo: `fileUnusable`) is not the picker's case: the
+    // user is told which file and why (kFileUnusableTitle); one that fails to decode is told
+    // as a picked photo that fails is (kUnreadableTitle).
+    struct PreparedPhotoFile {
+        platform::graphics::ImagePtr image;
+        std::string error;
+        bool fileUnusable = false;
+    };
+    static constexpr const char* kFileUnusableTitle = "The photo could not be opened.";
+    // "“PATH”: WHY."
+    static std::string fileUnusableMessage(const std::filesystem::path& file, const std::string& why);
+    using PreparedPhoto = std::function<void(const PreparedPhotoFile&)>;
     static void preparePhotoFile(const std::filesystem::path& file, double side, PreparedPhoto done);
     // The same, on the calling thread.
     static platform::graphics::ImagePtr preparedPhotoFile(const std::filesystem::path& file, double side,

@@ -1,6 +1,5 @@
 #include "platform/foundation/ZipExtractor.h"
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 
@@ -66,10 +65,6 @@ std::vector<std::string> zipNameParts(const std::string& name) {
 }
 
 } // namespace
-
-std::string ZipExtractor::Result::message() const {
-    return entry.empty() ? reason : log::quoted(entry) + ": " + reason;
-}
 
 std::optional<std::string> ZipExtractor::checkEntryName(const std::string& name, bool* isFolder) {
     if (isFolder) *isFolder = false;
@@ -186,7 +181,7 @@ ZipExtractor::Result ZipExtractor::unzipFileAtPath(const fs::path& archive, cons
         if (!isFolder) return refuse(top, "the archive's top-level entry is not a folder");
         if (!options.expectedTopLevelFolder.empty() && top != options.expectedTopLevelFolder)
             return refuse(top,
-                          "the archive's folder is not named " + log::quoted(options.expectedTopLevelFolder));
+                          "the archive's folder is not named \"" + options.expectedTopLevelFolder + "\"");
     }
 
     // Pass 2: unpack into a private folder beside the destination's contents.

@@ -1,8 +1,13 @@
 #include "platform/host/CommandLine.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
+#ifdef TINTORA_HOST_HAS_PHOTOS
+#include "platform/photos/AssetProbe.h"
+#endif
 #include "platform/ui/DeviceProfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -21,7 +26,70 @@ bool looksLikeURL(const std::string& s) {
     return true;
 }
 
+// The URL schemes the app's bundle claims as its own (lower case).
+std::vector<std::string> appLinkSchemes() {
+    std::vector<std::string> schemes;
+    const auto types = foundation::Bundle::main().objectForInfoDictionaryKey("CFBundleURLTypes");
+    if (const auto* list = types.asArray())
+        for (const auto& type : *list)
+            if (const auto* names = type["CFBundleURLSchemes"].asArray())
+                for (const auto& name : *names) {
+                    std::string scheme = name.toString();
+                    for (char& c : scheme)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    if (!scheme.empty()) schemes.push_back(scheme);
+                }
+    return schemes;
+}
+
 } // namespace
+
+std::optional<CommandLine::OpenArgument> CommandLine::openArgument(const std::string& text,
+                                                                   std::string* error) {
+    auto fail = [&](const std::string& message) -> std::optional<OpenArgument> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    std::filesystem::path file;
+    if (text.rfind("file:", 0) == 0) {
+        auto url = foundation::URL::parse(text);
+        if (!url || !url->isFileURL() || url->path().empty() || url->path().front() != '/')
+            return fail("not a file URL: " + text);
+        if (const auto host = url->host(); !host.empty() && host != "localhost")
+            return fail("not a file on this machine: " + text);
+        file = url->path();
+    } else if (looksLikeURL(text) && !std::filesystem::exists(text, ec)) {
+        // A link only when it is one of the app's own; a file of that name wins.
+        const auto url = foundation::URL::parse(text);
+        const std::string scheme = url ? url->scheme() : "";
+        const auto own = appLinkSchemes();
+        if (scheme.empty() || std::find(own.begin(), own.end(), scheme) == own.end()) {
+            std::string names;
+            for (const auto& s : own)
+                names += (names.empty() ? "" : ", ") + s + ":";
+            return fail("neither a photo file nor a link of the app (" + names + "): " + text);
+        }
+        OpenArgument link;
+        link.url = text;
+        return link;
+    } else {
+        if (text.empty()) return fail("an empty photo name");
+        file = std::filesystem::absolute(text, ec);
+    }
+    OpenArgument photo;
+    photo.isPhoto = true;
+    photo.file = file.lexically_normal();
+    photo.url = foundation::URL::fileURLWithPath(photo.file.string()).absoluteString();
+#ifdef TINTORA_HOST_HAS_PHOTOS
+    auto why = photos::AssetProbe::whyNotAPhoto(photo.file);
+#else
+    std::optional<std::string> why;
+    if (!std::filesystem::is_regular_file(photo.file, ec)) why = "there is no such file";
+#endif
+    if (why) photo.problem = "cannot open the photo " + photo.file.string() + ": " + *why;
+    return photo;
+}
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string* error) {
     auto fail = [&](const std::string& message) -> std::optional<CommandLine> {
@@ -84,22 +152,11 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             continue;
         }
         if (!cl.url.empty()) return fail("more than one photo or URL given: " + cl.url + " and " + arg);
-        // A photo, as a file manager hands it: a path or a file:// URI. It reaches the app as a
-        // file URL of its absolute path.
-        std::error_code ec;
-        if (arg.rfind("file:", 0) == 0) {
-            auto url = foundation::URL::parse(arg);
-            if (!url || !url->isFileURL() || url->path().empty()) return fail("not a file URL: " + arg);
-            cl.url = foundation::URL::fileURLWithPath(url->path()).absoluteString();
-        } else if (!looksLikeURL(arg) || std::filesystem::exists(arg, ec)) {
-            if (!std::filesystem::is_regular_file(arg, ec))
-                return fail("not an option, a URL or a photo file: " + arg);
-            cl.url = foundation::URL::fileURLWithPath(
-                         std::filesystem::absolute(arg, ec).lexically_normal().string())
-                         .absoluteString();
-        } else {
-            cl.url = arg;
-        }
+        std::string why;
+        auto opened = openArgument(arg, &why);
+        if (!opened) return fail(why);
+        cl.url = opened->url;
+        cl.photoProblem = opened->problem;
     }
     if (!ui::DeviceProfile::named(cl.device))
         return fail("unknown device " + cl.device + " (phone, notch or pad)");
@@ -135,7 +192,7 @@ std::string CommandLine::usage(const std::string& program) {
            "  --version          print the version and exit\n"
            "  PHOTO              a photo file (a path or a file:// URI) to open in the selective-colour\n"
            "                     editor, as if picked from the library\n"
-           "  URL                a link handed to the app after launch\n"
+           "  URL                a link of the app (its own URL scheme) handed to it after launch\n"
            "exit status: 0 ok, 1 failure, 2 usage or script error, 3 expectation failed\n";
 }
 

@@ -5,6 +5,7 @@
 //              [--no-mail] [--version] [PHOTO|URL]
 // Options take their value as the next argument or after '=' (--device=pad).
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,25 @@ public:
     std::string photoLibraryDir;
     std::string database;     // a JSON snapshot file or an http(s) REST server
     std::string settingsPath; // a property list of build-setting overrides
-    std::string url; // a deep link, or a photo given as a file:// URL, handed to the app after launch
+    std::string url; // a link of the app, or a photo given as a file:// URL, handed to the app after launch
+    // The photo given cannot be opened: "cannot open the photo PATH: WHY". `url` still names
+    // it, so that the app can say so where no terminal shows this.
+    std::string photoProblem;
+
+    // What a PHOTO|URL argument is: a photo, as a path or a file:// URI (a file manager's
+    // spelling), handed on as the file URL of its absolute path; or a link of the app's own
+    // URL schemes (its bundle's CFBundleURLSchemes), handed on as it is. Any other URL is not
+    // understood. A photo that cannot be opened (missing, unreadable, no photo) is still a
+    // photo, with `problem` saying why. The same reading serves a photo handed over by a
+    // second launch and one dropped on the window.
+    struct OpenArgument {
+        bool isPhoto = false;
+        std::string url;
+        std::string problem;        // photos only: "cannot open the photo PATH: WHY", or empty
+        std::filesystem::path file; // photos only: the absolute path
+    };
+    // nullopt with `error` set when `text` is not understood.
+    static std::optional<OpenArgument> openArgument(const std::string& text, std::string* error = nullptr);
 
     // nullopt with `error` set when the arguments are not understood.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args,

@@ -54,6 +54,8 @@ public:
     void enterBackground();
     void enterForeground();
     bool openURL(const std::string& url);
+    // Brings the app's window to the front of the desktop (nothing without a window).
+    virtual void raiseWindow() {}
     // Background, then terminate, as when the user closes the app. Runs once.
     void shutdown();
 

@@ -11,6 +11,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/OutwardLog.h"
+#include "platform/host/PhotoHandoff.h"
 #include "platform/host/PicturesFolder.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
@@ -35,6 +36,8 @@
 #include <iostream>
 #include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace platform::host {
 
@@ -111,7 +114,7 @@ int HostMain::run(int argc, const char* const* argv, const DelegateFactory& fact
         std::cout << "NewTintora " << shortVersion << (build.empty() ? "" : " (" + build + ")") << "\n";
         return ExitOk;
     }
-    return run(*commandLine, factory, std::cerr);
+    return run(*commandLine, factory, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }
 
 namespace {
@@ -119,15 +122,21 @@ namespace {
 // The app's icon among its resources (the desktop's icon theme gets the same pictures).
 constexpr const char* kWindowIconFile = "desktop/icons/hicolor/64x64/apps/com.newtintora.app.png";
 
-// Applies the command line's folders before anything reads them; false with a message
-// when a folder cannot be used.
-bool prepareFolders(const CommandLine& cl, std::ostream& err) {
+enum class Prepared {
+    Ready,
+    Failed,     // told on `err`
+    HandedOver, // another app runs on the sandbox and took the photo
+};
+
+// Applies the command line's folders before anything reads them; Failed with a message when
+// a folder cannot be used.
+Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
     std::error_code ec;
     if (!cl.sandboxDir.empty()) {
         fs::create_directories(cl.sandboxDir, ec);
         if (!fs::is_directory(cl.sandboxDir, ec)) {
             err << "NewTintora: cannot use " << cl.sandboxDir << " as the sandbox: it is not a folder\n";
-            return false;
+            return Prepared::Failed;
         }
         foundation::Sandbox::setRoot(fs::absolute(cl.sandboxDir, ec));
     }
@@ -138,7 +147,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
     if (!cl.photoLibraryDir.empty()) {
         if (!fs::is_directory(cl.photoLibraryDir, ec)) {
             err << "NewTintora: the photo library " << cl.photoLibraryDir << " is not a folder\n";
-            return false;
+            return Prepared::Failed;
         }
         fs::path library = fs::absolute(cl.photoLibraryDir, ec);
         settings.setPhotoLibraryPath(library);
@@ -158,7 +167,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         std::string error;
         if (!services::BuildSettings::shared().loadOverrides(cl.settingsPath, &error)) {
             err << "NewTintora: cannot use the settings " << cl.settingsPath << ": " << error << "\n";
-            return false;
+            return Prepared::Failed;
         }
     }
     if (auto& build = services::BuildSettings::shared();
@@ -171,7 +180,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
                    "extraExtraExtraLarge, accessibilityMedium, accessibilityLarge, accessibilityExtraLarge, "
                    "accessibilityExtraExtraLarge, accessibilityExtraExtraExtraLarge (it is \""
                 << name << "\")\n";
-            return false;
+            return Prepared::Failed;
         }
         ui::Application::shared().setPreferredContentSizeCategory(*category);
     }
@@ -185,20 +194,20 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
             if (!services::RestDatabaseBackend::isAcceptableServerURL(db, &refusal)) {
                 err << "NewTintora: cannot use the database " << foundation::URL::redactedForLog(db) << ": "
                     << refusal << "\n";
-                return false;
+                return Prepared::Failed;
             }
             fs::path ca =
                 services::BuildSettings::shared().string(services::BuildSettings::kDatabaseServerCAFile);
             if (!ca.empty() && !fs::is_regular_file(ca, ec)) {
                 err << "NewTintora: the database server's certificate authority file " << ca.string()
                     << " is not a file\n";
-                return false;
+                return Prepared::Failed;
             }
             services::Database::setDefaultURL(db, ca.empty() ? ca : fs::absolute(ca, ec));
         } else {
             if (!fs::is_regular_file(db, ec)) {
                 err << "NewTintora: the database snapshot " << db << " is not a file\n";
-                return false;
+                return Prepared::Failed;
             }
             services::Database::setDefaultSnapshotFile(fs::absolute(db, ec));
         }
@@ -206,7 +215,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
 #else
     if (!cl.settingsPath.empty() || !cl.database.empty() || cl.noMail) {
         err << "NewTintora: this build has no services module for --settings, --database and --no-mail\n";
-        return false;
+        return Prepared::Failed;
     }
 #endif
     // One running app owns the folder; a second one stops here, before it has read or
@@ -217,11 +226,18 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
         std::string holder;
         if (foundation::SandboxLock::acquire(root, &holder) ==
             foundation::SandboxLock::Outcome::HeldElsewhere) {
+            // A photo goes to the app already running, which opens it as it would have here.
+            std::string refusal;
+            if (cl.url.rfind("file:", 0) == 0) {
+                if (PhotoHandoff::handOver(root, cl.url, &refusal)) return Prepared::HandedOver;
+                refusal = " It did not take the photo: " + refusal + ".";
+            }
             err << "NewTintora: another NewTintora is already running with the folder " << root.string()
                 << " (" << holder
                 << "). Only one can use a folder at a time: close the other one first, or start this "
-                   "one with another folder (--sandbox DIR).\n";
-            return false;
+                   "one with another folder (--sandbox DIR)."
+                << refusal << "\n";
+            return Prepared::Failed;
         }
     }
     // The GL driver keeps the shaders it compiles in a cache folder of its own choosing (the
@@ -229,7 +245,7 @@ bool prepareFolders(const CommandLine& cl, std::ostream& err) {
     // pointed at the sandbox's caches before any GL context exists; only once every argument
     // has passed, since a refused start leaves nothing behind.
     HostMain::prepareShaderCache();
-    return true;
+    return Prepared::Ready;
 }
 
 int finish(Host& host, const CommandLine& cl, int status, std::ostream& err) {
@@ -243,9 +259,32 @@ int finish(Host& host, const CommandLine& cl, int status, std::ostream& err) {
     return status;
 }
 
+// Photos handed over by a later launch on this sandbox open here, as the photo argument
+// does, and bring the window to the front.
+std::unique_ptr<PhotoHandoff::Listener> listenForPhotos(Host& host) {
+    std::string error;
+    auto listener = PhotoHandoff::listen(
+        foundation::Sandbox::root(),
+        [&host](const std::string& url) {
+            host.openURL(url);
+            host.raiseWindow();
+        },
+        &error);
+    if (!listener)
+        foundation::log::warning("Photos opened by a later launch cannot be handed to this one: " + error);
+    return listener;
+}
+
 } // namespace
 
-int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::ostream& err) {
+int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::ostream& err,
+                  bool errIsTerminal) {
+    // Started from a terminal, a photo that cannot be opened is told there, before anything
+    // starts; otherwise (the desktop's file manager) the app starts and says it.
+    if (!cl.photoProblem.empty() && errIsTerminal) {
+        err << "NewTintora: " << cl.photoProblem << "\n";
+        return ExitFailure;
+    }
     if (!cl.headless && !hasDisplay()) {
         err << "NewTintora: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can "
                "be "
@@ -272,7 +311,14 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         }
         script = std::move(*parsed);
     }
-    if (!prepareFolders(cl, err)) return ExitFailure;
+    switch (prepareFolders(cl, err)) {
+    case Prepared::Failed:
+        return ExitFailure;
+    case Prepared::HandedOver:
+        return ExitOk;
+    case Prepared::Ready:
+        break;
+    }
 #ifdef TINTORA_HOST_HAS_PHOTOS
     // The user's own library (Pictures, or --photo-library) is read while the app starts, away
     // from the main thread: a large one is then read before the picker first asks for it.
@@ -284,6 +330,7 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
 
     if (cl.headless) {
         HeadlessHost host(profile);
+        auto handoff = listenForPhotos(host);
         OutwardLog::install();
 #ifdef TINTORA_HOST_HAS_SERVICES
         // Pages shown in the browser sheet, or handed from it to the desktop, are outward opens too.
@@ -317,6 +364,7 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     SdlHost::Options windowOptions;
     windowOptions.iconFile = foundation::Bundle::main().bundlePath() / kWindowIconFile;
     SdlHost host(profile, windowOptions);
+    auto handoff = listenForPhotos(host);
 #ifdef TINTORA_HOST_HAS_SERVICES
     // Copied text reaches the desktop's other programs, and theirs can be pasted here.
     services::Pasteboard::general().setDesktopClipboard(

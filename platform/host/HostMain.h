@@ -19,7 +19,10 @@ public:
     using DelegateFactory = std::function<std::shared_ptr<ui::ApplicationDelegate>()>;
 
     static int run(int argc, const char* const* argv, const DelegateFactory& factory);
-    static int run(const CommandLine& commandLine, const DelegateFactory& factory, std::ostream& err);
+    // `errIsTerminal`: `err` shows in a terminal, so a photo that cannot be opened is told
+    // there (and nothing starts); otherwise the app starts and says it.
+    static int run(const CommandLine& commandLine, const DelegateFactory& factory, std::ostream& err,
+                   bool errIsTerminal = false);
 
     // Whether a window can be opened here (an X11 or Wayland display is named).
     static bool hasDisplay();

@@ -1,4 +1,5 @@
 #include "platform/host/SdlHost.h"
+#include "platform/host/CommandLine.h"
 #include "platform/host/TerminationSignals.h"
 
 #include "platform/foundation/Log.h"
@@ -454,6 +455,29 @@ graphics::ImagePtr SdlHost::captureWindowContent() {
     return graphics::Image::create(w, h, std::move(pixels), m_sdl->zoom);
 }
 
+// ---------------------------------------------------------------- photos from outside
+
+void SdlHost::raiseWindow() {
+    if (!m_sdl->window) return;
+    if (SDL_GetWindowFlags(m_sdl->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_sdl->window);
+    SDL_RaiseWindow(m_sdl->window);
+}
+
+void SdlHost::openDroppedFile(const std::string& path) {
+    // The window system hands over local paths (its file URIs decoded); anything else is no
+    // file of this machine.
+    std::string error;
+    auto dropped = path.rfind('/', 0) == 0 ? CommandLine::openArgument(path, &error) : std::nullopt;
+    if (!dropped || !dropped->isPhoto) {
+        foundation::log::warning("A drop on the window that is no file was ignored" +
+                                 (error.empty() ? std::string() : ": " + error));
+        return;
+    }
+    if (!Application::shared().isLaunched()) return;
+    openURL(dropped->url);
+    raiseWindow();
+}
+
 // ---------------------------------------------------------------- events
 
 void SdlHost::handleEvent(const void* raw) {
@@ -579,6 +603,17 @@ void SdlHost::handleEvent(const void* raw) {
                       KeyModifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0});
         break;
     }
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            const std::string path(e.drop.file);
+            SDL_free(e.drop.file);
+            openDroppedFile(path);
+        }
+        break;
+    case SDL_DROPTEXT:
+        // Text dropped on the window means nothing to the app.
+        if (e.drop.file) SDL_free(e.drop.file);
+        break;
     case SDL_TEXTINPUT:
         if (auto* r = ui::Responder::currentFirstResponder()) r->insertText(e.text.text);
         break;

@@ -9,7 +9,8 @@
 // Input: the mouse is one finger; Ctrl + drag is two fingers mirrored about the window
 // centre (pinch and rotate); touch-device fingers are fingers. Typed text goes to the
 // first responder (Backspace deletes backward, Return inserts "\n"); the wheel and the
-// desktop's keys mean what DesktopInput.h says. Focus and minimising
+// desktop's keys mean what DesktopInput.h says. A photo file dropped on the window (the window
+// system's drag and drop of a file URI list) opens as the photo argument does. Focus and minimising
 // drive the application's lifecycle; closing the window sends the background and
 // terminate notifications and stops the run loop. The clock is real and SDL events are
 // pumped while the run loop waits.
@@ -67,6 +68,8 @@ public:
     void settle() override;
     bool isRunning() const override;
     bool usesVirtualClock() const override { return false; }
+    // Restores the window when it is minimised and raises it.
+    void raiseWindow() override;
 
     // Handles queued window-system events without waiting.
     void pumpEvents();
@@ -91,6 +94,8 @@ private:
     struct Opening;
     void handleEvent(const void* event);
     void refit();
+    // A file dropped on the window opens as a photo given on the command line does.
+    void openDroppedFile(const std::string& path);
     void waitForEvents(double seconds);
     void uploadRect(const graphics::Rect& pointsRect);
     void drawTexture();

@@ -7,10 +7,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::photos {
 
@@ -141,6 +147,25 @@ bool AssetProbe::isPhotoFileName(const fs::path& file) {
     for (const char* known : kPhotoExtensions)
         if (ext == known) return true;
     return false;
+}
+
+std::optional<std::string> AssetProbe::whyNotAPhoto(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "there is no such file";
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a photo";
+    // A device, a pipe or a socket could block a read or never end it.
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::string("it cannot be read: ") + std::strerror(errno);
+    ::close(fd);
+    if (isVideoFileName(file)) return "it is a video, not a photo";
+    auto facts = probe(file);
+    if (facts && facts->mediaType == MediaType::Image) return std::nullopt;
+    if (!facts && isPhotoFileName(file)) return std::nullopt;
+    return "it is not a photo (JPEG, PNG, HEIC, AVIF, WebP or GIF)";
 }
 
 std::optional<double> AssetProbe::parseExifDate(const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform::photos {
 
@@ -29,6 +30,13 @@ public:
     // Names photos go by. A file so named that is no photo the library reads is still
     // listed, as a photo that cannot be opened; other unreadable files are not listed.
     static bool isPhotoFileName(const std::filesystem::path& file);
+    // Why a file handed to the app from outside the library (named on the command line,
+    // handed over by a second launch, dropped on the window) cannot be opened as a photo:
+    // "there is no such file", "it is a folder", "it cannot be read: ...", "it is not a photo"
+    // and the like. nullopt when it can be tried: a readable file that is a photo by its
+    // content, or named as one (as the library lists it; decoding it then tells whether it
+    // opens, as picking it does).
+    static std::optional<std::string> whyNotAPhoto(const std::filesystem::path& file);
     // "2021:07:04 12:30:00" → seconds since 1970 (UTC); nullopt when malformed.
     static std::optional<double> parseExifDate(const std::string& text);
 };

@@ -1,5 +1,6 @@
 #include "device/DDManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
 #include "platform/photos/AccessSettings.h"
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -141,9 +142,9 @@ TEST_F(PickerPresenterFixture, AHandedPhotoFileIsPreparedAsThePickedPhotoIs) {
         std::string error = "not yet";
         MediaPickerPresenter::preparePhotoFile(library / c.name,
                                                MediaPickerPresenter::kDefaultImageResizeSize,
-                                               [&](const gfx::ImagePtr& image, const std::string& why) {
-                                                   handed = image;
-                                                   error = why;
+                                               [&](const MediaPickerPresenter::PreparedPhotoFile& prepared) {
+                                                   handed = prepared.image;
+                                                   error = prepared.error;
                                                });
         EXPECT_EQ(error, "not yet");
         h.advance(2);
@@ -214,6 +215,46 @@ TEST(PhotoFileRequest, AHandedPhotoOpensTheEditorOnThePreparedPicture) {
     EXPECT_EQ(masked, (std::vector<std::pair<int, int>>{{1365, 2048}}));
     MaskGeneratorProvider::setFactory({});
     platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+}
+
+// A file handed to the app that is no photo to try (missing, or no photo by content or name)
+// is named to the user with the reason, whether it came as a path or a URI; one named as a
+// photo that does not decode is told as a picked photo that does not decode is.
+TEST(PhotoFileRequest, AHandedFileThatCannotBeOpenedIsNamedWithTheReason) {
+    testing::AppHarness h;
+    h.launch();
+    h.advance(15);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    ASSERT_TRUE(nav);
+    const auto folder = h.sandbox() / "handed";
+    writeFile(folder / "notes.txt", std::vector<std::uint8_t>{'r', 'o', 'o', 't', ':', 'x', '\n'});
+    writeFile(folder / "damaged.jpg", {0xFF, 0xD8, 0xFF, 0x00});
+    struct Case {
+        std::filesystem::path file;
+        std::string title, message;
+    };
+    const Case cases[] = {
+        {folder / "missing.jpg", MediaPickerPresenter::kFileUnusableTitle,
+         "\u201c" + (folder / "missing.jpg").string() + "\u201d: there is no such file."},
+        {folder / "notes.txt", MediaPickerPresenter::kFileUnusableTitle,
+         "\u201c" + (folder / "notes.txt").string() +
+             "\u201d: it is not a photo (JPEG, PNG, HEIC, AVIF, WebP or GIF)."},
+        {folder / "damaged.jpg", MediaPickerPresenter::kUnreadableTitle,
+         MediaPickerPresenter::kUnreadableMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        ui::Application::shared().deliverOpenURL(
+            platform::foundation::URL::fileURLWithPath(c.file.string()).absoluteString());
+        h.advance(2);
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(nav->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_EQ(nav->viewControllers().size(), 2u) << "no editor opens";
+        alert->dismissViewController(false);
+        h.advance(1);
+    }
 }
 
 // A screen presented over the projects while the handed photo is read keeps the editor from

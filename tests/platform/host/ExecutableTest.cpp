@@ -62,7 +62,7 @@ TEST_F(ExecutableTest, HeadlessScriptWaitsDumpsTheTreeAndWritesTheScreenshot) {
     auto shot = dir / "shot.png";
     std::ofstream(script) << "# launch and look\nwait 2\ndump-tree " << tree.string() << "\n";
     auto r = runApp({"--headless", "--script", script.string(), "--screenshot", shot.string(), "--sandbox",
-                     (dir / "sandbox").string(), "tintora://home"},
+                     (dir / "sandbox").string(), "newtintora://home"},
                     dir);
     ASSERT_EQ(r.status, 0) << r.err;
     auto dumped = nlohmann::json::parse(readAll(tree), nullptr, false);
@@ -122,7 +122,7 @@ TEST_F(ExecutableTest, FailuresGiveTheirExitStatusAndAClearMessage) {
     const Case cases[] = {
         {{"--sandbox", sandbox}, 1, "--headless"}, // no display
         {{"--headless", "--bogus"}, 2, "unknown option --bogus"},
-        {{"--headless", (dir / "no-such-photo.jpg").string()}, 2, "not an option, a URL or a photo file"},
+        {{"--headless", "https://example.com/a.jpg"}, 2, "neither a photo file nor a link of the app"},
         {{"--headless", "--sandbox", sandbox, "--script", bad.string()}, 2, "line 2"},
         {{"--headless", "--sandbox", sandbox, "--script", (dir / "none.txt").string()}, 2, "cannot read"},
         {{"--headless", "--sandbox", sandbox, "--script", unmet.string()}, 3, "line 1"},

@@ -139,10 +139,9 @@ TEST(ScriptCommandTest, OutputIntoAFolderThatDoesNotExistIsABadLineForBothWriter
 
 TEST(CommandLineTest, ParsesOptionsAndOneURL) {
     std::string error;
-    auto cl =
-        CommandLine::parse({"--headless", "--script", "s.txt", "--screenshot=out.png", "--device", "pad",
-                            "--sandbox", "/tmp/sb", "--photo-library=/tmp/lib", "tintora://home"},
-                           &error);
+    auto cl = CommandLine::parse({"--headless", "--script", "s.txt", "--screenshot=out.png", "--device",
+                                  "pad", "--sandbox", "/tmp/sb", "--photo-library=/tmp/lib", "ozvex://rate"},
+                                 &error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->scriptPath, "s.txt");
@@ -150,7 +149,7 @@ TEST(CommandLineTest, ParsesOptionsAndOneURL) {
     EXPECT_EQ(cl->device, "pad");
     EXPECT_EQ(cl->sandboxDir, "/tmp/sb");
     EXPECT_EQ(cl->photoLibraryDir, "/tmp/lib");
-    EXPECT_EQ(cl->url, "tintora://home");
+    EXPECT_EQ(cl->url, "ozvex://rate");
 
     auto defaults = CommandLine::parse(std::vector<std::string>{}, &error);
     ASSERT_TRUE(defaults);
@@ -177,10 +176,9 @@ TEST(CommandLineTest, APhotoArgumentBecomesItsFileURL) {
         EXPECT_EQ(cl->url, expected) << arg;
     }
     std::string error;
-    EXPECT_FALSE(CommandLine::parse({"missing.jpg"}, &error));
-    EXPECT_NE(error.find("missing.jpg"), std::string::npos);
     EXPECT_FALSE(CommandLine::parse({"file://"}, &error));
-    EXPECT_FALSE(CommandLine::parse({photo.string(), "tintora://home"}, &error));
+    EXPECT_FALSE(CommandLine::parse({"file://elsewhere/a.jpg"}, &error));
+    EXPECT_FALSE(CommandLine::parse({photo.string(), "ozvex://rate"}, &error));
     std::filesystem::current_path(cwd);
     auto version = CommandLine::parse({"--version"}, &error);
     ASSERT_TRUE(version);
@@ -189,12 +187,65 @@ TEST(CommandLineTest, APhotoArgumentBecomesItsFileURL) {
 
 TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"},  {"--script"},       {"--device", "watch"},
-        {"--screenshot="}, {"a://b", "c://d"}, {"not a url"},
+        {"--frobnicate"}, {"--script"}, {"--device", "watch"}, {"--screenshot="}, {"a://b", "c://d"},
     };
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(CommandLine::parse(args, &error)) << args[0];
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// A photo that cannot be opened is told the same way however it is spelt (a path or a file://
+// URI): the file and why, as a problem of that photo rather than a usage error, and the photo's
+// URL is still handed on (the app names it where no terminal shows the problem). Only the app's
+// own URL schemes are links; another URL is not understood.
+TEST(CommandLineTest, APhotoThatCannotBeOpenedIsToldWithTheFileAndWhyHoweverSpelt) {
+    platform_test::TempDir tmp("tintora-cli-bad-photo");
+    const auto notes = tmp.write("notes.txt", "root:x:0:0:root:/root:/bin/bash\n");
+    const auto damaged = tmp.write("damaged.jpg", "named as a photo: its decoding tells");
+    std::filesystem::create_directories(tmp.path() / "album.jpg");
+    const auto missing = tmp.path() / "missing photo.jpg";
+    const std::string missingURL =
+        platform::foundation::URL::fileURLWithPath(missing.string()).absoluteString();
+    struct Case {
+        std::string arg;
+        std::string file;
+        std::string why; // empty: it can be tried
+    };
+    const Case cases[] = {
+        {missing.string(), missing.string(), "there is no such file"},
+        {missingURL, missing.string(), "there is no such file"},
+        {notes.string(), notes.string(), "it is not a photo"},
+        {"file://localhost" + notes.string(), notes.string(), "it is not a photo"},
+        {(tmp.path() / "album.jpg").string(), (tmp.path() / "album.jpg").string(), "it is a folder"},
+        {damaged.string(), damaged.string(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        std::string error;
+        auto cl = CommandLine::parse({"--headless", c.arg}, &error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->url, platform::foundation::URL::fileURLWithPath(c.file).absoluteString());
+        if (c.why.empty()) {
+            EXPECT_EQ(cl->photoProblem, "");
+        } else {
+            EXPECT_EQ(cl->photoProblem.rfind("cannot open the photo " + c.file + ": " + c.why, 0), 0u)
+                << cl->photoProblem;
+        }
+    }
+
+    // Links: the app's own schemes only.
+    for (const char* link : {"ozvex://rate", "newtintora://home"}) {
+        std::string error;
+        auto cl = CommandLine::parse({link}, &error);
+        ASSERT_TRUE(cl) << link << ": " << error;
+        EXPECT_EQ(cl->url, link);
+        EXPECT_EQ(cl->photoProblem, "");
+    }
+    for (const char* other : {"https://example.com/a.jpg", "mailto:someone@example.com"}) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::parse({other}, &error)) << other;
+        EXPECT_NE(error.find("neither a photo file nor a link of the app"), std::string::npos) << error;
     }
 }
