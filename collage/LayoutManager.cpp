@@ -91,14 +91,15 @@ bool LayoutManager::mergePackFolder(const std::string& folder) {
     bool listed = false;
     auto status = fs::symlink_status(dir, ec);
     if (!ec && fs::is_symlink(status)) {
-        flog::warning("LayoutManager: the layout pack folder " + folder + " is a symbolic link; refused");
+        flog::warning("LayoutManager: the layout pack folder " + flog::quoted(folder) +
+                      " is a symbolic link; refused");
         return false;
     }
     if (!ec && fs::is_directory(status)) {
         auto canonicalRoot = fs::weakly_canonical(root, ec);
         auto canonicalDir = fs::weakly_canonical(dir, ec);
         if (ec || canonicalDir.parent_path() != canonicalRoot) {
-            flog::warning("LayoutManager: the layout pack folder " + folder +
+            flog::warning("LayoutManager: the layout pack folder " + flog::quoted(folder) +
                           " is outside the pack folder; refused");
             return false;
         }
@@ -106,25 +107,29 @@ bool LayoutManager::mergePackFolder(const std::string& folder) {
         std::size_t entries = 0;
         for (fs::directory_iterator iter(dir, ec), end; !ec && iter != end; iter.increment(ec)) {
             if (++entries > kMaxPackEntries) {
-                flog::warning("LayoutManager: the layout pack " + folder + " has too many entries; refused");
+                flog::warning("LayoutManager: the layout pack " + flog::quoted(folder) +
+                              " has too many entries; refused");
                 return false;
             }
             auto entryStatus = iter->symlink_status(ec);
             if (ec) break;
             if (fs::is_symlink(entryStatus)) {
-                flog::warning("LayoutManager: the layout pack " + folder + " holds a symbolic link; refused");
+                flog::warning("LayoutManager: the layout pack " + flog::quoted(folder) +
+                              " holds a symbolic link; refused");
                 return false;
             }
             if (iter->path().extension() != ".plist" || !fs::is_regular_file(entryStatus)) continue;
             auto size = fs::file_size(iter->path(), ec);
             if (ec || size > CollageTemplateValidator::kMaxFileBytes) {
-                flog::warning("LayoutManager: the layout pack " + folder +
+                flog::warning("LayoutManager: the layout pack " + flog::quoted(folder) +
                               " holds a list larger than 2 MB; refused");
                 return false;
             }
             lists.push_back(iter->path());
         }
-        if (ec) flog::warning("LayoutManager: the layout pack " + folder + " could not be listed in full");
+        if (ec)
+            flog::warning("LayoutManager: the layout pack " + flog::quoted(folder) +
+                          " could not be listed in full");
     }
     std::sort(lists.begin(), lists.end());
 
@@ -135,13 +140,13 @@ bool LayoutManager::mergePackFolder(const std::string& folder) {
         auto root = CollageTemplateValidator::readDictionaryFile(path, &reason);
         if (root && !CollageTemplateValidator::validateShapeFile(*root, &reason)) root.reset();
         if (!root) {
-            flog::warning("LayoutManager: " + folder + "/" + path.filename().string() +
+            flog::warning("LayoutManager: " + flog::quoted(folder + "/" + path.filename().string()) +
                           " skipped: " + reason);
             continue;
         }
         good.emplace_back(path.filename().string(), std::move(*root));
     }
-    if (!listed) flog::info("LayoutManager: no layout pack folder " + folder);
+    if (!listed) flog::info("LayoutManager: no layout pack folder " + flog::quoted(folder));
 
     auto doc = COLDataController::shared();
     Array records;

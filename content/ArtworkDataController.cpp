@@ -44,8 +44,8 @@ ArtworkDataController::Packs::read(const DataSnapshot& items) {
         // archive may bring, so a larger count is a broken record, left out.
         const auto count = record["items"].toInt();
         if (count > SPShopItem::kMaxDetailImages) {
-            fnd::log::warning("The artwork pack " + *name + " names " + std::to_string(count) +
-                              " pictures, more than a pack can hold (" +
+            fnd::log::warning("The artwork pack " + fnd::log::quoted(*name) + " names " +
+                              std::to_string(count) + " pictures, more than a pack can hold (" +
                               std::to_string(SPShopItem::kMaxDetailImages) + "); it is left out");
             return false;
         }

@@ -129,7 +129,7 @@ vrnkit::VRObjectPtr SPShopItemList::at(std::size_t index) const {
     const DataSnapshot node = source.walk().record(record);
     const auto* info = node.value().asDictionary();
     if (!info)
-        platform::foundation::log::warning("Shop: entry " + node.key() +
+        platform::foundation::log::warning("Shop: entry " + platform::foundation::log::quoted(node.key()) +
                                            " of a section is not a record; shown empty");
     auto model = source.make ? source.make(info ? *info : vrnkit::Dictionary{}) : nullptr;
     std::lock_guard lock(source.mutex);

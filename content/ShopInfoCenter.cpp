@@ -165,8 +165,8 @@ void ShopInfoCenter::readBaseURLs(std::function<void(bool)> done) {
                     if (value.isString() && isAllowedContentURL(value.toString()))
                         m_baseUrls[key] = value;
                     else
-                        log::warning("Shop: the base URL for \"" + key +
-                                     "\" is not an allowed https URL; ignored");
+                        log::warning("Shop: the base URL for " + log::quoted(key) +
+                                     " is not an allowed https URL; ignored");
                 }
             }
             m_urlRef.reset();
@@ -482,10 +482,10 @@ void ShopInfoCenter::printLog(const std::string& folderPath) const {
     const fs::path folder = platform::foundation::Sandbox::documents() / fs::path(folderPath).filename();
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        log::debug(entry.path().filename().string());
+        log::debug(log::quoted(entry.path().filename().string()));
         if (entry.is_directory(ec))
             for (const auto& inner : fs::directory_iterator(entry.path(), ec))
-                log::debug("  " + inner.path().filename().string());
+                log::debug("  " + log::quoted(inner.path().filename().string()));
     }
 }
 

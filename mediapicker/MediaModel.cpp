@@ -51,7 +51,8 @@ bool MediaModel::isSupportedMediaType() const {
     if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
     if (ext.empty() || !isUnsupportedVideoExtension(ext)) return true;
     // File names are the user's: debug level only.
-    platform::foundation::log::debug("VRNMediaPicker => Sunsupported files " + name);
+    platform::foundation::log::debug("VRNMediaPicker => Sunsupported files " +
+                                     platform::foundation::log::quoted(name));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/Log.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -89,6 +91,42 @@ void logf(Level level, const char* fmt, ...) {
     auto s = vformat(fmt, ap);
     va_end(ap);
     write(level, s);
+}
+
+std::string quoted(std::string_view name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    out.reserve(name.size() + 2);
+    const auto* s = reinterpret_cast<const unsigned char*>(name.data());
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = s[i];
+        if (c >= 0x80) {
+            if (const std::size_t n = utf8::wellFormed(s + i, name.size() - i)) {
+                out.append(name.substr(i, n));
+                i += n;
+                continue;
+            }
+        }
+        ++i;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    return out;
 }
 
 void setSink(std::function<void(Level, const std::string&)> sink) {

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace platform::foundation::log {
@@ -32,6 +33,12 @@ void debug(Build&& build) {
 // printf-style, for the log lines whose format the app fixes ("Failed to load app open ad: %s").
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logf(Level level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// A name from outside the app (a file or archive entry, a key of downloaded data) as it goes
+// into a line: in double quotes, with quotes and backslashes escaped, control characters as
+// \n, \r, \t or \xNN and bytes that are not UTF-8 as \xNN, so that it can neither split the
+// line, nor cut it short (a NUL), nor pass for the app's own words.
+std::string quoted(std::string_view name);
 
 // Tests capture lines instead of printing them. Pass an empty function to restore.
 void setSink(std::function<void(Level, const std::string&)> sink);

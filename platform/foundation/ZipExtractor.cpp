@@ -1,5 +1,6 @@
 #include "platform/foundation/ZipExtractor.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 
@@ -65,6 +66,10 @@ std::vector<std::string> zipNameParts(const std::string& name) {
 }
 
 } // namespace
+
+std::string ZipExtractor::Result::message() const {
+    return entry.empty() ? reason : log::quoted(entry) + ": " + reason;
+}
 
 std::optional<std::string> ZipExtractor::checkEntryName(const std::string& name, bool* isFolder) {
     if (isFolder) *isFolder = false;
@@ -181,7 +186,7 @@ ZipExtractor::Result ZipExtractor::unzipFileAtPath(const fs::path& archive, cons
         if (!isFolder) return refuse(top, "the archive's top-level entry is not a folder");
         if (!options.expectedTopLevelFolder.empty() && top != options.expectedTopLevelFolder)
             return refuse(top,
-                          "the archive's folder is not named \"" + options.expectedTopLevelFolder + "\"");
+                          "the archive's folder is not named " + log::quoted(options.expectedTopLevelFolder));
     }
 
     // Pass 2: unpack into a private folder beside the destination's contents.

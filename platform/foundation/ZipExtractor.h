@@ -46,8 +46,9 @@ public:
         std::vector<std::string> topLevelEntries;
         std::uint64_t entries = 0;
         std::uint64_t bytes = 0;
-        // "entry: reason", or the reason alone.
-        std::string message() const { return entry.empty() ? reason : entry + ": " + reason; }
+        // "\"entry\": reason" (the name quoted and escaped, as it comes from the archive), or
+        // the reason alone.
+        std::string message() const;
     };
 
     static Result unzipFileAtPath(const std::filesystem::path& archive,

@@ -804,8 +804,8 @@ ColourConversion::prepare(const ColourDescription& d, ColourSource source, const
     }
     if (!problem.empty()) {
         foundation::log::warning("Colour profile ignored in " +
-                                 (file.empty() ? std::string("image data") : file) + ": " + problem +
-                                 "; shown as sRGB");
+                                 (file.empty() ? std::string("image data") : foundation::log::quoted(file)) +
+                                 ": " + problem + "; shown as sRGB");
         return nullptr;
     }
     if (!transform) return nullptr;

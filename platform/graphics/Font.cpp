@@ -185,7 +185,8 @@ Font::FolderReport Font::registerFontsInFolder(const std::string& folder) {
     }
     if (ec) {
         report.failed.push_back(folder + ": " + ec.message());
-        foundation::log::error("Fonts folder " + folder + " cannot be read: " + ec.message());
+        foundation::log::error("Fonts folder " + foundation::log::quoted(folder) +
+                               " cannot be read: " + ec.message());
         return report;
     }
     std::sort(files.begin(), files.end());
@@ -194,8 +195,8 @@ Font::FolderReport Font::registerFontsInFolder(const std::string& folder) {
             report.registered.push_back(file.filename().string());
         } else {
             report.failed.push_back(file.filename().string() + ": not a font file fontconfig can read");
-            foundation::log::error("Font file " + file.filename().string() + " in " + folder +
-                                   " cannot be registered");
+            foundation::log::error("Font file " + foundation::log::quoted(file.filename().string()) + " in " +
+                                   foundation::log::quoted(folder) + " cannot be registered");
         }
     }
     const fs::path aliasFile = fs::path(folder) / "FontAliases.plist";
@@ -205,11 +206,12 @@ Font::FolderReport Font::registerFontsInFolder(const std::string& folder) {
         const foundation::Dictionary* dict = aliases ? aliases->asDictionary() : nullptr;
         if (!dict) {
             report.failed.push_back("FontAliases.plist: " + (error.empty() ? "not a dictionary" : error));
-            foundation::log::error("Font aliases in " + folder + " cannot be read");
+            foundation::log::error("Font aliases in " + foundation::log::quoted(folder) + " cannot be read");
         } else {
             for (const auto& [alias, target] : *dict) {
                 if (!target.isString() || target.toString().empty()) {
-                    foundation::log::warning("Font alias " + alias + " names no font; skipped");
+                    foundation::log::warning("Font alias " + foundation::log::quoted(alias) +
+                                             " names no font; skipped");
                     continue;
                 }
                 registerFontAlias(alias, target.toString());

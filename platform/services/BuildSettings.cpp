@@ -164,7 +164,7 @@ bool BuildSettings::loadOverrides(const std::filesystem::path& plist, std::strin
         else if (auto it = m_defaults.find(key); it != m_defaults.end())
             kind = settingKindOf(it->second);
         if (!kind) {
-            log::warning("BuildSettings: the setting " + key + " is not one this build knows");
+            log::warning("BuildSettings: the setting " + log::quoted(key) + " is not one this build knows");
             continue;
         }
         if (auto wrong = settingKindMismatch(*kind, v); !wrong.empty()) {

@@ -9,7 +9,13 @@
 #include "platform/foundation/Json.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/ViewRenderer.h"
+#include "platform/ui/Window.h"
+#include "ui/CustomAlertManager.h"
+#include "ui/CustomTopAlertView.h"
+#include "vrnkit/VRNInternetConnection.h"
 
 namespace content_test {
 namespace {
@@ -169,6 +175,121 @@ TEST_F(CatalogueScreenTest, AFailedDownloadsBannerSlidesInStaysAndThenLeaves) {
         const std::uint8_t* px = shot->pixelAt(shot->pixelWidth() / 2, 2);
         EXPECT_EQ(px[2] == 236 && px[1] == 247 && px[0] == 255, s.onScreen);
     }
+}
+
+// The walk's path: the chooser presents the catalogue over itself, the list is scrolled down
+// to the filter packs and a pack's card is tapped while its host cannot be found, then, offline,
+// another. Each banner holds as the top banner does: in for 0.7 s, held 1.5 s, out in 0.5 s.
+TEST_F(CatalogueScreenTest, OnTheChoosersScrolledShopBothFailureBannersHoldTheirFullTime) {
+    using platform::foundation::RunLoop;
+    RunLoop::main().useVirtualClock();
+    bool online = true;
+    platform::net::Reachability::setDefaultProbe([&online](const std::string&) { return online; });
+    auto& connection = vrnkit::VRNInternetConnection::sharedInstance();
+    connection.setAlertPresenter(
+        [](const std::string&, int, bool) { tintora::CustomAlertManager::showNoInternetConnectionAlert(); });
+    tintora::CustomAlertManager::resetForTesting();
+    // A host that no name server knows, allowed: the download fails on its name.
+    platform::services::BuildSettings::shared().setValue(
+        platform::services::BuildSettings::kContentHostAllowList,
+        platform::foundation::Array{platform::foundation::Value(std::string("packs.invalid"))});
+    tintora::ShopInfoCenter::shared().reset();
+
+    auto window = platform::ui::Window::create();
+    window->makeKeyAndVisible();
+    auto chooser = platform::ui::ViewController::create();
+    auto nav = platform::ui::NavigationController::create(chooser);
+    nav->setNavigationBarHidden(true);
+    window->setRootViewController(nav);
+    window->layoutIfNeededRecursive();
+    auto screen = tintora::TNContentDownloadableShopVC::instantiate();
+    ASSERT_TRUE(screen);
+    chooser->presentViewController(screen, false);
+    auto catalogue =
+        vrnkit::VRObject::initWithInfo<tintora::SPShopInfo>(*platform::foundation::Json::parse(R"({
+            "Fonts": {"order": 1, "title": "Fonts", "items": [{"content": "packs/Sans.zip", "title": "Sans"}]},
+            "CreativeLayouts": {"order": 2, "title": "Layouts", "items": [{"content": "packs/Grid.zip", "title": "Grid"}]},
+            "Fonts2": {"order": 3, "title": "More fonts", "items": [{"content": "packs/Serif.zip", "title": "Serif"}]},
+            "Filters": {"order": 4, "title": "Filters", "items": [{"content": "packs/Autumn.zip", "title": "Autumn"},
+                                                                  {"content": "packs/Noir.zip", "title": "Film Noir"}]}})")
+                                                                 ->asDictionary());
+    catalogue->sortSectionsByOrder();
+    int pack = 0;
+    for (const auto& section : catalogue->sections)
+        if (section->items)
+            for (std::size_t i = 0; i < section->items->size(); ++i)
+                if (auto item = std::dynamic_pointer_cast<tintora::SPShopItem>(section->items->at(i)))
+                    item->content = "https://packs.invalid/pack" + std::to_string(pack++) + ".zip";
+    screen->storeCollectionView->storeCollectionViewDelegate =
+        std::static_pointer_cast<tintora::StoreCollectionViewDelegate>(screen);
+    screen->shop = catalogue;
+    screen->storeCollectionView->setShopInfo(catalogue);
+    window->layoutIfNeededRecursive();
+    // Scrolled down to the filter packs (the top bar fades in).
+    auto list = screen->storeCollectionView;
+    list->setContentOffset({0, std::max(0.0, list->contentSize().height - list->bounds().height())});
+    RunLoop::main().advance(0.5);
+    window->layoutIfNeededRecursive();
+
+    auto tapTitled = [&](const std::string& title) {
+        std::function<platform::ui::ViewPtr(const platform::ui::ViewPtr&)> find =
+            [&](const platform::ui::ViewPtr& v) -> platform::ui::ViewPtr {
+            if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(v);
+                label && label->text() == title && !label->isHidden())
+                return v;
+            for (const auto& sub : v->subviews())
+                if (auto hit = find(sub)) return hit;
+            return nullptr;
+        };
+        auto label = find(list);
+        ASSERT_TRUE(label) << title;
+        const auto at = label->convertPointTo({4, label->bounds().height() / 2}, nullptr);
+        ASSERT_TRUE(window->bounds().contains(at)) << title << " is on screen";
+        window->injectTouch(1, platform::ui::TouchPhase::Began, at);
+        RunLoop::main().advance(0.05);
+        window->injectTouch(1, platform::ui::TouchPhase::Ended, at);
+    };
+    auto bannerSaying = [&](const std::string& text) -> platform::ui::ViewPtr {
+        for (auto& v : screen->view()->subviews())
+            if (auto banner = std::dynamic_pointer_cast<tintora::CustomTopAlertView>(v))
+                if (auto label = banner->alertLabel.lock(); label && label->text() == text) return v;
+        return nullptr;
+    };
+    // Shown = in the screen and its light blue drawn along the top edge of the window.
+    auto drawnAtTop = [&] {
+        auto shot = window->renderImage(platform::ui::Rect{0, 0, window->bounds().width(), 4});
+        const std::uint8_t* px = shot->pixelAt(shot->pixelWidth() / 2, 2);
+        return px[2] == 236 && px[1] == 247 && px[0] == 255;
+    };
+    struct Case {
+        const char* what;
+        const char* card;
+        const char* text;
+        bool online;
+    };
+    for (const Case& c : {Case{"the host is not found", "Autumn", "Download failed", true},
+                          Case{"offline", "Film Noir", "No Internet Connection", false}}) {
+        SCOPED_TRACE(c.what);
+        online = c.online;
+        tapTitled(c.card);
+        platform::ui::ViewPtr banner;
+        ASSERT_TRUE(runMainUntil([&] { return (banner = bannerSaying(c.text)) != nullptr; }));
+        double t = 0;
+        for (const auto& [at, shown] : std::vector<std::pair<double, bool>>{
+                 {0.3, true}, {0.7, true}, {1.5, true}, {2.15, true}, {2.8, false}}) {
+            SCOPED_TRACE(at);
+            RunLoop::main().advance(at - t);
+            t = at;
+            window->layoutIfNeededRecursive();
+            EXPECT_EQ(banner->superview() != nullptr, shown);
+            if (at >= 0.7 && shown) {
+                EXPECT_TRUE(drawnAtTop());
+            }
+        }
+    }
+    connection.setAlertPresenter(nullptr);
+    tintora::CustomAlertManager::resetForTesting();
+    screen->dismissViewController(false);
 }
 
 } // namespace

@@ -116,6 +116,19 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
          },
          "not a zip"},
         {"not a zip", [&](auto p) { return (std::ofstream(p) << "<html>hello</html>").good(); }, "not a zip"},
+        {"a newline in a name",
+         [&](auto p) { return zip_fixture::write(p, {entry("Autumn/a\nerror forged")}); },
+         "control character"},
+        {"a NUL in a name",
+         [&](auto p) {
+             // The writer takes C strings: the NUL goes in afterwards, in both places the name is.
+             if (!zip_fixture::write(p, {entry("Autumn/a@b.png")})) return false;
+             std::string bytes = packTestRead(p);
+             for (auto at = bytes.find("a@b.png"); at != std::string::npos; at = bytes.find("a@b.png", at))
+                 bytes[at + 1] = '\0';
+             return static_cast<bool>(std::ofstream(p, std::ios::binary) << bytes);
+         },
+         "NUL character"},
         {"two folders",
          [&](auto p) {
              return zip_fixture::write(p, {entry("Autumn/a.png"), entry("Winter/b.png")});
@@ -134,6 +147,9 @@ TEST_F(PackDownloadTest, HostileArchivesAreRefusedWithTheirReason) {
         EXPECT_EQ(log.matching("Content Download Failed For Path").size(), 1u);
         EXPECT_FALSE(log.matching(rows[i].reason).empty());
         EXPECT_TRUE(log.matching("Content Download Success").empty());
+        // Names from the archive are quoted: no line is split or cut short by one.
+        for (const auto& [level, line] : log.lines())
+            EXPECT_EQ(line.find_first_of(std::string("\n\0", 2)), std::string::npos) << line;
         ASSERT_TRUE(listener);
         EXPECT_TRUE(listener->hasFailed());
         EXPECT_NE(listener->failureReason().find(rows[i].reason), std::string::npos)

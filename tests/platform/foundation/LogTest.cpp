@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +40,24 @@ TEST_F(LogLevelTest, ALevelIsHeardFromTheLogLevelUpOrWhenASinkListens) {
 
     log::setSink({});
     EXPECT_FALSE(log::enabled(log::Level::Debug));
+}
+
+// A name from outside goes into a line quoted: it can neither split the line, nor end it
+// early, nor close its quotes; text that is UTF-8 stays readable.
+TEST(LogQuoted, NamesCannotSplitCutOrCloseTheirLine) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"Autumn/a.png", R"("Autumn/a.png")"},
+        {"", R"("")"},
+        {"a\nerror forged line", R"("a\nerror forged line")"},
+        {"a\0b"s, R"("a\x00b")"},
+        {"tab\there\r", R"("tab\there\r")"},
+        {R"(say "hi" \ bye)", R"("say \"hi\" \\ bye")"},
+        {"Grüße 🌸", R"("Grüße 🌸")"},
+        {"\xff\xc3(\x7f", R"("\xff\xc3(\x7f")"},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(log::quoted(name), shown) << name;
 }
 
 } // namespace
