@@ -252,6 +252,10 @@ void ShopInfoCenter::readCatalogue(bool prepareLists, ReadCompletion completion)
             if (completion) completion(info, info ? "" : kErrorInfoNotFound);
         };
         if (error || !snapshot.exists() || !SPShopItemList::isDictionary(snapshot)) {
+            log::warning(std::string("Shop: no catalogue: ") + (error ? error->message
+                                                                : snapshot.exists()
+                                                                    ? "the node \"Shop\" is not a dictionary"
+                                                                    : "there is no node \"Shop\""));
             finish(nullptr);
             return;
         }
@@ -288,6 +292,11 @@ std::shared_ptr<SPShopInfo> ShopInfoCenter::catalogueOf(const DataSnapshot& snap
     m_readSnapshot = snapshot;
     m_readCatalogue = info->copy();
     return info;
+}
+
+bool ShopInfoCenter::isReadingCatalogue() const {
+    std::lock_guard lock(m_mutex);
+    return m_shopRef.has_value();
 }
 
 std::shared_ptr<SPShopInfo> ShopInfoCenter::shopInfo() const {

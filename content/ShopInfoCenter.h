@@ -64,6 +64,9 @@ public:
     void read(bool reRead, ReadCompletion completion);
     void read(ReadCompletion completion);
     std::shared_ptr<SPShopInfo> shopInfo() const;
+    // Whether a read of "Shop" is in flight (a read asked meanwhile answers "Info Not Found!"
+    // at once, and the one in flight answers later).
+    bool isReadingCatalogue() const;
     std::size_t numberOfSection() const { return 0; }
 
     // ---- downloads

@@ -164,7 +164,16 @@ void TNContentDownloadableShopVC::fetchShopData(bool reRead, bool shouldHighligh
     ShopInfoCenter::shared().read(
         reRead, [weak, shouldHighlight](std::shared_ptr<SPShopInfo> catalogue, const std::string&) {
             auto s = weak.lock();
-            if (!s || !catalogue) return;
+            if (!s) return;
+            if (!catalogue) {
+                // The read in flight answers later; with none, no catalogue is coming: say so
+                // rather than leave the spinner turning.
+                // (Offline, the overlay keeps saying so.)
+                if (!ShopInfoCenter::shared().isReadingCatalogue() && !s->shop &&
+                    vrnkit::VRNInternetConnection::sharedInstance().isInternetConnected())
+                    s->internetCheckerView->showMessage(kShopUnavailableText);
+                return;
+            }
             s->internetCheckerView->hideView();
             s->internetCheckerView->setHidden(true);
             auto copy = std::make_shared<SPShopInfo>();

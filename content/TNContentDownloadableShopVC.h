@@ -36,6 +36,9 @@ public:
     static constexpr const char* kClassNameKey = "className";
     static constexpr const char* kShouldShowInterstitialKey = "boolShouldShowIntersitialForSkip";
     static constexpr const char* kDownloadFailedText = "Download failed";
+    // In the overlay, in the spinner's place, when the catalogue was read and refused.
+    static constexpr const char* kShopUnavailableText =
+        "The shop cannot be shown now. Please try again later.";
     static constexpr double kTopBarThreshold = 53;
 
     static void registerScenes();

@@ -22,7 +22,7 @@ void ShopInternetCheckerView::didCreate() {
     loadingContainer->addSubview(loading);
     auto noInternet = View::create();
     noInternet->accessibilityIdentifier = "viewNoInternetContainer";
-    auto message = Label::create("No Internet Connection");
+    auto message = Label::create(kNoInternetText);
     message->setTextAlignment(TextAlignment::Center);
     message->setNumberOfLines(0);
     message->accessibilityIdentifier = "lblNoInternet";
@@ -78,6 +78,13 @@ void ShopInternetCheckerView::showLoadingView() {
 }
 
 void ShopInternetCheckerView::showNoInternetAlert() {
+    showMessage(kNoInternetText);
+}
+
+void ShopInternetCheckerView::showMessage(const std::string& text) {
+    if (auto box = viewNoInternetContainer.lock())
+        for (const auto& sub : box->subviews())
+            if (auto label = std::dynamic_pointer_cast<Label>(sub)) label->setText(text);
     setAlpha(1);
     if (auto v = viewLoadingContainer.lock()) v->setAlpha(0);
     if (auto v = viewNoInternetContainer.lock()) v->setAlpha(1);

@@ -12,6 +12,7 @@ public:
     static constexpr int kActivityIndicatorTag = 10001;
     // The top bar's height until its screen sets another (layout keeps the one it has).
     static constexpr double kTopBarHeight = 64;
+    static constexpr const char* kNoInternetText = "No Internet Connection";
 
     using View::View;
     static std::shared_ptr<ShopInternetCheckerView> create(const platform::ui::Rect& frame = {});
@@ -22,6 +23,8 @@ public:
 
     void showLoadingView();
     void showNoInternetAlert();
+    // The no-internet state's box with another message.
+    void showMessage(const std::string& message);
     // Transparent; the overlay stays in its superview.
     void hideView();
     void showActivityIndicator();

@@ -389,6 +389,9 @@ void Database::getData(const std::string& path,
         dispatch::main().async([weak, path, completion, keep, result = std::move(result)]() mutable {
             auto self = weak.lock();
             if (!result.ok || !self) {
+                // Why, as a read for observers says it: the caller hears only that there is no value.
+                if (!result.ok)
+                    log::warning("RealtimeDatabase: cannot read " + path + " (" + result.error + ")");
                 if (completion)
                     completion(
                         ServiceError{kErrorDomain, kErrorUnavailable, "The database cannot be reached."},

@@ -8,11 +8,14 @@
 #include "engagement/StoreCVCellVRNMoreApps.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/Reachability.h"
+#include "platform/services/RestDatabaseBackend.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
+#include "tests/support/platform/LogLines.h"
 #include "ui/CustomAlertManager.h"
 #include "ui/CustomTopAlertView.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -115,6 +118,42 @@ TEST_F(CatalogueScreenTest, HighlightingBringsTheAskedKindsRowToTheTop) {
     screen->storeCollectionView->layoutIfNeeded();
     EXPECT_EQ(screen->storeCollectionView->cellForItemAtIndexPath(platform::ui::IndexPath(0, 0)), fontsRow)
         << "the fonts row's cell now heads the list";
+}
+
+// A catalogue the server sends and the reader refuses (nested far deeper than a document may
+// be) is said in the overlay, in the spinner's place, and in the log with the reason.
+TEST_F(CatalogueScreenTest, ACatalogueTheReaderRefusesIsSaidOnScreenAndInTheLog) {
+    platform::net::Reachability::setDefaultProbe([](const std::string&) { return true; });
+    const std::string deep = "{\"Shop\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    platform::services::Database::database()->setBackend(
+        std::make_shared<platform::services::RestDatabaseBackend>("http://127.0.0.1:9/db",
+                                                                  [deep](const std::string&, auto done) {
+                                                                      platform::net::HttpResponse response;
+                                                                      response.status = 200;
+                                                                      response.body = deep;
+                                                                      done(response);
+                                                                  }));
+    platform_test::LogLines log;
+    auto screen = tintora::TNContentDownloadableShopVC::instantiate();
+    ASSERT_TRUE(screen);
+    screen->view()->setFrame(platform::ui::Rect({0, 0}, DeviceProfile::current().screenSize));
+    screen->initialSetting();
+    auto overlay = screen->internetCheckerView;
+    auto box = overlay->viewNoInternetContainer.lock();
+    ASSERT_TRUE(box && !box->subviews().empty());
+    auto message = std::dynamic_pointer_cast<platform::ui::Label>(box->subviews().front());
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(runMainUntil([&] { return message->text() == screen->kShopUnavailableText; }));
+    EXPECT_FALSE(overlay->isHidden());
+    EXPECT_EQ(overlay->alpha(), 1);
+    EXPECT_EQ(box->alpha(), 1);
+    EXPECT_EQ(overlay->viewLoadingContainer.lock()->alpha(), 0);
+    // (The overlay's reachability check may ask again meanwhile: each read says it.)
+    const auto said = log.matching("cannot read Shop");
+    ASSERT_FALSE(said.empty());
+    for (const auto& line : said)
+        EXPECT_NE(line.find("nested too deeply"), std::string::npos) << line;
+    EXPECT_EQ(log.matching("Shop: no catalogue").size(), said.size());
 }
 
 TEST_F(CatalogueScreenTest, AFailedDownloadsBannerSlidesInStaysAndThenLeaves) {
