@@ -3,10 +3,12 @@
 // cost (conversion, input scaling, map scaling back to the photo).
 
 #include "platform/ml/FaceDetector.h"
+#include "platform/ml/ObjectDetectionNetwork.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/SalientObjectDetector.h"
 #include "platform/ml/SegmentationModel.h"
+#include "platform/ml/SubjectSegmenter.h"
 #include "platform/ml/TfliteNetwork.h"
 
 #include "tests/platform/ml/TinyOnnx.h"
@@ -245,6 +247,101 @@ BENCHMARK(BM_SalientObjectMask)
     ->DenseRange(0, 5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The whole automatic mask of a photo without a person at 2048 × 1536, as the app makes it (person
+// network, then the subject: seeded by the object detector's box where it is sure of one), against
+// today's mask without the detector and the bare forward passes of the person network and of the
+// detector, all in the same run. Photos from the subject fixtures: two the detector seeds (a bird, a
+// kite in the sky) and two it leaves to the salient-object rules (a squirrel, which it is unsure
+// of, and a ladybird in the grass that it finds). Skipped without the installed models.
+ImagePtr subject2048x1536(const char* name) {
+    cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/../tests/fixtures/subjects/" + name,
+                             cv::IMREAD_COLOR);
+    if (bgr.empty()) return nullptr;
+    cv::resize(bgr, bgr, cv::Size(2048, 1536), 0, 0, cv::INTER_CUBIC);
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
+}
+
+const char* const kObjectPhotos[] = {"robin.jpg", "kite_sky.jpg", "squirrel_branch.jpg", "ladybird.jpg"};
+
+void objectMask(benchmark::State& state, bool withDetector) {
+    const char* name = kObjectPhotos[state.range(0)];
+    std::string why;
+    auto people = PersonSegmenter::sharedNetwork(&why);
+    auto objects = ObjectDetectionNetwork::shared(&why);
+    auto photo = subject2048x1536(name);
+    if (!people || !objects || !photo) {
+        state.SkipWithError(("no models or photo: " + why).c_str());
+        return;
+    }
+    state.SetLabel(name);
+    SubjectSegmenter::Options options;
+    options.modelName = "";
+    if (withDetector) options.objects = objects;
+    const SubjectSegmenter subjects(options);
+    const PersonSegmenter segmenter(subjects, people);
+    FaceDetector::shared(); // cascade loading is a one-off, not part of a mask
+    for (auto _ : state)
+        benchmark::DoNotOptimize(segmenter.segment(photo, MaskPolarity::SubjectDark));
+    state.counters["threads"] = cv::getNumThreads();
+}
+void BM_ObjectMaskOurs(benchmark::State& state) {
+    objectMask(state, true);
+}
+BENCHMARK(BM_ObjectMaskOurs)
+    ->Name("object_mask_2048x1536/ours")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+void BM_ObjectMaskToday(benchmark::State& state) {
+    objectMask(state, false);
+}
+BENCHMARK(BM_ObjectMaskToday)
+    ->Name("object_mask_2048x1536/peer-without-detector")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_ObjectMaskPersonForward(benchmark::State& state) {
+    auto network = PersonSegmenter::sharedNetwork();
+    auto photo = subject2048x1536(kObjectPhotos[0]);
+    if (!network || !photo) {
+        state.SkipWithError("no person model");
+        return;
+    }
+    network->segment(*photo, MaskPolarity::SubjectDark);
+    const TfliteNetwork& net = network->squareNetwork();
+    for (auto _ : state)
+        net.forwardAgain();
+    state.counters["threads"] = cv::getNumThreads();
+}
+BENCHMARK(BM_ObjectMaskPersonForward)
+    ->Name("object_mask_2048x1536/peer-person-bare-forward")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_ObjectMaskDetectorForward(benchmark::State& state) {
+    auto objects = ObjectDetectionNetwork::shared();
+    auto photo = subject2048x1536(kObjectPhotos[0]);
+    if (!objects || !photo) {
+        state.SkipWithError("no object-detection model");
+        return;
+    }
+    objects->detect(*photo);
+    for (auto _ : state)
+        objects->forwardAgain();
+    state.counters["threads"] = cv::getNumThreads();
+}
+BENCHMARK(BM_ObjectMaskDetectorForward)
+    ->Name("object_mask_2048x1536/peer-detector-bare-forward")
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

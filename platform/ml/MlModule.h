@@ -17,6 +17,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/GreyMask.h"
+#include "platform/ml/ObjectDetectionNetwork.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 #include "platform/ml/SalientObjectDetector.h"
 #include "platform/ml/SegmentationModel.h"
@@ -34,7 +35,7 @@ namespace platform::ml {
 // The functions the module gives the front, one per piece of work that needs OpenCV. The front
 // and the module are built together; the version guards against a module left from another build.
 struct MlModuleFunctions {
-    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::uint32_t kVersion = 2;
     std::uint32_t version = kVersion;
 
     // GreyMask
@@ -66,6 +67,21 @@ struct MlModuleFunctions {
                                              const std::vector<FaceObservation>* knownFaces,
                                              const GreyMask* sureSubject, MaskPolarity polarity,
                                              int outputWidth, int outputHeight, SalientObjectReport* report);
+    // The subject cut out inside an object's box (options already clamped by the detector).
+    std::optional<GreyMask> (*cutObject)(const SalientObjectOptions& options, const graphics::Image& image,
+                                         const ObjectDetection& object, const GreyMask* sureSubject,
+                                         MaskPolarity polarity, int outputWidth, int outputHeight,
+                                         SalientObjectReport* report);
+
+    // ObjectDetectionNetwork: the graph, its weights and the weights' file name (which the graph must
+    // name); `inputSide` gives the square input's side to run at (0: the graph's own) and receives it.
+    std::shared_ptr<ObjectDetectionNetwork::Impl> (*loadObjectNetwork)(
+        const std::vector<std::uint8_t>& graph, const std::vector<std::uint8_t>& weights,
+        const std::string& weightsName, int* inputSide, std::string* error);
+    std::vector<ObjectDetection> (*detectObjects)(ObjectDetectionNetwork::Impl& network,
+                                                  const graphics::Image& image, double minScore,
+                                                  int maxResults);
+    void (*forwardObjectsAgain)(ObjectDetectionNetwork::Impl& network);
 
     // PersonSegmentationNetwork
     std::optional<PersonFind> (*locatePerson)(const TfliteNetwork& square, const TfliteNetwork& landscape,

@@ -30,12 +30,20 @@
 // keeps a middling confidence: a mask the user can correct beats none.
 // Below `minConfidence` the mask is all background: the caller starts from the plain photo.
 //
-// Stateless apart from its options and face detector; thread-safe.
+// With an object detector, its most confident box (scoring at least `minObjectScore`) comes first:
+// GrabCut cuts the object out inside it, on the part of the photo around the box read at a size of
+// its own (outside the box is background), and the outline is fitted to the photo's edges as above.
+// Where the detector finds nothing it trusts, or its box fills the photo, the rules above decide.
+// Faces the caller hands over bypass the detector.
+//
+// Stateless apart from its options, face detector and object detector; thread-safe.
 
 #include "platform/graphics/Image.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/GreyMask.h"
+#include "platform/ml/ObjectDetectionNetwork.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,14 +59,17 @@ struct SalientObjectOptions {
     int bandIterations = 1;      // GrabCut iterations in that band
     bool useFaces = true;        // seed with detected faces
     double minConfidence = 0.35; // below it the mask is all background
+    double minObjectScore = 0.3; // a detected object seeds the subject from this score
 };
 
 // What one detection found and where its time went (milliseconds per step).
 struct SalientObjectReport {
-    double confidence = 0; // 0..1; 1 when a face or the caller's sure subject vouches for the subject
-    bool found = false;    // the mask holds a subject
-    double prepare = 0;    // the working and coarse copies of the photo
-    double faces = 0;      // the face search, side by side with the superpixels and saliency
+    double confidence = 0;   // 0..1; 1 when a face or the caller's sure subject vouches for the subject
+    bool found = false;      // the mask holds a subject
+    bool fromObject = false; // the subject was cut from a detected object's box
+    double detect = 0;       // the object detector
+    double prepare = 0;      // the working and coarse copies of the photo
+    double faces = 0;        // the face search, side by side with the superpixels and saliency
     double superpixels = 0;
     double saliency = 0; // background connectivity, contrast and smoothing over the superpixels
     double grabCut = 0;
@@ -72,7 +83,8 @@ public:
     using Options = SalientObjectOptions;
 
     SalientObjectDetector();
-    explicit SalientObjectDetector(Options options, const FaceDetector* faces = &FaceDetector::shared());
+    explicit SalientObjectDetector(Options options, const FaceDetector* faces = &FaceDetector::shared(),
+                                   std::shared_ptr<const ObjectDetectionNetwork> objects = nullptr);
 
     // The subject mask at `outputWidth` × `outputHeight` (the upright photo's pixel size when 0).
     // A photo without any structure (uniform colour), or without one subject the detector is
@@ -101,6 +113,7 @@ private:
                                 int outputHeight, SalientObjectReport* report) const;
     Options m_options;
     const FaceDetector* m_faces;
+    std::shared_ptr<const ObjectDetectionNetwork> m_objects;
 };
 
 } // namespace platform::ml

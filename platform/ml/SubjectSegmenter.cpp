@@ -8,7 +8,8 @@ namespace log = platform::foundation::log;
 
 SubjectSegmenter::SubjectSegmenter() : SubjectSegmenter(Options{}) {}
 
-SubjectSegmenter::SubjectSegmenter(Options options) : m_fallback(options.fallback) {
+SubjectSegmenter::SubjectSegmenter(Options options)
+    : m_fallback(options.fallback, &FaceDetector::shared(), std::move(options.objects)) {
     if (options.modelName.empty()) {
         m_modelError = "no model configured";
         return;
@@ -24,7 +25,11 @@ SubjectSegmenter::SubjectSegmenter(Options options) : m_fallback(options.fallbac
 }
 
 SubjectSegmenter& SubjectSegmenter::shared() {
-    static SubjectSegmenter segmenter;
+    static SubjectSegmenter segmenter([] {
+        Options options;
+        options.objects = ObjectDetectionNetwork::shared();
+        return options;
+    }());
     return segmenter;
 }
 

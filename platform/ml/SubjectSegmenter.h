@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"
+#include "platform/ml/ObjectDetectionNetwork.h"
 #include "platform/ml/SalientObjectDetector.h"
 #include "platform/ml/SegmentationModel.h"
 
@@ -21,6 +22,8 @@ struct SubjectSegmenterOptions {
     std::string resourcesDir;         // empty: the app's resources folder
     SegmentationModelOptions model;
     SalientObjectOptions fallback;
+    // The object detector that seeds the fallback's subject (none: its salient-object rules alone).
+    std::shared_ptr<const ObjectDetectionNetwork> objects;
 };
 
 class SubjectSegmenter {
@@ -30,7 +33,8 @@ public:
     SubjectSegmenter();
     explicit SubjectSegmenter(Options options);
 
-    // The segmenter the app shares (default options, created on first use).
+    // The segmenter the app shares (default options with the shared object detector, created on
+    // first use).
     static SubjectSegmenter& shared();
 
     bool hasModel() const { return m_model != nullptr; }

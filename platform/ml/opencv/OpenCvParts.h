@@ -29,6 +29,18 @@ std::optional<GreyMask> detectSubject(const SalientObjectOptions& options, const
                                       const std::vector<FaceObservation>* knownFaces,
                                       const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
                                       int outputHeight, SalientObjectReport* report);
+std::optional<GreyMask> cutObject(const SalientObjectOptions& options, const graphics::Image& image,
+                                  const ObjectDetection& object, const GreyMask* sureSubject,
+                                  MaskPolarity polarity, int outputWidth, int outputHeight,
+                                  SalientObjectReport* report);
+
+std::shared_ptr<ObjectDetectionNetwork::Impl> loadObjectNetwork(const std::vector<std::uint8_t>& graph,
+                                                                const std::vector<std::uint8_t>& weights,
+                                                                const std::string& weightsName,
+                                                                int* inputSide, std::string* error);
+std::vector<ObjectDetection> detectObjects(ObjectDetectionNetwork::Impl& network,
+                                           const graphics::Image& image, double minScore, int maxResults);
+void forwardObjectsAgain(ObjectDetectionNetwork::Impl& network);
 
 std::optional<PersonFind> locatePerson(const TfliteNetwork& square, const TfliteNetwork& landscape,
                                        const graphics::Image& image, PersonStageTimes* times,

@@ -129,6 +129,16 @@ constexpr double kFinerKept = 0.95;
 constexpr double kFinerAdded = 0.2;
 constexpr double kFinerAddedDown = 0.9;
 constexpr int kFinerLookIterations = 1;
+// A detected object is cut on the part of the photo around its box (grown by `kObjectContext` of
+// its longer side each way) read at `kObjectCutSide` pixels along its longer side, with these
+// GrabCut iterations; the box grown by `kObjectMargin` of its longer side is probably background.
+constexpr double kObjectContext = 0.25;
+constexpr int kObjectCutSide = 160;
+constexpr int kObjectIterations = 3;
+constexpr double kObjectMargin = 0.05;
+// Below this share of the cut's part of the photo known to be background, the box fills the photo.
+constexpr double kMinObjectBackground = 0.1;
+
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
 // A face the detector finds itself seeds the subject only where the saliency map averages this.
@@ -1076,8 +1086,13 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         cv::Mat sure;
         if (sureSubject && !sureSubject->empty()) {
             // Scaled in one polarity, so that either polarity of one map gives the same seed.
+            // Inverted into a copy: the view shares the caller's mask.
             cv::Mat given = ImageBridge::matView(*sureSubject), sized;
-            if (sureSubject->polarity() == MaskPolarity::SubjectDark) given = ~given;
+            if (sureSubject->polarity() == MaskPolarity::SubjectDark) {
+                cv::Mat inverted;
+                cv::bitwise_not(given, inverted);
+                given = inverted;
+            }
             cv::resize(given, sized, small.size(), 0, 0, cv::INTER_AREA);
             sure = sized >= 128;
             if (cv::countNonZero(sure) == 0) sure.release();
@@ -1308,6 +1323,127 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         return mask;
     } catch (const cv::Exception& e) {
         log::warning(std::string("SalientObjectDetector: segmentation failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, const graphics::Image& image,
+                                          const ObjectDetection& object, const GreyMask* sureSubject,
+                                          MaskPolarity polarity, int outputWidth, int outputHeight,
+                                          SalientObjectReport* report) {
+    SalientObjectReport local;
+    SalientObjectReport& r = report ? *report : local;
+    r = {};
+    auto clock = std::chrono::steady_clock::now();
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        outputWidth = upright.width;
+        outputHeight = upright.height;
+    }
+    try {
+        cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
+        if (work.empty()) return std::nullopt;
+        const double toWork = static_cast<double>(work.cols) / upright.width;
+
+        // The object is cut on its own part of the photo, read at a size of its own: a small
+        // object gets the detail a copy of the whole photo would not give it.
+        const double boxW = (object.right - object.left) * upright.width;
+        const double boxH = (object.bottom - object.top) * upright.height;
+        if (boxW < 2 || boxH < 2) return std::nullopt;
+        const double reach = kObjectContext * std::max(boxW, boxH);
+        const cv::Rect crop = clampRect(
+            cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * upright.width - reach)),
+                               static_cast<int>(std::floor(object.top * upright.height - reach))),
+                     cv::Point(static_cast<int>(std::ceil(object.right * upright.width + reach)),
+                               static_cast<int>(std::ceil(object.bottom * upright.height + reach)))),
+            cv::Size(upright.width, upright.height));
+        const double toCut = static_cast<double>(kObjectCutSide) / std::max(crop.width, crop.height);
+        const cv::Size cutSize(std::max(kMinWorkingSide, static_cast<int>(std::lround(crop.width * toCut))),
+                               std::max(kMinWorkingSide, static_cast<int>(std::lround(crop.height * toCut))));
+        const cv::Mat part = ImageBridge::uprightBgrRegion(image, crop, cutSize);
+        if (part.empty()) return std::nullopt;
+        const double sx = static_cast<double>(part.cols) / crop.width,
+                     sy = static_cast<double>(part.rows) / crop.height;
+        r.prepare = millisecondsSince(clock);
+
+        // Outside the box (and a little slack, boxes are a little loose or tight) is background,
+        // inside it probably subject.
+        const cv::Rect box = clampRect(
+            cv::Rect(cv::Point(static_cast<int>(std::floor((object.left * upright.width - crop.x) * sx)),
+                               static_cast<int>(std::floor((object.top * upright.height - crop.y) * sy))),
+                     cv::Point(static_cast<int>(std::ceil((object.right * upright.width - crop.x) * sx)),
+                               static_cast<int>(std::ceil((object.bottom * upright.height - crop.y) * sy)))),
+            part.size());
+        if (box.width < 2 || box.height < 2) return std::nullopt;
+        const int slack =
+            std::max(1, static_cast<int>(std::lround(kObjectMargin * std::max(box.width, box.height))));
+        cv::Mat seeds(part.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+        seeds(clampRect(cv::Rect(box.x - slack, box.y - slack, box.width + 2 * slack, box.height + 2 * slack),
+                        part.size())) = cv::GC_PR_BGD;
+        seeds(box) = cv::GC_PR_FGD;
+        cv::Mat sure;
+        if (sureSubject && !sureSubject->empty()) {
+            // Scaled in one polarity, so that either polarity of one map gives the same seed.
+            cv::Mat given = ImageBridge::matView(*sureSubject), sized;
+            if (sureSubject->polarity() == MaskPolarity::SubjectDark) {
+                cv::Mat inverted;
+                cv::bitwise_not(given, inverted);
+                given = inverted;
+            }
+            const double gx = static_cast<double>(given.cols) / upright.width;
+            const double gy = static_cast<double>(given.rows) / upright.height;
+            const cv::Rect inGiven =
+                clampRect(cv::Rect(static_cast<int>(crop.x * gx), static_cast<int>(crop.y * gy),
+                                   std::max(1, static_cast<int>(crop.width * gx)),
+                                   std::max(1, static_cast<int>(crop.height * gy))),
+                          given.size());
+            if (!inGiven.empty()) {
+                cv::resize(given(inGiven), sized, part.size(), 0, 0, cv::INTER_LINEAR);
+                sure = sized >= 128;
+                cv::Mat inBox = cv::Mat::zeros(part.size(), CV_8U);
+                inBox(box) = 255;
+                sure &= inBox;
+                cv::erode(sure, sure, cv::Mat());
+                seeds.setTo(cv::GC_FGD, sure);
+                if (cv::countNonZero(sure) == 0) sure.release();
+            }
+        }
+        // A box filling the photo says nothing of where the subject ends: the salient-object rules
+        // decide.
+        if (cv::countNonZero(seeds == cv::GC_BGD) < kMinObjectBackground * static_cast<double>(seeds.total()))
+            return std::nullopt;
+        cv::Mat cut = grabCutSubject(part, seeds, kObjectIterations);
+        cut = keepMainRegion(cut, {}, sure, cv::Mat());
+        r.grabCut = millisecondsSince(clock);
+        if (cv::countNonZero(cut) == 0) return std::nullopt;
+        r.confidence = object.score;
+
+        clock = std::chrono::steady_clock::now();
+        cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+        cv::morphologyEx(cut, cut, cv::MORPH_OPEN, kernel);
+        cv::morphologyEx(cut, cut, cv::MORPH_CLOSE, kernel);
+        // Back into the whole photo's working copy, fitted to its edges there.
+        cv::Mat subject = cv::Mat::zeros(work.size(), CV_8U);
+        const cv::Rect inWork =
+            clampRect(cv::Rect(cv::Point(static_cast<int>(std::lround(crop.x * toWork)),
+                                         static_cast<int>(std::lround(crop.y * toWork))),
+                               cv::Point(static_cast<int>(std::lround(crop.br().x * toWork)),
+                                         static_cast<int>(std::lround(crop.br().y * toWork)))),
+                      work.size());
+        if (inWork.empty()) return std::nullopt;
+        cv::Mat placed;
+        cv::resize(cut, placed, inWork.size(), 0, 0, cv::INTER_AREA);
+        placed.copyTo(subject(inWork));
+        subject = refineSubject(work, subject);
+        r.refine = millisecondsSince(clock);
+
+        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
+        auto mask = ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+        r.found = true;
+        r.output = millisecondsSince(clock);
+        return mask;
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("SalientObjectDetector: the object cut failed: ") + e.what());
         return std::nullopt;
     }
 }

@@ -134,10 +134,14 @@ TEST(SalientObjectDetectorTest, SureSubjectIsKeptEvenInTheBackgroundFrame) {
         EXPECT_LT(mask->mean(150, 130, 40, 40), 10); // the disc
         EXPECT_GT(mask->mean(260, 0, 60, 100), 245); // the ground right of it
     }
-    // The seed's polarity is its own: the same seed painted subject-dark gives the same mask.
-    auto toldDark = detector.detect(*photo, seed.inverted(), MaskPolarity::SubjectDark);
+    // The seed's polarity is its own: the same seed painted subject-dark gives the same mask, and
+    // the caller's seed is left as it was.
+    const GreyMask darkSeed = seed.inverted();
+    const auto darkSeedBefore = darkSeed.pixels();
+    auto toldDark = detector.detect(*photo, darkSeed, MaskPolarity::SubjectDark);
     ASSERT_TRUE(toldDark);
     EXPECT_EQ(toldDark->pixels(), told->pixels());
+    EXPECT_EQ(darkSeed.pixels(), darkSeedBefore);
 }
 
 // A sure subject over the whole background frame leaves the colour model no background to learn

@@ -1,0 +1,145 @@
+#include "platform/ml/ObjectDetectionNetwork.h"
+#include "platform/ml/PersonSegmenter.h"
+#include "platform/ml/SubjectSegmenter.h"
+#include "tests/platform/ml/MlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using namespace platform::ml;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSubjects = std::string(SUBJECT_FIXTURES_DIR);
+
+#define REQUIRE_DETECTOR(network)                                                                            \
+    std::string whyMissing;                                                                                  \
+    auto network = ObjectDetectionNetwork::shared(&whyMissing);                                              \
+    if (!network) GTEST_SKIP() << "object-detection model not installed (run scripts/setup): " << whyMissing
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+// The graph read by our own reader finds what the package's own graph finds: the reference is the
+// package's graph run by its own runtime on this photo, stretched to the graph's own input as here.
+TEST(ObjectDetectionTest, FindsWhatThePackagesOwnGraphFinds) {
+    REQUIRE_DETECTOR(shared);
+    std::string why;
+    auto network = ObjectDetectionNetwork::load({}, &why, 0);
+    ASSERT_TRUE(network) << why;
+    ASSERT_EQ(network->inputSide(), 512);
+    auto photo = mltest::fromBgr(cv::imread(kSubjects + "/squirrel_branch.jpg"));
+    ASSERT_TRUE(photo);
+    const auto found = network->detect(*photo, 0.1, 4);
+    const struct {
+        double score, left, top, right, bottom; // box in the 512-pixel input
+    } expected[] = {
+        {0.2062, 117.70, 118.29, 369.47, 505.55},
+        {0.1787, 117.26, 119.72, 372.41, 504.30},
+        {0.1703, 118.76, 118.70, 375.47, 499.53},
+        {0.1029, 296.75, 104.50, 508.21, 504.60},
+    };
+    ASSERT_EQ(found.size(), std::size(expected));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i].classId, 14); // a bird: the nearest of its classes to a squirrel
+        EXPECT_NEAR(found[i].score, expected[i].score, 1e-3);
+        EXPECT_NEAR(found[i].left * 512, expected[i].left, 0.5);
+        EXPECT_NEAR(found[i].top * 512, expected[i].top, 0.5);
+        EXPECT_NEAR(found[i].right * 512, expected[i].right, 0.5);
+        EXPECT_NEAR(found[i].bottom * 512, expected[i].bottom, 0.5);
+    }
+}
+
+// A missing or damaged model is refused with a reason naming what is wrong; nothing crashes.
+TEST(ObjectDetectionTest, RefusesMissingAndDamagedModels) {
+    REQUIRE_DETECTOR(network);
+    const fs::path installed = ObjectDetectionNetwork::defaultModelDir();
+    const std::string graph = readText(installed / "centernet.json");
+    const std::string weights = readText(installed / "centernet.bin");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string graph, weights; // empty graph: no files at all
+        const char* reason;
+    } cases[] = {
+        {"no files", "", "", "cannot be read"},
+        {"weights cut short", graph, weights.substr(0, weights.size() / 2), "shorter than the graph says"},
+        {"weights too long", graph, weights + "xx", "longer than the graph says"},
+        {"graph not JSON", graph.substr(0, graph.size() / 3), weights, "not JSON"},
+        {"an operation we do not read", replaced(graph, "\"op\":\"Relu6\"", "\"op\":\"Gelu\""), weights,
+         "unsupported operation Gelu"},
+        {"weights in another file", replaced(graph, "\"centernet.bin\"", "\"other.bin\""), weights,
+         "must be the one file"},
+    };
+    std::string why;
+    EXPECT_EQ(ObjectDetectionNetwork::load({}, &why, 300), nullptr);
+    EXPECT_NE(why.find("cannot run at 300 pixels"), std::string::npos) << why;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_test::TempDir dir;
+        if (!c.graph.empty()) {
+            writeText(dir.path() / "centernet.json", c.graph);
+            writeText(dir.path() / "centernet.bin", c.weights);
+        }
+        std::string why;
+        EXPECT_EQ(ObjectDetectionNetwork::load(dir.path().string(), &why), nullptr);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
+// The automatic mask on real photos, each with a subject and a hand-checked mask: the detector's
+// box seeds the object where it is sure of one, the salient-object rules answer elsewhere, and
+// people go to the person network as before.
+TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
+    REQUIRE_DETECTOR(network);
+    SubjectSegmenter::Options options;
+    options.modelName = "";
+    options.objects = network;
+    const SubjectSegmenter segmenter(options);
+    const PersonSegmenter people(segmenter, PersonSegmenter::sharedNetwork());
+    // Small subjects in busy or open ground: most of each in colour, little of the ground.
+    const std::set<std::string> detected = {"ladybird", "kite_sky"};
+    double sum = 0;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(kSubjects)) {
+        if (entry.path().extension() != ".jpg") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const cv::Mat bgr = cv::imread(entry.path().string());
+        const cv::Mat truth = cv::imread(kSubjects + "/" + name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
+        ASSERT_FALSE(bgr.empty());
+        ASSERT_EQ(truth.size(), bgr.size());
+        auto result = people.segment(mltest::fromBgr(bgr), MaskPolarity::SubjectLight);
+        ASSERT_TRUE(result);
+        const cv::Mat coloured = cv::Mat(result->mask.height(), result->mask.width(), CV_8U,
+                                         const_cast<std::uint8_t*>(result->mask.data())) >= 128;
+        const double iou = mltest::intersectionOverUnion(coloured, truth);
+        sum += iou;
+        ++count;
+        if (detected.count(name)) {
+            EXPECT_GE(cv::countNonZero(coloured & truth), 0.8 * cv::countNonZero(truth));
+            EXPECT_LE(cv::countNonZero(coloured & ~truth), 0.15 * cv::countNonZero(~truth));
+        }
+    }
+    ASSERT_EQ(count, 20);
+    EXPECT_GE(sum / count, 0.56);
+}
