@@ -168,6 +168,9 @@ void COLEditingViewController::save(bool isBack) {
         if (write) {
             ImagePtr image = s->getImageForSave();
             if (project && image) project->saveProjectImageOnMain(image);
+            // The gallery's thumbnail of what the user leaves goes in this save too, committed
+            // with the rows it shows; the back router finds it stored.
+            if (project && snapshot) project->setThumbImage(snapshot);
             if (snapshot)
                 flog::info(flog::format("Save image size: {%d, %d}", snapshot->pixelWidth(),
                                         snapshot->pixelHeight()));

@@ -138,15 +138,18 @@ void PhotoEditSaving::saveWithBack(bool isBack) {
     ImagePtr snapshot = ViewEffects::vrn_snapshotView(*m_hooks.canvas()->getCanvasView());
     m_hooks.setTransitionImage(snapshot);
     m_hooks.storeToolRecords();
+    // While the look is missing the gallery keeps the previous picture too.
+    ImagePtr handed = pending && picture ? picture : snapshot;
     if (project) {
+        // The gallery's thumbnail of what the user leaves is written in this save, so it is
+        // committed with the rows it shows; the back router finds it stored.
+        if (handed) project->setThumbImage(handed);
         project->save();
         project->setOriginalImage(nullptr);
     }
     m_hooks.leftEditing();
     m_exitStored = true;
     auto router = m_hooks.backRouter ? m_hooks.backRouter() : nullptr;
-    // While the look is missing the gallery keeps the previous picture too.
-    ImagePtr handed = pending && picture ? picture : snapshot;
     if (auto screen = m_hooks.screen(); router && screen)
         router->routingViewController(screen, RoutingInfo::withMedia(handed));
 }

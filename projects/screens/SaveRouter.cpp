@@ -11,6 +11,7 @@
 #include "routing/RoutingInfo.h"
 #include "ui/InvertedPushPopAnimator.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 
 namespace tintora {
@@ -26,12 +27,19 @@ void SaveRouter::storeImage(const platform::graphics::ImagePtr& image) const {
     if (!image) return;
     auto project = ProjectManager::shared().activeProject();
     if (!project) return;
-    // An editor that saved this very picture with its project has stored it already.
-    if (project->holdsPictures(image)) return;
-    project->setThumbImage(image);
+    // A project whose save failed is kept as it was last saved: a picture of what the user
+    // left would go with none of the rows it shows.
+    if (project->lastSaveFailed()) {
+        platform::foundation::log::warning("SaveRouter: the project was not saved; its pictures are kept");
+        return;
+    }
+    // An editor that saved this very picture with its project has stored it already, in the
+    // save that committed its rows. Writing it again here would replace a file of the stored
+    // project with no save to commit it, and the next launch would undo it.
+    if (!project->holdsThumbnail(image)) project->setThumbImage(image);
     if (m_isBack && project->projectType() != ProjectTypeTintora)
         project->setInMemoryProjectImage(image);
-    else
+    else if (!project->holdsPictures(image))
         project->setProjectImage(image);
 }
 

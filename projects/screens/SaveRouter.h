@@ -36,7 +36,9 @@ public:
 
     // Thumbnail always; in back mode a photo-edit or collage project only replaces its cached
     // project image (those editors wrote the file themselves), otherwise the project image file
-    // is written too. Nothing without an image or an active project.
+    // is written too. A picture the project already holds (its editor saved it) is not written
+    // again. Nothing without an image or an active project, nor when the project's last save
+    // failed.
     void storeImage(const platform::graphics::ImagePtr& image) const;
 
     // The last home screen on `vc`'s navigation stack, or null.

@@ -129,9 +129,11 @@ public:
     void setProjectImage(const ImagePtr& image);
     bool saveProjectImageOnMain(const ImagePtr& image);
     void setInMemoryProjectImage(const ImagePtr& image) { m_projectImage = image; }
+    // Whether `image` is the thumbnail's picture, as set (or saved) last.
+    bool holdsThumbnail(const ImagePtr& image) const { return image && m_thumbImage == image; }
     // Whether `image` is the thumbnail's and the project image's picture, as set (or saved) last.
     bool holdsPictures(const ImagePtr& image) const {
-        return image && m_thumbImage == image && m_projectImage == image;
+        return holdsThumbnail(image) && m_projectImage == image;
     }
 
     // `size` in points; a non-zero size redraws the image at that size and the main

@@ -10,6 +10,7 @@
 #include "engagement/RemoteConfigManager.h"
 #include "platform/ui/ProgressHUD.h"
 #include "projects/screens/AllProjectsTransitioningAnimator.h"
+#include "projects/screens/SaveRouter.h"
 #include "projects/services/CollageProject.h"
 #include "routing/AppStoryboard.h"
 #include "routing/RoutingInfo.h"
@@ -1152,6 +1153,49 @@ TEST_F(CollageResume, BackFromACollageWithLostPhotosKeepsTheStoredCollage) {
     EXPECT_EQ(stored->getArrMediaProperty().size(), 3u);
     ASSERT_TRUE(stored->projectImage());
     EXPECT_EQ(stored->projectImage()->pixelWidth(), 60);
+}
+
+// Back from a reopened collage: the thumbnail the gallery gets as the editor closes is part of
+// the save made on the way out, so a later run shows it, and no note of an unfinished save is
+// left for that run to undo.
+TEST_F(CollageResume, BackFromAReopenedCollageKeepsTheThumbnailItLeftWithForTheNextRun) {
+    auto project = savedProject();
+    const auto picture = solidImage(60, 60, {30, 140, 60});
+    project->saveThumbImageOnMain(picture);
+    project->saveProjectImageOnMain(picture);
+    ASSERT_TRUE(project->save());
+    ASSERT_TRUE(project->isRecordStored());
+    const std::string thumb = project->thumbImagePath();
+    const auto stored = tintora::testing::fingerprintOf(thumb);
+    auto info = RoutingInfo::create();
+    info->setReplaceNumber(0);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    auto editor = resumedEditor();
+    ASSERT_TRUE(editor);
+    editor->makeBackRouter = [] {
+        auto router = std::make_shared<SaveRouter>();
+        router->setIsBack(true);
+        return router;
+    };
+    editor->backPressedAction();
+    advance(0.5);
+    platform::foundation::dispatch::settle();
+    const auto left = tintora::testing::fingerprintOf(thumb);
+    EXPECT_NE(left, stored) << "Back wrote the thumbnail of what the editor showed";
+    for (const auto& [name, print] :
+         tintora::testing::snapshotFiles(platform::foundation::Sandbox::documents()))
+        EXPECT_EQ(name.find("unfinished-save"), std::string::npos) << name;
+
+    copyAsKilled(platform::foundation::Sandbox::root(), m_root / "after-back");
+    relaunchOn(m_root / "after-back");
+    ASSERT_EQ(ProjectManager::shared().allProjets().size(), 1u);
+    EXPECT_EQ(
+        tintora::testing::fingerprintOf(m_root / "after-back" / "Documents" / fs::path(thumb).filename()),
+        left);
 }
 
 // A cloud download that hangs until the test lets it go, then fails.

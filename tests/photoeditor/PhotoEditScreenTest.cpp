@@ -26,6 +26,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "projects/screens/SaveRouter.h"
 #include "projects/services/PhotoEditorProject.h"
 #include "projects/services/ProjectManager.h"
 #include "routing/RoutingInfo.h"
@@ -37,6 +38,7 @@
 #include "tests/support/RecordingRouter.h"
 #include "tests/support/StoreFaults.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/platform/TestImages.h"
 #include "text/StyleController.h"
 #include "text/TextInputViewController.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -774,6 +776,37 @@ TEST_F(PhotoEditScreenTest, BackgroundSaveStoresThePictureAQuarterThumbnailAndTh
     EXPECT_EQ(project->getCurveTunes().size(), 4u);
     EXPECT_EQ(project->getVignettes().size(), 2u);
     EXPECT_EQ(project->getLensBlurControls().size(), 3u);
+}
+
+// Back from a stored project: the thumbnail the gallery gets as the editor closes is part
+// of the save made on the way out, so the next run shows it, and no note of an unfinished
+// save is left for that run to undo.
+TEST_F(PhotoEditScreenTest, BackFromAStoredProjectKeepsTheThumbnailItLeftWithForTheNextRun) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    // Stored with a thumbnail unlike anything the editor shows.
+    ASSERT_TRUE(project->saveThumbImageOnMain(platform_test::solidImage(40, 30, {9, 200, 30})));
+    ASSERT_TRUE(project->save());
+    ASSERT_TRUE(project->isRecordStored());
+    const std::string thumb = project->thumbImagePath();
+    const auto stored = testing::fingerprintOf(thumb);
+    editor->makeBackRouter = [] {
+        auto router = std::make_shared<SaveRouter>();
+        router->setIsBack(true);
+        return router;
+    };
+    editor->backPressedAction();
+    harness->advance(0.5);
+    const auto left = testing::fingerprintOf(thumb);
+    EXPECT_NE(left, stored) << "Back wrote the thumbnail of what the editor showed";
+    for (const auto& [name, print] : testing::snapshotFiles(platform::foundation::Sandbox::documents()))
+        EXPECT_EQ(name.find("unfinished-save"), std::string::npos) << name;
+
+    editor.reset();
+    project.reset();
+    harness->relaunch();
+    EXPECT_EQ(ProjectManager::shared().allProjets().size(), 1u);
+    EXPECT_EQ(testing::fingerprintOf(thumb), left);
 }
 
 // Opening and closing the editor again and again keeps nothing: each screen goes with its

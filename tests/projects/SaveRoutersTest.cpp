@@ -5,12 +5,14 @@
 #include "projects/screens/SaveRouter.h"
 #include "projects/screens/VRNPromotionSaveRouter.h"
 #include "projects/screens/VRNPromotionalVC.h"
+#include "projects/services/ProjectImageWriter.h"
 #include "projects/services/ProjectManager.h"
 #include "projects/services/TintoraProject.h"
 #include "routing/ProjectType.h"
 
 #include "app/AllProjectViewController.h"
 #include "routing/RoutingInfo.h"
+#include "tests/support/FileSnapshot.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/ImageCodec.h"
@@ -104,6 +106,40 @@ TEST_F(SaveRoutersTest, BackStoresTheThumbnailAndTheProjectImageByKindAndReturns
         harness->advance(2);
         EXPECT_EQ(nav->topViewController(), home);
     }
+}
+
+// Leaving the selective-colour editor after a save that could not write its result (a full
+// disk) still hands the result to the back router: the project stays as last saved, so the
+// router stores none of its pictures either.
+TEST_F(SaveRoutersTest, BackAfterAFailedSaveKeepsThePicturesOfTheLastSave) {
+    auto project = std::dynamic_pointer_cast<TintoraProject>(activeProject(ProjectTypeTintora));
+    ASSERT_TRUE(project);
+    auto saved = image(80, 40, 20);
+    project->setOriginalImage(saved);
+    ASSERT_TRUE(project->storeEditedImageAlongside(saved, [&] {
+        project->setThumbImage(saved);
+        project->setProjectImage(saved);
+    }));
+    ASSERT_TRUE(project->isRecordStored());
+    waitForFiles();
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = snapshotFiles(documents);
+
+    auto render = image(80, 40, 240);
+    ProjectImageWriter::shared().setFailingWritesForTesting(
+        [path = project->editedImagePath()](const std::string& p) { return p == path; });
+    const bool stored = project->storeEditedImageAlongside(render, [&] {
+        project->setThumbImage(render);
+        project->setProjectImage(render);
+    });
+    ProjectImageWriter::shared().setFailingWritesForTesting({});
+    ASSERT_FALSE(stored);
+    auto router = std::make_shared<SaveRouter>();
+    router->setIsBack(true);
+    router->routingViewController(editor, RoutingInfo::withMedia(render));
+    waitForFiles();
+    EXPECT_EQ(snapshotFiles(documents), files);
+    EXPECT_EQ(events("BACK_TO_HOME").size(), 1u) << "the editor is still left";
 }
 
 TEST_F(SaveRoutersTest, SaveModeTagsTheTopBarAndPopsWithTheInvertedSlide) {
