@@ -90,19 +90,22 @@ bool AllProjectViewController::canOpenPhotoFileNow() {
 }
 
 void AllProjectViewController::openRequestedPhotoFile() {
-    // Otherwise the photo waits for the next appearance (and while one is read, the next one
-    // waits too).
-    if (m_readingPhotoFile || !canOpenPhotoFileNow()) return;
+    // While one is read, the next one waits.
+    if (m_readingPhotoFile) return;
     if (!PhotoFileRequest::isWaiting()) {
         // A photo whose reading ended while this screen was covered opens now.
-        if (auto outcome = std::exchange(m_photoFileOutcome, nullptr)) outcome();
+        if (canOpenPhotoFileNow())
+            if (auto outcome = std::exchange(m_photoFileOutcome, nullptr)) outcome();
         return;
     }
+    if (!isViewLoaded()) return;
     m_photoFileOutcome = nullptr; // a photo handed later wins
     const auto file = PhotoFileRequest::take();
     tagNewProject(NewProjectType::Tintora);
-    // Prepared as a picked photo is (reduced to the picker's size, off the main thread); the
-    // screen ignores touches meanwhile, as it does while a picked photo is read.
+    // Prepared as a picked photo is (reduced to the picker's size, off the main thread), at
+    // once, even under the launch overlay or another screen: it opens (or its failure is told)
+    // once this screen is on top. The screen ignores touches meanwhile, as it does while a
+    // picked photo is read.
     m_readingPhotoFile = true;
     view()->userInteractionEnabled = false;
     std::weak_ptr<AllProjectViewController> weakSelf = selfAs<AllProjectViewController>();
@@ -113,7 +116,11 @@ void AllProjectViewController::openRequestedPhotoFile() {
             if (!self) return;
             self->m_readingPhotoFile = false;
             if (auto v = self->viewIfLoaded()) v->userInteractionEnabled = true;
-            auto outcome = [weakSelf, prepared, file] {
+            // The editor's mask, stored form and canvas start now, as a picked photo's start
+            // while the picker closes, rather than once the editor is asked for.
+            auto router = std::make_shared<TintoraRouter>();
+            if (prepared.image) router->photoAhead(prepared.image);
+            auto outcome = [weakSelf, prepared, file, router] {
                 auto self = weakSelf.lock();
                 if (!self) return;
                 const auto& image = prepared.image;
@@ -142,7 +149,7 @@ void AllProjectViewController::openRequestedPhotoFile() {
                 // has not), so leaving it comes back here.
                 auto info = RoutingInfo::withMedia(image);
                 info->setReplaceNumber(0);
-                self->m_photoFileRouter = std::make_shared<TintoraRouter>();
+                self->m_photoFileRouter = router;
                 self->m_photoFileRouter->routingViewController(self, info);
             };
             // The screen may have been covered while the photo was read: it then opens (or its

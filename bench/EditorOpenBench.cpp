@@ -52,6 +52,7 @@
 // it and the next repeated open, from the tap on the photo, are summed by name and printed to stderr, main
 // thread and other threads apart, beside the open's wall time and its animation and waiting time.
 
+#include "PersonPhoto.h"
 #include "app/AppDelegateFactory.h"
 #include "app/LaunchEnvironment.h"
 #include "platform/foundation/Dispatch.h"
@@ -136,18 +137,6 @@ struct Photo {
 };
 const Photo kPhotos[] = {{"12mp", "open-12mp.jpg", 4000, 3000}, {"2048px", "open-2048.jpg", 2048, 1536}};
 
-void writePhoto(const fs::path& path, int w, int h) {
-    auto source = gfx::ImageCodec::decodeFile(
-        (fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos" / "astronaut.png").string());
-    if (!source) return;
-    auto ctx = gfx::DrawingContext::createImageContext(gfx::Size{double(w), double(h)}, true, 1.0);
-    ctx->drawImage(source.image, gfx::Rect(0, 0, w, h));
-    auto jpeg = gfx::ImageCodec::encodeJPEG(ctx->makeImage(), 0.9);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.bytes.data()),
-               static_cast<std::streamsize>(jpeg.bytes.size()));
-}
-
 bool anyAnimating(const ui::ViewPtr& view) {
     if (!view) return false;
     if (view->hasRunningAnimations()) return true;
@@ -181,7 +170,7 @@ struct App {
         const fs::path library = root / "library";
         fs::create_directories(library);
         for (const auto& p : kPhotos)
-            writePhoto(library / p.file, p.width, p.height);
+            bench_fixture::writePersonPhoto(library / p.file, p.width, p.height);
         fs::create_directories(root / "sandbox");
         platform::foundation::Sandbox::setRoot(root / "sandbox");
         auto& settings = platform::host::HostSettings::shared();

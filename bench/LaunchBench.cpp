@@ -13,6 +13,14 @@
 //   launch/splash_video                     the first splash video's length.
 // Without Xvfb the window cases are skipped with a message.
 //
+// A photo from outside against the same photo picked, in a window on the private X server,
+// timed from exec to the selective-colour editor showing the photo (its views made and the
+// photo with its mask on the canvas),
+// each the median of three launches after an untimed one:
+//   photo_12mp/argument/window/ours         a 12 MP JPEG given on the command line;
+//   photo_12mp/picked/window/ours           the same photo picked: the tool, the photo and
+//                                           skip on the crop step tapped as soon as each shows.
+//
 // At a long-time user's amounts, headless, each the median of three launches in a sandbox
 // prepared untimed, with the launch's peak resident memory as counter "peak_mb":
 //   scale/gallery_{0,500,5000}/ours         saved projects (their thumbnails hard links to four
@@ -38,6 +46,7 @@
 //                                           the goal: the bundled catalogue's time + 1 s
 //                                           (counter "peak_mb_goal": 2 x the bundled's).
 
+#include "PersonPhoto.h"
 #include "SavedProjects.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
@@ -113,12 +122,15 @@ double appPeakMb(pid_t pid) {
 }
 
 // Starts the app with `args` (and DISPLAY set to `display`, or none), waits for the lift line
-// on its standard error and kills it. Seconds from before the fork to the line, or nullopt
+// (or `marker`) on its standard error and kills it. `seen`: lines to look for on the way, each
+// given the seconds at which it first showed (left negative when it did not), for `linger`
+// seconds more after the marker. Seconds from before the fork to the line, or nullopt
 // with `error` set. `peakMb`: the app's peak resident memory, read every few milliseconds
 // while it runs and just before it is killed (or, with `untilExit`, last read before it ended).
 std::optional<double> timeLaunch(const std::vector<std::string>& args, const std::string& display,
                                  std::string& error, double* peakMb = nullptr, bool untilExit = false,
-                                 double timeout = kLaunchTimeout) {
+                                 double timeout = kLaunchTimeout, const std::string& marker = kLiftedLine,
+                                 std::map<std::string, double>* seen = nullptr, double linger = 0) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = "no pipe";
@@ -173,7 +185,7 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
         notePeak();
         const double waited = std::chrono::duration<double>(Clock::now() - t0).count();
         if (waited > timeout) {
-            error = "no \"" + std::string(kLiftedLine) + "\" within " + std::to_string(int(timeout)) + " s";
+            error = "no \"" + marker + "\" within " + std::to_string(int(timeout)) + " s";
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
@@ -199,8 +211,27 @@ std::optional<double> timeLaunch(const std::vector<std::string>& args, const std
             break;
         }
         pending.append(buffer, static_cast<std::size_t>(n));
-        if (!untilExit && pending.find(kLiftedLine) != std::string::npos)
+        if (seen)
+            for (auto& [line, at] : *seen)
+                if (at < 0 && pending.find(line) != std::string::npos)
+                    at = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!untilExit && pending.find(marker) != std::string::npos)
             seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        // Lines that may follow the marker soon after are looked for a little longer.
+        if (seconds && linger > 0 && seen) {
+            const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(linger));
+            while (Clock::now() < until) {
+                pollfd more{fds[0], POLLIN, 0};
+                if (::poll(&more, 1, 10) <= 0) continue;
+                const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+                if (got <= 0) break;
+                pending.append(buffer, static_cast<std::size_t>(got));
+                for (auto& [line, at] : *seen)
+                    if (at < 0 && pending.find(line) != std::string::npos)
+                        at = std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+        }
         if (pending.size() > (1 << 20)) pending.erase(0, pending.size() - 4096);
     }
     notePeak();
@@ -496,6 +527,85 @@ void registerScaleCases() {
     }
 }
 
+// ---- a photo from outside vs the same photo picked
+
+// The selective-colour editor showing its photo (trace spans' lines, so the runs pass --trace):
+// its views are made, on a canvas made ahead with the photo and its mask already on it, or
+// then the photo's textures and its mask are put on the canvas.
+constexpr const char* kEditorViews = "info trace editor.views ";
+constexpr const char* kEditorMask = "info trace editor.mask ";
+// How long after the views the mask's line may come.
+constexpr double kMaskLinger = 5.0;
+
+// A library holding the 12 MP photo, made once per run.
+fs::path largePhotoLibrary() {
+    const fs::path dir = benchRoot() / "large-photo";
+    if (fs::exists(dir / "person-12mp.jpg")) return dir;
+    fs::create_directories(dir);
+    bench_fixture::writePersonPhoto(dir / "person-12mp.jpg", 4000, 3000);
+    return dir;
+}
+
+// The tool tapped: the picker's walk has begun.
+constexpr const char* kToolTapped = "Event : NEW_PROJECT_CLICKED";
+
+// The photo picked as a user picks it: the tool, the photo, skip on the crop step, each
+// tapped as soon as it shows, once the home screen surely takes touches (the walk cannot see
+// the launch overlay lift: the time waited beyond it is taken out, see BM_PhotoOpen).
+fs::path pickScript() {
+    const fs::path file = benchRoot() / "pick-large.script";
+    std::ofstream(file)
+        << "wait 15\ntap-label tintoraGrid\ntap-label person-12mp.jpg\ntap-label skipAction\nwait 60\n";
+    return file;
+}
+
+// Launch to the editor showing a 12 MP photo, in a window: given as the argument, or picked
+// from the library (the walk above: timed as the overlay's lift plus the walk from the tool's
+// tap, as a user tapping the tool at the lift). Each the median of three launches after an
+// untimed one; counter "lift_s": the launch to the lift in the median launch.
+void BM_PhotoOpen(benchmark::State& state, bool argument) {
+    auto* server = xServer();
+    if (!server) {
+        state.SkipWithError("Xvfb is not available: no window launch");
+        return;
+    }
+    const fs::path library = largePhotoLibrary();
+    if (!fs::exists(library / "person-12mp.jpg")) {
+        state.SkipWithError("the 12 MP photo could not be made");
+        return;
+    }
+    std::vector<std::string> args{"--trace", "--sandbox",
+                                  (benchRoot() / (argument ? "photo-argument" : "photo-picked")).string(),
+                                  "--photo-library", library.string()};
+    if (argument)
+        args.push_back((library / "person-12mp.jpg").string());
+    else
+        args.insert(args.end(), {"--script", pickScript().string()});
+    std::string error;
+    if (!timeLaunch(args, server->display(), error, nullptr, false, kScaleTimeout, kEditorViews)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<std::pair<double, double>> runs; // seconds, lift
+        for (int i = 0; i < 3; ++i) {
+            std::map<std::string, double> seen{{kLiftedLine, -1}, {kToolTapped, -1}, {kEditorMask, -1}};
+            auto views = timeLaunch(args, server->display(), error, nullptr, false, kScaleTimeout,
+                                    kEditorViews, &seen, kMaskLinger);
+            if (!views || seen[kLiftedLine] < 0 || (!argument && seen[kToolTapped] < 0)) {
+                state.SkipWithError(views ? "the lift or the tool's tap was not seen" : error.c_str());
+                return;
+            }
+            const double shown = std::max(*views, seen[kEditorMask]);
+            const double lift = seen[kLiftedLine];
+            runs.emplace_back(argument ? shown : lift + (shown - seen[kToolTapped]), lift);
+        }
+        std::sort(runs.begin(), runs.end());
+        state.SetIterationTime(runs[1].first);
+        state.counters["lift_s"] = runs[1].second;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -519,6 +629,13 @@ int main(int argc, char** argv) {
     fixed("launch/headless/peer-goal-0.4s", 0.4);
     fixed("launch/splash_video", g_videoSeconds);
     registerScaleCases();
+    for (bool argument : {true, false})
+        benchmark::RegisterBenchmark(argument ? "photo_12mp/argument/window/ours"
+                                              : "photo_12mp/picked/window/ours",
+                                     BM_PhotoOpen, argument)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
