@@ -1,3 +1,4 @@
+#include "app/LaunchSequenceManager.h"
 #include "device/DDManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
@@ -213,6 +214,37 @@ TEST(PhotoFileRequest, AHandedPhotoOpensTheEditorOnThePreparedPicture) {
     ASSERT_EQ(nav->viewControllers().size(), 3u);
     EXPECT_EQ(nav->viewControllers()[1]->className(), "AllProjectViewController");
     EXPECT_EQ(masked, (std::vector<std::pair<int, int>>{{1365, 2048}}));
+    MaskGeneratorProvider::setFactory({});
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+}
+
+// A photo handed over at launch is read, and its mask worked out, while the launch overlay
+// still plays: once the overlay lifts, only the editor's opening is left.
+TEST(PhotoFileRequest, AHandedPhotoIsPreparedWhileTheLaunchOverlayPlays) {
+    testing::AppHarness h;
+    h.launch();
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+    std::vector<std::pair<int, int>> masked;
+    MaskGeneratorProvider::setFactory([&masked] {
+        auto g = MaskGenerator::create();
+        g->setSegmentation([&masked](const gfx::ImagePtr& image) {
+            masked.emplace_back(image->pixelWidth(), image->pixelHeight());
+            return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+        });
+        return g;
+    });
+    const auto file = h.sandbox() / "handed" / "at-launch.jpg";
+    writeFile(file, jpegWithOrientation(plainPhoto(3000, 2000, true), 1));
+    ui::Application::shared().deliverOpenURL("file://" + file.string());
+    h.advance(0.5);
+    auto overlay = LaunchSequenceManager::shareInstance()->videoLaunchScreenVC;
+    ASSERT_TRUE(overlay && overlay->parentViewController()) << "the launch overlay still plays";
+    EXPECT_EQ(masked, (std::vector<std::pair<int, int>>{{2048, 1365}})) << "the mask is under way already";
+    h.advance(15);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()));
+    EXPECT_EQ(masked.size(), 1u) << "the mask made ahead is the editor's";
     MaskGeneratorProvider::setFactory({});
     platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
 }
