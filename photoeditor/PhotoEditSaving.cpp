@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
 
 namespace tintora {
 
@@ -140,18 +141,38 @@ void PhotoEditSaving::saveWithBack(bool isBack) {
     m_hooks.storeToolRecords();
     // While the look is missing the gallery keeps the previous picture too.
     ImagePtr handed = pending && picture ? picture : snapshot;
+    bool saved = true;
     if (project) {
         // The gallery's thumbnail of what the user leaves is written in this save, so it is
         // committed with the rows it shows; the back router finds it stored.
         if (handed) project->setThumbImage(handed);
-        project->save();
+        saved = project->save();
+        if (!saved)
+            log::error("PhotoEditViewController: the project could not be saved on the way out; it is kept "
+                       "as last saved");
         project->setOriginalImage(nullptr);
     }
     m_hooks.leftEditing();
     m_exitStored = true;
     auto router = m_hooks.backRouter ? m_hooks.backRouter() : nullptr;
-    if (auto screen = m_hooks.screen(); router && screen)
-        router->routingViewController(screen, RoutingInfo::withMedia(handed));
+    auto screen = m_hooks.screen();
+    // Where the user goes on to; the editor itself is on its way out.
+    std::weak_ptr<ui::ViewController> host;
+    if (screen) {
+        if (auto* nav = screen->navigationController())
+            host = nav->weak_from_this();
+        else
+            host = screen;
+    }
+    if (router && screen) router->routingViewController(screen, RoutingInfo::withMedia(handed));
+    // No editor works on the project any more. Saved, it holds what the user left with; not
+    // saved, its models still hold the edits the store refused, which a later save of the
+    // active project (as the app closes) would store beside the pictures of the last save.
+    auto& manager = ProjectManager::shared();
+    if (project && manager.activeProject() == project) manager.setActiveProject(nullptr);
+    if (saved) return;
+    // Leaving has no sheet that could say the save failed: an alert does.
+    if (auto shown = host.lock()) StandardAlerts::showBackSaveFailedAlert(*shown);
 }
 
 void PhotoEditSaving::beforeBackgroundSave() {

@@ -3,8 +3,9 @@
 // overlays at the 2048 box), Save with its post-save sheet, Back, and the background save
 // when the app leaves the foreground. A project whose filter look has not arrived yet is
 // never saved with an older picture in silence: Save asks, Back and the background save
-// keep the project's previous picture. A store write that fails says so and leaves the
-// editor as it is.
+// keep the project's previous picture. A Save whose store write fails says so and leaves the
+// editor as it is; Back leaves all the same and says the project is kept as it was last
+// saved. Once Back has left, the project is no longer the active one.
 //
 // The editor owns this and answers it through `Hooks`. Main thread only.
 
@@ -38,6 +39,9 @@ public:
     // Save whose store write failed.
     static constexpr const char* kSaveFailedTitle = StandardAlerts::kSaveFailedTitle;
     static constexpr const char* kSaveFailedMessage = StandardAlerts::kSaveFailedMessage;
+    // Back whose store write failed: the editor is left all the same.
+    static constexpr const char* kBackSaveFailedTitle = StandardAlerts::kBackSaveFailedTitle;
+    static constexpr const char* kBackSaveFailedMessage = StandardAlerts::kBackSaveFailedMessage;
 
     struct Hooks {
         std::function<std::shared_ptr<PhotoEditorProject>()> project;

@@ -1,7 +1,6 @@
 #include "selectivecolor/TNEditingSaving.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "projects/services/TintoraProject.h"
 #include "routing/RoutingInfo.h"
@@ -57,12 +56,7 @@ void TNEditingSaving::back() {
     std::weak_ptr<ViewController> weakHost = host->weak_from_this();
     if (updateProjectPropertiesWithEditedImage(image, router, true)) return;
     // Leaving has no sheet that could say the save failed: an alert does.
-    if (auto shown = weakHost.lock()) {
-        auto alert = AlertController::create(kBackSaveFailedTitle, kBackSaveFailedMessage);
-        alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
-        alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
-        shown->presentViewController(alert, true);
-    }
+    if (auto shown = weakHost.lock()) StandardAlerts::showBackSaveFailedAlert(*shown);
 }
 
 bool TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& image,

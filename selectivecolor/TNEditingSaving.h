@@ -11,6 +11,7 @@
 
 #include "projects/services/Project.h"
 #include "routing/RouterProtocol.h"
+#include "ui/StandardAlerts.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
@@ -35,10 +36,8 @@ public:
         : m_outlets(std::move(outlets)), m_hooks(std::move(hooks)) {}
 
     // Leaving whose project could not be saved (its files could not be written).
-    static constexpr const char* kBackSaveFailedTitle = "The project could not be saved.";
-    static constexpr const char* kBackSaveFailedMessage =
-        "Your latest changes could not be written (the disk may be full). The project is kept as it was "
-        "last saved.";
+    static constexpr const char* kBackSaveFailedTitle = StandardAlerts::kBackSaveFailedTitle;
+    static constexpr const char* kBackSaveFailedMessage = StandardAlerts::kBackSaveFailedMessage;
 
     void save();
     void back();

@@ -57,6 +57,13 @@ std::shared_ptr<AlertController> StandardAlerts::showSaveFailedAlert(ViewControl
     return alert;
 }
 
+std::shared_ptr<AlertController> StandardAlerts::showBackSaveFailedAlert(ViewController& vc) {
+    auto alert = darkAlert(kBackSaveFailedTitle, kBackSaveFailedMessage);
+    alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+    vc.presentViewController(alert, true);
+    return alert;
+}
+
 std::shared_ptr<AlertController> StandardAlerts::networkErrorAlert(std::function<void()> onRetry,
                                                                    std::function<void()> onCancel) {
     return networkErrorAlert("Check your internet connection and try again later.", std::move(onRetry),

@@ -30,11 +30,19 @@ public:
     static constexpr const char* kSaveFailedTitle = "The project could not be saved.";
     static constexpr const char* kSaveFailedMessage =
         "Nothing was changed. Your edits are still here; try again later.";
+    // An editor left with Back whose save failed: it has gone, so its edits have too, and the
+    // project keeps its last saved form.
+    static constexpr const char* kBackSaveFailedTitle = kSaveFailedTitle;
+    static constexpr const char* kBackSaveFailedMessage =
+        "Your latest changes could not be written (the disk may be full). The project is kept as it was "
+        "last saved.";
 
     static std::shared_ptr<platform::ui::AlertController>
     showDiscardEditsAlert(platform::ui::ViewController& vc);
     static std::shared_ptr<platform::ui::AlertController>
     showSaveFailedAlert(platform::ui::ViewController& vc);
+    static std::shared_ptr<platform::ui::AlertController>
+    showBackSaveFailedAlert(platform::ui::ViewController& vc);
     static std::shared_ptr<platform::ui::AlertController>
     showErrorAlertWithError(platform::ui::ViewController& vc,
                             const std::optional<platform::services::ServiceError>& error);

@@ -809,6 +809,59 @@ TEST_F(PhotoEditScreenTest, BackFromAStoredProjectKeepsTheThumbnailItLeftWithFor
     EXPECT_EQ(testing::fingerprintOf(thumb), left);
 }
 
+// Back whose save the store refuses (another program's rule on the project's table): the
+// editor is left all the same, the user is told the project is kept as it was last saved,
+// and it is: the save as the app then closes, with the store taking writes again, stores
+// none of the values the editor left with (its filter, a tune) beside the old pictures.
+TEST_F(PhotoEditScreenTest, ABackTheStoreRefusesSaysSoAndNoLaterSaveStoresWhatItLeftWith) {
+    launch();
+    openEditor(filterref::photoLike(400, 300));
+    ASSERT_TRUE(project->saveThumbImageOnMain(platform_test::solidImage(40, 30, {9, 200, 30})));
+    ASSERT_TRUE(project->saveProjectImageOnMain(platform_test::solidImage(160, 120, {9, 200, 30})));
+    ASSERT_TRUE(project->save());
+    ASSERT_TRUE(project->isRecordStored());
+    harness->settle();
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = testing::snapshotFiles(documents);
+    const std::string guid = project->guid();
+    project->filter->filterIndex = 3;
+    project->filter->categoryIndex = 2;
+    editor->tuneView->tabToolPressed(TuneKindBrightness);
+    editor->tuneView->sliderTune->setValue(40);
+    editor->tuneView->sliderTuneAction();
+    harness->advance(0.5);
+    {
+        testing::AppliedStoreFault fault(testing::StoreFault::WritesRefused,
+                                         project->dto->managedObject()->entity().name());
+        editor->backPressedAction();
+        harness->advance(0.5);
+    }
+    EXPECT_EQ(backRouter->calls, 1) << "Back leaves whatever its save did";
+    auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert) << "a failed save reported as none";
+    EXPECT_EQ(alert->title(), PhotoEditSaving::kBackSaveFailedTitle);
+    EXPECT_EQ(alert->message(), PhotoEditSaving::kBackSaveFailedMessage);
+    harness->settle();
+    EXPECT_EQ(testing::snapshotFiles(documents), files);
+
+    // The editor has gone; the app closes from the gallery.
+    ProjectManager::shared().setBackgroundSaveDelegate(nullptr);
+    EXPECT_TRUE(ProjectManager::shared().appEnteredBackground());
+    harness->settle();
+    editor.reset();
+    project.reset();
+    harness->relaunch();
+    std::shared_ptr<PhotoEditorProject> reopened;
+    for (const auto& listed : ProjectManager::shared().allProjets())
+        if (listed->guid() == guid) reopened = std::dynamic_pointer_cast<PhotoEditorProject>(listed);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getFilter()->filterIndex, 0)
+        << "the filter left with was stored with the old pictures";
+    ASSERT_TRUE(reopened->getTune(TuneKindBrightness));
+    EXPECT_EQ(reopened->getTune(TuneKindBrightness)->sliderValue, 0);
+    EXPECT_EQ(testing::snapshotFiles(documents), files);
+}
+
 // Opening and closing the editor again and again keeps nothing: each screen goes with its
 // views, and the GL objects it made (textures, render targets) are given back. The first
 // cycle builds what the process keeps for good (programs, shared lookup tables).
