@@ -254,9 +254,10 @@ BENCHMARK(BM_SalientObjectMask)
 // The whole automatic mask of a photo without a person at 2048 × 1536, as the app makes it (person
 // network, then the subject: seeded by the object detector's box where it is sure of one), against
 // today's mask without the detector and the bare forward passes of the person network and of the
-// detector, all in the same run. Photos from the subject fixtures: three the detector seeds (a bird,
-// a kite in the sky, a ladybird in the grass) and a squirrel it is unsure of, which it leaves to the
-// salient-object rules (the detector's run comes on top there). Skipped without the installed models.
+// detector, all in the same run. Photos from the subject fixtures: three the detector seeds (a kite in
+// the sky, a squirrel, a ladybird in the grass) and a bird whose box covers most of the photo, which it
+// leaves to the salient-object rules (the detector's run comes on top there). Skipped without the
+// installed models.
 ImagePtr subject2048x1536(const char* name) {
     cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/../tests/fixtures/subjects/" + name,
                              cv::IMREAD_COLOR);

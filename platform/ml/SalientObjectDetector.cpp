@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace platform::ml {
@@ -11,6 +12,64 @@ namespace platform::ml {
 namespace {
 // GrabCut needs a few pixels of each kind; tiny photos are worked on at this size at least.
 constexpr int kMinWorkingSide = 16;
+// The detector's animal classes (bird to giraffe). It places animals' boxes well even when it is
+// unsure which animal it sees (a squirrel scores low as a bird), so they are trusted from a lower
+// score.
+constexpr int kFirstAnimal = 14;
+constexpr int kLastAnimal = 23;
+// The most confident boxes looked at for one the detector trusts.
+constexpr int kMaxObjects = 8;
+
+// A second trusted box apart from the best one (overlapping it by less than `kRivalOverlap`, as
+// intersection over union) scoring at least `kRivalScore` of its score is a second subject the
+// detector is about as sure of (a pot and the cup beside it): it has not singled out one.
+constexpr double kRivalOverlap = 0.3;
+constexpr double kRivalScore = 0.8;
+
+bool trusted(const ObjectDetection& object, const SalientObjectOptions& options) {
+    const bool animal = object.classId >= kFirstAnimal && object.classId <= kLastAnimal;
+    return object.score >= (animal ? options.minAnimalScore : options.minObjectScore);
+}
+
+// Where a trusted box cannot seed the cut (it covers most of the photo), the salient-object rules
+// decide the subject, but the box still bounds it: what they keep outside the box grown by this
+// share of its longer side each way (a leaf above a butterfly, the perch below a bird) is ground.
+// A sure subject the caller hands over is its own word on where the subject is: it is kept.
+constexpr double kBoxSlack = 0.01;
+
+// Clears the mask outside `box` grown by `slack` of its longer side each way, but not where `sure`
+// (the caller's sure subject, or nullptr) holds the subject.
+void clearOutside(GreyMask& mask, const ObjectDetection& box, double slack, const GreyMask* sure) {
+    if (mask.empty()) return;
+    if (sure && sure->empty()) sure = nullptr;
+    const double w = mask.width(), h = mask.height();
+    const double grow = slack * std::max((box.right - box.left) * w, (box.bottom - box.top) * h);
+    const int left = std::max(0, static_cast<int>(std::floor(box.left * w - grow)));
+    const int top = std::max(0, static_cast<int>(std::floor(box.top * h - grow)));
+    const int right = std::min(mask.width(), static_cast<int>(std::ceil(box.right * w + grow)));
+    const int bottom = std::min(mask.height(), static_cast<int>(std::ceil(box.bottom * h + grow)));
+    const std::uint8_t none = mask.polarity() == MaskPolarity::SubjectDark ? 255 : 0;
+    auto vouched = [&](int x, int y) {
+        if (!sure) return false;
+        const std::uint8_t v = sure->at(std::min(sure->width() - 1, x * sure->width() / mask.width()),
+                                        std::min(sure->height() - 1, y * sure->height() / mask.height()));
+        return sure->polarity() == MaskPolarity::SubjectDark ? v < 128 : v >= 128;
+    };
+    for (int y = 0; y < mask.height(); ++y) {
+        std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * mask.width();
+        for (int x = 0; x < mask.width(); ++x)
+            if ((y < top || y >= bottom || x < left || x >= right) && !vouched(x, y)) row[x] = none;
+    }
+}
+
+double overlap(const ObjectDetection& a, const ObjectDetection& b) {
+    const double w = std::max(0.0, std::min(a.right, b.right) - std::max(a.left, b.left));
+    const double h = std::max(0.0, std::min(a.bottom, b.bottom) - std::max(a.top, b.top));
+    const double both = w * h;
+    const double either =
+        (a.right - a.left) * (a.bottom - a.top) + (b.right - b.left) * (b.bottom - b.top) - both;
+    return either > 0 ? both / either : 0.0;
+}
 } // namespace
 
 SalientObjectDetector::SalientObjectDetector() : SalientObjectDetector(Options{}) {}
@@ -24,6 +83,7 @@ SalientObjectDetector::SalientObjectDetector(Options options, const FaceDetector
     m_options.iterations = std::clamp(m_options.iterations, 1, 20);
     m_options.minConfidence = std::clamp(m_options.minConfidence, 0.0, 1.0);
     m_options.minObjectScore = std::clamp(m_options.minObjectScore, 0.0, 1.0);
+    m_options.minAnimalScore = std::clamp(m_options.minAnimalScore, 0.0, 1.0);
 }
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image, MaskPolarity polarity,
@@ -59,12 +119,20 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
     }
     if (m_objects && !knownFaces) {
         const auto start = std::chrono::steady_clock::now();
-        const auto objects = m_objects->detect(image, m_options.minObjectScore, 1);
+        const auto objects = m_objects->detect(
+            image, std::min(m_options.minObjectScore, m_options.minAnimalScore), kMaxObjects);
         const double detectTime =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (!objects.empty()) {
-            auto mask = functions->cutObject(m_options, image, objects.front(), sureSubject, polarity,
-                                             outputWidth, outputHeight, report);
+        const auto best = std::find_if(objects.begin(), objects.end(),
+                                       [&](const ObjectDetection& o) { return trusted(o, m_options); });
+        const bool rivalled =
+            best != objects.end() && std::any_of(best + 1, objects.end(), [&](const auto& o) {
+                return trusted(o, m_options) && o.score >= kRivalScore * best->score &&
+                       overlap(o, *best) < kRivalOverlap;
+            });
+        if (best != objects.end() && !rivalled) {
+            auto mask = functions->cutObject(m_options, image, *best, sureSubject, polarity, outputWidth,
+                                             outputHeight, report);
             if (mask) {
                 if (report) {
                     report->fromObject = true;
@@ -75,6 +143,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         }
         auto mask = functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
                                              outputWidth, outputHeight, report);
+        if (mask && best != objects.end() && !rivalled) clearOutside(*mask, *best, kBoxSlack, sureSubject);
         if (report) report->detect = detectTime;
         return mask;
     }

@@ -30,10 +30,12 @@
 // keeps a middling confidence: a mask the user can correct beats none.
 // Below `minConfidence` the mask is all background: the caller starts from the plain photo.
 //
-// With an object detector, its most confident box (scoring at least `minObjectScore`) comes first:
-// GrabCut cuts the object out inside it, on the part of the photo around the box read at a size of
-// its own (outside the box is background), and the outline is fitted to the photo's edges as above.
-// Where the detector finds nothing it trusts, or its box fills the photo, the rules above decide.
+// With an object detector, its most confident box (scoring at least `minObjectScore`, or
+// `minAnimalScore` for an animal) comes first: GrabCut cuts the object out inside it, on the part of
+// the photo around the box read at a size of its own (outside the box is background), and the outline
+// is fitted to the photo's edges as above. Where the detector finds nothing it trusts, or a second box
+// apart from the first is nearly as confident, the rules above decide; where its box covers more than
+// half the photo they decide inside the box (and the caller's sure subject, which is kept).
 // Faces the caller hands over bypass the detector.
 //
 // Stateless apart from its options, face detector and object detector; thread-safe.
@@ -60,6 +62,7 @@ struct SalientObjectOptions {
     bool useFaces = true;        // seed with detected faces
     double minConfidence = 0.35; // below it the mask is all background
     double minObjectScore = 0.3; // a detected object seeds the subject from this score
+    double minAnimalScore = 0.2; // a detected animal seeds it from this one
 };
 
 // What one detection found and where its time went (milliseconds per step).

@@ -138,6 +138,10 @@ constexpr int kObjectIterations = 3;
 constexpr double kObjectMargin = 0.05;
 // Below this share of the cut's part of the photo known to be background, the box fills the photo.
 constexpr double kMinObjectBackground = 0.1;
+// A box covering more than this share of the photo leaves GrabCut too little of the ground around
+// the object to learn from: the ground inside the box (a robin's blurred garden, the leaf under a
+// butterfly) is kept with it.
+constexpr double kMaxObjectShare = 0.5;
 
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
@@ -1350,6 +1354,7 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         const double boxW = (object.right - object.left) * upright.width;
         const double boxH = (object.bottom - object.top) * upright.height;
         if (boxW < 2 || boxH < 2) return std::nullopt;
+        if (boxW * boxH > kMaxObjectShare * upright.width * upright.height) return std::nullopt;
         const double reach = kObjectContext * std::max(boxW, boxH);
         const cv::Rect crop = clampRect(
             cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * upright.width - reach)),

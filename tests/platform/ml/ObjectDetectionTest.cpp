@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,8 +108,8 @@ TEST(ObjectDetectionTest, RefusesMissingAndDamagedModels) {
 }
 
 // The automatic mask on real photos, each with a subject and a hand-checked mask: the detector's
-// box seeds the object where it is sure of one, the salient-object rules answer elsewhere, and
-// people go to the person network as before.
+// box seeds the object where it is sure of one, the salient-object rules answer elsewhere (inside
+// the box where it covers most of the photo), and people go to the person network as before.
 TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     REQUIRE_DETECTOR(network);
     SubjectSegmenter::Options options;
@@ -116,8 +117,11 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     options.objects = network;
     const SubjectSegmenter segmenter(options);
     const PersonSegmenter people(segmenter, PersonSegmenter::sharedNetwork());
-    // Small subjects in busy or open ground: most of each in colour, little of the ground.
-    const std::set<std::string> detected = {"ladybird", "kite_sky"};
+    // Small subjects in busy or open ground, an animal the detector is unsure of, and animals whose
+    // boxes cover most of the photo (the salient rules decide, the box bounds them): most of each in
+    // colour, little of the ground.
+    const std::set<std::string> detected = {"ladybird", "kite_sky", "squirrel_branch", "butterfly_leaf",
+                                            "robin"};
     double sum = 0;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(kSubjects)) {
@@ -135,11 +139,13 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
         const double iou = mltest::intersectionOverUnion(coloured, truth);
         sum += iou;
         ++count;
+        std::printf("%-16s IoU %.3f\n", name.c_str(), iou);
         if (detected.count(name)) {
             EXPECT_GE(cv::countNonZero(coloured & truth), 0.8 * cv::countNonZero(truth));
             EXPECT_LE(cv::countNonZero(coloured & ~truth), 0.15 * cv::countNonZero(~truth));
         }
     }
     ASSERT_EQ(count, 20);
-    EXPECT_GE(sum / count, 0.56);
+    std::printf("mean IoU %.3f\n", sum / count);
+    EXPECT_GE(sum / count, 0.64);
 }
