@@ -317,6 +317,9 @@ private:
         const GraphConst& w = requireConstant(n.inputs[1], "weights");
         if (w.shape.size() != 4 || in.shape.size() != 4)
             graphFail("node '" + name + "' is not a 2-D convolution");
+        // An empty kernel leaves the element cap no hold on the channel counts multiplied below.
+        for (int d : w.shape)
+            if (d < 1) graphFail("node '" + name + "' has empty weights");
         const std::string format = stringAttr(n, "data_format");
         if (!format.empty() && format != "NHWC") graphFail("node '" + name + "' is not NHWC");
         std::vector<std::string> fusedOps = fused ? stringsAttr(n, "fused_ops") : std::vector<std::string>{};
