@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SandboxLock.h"
 #include "platform/foundation/URL.h"
 #include "platform/host/CommandLine.h"
 
@@ -173,12 +174,17 @@ std::unique_ptr<PhotoHandoff::Listener> PhotoHandoff::listen(const fs::path& san
         if (error) *error = what + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return nullptr;
     };
+    // Whatever stands at the socket's name is removed below; that is only safe for the app
+    // holding the folder's lock (an app that could not take it, say on a folder whose lock
+    // file cannot be made, may share the folder with one running there).
+    errno = 0;
+    if (!foundation::SandboxLock::isHeld(sandbox))
+        return fail("this app does not hold the folder's lock, so the socket there may be another app's");
     auto state = std::make_unique<Listener::State>();
     state->open = std::move(open);
-    errno = 0;
     state->folder.reset(::open(sandbox.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!state->folder.valid()) return fail("cannot open the sandbox folder");
-    // What stands at the name is left by an app that ended without removing it (the caller
+    // What stands at the name is left by an app that ended without removing it (this app
     // holds the sandbox's lock): a socket or a link goes, anything else stays and wins.
     struct stat st {};
     if (::fstatat(state->folder.get(), kSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -42,7 +42,8 @@ public:
         struct State;
         std::unique_ptr<State> m_state;
     };
-    // nullptr with `error` set when the socket cannot be made (the app then runs without it).
+    // nullptr with `error` set when the socket cannot be made, or when this process does not
+    // hold the sandbox's lock (SandboxLock): the app then runs without it.
     static std::unique_ptr<Listener> listen(const std::filesystem::path& sandbox,
                                             std::function<void(const std::string& url)> open,
                                             std::string* error = nullptr);

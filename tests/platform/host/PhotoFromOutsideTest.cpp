@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 
+#include "platform/foundation/SandboxLock.h"
 #include "platform/foundation/URL.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/ExitStatus.h"
@@ -64,6 +65,8 @@ TEST_F(PhotoFromOutsideTest, ASecondLaunchHandsItsPhotoToTheRunningApp) {
     EXPECT_NE(error.find("does not take photos handed over"), std::string::npos) << error;
 
     std::vector<std::string> opened;
+    ASSERT_EQ(platform::foundation::SandboxLock::acquire(sandbox),
+              platform::foundation::SandboxLock::Outcome::Held);
     {
         auto listener = PhotoHandoff::listen(
             sandbox, [&](const std::string& url) { opened.push_back(url); }, &error);
@@ -109,11 +112,43 @@ TEST_F(PhotoFromOutsideTest, ASecondLaunchHandsItsPhotoToTheRunningApp) {
     // A sandbox whose socket path is longer than a socket address holds.
     const auto deep = dir / std::string(60, 'd') / std::string(60, 'e');
     std::filesystem::create_directories(deep);
+    ASSERT_EQ(platform::foundation::SandboxLock::acquire(deep),
+              platform::foundation::SandboxLock::Outcome::Held);
     auto far = PhotoHandoff::listen(
         deep, [&](const std::string& url) { opened.push_back(url); }, &error);
     ASSERT_TRUE(far) << error;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(deep / PhotoHandoff::kSocketName)));
     EXPECT_TRUE(PhotoHandoff::handOver(deep, photoURL(), &error)) << error;
+}
+
+// An app that could not take the folder's lock (its lock file could not be made, say) may share
+// the folder with one that runs there: it does not listen, and leaves that app's socket alone.
+TEST_F(PhotoFromOutsideTest, WithoutTheLockAnotherAppsSocketIsLeftAlone) {
+    const auto sandbox = dir / "sandbox";
+    std::filesystem::create_directories(sandbox);
+    const int running = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
+                  (sandbox / PhotoHandoff::kSocketName).c_str());
+    ASSERT_EQ(::bind(running, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(running, 1), 0);
+
+    std::string error;
+    auto listener = PhotoHandoff::listen(
+        sandbox, [](const std::string&) {}, &error);
+    EXPECT_FALSE(listener);
+    EXPECT_NE(error.find("lock"), std::string::npos) << error;
+    listener.reset();
+    struct stat st {};
+    ASSERT_EQ(::lstat((sandbox / PhotoHandoff::kSocketName).c_str(), &st), 0)
+        << "the running app's socket went";
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+        << "it no longer reaches the running app";
+    ::close(client);
+    ::close(running);
 }
 
 // Started from a terminal, a photo that cannot be opened is told there, with the file and why,
