@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
 
 #include <algorithm>
 #include <vector>
@@ -162,6 +163,13 @@ void COLEditingViewController::save(bool isBack) {
         ImagePtr snapshot = s->m_dataController->getImageSnapShootOfView(s->viewContainerShadow, false);
         s->transitionThumb = snapshot;
         auto project = s->activeCollageProject();
+        // Where the user goes on to; the editor itself is on its way out.
+        std::weak_ptr<ui::ViewController> host;
+        if (auto* nav = s->navigationController())
+            host = nav->weak_from_this();
+        else
+            host = s;
+        bool saved = true;
         // A collage shown with placeholders for its lost photos is not the user's work: the
         // stored picture, thumbnail and rows stay as they are.
         const bool write = !s->m_keepStoredUntilSave;
@@ -175,7 +183,8 @@ void COLEditingViewController::save(bool isBack) {
                 flog::info(flog::format("Save image size: {%d, %d}", snapshot->pixelWidth(),
                                         snapshot->pixelHeight()));
             s->saveActiveCollageProjectDTO();
-            if (project && !project->save())
+            saved = !project || project->save();
+            if (!saved)
                 flog::error("COLEditingViewController: the collage could not be saved on the way out; it is "
                             "kept as last saved");
         } else {
@@ -185,6 +194,9 @@ void COLEditingViewController::save(bool isBack) {
         if (router) router->routingViewController(s, RoutingInfo::withMedia(write ? snapshot : nullptr));
         s->m_dataController->removeAllMediaProperty();
         s->m_mediaReleased = true;
+        // Leaving has no sheet that could say the save failed: an alert does.
+        if (saved) return;
+        if (auto shown = host.lock()) StandardAlerts::showBackSaveFailedAlert(*shown);
     });
 }
 

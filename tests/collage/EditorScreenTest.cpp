@@ -1198,6 +1198,71 @@ TEST_F(CollageResume, BackFromAReopenedCollageKeepsTheThumbnailItLeftWithForTheN
         left);
 }
 
+// Back from a reopened collage whose save the store refuses (another program's rule on the
+// collage's table): the editor is left all the same, the user is told the collage is kept as
+// it was last saved, and it is: the save as the app then closes, with the store taking
+// writes again, stores none of the settings it left with (its background colour, padding)
+// beside the old pictures.
+TEST_F(CollageResume, ABackTheStoreRefusesSaysSoAndNoLaterSaveStoresWhatItLeftWith) {
+    auto project = savedProject();
+    const auto picture = solidImage(60, 60, {30, 140, 60});
+    project->saveThumbImageOnMain(picture);
+    project->saveProjectImageOnMain(picture);
+    ASSERT_TRUE(project->save());
+    ASSERT_TRUE(project->isRecordStored());
+    const auto storedIndex = project->getBorderColorIndex();
+    const auto storedPadding = project->getBorderPadding();
+    auto info = RoutingInfo::create();
+    info->setReplaceNumber(0);
+    std::make_shared<CollageRouter>()->routingViewController(home, info);
+    for (int i = 0; i < 20; ++i) {
+        platform::foundation::dispatch::settle();
+        advance(0.1);
+    }
+    auto editor = resumedEditor();
+    ASSERT_TRUE(editor);
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = tintora::testing::snapshotFiles(documents);
+    auto doc = COLDataController::shared();
+    const auto& palette = editor->viewBorder->colColorPicker->arrCellColor;
+    ASSERT_GE(palette.size(), 4u);
+    ASSERT_NE(storedIndex, 3);
+    doc->changeBackgroundColor(palette[3], 3);
+    doc->changeLayoutPaddingForSliderValue(80, true);
+    auto back = std::make_shared<tintora::testing::RecordingRouter>();
+    editor->makeBackRouter = [back] { return back; };
+    {
+        tintora::testing::AppliedStoreFault fault(tintora::testing::StoreFault::WritesRefused,
+                                                  project->dto->managedObject()->entity().name());
+        editor->backPressedAction();
+        advance(0.5);
+        platform::foundation::dispatch::settle();
+        advance(0.5);
+    }
+    EXPECT_EQ(back->calls, 1) << "Back leaves whatever its save did";
+    auto alert = std::dynamic_pointer_cast<AlertController>(nav->presentedViewController());
+    if (!alert) alert = std::dynamic_pointer_cast<AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert) << "a failed save reported as none";
+    EXPECT_EQ(alert->title(), tintora::StandardAlerts::kBackSaveFailedTitle);
+    EXPECT_EQ(alert->message(), tintora::StandardAlerts::kBackSaveFailedMessage);
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), files);
+
+    // The app closes with the editor on its way out.
+    EXPECT_TRUE(ProjectManager::shared().appEnteredBackground());
+    platform::foundation::dispatch::settle();
+    const std::string guid = project->guid();
+    copyAsKilled(platform::foundation::Sandbox::root(), m_root / "after-close");
+    EXPECT_EQ(relaunchOn(m_root / "after-close"), files);
+    const auto listed = ProjectManager::shared().allProjets();
+    ASSERT_EQ(listed.size(), 1u);
+    auto stored = std::dynamic_pointer_cast<CollageProject>(listed[0]);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->guid(), guid);
+    EXPECT_EQ(stored->getBorderColorIndex(), storedIndex) << "the colour left with was stored";
+    EXPECT_FLOAT_EQ(float(stored->getBorderPadding()), float(storedPadding));
+    EXPECT_EQ(stored->getArrMediaProperty().size(), 3u);
+}
+
 // A cloud download that hangs until the test lets it go, then fails.
 class HangingCloudDownloader : public ph::CloudDownloader {
 public:
