@@ -39,6 +39,7 @@ void TNEditingSaving::back() {
     auto o = m_outlets.lock();
     auto screen = m_hooks.screen();
     if (!o || !screen) return;
+    m_left = true;
     if (!m_hooks.hasPhoto()) {
         if (auto* nav = screen->navigationController()) nav->popViewController(true);
         return;
@@ -90,6 +91,9 @@ bool TNEditingSaving::updateProjectPropertiesWithEditedImage(const ImagePtr& ima
 }
 
 void TNEditingSaving::beforeBackgroundSave() {
+    // After a Back whose save was refused, writing the canvas now would store the edits the
+    // user was told are not kept.
+    if (m_left) return;
     auto o = m_outlets.lock();
     if (!o || !o->canvasView || !m_hooks.hasPhoto()) return;
     auto image = o->canvasView->captureImageFromCurrentCanvas();

@@ -1,8 +1,9 @@
 #pragma once
 // Storing the selective-colour edit: Save and Back capture the canvas and hand the image to
 // their router (the project's edited file is written alongside), and the app's background
-// save stores the canvas without leaving. Without its photo the canvas holds nothing of the
-// user's: Save says so and Back just leaves, so nothing overwrites the project's files.
+// save stores the canvas without leaving, until Back has left. Without its photo the canvas
+// holds nothing of the user's: Save says so and Back just leaves, so nothing overwrites the
+// project's files.
 //
 // The editor owns this; it reads the canvas and the compare view (`TNEditingOutlets`) and
 // answers the rest through `Hooks`. Main thread only.
@@ -51,6 +52,9 @@ public:
 private:
     std::weak_ptr<TNEditingOutlets> m_outlets;
     Hooks m_hooks;
+    // Back has left: what the canvas shows is either stored or was refused, and the editor
+    // may still be the background-save delegate while it goes.
+    bool m_left = false;
 };
 
 } // namespace tintora

@@ -326,6 +326,49 @@ TEST_F(TNEditingViewControllerTest, BackWhoseResultCannotBeWrittenSaysSo) {
     EXPECT_EQ(alert->title(), tintora::TNEditingSaving::kBackSaveFailedTitle);
 }
 
+// Back from a saved project whose save the store refuses (another program's rule on the
+// project's table): the user is told the project is kept as it was last saved, and it is:
+// the save as the app then closes, with the store taking writes again and the editor still
+// on its way out, stores nothing of the canvas it left with.
+TEST_F(TNEditingViewControllerTest, ABackTheStoreRefusesLeavesNothingForALaterSaveToStore) {
+    openEditor(subjectMask());
+    setBrush(10);
+    stroke({20, 20}, {60, 20});
+    editor->btnSavePressed(editor->btnSave.get());
+    ASSERT_EQ(saveRouter->calls, 1);
+    ASSERT_TRUE(project->isRecordStored());
+    harness->settle();
+    const auto documents = platform::foundation::Sandbox::documents();
+    const auto files = tintora::testing::snapshotFiles(documents);
+    const std::string guid = project->guid();
+    stroke({20, 120}, {180, 120});
+    {
+        tintora::testing::AppliedStoreFault fault(tintora::testing::StoreFault::WritesRefused,
+                                                  project->dto->managedObject()->entity().name());
+        editor->btnBackPressed(nullptr);
+        harness->settle();
+    }
+    ASSERT_EQ(backRouter->calls, 1);
+    auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(editor->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), tintora::StandardAlerts::kBackSaveFailedTitle);
+    EXPECT_EQ(alert->message(), tintora::StandardAlerts::kBackSaveFailedMessage);
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), files);
+
+    EXPECT_TRUE(tintora::ProjectManager::shared().appEnteredBackground());
+    harness->settle();
+    tintora::ProjectManager::shared().setBackgroundSaveDelegate(nullptr);
+    editor.reset();
+    project.reset();
+    harness->relaunch();
+    std::shared_ptr<tintora::Project> reopened;
+    for (const auto& listed : tintora::ProjectManager::shared().allProjets())
+        if (listed->guid() == guid) reopened = listed;
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(tintora::testing::snapshotFiles(documents), files)
+        << "a later save stored the canvas the refused Back left with";
+}
+
 // A Save the store refuses (a table another program dropped under the open store, or its
 // write lock held elsewhere): no sheet says "Saved", the user is told, and no file of the
 // project changes.
