@@ -319,6 +319,9 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     case Prepared::Ready:
         break;
     }
+    // Set while the app has no other thread: the library's scan, the hand-off's listener and
+    // the launch's queues start below, and reading the environment is not safe against a change.
+    if (!cl.headless) SdlHost::nameWindowClass();
 #ifdef TINTORA_HOST_HAS_PHOTOS
     // The user's own library (Pictures, or --photo-library) is read while the app starts, away
     // from the main thread: a large one is then read before the picker first asks for it.

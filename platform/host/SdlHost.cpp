@@ -150,8 +150,13 @@ struct SdlHost::Opening {
     SDL_Renderer* renderer = nullptr;
     double zoom = 1;
     std::string error;
-    bool setWindowClass = false;
 };
+
+void SdlHost::nameWindowClass(const std::string& windowClass) {
+    // Left set for the app's life: the one program the app starts, the desktop's opener for a
+    // web page, hands it to the browser, which is no SDL program and reads no such variable.
+    if (!windowClass.empty()) ::setenv(kWindowClassVariable, windowClass.c_str(), 0);
+}
 
 SdlHost::SdlHost(const ui::DeviceProfile& profile) : SdlHost(profile, Options{}) {}
 
@@ -191,14 +196,6 @@ void SdlHost::beginOpen() {
     if (m_sdl->window || m_opening) return;
     RunLoop::main().useRealClock();
     m_opening = std::make_unique<Opening>();
-    // The class docks and task bars tie the window to its desktop entry by. SDL reads it from
-    // this variable when its video system starts; set here, before the set-up's thread runs,
-    // and taken away once it is done, so programs the app starts do not inherit it. A class
-    // the user set is kept.
-    if (!m_options.windowClass.empty() && !std::getenv(kWindowClassVariable)) {
-        ::setenv(kWindowClassVariable, m_options.windowClass.c_str(), 1);
-        m_opening->setWindowClass = true;
-    }
     m_opening->thread = std::thread([o = m_opening.get(), profile = m_profile, options = m_options] {
         auto fail = [&](const std::string& what) { o->error = what + ": " + SDL_GetError(); };
         // Fingers are handled as fingers; SDL must not turn them into mouse events too.
@@ -255,7 +252,6 @@ bool SdlHost::finishOpen(std::string* error) {
     }
     auto opening = std::move(m_opening);
     opening->thread.join();
-    if (opening->setWindowClass) ::unsetenv(kWindowClassVariable);
     // Whatever was made is the host's now, so a failed set-up is closed with it.
     m_sdl->initialised = opening->initialised;
     m_sdl->window = opening->window;

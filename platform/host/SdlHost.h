@@ -31,14 +31,17 @@ public:
 
     struct Options {
         std::string title = "NewTintora";
-        // The window's class (WM_CLASS), by which docks tie the window to its desktop entry:
-        // the entry's StartupWMClass names the same.
-        std::string windowClass = kWindowClass;
         // A picture file (PNG) for the window's icon; none when empty.
         std::filesystem::path iconFile;
         // Hide the window (tests that only need a frame presented and read back).
         bool hidden = false;
     };
+
+    // Names the window's class (WM_CLASS), by which docks tie the window to its desktop entry
+    // (the entry's StartupWMClass names the same). SDL reads it from the environment when its
+    // video system starts, and the environment is not safe to change while another thread may
+    // read it: this is for start-up, before any thread runs. A class the user set is kept.
+    static void nameWindowClass(const std::string& windowClass = kWindowClass);
 
     explicit SdlHost(const ui::DeviceProfile& profile);
     SdlHost(const ui::DeviceProfile& profile, Options options);

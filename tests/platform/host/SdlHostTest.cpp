@@ -187,6 +187,7 @@ TEST_F(SdlHostTest, WindowMeetsTheDesktopItsEntryIconWheelAndAnyShapeItIsGiven) 
     SdlHost::Options options;
     options.iconFile =
         std::string(TINTORA_RESOURCES_DIR) + "/desktop/icons/hicolor/64x64/apps/com.newtintora.app.png";
+    SdlHost::nameWindowClass(); // as the app's start-up does
     SdlHost host(DeviceProfile::phone(), options);
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
