@@ -1,9 +1,9 @@
 #include "platform/host/SdlHost.h"
-#include "platform/host/CommandLine.h"
 #include "platform/host/TerminationSignals.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/ui/Application.h"
@@ -461,16 +461,15 @@ void SdlHost::raiseWindow() {
 
 void SdlHost::openDroppedFile(const std::string& path) {
     // The window system hands over local paths (its file URIs decoded); anything else is no
-    // file of this machine.
-    std::string error;
-    auto dropped = path.rfind('/', 0) == 0 ? CommandLine::openArgument(path, &error) : std::nullopt;
-    if (!dropped || !dropped->isPhoto) {
-        foundation::log::warning("A drop on the window that is no file was ignored" +
-                                 (error.empty() ? std::string() : ": " + error));
+    // file of this machine. The file itself is not read here, on the main thread: preparing
+    // the photo reads it away from it and tells the user what is wrong with it.
+    if (path.rfind('/', 0) != 0) {
+        foundation::log::warning("A drop on the window that is no file was ignored");
         return;
     }
     if (!Application::shared().isLaunched()) return;
-    openURL(dropped->url);
+    const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+    openURL(foundation::URL::fileURLWithPath(file.string()).absoluteString());
     raiseWindow();
 }
 

@@ -150,19 +150,26 @@ bool AssetProbe::isPhotoFileName(const fs::path& file) {
 }
 
 std::optional<std::string> AssetProbe::whyNotAPhoto(const fs::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    // Opened once, without waiting (a pipe's open would wait for a writer), and everything after
+    // is asked of that descriptor: the name could meanwhile be given to a pipe or a device,
+    // whose read could block or never end.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return "there is no such file";
         return std::string("it cannot be read: ") + std::strerror(errno);
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::string("it cannot be read: ") + std::strerror(errno);
     if (S_ISDIR(st.st_mode)) return "it is a folder, not a photo";
-    // A device, a pipe or a socket could block a read or never end it.
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::string("it cannot be read: ") + std::strerror(errno);
-    ::close(fd);
     if (isVideoFileName(file)) return "it is a video, not a photo";
-    auto facts = probe(file);
+    // The content is read through the descriptor's own link, which names the file opened here
+    // whatever the name now stands for.
+    auto facts = probe("/proc/self/fd/" + std::to_string(fd));
     if (facts && facts->mediaType == MediaType::Image) return std::nullopt;
     if (!facts && isPhotoFileName(file)) return std::nullopt;
     return "it is not a photo (JPEG, PNG, HEIC, AVIF, WebP or GIF)";

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using platform::host::CommandLine;
 using platform::host::ScriptCommand;
 using Kind = ScriptCommand::Kind;
@@ -206,6 +208,9 @@ TEST(CommandLineTest, APhotoThatCannotBeOpenedIsToldWithTheFileAndWhyHoweverSpel
     const auto damaged = tmp.write("damaged.jpg", "named as a photo: its decoding tells");
     std::filesystem::create_directories(tmp.path() / "album.jpg");
     const auto missing = tmp.path() / "missing photo.jpg";
+    // A pipe would keep a read waiting for a writer that never comes.
+    const auto pipe = tmp.path() / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string missingURL =
         platform::foundation::URL::fileURLWithPath(missing.string()).absoluteString();
     struct Case {
@@ -220,6 +225,7 @@ TEST(CommandLineTest, APhotoThatCannotBeOpenedIsToldWithTheFileAndWhyHoweverSpel
         {"file://localhost" + notes.string(), notes.string(), "it is not a photo"},
         {(tmp.path() / "album.jpg").string(), (tmp.path() / "album.jpg").string(), "it is a folder"},
         {damaged.string(), damaged.string(), ""},
+        {pipe.string(), pipe.string(), "it is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arg);
