@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace e2e {
 
@@ -80,10 +81,15 @@ TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
     const auto cloudBytes =
         platform::graphics::ImageCodec::jpegData(flatPhoto(1200, 900, 40, 150, 220), 0.95);
     const std::string body(cloudBytes.begin(), cloudBytes.end());
+    const fs::path lib = dir / "library";
     std::atomic<int> requests{0};
+    // Requests that came once the original was already in the library: downloads nobody needed.
+    std::atomic<int> afterOriginal{0};
     httplib::Server server;
     server.Get("/sky.jpg", [&](const httplib::Request&, httplib::Response& res) {
         ++requests;
+        std::error_code ec;
+        if (fs::exists(lib / "sky.jpg", ec)) ++afterOriginal;
         res.set_content_provider(body.size(), "image/jpeg",
                                  [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -104,7 +110,6 @@ TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
     while (!server.is_running())
         std::this_thread::yield();
 
-    const fs::path lib = dir / "library";
     fs::create_directories(lib / "Trips");
     for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"})
         fs::copy_file(fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos" / name, lib / name,
@@ -153,10 +158,29 @@ TEST_F(E2eTest, CollagePickerPicksReordersAndImportsACloudPhoto) {
     EXPECT_EQ(pickNumbers(dir / "removed-tree.json"),
               (std::map<std::string, std::string>{{"trip2.jpg", "1"}, {"astronaut.png", "2"}}));
 
-    // The grid's and the strip's thumbnails came down as passing copies; the collage's feed
-    // brought the original in as it was picked, so Done found it on the device: its file in
-    // the library, the set cleared.
-    EXPECT_EQ(requests.load(), 3);
+    // The grid's thumbnail came down as a passing copy before the pick. The pick asks for the
+    // strip's thumbnail and, for the collage's feed, the original at once, and one download of
+    // the item runs at a time: if the thumbnail's turn comes first it is a passing copy of its
+    // own (three requests), if the original's comes first the thumbnail is made from the file
+    // it brought (two). Either way the original came down once and nothing was asked of the
+    // server after it was in; Done found it on the device: its file in the library, the set
+    // cleared.
+    EXPECT_GE(requests.load(), 2);
+    EXPECT_LE(requests.load(), 3);
+    EXPECT_EQ(afterOriginal.load(), 0);
+    // Whichever way, both thumbnails show the photo: its blue, 20 a channel off trip2's beside it.
+    for (const auto& [shot, tree, cell] :
+         {std::tuple{"picker-strip.png", "picked-tree.json", "sky.jpg"},
+          std::tuple{"picker-cloud-picked.png", "cloud-picked-tree.json", "SelectedCellsky.jpg"}}) {
+        Shot s(dir / shot);
+        ASSERT_TRUE(s.img) << shot;
+        double f[4];
+        ASSERT_TRUE(frameOf(json::parse(readAll(dir / tree)), cell, f)) << cell;
+        const std::uint8_t* bgr = s.img->pixelAt(int((f[0] + f[2] * 0.3) * 2), int((f[1] + f[3] * 0.4) * 2));
+        EXPECT_NEAR(bgr[0], 220, 8) << cell;
+        EXPECT_NEAR(bgr[1], 150, 8) << cell;
+        EXPECT_NEAR(bgr[2], 40, 8) << cell;
+    }
     EXPECT_TRUE(fs::exists(lib / "sky.jpg"));
     EXPECT_FALSE(fs::exists(lib / "sky.jpg.cloud.json"));
     EXPECT_TRUE(stripOrder(dir / "done-tree.json").empty());
