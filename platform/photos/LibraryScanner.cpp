@@ -122,7 +122,7 @@ constexpr std::size_t kProbesPerThread = 32;
 
 } // namespace
 
-std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, bool& cut) {
+std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, bool followLinks, bool& cut) {
     std::vector<Folder> out;
     std::set<LibraryFolderId> visited;
     // Folders reached through links wait until every folder of the tree itself was read, so
@@ -143,17 +143,22 @@ std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, b
         std::error_code ec;
         folder.canonical = fs::canonical(folder.path, ec).string();
         if (ec) folder.canonical = folder.path.string();
-        std::vector<std::string> names;
+        // Of a folder that does not fit in what is left of the bound, the entries first by name
+        // are kept, not the first the file system hands out (its order is its own), so a cut
+        // tree is cut the same way every time. That folder is read to its end, but only the
+        // names kept are held, and the walk stops after it. Nearer folders are read first.
+        const std::size_t room = m_maxEntries - entries;
+        std::set<std::string> kept;
         for (fs::directory_iterator it(folder.path, ec), end; !ec && it != end; it.increment(ec)) {
-            if (entries >= m_maxEntries) {
+            kept.insert(it->path().filename().string());
+            if (kept.size() > room) {
+                kept.erase(std::prev(kept.end()));
                 cut = true;
-                break;
+                if (room == 0) break;
             }
-            ++entries;
-            names.push_back(it->path().filename().string());
         }
-        // Nearer folders first, and in a steady order, so a cut tree is cut the same way.
-        std::sort(names.begin(), names.end());
+        const std::vector<std::string> names(kept.begin(), kept.end());
+        entries += names.size();
         for (const auto& name : names) {
             const fs::path entry = folder.path / name;
             std::error_code sec;
@@ -165,6 +170,7 @@ std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, b
                 continue;
             }
             const bool link = fs::is_symlink(linkStatus);
+            if (link && !followLinks) continue;
             const auto status = link ? fs::status(entry, sec) : linkStatus;
             if (fs::is_directory(status)) {
                 if (!hidden)
@@ -269,7 +275,7 @@ bool LibraryScanner::lastScanWasCut() {
     return m_cut;
 }
 
-std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
+std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool followLinks) {
     std::vector<AssetPtr> assets;
     std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums;
     {
@@ -282,7 +288,7 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root) {
         std::set<std::string> favorites;
         for (auto& f : readStringList(root / kFavoritesFile, nullptr))
             favorites.insert(f);
-        const std::vector<Folder> folders = walk(root, cut);
+        const std::vector<Folder> folders = walk(root, followLinks, cut);
 
         // Every file is probed before the listing, on a few threads at once: reading the
         // headers of a large library is most of its scan.

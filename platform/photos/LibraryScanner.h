@@ -13,12 +13,13 @@
 //   <root>/.RecentlyDeleted/      deleted assets; never listed
 //   <root>/.favorites.json        ["relative/path.jpg", ...]
 //   <...>/<name>.cloud.json       marks <name> as cloud-only (CloudSidecar)
-// Names starting with "." are otherwise ignored. Links to folders and to files are followed,
-// each folder read once (a link back up, or a loop of links, adds nothing), and a photo
-// reached both as itself and through a link is listed once, as itself. The walk reads at most
-// a bound of folder entries (kMaxEntries), nearer folders first: past that the rest of the tree is not
-// listed, and the log says so. Probing results are cached by path, size and time; files are
-// probed on a few threads at once.
+// Names starting with "." are otherwise ignored. In a library the user chose, links to folders
+// and to files are followed, each folder read once (a link back up, or a loop of links, adds
+// nothing), and a photo reached both as itself and through a link is listed once, as itself;
+// in the sandbox's own library, which must never read outside its folder, links are skipped.
+// The walk reads at most a bound of folder entries (kMaxEntries), nearer folders first and each
+// folder's entries by name: past that the rest of the tree is not listed, and the log says so. Probing
+// results are cached by path, size and time; files are probed on a few threads at once.
 
 #include "platform/photos/AssetProbe.h"
 #include "platform/photos/LibraryIndex.h"
@@ -45,8 +46,9 @@ public:
     // `maxEntries`: folder entries one scan reads at most (tests try small bounds).
     explicit LibraryScanner(std::size_t maxEntries = kMaxEntries) : m_maxEntries(maxEntries) {}
 
-    // A full snapshot of `root` (an empty library when the folder is missing).
-    std::shared_ptr<LibraryIndex> scan(const std::filesystem::path& root);
+    // A full snapshot of `root` (an empty library when the folder is missing); links in it
+    // are followed only when `followLinks`.
+    std::shared_ptr<LibraryIndex> scan(const std::filesystem::path& root, bool followLinks = true);
 
     static foundation::Date fileDate(const std::filesystem::file_time_type& t);
     // "a/b.jpg" from root and file.
@@ -62,7 +64,7 @@ private:
         std::optional<AssetFacts> facts;
     };
     struct Folder;
-    std::vector<Folder> walk(const std::filesystem::path& root, bool& cut);
+    std::vector<Folder> walk(const std::filesystem::path& root, bool followLinks, bool& cut);
     void listFolder(const std::filesystem::path& root, const Folder& folder,
                     const std::set<std::string>& favorites, const std::set<std::string>& claimed,
                     std::set<std::string>& linkedKeys,

@@ -57,6 +57,7 @@ PhotoLibrary::PhotoLibrary() : m_changeQueue(dispatch::makeSerial("PhotoLibraryC
 void PhotoLibrary::setRootPath(const fs::path& root) {
     std::lock_guard lock(m_mutex);
     m_rootOverride = root.empty() ? fs::path() : fs::absolute(root);
+    ++m_rootVersion;
     m_raw.reset();
     m_visible.reset();
 }
@@ -115,16 +116,43 @@ void PhotoLibrary::seedIfNeeded(const fs::path& root) {
 // ---- Snapshots --------------------------------------------------------------------------
 
 std::shared_ptr<const LibraryIndex> PhotoLibrary::rawIndex() {
-    std::lock_guard lock(m_mutex);
-    const fs::path root = resolveRootLocked();
-    const auto generation = m_rootOverride.empty() ? std::optional(Sandbox::generation()) : std::nullopt;
-    if (!m_raw || root != m_indexRoot || generation != m_indexGeneration) {
-        m_raw = m_scanner.scan(root);
-        m_indexRoot = root;
-        m_indexGeneration = generation;
-        m_visible.reset();
+    // One scan at a time, so a fetch made while the background scan runs waits for it rather
+    // than reading the folder again; the root is read and the result stored under m_mutex, held
+    // only briefly, so asking for the root never waits for a scan.
+    std::lock_guard scanLock(m_scanMutex);
+    fs::path root;
+    std::optional<std::uint64_t> generation;
+    bool followLinks = false;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        root = resolveRootLocked();
+        generation = m_rootOverride.empty() ? std::optional(Sandbox::generation()) : std::nullopt;
+        followLinks = !m_rootOverride.empty();
+        version = m_rootVersion;
+        if (m_raw && root == m_indexRoot && generation == m_indexGeneration) return m_raw;
     }
-    return m_raw;
+    std::shared_ptr<const LibraryIndex> raw = scan(root, followLinks);
+    std::lock_guard lock(m_mutex);
+    // The root was set anew meanwhile: that one is read when next asked for.
+    if (version != m_rootVersion) return raw;
+    m_raw = raw;
+    m_indexRoot = root;
+    m_indexGeneration = generation;
+    m_visible.reset();
+    return raw;
+}
+
+std::shared_ptr<LibraryIndex> PhotoLibrary::scan(const fs::path& root, bool followLinks) {
+    if (m_scanHook) m_scanHook();
+    // Only a library the user chose is read through links: the sandbox's own must never read
+    // outside its folder.
+    return m_scanner.scan(root, followLinks);
+}
+
+void PhotoLibrary::setScanHookForTesting(std::function<void()> hook) {
+    std::lock_guard scanLock(m_scanMutex);
+    m_scanHook = std::move(hook);
 }
 
 std::shared_ptr<const LibraryIndex>
@@ -346,16 +374,27 @@ void PhotoLibrary::scanInBackground() {
 void PhotoLibrary::checkForChanges() {
     std::shared_ptr<const LibraryIndex> before, after;
     {
+        std::lock_guard scanLock(m_scanMutex);
+        fs::path root;
+        std::optional<std::uint64_t> generation;
+        bool baseline = false, followLinks = false;
+        std::uint64_t version = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            version = m_rootVersion;
+            root = resolveRootLocked();
+            generation = m_rootOverride.empty() ? std::optional(Sandbox::generation()) : std::nullopt;
+            followLinks = !m_rootOverride.empty();
+            baseline = m_raw && root == m_indexRoot && generation == m_indexGeneration;
+            before = m_raw;
+        }
+        after = scan(root, followLinks);
         std::lock_guard lock(m_mutex);
-        const fs::path root = resolveRootLocked();
-        const auto generation = m_rootOverride.empty() ? std::optional(Sandbox::generation()) : std::nullopt;
-        const bool baseline = m_raw && root == m_indexRoot && generation == m_indexGeneration;
-        before = m_raw;
-        m_raw = m_scanner.scan(root);
+        if (version != m_rootVersion) return;
+        m_raw = after;
         m_indexRoot = root;
         m_indexGeneration = generation;
         m_visible.reset();
-        after = m_raw;
         if (!baseline) return;
     }
     notify(before, after);

@@ -1,8 +1,9 @@
 #pragma once
 // The photo library: a folder tree (see LibraryScanner for its layout). By default it is
 // the sandbox's "PhotoLibrary" folder, seeded on first use with the sample photos shipped
-// in resources/SamplePhotos (a link standing at that name is set aside, never read through);
-// a host may point it at another folder (`--photo-library DIR`).
+// in resources/SamplePhotos (a link standing at that name is set aside, never read through,
+// and links inside it are skipped); a host may point it at another folder
+// (`--photo-library DIR`), which is read through its links.
 //
 // Apps see the library only with access: the authorisation status is kept by
 // AccessSettings, a first request answers with the host's prompt answer and the answer
@@ -103,21 +104,32 @@ public:
     // A downloaded cloud item was stored; rescan and notify.
     void assetFileDidChange() { checkForChanges(); }
 
+    // Runs at the start of every scan, on the scanning thread, with no lock of the library's
+    // held but the one that keeps scans one at a time (tests hold a scan there).
+    void setScanHookForTesting(std::function<void()> hook);
+
 private:
     PhotoLibrary();
     std::shared_ptr<const LibraryIndex> rawIndex();
     std::shared_ptr<const LibraryIndex> visibleIndex();
     std::shared_ptr<const LibraryIndex> visibleFrom(const std::shared_ptr<const LibraryIndex>& raw);
     std::filesystem::path resolveRootLocked();
+    std::shared_ptr<LibraryIndex> scan(const std::filesystem::path& root, bool followLinks);
     void seedIfNeeded(const std::filesystem::path& root);
     std::optional<PhotosError> runChanges(const std::function<void()>& changes);
     void notify(const std::shared_ptr<const LibraryIndex>& before,
                 const std::shared_ptr<const LibraryIndex>& after);
     void ensurePolling();
 
+    // Guards the root, the snapshots and the observers; never held while the folder is read,
+    // so the root is known at once while a scan runs.
     std::recursive_mutex m_mutex;
+    // One scan at a time (taken before m_mutex, never while holding it).
+    std::mutex m_scanMutex;
+    std::function<void()> m_scanHook;
     std::mutex m_changesMutex; // one change block at a time
     std::filesystem::path m_rootOverride;
+    std::uint64_t m_rootVersion = 0; // counts setRootPath, so a scan of a root left is not kept
     std::filesystem::path m_indexRoot;
     std::optional<std::uint64_t> m_indexGeneration;
     LibraryScanner m_scanner;

@@ -6,7 +6,11 @@
 #include "platform/photos/LocalIdentifier.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <map>
+#include <mutex>
 #include <regex>
 
 using namespace platform::photos;
@@ -89,6 +93,75 @@ TEST_F(LibraryTest, ALinkStandingForTheDefaultLibraryIsSetAsideAndNotReadThrough
     EXPECT_EQ(aside, 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
     library().setRootPath(lib);
+}
+
+// The sandbox's own library must never read outside its folder, so links planted inside it
+// (to a folder, to a file) are skipped: nothing behind them is listed or can be fetched to open.
+// A library the user chose is read through the same links.
+TEST_F(LibraryTest, LinksAreFollowedInAChosenLibraryOnlyNeverInTheSandboxOne) {
+    const fs::path outside = dir / "outside";
+    writeFile(outside / "folder" / "private.png", pngOf(halves(4, 4)));
+    writeFile(outside / "secret.png", pngOf(halves(4, 4)));
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a chosen library" : "the sandbox's library");
+        library().setRootPath(chosen ? lib : fs::path());
+        const fs::path root = library().rootPath();
+        fs::create_directory_symlink(outside / "folder", root / "Outside");
+        fs::create_symlink(outside / "secret.png", root / "secret.png");
+
+        const auto listed = names(library().fetchAssets());
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "private.png"), chosen ? 1 : 0);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "secret.png"), chosen ? 1 : 0);
+        EXPECT_EQ(library()
+                      .fetchAssetsWithLocalIdentifiers({LocalIdentifier::forAsset("Outside/private.png"),
+                                                        LocalIdentifier::forAsset("secret.png")})
+                      .count(),
+                  chosen ? 2u : 0u);
+        EXPECT_EQ(library()
+                      .fetchAssetCollectionsWithLocalIdentifiers({LocalIdentifier::forAlbum("Outside")})
+                      .count(),
+                  chosen ? 1u : 0u);
+    }
+}
+
+// The launch screens ask where the library is (to sweep leftovers, to say whether saving can
+// work) while the user's library is read in the background: the answer must not wait for a
+// scan of a large folder. A fetch made meanwhile waits for that scan instead of reading the
+// folder a second time.
+TEST_F(LibraryTest, TheRootIsKnownWhileTheBackgroundScanRunsAndAFetchWaitsForThatScan) {
+    writeFile(lib / "a.png", pngOf(halves(4, 4)));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, release = false;
+    int scans = 0;
+    library().setScanHookForTesting([&] {
+        std::unique_lock lock(mutex);
+        ++scans;
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    library().scanInBackground();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    auto roots = std::async(std::launch::async,
+                            [] { return std::pair(library().plannedRootPath(), library().rootPath()); });
+    // Only a guard so a regression fails rather than hangs; an answer comes at once.
+    const bool answered = roots.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    auto fetched = std::async(std::launch::async, [] { return library().fetchAssets().count(); });
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(answered) << "the root waited for the scan";
+    EXPECT_EQ(roots.get(), std::pair(lib, lib));
+    EXPECT_EQ(fetched.get(), 1u);
+    settle();
+    EXPECT_EQ(scans, 1);
+    library().setScanHookForTesting(nullptr);
 }
 
 TEST_F(LibraryTest, IdentifiersAreStableAndDerivedFromTheRelativePath) {
@@ -303,4 +376,18 @@ TEST_F(LibraryTest, AScanStopsAtItsBoundWithTheNearerFoldersListed) {
     LibraryScanner roomy(6);
     EXPECT_EQ(roomy.scan(lib)->assets().size(), 3u);
     EXPECT_FALSE(roomy.lastScanWasCut());
+
+    // A folder cut part way keeps the files first by name, whatever order the file system
+    // hands them out in, so every scan of the tree is cut the same way.
+    const fs::path flat = dir / "flat";
+    for (int i = 19; i >= 0; --i)
+        writeFile(flat / ("p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png"), png);
+    LibraryScanner cut(3);
+    std::vector<std::string> first;
+    const auto cutIndex = cut.scan(flat);
+    for (const auto& a : cutIndex->assets())
+        first.push_back(a->relativePath());
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<std::string>{"p00.png", "p01.png", "p02.png"}));
+    EXPECT_TRUE(cut.lastScanWasCut());
 }
