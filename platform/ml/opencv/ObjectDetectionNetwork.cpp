@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/ml/opencv/ImageBridge.h"
+#include "platform/ml/opencv/NetworkRunCost.h"
 #include "platform/ml/opencv/OpenCvParts.h"
 
 #include <opencv2/dnn.hpp>
@@ -663,21 +664,9 @@ opencv::loadObjectNetwork(const std::vector<std::uint8_t>& graph, const std::vec
             throw GraphLoadError("the network cannot run at " + std::to_string(impl->side) + " pixels");
         // What one run costs follows from the shapes; a small file can ask for gigabytes or hours.
         const cv::dnn::MatShape nchw{1, 3, impl->side, impl->side};
-        std::vector<int> layerIds;
-        std::vector<std::vector<cv::dnn::MatShape>> layerInputs, layerOutputs;
-        impl->net.getLayersShapes(nchw, layerIds, layerInputs, layerOutputs);
-        std::uint64_t runFloats = 0;
-        for (const auto& outputs : layerOutputs)
-            for (const auto& shape : outputs) {
-                std::uint64_t n = 1;
-                for (int d : shape) {
-                    if (d < 0 || d > (1 << 20))
-                        throw GraphLoadError("the network makes a tensor of a bad size");
-                    n = std::min<std::uint64_t>(n * static_cast<std::uint64_t>(d), kGraphMaxRunFloats + 1);
-                }
-                runFloats += n;
-            }
-        if (runFloats > kGraphMaxRunFloats) throw GraphLoadError("the network needs too much memory to run");
+        const auto runFloats = networkRunFloats(impl->net, nchw, kGraphMaxRunFloats);
+        if (!runFloats) throw GraphLoadError("the network makes a tensor of a bad size");
+        if (*runFloats > kGraphMaxRunFloats) throw GraphLoadError("the network needs too much memory to run");
         // (OpenCV's own count takes a depthwise convolution for a full one: ours counts the work.)
         if (builder.convolutionFlops() > kGraphMaxRunFlops)
             throw GraphLoadError("the network needs too much work to run");

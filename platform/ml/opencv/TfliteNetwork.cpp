@@ -1,6 +1,7 @@
 #include "platform/ml/TfliteNetwork.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ml/opencv/NetworkRunCost.h"
 #include "platform/ml/opencv/OpenCvParts.h"
 
 #include <opencv2/dnn.hpp>
@@ -689,22 +690,9 @@ std::shared_ptr<TfliteNetwork::Impl> opencv::loadNetwork(const std::vector<std::
         // for gigabytes or hours: both are worked out from the shapes before a run allocates.
         // (Counted here in 64 bits: OpenCV's own memory estimate overflows on such shapes.)
         const cv::dnn::MatShape nchw{1, nhwc[3], nhwc[1], nhwc[2]};
-        std::vector<int> layerIds;
-        std::vector<std::vector<cv::dnn::MatShape>> layerInputs, layerOutputs;
-        impl->net.getLayersShapes(nchw, layerIds, layerInputs, layerOutputs);
-        std::uint64_t runFloats = 0;
-        for (const auto& outputs : layerOutputs)
-            for (const auto& shape : outputs) {
-                std::uint64_t n = 1;
-                for (int d : shape) {
-                    if (d < 0 || d > (1 << 20))
-                        throw TfliteLoadError("the network makes a tensor of a bad size");
-                    n *= static_cast<std::uint64_t>(d);
-                    if (n > kTfliteMaxRunFloats) break;
-                }
-                runFloats += std::min<std::uint64_t>(n, kTfliteMaxRunFloats + 1);
-            }
-        if (runFloats > kTfliteMaxRunFloats)
+        const auto runFloats = networkRunFloats(impl->net, nchw, kTfliteMaxRunFloats);
+        if (!runFloats) throw TfliteLoadError("the network makes a tensor of a bad size");
+        if (*runFloats > kTfliteMaxRunFloats)
             throw TfliteLoadError("the network needs too much memory to run");
         if (impl->net.getFLOPS(nchw) > kTfliteMaxRunFlops)
             throw TfliteLoadError("the network needs too much work to run");
@@ -715,11 +703,9 @@ std::shared_ptr<TfliteNetwork::Impl> opencv::loadNetwork(const std::vector<std::
                 n *= static_cast<std::uint64_t>(d);
             return n;
         };
-        const int outputId = impl->net.getLayerId(impl->outputName);
-        std::uint64_t outputFloats = 0;
-        for (std::size_t i = 0; i < layerIds.size(); ++i)
-            if (layerIds[i] == outputId && !layerOutputs[i].empty())
-                outputFloats = floatsOf(layerOutputs[i][0]);
+        std::vector<cv::dnn::MatShape> outputInputs, outputOutputs;
+        impl->net.getLayerShapes(nchw, impl->net.getLayerId(impl->outputName), outputInputs, outputOutputs);
+        const std::uint64_t outputFloats = outputOutputs.empty() ? 0 : floatsOf(outputOutputs[0]);
         if (floatsOf(nchw) > kTfliteMaxCopyFloats || outputFloats > kTfliteMaxCopyFloats)
             throw TfliteLoadError("the network's input or output is too large");
         const int shape[3] = {nhwc[1], nhwc[2], nhwc[3]};
