@@ -150,9 +150,10 @@ BENCHMARK(BM_PersonMaskOurs)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-void BM_PersonMaskBareForward(benchmark::State& state) {
+// The person network's forward pass alone, again and again on the input `photo` prepared: the
+// floor the masks' own figures are read against.
+void timePersonForward(benchmark::State& state, const ImagePtr& photo) {
     auto network = PersonSegmenter::sharedNetwork();
-    auto photo = personPhoto2048x1536();
     if (!network || !photo) {
         state.SkipWithError("no person model");
         return;
@@ -163,6 +164,10 @@ void BM_PersonMaskBareForward(benchmark::State& state) {
     for (auto _ : state)
         net.forwardAgain();
     state.counters["threads"] = cv::getNumThreads();
+}
+
+void BM_PersonMaskBareForward(benchmark::State& state) {
+    timePersonForward(state, personPhoto2048x1536());
 }
 BENCHMARK(BM_PersonMaskBareForward)
     ->Name("person_mask_2048x1536/peer-bare-forward")
@@ -311,17 +316,7 @@ BENCHMARK(BM_ObjectMaskToday)
     ->UseRealTime();
 
 void BM_ObjectMaskPersonForward(benchmark::State& state) {
-    auto network = PersonSegmenter::sharedNetwork();
-    auto photo = subject2048x1536(kObjectPhotos[0]);
-    if (!network || !photo) {
-        state.SkipWithError("no person model");
-        return;
-    }
-    network->segment(*photo, MaskPolarity::SubjectDark);
-    const TfliteNetwork& net = network->squareNetwork();
-    for (auto _ : state)
-        net.forwardAgain();
-    state.counters["threads"] = cv::getNumThreads();
+    timePersonForward(state, subject2048x1536(kObjectPhotos[0]));
 }
 BENCHMARK(BM_ObjectMaskPersonForward)
     ->Name("object_mask_2048x1536/peer-person-bare-forward")
