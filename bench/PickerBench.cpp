@@ -95,6 +95,23 @@ double millisecondsSince(PickerClock::time_point start) {
     return std::chrono::duration<double, std::milli>(PickerClock::now() - start).count();
 }
 
+// Runs the main loop's turns, as the app would, until every visible cell shows its thumbnail (or two
+// minutes have passed since `tap`); answers the longest turn in milliseconds.
+double turnUntilThumbnails(ui::Window& window, photos::PhotoPickerViewController& picker,
+                           PickerClock::time_point tap) {
+    auto& loop = platform::foundation::RunLoop::main();
+    double longestTurn = 0;
+    while (!allVisibleCellsHaveThumbnails(picker) && millisecondsSince(tap) < 120'000) {
+        const auto turn = PickerClock::now();
+        loop.runDue();
+        window.layoutIfNeededRecursive();
+        window.renderDirty();
+        longestTurn = std::max(longestTurn, millisecondsSince(turn));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return longestTurn;
+}
+
 void BM_PickerOpen(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool large = state.range(1) != 0;
@@ -119,15 +136,7 @@ void BM_PickerOpen(benchmark::State& state) {
         window->renderDirty();
         firstFrame = millisecondsSince(tap);
 
-        longestTurn = 0;
-        while (!allVisibleCellsHaveThumbnails(*picker) && millisecondsSince(tap) < 120'000) {
-            const auto turn = PickerClock::now();
-            loop.runDue();
-            window->layoutIfNeededRecursive();
-            window->renderDirty();
-            longestTurn = std::max(longestTurn, millisecondsSince(turn));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        longestTurn = turnUntilThumbnails(*window, *picker, tap);
         thumbnails = millisecondsSince(tap);
         picker->dismissViewController(false);
         loop.runDue();
@@ -219,14 +228,7 @@ void BM_PickerFirstPageTwoThousand(benchmark::State& state) {
         firstFrame = millisecondsSince(tap);
         listed = picker->gridView() ? picker->gridView()->numberOfItemsInSection(0) : 0;
         // An empty page (a library whose photos are not found) is done at its first frame.
-        while (listed > 0 && !allVisibleCellsHaveThumbnails(*picker) && millisecondsSince(tap) < 120'000) {
-            const auto turn = PickerClock::now();
-            loop.runDue();
-            window->layoutIfNeededRecursive();
-            window->renderDirty();
-            longestTurn = std::max(longestTurn, millisecondsSince(turn));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        longestTurn = listed > 0 ? turnUntilThumbnails(*window, *picker, tap) : 0;
         firstPage = millisecondsSince(tap);
         picker->dismissViewController(false);
         loop.runDue();
