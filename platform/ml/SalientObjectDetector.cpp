@@ -26,6 +26,13 @@ constexpr int kMaxObjects = 8;
 constexpr double kRivalOverlap = 0.3;
 constexpr double kRivalScore = 0.8;
 
+// Where the salient-object rules find no subject they are confident of, the detector's best box
+// seeds it from this lower score when it covers at most this share of the photo: subjects outside
+// its classes (a small flower in moss) still draw a box that singles them out, and a box beats a
+// photo left all grey. A larger box at that score singles nothing out.
+constexpr double kLesserScore = 0.15;
+constexpr double kLesserArea = 0.25;
+
 bool trusted(const ObjectDetection& object, const SalientObjectOptions& options) {
     const bool animal = object.classId >= kFirstAnimal && object.classId <= kLastAnimal;
     return object.score >= (animal ? options.minAnimalScore : options.minObjectScore);
@@ -120,7 +127,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
     if (m_objects && !knownFaces) {
         const auto start = std::chrono::steady_clock::now();
         const auto objects = m_objects->detect(
-            image, std::min(m_options.minObjectScore, m_options.minAnimalScore), kMaxObjects);
+            image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}), kMaxObjects);
         const double detectTime =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const auto best = std::find_if(objects.begin(), objects.end(),
@@ -141,10 +148,26 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 return mask;
             }
         }
+        SalientObjectReport own;
+        if (!report) report = &own;
         auto mask = functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
                                              outputWidth, outputHeight, report);
         if (mask && best != objects.end() && !rivalled) clearOutside(*mask, *best, kBoxSlack, sureSubject);
-        if (report) report->detect = detectTime;
+        // The photo is left grey only when no box singles anything out either.
+        if (mask && !report->found && best == objects.end() && !objects.empty()) {
+            const auto& lesser = objects.front();
+            const double area = (lesser.right - lesser.left) * (lesser.bottom - lesser.top);
+            if (lesser.score >= kLesserScore && area <= kLesserArea) {
+                auto cut = functions->cutObject(m_options, image, lesser, sureSubject, polarity, outputWidth,
+                                                outputHeight, report);
+                if (cut) {
+                    report->fromObject = true;
+                    report->detect = detectTime;
+                    return cut;
+                }
+            }
+        }
+        report->detect = detectTime;
         return mask;
     }
     return functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity, outputWidth,

@@ -60,6 +60,9 @@ constexpr int kPartOfSubject = 10;
 // A subject covers at least this share of the photo and at most this share.
 constexpr double kMinSubjectArea = 0.005;
 constexpr double kMaxSubjectArea = 0.9;
+// A region meets a side of the photo as a band does when it runs along at least this share of its
+// own breadth there.
+constexpr double kBandContact = 0.25;
 // Below this share of the photo a region is too small to be sure it is the photo's subject.
 constexpr double kDominantArea = 0.025;
 // A straight row or column of the outline longer than this share of the photo's side needs an
@@ -605,11 +608,15 @@ double confidenceOf(const cv::Mat& bgr, const cv::Mat& saliency, const cv::Mat& 
     const double total = cv::sum(salient)[0];
     const double held = total > 0 ? cv::mean(salient, subject)[0] * cv::countNonZero(subject) / total : 0.0;
 
-    // A region reaching from one side of the photo to the opposite one is a band of ground or sky.
-    const bool left = cv::countNonZero(subject.col(0)) > 0,
-               right = cv::countNonZero(subject.col(subject.cols - 1)) > 0;
-    const bool top = cv::countNonZero(subject.row(0)) > 0,
-               bottom = cv::countNonZero(subject.row(subject.rows - 1)) > 0;
+    // A region reaching from one side of the photo to the opposite one is a band of ground or sky (or a
+    // pole): it meets both sides over a fair part of its own breadth. A close-up subject that only
+    // grazes one of them with a petal's tip is no band.
+    const cv::Rect bounds = cv::boundingRect(subject);
+    auto meets = [&](const cv::Mat& side, int breadth) {
+        return cv::countNonZero(side) > 0 && cv::countNonZero(side) >= kBandContact * breadth;
+    };
+    const bool left = meets(subject.col(0), bounds.height), right = meets(subject.col(subject.cols - 1), bounds.height);
+    const bool top = meets(subject.row(0), bounds.width), bottom = meets(subject.row(subject.rows - 1), bounds.width);
     const bool band = (left && right) || (top && bottom && !left && !right);
 
     auto ramp = [](double v, double lo, double hi) { return std::clamp((v - lo) / (hi - lo), 0.0, 1.0); };

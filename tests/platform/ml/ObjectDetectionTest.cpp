@@ -147,5 +147,5 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     }
     ASSERT_EQ(count, 20);
     std::printf("mean IoU %.3f\n", sum / count);
-    EXPECT_GE(sum / count, 0.64);
+    EXPECT_GE(sum / count, 0.72);
 }
