@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 namespace platform::ml {
@@ -148,24 +149,33 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 return mask;
             }
         }
+        // The photo is left grey only when no box singles anything out either. Such a box is cut
+        // beside the rules, which take longer: their answer decides which of the two is kept.
+        const ObjectDetection* lesser = nullptr;
+        if (best == objects.end() && !objects.empty()) {
+            const auto& top = objects.front();
+            if (top.score >= kLesserScore && (top.right - top.left) * (top.bottom - top.top) <= kLesserArea)
+                lesser = &top;
+        }
+        std::optional<GreyMask> cut;
+        SalientObjectReport cutReport;
+        std::thread beside;
+        if (lesser)
+            beside = std::thread([&] {
+                cut = functions->cutObject(m_options, image, *lesser, sureSubject, polarity, outputWidth,
+                                           outputHeight, &cutReport);
+            });
         SalientObjectReport own;
         if (!report) report = &own;
         auto mask = functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
                                              outputWidth, outputHeight, report);
+        if (beside.joinable()) beside.join();
         if (mask && best != objects.end() && !rivalled) clearOutside(*mask, *best, kBoxSlack, sureSubject);
-        // The photo is left grey only when no box singles anything out either.
-        if (mask && !report->found && best == objects.end() && !objects.empty()) {
-            const auto& lesser = objects.front();
-            const double area = (lesser.right - lesser.left) * (lesser.bottom - lesser.top);
-            if (lesser.score >= kLesserScore && area <= kLesserArea) {
-                auto cut = functions->cutObject(m_options, image, lesser, sureSubject, polarity, outputWidth,
-                                                outputHeight, report);
-                if (cut) {
-                    report->fromObject = true;
-                    report->detect = detectTime;
-                    return cut;
-                }
-            }
+        if (mask && !report->found && cut) {
+            *report = cutReport;
+            report->fromObject = true;
+            report->detect = detectTime;
+            return cut;
         }
         report->detect = detectTime;
         return mask;
