@@ -160,10 +160,21 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         std::optional<GreyMask> cut;
         SalientObjectReport cutReport;
         std::thread beside;
+        // Joined on every way out: a thread left running would end the app.
+        struct Joined {
+            std::thread& thread;
+            ~Joined() {
+                if (thread.joinable()) thread.join();
+            }
+        } joined{beside};
         if (lesser)
             beside = std::thread([&] {
-                cut = functions->cutObject(m_options, image, *lesser, sureSubject, polarity, outputWidth,
-                                           outputHeight, &cutReport);
+                try {
+                    cut = functions->cutObject(m_options, image, *lesser, sureSubject, polarity, outputWidth,
+                                               outputHeight, &cutReport);
+                } catch (...) {
+                    cut.reset(); // no memory for the cut: the rules' answer stands
+                }
             });
         SalientObjectReport own;
         if (!report) report = &own;
