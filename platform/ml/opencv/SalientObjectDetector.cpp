@@ -615,8 +615,10 @@ double confidenceOf(const cv::Mat& bgr, const cv::Mat& saliency, const cv::Mat& 
     auto meets = [&](const cv::Mat& side, int breadth) {
         return cv::countNonZero(side) > 0 && cv::countNonZero(side) >= kBandContact * breadth;
     };
-    const bool left = meets(subject.col(0), bounds.height), right = meets(subject.col(subject.cols - 1), bounds.height);
-    const bool top = meets(subject.row(0), bounds.width), bottom = meets(subject.row(subject.rows - 1), bounds.width);
+    const bool left = meets(subject.col(0), bounds.height),
+               right = meets(subject.col(subject.cols - 1), bounds.height);
+    const bool top = meets(subject.row(0), bounds.width),
+               bottom = meets(subject.row(subject.rows - 1), bounds.width);
     const bool band = (left && right) || (top && bottom && !left && !right);
 
     auto ramp = [](double v, double lo, double hi) { return std::clamp((v - lo) / (hi - lo), 0.0, 1.0); };
