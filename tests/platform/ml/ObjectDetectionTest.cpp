@@ -110,6 +110,8 @@ TEST(ObjectDetectionTest, RefusesMissingAndDamagedModels) {
 // The automatic mask on real photos, each with a subject and a hand-checked mask: the detector's
 // box seeds the object where it is sure of one, the salient-object rules answer elsewhere (inside
 // the box where it covers most of the photo), and people go to the person network as before.
+// Photos named heldout_* are a second set nobody tunes the rules on: their mean is reported and
+// held on its own, so a rule that only fits the first set shows as a gap between the two.
 TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     REQUIRE_DETECTOR(network);
     SubjectSegmenter::Options options;
@@ -122,13 +124,20 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     // colour, little of the ground.
     const std::set<std::string> detected = {"ladybird", "kite_sky", "squirrel_branch", "butterfly_leaf",
                                             "robin"};
-    double sum = 0;
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(kSubjects)) {
-        if (entry.path().extension() != ".jpg") continue;
-        const std::string name = entry.path().stem().string();
+    const std::string heldOutPrefix = "heldout_";
+    struct Tally {
+        double sum = 0;
+        int count = 0;
+        double mean() const { return count ? sum / count : 0; }
+    } tuned, heldOut;
+    std::set<fs::path> photos; // in name order, so the printout reads the same on every machine
+    for (const auto& entry : fs::directory_iterator(kSubjects))
+        if (entry.path().extension() == ".jpg") photos.insert(entry.path());
+    std::printf("%-22s %6s %8s %8s\n", "photo", "IoU", "subject", "ground"); // shares in colour
+    for (const auto& path : photos) {
+        const std::string name = path.stem().string();
         SCOPED_TRACE(name);
-        const cv::Mat bgr = cv::imread(entry.path().string());
+        const cv::Mat bgr = cv::imread(path.string());
         const cv::Mat truth = cv::imread(kSubjects + "/" + name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
         ASSERT_FALSE(bgr.empty());
         ASSERT_EQ(truth.size(), bgr.size());
@@ -137,15 +146,21 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
         const cv::Mat coloured = cv::Mat(result->mask.height(), result->mask.width(), CV_8U,
                                          const_cast<std::uint8_t*>(result->mask.data())) >= 128;
         const double iou = mltest::intersectionOverUnion(coloured, truth);
-        sum += iou;
-        ++count;
-        std::printf("%-16s IoU %.3f\n", name.c_str(), iou);
+        const double subjectShare = double(cv::countNonZero(coloured & truth)) / cv::countNonZero(truth);
+        const double groundShare = double(cv::countNonZero(coloured & ~truth)) / cv::countNonZero(~truth);
+        Tally& set = name.rfind(heldOutPrefix, 0) == 0 ? heldOut : tuned;
+        set.sum += iou;
+        ++set.count;
+        std::printf("%-22s %6.3f %8.2f %8.2f\n", name.c_str(), iou, subjectShare, groundShare);
         if (detected.count(name)) {
-            EXPECT_GE(cv::countNonZero(coloured & truth), 0.8 * cv::countNonZero(truth));
-            EXPECT_LE(cv::countNonZero(coloured & ~truth), 0.15 * cv::countNonZero(~truth));
+            EXPECT_GE(subjectShare, 0.8);
+            EXPECT_LE(groundShare, 0.15);
         }
     }
-    ASSERT_EQ(count, 20);
-    std::printf("mean IoU %.3f\n", sum / count);
-    EXPECT_GE(sum / count, 0.72);
+    ASSERT_EQ(tuned.count, 20);
+    ASSERT_EQ(heldOut.count, 10);
+    std::printf("mean IoU %.3f (first set %.3f, held-out set %.3f)\n",
+                (tuned.sum + heldOut.sum) / (tuned.count + heldOut.count), tuned.mean(), heldOut.mean());
+    EXPECT_GE(tuned.mean(), 0.72);
+    EXPECT_GE(heldOut.mean(), 0.38);
 }
