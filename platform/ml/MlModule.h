@@ -67,11 +67,12 @@ struct MlModuleFunctions {
                                              const std::vector<FaceObservation>* knownFaces,
                                              const GreyMask* sureSubject, MaskPolarity polarity,
                                              int outputWidth, int outputHeight, SalientObjectReport* report);
-    // The subject cut out inside an object's box (options already clamped by the detector).
+    // The subject cut out inside an object's box (options already clamped by the detector); a box
+    // covering most of the photo only with `anySize`.
     std::optional<GreyMask> (*cutObject)(const SalientObjectOptions& options, const graphics::Image& image,
-                                         const ObjectDetection& object, const GreyMask* sureSubject,
-                                         MaskPolarity polarity, int outputWidth, int outputHeight,
-                                         SalientObjectReport* report);
+                                         const ObjectDetection& object, bool anySize,
+                                         const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
+                                         int outputHeight, SalientObjectReport* report);
 
     // ObjectDetectionNetwork: the graph, its weights and the weights' file name (which the graph must
     // name); `inputSide` gives the square input's side to run at (0: the graph's own) and receives it.

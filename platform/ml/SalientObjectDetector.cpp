@@ -139,8 +139,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                        overlap(o, *best) < kRivalOverlap;
             });
         if (best != objects.end() && !rivalled) {
-            auto mask = functions->cutObject(m_options, image, *best, sureSubject, polarity, outputWidth,
-                                             outputHeight, report);
+            auto mask = functions->cutObject(m_options, image, *best, false, sureSubject, polarity,
+                                             outputWidth, outputHeight, report);
             if (mask) {
                 if (report) {
                     report->fromObject = true;
@@ -149,10 +149,13 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 return mask;
             }
         }
-        // The photo is left grey only when no box singles anything out either. Such a box is cut
-        // beside the rules, which take longer: their answer decides which of the two is kept.
+        // The photo is left grey only when no box singles anything out either: a trusted box too
+        // large to seed the cut (a motorcycle filling a garage photo), or a less sure small one. Such a
+        // box is cut beside the rules, which take longer: their answer decides which of the two is kept.
         const ObjectDetection* lesser = nullptr;
-        if (best == objects.end() && !objects.empty()) {
+        if (best != objects.end() && !rivalled) {
+            lesser = &*best;
+        } else if (best == objects.end() && !objects.empty()) {
             const auto& top = objects.front();
             if (top.score >= kLesserScore && (top.right - top.left) * (top.bottom - top.top) <= kLesserArea)
                 lesser = &top;
@@ -170,8 +173,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         if (lesser)
             beside = std::thread([&] {
                 try {
-                    cut = functions->cutObject(m_options, image, *lesser, sureSubject, polarity, outputWidth,
-                                               outputHeight, &cutReport);
+                    cut = functions->cutObject(m_options, image, *lesser, true, sureSubject, polarity,
+                                               outputWidth, outputHeight, &cutReport);
                 } catch (...) {
                     cut.reset(); // no memory for the cut: the rules' answer stands
                 }

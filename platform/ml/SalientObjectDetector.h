@@ -36,8 +36,8 @@
 // is fitted to the photo's edges as above. Where the detector finds nothing it trusts, or a second box
 // apart from the first is nearly as confident, the rules above decide; where its box covers more than
 // half the photo they decide inside the box (and the caller's sure subject, which is kept). Where
-// they find no subject they are confident of, a less sure box that covers a small part of the photo
-// seeds the cut as a trusted one does.
+// they find no subject they are confident of, that large box is cut after all, or, without a trusted
+// box, a less sure one that covers a small part of the photo.
 // Faces the caller hands over bypass the detector.
 //
 // Stateless apart from its options, face detector and object detector; thread-safe.

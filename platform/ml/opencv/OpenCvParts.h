@@ -30,7 +30,7 @@ std::optional<GreyMask> detectSubject(const SalientObjectOptions& options, const
                                       const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
                                       int outputHeight, SalientObjectReport* report);
 std::optional<GreyMask> cutObject(const SalientObjectOptions& options, const graphics::Image& image,
-                                  const ObjectDetection& object, const GreyMask* sureSubject,
+                                  const ObjectDetection& object, bool anySize, const GreyMask* sureSubject,
                                   MaskPolarity polarity, int outputWidth, int outputHeight,
                                   SalientObjectReport* report);
 

@@ -1341,9 +1341,9 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
 }
 
 std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, const graphics::Image& image,
-                                          const ObjectDetection& object, const GreyMask* sureSubject,
-                                          MaskPolarity polarity, int outputWidth, int outputHeight,
-                                          SalientObjectReport* report) {
+                                          const ObjectDetection& object, bool anySize,
+                                          const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
+                                          int outputHeight, SalientObjectReport* report) {
     SalientObjectReport local;
     SalientObjectReport& r = report ? *report : local;
     r = {};
@@ -1363,7 +1363,7 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         const double boxW = (object.right - object.left) * upright.width;
         const double boxH = (object.bottom - object.top) * upright.height;
         if (boxW < 2 || boxH < 2) return std::nullopt;
-        if (boxW * boxH > kMaxObjectShare * upright.width * upright.height) return std::nullopt;
+        if (!anySize && boxW * boxH > kMaxObjectShare * upright.width * upright.height) return std::nullopt;
         const double reach = kObjectContext * std::max(boxW, boxH);
         const cv::Rect crop = clampRect(
             cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * upright.width - reach)),
