@@ -261,8 +261,9 @@ BENCHMARK(BM_SalientObjectMask)
 // today's mask without the detector and the bare forward passes of the person network and of the
 // detector, all in the same run. Photos from the subject fixtures: three the detector seeds (a kite in
 // the sky, a squirrel, a ladybird in the grass), a bird whose box covers most of the photo, which it
-// leaves to the salient-object rules (the detector's run comes on top there), and a small flower in
-// moss, where the rules find nothing and a less sure box is cut after them (the slowest path: the
+// leaves to the salient-object rules (the detector's run comes on top there), a small flower in moss,
+// where the rules find nothing and a less sure box is cut beside them, and a motorcycle whose box
+// covers most of a cluttered garage, cut beside the rules in the same way (the slowest paths: the
 // detector, the rules and the cut). Skipped without the installed models.
 ImagePtr subject2048x1536(const char* name) {
     cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/../tests/fixtures/subjects/" + name,
@@ -274,8 +275,8 @@ ImagePtr subject2048x1536(const char* name) {
     return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
-const char* const kObjectPhotos[] = {"robin.jpg", "kite_sky.jpg", "squirrel_branch.jpg", "ladybird.jpg",
-                                     "flower_moss.jpg"};
+const char* const kObjectPhotos[] = {"robin.jpg",    "kite_sky.jpg",    "squirrel_branch.jpg",
+                                     "ladybird.jpg", "flower_moss.jpg", "heldout_motorcycle.jpg"};
 
 void objectMask(benchmark::State& state, bool withDetector) {
     const char* name = kObjectPhotos[state.range(0)];
@@ -303,7 +304,7 @@ void BM_ObjectMaskOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectMaskOurs)
     ->Name("object_mask_2048x1536/ours")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -312,7 +313,7 @@ void BM_ObjectMaskToday(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectMaskToday)
     ->Name("object_mask_2048x1536/peer-without-detector")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

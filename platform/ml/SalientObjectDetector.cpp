@@ -150,18 +150,26 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
             }
         }
         // The photo is left grey only when no box singles anything out either: a trusted box too
-        // large to seed the cut (a motorcycle filling a garage photo), or a less sure small one. Such a
-        // box is cut beside the rules, which take longer: their answer decides which of the two is kept.
-        const ObjectDetection* lesser = nullptr;
-        if (best != objects.end() && !rivalled) {
-            lesser = &*best;
-        } else if (best == objects.end() && !objects.empty()) {
+        // large to seed the cut (a motorcycle filling a garage photo), or a less sure small one. The
+        // small box's cut is quick and is made beside the rules, which take longer; the large box, whose
+        // rules mostly find the subject (a bird on its perch), is cut only when they find none.
+        const bool large = best != objects.end() && !rivalled;
+        const ObjectDetection* fallback = large ? &*best : nullptr;
+        if (best == objects.end() && !objects.empty()) {
             const auto& top = objects.front();
             if (top.score >= kLesserScore && (top.right - top.left) * (top.bottom - top.top) <= kLesserArea)
-                lesser = &top;
+                fallback = &top;
         }
         std::optional<GreyMask> cut;
         SalientObjectReport cutReport;
+        auto cutFallback = [&] {
+            try {
+                cut = functions->cutObject(m_options, image, *fallback, true, sureSubject, polarity,
+                                           outputWidth, outputHeight, &cutReport);
+            } catch (...) {
+                cut.reset(); // no memory for the cut: the rules' answer stands
+            }
+        };
         std::thread beside;
         // Joined on every way out: a thread left running would end the app.
         struct Joined {
@@ -170,21 +178,16 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 if (thread.joinable()) thread.join();
             }
         } joined{beside};
-        if (lesser)
-            beside = std::thread([&] {
-                try {
-                    cut = functions->cutObject(m_options, image, *lesser, true, sureSubject, polarity,
-                                               outputWidth, outputHeight, &cutReport);
-                } catch (...) {
-                    cut.reset(); // no memory for the cut: the rules' answer stands
-                }
-            });
+        if (fallback && !large) beside = std::thread(cutFallback);
         SalientObjectReport own;
         if (!report) report = &own;
         auto mask = functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
                                              outputWidth, outputHeight, report);
         if (beside.joinable()) beside.join();
-        if (mask && best != objects.end() && !rivalled) clearOutside(*mask, *best, kBoxSlack, sureSubject);
+        if (large) {
+            if (mask && !report->found) cutFallback();
+            if (mask) clearOutside(*mask, *best, kBoxSlack, sureSubject);
+        }
         if (mask && !report->found && cut) {
             *report = cutReport;
             report->fromObject = true;
