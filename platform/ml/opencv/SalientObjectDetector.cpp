@@ -155,6 +155,25 @@ constexpr double kFaceSaliency = 0.3;
 constexpr double kRefineRadius = 0.012;
 constexpr double kRefineEps = 400.0;
 constexpr double kRefineSteepness = 2.0;
+// Shallow focus: a subject sharp before ground that is out of focus. An edge's sharpness is its
+// steepest gradient over the brightness range around it (window radius `kFocusReach` of the working
+// copy's longer side): about 1/2 for a step, 0.4/σ for one blurred by σ pixels, however dense the
+// texture. Only windows spanning at least `kFocusContrast` grey levels tell (JPEG noise and flat
+// sky tell nothing). A superpixel with such windows over `kFocusEvidence` of it is sharp at a median
+// of at least `kSharpEdge`, out of focus at most `kBlurredEdge`; a smooth one is in focus as the
+// textured area nearest it in colour is. A photo shows a shallow focus when both sharp and
+// out-of-focus textured areas cover `kShallowShare` of it; then what lies out of focus is ground,
+// dropped from the subject when that is a part of some size (`kFocusDrop` of the subject) and
+// keeps `kSharpKept` of the subject's sharp area with it (a trim of a few superpixels along a soft
+// rim is no ground, and a subject must not fall apart over it).
+constexpr double kFocusReach = 0.015;
+constexpr double kFocusContrast = 40.0;
+constexpr double kFocusEvidence = 0.5;
+constexpr double kSharpEdge = 0.3;
+constexpr double kBlurredEdge = 0.15;
+constexpr double kShallowShare = 0.15;
+constexpr double kSharpKept = 0.9;
+constexpr double kFocusDrop = 0.05;
 
 // GrabCut and k-means draw from the calling thread's OpenCV random generator. Pinning its
 // state for the duration makes the same photo always give the same mask; the caller's
@@ -1032,6 +1051,89 @@ cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius,
     return out;
 }
 
+// Per pixel of `work` (BGR), the sharpest edge within reach (see kFocusReach; CV_32F) and whether
+// there is one to judge by (0/255).
+void sharpestEdges(const cv::Mat& work, cv::Mat& sharpest, cv::Mat& judged) {
+    cv::Mat grey, gx, gy, gradient;
+    cv::cvtColor(work, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(grey, CV_32F);
+    // Scaled so that a step of height h reads h/2 per pixel.
+    cv::Sobel(grey, gx, CV_32F, 1, 0, 3, 1.0 / 8);
+    cv::Sobel(grey, gy, CV_32F, 0, 1, 3, 1.0 / 8);
+    cv::magnitude(gx, gy, gradient);
+    const int reach =
+        std::max(2, static_cast<int>(std::lround(kFocusReach * std::max(work.cols, work.rows))));
+    const cv::Mat window = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1));
+    cv::Mat brightest, darkest;
+    cv::dilate(grey, brightest, window);
+    cv::erode(grey, darkest, window);
+    const cv::Mat range = brightest - darkest;
+    const cv::Mat telling = range >= kFocusContrast;
+    cv::Mat ratio = cv::Mat::zeros(grey.size(), CV_32F);
+    cv::divide(gradient, range, ratio);
+    ratio.setTo(0, ~telling);
+    cv::dilate(ratio, sharpest, window);
+    cv::dilate(telling, judged, window);
+}
+
+// Between: textured, neither plainly sharp nor plainly out of focus.
+enum class Focus : char { Unknown, Sharp, Between, Blurred };
+
+// How in focus each superpixel of `sp` (on a copy smaller than `work` or as large) is, and whether
+// the photo shows a shallow focus at all (see kShallowShare); empty when it does not.
+std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const cv::Mat& judged) {
+    const int n = sp.count;
+    cv::Mat labels;
+    cv::resize(sp.labels, labels, sharpest.size(), 0, 0, cv::INTER_NEAREST);
+    std::vector<std::vector<float>> values(n);
+    std::vector<int> area(n, 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const float* s = sharpest.ptr<float>(y);
+        const uchar* j = judged.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x) {
+            ++area[l[x]];
+            if (j[x]) values[l[x]].push_back(s[x]);
+        }
+    }
+    std::vector<Focus> focus(n, Focus::Unknown);
+    double sharpArea = 0, blurredArea = 0;
+    for (int k = 0; k < n; ++k) {
+        auto& v = values[k];
+        if (v.size() < kFocusEvidence * area[k] || v.empty()) continue;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        const float median = v[v.size() / 2];
+        focus[k] = median >= kSharpEdge     ? Focus::Sharp
+                   : median <= kBlurredEdge ? Focus::Blurred
+                                            : Focus::Between;
+        if (focus[k] == Focus::Sharp) sharpArea += area[k];
+        if (focus[k] == Focus::Blurred) blurredArea += area[k];
+    }
+    const double total = static_cast<double>(labels.total());
+    if (sharpArea < kShallowShare * total || blurredArea < kShallowShare * total) return {};
+    // A smooth superpixel takes the focus of the judged one nearest it in colour over the
+    // superpixel graph.
+    std::vector<double> distance(n, std::numeric_limits<double>::infinity());
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    for (int k = 0; k < n; ++k)
+        if (focus[k] != Focus::Unknown) distance[k] = 0, queue.push({0.0, k});
+    while (!queue.empty()) {
+        auto [d, k] = queue.top();
+        queue.pop();
+        if (d > distance[k]) continue;
+        for (int j : sp.neighbours[k]) {
+            const double nd = d + cv::norm(sp.colour[k] - sp.colour[j]);
+            if (nd < distance[j]) {
+                distance[j] = nd;
+                focus[j] = focus[k];
+                queue.push({nd, j});
+            }
+        }
+    }
+    return focus;
+}
+
 // Brings a coarse subject to the working copy's size with its outline following the photo's
 // edges: an edge-preserving (guided) filter of the upscaled mask, guided by the photo, then a
 // steeper ramp so that the edge stays soft but narrow.
@@ -1120,10 +1222,13 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         struct SaliencyMap {
             Superpixels sp;
             std::vector<double> perSuperpixel, perBackground;
+            std::vector<Focus> focus; // empty unless the photo shows a shallow focus
         };
         SaliencyMap maps[2];
         const int grains[2] = {options.superpixels, static_cast<int>(options.superpixels * kFinerLookScale)};
         SalientObjectReport second = r;
+        cv::Mat sharpest, judged;
+        sharpestEdges(work, sharpest, judged);
         {
             // The face search and the saliency maps need nothing of each other: side by side.
             std::string failures[3];
@@ -1149,6 +1254,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                         map.sp = superpixelsOf(lab, grains[task - 1]);
                         mine.superpixels = millisecondsSince(start);
                         map.perSuperpixel = superpixelSaliency(map.sp, map.perBackground);
+                        map.focus = focusOf(map.sp, sharpest, judged);
                         mine.saliency = millisecondsSince(start);
                     } catch (const cv::Exception& e) {
                         failures[task] = e.what();
@@ -1268,6 +1374,30 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                     subject = keepMainRegion(subject, smallFaces, sure, saliency);
                 }
                 r.ground = millisecondsSince(clock);
+            }
+            if (!map.focus.empty() && cv::countNonZero(subject) > 0) {
+                // Ground out of focus that joined a sharp subject (a blurred flower behind a sharp
+                // one, a carpet of leaves around the one in focus) is no part of it. A face is kept
+                // whatever its focus.
+                cv::Mat blurred(small.size(), CV_8U), sharp(small.size(), CV_8U);
+                for (int y = 0; y < small.rows; ++y) {
+                    const int* l = sp.labels.ptr<int>(y);
+                    uchar* b = blurred.ptr<uchar>(y);
+                    uchar* s = sharp.ptr<uchar>(y);
+                    for (int x = 0; x < small.cols; ++x) {
+                        b[x] = map.focus[l[x]] == Focus::Blurred ? 255 : 0;
+                        s[x] = map.focus[l[x]] == Focus::Sharp ? 255 : 0;
+                    }
+                }
+                for (const auto& f : smallFaces)
+                    blurred(clampRect(f, blurred.size())) = 0;
+                const cv::Mat kept = keepMainRegion(subject & ~blurred, smallFaces, sure, saliency);
+                const int sharpBefore = cv::countNonZero(subject & sharp),
+                          sharpAfter = cv::countNonZero(kept & sharp);
+                const int dropped = cv::countNonZero(subject & ~kept);
+                if (sharpAfter > 0 && sharpAfter >= kSharpKept * sharpBefore &&
+                    dropped >= kFocusDrop * cv::countNonZero(subject))
+                    subject = kept;
             }
             if (cv::countNonZero(subject) == 0) return {};
             r.confidence = vouched ? 1.0 : confidenceOf(small, saliency, subject);

@@ -144,6 +144,25 @@ TEST(SalientObjectDetectorTest, SureSubjectIsKeptEvenInTheBackgroundFrame) {
     EXPECT_EQ(darkSeed.pixels(), darkSeedBefore);
 }
 
+// A flower in focus before a blurred garden: the out-of-focus orange flower behind it, which its
+// colours join to it, stays grey, and a sharp photo (a cup on a grainy table) loses nothing.
+TEST(SalientObjectDetectorTest, GroundOutOfFocusIsNoPartOfASharpSubject) {
+    const std::string dir = SUBJECT_FIXTURES_DIR;
+    SalientObjectDetector detector;
+    for (const char* name : {"flower_garden", "cup_coffee"}) {
+        SCOPED_TRACE(name);
+        const cv::Mat bgr = cv::imread(dir + "/" + name + ".jpg");
+        const cv::Mat truth = cv::imread(dir + "/" + name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
+        ASSERT_FALSE(bgr.empty());
+        auto mask = detector.detect(*mltest::fromBgr(bgr), MaskPolarity::SubjectLight);
+        ASSERT_TRUE(mask);
+        const cv::Mat found = ImageBridge::matView(*mask) >= 128;
+        const double iou = mltest::intersectionOverUnion(found, truth);
+        std::printf("%-14s IoU %.3f\n", name, iou);
+        EXPECT_GE(iou, 0.8);
+    }
+}
+
 // A sure subject over the whole background frame leaves the colour model no background to learn
 // from: the mask is then the sure subject, not a failure.
 TEST(SalientObjectDetectorTest, SureSubjectOverTheWholeFrameIsTheSubject) {
