@@ -1051,16 +1051,14 @@ cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius,
     return out;
 }
 
-// Per pixel of `work` (BGR), the sharpest edge within reach (see kFocusReach; CV_32F) and whether
-// there is one to judge by (0/255).
+// Per pixel of `work` (BGR), the sharpest edge within reach (see kFocusReach; CV_8U, 255 for a
+// sharpness of 1) and whether there is one to judge by (0/255). Worked in 8 bits: the step then
+// costs well under a millisecond on the working copy.
 void sharpestEdges(const cv::Mat& work, cv::Mat& sharpest, cv::Mat& judged) {
-    cv::Mat grey, gx, gy, gradient;
+    cv::Mat grey, gx, gy;
     cv::cvtColor(work, grey, cv::COLOR_BGR2GRAY);
-    grey.convertTo(grey, CV_32F);
-    // Scaled so that a step of height h reads h/2 per pixel.
-    cv::Sobel(grey, gx, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(grey, gy, CV_32F, 0, 1, 3, 1.0 / 8);
-    cv::magnitude(gx, gy, gradient);
+    cv::Sobel(grey, gx, CV_16S, 1, 0);
+    cv::Sobel(grey, gy, CV_16S, 0, 1);
     const int reach =
         std::max(2, static_cast<int>(std::lround(kFocusReach * std::max(work.cols, work.rows))));
     const cv::Mat window = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1));
@@ -1068,12 +1066,24 @@ void sharpestEdges(const cv::Mat& work, cv::Mat& sharpest, cv::Mat& judged) {
     cv::dilate(grey, brightest, window);
     cv::erode(grey, darkest, window);
     const cv::Mat range = brightest - darkest;
-    const cv::Mat telling = range >= kFocusContrast;
-    cv::Mat ratio = cv::Mat::zeros(grey.size(), CV_32F);
-    cv::divide(gradient, range, ratio);
-    ratio.setTo(0, ~telling);
+    cv::Mat ratio(grey.size(), CV_8U);
+    for (int y = 0; y < grey.rows; ++y) {
+        const short* dx = gx.ptr<short>(y);
+        const short* dy = gy.ptr<short>(y);
+        const uchar* r = range.ptr<uchar>(y);
+        uchar* o = ratio.ptr<uchar>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+            if (r[x] < kFocusContrast) {
+                o[x] = 0;
+                continue;
+            }
+            // The Sobel kernel reads a step of height h as 4h: scaled so that it reads h/2 per pixel.
+            const float gradient = std::hypot(static_cast<float>(dx[x]), static_cast<float>(dy[x])) / 8;
+            o[x] = cv::saturate_cast<uchar>(255 * gradient / r[x]);
+        }
+    }
     cv::dilate(ratio, sharpest, window);
-    cv::dilate(telling, judged, window);
+    cv::dilate(range >= kFocusContrast, judged, window);
 }
 
 // Between: textured, neither plainly sharp nor plainly out of focus.
@@ -1085,11 +1095,11 @@ std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const
     const int n = sp.count;
     cv::Mat labels;
     cv::resize(sp.labels, labels, sharpest.size(), 0, 0, cv::INTER_NEAREST);
-    std::vector<std::vector<float>> values(n);
+    std::vector<std::vector<uchar>> values(n);
     std::vector<int> area(n, 0);
     for (int y = 0; y < labels.rows; ++y) {
         const int* l = labels.ptr<int>(y);
-        const float* s = sharpest.ptr<float>(y);
+        const uchar* s = sharpest.ptr<uchar>(y);
         const uchar* j = judged.ptr<uchar>(y);
         for (int x = 0; x < labels.cols; ++x) {
             ++area[l[x]];
@@ -1102,7 +1112,7 @@ std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const
         auto& v = values[k];
         if (v.size() < kFocusEvidence * area[k] || v.empty()) continue;
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        const float median = v[v.size() / 2];
+        const double median = v[v.size() / 2] / 255.0;
         focus[k] = median >= kSharpEdge     ? Focus::Sharp
                    : median <= kBlurredEdge ? Focus::Blurred
                                             : Focus::Between;
@@ -1222,15 +1232,14 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         struct SaliencyMap {
             Superpixels sp;
             std::vector<double> perSuperpixel, perBackground;
-            std::vector<Focus> focus; // empty unless the photo shows a shallow focus
         };
         SaliencyMap maps[2];
         const int grains[2] = {options.superpixels, static_cast<int>(options.superpixels * kFinerLookScale)};
         SalientObjectReport second = r;
         cv::Mat sharpest, judged;
-        sharpestEdges(work, sharpest, judged);
         {
-            // The face search and the saliency maps need nothing of each other: side by side.
+            // The face search (with the sharpness of edges) and the saliency maps need nothing of each
+            // other: side by side.
             std::string failures[3];
             cv::parallel_for_(cv::Range(0, finerLook ? 3 : 2), [&](const cv::Range& range) {
                 for (int task = range.start; task < range.end; ++task) {
@@ -1238,6 +1247,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                     try {
                         auto start = std::chrono::steady_clock::now();
                         if (task == 0) {
+                            sharpestEdges(work, sharpest, judged);
                             if (!searchFaces) continue;
                             for (const auto& f : faceDetector->detectFaces(work, kMinFaceFraction))
                                 faces.emplace_back(
@@ -1254,7 +1264,6 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                         map.sp = superpixelsOf(lab, grains[task - 1]);
                         mine.superpixels = millisecondsSince(start);
                         map.perSuperpixel = superpixelSaliency(map.sp, map.perBackground);
-                        map.focus = focusOf(map.sp, sharpest, judged);
                         mine.saliency = millisecondsSince(start);
                     } catch (const cv::Exception& e) {
                         failures[task] = e.what();
@@ -1375,7 +1384,9 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 }
                 r.ground = millisecondsSince(clock);
             }
-            if (!map.focus.empty() && cv::countNonZero(subject) > 0) {
+            const std::vector<Focus> focus =
+                cv::countNonZero(subject) > 0 ? focusOf(sp, sharpest, judged) : std::vector<Focus>{};
+            if (!focus.empty()) {
                 // Ground out of focus that joined a sharp subject (a blurred flower behind a sharp
                 // one, a carpet of leaves around the one in focus) is no part of it. A face is kept
                 // whatever its focus.
@@ -1385,8 +1396,8 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                     uchar* b = blurred.ptr<uchar>(y);
                     uchar* s = sharp.ptr<uchar>(y);
                     for (int x = 0; x < small.cols; ++x) {
-                        b[x] = map.focus[l[x]] == Focus::Blurred ? 255 : 0;
-                        s[x] = map.focus[l[x]] == Focus::Sharp ? 255 : 0;
+                        b[x] = focus[l[x]] == Focus::Blurred ? 255 : 0;
+                        s[x] = focus[l[x]] == Focus::Sharp ? 255 : 0;
                     }
                 }
                 for (const auto& f : smallFaces)
