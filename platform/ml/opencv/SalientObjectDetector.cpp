@@ -174,6 +174,10 @@ constexpr double kBlurredEdge = 0.15;
 constexpr double kShallowShare = 0.15;
 constexpr double kSharpKept = 0.9;
 constexpr double kFocusDrop = 0.05;
+// Out-of-focus ground meets the sharp subject (within `kOutlineReach` pixels of the coarse copy)
+// along an edge at least `kOutlineEdge` times the photo's mean gradient.
+constexpr int kOutlineReach = 2;
+constexpr double kOutlineEdge = 1.5;
 
 // GrabCut and k-means draw from the calling thread's OpenCV random generator. Pinning its
 // state for the duration makes the same photo always give the same mask; the caller's
@@ -1402,6 +1406,29 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 }
                 for (const auto& f : smallFaces)
                     blurred(clampRect(f, blurred.size())) = 0;
+                {
+                    // Ground behind the subject meets it along the subject's outline, which is in focus:
+                    // a sharp edge, or no sharp part of the subject at all. A part of the subject beyond
+                    // the focus (a flower's lower petals) runs on from its sharp part with no edge
+                    // between them: it stays.
+                    cv::Mat grey, gx, gy, gradient, parts;
+                    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+                    cv::Sobel(grey, gx, CV_32F, 1, 0);
+                    cv::Sobel(grey, gy, CV_32F, 0, 1);
+                    cv::magnitude(gx, gy, gradient);
+                    const double typical = std::max(1.0, cv::mean(gradient)[0]);
+                    const cv::Mat soft = subject & blurred;
+                    const int m = cv::connectedComponents(soft, parts, 8, CV_32S);
+                    for (int i = 1; i < m; ++i) {
+                        const cv::Mat part = parts == i;
+                        cv::Mat around;
+                        cv::dilate(part, around, cv::Mat(), cv::Point(-1, -1), kOutlineReach);
+                        around &= subject & sharp;
+                        if (cv::countNonZero(around) > 0 &&
+                            cv::mean(gradient, around)[0] < kOutlineEdge * typical)
+                            blurred.setTo(0, part);
+                    }
+                }
                 const cv::Mat kept = keepMainRegion(subject & ~blurred, smallFaces, sure, saliency);
                 const int sharpBefore = cv::countNonZero(subject & sharp),
                           sharpAfter = cv::countNonZero(kept & sharp);
