@@ -1094,8 +1094,10 @@ void sharpestEdges(const cv::Mat& work, cv::Mat& sharpest, cv::Mat& judged) {
 enum class Focus : char { Unknown, Sharp, Between, Blurred };
 
 // How in focus each superpixel of `sp` (on a copy smaller than `work` or as large) is, and whether
-// the photo shows a shallow focus at all (see kShallowShare); empty when it does not.
-std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const cv::Mat& judged) {
+// the photo shows a shallow focus at all (see kShallowShare); empty when it does not. `own` gets
+// the focus each superpixel shows by its own edges (Unknown for a smooth one).
+std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const cv::Mat& judged,
+                           std::vector<Focus>& own) {
     const int n = sp.count;
     cv::Mat labels;
     cv::resize(sp.labels, labels, sharpest.size(), 0, 0, cv::INTER_NEAREST);
@@ -1123,6 +1125,7 @@ std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const
         if (focus[k] == Focus::Sharp) sharpArea += area[k];
         if (focus[k] == Focus::Blurred) blurredArea += area[k];
     }
+    own = focus;
     const double total = static_cast<double>(labels.total());
     if (sharpArea < kShallowShare * total || blurredArea < kShallowShare * total) return {};
     // A smooth superpixel takes the focus of the judged one nearest it in colour over the
@@ -1388,22 +1391,40 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 }
                 r.ground = millisecondsSince(clock);
             }
-            const std::vector<Focus> focus =
-                cv::countNonZero(subject) > 0 ? focusOf(sp, sharpest, judged) : std::vector<Focus>{};
+            std::vector<Focus> ownFocus;
+            const std::vector<Focus> focus = cv::countNonZero(subject) > 0
+                                                 ? focusOf(sp, sharpest, judged, ownFocus)
+                                                 : std::vector<Focus>{};
+            cv::Mat blurred, sharp;
             if (!focus.empty()) {
-                // Ground out of focus that joined a sharp subject (a blurred flower behind a sharp
-                // one, a carpet of leaves around the one in focus) is no part of it. A face is kept
-                // whatever its focus.
-                cv::Mat blurred(small.size(), CV_8U), sharp(small.size(), CV_8U);
+                blurred.create(small.size(), CV_8U);
+                sharp.create(small.size(), CV_8U);
+                cv::Mat blurredTexture(small.size(), CV_8U), sharpTexture(small.size(), CV_8U);
                 for (int y = 0; y < small.rows; ++y) {
                     const int* l = sp.labels.ptr<int>(y);
                     uchar* b = blurred.ptr<uchar>(y);
                     uchar* s = sharp.ptr<uchar>(y);
+                    uchar* t = blurredTexture.ptr<uchar>(y);
+                    uchar* q = sharpTexture.ptr<uchar>(y);
                     for (int x = 0; x < small.cols; ++x) {
                         b[x] = focus[l[x]] == Focus::Blurred ? 255 : 0;
                         s[x] = focus[l[x]] == Focus::Sharp ? 255 : 0;
+                        t[x] = ownFocus[l[x]] == Focus::Blurred ? 255 : 0;
+                        q[x] = ownFocus[l[x]] == Focus::Sharp ? 255 : 0;
                     }
                 }
+                // The blur is the ground's when more of the out-of-focus texture lies around the
+                // subject than in it; most of it in the subject is the subject's own depth (the
+                // petals of a flower curving towards the lens before a dark ground).
+                const int blurredIn = cv::countNonZero(blurredTexture & subject);
+                if (cv::countNonZero(blurredTexture & ~subject) < blurredIn &&
+                    blurredIn < cv::countNonZero(sharpTexture & subject))
+                    blurred.release();
+            }
+            if (!blurred.empty()) {
+                // Ground out of focus that joined a sharp subject (a blurred flower behind a sharp
+                // one, a carpet of leaves around the one in focus) is no part of it. A face is kept
+                // whatever its focus.
                 for (const auto& f : smallFaces)
                     blurred(clampRect(f, blurred.size())) = 0;
                 {

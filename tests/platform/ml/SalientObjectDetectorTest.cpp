@@ -145,20 +145,32 @@ TEST(SalientObjectDetectorTest, SureSubjectIsKeptEvenInTheBackgroundFrame) {
 }
 
 // A flower in focus before a blurred garden: the out-of-focus orange flower behind it, which its
-// colours join to it, stays grey, and a sharp photo (a cup on a grainy table) loses nothing.
+// colours join to it, stays grey. A flower whose own lower petals lie beyond the focus keeps them,
+// and a sharp photo (a cup on a grainy table) loses nothing.
 TEST(SalientObjectDetectorTest, GroundOutOfFocusIsNoPartOfASharpSubject) {
-    const std::string dir = SUBJECT_FIXTURES_DIR;
+    const std::string subjects = SUBJECT_FIXTURES_DIR, masks = MASK_FIXTURES_DIR;
+    struct Case {
+        std::string photo, mask;
+    };
+    const Case cases[] = {
+        {subjects + "/flower_garden.jpg", subjects + "/flower_garden.mask.png"},
+        {masks + "/flower_yellow_focus.jpg", subjects + "/flower_yellow.mask.png"},
+        {subjects + "/cup_coffee.jpg", subjects + "/cup_coffee.mask.png"},
+    };
     SalientObjectDetector detector;
-    for (const char* name : {"flower_garden", "cup_coffee"}) {
-        SCOPED_TRACE(name);
-        const cv::Mat bgr = cv::imread(dir + "/" + name + ".jpg");
-        const cv::Mat truth = cv::imread(dir + "/" + name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const cv::Mat bgr = cv::imread(c.photo);
         ASSERT_FALSE(bgr.empty());
+        cv::Mat truth = cv::imread(c.mask, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(truth.empty());
+        cv::resize(truth, truth, bgr.size(), 0, 0, cv::INTER_LINEAR);
+        truth = truth >= 128;
         auto mask = detector.detect(*mltest::fromBgr(bgr), MaskPolarity::SubjectLight);
         ASSERT_TRUE(mask);
         const cv::Mat found = ImageBridge::matView(*mask) >= 128;
         const double iou = mltest::intersectionOverUnion(found, truth);
-        std::printf("%-14s IoU %.3f\n", name, iou);
+        std::printf("%-24s IoU %.3f\n", c.photo.substr(c.photo.rfind('/') + 1).c_str(), iou);
         EXPECT_GE(iou, 0.8);
     }
 }
