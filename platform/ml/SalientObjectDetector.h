@@ -18,7 +18,10 @@
 // this, unless faces or the caller vouch for the subject, it is decided on finer superpixels too:
 // when the map is unsure of the first subject and the finer one keeps it and adds a part hanging
 // below (a terracotta pot the coarse superpixels merged with a brown floor), the finer one is
-// taken. On a ~250-px copy
+// taken. Where the photo shows a shallow focus (sharp and out-of-focus textured areas both cover a
+// fair share of it), out-of-focus ground that joined the sharp subject along the subject's outline
+// (a blurred flower behind a sharp one) is dropped, unless most of the blur lies in the subject (a
+// flower's own petals curving out of focus). On a ~250-px copy
 // GrabCut then settles a band around the outline (the coarse copy's outline is a coarse pixel off); the
 // outline is fitted to the photo's edges on a ~400-px copy (guided filter) and stretched to the size asked
 // for.
