@@ -32,10 +32,16 @@
 
 namespace platform::ml {
 
+// Which boxes a detected object's cut takes, and how: `Bounded` only one covering at most half the
+// photo (around a larger one there is too little ground to learn from), `AnySize` any, and `Trim` any,
+// quickly and at the size asked for without fitting it to the photo's edges: such a cut only trims
+// the salient-object rules' subject.
+enum class ObjectCut { Bounded, AnySize, Trim };
+
 // The functions the module gives the front, one per piece of work that needs OpenCV. The front
 // and the module are built together; the version guards against a module left from another build.
 struct MlModuleFunctions {
-    static constexpr std::uint32_t kVersion = 2;
+    static constexpr std::uint32_t kVersion = 3;
     std::uint32_t version = kVersion;
 
     // GreyMask
@@ -68,11 +74,16 @@ struct MlModuleFunctions {
                                              const GreyMask* sureSubject, MaskPolarity polarity,
                                              int outputWidth, int outputHeight, SalientObjectReport* report);
     // The subject cut out inside an object's box (options already clamped by the detector); a box
-    // covering most of the photo only with `anySize`.
+    // covering most of the photo only as `ObjectCut::AnySize` or `ObjectCut::Trim`.
     std::optional<GreyMask> (*cutObject)(const SalientObjectOptions& options, const graphics::Image& image,
-                                         const ObjectDetection& object, bool anySize,
+                                         const ObjectDetection& object, ObjectCut how,
                                          const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
                                          int outputHeight, SalientObjectReport* report);
+    // The salient-object rules' subject `ruled` less the ground in it that `cut` (the object's cut,
+    // at any size) leaves out and that runs out to the edge of the object's box; the caller's sure
+    // subject (or nullptr) is kept.
+    std::optional<GreyMask> (*trimToObject)(const GreyMask& ruled, const GreyMask& cut,
+                                            const ObjectDetection& object, const GreyMask* sureSubject);
 
     // ObjectDetectionNetwork: the graph, its weights and the weights' file name (which the graph must
     // name); `inputSide` gives the square input's side to run at (0: the graph's own) and receives it.

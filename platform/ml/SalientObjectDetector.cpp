@@ -34,6 +34,10 @@ constexpr double kRivalScore = 0.8;
 constexpr double kLesserScore = 0.15;
 constexpr double kLesserArea = 0.25;
 
+// A box covering most of the photo is cut at this many pixels along the photo's longer side to trim
+// the rules' subject: enough for where the ground runs out of the box.
+constexpr int kTrimSide = 200;
+
 bool trusted(const ObjectDetection& object, const SalientObjectOptions& options) {
     const bool animal = object.classId >= kFirstAnimal && object.classId <= kLastAnimal;
     return object.score >= (animal ? options.minAnimalScore : options.minObjectScore);
@@ -139,8 +143,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                        overlap(o, *best) < kRivalOverlap;
             });
         if (best != objects.end() && !rivalled) {
-            auto mask = functions->cutObject(m_options, image, *best, false, sureSubject, polarity,
-                                             outputWidth, outputHeight, report);
+            auto mask = functions->cutObject(m_options, image, *best, ObjectCut::Bounded, sureSubject,
+                                             polarity, outputWidth, outputHeight, report);
             if (mask) {
                 if (report) {
                     report->fromObject = true;
@@ -164,8 +168,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         SalientObjectReport cutReport;
         auto cutFallback = [&] {
             try {
-                cut = functions->cutObject(m_options, image, *fallback, true, sureSubject, polarity,
-                                           outputWidth, outputHeight, &cutReport);
+                cut = functions->cutObject(m_options, image, *fallback, ObjectCut::AnySize, sureSubject,
+                                           polarity, outputWidth, outputHeight, &cutReport);
             } catch (...) {
                 cut.reset(); // no memory for the cut: the rules' answer stands
             }
@@ -178,7 +182,29 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 if (thread.joinable()) thread.join();
             }
         } joined{beside};
+        // Where the rules do find the subject inside the large box, the ground they keep with it that
+        // runs out of the box (the perch under a bird) is trimmed away: the box is cut beside them for
+        // that, quickly and at a small size. The caller's sure subject is kept.
+        std::optional<GreyMask> trimCut;
+        int trimWidth = 0, trimHeight = 0;
+        if (large) {
+            const int w = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
+            const int h = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
+            const double f = static_cast<double>(kTrimSide) / std::max({w, h, 1});
+            trimWidth = std::max(1, static_cast<int>(std::lround(w * f)));
+            trimHeight = std::max(1, static_cast<int>(std::lround(h * f)));
+        }
         if (fallback && !large) beside = std::thread(cutFallback);
+        if (large)
+            beside = std::thread([&] {
+                try {
+                    SalientObjectReport trimReport;
+                    trimCut = functions->cutObject(m_options, image, *best, ObjectCut::Trim, sureSubject,
+                                                   polarity, trimWidth, trimHeight, &trimReport);
+                } catch (...) {
+                    trimCut.reset(); // no memory for the cut: the rules' answer stands
+                }
+            });
         SalientObjectReport own;
         if (!report) report = &own;
         auto mask = functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
@@ -187,6 +213,9 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         if (large) {
             if (mask && !report->found) cutFallback();
             if (mask) clearOutside(*mask, *best, kBoxSlack, sureSubject);
+            if (mask && report->found && trimCut)
+                if (auto trimmed = functions->trimToObject(*mask, *trimCut, *best, sureSubject))
+                    mask = std::move(trimmed);
         }
         if (mask && !report->found && cut) {
             *report = cutReport;

@@ -38,7 +38,8 @@
 // the photo around the box read at a size of its own (outside the box is background), and the outline
 // is fitted to the photo's edges as above. Where the detector finds nothing it trusts, or a second box
 // apart from the first is nearly as confident, the rules above decide; where its box covers more than
-// half the photo they decide inside the box (and the caller's sure subject, which is kept). Where
+// half the photo they decide inside the box (and the caller's sure subject, which is kept), and the
+// ground they keep that the box's own cut leaves out where it runs out of the box is taken away. Where
 // they find no subject they are confident of, that large box is cut after all, or, without a trusted
 // box, a less sure one that covers a small part of the photo.
 // Faces the caller hands over bypass the detector.

@@ -30,9 +30,11 @@ std::optional<GreyMask> detectSubject(const SalientObjectOptions& options, const
                                       const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
                                       int outputHeight, SalientObjectReport* report);
 std::optional<GreyMask> cutObject(const SalientObjectOptions& options, const graphics::Image& image,
-                                  const ObjectDetection& object, bool anySize, const GreyMask* sureSubject,
+                                  const ObjectDetection& object, ObjectCut how, const GreyMask* sureSubject,
                                   MaskPolarity polarity, int outputWidth, int outputHeight,
                                   SalientObjectReport* report);
+std::optional<GreyMask> trimToObject(const GreyMask& ruled, const GreyMask& cut,
+                                     const ObjectDetection& object, const GreyMask* sureSubject);
 
 std::shared_ptr<ObjectDetectionNetwork::Impl> loadObjectNetwork(const std::vector<std::uint8_t>& graph,
                                                                 const std::vector<std::uint8_t>& weights,

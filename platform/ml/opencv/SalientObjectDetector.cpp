@@ -143,8 +143,11 @@ constexpr double kObjectMargin = 0.05;
 constexpr double kMinObjectBackground = 0.1;
 // A box covering more than this share of the photo leaves GrabCut too little of the ground around
 // the object to learn from: the ground inside the box (a robin's blurred garden, the leaf under a
-// butterfly) is kept with it.
+// butterfly) is kept with it. Its cut only trims the salient-object rules' subject, and is made at
+// `kLargeCutSide` pixels with `kLargeIterations` GrabCut iterations: it runs beside the rules.
 constexpr double kMaxObjectShare = 0.5;
+constexpr int kLargeCutSide = 120;
+constexpr int kLargeIterations = 2;
 
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
@@ -1164,6 +1167,45 @@ cv::Mat refineSubject(const cv::Mat& work, const cv::Mat& coarse) {
     return refined;
 }
 
+// The rules' subject `rules` (0/255) less the ground in it that the cut `cut` (0/255, same size)
+// leaves out and that runs out to the edge of `box` (within `slack` of it either way): the perch a
+// bird stands on, a strip of the leaf behind a butterfly. What the cut leaves out inside the box
+// stays: its colour models miss thin parts of the subject (a bird's legs and tail) that the rules
+// keep.
+cv::Mat trimToBox(const cv::Mat& rules, const cv::Mat& cut, const cv::Rect& box, int slack) {
+    cv::Mat edge = cv::Mat::zeros(rules.size(), CV_8U);
+    edge(clampRect(cv::Rect(box.x - slack, box.y - slack, box.width + 2 * slack, box.height + 2 * slack),
+                   rules.size())) = 255;
+    edge(clampRect(cv::Rect(box.x + slack, box.y + slack, box.width - 2 * slack, box.height - 2 * slack),
+                   rules.size())) = 0;
+    cv::Mat labels;
+    const int n = cv::connectedComponents(rules & ~cut, labels, 8, CV_32S);
+    std::vector<char> ground(n, 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* e = edge.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (e[x] && l[x] > 0) ground[l[x]] = 1;
+    }
+    cv::Mat trimmed = rules.clone();
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* t = trimmed.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (ground[l[x]]) t[x] = 0;
+    }
+    return trimmed;
+}
+
+// A mask as 0..255 subject weight whatever its polarity (a copy where it must be inverted).
+cv::Mat subjectWeight(const GreyMask& mask) {
+    const cv::Mat view = ImageBridge::matView(mask);
+    if (mask.polarity() != MaskPolarity::SubjectDark) return view;
+    cv::Mat inverted;
+    cv::bitwise_not(view, inverted);
+    return inverted;
+}
+
 } // namespace
 
 std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& options,
@@ -1530,9 +1572,10 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
 }
 
 std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, const graphics::Image& image,
-                                          const ObjectDetection& object, bool anySize,
+                                          const ObjectDetection& object, ObjectCut how,
                                           const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
                                           int outputHeight, SalientObjectReport* report) {
+    const bool large = how == ObjectCut::Trim;
     SalientObjectReport local;
     SalientObjectReport& r = report ? *report : local;
     r = {};
@@ -1543,16 +1586,22 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         outputHeight = upright.height;
     }
     try {
-        cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
-        if (work.empty()) return std::nullopt;
-        const double toWork = static_cast<double>(work.cols) / upright.width;
-
         // The object is cut on its own part of the photo, read at a size of its own: a small
         // object gets the detail a copy of the whole photo would not give it.
         const double boxW = (object.right - object.left) * upright.width;
         const double boxH = (object.bottom - object.top) * upright.height;
         if (boxW < 2 || boxH < 2) return std::nullopt;
-        if (!anySize && boxW * boxH > kMaxObjectShare * upright.width * upright.height) return std::nullopt;
+        if (how == ObjectCut::Bounded && boxW * boxH > kMaxObjectShare * upright.width * upright.height)
+            return std::nullopt;
+        // A large box's cut only trims the rules' subject: it is placed on the photo at the size
+        // asked for as it comes, not fitted to the photo's edges on a working copy.
+        cv::Mat work;
+        if (!large) {
+            work = ImageBridge::uprightBgr(image, options.workingSide);
+            if (work.empty()) return std::nullopt;
+        }
+        const cv::Size canvas = large ? cv::Size(outputWidth, outputHeight) : work.size();
+        const double toWork = static_cast<double>(canvas.width) / upright.width;
         const double reach = kObjectContext * std::max(boxW, boxH);
         const cv::Rect crop = clampRect(
             cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * upright.width - reach)),
@@ -1560,7 +1609,8 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
                      cv::Point(static_cast<int>(std::ceil(object.right * upright.width + reach)),
                                static_cast<int>(std::ceil(object.bottom * upright.height + reach)))),
             cv::Size(upright.width, upright.height));
-        const double toCut = static_cast<double>(kObjectCutSide) / std::max(crop.width, crop.height);
+        const double toCut =
+            static_cast<double>(large ? kLargeCutSide : kObjectCutSide) / std::max(crop.width, crop.height);
         const cv::Size cutSize(std::max(kMinWorkingSide, static_cast<int>(std::lround(crop.width * toCut))),
                                std::max(kMinWorkingSide, static_cast<int>(std::lround(crop.height * toCut))));
         const cv::Mat part = ImageBridge::uprightBgrRegion(image, crop, cutSize);
@@ -1615,7 +1665,7 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         // decide.
         if (cv::countNonZero(seeds == cv::GC_BGD) < kMinObjectBackground * static_cast<double>(seeds.total()))
             return std::nullopt;
-        cv::Mat cut = grabCutSubject(part, seeds, kObjectIterations);
+        cv::Mat cut = grabCutSubject(part, seeds, large ? kLargeIterations : kObjectIterations);
         cut = keepMainRegion(cut, {}, sure, cv::Mat());
         r.grabCut = millisecondsSince(clock);
         if (cv::countNonZero(cut) == 0) return std::nullopt;
@@ -1626,18 +1676,18 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         cv::morphologyEx(cut, cut, cv::MORPH_OPEN, kernel);
         cv::morphologyEx(cut, cut, cv::MORPH_CLOSE, kernel);
         // Back into the whole photo's working copy, fitted to its edges there.
-        cv::Mat subject = cv::Mat::zeros(work.size(), CV_8U);
+        cv::Mat subject = cv::Mat::zeros(canvas, CV_8U);
         const cv::Rect inWork =
             clampRect(cv::Rect(cv::Point(static_cast<int>(std::lround(crop.x * toWork)),
                                          static_cast<int>(std::lround(crop.y * toWork))),
                                cv::Point(static_cast<int>(std::lround(crop.br().x * toWork)),
                                          static_cast<int>(std::lround(crop.br().y * toWork)))),
-                      work.size());
+                      canvas);
         if (inWork.empty()) return std::nullopt;
         cv::Mat placed;
         cv::resize(cut, placed, inWork.size(), 0, 0, cv::INTER_AREA);
         placed.copyTo(subject(inWork));
-        subject = refineSubject(work, subject);
+        if (!large) subject = refineSubject(work, subject);
         r.refine = millisecondsSince(clock);
 
         if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
@@ -1647,6 +1697,62 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         return mask;
     } catch (const cv::Exception& e) {
         log::warning(std::string("SalientObjectDetector: the object cut failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<GreyMask> opencv::trimToObject(const GreyMask& ruled, const GreyMask& cut,
+                                             const ObjectDetection& object, const GreyMask* sureSubject) {
+    if (ruled.empty() || cut.empty()) return std::nullopt;
+    try {
+        // Decided at the cut's size, which is small; applied to the rules' subject at its own.
+        cv::Mat rules;
+        cv::resize(subjectWeight(ruled), rules, cv::Size(cut.width(), cut.height()), 0, 0, cv::INTER_LINEAR);
+        rules = rules >= 128;
+        const cv::Mat kept = subjectWeight(cut) >= 128;
+        const cv::Rect box =
+            clampRect(cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * kept.cols)),
+                                         static_cast<int>(std::floor(object.top * kept.rows))),
+                               cv::Point(static_cast<int>(std::ceil(object.right * kept.cols)),
+                                         static_cast<int>(std::ceil(object.bottom * kept.rows)))),
+                      kept.size());
+        if (box.width < 2 || box.height < 2) return std::nullopt;
+        const int slack =
+            std::max(1, static_cast<int>(std::lround(kObjectMargin * std::max(box.width, box.height))));
+        cv::Mat ground = rules & ~trimToBox(rules, kept, box, slack);
+        if (sureSubject && !sureSubject->empty()) {
+            cv::Mat sure;
+            cv::resize(subjectWeight(*sureSubject), sure, kept.size(), 0, 0, cv::INTER_LINEAR);
+            ground.setTo(0, sure >= 128);
+        }
+        if (cv::countNonZero(ground) == 0) return ruled;
+        // The ground's outline comes from the small size: it fades over a pixel of it. Only the
+        // part of the mask around the ground is touched.
+        const double fx = static_cast<double>(ruled.width()) / kept.cols;
+        const double fy = static_cast<double>(ruled.height()) / kept.rows;
+        const cv::Rect around = clampRect(
+            [&] {
+                const cv::Rect r = cv::boundingRect(ground);
+                return cv::Rect(r.x - 1, r.y - 1, r.width + 2, r.height + 2);
+            }(),
+            kept.size());
+        const cv::Rect inRuled =
+            clampRect(cv::Rect(cv::Point(static_cast<int>(std::floor(around.x * fx)),
+                                         static_cast<int>(std::floor(around.y * fy))),
+                               cv::Point(static_cast<int>(std::ceil(around.br().x * fx)),
+                                         static_cast<int>(std::ceil(around.br().y * fy)))),
+                      cv::Size(ruled.width(), ruled.height()));
+        cv::Mat fade;
+        cv::resize(ground(around), fade, inRuled.size(), 0, 0, cv::INTER_LINEAR);
+        GreyMask trimmed = ruled;
+        cv::Mat view = cv::Mat(trimmed.height(), trimmed.width(), CV_8U, trimmed.data())(inRuled);
+        if (ruled.polarity() == MaskPolarity::SubjectDark)
+            cv::add(view, fade, view);
+        else
+            cv::subtract(view, fade, view);
+        return trimmed;
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("SalientObjectDetector: trimming to the object failed: ") + e.what());
         return std::nullopt;
     }
 }

@@ -120,10 +120,13 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     const SubjectSegmenter segmenter(options);
     const PersonSegmenter people(segmenter, PersonSegmenter::sharedNetwork());
     // Small subjects in busy or open ground, an animal the detector is unsure of, and animals whose
-    // boxes cover most of the photo (the salient rules decide, the box bounds them): most of each in
-    // colour, little of the ground.
+    // boxes cover most of the photo (the salient rules decide, the box bounds and trims them): most of
+    // each in colour, little of the ground.
     const std::set<std::string> detected = {"ladybird", "kite_sky", "squirrel_branch", "butterfly_leaf",
                                             "robin"};
+    // Boxes covering most of the photo trim the rules' subject: the handlebar the robin stands on and
+    // the leaf behind the butterfly, which run out of the box, stay grey.
+    const std::set<std::string> trimmed = {"butterfly_leaf", "robin"};
     const std::string heldOutPrefix = "heldout_";
     struct Tally {
         double sum = 0;
@@ -156,11 +159,14 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
             EXPECT_GE(subjectShare, 0.8);
             EXPECT_LE(groundShare, 0.15);
         }
+        if (trimmed.count(name)) {
+            EXPECT_LE(groundShare, 0.1);
+        }
     }
     ASSERT_EQ(tuned.count, 20);
     ASSERT_EQ(heldOut.count, 10);
     std::printf("mean IoU %.3f (first set %.3f, held-out set %.3f)\n",
                 (tuned.sum + heldOut.sum) / (tuned.count + heldOut.count), tuned.mean(), heldOut.mean());
-    EXPECT_GE(tuned.mean(), 0.72);
+    EXPECT_GE(tuned.mean(), 0.73);
     EXPECT_GE(heldOut.mean(), 0.38);
 }
