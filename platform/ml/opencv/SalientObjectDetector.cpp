@@ -133,11 +133,12 @@ constexpr double kFinerAdded = 0.2;
 constexpr double kFinerAddedDown = 0.9;
 constexpr int kFinerLookIterations = 1;
 // A detected object is cut on the part of the photo around its box (grown by `kObjectContext` of
-// its longer side each way) read at `kObjectCutSide` pixels along its longer side, with these
-// GrabCut iterations; the box grown by `kObjectMargin` of its longer side is probably background.
+// its longer side each way) read at `kObjectCutSide` pixels along its longer side (fine enough for
+// a small flower's dark petals and a squirrel's tail), with these GrabCut iterations; the box grown
+// by `kObjectMargin` of its longer side is probably background.
 constexpr double kObjectContext = 0.25;
-constexpr int kObjectCutSide = 160;
-constexpr int kObjectIterations = 3;
+constexpr int kObjectCutSide = 180;
+constexpr int kObjectIterations = 2;
 constexpr double kObjectMargin = 0.05;
 // Below this share of the cut's part of the photo known to be background, the box fills the photo.
 constexpr double kMinObjectBackground = 0.1;

@@ -122,8 +122,8 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     // Small subjects in busy or open ground, an animal the detector is unsure of, and animals whose
     // boxes cover most of the photo (the salient rules decide, the box bounds and trims them): most of
     // each in colour, little of the ground.
-    const std::set<std::string> detected = {"ladybird", "kite_sky", "squirrel_branch", "butterfly_leaf",
-                                            "robin"};
+    const std::set<std::string> detected = {"ladybird",    "kite_sky",       "squirrel_branch",
+                                            "flower_moss", "butterfly_leaf", "robin"};
     // Boxes covering most of the photo trim the rules' subject: the handlebar the robin stands on and
     // the leaf behind the butterfly, which run out of the box, stay grey.
     const std::set<std::string> trimmed = {"butterfly_leaf", "robin"};
@@ -167,6 +167,6 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     ASSERT_EQ(heldOut.count, 10);
     std::printf("mean IoU %.3f (first set %.3f, held-out set %.3f)\n",
                 (tuned.sum + heldOut.sum) / (tuned.count + heldOut.count), tuned.mean(), heldOut.mean());
-    EXPECT_GE(tuned.mean(), 0.73);
+    EXPECT_GE(tuned.mean(), 0.75);
     EXPECT_GE(heldOut.mean(), 0.38);
 }
