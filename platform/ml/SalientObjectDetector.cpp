@@ -67,10 +67,19 @@ void clearOutside(GreyMask& mask, const ObjectDetection& box, double slack, cons
                                         std::min(sure->height() - 1, y * sure->height() / mask.height()));
         return sure->polarity() == MaskPolarity::SubjectDark ? v < 128 : v >= 128;
     };
-    for (int y = 0; y < mask.height(); ++y) {
+    // Only what lies outside the box is looked at.
+    auto clear = [&](int y, int from, int to) {
         std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * mask.width();
-        for (int x = 0; x < mask.width(); ++x)
-            if ((y < top || y >= bottom || x < left || x >= right) && !vouched(x, y)) row[x] = none;
+        for (int x = from; x < to; ++x)
+            if (!vouched(x, y)) row[x] = none;
+    };
+    for (int y = 0; y < mask.height(); ++y) {
+        if (y < top || y >= bottom) {
+            clear(y, 0, mask.width());
+        } else {
+            clear(y, 0, left);
+            clear(y, right, mask.width());
+        }
     }
 }
 

@@ -148,7 +148,7 @@ constexpr double kMinObjectBackground = 0.1;
 // `kLargeCutSide` pixels with `kLargeIterations` GrabCut iterations: it runs beside the rules.
 constexpr double kMaxObjectShare = 0.5;
 constexpr int kLargeCutSide = 120;
-constexpr int kLargeIterations = 2;
+constexpr int kLargeIterations = 1;
 
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
@@ -1708,8 +1708,9 @@ std::optional<GreyMask> opencv::trimToObject(const GreyMask& ruled, const GreyMa
     try {
         // Decided at the cut's size, which is small; applied to the rules' subject at its own.
         cv::Mat rules;
-        cv::resize(subjectWeight(ruled), rules, cv::Size(cut.width(), cut.height()), 0, 0, cv::INTER_LINEAR);
-        rules = rules >= 128;
+        cv::resize(ImageBridge::matView(ruled), rules, cv::Size(cut.width(), cut.height()), 0, 0,
+                   cv::INTER_LINEAR);
+        rules = ruled.polarity() == MaskPolarity::SubjectDark ? rules < 128 : rules >= 128;
         const cv::Mat kept = subjectWeight(cut) >= 128;
         const cv::Rect box =
             clampRect(cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * kept.cols)),
