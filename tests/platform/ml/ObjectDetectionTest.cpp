@@ -168,5 +168,5 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     std::printf("mean IoU %.3f (first set %.3f, held-out set %.3f)\n",
                 (tuned.sum + heldOut.sum) / (tuned.count + heldOut.count), tuned.mean(), heldOut.mean());
     EXPECT_GE(tuned.mean(), 0.75);
-    EXPECT_GE(heldOut.mean(), 0.38);
+    EXPECT_GE(heldOut.mean(), 0.44);
 }
