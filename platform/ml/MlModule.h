@@ -23,6 +23,7 @@
 #include "platform/ml/SegmentationModel.h"
 #include "platform/ml/TfliteNetwork.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ enum class ObjectCut { Bounded, AnySize, Trim };
 // The functions the module gives the front, one per piece of work that needs OpenCV. The front
 // and the module are built together; the version guards against a module left from another build.
 struct MlModuleFunctions {
-    static constexpr std::uint32_t kVersion = 3;
+    static constexpr std::uint32_t kVersion = 4;
     std::uint32_t version = kVersion;
 
     // GreyMask
@@ -67,12 +68,14 @@ struct MlModuleFunctions {
                                                   const SegmentationModelOptions& options,
                                                   const graphics::Image& image, MaskPolarity polarity);
 
-    // SalientObjectDetector (options already clamped by the detector)
+    // SalientObjectDetector (options already clamped by the detector). Once `stop` (or nullptr) is set,
+    // the rules give up at their next step with an empty answer: the caller no longer needs it.
     std::optional<GreyMask> (*detectSubject)(const SalientObjectOptions& options, const FaceDetector* faces,
                                              const graphics::Image& image,
                                              const std::vector<FaceObservation>* knownFaces,
                                              const GreyMask* sureSubject, MaskPolarity polarity,
-                                             int outputWidth, int outputHeight, SalientObjectReport* report);
+                                             int outputWidth, int outputHeight, SalientObjectReport* report,
+                                             const std::atomic<bool>* stop);
     // The subject cut out inside an object's box (options already clamped by the detector); a box
     // covering most of the photo only as `ObjectCut::AnySize` or `ObjectCut::Trim`.
     std::optional<GreyMask> (*cutObject)(const SalientObjectOptions& options, const graphics::Image& image,

@@ -3,8 +3,10 @@
 #include "platform/ml/MlModule.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -139,6 +141,32 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         return std::nullopt;
     }
     if (m_objects && !knownFaces) {
+        // The rules need nothing of the detector until the end, and every photo a box does not settle by
+        // itself needs them: they start at once, beside the detector, and where a box settles the photo
+        // they are told to stop at their next step. Joined on every way out: a thread left running
+        // would end the app.
+        std::optional<GreyMask> rulesMask;
+        SalientObjectReport rulesReport;
+        std::exception_ptr rulesFailure;
+        std::atomic<bool> stopRules{false};
+        std::thread rules([&] {
+            try {
+                rulesMask =
+                    functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
+                                             outputWidth, outputHeight, &rulesReport, &stopRules);
+            } catch (...) {
+                rulesFailure = std::current_exception();
+            }
+        });
+        struct Joined {
+            std::thread& thread;
+            std::atomic<bool>& stop;
+            ~Joined() {
+                stop = true;
+                if (thread.joinable()) thread.join();
+            }
+        } joined{rules, stopRules};
+
         const auto start = std::chrono::steady_clock::now();
         const auto objects = m_objects->detect(
             image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}), kMaxObjects);
@@ -164,8 +192,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         }
         // The photo is left grey only when no box singles anything out either: a trusted box too
         // large to seed the cut (a motorcycle filling a garage photo), or a less sure small one. The
-        // small box's cut is quick and is made beside the rules, which take longer; the large box, whose
-        // rules mostly find the subject (a bird on its perch), is cut only when they find none.
+        // small box's cut is quick and is made while the rules finish; the large box, whose rules
+        // mostly find the subject (a bird on its perch), is cut whole only when they find none.
         const bool large = best != objects.end() && !rivalled;
         const ObjectDetection* fallback = large ? &*best : nullptr;
         if (best == objects.end() && !objects.empty()) {
@@ -183,42 +211,32 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 cut.reset(); // no memory for the cut: the rules' answer stands
             }
         };
-        std::thread beside;
-        // Joined on every way out: a thread left running would end the app.
-        struct Joined {
-            std::thread& thread;
-            ~Joined() {
-                if (thread.joinable()) thread.join();
-            }
-        } joined{beside};
         // Where the rules do find the subject inside the large box, the ground they keep with it that
-        // runs out of the box (the perch under a bird) is trimmed away: the box is cut beside them for
-        // that, quickly and at a small size. The caller's sure subject is kept.
+        // runs out of the box (the perch under a bird) is trimmed away: the box is cut for that while
+        // they finish, quickly and at a small size. The caller's sure subject is kept.
         std::optional<GreyMask> trimCut;
-        int trimWidth = 0, trimHeight = 0;
         if (large) {
             const int w = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
             const int h = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
             const double f = static_cast<double>(kTrimSide) / std::max({w, h, 1});
-            trimWidth = std::max(1, static_cast<int>(std::lround(w * f)));
-            trimHeight = std::max(1, static_cast<int>(std::lround(h * f)));
+            const int trimWidth = std::max(1, static_cast<int>(std::lround(w * f)));
+            const int trimHeight = std::max(1, static_cast<int>(std::lround(h * f)));
+            try {
+                SalientObjectReport trimReport;
+                trimCut = functions->cutObject(m_options, image, *best, ObjectCut::Trim, sureSubject,
+                                               polarity, trimWidth, trimHeight, &trimReport);
+            } catch (...) {
+                trimCut.reset(); // no memory for the cut: the rules' answer stands
+            }
+        } else if (fallback) {
+            cutFallback();
         }
-        if (fallback && !large) beside = std::thread(cutFallback);
-        if (large)
-            beside = std::thread([&] {
-                try {
-                    SalientObjectReport trimReport;
-                    trimCut = functions->cutObject(m_options, image, *best, ObjectCut::Trim, sureSubject,
-                                                   polarity, trimWidth, trimHeight, &trimReport);
-                } catch (...) {
-                    trimCut.reset(); // no memory for the cut: the rules' answer stands
-                }
-            });
+        rules.join();
+        if (rulesFailure) std::rethrow_exception(rulesFailure);
+        auto mask = std::move(rulesMask);
         SalientObjectReport own;
         if (!report) report = &own;
-        auto mask = functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
-                                             outputWidth, outputHeight, report);
-        if (beside.joinable()) beside.join();
+        *report = rulesReport;
         if (large) {
             if (mask && !report->found) cutFallback();
             if (mask) clearOutside(*mask, *best, kBoxSlack, sureSubject);
@@ -236,7 +254,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         return mask;
     }
     return functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity, outputWidth,
-                                    outputHeight, report);
+                                    outputHeight, report, nullptr);
 }
 
 } // namespace platform::ml

@@ -3,6 +3,7 @@
 // front's classes that needs OpenCV. Each keeps the behaviour the front's documentation gives.
 
 #include "platform/ml/MlModule.h"
+#include <atomic>
 
 namespace platform::ml::opencv {
 
@@ -28,7 +29,8 @@ std::optional<GreyMask> detectSubject(const SalientObjectOptions& options, const
                                       const graphics::Image& image,
                                       const std::vector<FaceObservation>* knownFaces,
                                       const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
-                                      int outputHeight, SalientObjectReport* report);
+                                      int outputHeight, SalientObjectReport* report,
+                                      const std::atomic<bool>* stop);
 std::optional<GreyMask> cutObject(const SalientObjectOptions& options, const graphics::Image& image,
                                   const ObjectDetection& object, ObjectCut how, const GreyMask* sureSubject,
                                   MaskPolarity polarity, int outputWidth, int outputHeight,

@@ -1213,8 +1213,8 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                                               const FaceDetector* faceDetector, const graphics::Image& image,
                                               const std::vector<FaceObservation>* knownFaces,
                                               const GreyMask* sureSubject, MaskPolarity polarity,
-                                              int outputWidth, int outputHeight,
-                                              SalientObjectReport* report) {
+                                              int outputWidth, int outputHeight, SalientObjectReport* report,
+                                              const std::atomic<bool>* stop) {
     SalientObjectReport local;
     SalientObjectReport& r = report ? *report : local;
     r = {};
@@ -1228,6 +1228,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         r.found = false;
         return GreyMask::background(outputWidth, outputHeight, polarity);
     };
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     try {
         cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
         if (work.cols < kMinWorkingSide || work.rows < kMinWorkingSide) {
@@ -1323,6 +1324,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             for (const auto& failure : failures)
                 if (!failure.empty()) CV_Error(cv::Error::StsError, failure);
         }
+        if (stopped()) return nothing();
 
         // The subject decided on one saliency map: empty when there is none.
         struct Decision {
@@ -1331,6 +1333,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         };
         auto decide = [&](const SaliencyMap& map, int iterations, const std::vector<cv::Rect>& faces,
                           SalientObjectReport& r) -> Decision {
+            if (stopped()) return {};
             const Superpixels& sp = map.sp;
             const std::vector<double>& perSuperpixel = map.perSuperpixel;
             const std::vector<double>& perBackground = map.perBackground;
@@ -1376,6 +1379,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             } else {
                 subject = grabCutSubject(small, seeds, iterations);
             }
+            if (stopped()) return {};
             if (sure.empty()) {
                 // The caller's sure subject is taken as it stands; the map corrects GrabCut otherwise.
                 // GrabCut's colour models reach into ground whose colours the subject shares (the white
@@ -1537,6 +1541,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             r.confidence = second.confidence;
         }
         clock = std::chrono::steady_clock::now();
+        if (stopped()) return nothing();
         cv::Mat subject = decision.subject;
         const bool vouched = decision.vouched;
         if (subject.empty()) {
