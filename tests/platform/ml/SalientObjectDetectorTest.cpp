@@ -1,4 +1,5 @@
 #include "platform/ml/SalientObjectDetector.h"
+#include "platform/ml/MlModule.h"
 #include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/opencv/ImageBridge.h"
 
@@ -7,6 +8,8 @@
 #include "MlTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace platform::ml;
 
@@ -48,6 +51,26 @@ TEST(SalientObjectDetectorTest, FindsTheSubjectOfSamplePhotos) {
         ASSERT_EQ(mask->height(), photo->pixelHeight());
         EXPECT_LT(meanOf(*mask, c.subject), 40);
         EXPECT_GT(meanOf(*mask, c.background), 200);
+    }
+}
+
+// Rules the caller has told to stop (a detected box settled the photo meanwhile) give up with an
+// empty answer instead of finishing; untold, the same photo gets its subject.
+TEST(SalientObjectDetectorTest, RulesToldToStopGiveUpWithAnEmptyAnswer) {
+    const auto* functions = MlModule::functions();
+    ASSERT_TRUE(functions);
+    auto photo = mltest::samplePhoto("coffee.png");
+    ASSERT_TRUE(photo);
+    const SalientObjectOptions options;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        const std::atomic<bool> told{stop};
+        SalientObjectReport report;
+        auto mask = functions->detectSubject(options, nullptr, *photo, nullptr, nullptr,
+                                             MaskPolarity::SubjectLight, 150, 100, &report, &told);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(report.found, !stop);
+        EXPECT_EQ(mask->mean(0, 0, 150, 100) > 0, !stop);
     }
 }
 
