@@ -41,7 +41,8 @@
 // half the photo they decide inside the box (and the caller's sure subject, which is kept), and the
 // ground they keep that the box's own cut leaves out where it runs out of the box is taken away. Where
 // they find no subject they are confident of, that large box is cut after all, or, without a trusted
-// box, a less sure one that covers a small part of the photo.
+// box, a less sure one that covers a small part of the photo. The rules start beside the detector,
+// since most photos it does not settle by itself need them, and are told to stop where a box does.
 // Faces the caller hands over bypass the detector.
 //
 // Stateless apart from its options, face detector and object detector; thread-safe.
