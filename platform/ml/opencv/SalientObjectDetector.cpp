@@ -1262,14 +1262,8 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
         cv::Mat sure;
         if (sureSubject && !sureSubject->empty()) {
             // Scaled in one polarity, so that either polarity of one map gives the same seed.
-            // Inverted into a copy: the view shares the caller's mask.
-            cv::Mat given = ImageBridge::matView(*sureSubject), sized;
-            if (sureSubject->polarity() == MaskPolarity::SubjectDark) {
-                cv::Mat inverted;
-                cv::bitwise_not(given, inverted);
-                given = inverted;
-            }
-            cv::resize(given, sized, small.size(), 0, 0, cv::INTER_AREA);
+            cv::Mat sized;
+            cv::resize(subjectWeight(*sureSubject), sized, small.size(), 0, 0, cv::INTER_AREA);
             sure = sized >= 128;
             if (cv::countNonZero(sure) == 0) sure.release();
         }
@@ -1643,12 +1637,8 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         cv::Mat sure;
         if (sureSubject && !sureSubject->empty()) {
             // Scaled in one polarity, so that either polarity of one map gives the same seed.
-            cv::Mat given = ImageBridge::matView(*sureSubject), sized;
-            if (sureSubject->polarity() == MaskPolarity::SubjectDark) {
-                cv::Mat inverted;
-                cv::bitwise_not(given, inverted);
-                given = inverted;
-            }
+            const cv::Mat given = subjectWeight(*sureSubject);
+            cv::Mat sized;
             const double gx = static_cast<double>(given.cols) / upright.width;
             const double gy = static_cast<double>(given.rows) / upright.height;
             const cv::Rect inGiven =
