@@ -1198,6 +1198,25 @@ cv::Mat trimToBox(const cv::Mat& rules, const cv::Mat& cut, const cv::Rect& box,
     return trimmed;
 }
 
+// The map of superpixel scores `perSuperpixel` over the coarse copy (CV_32F, 0..1).
+cv::Mat saliencyImage(const Superpixels& sp, const std::vector<double>& perSuperpixel) {
+    cv::Mat saliency(sp.labels.size(), CV_32F);
+    for (int y = 0; y < saliency.rows; ++y) {
+        const int* l = sp.labels.ptr<int>(y);
+        float* s = saliency.ptr<float>(y);
+        for (int x = 0; x < saliency.cols; ++x)
+            s[x] = static_cast<float>(perSuperpixel[l[x]]);
+    }
+    return saliency;
+}
+
+// The cascade also sees faces in checks, sweets and shelves: a face it found itself counts only
+// where the map (`saliency`, coarse copy) sees something salient.
+bool salientFace(const cv::Mat& saliency, const cv::Rect& face) {
+    const cv::Rect inside = clampRect(face, saliency.size());
+    return !inside.empty() && cv::mean(saliency(inside))[0] >= kFaceSaliency;
+}
+
 // A mask as 0..255 subject weight whatever its polarity (a copy where it must be inverted).
 cv::Mat subjectWeight(const GreyMask& mask) {
     const cv::Mat view = ImageBridge::matView(mask);
@@ -1333,22 +1352,13 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             const std::vector<double>& perBackground = map.perBackground;
             auto clock = std::chrono::steady_clock::now();
             std::vector<cv::Rect> smallFaces = scaleRects(faces, toSmall);
-            cv::Mat saliency(small.size(), CV_32F);
-            for (int y = 0; y < saliency.rows; ++y) {
-                const int* l = sp.labels.ptr<int>(y);
-                float* s = saliency.ptr<float>(y);
-                for (int x = 0; x < saliency.cols; ++x)
-                    s[x] = static_cast<float>(perSuperpixel[l[x]]);
-            }
+            const cv::Mat saliency = saliencyImage(sp, perSuperpixel);
 
-            // The cascade also sees faces in checks, sweets and shelves: a face it found itself counts
-            // only where the map sees something salient. A face or a subject the caller hands over is
-            // taken as it is, and either vouches for the subject: no confidence gate then.
+            // A face the cascade found itself counts only where the map sees something salient. A face
+            // or a subject the caller hands over is taken as it is, and either vouches for the subject:
+            // no confidence gate then.
             if (!knownFaces)
-                std::erase_if(smallFaces, [&](const cv::Rect& f) {
-                    const cv::Rect inside = clampRect(f, saliency.size());
-                    return inside.empty() || cv::mean(saliency(inside))[0] < kFaceSaliency;
-                });
+                std::erase_if(smallFaces, [&](const cv::Rect& f) { return !salientFace(saliency, f); });
             const bool vouched = !smallFaces.empty() || !sure.empty();
             cv::Mat seeds = seedMask(saliency, smallFaces, knownFaces != nullptr, sure);
             const int subjectSeeds = cv::countNonZero(subjectOf(seeds));
@@ -1504,7 +1514,16 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             return {subject, vouched};
         };
         Decision decision, finer;
-        if (finerLook) {
+        // A face the map sees as salient vouches for the first decision, which is then taken as it
+        // is: the finer one is not worth its time.
+        bool facesVouch = false;
+        if (finerLook && !faces.empty()) {
+            const cv::Mat saliency = saliencyImage(maps[0].sp, maps[0].perSuperpixel);
+            facesVouch = std::any_of(faces.begin(), faces.end(), [&](const cv::Rect& f) {
+                return salientFace(saliency, scaleRects({f}, toSmall).front());
+            });
+        }
+        if (finerLook && !facesVouch) {
             // The finer decision sees no faces: when there are some, the first one is taken. It
             // runs on a thread of its own, so that either decision's steps keep OpenCV's workers.
             const std::vector<cv::Rect> none;
