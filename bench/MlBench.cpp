@@ -264,7 +264,8 @@ BENCHMARK(BM_SalientObjectMask)
 // leaves to the salient-object rules (the detector's run comes on top there), a small flower in moss,
 // where the rules find nothing and a less sure box is cut beside them, and a motorcycle whose box
 // covers most of a cluttered garage, cut beside the rules in the same way (the slowest paths: the
-// detector, the rules and the cut). Skipped without the installed models.
+// detector, the rules and the cut), and a flower bed the person network takes for a person without a
+// face, where the detector answers before the rules start. Skipped without the installed models.
 ImagePtr subject2048x1536(const char* name) {
     cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/../tests/fixtures/subjects/" + name,
                              cv::IMREAD_COLOR);
@@ -275,8 +276,9 @@ ImagePtr subject2048x1536(const char* name) {
     return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
-const char* const kObjectPhotos[] = {"robin.jpg",    "kite_sky.jpg",    "squirrel_branch.jpg",
-                                     "ladybird.jpg", "flower_moss.jpg", "heldout_motorcycle.jpg"};
+const char* const kObjectPhotos[] = {"robin.jpg",       "kite_sky.jpg",           "squirrel_branch.jpg",
+                                     "ladybird.jpg",    "flower_moss.jpg",        "heldout_motorcycle.jpg",
+                                     "flower_garden.jpg"};
 
 void objectMask(benchmark::State& state, bool withDetector) {
     const char* name = kObjectPhotos[state.range(0)];
@@ -304,7 +306,7 @@ void BM_ObjectMaskOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectMaskOurs)
     ->Name("object_mask_2048x1536/ours")
-    ->DenseRange(0, 5)
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -313,7 +315,7 @@ void BM_ObjectMaskToday(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectMaskToday)
     ->Name("object_mask_2048x1536/peer-without-detector")
-    ->DenseRange(0, 5)
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -105,14 +105,15 @@ std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::Image
             }
         }
         if (person) result.personFraction = person->personFraction;
-        // Something person-shaped without a face (a person seen from behind, an animal): the
-        // subject segmentation starts from it.
+        // Something person-shaped without a face (a person seen from behind, an animal, or a false
+        // alarm the object detector tells apart): the subject segmentation starts from it.
         if (person && person->personFraction >= kMinPersonFraction)
             unconfirmed = PersonSegmentationNetwork::drawAtWorkingSize(*image, *person, polarity);
     }
     foundation::trace::Span subject("mask.subject");
     auto mask = unconfirmed.empty() ? m_segmenter->mask(image, polarity)
-                                    : m_segmenter->mask(image, unconfirmed, polarity);
+                                    : m_segmenter->mask(image, unconfirmed, polarity, 0, 0,
+                                                        SureSubjectSource::FacelessPerson);
     if (!mask) {
         log::warning("Error generating person segmentation mask");
         return std::nullopt;

@@ -85,6 +85,38 @@ void clearOutside(GreyMask& mask, const ObjectDetection& box, double slack, cons
     }
 }
 
+// A faceless person's map is taken for a person or an animal only where the detector reports one
+// (at any score it reports) whose box holds at least this share of the map.
+constexpr double kGuessInBox = 0.5;
+
+bool personOrAnimal(const ObjectDetection& object) {
+    return object.classId == 0 || (object.classId >= kFirstAnimal && object.classId <= kLastAnimal);
+}
+
+// Whether a box of a person or an animal among `objects` holds most of the subject of `guess`.
+bool guessConfirmed(const GreyMask& guess, const std::vector<ObjectDetection>& objects) {
+    const int w = guess.width(), h = guess.height();
+    const bool dark = guess.polarity() == MaskPolarity::SubjectDark;
+    long total = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            total += (guess.at(x, y) >= 128) != dark;
+    if (total == 0) return false;
+    for (const auto& object : objects) {
+        if (!personOrAnimal(object)) continue;
+        const int left = std::clamp(static_cast<int>(std::floor(object.left * w)), 0, w);
+        const int right = std::clamp(static_cast<int>(std::ceil(object.right * w)), 0, w);
+        const int top = std::clamp(static_cast<int>(std::floor(object.top * h)), 0, h);
+        const int bottom = std::clamp(static_cast<int>(std::ceil(object.bottom * h)), 0, h);
+        long inside = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                inside += (guess.at(x, y) >= 128) != dark;
+        if (inside >= kGuessInBox * total) return true;
+    }
+    return false;
+}
+
 double overlap(const ObjectDetection& a, const ObjectDetection& b) {
     const double w = std::max(0.0, std::min(a.right, b.right) - std::max(a.left, b.left));
     const double h = std::max(0.0, std::min(a.bottom, b.bottom) - std::max(a.top, b.top));
@@ -112,27 +144,28 @@ SalientObjectDetector::SalientObjectDetector(Options options, const FaceDetector
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image, MaskPolarity polarity,
                                                       int outputWidth, int outputHeight,
                                                       SalientObjectReport* report) const {
-    return run(image, nullptr, nullptr, polarity, outputWidth, outputHeight, report);
+    return run(image, nullptr, nullptr, SureSubjectSource::Caller, polarity, outputWidth, outputHeight, report);
 }
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image,
                                                       const std::vector<FaceObservation>& faces,
                                                       MaskPolarity polarity, int outputWidth,
                                                       int outputHeight, SalientObjectReport* report) const {
-    return run(image, &faces, nullptr, polarity, outputWidth, outputHeight, report);
+    return run(image, &faces, nullptr, SureSubjectSource::Caller, polarity, outputWidth, outputHeight, report);
 }
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image,
                                                       const GreyMask& sureSubject, MaskPolarity polarity,
                                                       int outputWidth, int outputHeight,
-                                                      SalientObjectReport* report) const {
-    return run(image, nullptr, &sureSubject, polarity, outputWidth, outputHeight, report);
+                                                      SalientObjectReport* report,
+                                                      SureSubjectSource source) const {
+    return run(image, nullptr, &sureSubject, source, polarity, outputWidth, outputHeight, report);
 }
 
 std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                                                    const std::vector<FaceObservation>* knownFaces,
-                                                   const GreyMask* sureSubject, MaskPolarity polarity,
-                                                   int outputWidth, int outputHeight,
+                                                   const GreyMask* sureSubject, SureSubjectSource source,
+                                                   MaskPolarity polarity, int outputWidth, int outputHeight,
                                                    SalientObjectReport* report) const {
     // Without the module the photo cannot be processed at all (the module says why, once).
     const auto* functions = MlModule::functions();
@@ -141,23 +174,42 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         return std::nullopt;
     }
     if (m_objects && !knownFaces) {
-        // The rules need nothing of the detector until the end, and every photo a box does not settle by
-        // itself needs them: they start at once, beside the detector, and where a box settles the photo
-        // they are told to stop at their next step. Joined on every way out: a thread left running
-        // would end the app.
+        std::vector<ObjectDetection> objects;
+        double detectTime = 0;
+        auto detectObjects = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            objects = m_objects->detect(
+                image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}), kMaxObjects);
+            detectTime = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        // A faceless person's map decides how the rules start, so the detector answers first: the map
+        // stands only where it sees a person or an animal holding most of it (the person network also
+        // answers to apples, flower beds and leaves).
+        const bool detectFirst = sureSubject && source == SureSubjectSource::FacelessPerson;
+        if (detectFirst) {
+            detectObjects();
+            if (!guessConfirmed(*sureSubject, objects)) sureSubject = nullptr;
+        }
+        // Otherwise the rules need nothing of the detector until the end, and every photo a box does not
+        // settle by itself needs them: they start at once, beside the detector, and where a box settles
+        // the photo they are told to stop at their next step. Joined on every way out: a thread left
+        // running would end the app.
         std::optional<GreyMask> rulesMask;
         SalientObjectReport rulesReport;
         std::exception_ptr rulesFailure;
         std::atomic<bool> stopRules{false};
-        std::thread rules([&] {
-            try {
-                rulesMask =
-                    functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
-                                             outputWidth, outputHeight, &rulesReport, &stopRules);
-            } catch (...) {
-                rulesFailure = std::current_exception();
-            }
-        });
+        std::thread rules;
+        auto startRules = [&] {
+            rules = std::thread([&] {
+                try {
+                    rulesMask =
+                        functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
+                                                 outputWidth, outputHeight, &rulesReport, &stopRules);
+                } catch (...) {
+                    rulesFailure = std::current_exception();
+                }
+            });
+        };
         struct Joined {
             std::thread& thread;
             std::atomic<bool>& stop;
@@ -166,12 +218,10 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 if (thread.joinable()) thread.join();
             }
         } joined{rules, stopRules};
-
-        const auto start = std::chrono::steady_clock::now();
-        const auto objects = m_objects->detect(
-            image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}), kMaxObjects);
-        const double detectTime =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!detectFirst) {
+            startRules();
+            detectObjects();
+        }
         const auto best = std::find_if(objects.begin(), objects.end(),
                                        [&](const ObjectDetection& o) { return trusted(o, m_options); });
         const bool rivalled =
@@ -190,6 +240,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                 return mask;
             }
         }
+        if (detectFirst) startRules();
         // The photo is left grey only when no box singles anything out either: a trusted box too
         // large to seed the cut (a motorcycle filling a garage photo), or a less sure small one. The
         // small box's cut is quick and is made while the rules finish; the large box, whose rules

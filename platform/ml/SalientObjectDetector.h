@@ -43,7 +43,9 @@
 // they find no subject they are confident of, that large box is cut after all, or, without a trusted
 // box, a less sure one that covers a small part of the photo. The rules start beside the detector,
 // since most photos it does not settle by itself need them, and are told to stop where a box does.
-// Faces the caller hands over bypass the detector.
+// Faces the caller hands over bypass the detector. A faceless person's map handed over waits for the
+// detector, which knows people and animals: it seeds the subject only where one of those holds most
+// of it, and the rules then start with it; a box that settles the photo is cut without it.
 //
 // Stateless apart from its options, face detector and object detector; thread-safe.
 
@@ -57,6 +59,14 @@
 #include <vector>
 
 namespace platform::ml {
+
+// Where a sure subject handed over comes from.
+enum class SureSubjectSource {
+    Caller,         // the caller's own word: kept as it stands
+    FacelessPerson, // something person-shaped that no face confirmed: a person seen from behind or an
+                    // animal, or a false alarm (an apple, a carpet of leaves) that only the object
+                    // detector can tell apart
+};
 
 struct SalientObjectOptions {
     int workingSide = 400;       // longer side of the copy whose outline is refined
@@ -110,17 +120,20 @@ public:
                                    SalientObjectReport* report = nullptr) const;
 
     // The same, with `sureSubject` (a map of the upright photo at any size, in its own polarity) as
-    // sure subject where it is at least half subject: the result keeps it and grows from it.
+    // sure subject where it is at least half subject: the result keeps it and grows from it. A
+    // faceless person's map is kept only where the object detector (when there is one) reports a
+    // person or an animal whose box holds most of it; elsewhere the photo is read as without it.
     std::optional<GreyMask> detect(const graphics::Image& image, const GreyMask& sureSubject,
                                    MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0,
-                                   SalientObjectReport* report = nullptr) const;
+                                   SalientObjectReport* report = nullptr,
+                                   SureSubjectSource source = SureSubjectSource::Caller) const;
 
     const Options& options() const { return m_options; }
 
 private:
     std::optional<GreyMask> run(const graphics::Image& image, const std::vector<FaceObservation>* knownFaces,
-                                const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
-                                int outputHeight, SalientObjectReport* report) const;
+                                const GreyMask* sureSubject, SureSubjectSource source, MaskPolarity polarity,
+                                int outputWidth, int outputHeight, SalientObjectReport* report) const;
     Options m_options;
     const FaceDetector* m_faces;
     std::shared_ptr<const ObjectDetectionNetwork> m_objects;

@@ -41,11 +41,11 @@ std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, 
 }
 
 std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, const GreyMask& sureSubject,
-                                               MaskPolarity polarity, int outputWidth,
-                                               int outputHeight) const {
+                                               MaskPolarity polarity, int outputWidth, int outputHeight,
+                                               SureSubjectSource source) const {
     if (!image || image->byteCount() == 0) return std::nullopt;
     if (m_model) return m_model->predict(*image, polarity, outputWidth, outputHeight);
-    return m_fallback.detect(*image, sureSubject, polarity, outputWidth, outputHeight);
+    return m_fallback.detect(*image, sureSubject, polarity, outputWidth, outputHeight, nullptr, source);
 }
 
 } // namespace platform::ml

@@ -48,7 +48,8 @@ public:
     // The same, with part of the subject already known (see `SalientObjectDetector`): the model-free
     // fallback keeps it as sure subject; a model needs no seed and does not use it.
     std::optional<GreyMask> mask(const graphics::ImagePtr& image, const GreyMask& sureSubject,
-                                 MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0) const;
+                                 MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0,
+                                 SureSubjectSource source = SureSubjectSource::Caller) const;
 
 private:
     std::shared_ptr<SegmentationModel> m_model;

@@ -1,5 +1,6 @@
 #include "platform/ml/ObjectDetectionNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
+#include "platform/ml/SalientObjectDetector.h"
 #include "platform/ml/SubjectSegmenter.h"
 #include "tests/platform/ml/MlTestSupport.h"
 
@@ -104,6 +105,46 @@ TEST(ObjectDetectionTest, RefusesMissingAndDamagedModels) {
         std::string why;
         EXPECT_EQ(ObjectDetectionNetwork::load(dir.path().string(), &why), nullptr);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
+// The person network also answers to apples, flower beds and leaves. Its faceless find stands as
+// sure subject only where the detector reports a person or an animal holding most of it; the
+// caller's own sure subject is kept whatever the detector sees.
+TEST(ObjectDetectionTest, AFacelessPersonFindStandsOnlyWhereThePhotoHoldsAPersonOrAnimal) {
+    REQUIRE_DETECTOR(network);
+    const SalientObjectDetector detector(SalientObjectOptions{}, &FaceDetector::shared(), network);
+    const struct {
+        const char* photo;
+        double left, top, right, bottom; // the find, as shares of the photo
+        SureSubjectSource source;
+        bool kept;
+    } cases[] = {
+        // Ground beside a red flower, where the detector sees no person or animal.
+        {"flower_garden", 0.0, 0.0, 0.3, 0.3, SureSubjectSource::FacelessPerson, false},
+        {"flower_garden", 0.0, 0.0, 0.3, 0.3, SureSubjectSource::Caller, true},
+        // A cat's head, which the detector boxes as a cat.
+        {"cat_chelsea", 0.3, 0.3, 0.6, 0.6, SureSubjectSource::FacelessPerson, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + (c.source == SureSubjectSource::Caller ? " caller" : " faceless"));
+        const cv::Mat bgr = cv::imread(kSubjects + "/" + c.photo + ".jpg");
+        ASSERT_FALSE(bgr.empty());
+        const cv::Rect find(cvRound(c.left * bgr.cols), cvRound(c.top * bgr.rows),
+                            cvRound((c.right - c.left) * bgr.cols), cvRound((c.bottom - c.top) * bgr.rows));
+        GreyMask sure(bgr.cols, bgr.rows, 0, MaskPolarity::SubjectLight);
+        for (int y = find.y; y < find.br().y; ++y)
+            for (int x = find.x; x < find.br().x; ++x)
+                sure.data()[static_cast<std::size_t>(y) * bgr.cols + x] = 255;
+        auto mask = detector.detect(*mltest::fromBgr(bgr), sure, MaskPolarity::SubjectLight, 0, 0, nullptr,
+                                    c.source);
+        ASSERT_TRUE(mask);
+        const cv::Mat coloured(mask->height(), mask->width(), CV_8U, mask->data());
+        const double inColour = double(cv::countNonZero(coloured(find) >= 128)) / find.area();
+        if (c.kept)
+            EXPECT_GE(inColour, 0.9);
+        else
+            EXPECT_LE(inColour, 0.1);
     }
 }
 

@@ -197,8 +197,9 @@ TEST(PersonNetworkTest, DrawingAtAnySizeIsTheUpscaledCoefficientsOnTheGuide) {
     }
 }
 
-// No confirmed person: the subject segmentation decides, grown from whatever the network found when
-// that is at least 1 % of the photo (the cup, the cat), unseeded when the network found nothing.
+// No confirmed person: the subject segmentation decides, handed whatever the network found when that
+// is at least 1 % of the photo (the cup, the cat) as a faceless find, unseeded when the network found
+// nothing.
 TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
     REQUIRE_PERSON_MODEL(network);
     PersonSegmenter segmenter(SubjectSegmenter::shared(), network);
@@ -223,7 +224,8 @@ TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
         EXPECT_FALSE(found->faceInPerson);
         EXPECT_EQ(found->personFraction >= PersonSegmenter::kMinPersonFraction, c.seeded);
         auto subject = c.seeded
-                           ? SubjectSegmenter::shared().mask(photo, found->mask, MaskPolarity::SubjectDark)
+                           ? SubjectSegmenter::shared().mask(photo, found->mask, MaskPolarity::SubjectDark, 0, 0,
+                                                             SureSubjectSource::FacelessPerson)
                            : SubjectSegmenter::shared().mask(photo, MaskPolarity::SubjectDark);
         ASSERT_TRUE(subject);
         EXPECT_EQ(result->mask.pixels(), subject->pixels());
