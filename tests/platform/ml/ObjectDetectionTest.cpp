@@ -208,6 +208,6 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     ASSERT_EQ(heldOut.count, 10);
     std::printf("mean IoU %.3f (first set %.3f, held-out set %.3f)\n",
                 (tuned.sum + heldOut.sum) / (tuned.count + heldOut.count), tuned.mean(), heldOut.mean());
-    EXPECT_GE(tuned.mean(), 0.75);
+    EXPECT_GE(tuned.mean(), 0.8);
     EXPECT_GE(heldOut.mean(), 0.44);
 }
