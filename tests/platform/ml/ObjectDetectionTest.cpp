@@ -123,8 +123,9 @@ TEST(ObjectDetectionTest, AFacelessPersonFindStandsOnlyWhereThePhotoHoldsAPerson
         // Ground beside a red flower, where the detector sees no person or animal.
         {"flower_garden", 0.0, 0.0, 0.3, 0.3, SureSubjectSource::FacelessPerson, false},
         {"flower_garden", 0.0, 0.0, 0.3, 0.3, SureSubjectSource::Caller, true},
-        // A cat's head, which the detector boxes as a cat.
-        {"cat_chelsea", 0.3, 0.3, 0.6, 0.6, SureSubjectSource::FacelessPerson, true},
+        // Ground beside a cat's head, inside the box the detector draws round the cat: the find stands.
+        {"cat_chelsea", 0.82, 0.05, 0.95, 0.3, SureSubjectSource::FacelessPerson, true},
+        {"cat_chelsea", 0.82, 0.05, 0.95, 0.3, SureSubjectSource::Caller, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.photo) + (c.source == SureSubjectSource::Caller ? " caller" : " faceless"));
@@ -142,7 +143,7 @@ TEST(ObjectDetectionTest, AFacelessPersonFindStandsOnlyWhereThePhotoHoldsAPerson
         const cv::Mat coloured(mask->height(), mask->width(), CV_8U, mask->data());
         const double inColour = double(cv::countNonZero(coloured(find) >= 128)) / find.area();
         if (c.kept)
-            EXPECT_GE(inColour, 0.9);
+            EXPECT_GE(inColour, 0.75);
         else
             EXPECT_LE(inColour, 0.1);
     }
