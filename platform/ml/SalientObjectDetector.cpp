@@ -65,9 +65,8 @@ void clearOutside(GreyMask& mask, const ObjectDetection& box, double slack, cons
     const std::uint8_t none = mask.polarity() == MaskPolarity::SubjectDark ? 255 : 0;
     auto vouched = [&](int x, int y) {
         if (!sure) return false;
-        const std::uint8_t v = sure->at(std::min(sure->width() - 1, x * sure->width() / mask.width()),
-                                        std::min(sure->height() - 1, y * sure->height() / mask.height()));
-        return sure->polarity() == MaskPolarity::SubjectDark ? v < 128 : v >= 128;
+        return sure->isSubject(std::min(sure->width() - 1, x * sure->width() / mask.width()),
+                               std::min(sure->height() - 1, y * sure->height() / mask.height()));
     };
     // Only what lies outside the box is looked at.
     auto clear = [&](int y, int from, int to) {
@@ -96,11 +95,10 @@ bool personOrAnimal(const ObjectDetection& object) {
 // Whether a box of a person or an animal among `objects` holds most of the subject of `guess`.
 bool guessConfirmed(const GreyMask& guess, const std::vector<ObjectDetection>& objects) {
     const int w = guess.width(), h = guess.height();
-    const bool dark = guess.polarity() == MaskPolarity::SubjectDark;
     long total = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            total += (guess.at(x, y) >= 128) != dark;
+            total += guess.isSubject(x, y);
     if (total == 0) return false;
     for (const auto& object : objects) {
         if (!personOrAnimal(object)) continue;
@@ -111,7 +109,7 @@ bool guessConfirmed(const GreyMask& guess, const std::vector<ObjectDetection>& o
         long inside = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
-                inside += (guess.at(x, y) >= 128) != dark;
+                inside += guess.isSubject(x, y);
         if (inside >= kGuessInBox * total) return true;
     }
     return false;
