@@ -276,8 +276,8 @@ ImagePtr subject2048x1536(const char* name) {
     return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
-const char* const kObjectPhotos[] = {"robin.jpg",       "kite_sky.jpg",           "squirrel_branch.jpg",
-                                     "ladybird.jpg",    "flower_moss.jpg",        "heldout_motorcycle.jpg",
+const char* const kObjectPhotos[] = {"robin.jpg",        "kite_sky.jpg",    "squirrel_branch.jpg",
+                                     "ladybird.jpg",     "flower_moss.jpg", "heldout_motorcycle.jpg",
                                      "flower_garden.jpg"};
 
 void objectMask(benchmark::State& state, bool withDetector) {

@@ -31,7 +31,9 @@ public:
     std::uint8_t* data() { return m_pixels.data(); }
     std::uint8_t at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
     // Whether the pixel is at least half subject, read in this mask's polarity.
-    bool isSubject(int x, int y) const { return (at(x, y) >= 128) != (m_polarity == MaskPolarity::SubjectDark); }
+    bool isSubject(int x, int y) const {
+        return (at(x, y) >= 128) != (m_polarity == MaskPolarity::SubjectDark);
+    }
 
     // 255 − value everywhere, with the other polarity.
     GreyMask inverted() const;

@@ -142,14 +142,16 @@ SalientObjectDetector::SalientObjectDetector(Options options, const FaceDetector
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image, MaskPolarity polarity,
                                                       int outputWidth, int outputHeight,
                                                       SalientObjectReport* report) const {
-    return run(image, nullptr, nullptr, SureSubjectSource::Caller, polarity, outputWidth, outputHeight, report);
+    return run(image, nullptr, nullptr, SureSubjectSource::Caller, polarity, outputWidth, outputHeight,
+               report);
 }
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image,
                                                       const std::vector<FaceObservation>& faces,
                                                       MaskPolarity polarity, int outputWidth,
                                                       int outputHeight, SalientObjectReport* report) const {
-    return run(image, &faces, nullptr, SureSubjectSource::Caller, polarity, outputWidth, outputHeight, report);
+    return run(image, &faces, nullptr, SureSubjectSource::Caller, polarity, outputWidth, outputHeight,
+               report);
 }
 
 std::optional<GreyMask> SalientObjectDetector::detect(const graphics::Image& image,
@@ -177,8 +179,10 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         auto detectObjects = [&] {
             const auto start = std::chrono::steady_clock::now();
             objects = m_objects->detect(
-                image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}), kMaxObjects);
-            detectTime = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}),
+                kMaxObjects);
+            detectTime =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
         // A faceless person's map decides how the rules start, so the detector answers first: the map
         // stands only where it sees a person or an animal holding most of it (the person network also

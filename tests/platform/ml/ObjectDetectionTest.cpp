@@ -128,7 +128,8 @@ TEST(ObjectDetectionTest, AFacelessPersonFindStandsOnlyWhereThePhotoHoldsAPerson
         {"cat_chelsea", 0.82, 0.05, 0.95, 0.3, SureSubjectSource::Caller, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.photo) + (c.source == SureSubjectSource::Caller ? " caller" : " faceless"));
+        SCOPED_TRACE(std::string(c.photo) +
+                     (c.source == SureSubjectSource::Caller ? " caller" : " faceless"));
         const cv::Mat bgr = cv::imread(kSubjects + "/" + c.photo + ".jpg");
         ASSERT_FALSE(bgr.empty());
         const cv::Rect find(cvRound(c.left * bgr.cols), cvRound(c.top * bgr.rows),
@@ -137,8 +138,8 @@ TEST(ObjectDetectionTest, AFacelessPersonFindStandsOnlyWhereThePhotoHoldsAPerson
         for (int y = find.y; y < find.br().y; ++y)
             for (int x = find.x; x < find.br().x; ++x)
                 sure.data()[static_cast<std::size_t>(y) * bgr.cols + x] = 255;
-        auto mask = detector.detect(*mltest::fromBgr(bgr), sure, MaskPolarity::SubjectLight, 0, 0, nullptr,
-                                    c.source);
+        auto mask =
+            detector.detect(*mltest::fromBgr(bgr), sure, MaskPolarity::SubjectLight, 0, 0, nullptr, c.source);
         ASSERT_TRUE(mask);
         const cv::Mat coloured(mask->height(), mask->width(), CV_8U, mask->data());
         const double inColour = double(cv::countNonZero(coloured(find) >= 128)) / find.area();

@@ -224,8 +224,8 @@ TEST(PersonNetworkTest, PhotosWithoutPersonGetTheSubjectSegmentation) {
         EXPECT_FALSE(found->faceInPerson);
         EXPECT_EQ(found->personFraction >= PersonSegmenter::kMinPersonFraction, c.seeded);
         auto subject = c.seeded
-                           ? SubjectSegmenter::shared().mask(photo, found->mask, MaskPolarity::SubjectDark, 0, 0,
-                                                             SureSubjectSource::FacelessPerson)
+                           ? SubjectSegmenter::shared().mask(photo, found->mask, MaskPolarity::SubjectDark, 0,
+                                                             0, SureSubjectSource::FacelessPerson)
                            : SubjectSegmenter::shared().mask(photo, MaskPolarity::SubjectDark);
         ASSERT_TRUE(subject);
         EXPECT_EQ(result->mask.pixels(), subject->pixels());
