@@ -238,6 +238,30 @@ cv::Mat seedMask(const cv::Mat& saliency, const std::vector<cv::Rect>& faces, bo
     return mask;
 }
 
+// Which of the `n` regions numbered in `labels` (CV_32S, 0 for none) meet `mask` (non-zero) anywhere.
+std::vector<char> regionsMeeting(const cv::Mat& labels, int n, const cv::Mat& mask) {
+    std::vector<char> meets(n, 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* m = mask.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (m[x] && l[x] > 0) meets[l[x]] = 1;
+    }
+    return meets;
+}
+
+// The regions of `labels` marked in `chosen`, as 0/255.
+cv::Mat regionsOf(const cv::Mat& labels, const std::vector<char>& chosen) {
+    cv::Mat out(labels.size(), CV_8UC1);
+    for (int y = 0; y < out.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < out.cols; ++x)
+            o[x] = chosen[l[x]] ? 255 : 0;
+    }
+    return out;
+}
+
 // Keeps the largest region, any region holding a face and any region touching the sure subject
 // (0/255, or empty); fills small holes.
 cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& faces, const cv::Mat& sure,
@@ -245,11 +269,11 @@ cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& face
     cv::Mat labels, stats, centroids;
     int n = cv::connectedComponentsWithStats(subject, labels, stats, centroids, 8, CV_32S);
     if (n <= 1) return cv::Mat::zeros(subject.size(), CV_8UC1);
-    std::vector<bool> keep(n, false);
+    std::vector<char> keep(n, 0);
     int largest = 1;
     for (int i = 2; i < n; ++i)
         if (stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA)) largest = i;
-    keep[largest] = true;
+    keep[largest] = 1;
     // Parts of one subject that the ground cuts apart (a cab beside its load, a leaf beside its
     // stem) are kept when they are nearly as salient as the subject is sure to be.
     if (!saliency.empty()) {
@@ -263,7 +287,7 @@ cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& face
         const int largestArea = stats.at<int>(largest, cv::CC_STAT_AREA);
         for (int i = 1; i < n; ++i) {
             const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-            if (area * kPartOfSubject >= largestArea && sum[i] / area >= kSalient) keep[i] = true;
+            if (area * kPartOfSubject >= largestArea && sum[i] / area >= kSalient) keep[i] = 1;
         }
     }
     for (const auto& f : faces) {
@@ -271,22 +295,14 @@ cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& face
         if (r.empty()) continue;
         cv::Point c(r.x + r.width / 2, r.y + r.height / 2);
         int label = labels.at<int>(c);
-        if (label > 0) keep[label] = true;
+        if (label > 0) keep[label] = 1;
     }
-    if (!sure.empty())
-        for (int y = 0; y < labels.rows; ++y) {
-            const int* l = labels.ptr<int>(y);
-            const uchar* s = sure.ptr<uchar>(y);
-            for (int x = 0; x < labels.cols; ++x)
-                if (s[x] && l[x] > 0) keep[l[x]] = true;
-        }
-    cv::Mat out(subject.size(), CV_8UC1);
-    for (int y = 0; y < out.rows; ++y) {
-        const int* l = labels.ptr<int>(y);
-        uchar* o = out.ptr<uchar>(y);
-        for (int x = 0; x < out.cols; ++x)
-            o[x] = keep[l[x]] ? 255 : 0;
+    if (!sure.empty()) {
+        const std::vector<char> touching = regionsMeeting(labels, n, sure);
+        for (int i = 1; i < n; ++i)
+            keep[i] |= touching[i];
     }
+    cv::Mat out = regionsOf(labels, keep);
 
     // Holes: background regions that do not touch the border and are small next to the subject.
     cv::Mat holes;
@@ -558,14 +574,20 @@ std::vector<double> superpixelSaliency(const Superpixels& sp, std::vector<double
     return saliency;
 }
 
-// The longest straight row or column of the outline of `subject` (0/255) that the photo (`grey`)
-// shows no edge along, as a share of the photo's side along it. The photo's own border is no
-// outline. Rows one pixel apart count as one (a soft edge rounds to either).
-double unexplainedStraightEdge(const cv::Mat& grey, const cv::Mat& subject) {
+// The gradient magnitude of `grey` (CV_32F, Sobel).
+cv::Mat gradientOf(const cv::Mat& grey) {
     cv::Mat gx, gy, magnitude;
     cv::Sobel(grey, gx, CV_32F, 1, 0);
     cv::Sobel(grey, gy, CV_32F, 0, 1);
     cv::magnitude(gx, gy, magnitude);
+    return magnitude;
+}
+
+// The longest straight row or column of the outline of `subject` (0/255) that the photo (`grey`)
+// shows no edge along, as a share of the photo's side along it. The photo's own border is no
+// outline. Rows one pixel apart count as one (a soft edge rounds to either).
+double unexplainedStraightEdge(const cv::Mat& grey, const cv::Mat& subject) {
+    const cv::Mat magnitude = gradientOf(grey);
     const double typical = std::max(1.0, cv::mean(magnitude)[0]);
     double worst = 0;
     for (int pass = 0; pass < 2; ++pass) {
@@ -886,12 +908,10 @@ cv::Mat completeSubject(const cv::Mat& small, const Superpixels& sp, const std::
     cv::Mat labels;
     const int n = cv::connectedComponents(candidates, labels, 8, CV_32S);
     if (n <= 1) return subject;
-    cv::Mat lab, grey, gx, gy, gradient;
+    cv::Mat lab, grey;
     cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
-    cv::Sobel(grey, gx, CV_32F, 1, 0);
-    cv::Sobel(grey, gy, CV_32F, 0, 1);
-    cv::magnitude(gx, gy, gradient);
+    const cv::Mat gradient = gradientOf(grey);
     const double typical = std::max(1.0, cv::mean(gradient)[0]);
     const cv::Mat grown = subject | candidates;
     cv::Mat completed = subject.clone();
@@ -1181,21 +1201,7 @@ cv::Mat trimToBox(const cv::Mat& rules, const cv::Mat& cut, const cv::Rect& box,
                    rules.size())) = 0;
     cv::Mat labels;
     const int n = cv::connectedComponents(rules & ~cut, labels, 8, CV_32S);
-    std::vector<char> ground(n, 0);
-    for (int y = 0; y < labels.rows; ++y) {
-        const int* l = labels.ptr<int>(y);
-        const uchar* e = edge.ptr<uchar>(y);
-        for (int x = 0; x < labels.cols; ++x)
-            if (e[x] && l[x] > 0) ground[l[x]] = 1;
-    }
-    cv::Mat trimmed = rules.clone();
-    for (int y = 0; y < labels.rows; ++y) {
-        const int* l = labels.ptr<int>(y);
-        uchar* t = trimmed.ptr<uchar>(y);
-        for (int x = 0; x < labels.cols; ++x)
-            if (ground[l[x]]) t[x] = 0;
-    }
-    return trimmed;
+    return rules & ~regionsOf(labels, regionsMeeting(labels, n, edge));
 }
 
 // The map of superpixel scores `perSuperpixel` over the coarse copy (CV_32F, 0..1).
@@ -1395,19 +1401,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 // a cat's cheeks): salient areas that touch the region join it.
                 cv::Mat labels;
                 const int n = cv::connectedComponents(saliency >= kSalient, labels, 8, CV_32S);
-                std::vector<char> touches(n, 0);
-                for (int y = 0; y < labels.rows; ++y) {
-                    const int* l = labels.ptr<int>(y);
-                    const uchar* s = subject.ptr<uchar>(y);
-                    for (int x = 0; x < labels.cols; ++x)
-                        if (s[x] && l[x] > 0) touches[l[x]] = 1;
-                }
-                for (int y = 0; y < labels.rows; ++y) {
-                    const int* l = labels.ptr<int>(y);
-                    uchar* s = subject.ptr<uchar>(y);
-                    for (int x = 0; x < labels.cols; ++x)
-                        if (touches[l[x]]) s[x] = 255;
-                }
+                subject |= regionsOf(labels, regionsMeeting(labels, n, subject));
             }
             subject = keepMainRegion(subject, smallFaces, sure, saliency);
             r.grabCut = millisecondsSince(clock);
@@ -1483,11 +1477,9 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                     // a sharp edge, or no sharp part of the subject at all. A part of the subject beyond
                     // the focus (a flower's lower petals) runs on from its sharp part with no edge
                     // between them: it stays.
-                    cv::Mat grey, gx, gy, gradient, parts;
+                    cv::Mat grey, parts;
                     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
-                    cv::Sobel(grey, gx, CV_32F, 1, 0);
-                    cv::Sobel(grey, gy, CV_32F, 0, 1);
-                    cv::magnitude(gx, gy, gradient);
+                    const cv::Mat gradient = gradientOf(grey);
                     const double typical = std::max(1.0, cv::mean(gradient)[0]);
                     const cv::Mat soft = subject & blurred;
                     const int m = cv::connectedComponents(soft, parts, 8, CV_32S);
@@ -1722,9 +1714,8 @@ std::optional<GreyMask> opencv::trimToObject(const GreyMask& ruled, const GreyMa
     try {
         // Decided at the cut's size, which is small; applied to the rules' subject at its own.
         cv::Mat rules;
-        cv::resize(ImageBridge::matView(ruled), rules, cv::Size(cut.width(), cut.height()), 0, 0,
-                   cv::INTER_LINEAR);
-        rules = ruled.polarity() == MaskPolarity::SubjectDark ? rules < 128 : rules >= 128;
+        cv::resize(subjectWeight(ruled), rules, cv::Size(cut.width(), cut.height()), 0, 0, cv::INTER_LINEAR);
+        rules = rules >= 128;
         const cv::Mat kept = subjectWeight(cut) >= 128;
         const cv::Rect box =
             clampRect(cv::Rect(cv::Point(static_cast<int>(std::floor(object.left * kept.cols)),
