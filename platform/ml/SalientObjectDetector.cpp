@@ -40,9 +40,12 @@ constexpr double kLesserArea = 0.25;
 // the rules' subject: enough for where the ground runs out of the box.
 constexpr int kTrimSide = 200;
 
+bool isAnimal(const ObjectDetection& object) {
+    return object.classId >= kFirstAnimal && object.classId <= kLastAnimal;
+}
+
 bool trusted(const ObjectDetection& object, const SalientObjectOptions& options) {
-    const bool animal = object.classId >= kFirstAnimal && object.classId <= kLastAnimal;
-    return object.score >= (animal ? options.minAnimalScore : options.minObjectScore);
+    return object.score >= (isAnimal(object) ? options.minAnimalScore : options.minObjectScore);
 }
 
 // Where a trusted box cannot seed the cut (it covers most of the photo), the salient-object rules
@@ -89,7 +92,7 @@ void clearOutside(GreyMask& mask, const ObjectDetection& box, double slack, cons
 constexpr double kGuessInBox = 0.5;
 
 bool personOrAnimal(const ObjectDetection& object) {
-    return object.classId == 0 || (object.classId >= kFirstAnimal && object.classId <= kLastAnimal);
+    return object.classId == 0 || isAnimal(object);
 }
 
 // Whether a box of a person or an animal among `objects` holds most of the subject of `guess`.
