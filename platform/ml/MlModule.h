@@ -42,7 +42,7 @@ enum class ObjectCut { Bounded, AnySize, Trim };
 // The functions the module gives the front, one per piece of work that needs OpenCV. The front
 // and the module are built together; the version guards against a module left from another build.
 struct MlModuleFunctions {
-    static constexpr std::uint32_t kVersion = 4;
+    static constexpr std::uint32_t kVersion = 5;
     std::uint32_t version = kVersion;
 
     // GreyMask
@@ -82,6 +82,12 @@ struct MlModuleFunctions {
                                          const ObjectDetection& object, ObjectCut how,
                                          const GreyMask* sureSubject, MaskPolarity polarity, int outputWidth,
                                          int outputHeight, SalientObjectReport* report);
+    // A segmentation network's map (any size, its own polarity) fitted to the photo (options already
+    // clamped by the detector): the subject at `outputWidth` × `outputHeight` (the upright photo's size
+    // when 0) in `polarity`.
+    std::optional<GreyMask> (*fitMapToPhoto)(const SalientObjectOptions& options,
+                                             const graphics::Image& image, const GreyMask& map,
+                                             MaskPolarity polarity, int outputWidth, int outputHeight);
     // The salient-object rules' subject `ruled` less the ground in it that `cut` (the object's cut,
     // at any size) leaves out and that runs out to the edge of the object's box; the caller's sure
     // subject (or nullptr) is kept.

@@ -313,4 +313,12 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                                     outputHeight, report, nullptr);
 }
 
+std::optional<GreyMask> SalientObjectDetector::fitToPhoto(const graphics::Image& image, const GreyMask& map,
+                                                          MaskPolarity polarity, int outputWidth,
+                                                          int outputHeight) const {
+    const auto* functions = MlModule::functions();
+    if (!functions) return std::nullopt;
+    return functions->fitMapToPhoto(m_options, image, map, polarity, outputWidth, outputHeight);
+}
+
 } // namespace platform::ml

@@ -128,6 +128,13 @@ public:
                                    SalientObjectReport* report = nullptr,
                                    SureSubjectSource source = SureSubjectSource::Caller) const;
 
+    // A segmentation network's map of the photo (any size, its own polarity) fitted to the photo's
+    // colours and edges: its sure parts seed a cut on the working copy. The subject at `outputWidth` ×
+    // `outputHeight` (the upright photo's size when 0); nothing when the photo cannot be processed.
+    std::optional<GreyMask> fitToPhoto(const graphics::Image& image, const GreyMask& map,
+                                       MaskPolarity polarity, int outputWidth = 0,
+                                       int outputHeight = 0) const;
+
     const Options& options() const { return m_options; }
 
 private:

@@ -20,9 +20,17 @@ bool sane(const SegmentationModel::Options& o) {
 } // namespace
 
 std::string SegmentationModel::modelPath(const std::string& resourceName, const std::string& folder) {
-    std::filesystem::path dir = folder;
-    if (dir.empty()) dir = foundation::Bundle::main().bundlePath();
-    return (dir / (resourceName + ".onnx")).string();
+    const std::string file = resourceName + ".onnx";
+    if (!folder.empty()) return (std::filesystem::path(folder) / file).string();
+    // An installed copy carries its models in its resources; the build tree has them in its own,
+    // beside the person and object-detection models.
+    const std::filesystem::path installed = foundation::Bundle::main().bundlePath() / "models";
+#ifdef TINTORA_MODEL_DIR
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(installed / file, ec))
+        return (std::filesystem::path(TINTORA_MODEL_DIR) / file).string();
+#endif
+    return (installed / file).string();
 }
 
 std::shared_ptr<SegmentationModel> SegmentationModel::load(const std::string& resourceName,

@@ -40,7 +40,8 @@ public:
     using OutputRange = SegmentationOutputRange;
     using Options = SegmentationModelOptions;
 
-    // `<folder>/<resourceName>.onnx`; the folder defaults to the app's resources folder.
+    // `<folder>/<resourceName>.onnx`; the folder defaults to the "models" folder of the app's
+    // resources (in the build tree, the one the build copies the models into).
     static std::string modelPath(const std::string& resourceName, const std::string& folder = {});
 
     // nullptr when the file is absent, unreadable or not a runnable network; `error` (if given)

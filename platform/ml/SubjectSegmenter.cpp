@@ -6,6 +6,31 @@ namespace platform::ml {
 
 namespace log = platform::foundation::log;
 
+namespace {
+
+// A network's map is an answer where it is decisive: fewer of its pixels are unsure (a subject weight
+// strictly between kUnsureBelow and kUnsureAbove of 255, about 0.1 and 0.9) than it calls subject, and
+// it calls at least kMinSubjectShare of the photo subject. It is unsure where its training did not
+// reach (a flower filling the frame, a leaf among leaves, a cluttered desk): the object detector and
+// the salient-object rules answer those.
+constexpr int kUnsureBelow = 25;
+constexpr int kUnsureAbove = 230;
+constexpr double kMinSubjectShare = 0.001;
+
+bool decisive(const GreyMask& map) {
+    const bool dark = map.polarity() == MaskPolarity::SubjectDark;
+    std::size_t subject = 0, unsure = 0;
+    for (const std::uint8_t v : map.pixels()) {
+        const int weight = dark ? 255 - v : v;
+        if (weight >= 128) ++subject;
+        if (weight > kUnsureBelow && weight < kUnsureAbove) ++unsure;
+    }
+    return subject > 0 && static_cast<double>(subject) >= kMinSubjectShare * map.pixels().size() &&
+           unsure < subject;
+}
+
+} // namespace
+
 SubjectSegmenter::SubjectSegmenter() : SubjectSegmenter(Options{}) {}
 
 SubjectSegmenter::SubjectSegmenter(Options options)
@@ -16,8 +41,8 @@ SubjectSegmenter::SubjectSegmenter(Options options)
     }
     m_model = SegmentationModel::load(options.modelName, options.resourcesDir, options.model, &m_modelError);
     if (m_model) return;
-    // The network is optional and nothing installs it by default: its absence is the usual
-    // case and the log names no file; a file that is there but unusable is named.
+    // The network is optional (a build made without scripts/setup's download has none): its
+    // absence is logged without naming a file; a file that is there but unusable is named.
     if (m_modelError.rfind("no model file", 0) == 0)
         log::info("SubjectSegmenter: no salient-object network is installed; using the model-free fallback");
     else
@@ -33,10 +58,29 @@ SubjectSegmenter& SubjectSegmenter::shared() {
     return segmenter;
 }
 
+std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& image, MaskPolarity polarity,
+                                                      int outputWidth, int outputHeight) const {
+    if (!m_model) return std::nullopt;
+    auto map = m_model->predictAtModelSize(image, polarity);
+    if (!map) return std::nullopt; // the run failed (logged): the fallback answers
+    if (!decisive(*map)) {
+        log::info(
+            "SubjectSegmenter: the network is unsure of this photo's subject; using the model-free fallback");
+        return std::nullopt;
+    }
+    // The map is the network's own size, soft and stretched: its outline is settled on the photo.
+    if (auto fitted = m_fallback.fitToPhoto(image, *map, polarity, outputWidth, outputHeight)) return fitted;
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        outputWidth = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
+        outputHeight = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
+    }
+    return std::move(*map).resized(outputWidth, outputHeight);
+}
+
 std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, MaskPolarity polarity,
                                                int outputWidth, int outputHeight) const {
     if (!image || image->byteCount() == 0) return std::nullopt;
-    if (m_model) return m_model->predict(*image, polarity, outputWidth, outputHeight);
+    if (auto found = networkMask(*image, polarity, outputWidth, outputHeight)) return found;
     return m_fallback.detect(*image, polarity, outputWidth, outputHeight);
 }
 
@@ -44,7 +88,7 @@ std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, 
                                                MaskPolarity polarity, int outputWidth, int outputHeight,
                                                SureSubjectSource source) const {
     if (!image || image->byteCount() == 0) return std::nullopt;
-    if (m_model) return m_model->predict(*image, polarity, outputWidth, outputHeight);
+    if (auto found = networkMask(*image, polarity, outputWidth, outputHeight)) return found;
     return m_fallback.detect(*image, sureSubject, polarity, outputWidth, outputHeight, nullptr, source);
 }
 

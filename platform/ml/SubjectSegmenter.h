@@ -1,7 +1,8 @@
 #pragma once
 // The subject mask of a photo from whatever back end is installed: the segmentation network
-// (an ONNX file in the resources folder) when present and loadable, otherwise the model-free
-// salient-object fallback. The model is looked for once, when the segmenter is made.
+// (an ONNX file in the resources' models folder) when present and loadable and decisive about the
+// photo, otherwise the model-free salient-object fallback (the object detector and the salient-object
+// rules). The model is looked for once, when the segmenter is made.
 //
 // Synchronous and thread-safe; callers run it on a background queue.
 
@@ -46,12 +47,17 @@ public:
     std::optional<GreyMask> mask(const graphics::ImagePtr& image, MaskPolarity polarity, int outputWidth = 0,
                                  int outputHeight = 0) const;
     // The same, with part of the subject already known (see `SalientObjectDetector`): the model-free
-    // fallback keeps it as sure subject; a model needs no seed and does not use it.
+    // fallback keeps it as sure subject; the network needs no seed and does not use it.
     std::optional<GreyMask> mask(const graphics::ImagePtr& image, const GreyMask& sureSubject,
                                  MaskPolarity polarity, int outputWidth = 0, int outputHeight = 0,
                                  SureSubjectSource source = SureSubjectSource::Caller) const;
 
 private:
+    // The network's map at the size asked for, where it is decisive about the photo's subject;
+    // nothing otherwise (no network, a failed run, an unsure map).
+    std::optional<GreyMask> networkMask(const graphics::Image& image, MaskPolarity polarity, int outputWidth,
+                                        int outputHeight) const;
+
     std::shared_ptr<SegmentationModel> m_model;
     std::string m_modelError;
     SalientObjectDetector m_fallback;

@@ -16,6 +16,7 @@ extern "C" const platform::ml::MlModuleFunctions* tintora_ml_opencv_module(std::
         .predictAtModelSize = impl::predictAtModelSize,
         .detectSubject = impl::detectSubject,
         .cutObject = impl::cutObject,
+        .fitMapToPhoto = impl::fitMapToPhoto,
         .trimToObject = impl::trimToObject,
         .loadObjectNetwork = impl::loadObjectNetwork,
         .detectObjects = impl::detectObjects,

@@ -35,6 +35,9 @@ std::optional<GreyMask> cutObject(const SalientObjectOptions& options, const gra
                                   const ObjectDetection& object, ObjectCut how, const GreyMask* sureSubject,
                                   MaskPolarity polarity, int outputWidth, int outputHeight,
                                   SalientObjectReport* report);
+std::optional<GreyMask> fitMapToPhoto(const SalientObjectOptions& options, const graphics::Image& image,
+                                      const GreyMask& map, MaskPolarity polarity, int outputWidth,
+                                      int outputHeight);
 std::optional<GreyMask> trimToObject(const GreyMask& ruled, const GreyMask& cut,
                                      const ObjectDetection& object, const GreyMask* sureSubject);
 

@@ -182,6 +182,14 @@ constexpr double kFocusDrop = 0.05;
 // along an edge at least `kOutlineEdge` times the photo's mean gradient.
 constexpr int kOutlineReach = 2;
 constexpr double kOutlineEdge = 1.5;
+// A segmentation network's map fitted to the photo: where it scores at least `kMapSure` (of 255) it
+// is sure subject, at most `kMapGround` sure ground, each `kMapInset` working-copy pixels inside its
+// edge (the map is coarse there); between them GrabCut, `kMapIterations` rounds, settles the outline
+// on the photo's colours.
+constexpr int kMapSure = 230;
+constexpr int kMapGround = 25;
+constexpr int kMapInset = 2;
+constexpr int kMapIterations = 2;
 
 // GrabCut and k-means draw from the calling thread's OpenCV random generator. Pinning its
 // state for the duration makes the same photo always give the same mask; the caller's
@@ -1760,6 +1768,47 @@ std::optional<GreyMask> opencv::trimToObject(const GreyMask& ruled, const GreyMa
         return trimmed;
     } catch (const cv::Exception& e) {
         log::warning(std::string("SalientObjectDetector: trimming to the object failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<GreyMask> opencv::fitMapToPhoto(const SalientObjectOptions& options,
+                                              const graphics::Image& image, const GreyMask& map,
+                                              MaskPolarity polarity, int outputWidth, int outputHeight) {
+    if (map.empty()) return std::nullopt;
+    const cv::Size upright = ImageBridge::uprightSize(image);
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        outputWidth = upright.width;
+        outputHeight = upright.height;
+    }
+    try {
+        const cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
+        if (work.empty()) return std::nullopt;
+        // The network read a small copy of the photo stretched to a square: its map is soft and a
+        // few photo pixels off along the subject's outline. Its sure parts seed a cut that puts the
+        // outline where the photo's colours change.
+        cv::Mat weight;
+        cv::resize(subjectWeight(map), weight, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat subject = weight >= 128;
+        cv::Mat sureSubject = weight >= kMapSure, sureGround = weight <= kMapGround;
+        cv::erode(sureSubject, sureSubject, cv::Mat(), cv::Point(-1, -1), kMapInset);
+        cv::erode(sureGround, sureGround, cv::Mat(), cv::Point(-1, -1), kMapInset);
+        if (cv::countNonZero(sureSubject) >= kMinSeedPixels &&
+            cv::countNonZero(sureGround) >= kMinSeedPixels) {
+            cv::Mat seeds(work.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+            seeds.setTo(cv::GC_PR_FGD, subject);
+            seeds.setTo(cv::GC_FGD, sureSubject);
+            seeds.setTo(cv::GC_BGD, sureGround);
+            subject = grabCutSubject(work, seeds, kMapIterations);
+        }
+        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+        cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
+        cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
+        subject = refineSubject(work, subject);
+        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
+        return ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("SalientObjectDetector: fitting the network's map failed: ") + e.what());
         return std::nullopt;
     }
 }

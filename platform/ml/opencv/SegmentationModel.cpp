@@ -17,6 +17,9 @@ namespace log = platform::foundation::log;
 struct SegmentationModel::Impl {
     std::mutex mutex;
     cv::dnn::Net net;
+    // The network's first output. A plain forward() answers the last layer's, which in a network
+    // with side outputs (a salient-object network's coarser maps) is not the map it is read for.
+    std::string output;
 
     // The network's map as CV_32F H×W: first output, first channel. Empty when the output has
     // no usable shape.
@@ -33,7 +36,7 @@ struct SegmentationModel::Impl {
     cv::Mat run(const cv::Mat& blob) {
         std::lock_guard lock(mutex);
         net.setInput(blob);
-        return firstChannel(net.forward());
+        return firstChannel(net.forward(output));
     }
 };
 
@@ -91,6 +94,9 @@ opencv::loadModel(const std::string& path, const SegmentationModelOptions& optio
         if (impl->net.empty()) return fail("model file is empty: " + path);
         impl->net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
         impl->net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+        const std::vector<std::string> outputs = impl->net.getUnconnectedOutLayersNames();
+        if (outputs.empty()) return fail("model has no output: " + path);
+        impl->output = outputs.front();
         // One run on a blank input: proves the graph runs and yields a map we can read.
         cv::Mat blank(options.inputHeight, options.inputWidth, CV_8UC3, cv::Scalar::all(0));
         if (impl->run(makeBlob(blank, options)).empty())

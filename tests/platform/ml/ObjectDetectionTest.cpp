@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace platform::ml;
 
@@ -150,11 +152,69 @@ TEST(ObjectDetectionTest, AFacelessPersonFindStandsOnlyWhereThePhotoHoldsAPerson
     }
 }
 
-// The automatic mask on real photos, each with a subject and a hand-checked mask: the detector's
-// box seeds the object where it is sure of one, the salient-object rules answer elsewhere (inside
-// the box where it covers most of the photo), and people go to the person network as before.
-// Photos named heldout_* are a second set nobody tunes the rules on: their mean is reported and
-// held on its own, so a rule that only fits the first set shows as a gap between the two.
+namespace {
+
+// One photo of the real-photo set as the automatic mask coloured it.
+struct RealPhotoScore {
+    std::string name;
+    bool heldOut = false; // named heldout_*: a second set nobody tunes on
+    double iou = 0;
+    double subjectShare = 0; // of the hand-checked subject, the share in colour
+    double groundShare = 0;  // of the rest, the share in colour
+};
+
+// The automatic mask of every photo of the real-photo set through `people` (the app's road: faces to
+// the person network, the rest to the subject segmenter), scored against its hand-checked mask. The
+// table is printed, so that a change shows what it gains and loses photo by photo.
+std::vector<RealPhotoScore> scoreRealPhotos(const PersonSegmenter& people) {
+    std::set<fs::path> photos; // in name order, so the printout reads the same on every machine
+    for (const auto& entry : fs::directory_iterator(kSubjects))
+        if (entry.path().extension() == ".jpg") photos.insert(entry.path());
+    std::vector<RealPhotoScore> scores;
+    std::printf("%-22s %6s %8s %8s\n", "photo", "IoU", "subject", "ground"); // shares in colour
+    for (const auto& path : photos) {
+        RealPhotoScore score;
+        score.name = path.stem().string();
+        score.heldOut = score.name.rfind("heldout_", 0) == 0;
+        SCOPED_TRACE(score.name);
+        const cv::Mat bgr = cv::imread(path.string());
+        const cv::Mat truth =
+            cv::imread(kSubjects + "/" + score.name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
+        EXPECT_FALSE(bgr.empty());
+        EXPECT_EQ(truth.size(), bgr.size());
+        if (bgr.empty() || truth.size() != bgr.size()) continue;
+        auto result = people.segment(mltest::fromBgr(bgr), MaskPolarity::SubjectLight);
+        EXPECT_TRUE(result);
+        if (!result) continue;
+        const cv::Mat coloured = cv::Mat(result->mask.height(), result->mask.width(), CV_8U,
+                                         const_cast<std::uint8_t*>(result->mask.data())) >= 128;
+        score.iou = mltest::intersectionOverUnion(coloured, truth);
+        score.subjectShare = double(cv::countNonZero(coloured & truth)) / cv::countNonZero(truth);
+        score.groundShare = double(cv::countNonZero(coloured & ~truth)) / cv::countNonZero(~truth);
+        std::printf("%-22s %6.3f %8.2f %8.2f\n", score.name.c_str(), score.iou, score.subjectShare,
+                    score.groundShare);
+        scores.push_back(score);
+    }
+    return scores;
+}
+
+// Mean IoU of the first set (heldOut false) or the held-out one, after checking the set is whole.
+double meanIou(const std::vector<RealPhotoScore>& scores, bool heldOut) {
+    double sum = 0;
+    int count = 0;
+    for (const auto& s : scores)
+        if (s.heldOut == heldOut) sum += s.iou, ++count;
+    EXPECT_EQ(count, heldOut ? 10 : 20);
+    return count ? sum / count : 0;
+}
+
+} // namespace
+
+// The automatic mask on real photos without the salient-object network, each with a subject and a
+// hand-checked mask: the detector's box seeds the object where it is sure of one, the salient-object
+// rules answer elsewhere (inside the box where it covers most of the photo), and people go to the
+// person network as before. The held-out mean is held on its own, so a rule that only fits the first
+// set shows as a gap between the two.
 TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     REQUIRE_DETECTOR(network);
     SubjectSegmenter::Options options;
@@ -170,46 +230,50 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     // Boxes covering most of the photo trim the rules' subject: the handlebar the robin stands on and
     // the leaf behind the butterfly, which run out of the box, stay grey.
     const std::set<std::string> trimmed = {"butterfly_leaf", "robin"};
-    const std::string heldOutPrefix = "heldout_";
-    struct Tally {
-        double sum = 0;
-        int count = 0;
-        double mean() const { return count ? sum / count : 0; }
-    } tuned, heldOut;
-    std::set<fs::path> photos; // in name order, so the printout reads the same on every machine
-    for (const auto& entry : fs::directory_iterator(kSubjects))
-        if (entry.path().extension() == ".jpg") photos.insert(entry.path());
-    std::printf("%-22s %6s %8s %8s\n", "photo", "IoU", "subject", "ground"); // shares in colour
-    for (const auto& path : photos) {
-        const std::string name = path.stem().string();
-        SCOPED_TRACE(name);
-        const cv::Mat bgr = cv::imread(path.string());
-        const cv::Mat truth = cv::imread(kSubjects + "/" + name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
-        ASSERT_FALSE(bgr.empty());
-        ASSERT_EQ(truth.size(), bgr.size());
-        auto result = people.segment(mltest::fromBgr(bgr), MaskPolarity::SubjectLight);
-        ASSERT_TRUE(result);
-        const cv::Mat coloured = cv::Mat(result->mask.height(), result->mask.width(), CV_8U,
-                                         const_cast<std::uint8_t*>(result->mask.data())) >= 128;
-        const double iou = mltest::intersectionOverUnion(coloured, truth);
-        const double subjectShare = double(cv::countNonZero(coloured & truth)) / cv::countNonZero(truth);
-        const double groundShare = double(cv::countNonZero(coloured & ~truth)) / cv::countNonZero(~truth);
-        Tally& set = name.rfind(heldOutPrefix, 0) == 0 ? heldOut : tuned;
-        set.sum += iou;
-        ++set.count;
-        std::printf("%-22s %6.3f %8.2f %8.2f\n", name.c_str(), iou, subjectShare, groundShare);
-        if (detected.count(name)) {
-            EXPECT_GE(subjectShare, 0.8);
-            EXPECT_LE(groundShare, 0.15);
+    const auto scores = scoreRealPhotos(people);
+    for (const auto& s : scores) {
+        SCOPED_TRACE(s.name);
+        if (detected.count(s.name)) {
+            EXPECT_GE(s.subjectShare, 0.8);
+            EXPECT_LE(s.groundShare, 0.15);
         }
-        if (trimmed.count(name)) {
-            EXPECT_LE(groundShare, 0.1);
+        if (trimmed.count(s.name)) {
+            EXPECT_LE(s.groundShare, 0.1);
         }
     }
-    ASSERT_EQ(tuned.count, 20);
-    ASSERT_EQ(heldOut.count, 10);
-    std::printf("mean IoU %.3f (first set %.3f, held-out set %.3f)\n",
-                (tuned.sum + heldOut.sum) / (tuned.count + heldOut.count), tuned.mean(), heldOut.mean());
-    EXPECT_GE(tuned.mean(), 0.8);
-    EXPECT_GE(heldOut.mean(), 0.44);
+    const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
+    std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
+    EXPECT_GE(first, 0.8);
+    EXPECT_GE(heldOut, 0.44);
+}
+
+// The same photos with the salient-object network installed: its map is the subject wherever it is
+// decisive about one; where it is unsure (a close-up filling the frame, a leaf among leaves) the
+// detector and the rules answer as above. The network was trained on real photos, and it carries over
+// to the held-out set where the rules do not.
+TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
+    REQUIRE_DETECTOR(network);
+    SubjectSegmenter::Options options;
+    options.objects = network;
+    const SubjectSegmenter segmenter(options);
+    if (!segmenter.hasModel())
+        GTEST_SKIP() << "salient-object network not installed (run scripts/setup): "
+                     << segmenter.modelError();
+    const PersonSegmenter people(segmenter, PersonSegmenter::sharedNetwork());
+    // Small subjects in busy or open ground and animals with their perch: most of each in colour,
+    // little of the ground.
+    const std::set<std::string> inClutter = {"ladybird",    "kite_sky",       "squirrel_branch",
+                                             "flower_moss", "butterfly_leaf", "robin"};
+    const auto scores = scoreRealPhotos(people);
+    for (const auto& s : scores) {
+        SCOPED_TRACE(s.name);
+        if (inClutter.count(s.name)) {
+            EXPECT_GE(s.subjectShare, 0.8);
+            EXPECT_LE(s.groundShare, 0.15);
+        }
+    }
+    const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
+    std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
+    EXPECT_GE(first, 0.85);
+    EXPECT_GE(heldOut, 0.69);
 }

@@ -174,15 +174,33 @@ TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
     platform::foundation::log::setSink({});
 }
 
-TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModel) {
+// The installed network answers where its map is decisive; where most of what it calls subject it is
+// unsure of, the model-free fallback answers instead (a featureless photo: no subject).
+TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModelWhereItIsDecisive) {
     platform_test::TempDir dir("tintora-ml");
     dir.write("u2netp.onnx", sigmoidModel());
     SubjectSegmenter::Options options;
     options.resourcesDir = dir.path().string();
+    options.fallback.useFaces = false;
     SubjectSegmenter segmenter(options);
     ASSERT_TRUE(segmenter.hasModel());
-    auto mask = segmenter.mask(mltest::solidImage(16, 16, {200, 100, 50}), MaskPolarity::SubjectLight);
-    ASSERT_TRUE(mask);
-    EXPECT_NEAR(mask->at(8, 8), expectedSigmoid(200), 1);
+    ASSERT_GT(expectedSigmoid(255), 230); // sure subject everywhere
+    ASSERT_LT(expectedSigmoid(200), 230); // subject everywhere, but unsure of all of it
+    struct Case {
+        const char* name;
+        std::uint8_t red;
+        int expected; // in the subject-light mask, anywhere
+    } cases[] = {{"decisive map: the network's subject", 255, 255},
+                 {"unsure map: the fallback's answer", 200, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mask = segmenter.mask(mltest::solidImage(16, 16, {c.red, 100, 50}), MaskPolarity::SubjectLight);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->width(), 16);
+        EXPECT_NEAR(mask->at(8, 8), c.expected, 1);
+        auto dark = segmenter.mask(mltest::solidImage(16, 16, {c.red, 100, 50}), MaskPolarity::SubjectDark);
+        ASSERT_TRUE(dark);
+        EXPECT_NEAR(dark->at(8, 8), 255 - c.expected, 1);
+    }
     EXPECT_FALSE(segmenter.mask(nullptr, MaskPolarity::SubjectLight));
 }
