@@ -257,15 +257,17 @@ BENCHMARK(BM_SalientObjectMask)
     ->UseRealTime();
 
 // The whole automatic mask of a photo without a person at 2048 × 1536, as the app makes it (person
-// network, then the subject: seeded by the object detector's box where it is sure of one), against
-// today's mask without the detector and the bare forward passes of the person network and of the
-// detector, all in the same run. Photos from the subject fixtures: three the detector seeds (a kite in
-// the sky, a squirrel, a ladybird in the grass), a bird whose box covers most of the photo, which it
-// leaves to the salient-object rules (the detector's run comes on top there), a small flower in moss,
-// where the rules find nothing and a less sure box is cut beside them, and a motorcycle whose box
-// covers most of a cluttered garage, cut beside the rules in the same way (the slowest paths: the
-// detector, the rules and the cut), and a flower bed the person network takes for a person without a
-// face, where the detector answers before the rules start. Skipped without the installed models.
+// network, then the subject: the salient-object network where it is decisive, otherwise seeded by the
+// object detector's box where it is sure of one), against the mask without the salient-object network,
+// the mask without it and without the detector (the salient-object rules alone), and the bare forward
+// passes of the person network, the detector and the salient-object network, all in the same run. Photos from
+// the subject fixtures: three the detector seeds (a kite in the sky, a squirrel, a ladybird in the grass), a
+// bird whose box covers most of the photo, which it leaves to the salient-object rules (the detector's run
+// comes on top there), a small flower in moss, where the rules find nothing and a less sure box is cut beside
+// them, and a motorcycle whose box covers most of a cluttered garage, cut beside the rules in the same way
+// (the slowest paths: the detector, the rules and the cut), and a flower bed the person network takes for a
+// person without a face, where the detector answers before the rules start. Skipped without the installed
+// models.
 ImagePtr subject2048x1536(const char* name) {
     cv::Mat bgr = cv::imread(std::string(TINTORA_RESOURCES_DIR) + "/../tests/fixtures/subjects/" + name,
                              cv::IMREAD_COLOR);
@@ -280,7 +282,7 @@ const char* const kObjectPhotos[] = {"robin.jpg",        "kite_sky.jpg",    "squ
                                      "ladybird.jpg",     "flower_moss.jpg", "heldout_motorcycle.jpg",
                                      "flower_garden.jpg"};
 
-void objectMask(benchmark::State& state, bool withDetector) {
+void objectMask(benchmark::State& state, bool withNetwork, bool withDetector) {
     const char* name = kObjectPhotos[state.range(0)];
     std::string why;
     auto people = PersonSegmenter::sharedNetwork(&why);
@@ -292,9 +294,13 @@ void objectMask(benchmark::State& state, bool withDetector) {
     }
     state.SetLabel(name);
     SubjectSegmenter::Options options;
-    options.modelName = "";
+    if (!withNetwork) options.modelName = "";
     if (withDetector) options.objects = objects;
     const SubjectSegmenter subjects(options);
+    if (withNetwork && !subjects.hasModel()) {
+        state.SkipWithError(("no salient-object network: " + subjects.modelError()).c_str());
+        return;
+    }
     const PersonSegmenter segmenter(subjects, people);
     FaceDetector::shared(); // cascade loading is a one-off, not part of a mask
     for (auto _ : state)
@@ -302,7 +308,7 @@ void objectMask(benchmark::State& state, bool withDetector) {
     state.counters["threads"] = cv::getNumThreads();
 }
 void BM_ObjectMaskOurs(benchmark::State& state) {
-    objectMask(state, true);
+    objectMask(state, true, true);
 }
 BENCHMARK(BM_ObjectMaskOurs)
     ->Name("object_mask_2048x1536/ours")
@@ -310,12 +316,49 @@ BENCHMARK(BM_ObjectMaskOurs)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+void BM_ObjectMaskWithoutNetwork(benchmark::State& state) {
+    objectMask(state, false, true);
+}
+BENCHMARK(BM_ObjectMaskWithoutNetwork)
+    ->Name("object_mask_2048x1536/peer-without-network")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 void BM_ObjectMaskToday(benchmark::State& state) {
-    objectMask(state, false);
+    objectMask(state, false, false);
 }
 BENCHMARK(BM_ObjectMaskToday)
     ->Name("object_mask_2048x1536/peer-without-detector")
     ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The salient-object network's bare forward pass on a prepared input: the floor its use sets.
+void BM_ObjectMaskSalientForward(benchmark::State& state) {
+    const auto path = SegmentationModel::modelPath("u2netp");
+    cv::dnn::Net net;
+    try {
+        net = cv::dnn::readNetFromONNX(path);
+    } catch (const cv::Exception&) {
+    }
+    if (net.empty()) {
+        state.SkipWithError("no salient-object network");
+        return;
+    }
+    const std::string output = net.getUnconnectedOutLayersNames().front();
+    cv::Mat blob(std::vector<int>{1, 3, 320, 320}, CV_32F, cv::Scalar(0.1f));
+    net.setInput(blob);
+    net.forward(output);
+    for (auto _ : state) {
+        net.setInput(blob);
+        benchmark::DoNotOptimize(net.forward(output));
+    }
+    state.counters["threads"] = cv::getNumThreads();
+}
+BENCHMARK(BM_ObjectMaskSalientForward)
+    ->Name("object_mask_2048x1536/peer-salient-bare-forward")
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
