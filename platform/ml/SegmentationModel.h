@@ -5,8 +5,9 @@
 // saliency map: subject high, background low.
 //
 // Thread-safe: `predict` may be called from several threads; runs of one model are serialised.
-// Loading checks the network with one run on a blank input, so a file that parses but cannot run
-// is reported as "no model" up front rather than failing on the first photo.
+// Loading works out the shapes the network gives an input of the options' size, so a file that
+// parses but does not fit that input or gives no map is reported as "no model" up front rather than
+// failing on the first photo; a run that still fails gives nothing for that photo (logged).
 
 #include "platform/graphics/Image.h"
 #include "platform/ml/GreyMask.h"

@@ -34,19 +34,27 @@ bool decisive(const GreyMask& map) {
 SubjectSegmenter::SubjectSegmenter() : SubjectSegmenter(Options{}) {}
 
 SubjectSegmenter::SubjectSegmenter(Options options)
-    : m_fallback(options.fallback, &FaceDetector::shared(), std::move(options.objects)) {
-    if (options.modelName.empty()) {
-        m_modelError = "no model configured";
-        return;
-    }
-    m_model = SegmentationModel::load(options.modelName, options.resourcesDir, options.model, &m_modelError);
-    if (m_model) return;
-    // The network is optional (a build made without scripts/setup's download has none): its
-    // absence is logged without naming a file; a file that is there but unusable is named.
-    if (m_modelError.rfind("no model file", 0) == 0)
-        log::info("SubjectSegmenter: no salient-object network is installed; using the model-free fallback");
-    else
-        log::info("SubjectSegmenter: using the model-free fallback (" + m_modelError + ")");
+    : m_modelName(std::move(options.modelName)), m_resourcesDir(std::move(options.resourcesDir)),
+      m_modelOptions(options.model),
+      m_fallback(options.fallback, &FaceDetector::shared(), std::move(options.objects)) {}
+
+const SegmentationModel* SubjectSegmenter::model() const {
+    std::call_once(m_loaded, [this] {
+        if (m_modelName.empty()) {
+            m_modelError = "no model configured";
+            return;
+        }
+        m_model = SegmentationModel::load(m_modelName, m_resourcesDir, m_modelOptions, &m_modelError);
+        if (m_model) return;
+        // The network is optional (a build made without scripts/setup's download has none): its
+        // absence is logged without naming a file; a file that is there but unusable is named.
+        if (m_modelError.rfind("no model file", 0) == 0)
+            log::info(
+                "SubjectSegmenter: no salient-object network is installed; using the model-free fallback");
+        else
+            log::info("SubjectSegmenter: using the model-free fallback (" + m_modelError + ")");
+    });
+    return m_model.get();
 }
 
 SubjectSegmenter& SubjectSegmenter::shared() {
@@ -60,8 +68,9 @@ SubjectSegmenter& SubjectSegmenter::shared() {
 
 std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& image, MaskPolarity polarity,
                                                       int outputWidth, int outputHeight) const {
-    if (!m_model) return std::nullopt;
-    auto map = m_model->predictAtModelSize(image, polarity);
+    const SegmentationModel* network = model();
+    if (!network) return std::nullopt;
+    auto map = network->predictAtModelSize(image, polarity);
     if (!map) return std::nullopt; // the run failed (logged): the fallback answers
     if (!decisive(*map)) {
         log::info(

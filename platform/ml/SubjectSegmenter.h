@@ -2,7 +2,8 @@
 // The subject mask of a photo from whatever back end is installed: the segmentation network
 // (an ONNX file in the resources' models folder) when present and loadable and decisive about the
 // photo, otherwise the model-free salient-object fallback (the object detector and the salient-object
-// rules). The model is looked for once, when the segmenter is made.
+// rules). The model is looked for once, when it is first needed (a photo of a person never needs it:
+// loading it checks it with a run of its own, which only the photos it answers should pay for).
 //
 // Synchronous and thread-safe; callers run it on a background queue.
 
@@ -13,6 +14,7 @@
 #include "platform/ml/SegmentationModel.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -38,9 +40,13 @@ public:
     // first use).
     static SubjectSegmenter& shared();
 
-    bool hasModel() const { return m_model != nullptr; }
+    // Whether the network is installed and loads (loading it on the first ask).
+    bool hasModel() const { return model() != nullptr; }
     // Why there is no model ("" when there is one).
-    const std::string& modelError() const { return m_modelError; }
+    const std::string& modelError() const {
+        model();
+        return m_modelError;
+    }
 
     // The mask at the upright photo's pixel size, or at `outputWidth` × `outputHeight` when both
     // are positive. Nothing for an image without pixels or when the back end fails (logged).
@@ -58,8 +64,15 @@ private:
     std::optional<GreyMask> networkMask(const graphics::Image& image, MaskPolarity polarity, int outputWidth,
                                         int outputHeight) const;
 
-    std::shared_ptr<SegmentationModel> m_model;
-    std::string m_modelError;
+    // The network, loaded on the first call from any thread; nullptr when there is none.
+    const SegmentationModel* model() const;
+
+    std::string m_modelName;
+    std::string m_resourcesDir;
+    SegmentationModelOptions m_modelOptions;
+    mutable std::once_flag m_loaded;
+    mutable std::shared_ptr<SegmentationModel> m_model;
+    mutable std::string m_modelError;
     SalientObjectDetector m_fallback;
 };
 

@@ -21,6 +21,13 @@ struct SegmentationModel::Impl {
     // with side outputs (a salient-object network's coarser maps) is not the map it is read for.
     std::string output;
 
+    // Whether an output of this shape holds a map `firstChannel` reads.
+    static bool usableShape(const cv::dnn::MatShape& shape) {
+        if (shape.size() == 4) return shape[0] >= 1 && shape[1] >= 1 && shape[2] >= 1 && shape[3] >= 1;
+        if (shape.size() == 3) return shape[0] >= 1 && shape[1] >= 1 && shape[2] >= 1;
+        return shape.size() == 2 && shape[0] >= 1 && shape[1] >= 1;
+    }
+
     // The network's map as CV_32F H×W: first output, first channel. Empty when the output has
     // no usable shape.
     static cv::Mat firstChannel(const cv::Mat& out) {
@@ -97,9 +104,13 @@ opencv::loadModel(const std::string& path, const SegmentationModelOptions& optio
         const std::vector<std::string> outputs = impl->net.getUnconnectedOutLayersNames();
         if (outputs.empty()) return fail("model has no output: " + path);
         impl->output = outputs.front();
-        // One run on a blank input: proves the graph runs and yields a map we can read.
-        cv::Mat blank(options.inputHeight, options.inputWidth, CV_8UC3, cv::Scalar::all(0));
-        if (impl->run(makeBlob(blank, options)).empty())
+        // The shapes the graph gives an input of the options' size, worked out without a run (a
+        // run costs as much as a photo's): they prove the graph fits that input and yields a map
+        // we can read.
+        std::vector<cv::dnn::MatShape> inShapes, outShapes;
+        impl->net.getLayerShapes(cv::dnn::MatShape{1, 3, options.inputHeight, options.inputWidth},
+                                 impl->net.getLayerId(impl->output), inShapes, outShapes);
+        if (outShapes.empty() || !SegmentationModel::Impl::usableShape(outShapes.front()))
             return fail("model output is not a segmentation map: " + path);
     } catch (const cv::Exception& e) {
         return fail("cannot load model " + path + ": " + e.what());

@@ -144,6 +144,8 @@ TEST(SegmentationModelTest, MissingOrBrokenFilesMeanNoModel) {
         {"garbage", "garbage", std::string("\x08\x07\x3a\xff\xff\xff\xff\x0f not a model", 20), true},
         {"truncated", "truncated", good.substr(0, good.size() / 2), true},
         {"unknown operator", "unknownop", tinyonnx::model({"NoSuchOperator", {}}, kInput, kInput), true},
+        {"no map out", "nomap",
+         tinyonnx::model({"ReduceMean", {{"axes", {1, 2, 3}}, {"keepdims", {0}, true}}}, kInput, {1}), true},
         {"path outside the folder", "../escape", "", false},
     };
     std::vector<std::string> logged;
