@@ -254,13 +254,15 @@ MeasuredRun damagedStateRunMeasured(const std::vector<std::string>& appArgs, con
 // A photo library with broken and odd files: the picker lists what it can, picking a broken
 // photo shows the app's error alert, and odd but readable ones open. A 12000 x 9000 photo
 // opens too, decoded reduced: the app's peak memory stays far below what its full picture
-// alone would take.
+// alone would take. It is held against a small photo whose mask takes the same road (no person
+// in either: the salient-object network, whose own memory a portrait never needs).
 TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnesOpen) {
     const fs::path library = dir / "library";
     fs::create_directories(library);
     const fs::path samples = fs::path(TINTORA_RESOURCES_DIR) / "SamplePhotos";
     fs::copy_file(samples / "astronaut.png", library / "good.png");
     fs::copy_file(samples / "astronaut.png", library / "png-named.jpg");
+    fs::copy_file(samples / "coffee.png", library / "cup.png");
     std::ofstream(library / "zero.jpg", std::ios::binary);
     const std::string jpeg = readAll(samples / "rocket.jpg");
     std::ofstream(library / "truncated.jpg", std::ios::binary) << jpeg.substr(0, jpeg.size() / 3);
@@ -274,10 +276,11 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
         const char* pick;
         const char* expect; // a label of the screen after the pick
     };
-    long goodPeakKiB = 0, hugePeakKiB = 0;
+    long smallPeakKiB = 0, hugePeakKiB = 0;
     for (const Row& row :
          {Row{"truncated.jpg", "The selected image could not be opened."}, Row{"good.png", "skipAction"},
-          Row{"huge.png", "skipAction"}, Row{"png-named.jpg", "skipAction"}, Row{"tiny.png", "skipAction"}}) {
+          Row{"cup.png", "skipAction"}, Row{"huge.png", "skipAction"}, Row{"png-named.jpg", "skipAction"},
+          Row{"tiny.png", "skipAction"}}) {
         SCOPED_TRACE(row.pick);
         fs::remove_all(sandbox);
         auto r = damagedStateRunMeasured(
@@ -286,16 +289,16 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
             dir);
         ASSERT_EQ(r.status, 0) << readAll(dir / "stderr.txt");
         auto listed = labelsIn(dir / "picker-tree.json");
-        for (const char* name : {"good.png", "png-named.jpg", "tiny.png", "huge.png"})
+        for (const char* name : {"good.png", "cup.png", "png-named.jpg", "tiny.png", "huge.png"})
             EXPECT_TRUE(listed.count(name)) << name << " is listed";
         EXPECT_TRUE(labelsIn(dir / "picked-tree.json").count(row.expect));
-        if (std::string(row.pick) == "good.png") goodPeakKiB = r.peakKiB;
+        if (std::string(row.pick) == "cup.png") smallPeakKiB = r.peakKiB;
         if (std::string(row.pick) == "huge.png") hugePeakKiB = r.peakKiB;
     }
     // The full picture is 12000 x 9000 x 4 bytes; the reduced decode adds a few tens of MB.
     const long fullPictureKiB = 12000L * 9000 * 4 / 1024;
-    EXPECT_LT(hugePeakKiB - goodPeakKiB, fullPictureKiB / 4)
-        << "peak " << hugePeakKiB << " KiB for the huge photo, " << goodPeakKiB << " KiB for a small one";
+    EXPECT_LT(hugePeakKiB - smallPeakKiB, fullPictureKiB / 4)
+        << "peak " << hugePeakKiB << " KiB for the huge photo, " << smallPeakKiB << " KiB for a small one";
 }
 
 // A disk that is full: the sandbox is copied onto a small private tmpfs (a mount namespace
