@@ -1183,6 +1183,20 @@ std::vector<Focus> focusOf(const Superpixels& sp, const cv::Mat& sharpest, const
     return focus;
 }
 
+// Opens then closes away single-pixel spurs and notches of a subject's outline (0/255).
+void smoothOutline(cv::Mat& subject) {
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+    cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
+    cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
+}
+
+// A subject's weight (0..255, subject high) as the mask asked for: in `polarity`, at `outputWidth` ×
+// `outputHeight`. `subject` is inverted in place for a subject-dark mask.
+GreyMask maskOf(cv::Mat& subject, MaskPolarity polarity, int outputWidth, int outputHeight) {
+    if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
+    return ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+}
+
 // Brings a coarse subject to the working copy's size with its outline following the photo's
 // edges: an edge-preserving (guided) filter of the upscaled mask, guided by the photo, then a
 // steeper ramp so that the edge stays soft but narrow.
@@ -1567,11 +1581,9 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             r.refine = millisecondsSince(clock);
             return nothing();
         }
-        // Smooth the outline: open then close away single-pixel spurs and notches; then soften
-        // the edge along the photo's edges so that the upscaled mask has no staircase.
-        cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
-        cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
-        cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
+        // Smooth the outline; then soften the edge along the photo's edges so that the upscaled mask
+        // has no staircase.
+        smoothOutline(subject);
         if (small.size() != work.size()) {
             if (!vouched && options.bandShare > 0) subject = recutBand(work, subject, options);
             subject = refineSubject(work, subject);
@@ -1579,8 +1591,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
             cv::GaussianBlur(subject, subject, cv::Size(0, 0), 1.0);
         r.refine = millisecondsSince(clock);
 
-        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
-        auto mask = ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+        auto mask = maskOf(subject, polarity, outputWidth, outputHeight);
         r.found = true;
         r.output = millisecondsSince(clock);
         return mask;
@@ -1687,9 +1698,7 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         r.confidence = object.score;
 
         clock = std::chrono::steady_clock::now();
-        cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
-        cv::morphologyEx(cut, cut, cv::MORPH_OPEN, kernel);
-        cv::morphologyEx(cut, cut, cv::MORPH_CLOSE, kernel);
+        smoothOutline(cut);
         // Back into the whole photo's working copy, fitted to its edges there.
         cv::Mat subject = cv::Mat::zeros(canvas, CV_8U);
         const cv::Rect inWork =
@@ -1705,8 +1714,7 @@ std::optional<GreyMask> opencv::cutObject(const SalientObjectOptions& options, c
         if (!large) subject = refineSubject(work, subject);
         r.refine = millisecondsSince(clock);
 
-        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
-        auto mask = ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+        auto mask = maskOf(subject, polarity, outputWidth, outputHeight);
         r.found = true;
         r.output = millisecondsSince(clock);
         return mask;
@@ -1801,12 +1809,9 @@ std::optional<GreyMask> opencv::fitMapToPhoto(const SalientObjectOptions& option
             seeds.setTo(cv::GC_BGD, sureGround);
             subject = grabCutSubject(work, seeds, kMapIterations);
         }
-        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
-        cv::morphologyEx(subject, subject, cv::MORPH_OPEN, kernel);
-        cv::morphologyEx(subject, subject, cv::MORPH_CLOSE, kernel);
+        smoothOutline(subject);
         subject = refineSubject(work, subject);
-        if (polarity == MaskPolarity::SubjectDark) cv::bitwise_not(subject, subject);
-        return ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
+        return maskOf(subject, polarity, outputWidth, outputHeight);
     } catch (const cv::Exception& e) {
         log::warning(std::string("SalientObjectDetector: fitting the network's map failed: ") + e.what());
         return std::nullopt;

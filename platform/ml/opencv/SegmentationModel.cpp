@@ -5,6 +5,7 @@
 #include "platform/ml/opencv/OpenCvParts.h"
 
 #include <opencv2/dnn.hpp>
+#include <opencv2/dnn/shape_utils.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <mutex>
@@ -31,13 +32,12 @@ struct SegmentationModel::Impl {
     // The network's map as CV_32F H×W: first output, first channel. Empty when the output has
     // no usable shape.
     static cv::Mat firstChannel(const cv::Mat& out) {
-        if (out.empty() || out.depth() != CV_32F) return {};
-        if (out.dims == 4 && out.size[0] >= 1 && out.size[1] >= 1)
+        if (out.empty() || out.depth() != CV_32F || !usableShape(cv::dnn::shape(out))) return {};
+        if (out.dims == 4)
             return cv::Mat(out.size[2], out.size[3], CV_32F, const_cast<uchar*>(out.ptr())).clone();
-        if (out.dims == 3 && out.size[0] >= 1)
+        if (out.dims == 3)
             return cv::Mat(out.size[1], out.size[2], CV_32F, const_cast<uchar*>(out.ptr())).clone();
-        if (out.dims == 2) return out.clone();
-        return {};
+        return out.clone();
     }
 
     cv::Mat run(const cv::Mat& blob) {
