@@ -156,8 +156,8 @@ std::shared_ptr<platform::gl::StillImageSource> VRNFilterManager::getLookUpImage
 
 bool VRNFilterManager::recordLookupImage(const std::string& path, const platform::graphics::ImagePtr& image) {
     if (!image) return false;
-    const int w = image->isSideways() ? image->pixelHeight() : image->pixelWidth();
-    const int h = image->isSideways() ? image->pixelWidth() : image->pixelHeight();
+    const int w = image->uprightPixelWidth();
+    const int h = image->uprightPixelHeight();
     if (w != kLookupImageSide || h != kLookupImageSide) {
         log::warning(
             log::format("VRNFilterManager: a %d x %d image is not a lookup table; not recorded", w, h));

@@ -62,6 +62,9 @@ public:
     // four orientations that turn the image on its side.
     Size size() const;
     bool isSideways() const;
+    // Pixel size as displayed: the stored size, with width and height swapped when sideways.
+    int uprightPixelWidth() const { return isSideways() ? m_height : m_width; }
+    int uprightPixelHeight() const { return isSideways() ? m_width : m_height; }
     // Maps stored pixel coordinates to upright (displayed) pixel coordinates: the upright
     // image is pixelWidth × pixelHeight, or the two swapped when sideways.
     AffineTransform uprightTransform() const;

@@ -16,8 +16,8 @@ namespace {
 
 // The upright photo scaled to a longer side of `kWorkingSide`, or its own size when smaller.
 std::pair<int, int> personWorkingSize(const graphics::Image& image) {
-    const int width = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
-    const int height = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
+    const int width = image.uprightPixelWidth();
+    const int height = image.uprightPixelHeight();
     const int longest = std::max(width, height);
     if (longest <= PersonSegmentationNetwork::kWorkingSide) return {width, height};
     const double f = static_cast<double>(PersonSegmentationNetwork::kWorkingSide) / longest;

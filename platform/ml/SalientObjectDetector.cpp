@@ -272,8 +272,8 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         // they finish, quickly and at a small size. The caller's sure subject is kept.
         std::optional<GreyMask> trimCut;
         if (large) {
-            const int w = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
-            const int h = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
+            const int w = image.uprightPixelWidth();
+            const int h = image.uprightPixelHeight();
             const double f = static_cast<double>(kTrimSide) / std::max({w, h, 1});
             const int trimWidth = std::max(1, static_cast<int>(std::lround(w * f)));
             const int trimHeight = std::max(1, static_cast<int>(std::lround(h * f)));

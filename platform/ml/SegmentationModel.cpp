@@ -80,8 +80,8 @@ std::optional<GreyMask> SegmentationModel::predict(const graphics::Image& image,
     auto mask = predictAtModelSize(image, polarity);
     if (!mask) return mask;
     if (outputWidth <= 0 || outputHeight <= 0) {
-        outputWidth = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
-        outputHeight = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
+        outputWidth = image.uprightPixelWidth();
+        outputHeight = image.uprightPixelHeight();
     }
     return std::move(*mask).resized(outputWidth, outputHeight);
 }

@@ -80,8 +80,8 @@ std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& ima
     // The map is the network's own size, soft and stretched: its outline is settled on the photo.
     if (auto fitted = m_fallback.fitToPhoto(image, *map, polarity, outputWidth, outputHeight)) return fitted;
     if (outputWidth <= 0 || outputHeight <= 0) {
-        outputWidth = image.isSideways() ? image.pixelHeight() : image.pixelWidth();
-        outputHeight = image.isSideways() ? image.pixelWidth() : image.pixelHeight();
+        outputWidth = image.uprightPixelWidth();
+        outputHeight = image.uprightPixelHeight();
     }
     return std::move(*map).resized(outputWidth, outputHeight);
 }

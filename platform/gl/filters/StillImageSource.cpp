@@ -13,8 +13,8 @@ std::shared_ptr<StillImageSource> StillImageSource::create(graphics::ImagePtr im
 
 StillImageSource::StillImageSource(graphics::ImagePtr image) : m_image(std::move(image)) {
     if (m_image) {
-        m_width = m_image->isSideways() ? m_image->pixelHeight() : m_image->pixelWidth();
-        m_height = m_image->isSideways() ? m_image->pixelWidth() : m_image->pixelHeight();
+        m_width = m_image->uprightPixelWidth();
+        m_height = m_image->uprightPixelHeight();
     }
     m_renderWidth = m_width;
     m_renderHeight = m_height;

@@ -92,8 +92,7 @@ cv::Point storedPointOf(cv::Point p, cv::Size upright, Orientation orientation) 
 } // namespace
 
 cv::Size ImageBridge::uprightSize(const graphics::Image& image) {
-    return image.isSideways() ? cv::Size(image.pixelHeight(), image.pixelWidth())
-                              : cv::Size(image.pixelWidth(), image.pixelHeight());
+    return cv::Size(image.uprightPixelWidth(), image.uprightPixelHeight());
 }
 
 cv::Mat ImageBridge::applyOrientation(const cv::Mat& stored, Orientation orientation) {
