@@ -1,3 +1,4 @@
+#include "platform/graphics/ImageUtils.h"
 #include "platform/ml/ObjectDetectionNetwork.h"
 #include "platform/ml/PersonSegmenter.h"
 #include "platform/ml/SalientObjectDetector.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,9 +166,25 @@ struct RealPhotoScore {
     double groundShare = 0;  // of the rest, the share in colour
 };
 
+// The longer side of the copy of a picked photo that the app masks (the picker's copy, made larger
+// from a smaller photo too).
+constexpr int kAppSide = 2048;
+
+// `bgr` as the app masks it: scaled as the picker scales a picked photo, `side` pixels along its longer
+// side and the shorter one rounded down.
+platform::graphics::ImagePtr atAppSize(const cv::Mat& bgr, int side) {
+    const double w = bgr.cols, h = bgr.rows;
+    int width = side, height = static_cast<int>(std::floor(side * h / w));
+    if (height > side) width = static_cast<int>(std::floor(side * w / h)), height = side;
+    return platform::graphics::ImageUtils::resize(mltest::fromBgr(bgr), std::max(width, 1),
+                                                  std::max(height, 1));
+}
+
 // The automatic mask of every photo of the real-photo set through `people` (the app's road: faces to
-// the person network, the rest to the subject segmenter), scored against its hand-checked mask. The
-// table is printed, so that a change shows what it gains and loses photo by photo.
+// the person network, the rest to the subject segmenter), scored against its hand-checked mask. Each
+// photo is masked at the size the app masks it (its picked copy), and the mask read at the hand-checked
+// mask's size: a photo may be kept larger than its mask (the plant's, at the size it was published).
+// The table is printed, so that a change shows what it gains and loses photo by photo.
 std::vector<RealPhotoScore> scoreRealPhotos(const PersonSegmenter& people) {
     std::set<fs::path> photos; // in name order, so the printout reads the same on every machine
     for (const auto& entry : fs::directory_iterator(kSubjects))
@@ -181,13 +200,20 @@ std::vector<RealPhotoScore> scoreRealPhotos(const PersonSegmenter& people) {
         const cv::Mat truth =
             cv::imread(kSubjects + "/" + score.name + ".mask.png", cv::IMREAD_GRAYSCALE) >= 128;
         EXPECT_FALSE(bgr.empty());
-        EXPECT_EQ(truth.size(), bgr.size());
-        if (bgr.empty() || truth.size() != bgr.size()) continue;
-        auto result = people.segment(mltest::fromBgr(bgr), MaskPolarity::SubjectLight);
+        EXPECT_FALSE(truth.empty());
+        if (bgr.empty() || truth.empty()) continue;
+        // The same framing: a larger photo is its mask's photo at a larger size.
+        EXPECT_NEAR(double(bgr.cols) / bgr.rows, double(truth.cols) / truth.rows, 0.01);
+        const auto photo = atAppSize(bgr, kAppSide);
+        auto result = people.segment(photo, MaskPolarity::SubjectLight);
         EXPECT_TRUE(result);
         if (!result) continue;
-        const cv::Mat coloured = cv::Mat(result->mask.height(), result->mask.width(), CV_8U,
-                                         const_cast<std::uint8_t*>(result->mask.data())) >= 128;
+        EXPECT_EQ(result->mask.width(), photo->pixelWidth());
+        cv::Mat weight;
+        cv::resize(cv::Mat(result->mask.height(), result->mask.width(), CV_8U,
+                           const_cast<std::uint8_t*>(result->mask.data())),
+                   weight, truth.size(), 0, 0, cv::INTER_AREA);
+        const cv::Mat coloured = weight >= 128;
         score.iou = mltest::intersectionOverUnion(coloured, truth);
         score.subjectShare = double(cv::countNonZero(coloured & truth)) / cv::countNonZero(truth);
         score.groundShare = double(cv::countNonZero(coloured & ~truth)) / cv::countNonZero(~truth);
@@ -243,7 +269,9 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     }
     const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
-    EXPECT_GE(first, 0.8);
+    // At the size the app masks (0.792 and 0.546 when this was set; the 320-px photos themselves gave
+    // 0.824 and 0.450).
+    EXPECT_GE(first, 0.78);
     EXPECT_GE(heldOut, 0.44);
 }
 
@@ -274,6 +302,9 @@ TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     }
     const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
-    EXPECT_GE(first, 0.85);
+    // At the size the app masks (0.815 and 0.748 when this was set; the 320-px photos themselves gave
+    // 0.859 and 0.713). The network is decisive about the plant on the desk there and keeps only its
+    // pot and clip.
+    EXPECT_GE(first, 0.80);
     EXPECT_GE(heldOut, 0.69);
 }
