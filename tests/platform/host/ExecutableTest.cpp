@@ -62,7 +62,7 @@ TEST_F(ExecutableTest, HeadlessScriptWaitsDumpsTheTreeAndWritesTheScreenshot) {
     auto shot = dir / "shot.png";
     std::ofstream(script) << "# launch and look\nwait 2\ndump-tree " << tree.string() << "\n";
     auto r = runApp({"--headless", "--script", script.string(), "--screenshot", shot.string(), "--sandbox",
-                     (dir / "sandbox").string(), "newtintora://home"},
+                     (dir / "sandbox").string(), "ozvex://rate"},
                     dir);
     ASSERT_EQ(r.status, 0) << r.err;
     auto dumped = nlohmann::json::parse(readAll(tree), nullptr, false);

@@ -241,15 +241,16 @@ TEST(CommandLineTest, APhotoThatCannotBeOpenedIsToldWithTheFileAndWhyHoweverSpel
         }
     }
 
-    // Links: the app's own schemes only.
-    for (const char* link : {"ozvex://rate", "newtintora://home"}) {
+    // Links: only those of the scheme the app acts on.
+    for (const char* link : {"ozvex://rate", "ozvex://moreapps?x=1"}) {
         std::string error;
         auto cl = CommandLine::parse({link}, &error);
         ASSERT_TRUE(cl) << link << ": " << error;
         EXPECT_EQ(cl->url, link);
         EXPECT_EQ(cl->photoProblem, "");
     }
-    for (const char* other : {"https://example.com/a.jpg", "mailto:someone@example.com"}) {
+    for (const char* other :
+         {"https://example.com/a.jpg", "mailto:someone@example.com", "newtintora://moreapps"}) {
         std::string error;
         EXPECT_FALSE(CommandLine::parse({other}, &error)) << other;
         EXPECT_NE(error.find("neither a photo file nor a link of the app"), std::string::npos) << error;
