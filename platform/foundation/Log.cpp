@@ -100,7 +100,9 @@ std::string quoted(std::string_view name) {
     const auto* s = reinterpret_cast<const unsigned char*>(name.data());
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = s[i];
-        if (c >= 0x80) {
+        // C1 controls (U+0080 to U+009F) are control characters too: some terminals act on them.
+        const bool c1 = c == 0xC2 && i + 1 < name.size() && s[i + 1] < 0xA0;
+        if (c >= 0x80 && !c1) {
             if (const std::size_t n = utf8::wellFormed(s + i, name.size() - i)) {
                 out.append(name.substr(i, n));
                 i += n;

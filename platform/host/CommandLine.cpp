@@ -1,6 +1,7 @@
 #include "platform/host/CommandLine.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #ifdef TINTORA_HOST_HAS_PHOTOS
 #include "platform/photos/AssetProbe.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 
 namespace platform::host {
 
@@ -44,6 +46,12 @@ std::vector<std::string> appLinkSchemes() {
 
 } // namespace
 
+std::string CommandLine::shown(std::string_view given) {
+    // The log's escaping, without the quotes a log line puts around a name.
+    const std::string quoted = foundation::log::quoted(given);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 std::optional<CommandLine::OpenArgument> CommandLine::openArgument(const std::string& text,
                                                                    std::string* error) {
     auto fail = [&](const std::string& message) -> std::optional<OpenArgument> {
@@ -55,9 +63,9 @@ std::optional<CommandLine::OpenArgument> CommandLine::openArgument(const std::st
     if (text.rfind("file:", 0) == 0) {
         auto url = foundation::URL::parse(text);
         if (!url || !url->isFileURL() || url->path().empty() || url->path().front() != '/')
-            return fail("not a file URL: " + text);
+            return fail("not a file URL: " + shown(text));
         if (const auto host = url->host(); !host.empty() && host != "localhost")
-            return fail("not a file on this machine: " + text);
+            return fail("not a file on this machine: " + shown(text));
         file = url->path();
     } else if (looksLikeURL(text) && !std::filesystem::exists(text, ec)) {
         // A link only when it is one of the app's own; a file of that name wins.
@@ -68,7 +76,7 @@ std::optional<CommandLine::OpenArgument> CommandLine::openArgument(const std::st
             std::string names;
             for (const auto& s : own)
                 names += (names.empty() ? "" : ", ") + s + ":";
-            return fail("neither a photo file nor a link of the app (" + names + "): " + text);
+            return fail("neither a photo file nor a link of the app (" + names + "): " + shown(text));
         }
         OpenArgument link;
         link.url = text;
@@ -87,7 +95,7 @@ std::optional<CommandLine::OpenArgument> CommandLine::openArgument(const std::st
     std::optional<std::string> why;
     if (!std::filesystem::is_regular_file(photo.file, ec)) why = "there is no such file";
 #endif
-    if (why) photo.problem = "cannot open the photo " + photo.file.string() + ": " + *why;
+    if (why) photo.problem = "cannot open the photo " + shown(photo.file.string()) + ": " + *why;
     return photo;
 }
 
@@ -142,16 +150,17 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 target = &cl.database;
             else if (name == "--settings")
                 target = &cl.settingsPath;
-            if (!target) return fail("unknown option " + name);
+            if (!target) return fail("unknown option " + shown(name));
             if (!hasValue) {
-                if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
+                if (i + 1 >= args.size()) return fail("option " + shown(name) + " needs a value");
                 value = args[++i];
             }
-            if (value.empty()) return fail("option " + name + " needs a non-empty value");
+            if (value.empty()) return fail("option " + shown(name) + " needs a non-empty value");
             *target = value;
             continue;
         }
-        if (!cl.url.empty()) return fail("more than one photo or URL given: " + cl.url + " and " + arg);
+        if (!cl.url.empty())
+            return fail("more than one photo or URL given: " + shown(cl.url) + " and " + shown(arg));
         std::string why;
         auto opened = openArgument(arg, &why);
         if (!opened) return fail(why);
@@ -159,7 +168,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         cl.photoProblem = opened->problem;
     }
     if (!ui::DeviceProfile::named(cl.device))
-        return fail("unknown device " + cl.device + " (phone, notch or pad)");
+        return fail("unknown device " + shown(cl.device) + " (phone, notch or pad)");
     return cl;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::host {
@@ -52,6 +53,11 @@ public:
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string* error = nullptr);
 
     static std::string usage(const std::string& program);
+
+    // A name or text from outside (an argument, a file's contents, another process's answer)
+    // as a message on the terminal shows it: escaped as log lines escape names, so that a
+    // control character in it neither steers the terminal nor starts a line of its own.
+    static std::string shown(std::string_view given);
 };
 
 } // namespace platform::host

@@ -35,6 +35,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -94,6 +95,7 @@ int HostMain::run(int argc, const char* const* argv, const DelegateFactory& fact
     std::string error;
     auto commandLine = CommandLine::parse(argc, argv, &error);
     if (!commandLine) {
+        program = CommandLine::shown(program);
         std::cerr << program << ": " << error << "\n" << CommandLine::usage(program);
         return ExitUsage;
     }
@@ -128,6 +130,11 @@ enum class Prepared {
     HandedOver, // another app runs on the sandbox and took the photo
 };
 
+// A launch in a window with nothing to open, run or write: what a launcher's click starts.
+bool asksForTheAppAlone(const CommandLine& cl) {
+    return !cl.headless && cl.url.empty() && cl.scriptPath.empty() && cl.screenshotPath.empty();
+}
+
 // Applies the command line's folders before anything reads them; Failed with a message when
 // a folder cannot be used.
 Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
@@ -135,7 +142,8 @@ Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
     if (!cl.sandboxDir.empty()) {
         fs::create_directories(cl.sandboxDir, ec);
         if (!fs::is_directory(cl.sandboxDir, ec)) {
-            err << "NewTintora: cannot use " << cl.sandboxDir << " as the sandbox: it is not a folder\n";
+            err << "NewTintora: cannot use " << CommandLine::shown(cl.sandboxDir)
+                << " as the sandbox: it is not a folder\n";
             return Prepared::Failed;
         }
         foundation::Sandbox::setRoot(fs::absolute(cl.sandboxDir, ec));
@@ -146,7 +154,8 @@ Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
     foundation::trace::setEnabled(cl.trace);
     if (!cl.photoLibraryDir.empty()) {
         if (!fs::is_directory(cl.photoLibraryDir, ec)) {
-            err << "NewTintora: the photo library " << cl.photoLibraryDir << " is not a folder\n";
+            err << "NewTintora: the photo library " << CommandLine::shown(cl.photoLibraryDir)
+                << " is not a folder\n";
             return Prepared::Failed;
         }
         fs::path library = fs::absolute(cl.photoLibraryDir, ec);
@@ -166,7 +175,8 @@ Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
     if (!cl.settingsPath.empty()) {
         std::string error;
         if (!services::BuildSettings::shared().loadOverrides(cl.settingsPath, &error)) {
-            err << "NewTintora: cannot use the settings " << cl.settingsPath << ": " << error << "\n";
+            err << "NewTintora: cannot use the settings " << CommandLine::shown(cl.settingsPath) << ": "
+                << CommandLine::shown(error) << "\n";
             return Prepared::Failed;
         }
     }
@@ -179,7 +189,7 @@ Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
                 << " must be one of extraSmall, small, medium, large, extraLarge, extraExtraLarge, "
                    "extraExtraExtraLarge, accessibilityMedium, accessibilityLarge, accessibilityExtraLarge, "
                    "accessibilityExtraExtraLarge, accessibilityExtraExtraExtraLarge (it is \""
-                << name << "\")\n";
+                << CommandLine::shown(name) << "\")\n";
             return Prepared::Failed;
         }
         ui::Application::shared().setPreferredContentSizeCategory(*category);
@@ -192,21 +202,21 @@ Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
             // Refused here, before anything connects.
             std::string refusal;
             if (!services::RestDatabaseBackend::isAcceptableServerURL(db, &refusal)) {
-                err << "NewTintora: cannot use the database " << foundation::URL::redactedForLog(db) << ": "
-                    << refusal << "\n";
+                err << "NewTintora: cannot use the database "
+                    << CommandLine::shown(foundation::URL::redactedForLog(db)) << ": " << refusal << "\n";
                 return Prepared::Failed;
             }
             fs::path ca =
                 services::BuildSettings::shared().string(services::BuildSettings::kDatabaseServerCAFile);
             if (!ca.empty() && !fs::is_regular_file(ca, ec)) {
-                err << "NewTintora: the database server's certificate authority file " << ca.string()
-                    << " is not a file\n";
+                err << "NewTintora: the database server's certificate authority file "
+                    << CommandLine::shown(ca.string()) << " is not a file\n";
                 return Prepared::Failed;
             }
             services::Database::setDefaultURL(db, ca.empty() ? ca : fs::absolute(ca, ec));
         } else {
             if (!fs::is_regular_file(db, ec)) {
-                err << "NewTintora: the database snapshot " << db << " is not a file\n";
+                err << "NewTintora: the database snapshot " << CommandLine::shown(db) << " is not a file\n";
                 return Prepared::Failed;
             }
             services::Database::setDefaultSnapshotFile(fs::absolute(db, ec));
@@ -226,14 +236,19 @@ Prepared prepareFolders(const CommandLine& cl, std::ostream& err) {
         std::string holder;
         if (foundation::SandboxLock::acquire(root, &holder) ==
             foundation::SandboxLock::Outcome::HeldElsewhere) {
-            // A photo goes to the app already running, which opens it as it would have here.
+            // A photo goes to the app already running, which opens it as it would have here;
+            // a launch that asks for nothing but the app (a launcher clicked again) brings the
+            // running app's window to the front.
             std::string refusal;
             if (cl.url.rfind("file:", 0) == 0) {
                 if (PhotoHandoff::handOver(root, cl.url, &refusal)) return Prepared::HandedOver;
-                refusal = " It did not take the photo: " + refusal + ".";
+                refusal = " It did not take the photo: " + CommandLine::shown(refusal) + ".";
+            } else if (asksForTheAppAlone(cl)) {
+                if (PhotoHandoff::raise(root, &refusal)) return Prepared::HandedOver;
+                refusal = " It did not come to the front: " + CommandLine::shown(refusal) + ".";
             }
-            err << "NewTintora: another NewTintora is already running with the folder " << root.string()
-                << " (" << holder
+            err << "NewTintora: another NewTintora is already running with the folder "
+                << CommandLine::shown(root.string()) << " (" << CommandLine::shown(holder)
                 << "). Only one can use a folder at a time: close the other one first, or start this "
                    "one with another folder (--sandbox DIR)."
                 << refusal << "\n";
@@ -252,7 +267,7 @@ int finish(Host& host, const CommandLine& cl, int status, std::ostream& err) {
     if (!cl.screenshotPath.empty() && host.isLaunched()) {
         std::string error;
         if (!host.writeScreenshot(cl.screenshotPath, &error)) {
-            err << "NewTintora: " << error << "\n";
+            err << "NewTintora: " << CommandLine::shown(error) << "\n";
             if (status == ExitOk) status = ExitFailure;
         }
     }
@@ -260,7 +275,7 @@ int finish(Host& host, const CommandLine& cl, int status, std::ostream& err) {
 }
 
 // Photos handed over by a later launch on this sandbox open here, as the photo argument
-// does, and bring the window to the front.
+// does, and bring the window to the front; a later plain launch brings it to the front.
 std::unique_ptr<PhotoHandoff::Listener> listenForPhotos(Host& host) {
     std::string error;
     auto listener = PhotoHandoff::listen(
@@ -269,7 +284,7 @@ std::unique_ptr<PhotoHandoff::Listener> listenForPhotos(Host& host) {
             host.openURL(url);
             host.raiseWindow();
         },
-        &error);
+        [&host] { host.raiseWindow(); }, &error);
     if (!listener)
         foundation::log::warning("Photos opened by a later launch cannot be handed to this one: " + error);
     return listener;
@@ -298,7 +313,7 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
     if (!cl.scriptPath.empty()) {
         std::ifstream in(cl.scriptPath, std::ios::binary);
         if (!in) {
-            err << "NewTintora: cannot read the script " << cl.scriptPath << "\n";
+            err << "NewTintora: cannot read the script " << CommandLine::shown(cl.scriptPath) << "\n";
             return ExitScriptError;
         }
         std::ostringstream text;
@@ -306,7 +321,7 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         std::string error;
         auto parsed = ScriptCommand::parseScript(text.str(), &error);
         if (!parsed) {
-            err << "NewTintora: " << cl.scriptPath << ": " << error << "\n";
+            err << "NewTintora: " << CommandLine::shown(cl.scriptPath) << ": " << error << "\n";
             return ExitScriptError;
         }
         script = std::move(*parsed);
@@ -346,7 +361,8 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
             host.settle();
             UiDriver driver(host);
             auto result = driver.run(script);
-            if (!result.ok()) err << "NewTintora: " << cl.scriptPath << ": " << result.message << "\n";
+            if (!result.ok())
+                err << "NewTintora: " << CommandLine::shown(cl.scriptPath) << ": " << result.message << "\n";
             status = result.status;
         } else {
             host.advance(kHeadlessRunTime);
@@ -398,7 +414,8 @@ int HostMain::run(const CommandLine& cl, const DelegateFactory& factory, std::os
         host.settle();
         UiDriver driver(host);
         auto result = driver.run(script);
-        if (!result.ok()) err << "NewTintora: " << cl.scriptPath << ": " << result.message << "\n";
+        if (!result.ok())
+            err << "NewTintora: " << CommandLine::shown(cl.scriptPath) << ": " << result.message << "\n";
         status = finish(host, cl, result.status, err);
         host.close();
         return status;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kOpen = "open ";
+constexpr const char* kRaise = "raise";
 constexpr const char* kOk = "ok";
 constexpr const char* kRefused = "refused ";
 // The longest answer the second launch reads.
@@ -117,39 +119,125 @@ struct PhotoHandoff::Listener::State {
     Fd wakeRead, wakeWrite;
     ino_t inode = 0;
     std::function<void(const std::string&)> open;
+    std::function<void()> raise;
     std::thread thread;
 
-    void serve(int connection) {
-        if (!peerIsThisUser(connection)) {
-            log::warning("PhotoHandoff: a connection from another user was closed unread");
+    // A connection being read: what came so far, until its line is complete or its time is up.
+    struct Peer {
+        std::unique_ptr<Fd> fd;
+        std::string text;
+        Clock::time_point deadline;
+    };
+    std::vector<Peer> peers;
+
+    static void answer(int connection, const std::string& line) {
+        // The answer is a short line into an empty socket buffer; a peer that does not read it
+        // loses it rather than holding the listener.
+        (void)::send(connection, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    static void refuse(int connection, const std::string& why) {
+        log::warning("PhotoHandoff: a request handed over was refused: " + why);
+        answer(connection, kRefused + why + "\n");
+    }
+
+    // Acts on one complete line and answers it.
+    void handle(int connection, const std::string& line) {
+        if (line == kRaise) {
+            if (!raise) return refuse(connection, "this app does not raise its window on request");
+            log::info("PhotoHandoff: a later launch asked for the window");
+            foundation::dispatch::main().async([raise = raise] { raise(); });
+            answer(connection, std::string(kOk) + "\n");
             return;
         }
-        auto line = readLine(connection, kReadTimeout, kMaxMessage);
         std::string why;
-        std::string url = line ? readMessage(*line, &why) : std::string();
-        if (!line) why = "no complete message came";
-        if (url.empty()) {
-            log::warning("PhotoHandoff: a photo handed over was refused: " + why);
-            sendAll(connection, kRefused + why + "\n");
-            return;
-        }
+        const std::string url = readMessage(line, &why);
+        if (url.empty()) return refuse(connection, why);
         log::info("PhotoHandoff: a photo was handed over: " + foundation::URL::redactedForLog(url));
         // On its way to the app before the sender hears it was taken.
         foundation::dispatch::main().async([open = open, url] {
             if (open) open(url);
         });
-        sendAll(connection, std::string(kOk) + "\n");
+        answer(connection, std::string(kOk) + "\n");
+    }
+
+    void accept() {
+        auto connection =
+            std::make_unique<Fd>(::accept4(socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!connection->valid()) return;
+        if (!peerIsThisUser(connection->get())) {
+            log::warning("PhotoHandoff: a connection from another user was closed unread");
+            return;
+        }
+        // The oldest makes room: a real sender's line comes at once, so only a peer that keeps
+        // quiet is ever the oldest for long.
+        if (peers.size() >= kMaxConnections) {
+            refuse(peers.front().fd->get(), "too many connections at once");
+            peers.erase(peers.begin());
+        }
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(kReadTimeout));
+        peers.push_back(Peer{std::move(connection), {}, deadline});
+    }
+
+    // Reads what `peer` sent; true once it is done with (answered, or gone).
+    bool read(Peer& peer) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(peer.fd->get(), buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+            if (n <= 0) {
+                refuse(peer.fd->get(), "no complete message came");
+                return true;
+            }
+            const auto before = peer.text.size();
+            peer.text.append(buffer, static_cast<std::size_t>(n));
+            const auto newline = peer.text.find('\n', before);
+            if (newline != std::string::npos && newline <= kMaxMessage) {
+                handle(peer.fd->get(), peer.text.substr(0, newline));
+                return true;
+            }
+            if (peer.text.size() > kMaxMessage) {
+                refuse(peer.fd->get(), "no complete message came");
+                return true;
+            }
+        }
     }
 
     void run() {
+        std::vector<pollfd> p;
         for (;;) {
-            pollfd p[2] = {{socket.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
-            const int ready = ::poll(p, 2, -1);
+            p.assign({{socket.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}});
+            for (const auto& peer : peers)
+                p.push_back({peer.fd->get(), POLLIN, 0});
+            // Until the nearest peer's time is up; with none, until something comes.
+            int wait = -1;
+            const auto now = Clock::now();
+            for (const auto& peer : peers) {
+                const long long left = std::max<long long>(
+                    0,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(peer.deadline - now).count() + 1);
+                if (wait < 0 || left < wait) wait = static_cast<int>(left);
+            }
+            const int ready = ::poll(p.data(), p.size(), wait);
             if (ready < 0 && errno == EINTR) continue;
             if (ready < 0 || p[1].revents) return;
-            if (!(p[0].revents & POLLIN)) continue;
-            Fd connection(::accept4(socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (connection.valid()) serve(connection.get());
+            // The peers first, by their place in `p`: accepting may drop the oldest.
+            const auto later = Clock::now();
+            std::vector<Peer> kept;
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                auto& peer = peers[i];
+                bool done = false;
+                if (p[i + 2].revents) done = read(peer);
+                if (!done && later >= peer.deadline) {
+                    refuse(peer.fd->get(), "no complete message came");
+                    done = true;
+                }
+                if (!done) kept.push_back(std::move(peer));
+            }
+            peers = std::move(kept);
+            if (p[0].revents & POLLIN) accept();
         }
     }
 };
@@ -170,6 +258,13 @@ PhotoHandoff::Listener::~Listener() {
 std::unique_ptr<PhotoHandoff::Listener> PhotoHandoff::listen(const fs::path& sandbox,
                                                              std::function<void(const std::string& url)> open,
                                                              std::string* error) {
+    return listen(sandbox, std::move(open), nullptr, error);
+}
+
+std::unique_ptr<PhotoHandoff::Listener> PhotoHandoff::listen(const fs::path& sandbox,
+                                                             std::function<void(const std::string& url)> open,
+                                                             std::function<void()> raise,
+                                                             std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Listener> {
         if (error) *error = what + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return nullptr;
@@ -182,6 +277,7 @@ std::unique_ptr<PhotoHandoff::Listener> PhotoHandoff::listen(const fs::path& san
         return fail("this app does not hold the folder's lock, so the socket there may be another app's");
     auto state = std::make_unique<Listener::State>();
     state->open = std::move(open);
+    state->raise = std::move(raise);
     state->folder.reset(::open(sandbox.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!state->folder.valid()) return fail("cannot open the sandbox folder");
     // What stands at the name is left by an app that ended without removing it (this app
@@ -211,7 +307,7 @@ std::unique_ptr<PhotoHandoff::Listener> PhotoHandoff::listen(const fs::path& san
         return fail("cannot make the socket " + (sandbox / kSocketName).string() + " the owner's alone");
     }
     state->inode = st.st_ino;
-    if (::listen(state->socket.get(), 8) != 0) {
+    if (::listen(state->socket.get(), static_cast<int>(kMaxConnections)) != 0) {
         ::unlinkat(state->folder.get(), kSocketName, 0);
         return fail("cannot listen on the socket");
     }
@@ -229,13 +325,15 @@ std::unique_ptr<PhotoHandoff::Listener> PhotoHandoff::listen(const fs::path& san
     return listener;
 }
 
-bool PhotoHandoff::handOver(const fs::path& sandbox, const std::string& url, std::string* error) {
+namespace {
+
+// Sends one request line to the app running on `sandbox` and reads its answer; false with
+// `error` set when no app there took it.
+bool request(const fs::path& sandbox, const std::string& message, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return false;
     };
-    const std::string message = kOpen + url + "\n";
-    if (message.size() > kMaxMessage) return fail("the photo's name is too long to hand over");
     Fd folder(::open(sandbox.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return fail("the sandbox folder cannot be opened");
     sockaddr_un address{};
@@ -244,15 +342,29 @@ bool PhotoHandoff::handOver(const fs::path& sandbox, const std::string& url, std
     Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.valid()) return fail(std::string("cannot make a socket: ") + std::strerror(errno));
     if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
-        return fail("it does not take photos handed over (" + std::string(std::strerror(errno)) + ")");
+        return fail("it does not take requests handed over (" + std::string(std::strerror(errno)) + ")");
     if (!peerIsThisUser(socket.get())) return fail("the app answering runs as another user");
-    if (!sendAll(socket.get(), message)) return fail("the photo could not be sent to it");
-    auto answer = readLine(socket.get(), kAnswerTimeout, kMaxAnswer);
+    if (!sendAll(socket.get(), message)) return fail("the request could not be sent to it");
+    auto answer = readLine(socket.get(), PhotoHandoff::kAnswerTimeout, kMaxAnswer);
     if (!answer) return fail("it did not answer");
     if (*answer == kOk) return true;
-    if (answer->rfind(kRefused, 0) == 0)
-        return fail("it refused the photo: " + answer->substr(std::strlen(kRefused)));
+    if (answer->rfind(kRefused, 0) == 0) return fail("it refused: " + answer->substr(std::strlen(kRefused)));
     return fail("it gave an answer that is not understood");
+}
+
+} // namespace
+
+bool PhotoHandoff::handOver(const fs::path& sandbox, const std::string& url, std::string* error) {
+    const std::string message = kOpen + url + "\n";
+    if (message.size() > kMaxMessage) {
+        if (error) *error = "the photo's name is too long to hand over";
+        return false;
+    }
+    return request(sandbox, message, error);
+}
+
+bool PhotoHandoff::raise(const fs::path& sandbox, std::string* error) {
+    return request(sandbox, std::string(kRaise) + "\n", error);
 }
 
 std::string PhotoHandoff::readMessage(const std::string& message, std::string* error) {

@@ -55,6 +55,11 @@ TEST(LogQuoted, NamesCannotSplitCutOrCloseTheirLine) {
         {R"(say "hi" \ bye)", R"("say \"hi\" \\ bye")"},
         {"Grüße 🌸", R"("Grüße 🌸")"},
         {"\xff\xc3(\x7f", R"("\xff\xc3(\x7f")"},
+        // Escapes that steer a terminal (C1's CSI among them); a no-break space is text.
+        {"\x1b]0;title\a\xc2\x9b"
+         "2J\xc2\xa0.",
+         R"("\x1b]0;title\x07\xc2\x9b2J)"
+         "\xc2\xa0.\""},
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(log::quoted(name), shown) << name;

@@ -2,6 +2,9 @@
 
 #include "HostFixture.h"
 
+#include "platform/foundation/SandboxLock.h"
+#include "platform/host/PhotoHandoff.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -28,10 +31,14 @@ std::string quote(const std::string& s) {
     return out + "'";
 }
 
-// Without a display, so nothing can open a window by accident.
-Run runApp(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+// Without a display, so nothing can open a window by accident (`display`, when given, names one
+// that need not exist).
+Run runApp(const std::vector<std::string>& args, const std::filesystem::path& dir,
+           const std::string& display = {}) {
     auto errPath = dir / "stderr.txt";
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(NEWTINTORA_EXECUTABLE);
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " +
+                      (display.empty() ? std::string() : "DISPLAY=" + quote(display) + " ") +
+                      quote(NEWTINTORA_EXECUTABLE);
     for (const auto& a : args)
         cmd += " " + quote(a);
     cmd += " >/dev/null 2>" + quote(errPath.string());
@@ -133,6 +140,39 @@ TEST_F(ExecutableTest, FailuresGiveTheirExitStatusAndAClearMessage) {
         EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     }
+}
+
+// A launcher clicked again while the app runs on the folder brings the running app's window to
+// the front and ends at once with status 0; a launch that asks for more than the app still
+// says the folder is taken.
+TEST_F(ExecutableTest, ASecondPlainLaunchRaisesTheRunningWindow) {
+    const auto sandbox = dir / "sandbox";
+    std::filesystem::create_directories(sandbox);
+    ASSERT_EQ(platform::foundation::SandboxLock::acquire(sandbox),
+              platform::foundation::SandboxLock::Outcome::Held);
+    int raised = 0;
+    std::string error;
+    auto listener = platform::host::PhotoHandoff::listen(
+        sandbox, [](const std::string&) {}, [&] { ++raised; }, &error);
+    ASSERT_TRUE(listener) << error;
+    // The second launch stops before it would connect to the display.
+    auto r = runApp({"--sandbox", sandbox.string()}, dir, ":4242");
+    EXPECT_EQ(r.status, 0) << r.err;
+    platform::foundation::RunLoop::main().runDue();
+    EXPECT_EQ(raised, 1);
+    r = runApp({"--sandbox", sandbox.string(), "--screenshot", (dir / "shot.png").string()}, dir, ":4242");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
+    platform::foundation::RunLoop::main().runDue();
+    EXPECT_EQ(raised, 1);
+
+    // An app that cannot raise its window refuses, and the second launch says so.
+    listener = platform::host::PhotoHandoff::listen(
+        sandbox, [](const std::string&) {}, &error);
+    ASSERT_TRUE(listener) << error;
+    r = runApp({"--sandbox", sandbox.string()}, dir, ":4242");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("It did not come to the front"), std::string::npos) << r.err;
 }
 
 // The launcher users start sets the heap's tunable and becomes the program beside it with the

@@ -10,6 +10,7 @@
 #include "platform/host/HostMain.h"
 #include "platform/host/PhotoHandoff.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <sys/socket.h>
@@ -62,7 +63,7 @@ TEST_F(PhotoFromOutsideTest, ASecondLaunchHandsItsPhotoToTheRunningApp) {
     std::filesystem::create_directories(sandbox);
     std::string error;
     EXPECT_FALSE(PhotoHandoff::handOver(sandbox, photoURL(), &error));
-    EXPECT_NE(error.find("does not take photos handed over"), std::string::npos) << error;
+    EXPECT_NE(error.find("does not take requests handed over"), std::string::npos) << error;
 
     std::vector<std::string> opened;
     ASSERT_EQ(platform::foundation::SandboxLock::acquire(sandbox),
@@ -121,6 +122,40 @@ TEST_F(PhotoFromOutsideTest, ASecondLaunchHandsItsPhotoToTheRunningApp) {
     EXPECT_TRUE(PhotoHandoff::handOver(deep, photoURL(), &error)) << error;
 }
 
+// Peers that connect and say nothing (another process of the same user) hold up no real
+// launch: its photo is taken at once, and the quiet ones are refused, the oldest first once
+// too many wait.
+TEST_F(PhotoFromOutsideTest, QuietPeersHoldUpNoRealLaunch) {
+    const auto sandbox = dir / "sandbox";
+    std::filesystem::create_directories(sandbox);
+    ASSERT_EQ(platform::foundation::SandboxLock::acquire(sandbox),
+              platform::foundation::SandboxLock::Outcome::Held);
+    std::vector<std::string> opened;
+    std::string error;
+    auto listener = PhotoHandoff::listen(
+        sandbox, [&](const std::string& url) { opened.push_back(url); }, &error);
+    ASSERT_TRUE(listener) << error;
+    std::vector<int> quiet;
+    for (int i = 0; i < 50; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
+                      (sandbox / PhotoHandoff::kSocketName).c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            quiet.push_back(fd);
+        else
+            ::close(fd); // the queue of connections not yet taken is full for now
+    }
+    ASSERT_GE(quiet.size(), 8u);
+
+    EXPECT_TRUE(PhotoHandoff::handOver(sandbox, photoURL(), &error)) << error;
+    RunLoop::main().runDue();
+    EXPECT_EQ(opened, std::vector<std::string>{photoURL()});
+    for (int fd : quiet)
+        ::close(fd);
+}
+
 // An app that could not take the folder's lock (its lock file could not be made, say) may share
 // the folder with one that runs there: it does not listen, and leaves that app's socket alone.
 TEST_F(PhotoFromOutsideTest, WithoutTheLockAnotherAppsSocketIsLeftAlone) {
@@ -166,6 +201,32 @@ TEST_F(PhotoFromOutsideTest, FromATerminalAPhotoThatCannotBeOpenedIsToldThere) {
                   "NewTintora: cannot open the photo " + missing.string() + ": there is no such file\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "sandbox"));
     }
+}
+
+// Names given on the command line reach the terminal escaped as log lines escape them: an
+// escape sequence can neither retitle nor clear the terminal, a newline cannot forge a line.
+TEST_F(PhotoFromOutsideTest, NamesToldOnTheTerminalCannotSteerItOrForgeALine) {
+    const std::string hostile = (dir / "x\x1b]0;PWNED\a\x1b[2J\nerror forged.jpg").string();
+    std::vector<std::string> told;
+    std::string error;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--device", hostile}, {"--\x1b[2J"}, {"a.jpg", hostile}, {"zz://\x1b]0;PWNED\a"}}) {
+        EXPECT_FALSE(CommandLine::parse(args, &error));
+        told.push_back(error);
+    }
+    auto cl = CommandLine::parse({"--headless", "--sandbox", (dir / "sandbox").string(), hostile}, &error);
+    ASSERT_TRUE(cl) << error;
+    std::ostringstream err;
+    EXPECT_EQ(HostMain::run(*cl, nullptr, err, true), platform::host::ExitFailure);
+    told.push_back(err.str().substr(0, err.str().size() - 1));
+    for (const auto& message : told) {
+        SCOPED_TRACE(message);
+        EXPECT_FALSE(std::any_of(message.begin(), message.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+        EXPECT_NE(message.find("\\x1b"), std::string::npos);
+    }
+    EXPECT_NE(told.back().find("\\x1b]0;PWNED\\x07\\x1b[2J\\nerror forged.jpg: there is no such file"),
+              std::string::npos);
 }
 
 } // namespace hosttest
