@@ -138,7 +138,12 @@ void AllProjectViewController::openRequestedPhotoFile() {
                                                                MediaPickerPresenter::kUnreadableMessage,
                                                                AlertControllerStyle::Alert);
                     alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
-                    alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+                    // A photo handed over while the alert shows waits under it (the alert covers
+                    // the screen without its disappearing): it opens once the alert is gone.
+                    alert->addAction(
+                        AlertAction::create("Ok", AlertActionStyle::Default, [weakSelf](AlertAction&) {
+                            if (auto self = weakSelf.lock()) self->openRequestedPhotoFile();
+                        }));
                     self->presentViewController(alert, true);
                     return;
                 }

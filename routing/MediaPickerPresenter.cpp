@@ -3,6 +3,7 @@
 #include "device/DDManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ShownPath.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/photos/AssetProbe.h"
 #include "platform/photos/ImageManager.h"
@@ -416,7 +417,7 @@ void MediaPickerPresenter::preparePhotoFile(const std::filesystem::path& file, d
 
 std::string MediaPickerPresenter::fileUnusableMessage(const std::filesystem::path& file,
                                                       const std::string& why) {
-    return "\u201c" + file.string() + "\u201d: " + why + ".";
+    return "\u201c" + fnd::shownPath(file) + "\u201d: " + why + ".";
 }
 
 gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, double S) {

@@ -287,6 +287,21 @@ TEST(PhotoFileRequest, AHandedFileThatCannotBeOpenedIsNamedWithTheReason) {
         alert->dismissViewController(false);
         h.advance(1);
     }
+
+    // A path of any length (a drop can carry one of 64,000 characters) is named by its file's
+    // name and its folder's start: the alert lays out a few lines, not the whole path.
+    const auto deep = folder / std::string(200, 'd') / std::string(64000, 'e') / "holiday.jpg";
+    ui::Application::shared().deliverOpenURL(
+        platform::foundation::URL::fileURLWithPath(deep.string()).absoluteString());
+    h.advance(2);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(nav->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), MediaPickerPresenter::kFileUnusableTitle);
+    EXPECT_LT(alert->message().size(), 300u) << alert->message().substr(0, 300);
+    EXPECT_EQ(alert->message().rfind("\u201c" + folder.string(), 0), 0u) << alert->message();
+    EXPECT_NE(alert->message().find("\u2026/holiday.jpg\u201d: "), std::string::npos) << alert->message();
+    alert->dismissViewController(false);
+    h.advance(1);
 }
 
 // A screen presented over the projects while the handed photo is read keeps the editor from
@@ -318,6 +333,43 @@ TEST(PhotoFileRequest, APhotoReadWhileTheScreenIsCoveredOpensAtTheNextAppearance
     h.advance(3);
     EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()))
         << "the selective-colour editor opens once the projects show again";
+    MaskGeneratorProvider::setFactory({});
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+}
+
+// A photo handed over while the alert for a file that could not be opened shows waits under the
+// alert (which covers the projects without their disappearing) and opens once Ok takes it away.
+TEST(PhotoFileRequest, APhotoHandedWhileTheFailureAlertShowsOpensOnceItIsGone) {
+    testing::AppHarness h;
+    h.launch();
+    h.advance(15);
+    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+    MaskGeneratorProvider::setFactory([] {
+        auto g = MaskGenerator::create();
+        g->setSegmentation([](const gfx::ImagePtr& image) {
+            return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+        });
+        return g;
+    });
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    ASSERT_TRUE(nav);
+    auto projects = nav->topViewController();
+    const auto folder = h.sandbox() / "handed";
+    writeFile(folder / "passwd", std::vector<std::uint8_t>{'r', 'o', 'o', 't', ':', 'x', '\n'});
+    writeFile(folder / "small.jpg", jpegWithOrientation(plainPhoto(600, 400, true), 1));
+    ui::Application::shared().deliverOpenURL("file://" + (folder / "passwd").string());
+    h.advance(2);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(nav->presentedViewController());
+    ASSERT_TRUE(alert);
+    ui::Application::shared().deliverOpenURL("file://" + (folder / "small.jpg").string());
+    h.advance(3);
+    EXPECT_EQ(nav->topViewController(), projects) << "nothing opens under the alert";
+    ASSERT_EQ(alert->actions().size(), 1u);
+    alert->chooseAction(alert->actions().front());
+    h.advance(3);
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()))
+        << "the photo handed over opens once the alert is gone";
     MaskGeneratorProvider::setFactory({});
     platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
 }
