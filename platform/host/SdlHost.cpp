@@ -1,11 +1,15 @@
 #include "platform/host/SdlHost.h"
 #include "platform/host/TerminationSignals.h"
 
+#include "platform/host/DropList.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ShownPath.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageUtils.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 
@@ -14,12 +18,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -128,6 +136,14 @@ struct SdlHost::Sdl {
     // once, through one event of this type at a time.
     Uint32 wakeEvent = 0;
     std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
+    // The drop under way: its items so far, how many opened, and the first refusal to tell.
+    struct Drop {
+        bool open = false;
+        bool fromList = false; // read from the window system's own list: SDL's items are passed over
+        int items = 0;
+        int opened = 0;
+        std::string refusal;
+    } drop;
 
     ~Sdl() {
         if (wakeEvent) RunLoop::main().setWakeHook({});
@@ -227,7 +243,8 @@ void SdlHost::beginOpen() {
         if (!(zoom > 0)) zoom = 1;
         o->zoom = zoom;
         int ww = std::max(1, int(std::lround(pw * zoom))), wh = std::max(1, int(std::lround(ph * zoom)));
-        Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        // Any size a window manager or the user gives it works: the screen keeps its shape.
+        Uint32 flags = (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) | SDL_WINDOW_RESIZABLE;
         o->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      ww, wh, flags);
         if (!o->window) return fail("cannot open a window");
@@ -266,6 +283,7 @@ bool SdlHost::finishOpen(std::string* error) {
         return false;
     }
     SDL_StartTextInput();
+    droplist::watch();
     m_sdl->wakeEvent = SDL_RegisterEvents(1);
     if (m_sdl->wakeEvent != Uint32(-1)) {
         RunLoop::main().setWakeHook([type = m_sdl->wakeEvent, pending = m_sdl->wakePending] {
@@ -459,18 +477,98 @@ void SdlHost::raiseWindow() {
     SDL_RaiseWindow(m_sdl->window);
 }
 
-void SdlHost::openDroppedFile(const std::string& path) {
-    // The window system hands over local paths (its file URIs decoded); anything else is no
-    // file of this machine. The file itself is not read here, on the main thread: preparing
-    // the photo reads it away from it and tells the user what is wrong with it.
-    if (path.rfind('/', 0) != 0) {
-        foundation::log::warning("A drop on the window that is no file was ignored");
+SdlHost::DroppedItem SdlHost::readDroppedItem(std::string_view text) {
+    DroppedItem item;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.size() > kMaxDropItemBytes) {
+        item.kind = DroppedItem::Kind::TooLong;
+        return item;
+    }
+    std::string path;
+    if (text.starts_with('/')) {
+        path = std::string(text); // a bare path, as a file manager's text or SDL's decoded URI gives it
+    } else if (text.starts_with("file:")) {
+        const auto url = foundation::URL::parse(std::string(text));
+        if (!url || !url->isFileURL() || url->path().empty() || url->path().front() != '/') return item;
+        std::string host = url->host();
+        for (char& c : host)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char here[256] = {};
+        const bool named = ::gethostname(here, sizeof here - 1) == 0 && host == here;
+        if (!host.empty() && host != "localhost" && !named) {
+            item.kind = DroppedItem::Kind::OtherComputer;
+            return item;
+        }
+        path = url->path();
+    } else {
+        return item;
+    }
+    if (path.size() > kMaxDropItemBytes) {
+        item.kind = DroppedItem::Kind::TooLong;
+        return item;
+    }
+    item.kind = DroppedItem::Kind::File;
+    item.file = std::filesystem::path(path).lexically_normal();
+    return item;
+}
+
+void SdlHost::beginDrop() {
+    m_sdl->drop = {};
+    m_sdl->drop.open = true;
+}
+
+void SdlHost::dropItem(std::string_view text) {
+    if (!m_sdl->drop.open) {
+        // An item on its own (no begin from the window system): a drop of one.
+        beginDrop();
+        dropItem(text);
+        endDrop();
         return;
     }
-    if (!Application::shared().isLaunched()) return;
-    const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
-    openURL(foundation::URL::fileURLWithPath(file.string()).absoluteString());
-    raiseWindow();
+    auto& drop = m_sdl->drop;
+    ++drop.items;
+    const DroppedItem item = readDroppedItem(text);
+    switch (item.kind) {
+    case DroppedItem::Kind::File:
+        // The file itself is not read here, on the main thread: preparing the photo reads it
+        // away from it and tells the user what is wrong with it.
+        if (!Application::shared().isLaunched()) return;
+        ++drop.opened;
+        openURL(foundation::URL::fileURLWithPath(item.file.string()).absoluteString());
+        raiseWindow();
+        return;
+    case DroppedItem::Kind::OtherComputer:
+        if (drop.refusal.empty())
+            drop.refusal = "\u201c" + foundation::shownPath(std::string(text)) +
+                           "\u201d is on another computer: only files on this one can be opened.";
+        return;
+    case DroppedItem::Kind::TooLong:
+        if (drop.refusal.empty())
+            drop.refusal = "What was dropped (" + std::to_string(text.size()) +
+                           " characters) is too long to be the name of a file.";
+        return;
+    case DroppedItem::Kind::NotAFile:
+        foundation::log::warning("A drop on the window that names no file was ignored");
+        return;
+    }
+}
+
+void SdlHost::endDrop() {
+    auto drop = std::exchange(m_sdl->drop, {});
+    if (!drop.open || drop.opened > 0 || !Application::shared().isLaunched()) return;
+    std::string message = drop.refusal;
+    // The window system left out everything it did not take for a file of this machine.
+    if (message.empty()) message = "What was dropped names no file on this computer.";
+    foundation::log::warning("A drop on the window opened nothing: " + message);
+    ui::Window* w = window();
+    auto top = w ? w->rootViewController() : nullptr;
+    if (!top) return;
+    while (auto presented = top->presentedViewController())
+        top = presented;
+    auto alert = ui::AlertController::create(kDropRefusedTitle, message);
+    alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default));
+    top->presentViewController(alert, true);
 }
 
 // ---------------------------------------------------------------- events
@@ -598,16 +696,42 @@ void SdlHost::handleEvent(const void* raw) {
                       KeyModifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0});
         break;
     }
-    case SDL_DROPFILE:
-        if (e.drop.file) {
-            const std::string path(e.drop.file);
-            SDL_free(e.drop.file);
-            openDroppedFile(path);
+    case SDL_SYSWMEVENT: {
+        // A drop's file list as it was written, ahead of SDL's own reading of it (which leaves
+        // out what it does not take for this machine's files): the drop is read from it, and
+        // SDL's items of it are passed over.
+        bool tooLong = false;
+        if (auto list = droplist::uriList(&e, kMaxDropListBytes, &tooLong)) {
+            beginDrop();
+            m_sdl->drop.fromList = true;
+            if (tooLong)
+                m_sdl->drop.refusal = "What was dropped is too long to be a list of files.";
+            else
+                for (std::size_t at = 0; at < list->size();) {
+                    auto end = list->find_first_of("\r\n", at);
+                    if (end == std::string::npos) end = list->size();
+                    const std::string_view line = std::string_view(*list).substr(at, end - at);
+                    if (!line.empty() && !line.starts_with('#')) dropItem(line);
+                    at = end + 1;
+                }
         }
         break;
+    }
+    case SDL_DROPBEGIN:
+        if (!m_sdl->drop.fromList) beginDrop();
+        break;
+    case SDL_DROPFILE:
     case SDL_DROPTEXT:
-        // Text dropped on the window means nothing to the app.
+        // Text dropped on the window counts where it names a file (a path, a file:// URI).
+        if (e.drop.file) {
+            const std::string text(e.drop.file);
+            SDL_free(e.drop.file);
+            if (!m_sdl->drop.fromList) dropItem(text);
+        }
+        break;
+    case SDL_DROPCOMPLETE:
         if (e.drop.file) SDL_free(e.drop.file);
+        endDrop();
         break;
     case SDL_TEXTINPUT:
         if (auto* r = ui::Responder::currentFirstResponder()) r->insertText(e.text.text);

@@ -1,7 +1,7 @@
 #pragma once
 // The app in a desktop window. The window has the device's size in points times the
-// device's scale (or a smaller zoom when that would not fit the desktop); where a window
-// manager gives it another size, the screen keeps its shape, as large as fits and centred,
+// device's scale (or a smaller zoom when that would not fit the desktop) and can be resized
+// and maximised; at another size, the screen keeps its shape, as large as fits and centred,
 // with black around it, and the pointer is mapped through the same fit. Frames are
 // presented when the view tree changed: the window's dirty region is repainted into its
 // frame buffer and that part uploaded to a streaming texture.
@@ -10,7 +10,9 @@
 // centre (pinch and rotate); touch-device fingers are fingers. Typed text goes to the
 // first responder (Backspace deletes backward, Return inserts "\n"); the wheel and the
 // desktop's keys mean what DesktopInput.h says. A photo file dropped on the window (the window
-// system's drag and drop of a file URI list) opens as the photo argument does. Focus and minimising
+// system's drag and drop of a file URI list, or of text naming a file) opens as the photo
+// argument does; a drop that names no file of this machine (another computer's, a name too
+// long for any file, nothing at all) is told in an alert. Focus and minimising
 // drive the application's lifecycle; closing the window sends the background and
 // terminate notifications and stops the run loop. The clock is real and SDL events are
 // pumped while the run loop waits.
@@ -18,10 +20,12 @@
 #include "platform/host/DesktopInput.h"
 #include "platform/host/Host.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::host {
 
@@ -88,6 +92,20 @@ public:
 
     static constexpr double kSettleTime = 0.5;
 
+    // What one item of a drop names: a file of this machine (an absolute path, or a file:// URI
+    // whose host is empty, "localhost" or this machine's name), a file of another computer,
+    // something too long to name any file (over kMaxDropItemBytes), or no file at all.
+    struct DroppedItem {
+        enum class Kind { File, OtherComputer, TooLong, NotAFile };
+        Kind kind = Kind::NotAFile;
+        std::filesystem::path file; // File: the path, lexically normal
+    };
+    static DroppedItem readDroppedItem(std::string_view text);
+    // The longest path the system opens; a drop's list is read up to kMaxDropListBytes.
+    static constexpr std::size_t kMaxDropItemBytes = 4096;
+    static constexpr std::size_t kMaxDropListBytes = 1 << 20;
+    static constexpr const char* kDropRefusedTitle = "This cannot be opened.";
+
     // The desktop clipboard's text while SDL runs (nullopt when it holds none).
     static std::optional<std::string> clipboardText();
     static void setClipboardText(const std::string& text);
@@ -97,8 +115,11 @@ private:
     struct Opening;
     void handleEvent(const void* event);
     void refit();
-    // A file dropped on the window opens as a photo given on the command line does.
-    void openDroppedFile(const std::string& path);
+    // A drop, between the window system's begin and complete: each item naming a file of this
+    // machine opens as a photo given on the command line does; the end tells what opened nothing.
+    void beginDrop();
+    void dropItem(std::string_view text);
+    void endDrop();
     void waitForEvents(double seconds);
     void uploadRect(const graphics::Rect& pointsRect);
     void drawTexture();

@@ -2,9 +2,11 @@
 #include "tests/support/platform/XvfbServer.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/URL.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/UiDriver.h"
 
+#include "platform/ui/AlertController.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/support/platform/RealTimeBound.h"
 
@@ -234,6 +236,8 @@ TEST_F(SdlHostTest, WindowMeetsTheDesktopItsEntryIconWheelAndAnyShapeItIsGiven) 
     ASSERT_TRUE(pumpUntil([&] { return strip->contentOffset().x != 200; }));
     EXPECT_GT(strip->contentOffset().x, 200);
 
+    // A floating window manager lets the user resize and maximise it, as far as its hints allow.
+    EXPECT_TRUE(x.resizable(window)) << "its size hints pin the window to one size";
     // A tiling window manager's shape: wide and low.
     x.resize(window, 900, 500);
     platform::graphics::ImagePtr content;
@@ -309,6 +313,80 @@ TEST_F(SdlHostTest, AppLaunchedWhileTheWindowOpensIsShownOnceItIsOpen) {
     EXPECT_NEAR(p[2], 0.2 * 255, 3) << "the launched app's screen is on show";
     platform::foundation::RunLoop::main().runDue();
     EXPECT_TRUE(ran);
+    host.close();
+}
+
+// Whatever a file manager drops (a URI list or text, "localhost" or no host, a bare path) opens
+// when it names a file of this computer; another computer's file, a name longer than any file's
+// and a drop that names nothing are told in an alert, the long one in a few lines.
+TEST_F(SdlHostTest, DropsOpenThisComputersFilesAndTellWhatOpensNothing) {
+    if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XvfbServer server;
+    ASSERT_TRUE(server.start()) << "no Xvfb display could be started";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+
+    auto delegate = makeDelegate();
+    SdlHost::nameWindowClass();
+    SdlHost host(DeviceProfile::phone());
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.launch(delegate);
+    host.presentFrame();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const XClient::WindowId window = x.windowOfClass(desktopEntryWindowClass());
+    ASSERT_NE(window, 0u);
+
+    const std::string photo = (dir / "a photo.jpg").string();
+    const std::string photoURL = platform::foundation::URL::fileURLWithPath(photo).absoluteString();
+    const std::string escaped = photoURL.substr(std::string("file://").size());
+    struct Case {
+        const char* type;
+        std::string text;
+        bool opens;
+        std::string told; // part of the alert's message when nothing opens
+    };
+    const Case cases[] = {
+        {"text/uri-list", "file://" + escaped + "\r\n", true, ""},
+        {"text/uri-list", "# a comment\r\nfile://localhost" + escaped + "\r\n", true, ""},
+        {"text/uri-list", "file://LOCALHOST" + escaped, true, ""},
+        {"text/uri-list", photo, true, ""},
+        {"text/plain", photo, true, ""},
+        {"text/plain", "file://localhost" + escaped, true, ""},
+        {"text/uri-list", "file://elsewhere.example/a.jpg\r\n", false, "is on another computer"},
+        {"text/plain", "file://elsewhere.example/a.jpg", false, "is on another computer"},
+        {"text/uri-list", "file:///" + std::string(64000, 'e') + "/a.jpg\r\n", false, "too long"},
+        {"text/uri-list", "https://example.com/a.jpg\r\n", false, "names no file"},
+    };
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + platform_test::realTimeBound(5);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            x.serveDrop();
+            host.tick(0.02);
+        }
+        return done();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text.substr(0, 80));
+        record.openedURLs.clear();
+        x.drop(window, c.type, c.text, 100, 100);
+        if (c.opens) {
+            ASSERT_TRUE(pumpUntil([&] { return !record.openedURLs.empty(); })) << "nothing opened";
+            EXPECT_EQ(record.openedURLs, std::vector<std::string>{photoURL});
+            EXPECT_FALSE(delegate->screen->presentedViewController());
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return delegate->screen->presentedViewController() != nullptr; }))
+            << "nothing was told";
+        auto alert = std::dynamic_pointer_cast<AlertController>(delegate->screen->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), SdlHost::kDropRefusedTitle);
+        EXPECT_NE(alert->message().find(c.told), std::string::npos) << alert->message();
+        EXPECT_LT(alert->message().size(), 300u);
+        EXPECT_TRUE(record.openedURLs.empty());
+        alert->dismissViewController(false);
+        host.tick(0.02);
+    }
     host.close();
 }
 

@@ -10,6 +10,9 @@ namespace hosttest {
 
 struct XClient::Connection {
     Display* display = nullptr;
+    Window source = 0; // the dragging program's window, owner of the drop's selection
+    std::string dropData;
+    bool served = false;
 };
 
 namespace {
@@ -74,6 +77,16 @@ std::vector<unsigned long> XClient::icon(WindowId window) const {
     return out;
 }
 
+bool XClient::resizable(WindowId window) const {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(m_connection->display, window, &hints, &supplied)) return true;
+    if (!(hints.flags & PMaxSize)) return true;
+    const int minWidth = (hints.flags & PMinSize) ? hints.min_width : 0;
+    const int minHeight = (hints.flags & PMinSize) ? hints.min_height : 0;
+    return hints.max_width > minWidth || hints.max_height > minHeight;
+}
+
 void XClient::resize(WindowId window, int width, int height) const {
     XResizeWindow(m_connection->display, window, unsigned(width), unsigned(height));
     XSync(m_connection->display, False);
@@ -94,6 +107,60 @@ void XClient::click(WindowId window, unsigned button, int x, int y) const {
         XSendEvent(d, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     }
     XSync(d, False);
+}
+
+void XClient::drop(WindowId window, const std::string& type, const std::string& text, int x, int y) {
+    Display* d = m_connection->display;
+    if (!m_connection->source)
+        m_connection->source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    m_connection->dropData = text;
+    m_connection->served = false;
+    XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), m_connection->source, CurrentTime);
+    auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = d;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(d, message, False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(m_connection->source);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(d, window, False, NoEventMask, &e);
+    };
+    // Protocol version 5, the data's one type in the message itself.
+    send("XdndEnter", 5L << 24, static_cast<long>(XInternAtom(d, type.c_str(), False)), 0, 0);
+    send("XdndPosition", 0, (long(x) << 16) | long(y), CurrentTime,
+         static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    XSync(d, False);
+}
+
+bool XClient::serveDrop() {
+    Display* d = m_connection->display;
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& request = e.xselectionrequest;
+        XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(m_connection->dropData.data()),
+                        static_cast<int>(m_connection->dropData.size()));
+        XEvent answer{};
+        answer.xselection.type = SelectionNotify;
+        answer.xselection.display = d;
+        answer.xselection.requestor = request.requestor;
+        answer.xselection.selection = request.selection;
+        answer.xselection.target = request.target;
+        answer.xselection.property = request.property;
+        answer.xselection.time = request.time;
+        XSendEvent(d, request.requestor, False, NoEventMask, &answer);
+        XSync(d, False);
+        m_connection->served = true;
+    }
+    return m_connection->served;
 }
 
 } // namespace hosttest
