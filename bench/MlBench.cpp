@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 
 namespace {
 
@@ -359,6 +360,30 @@ void BM_ObjectMaskSalientForward(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectMaskSalientForward)
     ->Name("object_mask_2048x1536/peer-salient-bare-forward")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The same network's bare forward pass on the runner the app loads it on (XNNPACK), on a photo's input.
+void BM_ObjectMaskSalientRunnerForward(benchmark::State& state) {
+    SegmentationModel::Options options;
+    options.runner = SegmentationRunner::Xnnpack;
+    std::string error;
+    auto model = SegmentationModel::load("u2netp", {}, options, &error);
+    auto photo = subject2048x1536(kObjectPhotos[0]);
+    if (!model || !photo) {
+        state.SkipWithError(("no salient-object network on XNNPACK: " + error).c_str());
+        return;
+    }
+    model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
+    for (auto _ : state)
+        model->forwardAgain();
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    state.counters["threads"] = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+}
+BENCHMARK(BM_ObjectMaskSalientRunnerForward)
+    ->Name("object_mask_2048x1536/peer-salient-xnnpack-forward")
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

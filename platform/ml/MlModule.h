@@ -42,7 +42,7 @@ enum class ObjectCut { Bounded, AnySize, Trim };
 // The functions the module gives the front, one per piece of work that needs OpenCV. The front
 // and the module are built together; the version guards against a module left from another build.
 struct MlModuleFunctions {
-    static constexpr std::uint32_t kVersion = 5;
+    static constexpr std::uint32_t kVersion = 6;
     std::uint32_t version = kVersion;
 
     // GreyMask
@@ -67,6 +67,8 @@ struct MlModuleFunctions {
     std::optional<GreyMask> (*predictAtModelSize)(SegmentationModel::Impl& model,
                                                   const SegmentationModelOptions& options,
                                                   const graphics::Image& image, MaskPolarity polarity);
+    SegmentationRunner (*modelRunner)(const SegmentationModel::Impl& model);
+    void (*forwardModelAgain)(SegmentationModel::Impl& model);
 
     // SalientObjectDetector (options already clamped by the detector). Once `stop` (or nullptr) is set,
     // the rules give up at their next step with an empty answer: the caller no longer needs it.

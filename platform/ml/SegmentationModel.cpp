@@ -69,10 +69,18 @@ SegmentationModel::SegmentationModel(std::string path, Options options, std::sha
 
 SegmentationModel::~SegmentationModel() = default;
 
+SegmentationRunner SegmentationModel::runner() const {
+    return MlModule::functions()->modelRunner(*m_impl);
+}
+
 std::optional<GreyMask> SegmentationModel::predictAtModelSize(const graphics::Image& image,
                                                               MaskPolarity polarity) const {
     // A model exists only once the module is loaded.
     return MlModule::functions()->predictAtModelSize(*m_impl, m_options, image, polarity);
+}
+
+void SegmentationModel::forwardAgain() const {
+    MlModule::functions()->forwardModelAgain(*m_impl);
 }
 
 std::optional<GreyMask> SegmentationModel::predict(const graphics::Image& image, MaskPolarity polarity,

@@ -1,7 +1,8 @@
 #pragma once
-// Runs a salient-object / person segmentation network from an ONNX file through OpenCV's DNN
-// module. The photo is stretched to the network's input (aspect not kept; the map is stretched
-// back), fed as normalised planar colour, and the first output's first channel is read as a
+// Runs a salient-object / person segmentation network from an ONNX file: on XNNPACK's operators
+// where our builder of the graph reads every operation it uses (several times faster on a CPU),
+// otherwise through OpenCV's DNN module. The photo is stretched to the network's input (aspect not kept; the
+// map is stretched back), fed as normalised planar colour, and the first output's first channel is read as a
 // saliency map: subject high, background low.
 //
 // Thread-safe: `predict` may be called from several threads; runs of one model are serialised.
@@ -25,6 +26,13 @@ enum class SegmentationOutputRange {
     MinMax,        // stretched so the map's own minimum and maximum become 0 and 255
 };
 
+// What runs a network.
+enum class SegmentationRunner {
+    Fastest,   // as an option: XNNPACK where it builds the graph, otherwise OpenCV's DNN module
+    Xnnpack,   // as an option: XNNPACK or no model
+    OpenCvDnn, // as an option: OpenCV's DNN module or no model
+};
+
 // How photos are fed to the network and its output read.
 struct SegmentationModelOptions {
     int inputWidth = 320;
@@ -34,6 +42,7 @@ struct SegmentationModelOptions {
     std::array<float, 3> mean{0.485f, 0.456f, 0.406f};
     std::array<float, 3> std{0.229f, 0.224f, 0.225f};
     SegmentationOutputRange outputRange = SegmentationOutputRange::ZeroToOne;
+    SegmentationRunner runner = SegmentationRunner::Fastest;
 };
 
 class SegmentationModel {
@@ -59,6 +68,8 @@ public:
 
     const Options& options() const { return m_options; }
     const std::string& path() const { return m_path; }
+    // The runner the model was loaded on: Xnnpack or OpenCvDnn.
+    SegmentationRunner runner() const;
 
     // The map for an image, at `outputWidth` × `outputHeight` pixels, or at the upright photo's
     // pixel size when those are 0. Nothing when the run fails (logged).
@@ -66,6 +77,10 @@ public:
                                     int outputHeight = 0) const;
     // The map at the network's own output size.
     std::optional<GreyMask> predictAtModelSize(const graphics::Image& image, MaskPolarity polarity) const;
+
+    // Runs only the forward pass again on the input of the last prediction (for timing the bare
+    // network). Does nothing before the first.
+    void forwardAgain() const;
 
     struct Impl;
 

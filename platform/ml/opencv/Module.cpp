@@ -14,6 +14,8 @@ extern "C" const platform::ml::MlModuleFunctions* tintora_ml_opencv_module(std::
         .forwardAgain = impl::forwardAgain,
         .loadModel = impl::loadModel,
         .predictAtModelSize = impl::predictAtModelSize,
+        .modelRunner = impl::modelRunner,
+        .forwardModelAgain = impl::forwardModelAgain,
         .detectSubject = impl::detectSubject,
         .cutObject = impl::cutObject,
         .fitMapToPhoto = impl::fitMapToPhoto,

@@ -24,6 +24,8 @@ loadModel(const std::string& path, const SegmentationModelOptions& options, std:
 std::optional<GreyMask> predictAtModelSize(SegmentationModel::Impl& model,
                                            const SegmentationModelOptions& options,
                                            const graphics::Image& image, MaskPolarity polarity);
+SegmentationRunner modelRunner(const SegmentationModel::Impl& model);
+void forwardModelAgain(SegmentationModel::Impl& model);
 
 std::optional<GreyMask> detectSubject(const SalientObjectOptions& options, const FaceDetector* faces,
                                       const graphics::Image& image,

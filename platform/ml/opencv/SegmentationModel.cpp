@@ -2,14 +2,18 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ml/opencv/ImageBridge.h"
+#include "platform/ml/opencv/OnnxModel.h"
 #include "platform/ml/opencv/OpenCvParts.h"
+#include "platform/ml/opencv/XnnpackNetwork.h"
 
 #include <opencv2/dnn.hpp>
 #include <opencv2/dnn/shape_utils.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform::ml {
 
@@ -17,6 +21,10 @@ namespace log = platform::foundation::log;
 
 struct SegmentationModel::Impl {
     std::mutex mutex;
+    // The graph on XNNPACK when it builds there; OpenCV's network otherwise.
+    std::unique_ptr<opencv::XnnpackNetwork> fast;
+    std::vector<float> lastInput; // the last run's input on XNNPACK, whose memory the run reuses
+    bool ran = false;
     cv::dnn::Net net;
     // The network's first output. A plain forward() answers the last layer's, which in a network
     // with side outputs (a salient-object network's coarser maps) is not the map it is read for.
@@ -43,7 +51,43 @@ struct SegmentationModel::Impl {
     cv::Mat run(const cv::Mat& blob) {
         std::lock_guard lock(mutex);
         net.setInput(blob);
+        ran = true;
         return firstChannel(net.forward(output));
+    }
+
+    // The map for an input already at the network's size, on XNNPACK.
+    cv::Mat runFast(const cv::Mat& bgr, const SegmentationModelOptions& o) {
+        std::lock_guard lock(mutex);
+        float* in = fast->input();
+        float scale[3], shift[3];
+        for (int c = 0; c < 3; ++c) {
+            const float s = o.std[c] != 0 ? o.std[c] : 1.0f;
+            scale[c] = 1.0f / (255.0f * s);
+            shift[c] = -o.mean[c] / s;
+        }
+        for (int y = 0; y < bgr.rows; ++y) {
+            const cv::Vec3b* row = bgr.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < bgr.cols; ++x, in += 3)
+                for (int c = 0; c < 3; ++c)
+                    in[c] = row[x][o.rgb ? 2 - c : c] * scale[c] + shift[c];
+        }
+        lastInput.assign(fast->input(), in);
+        ran = true;
+        cv::Mat map(fast->outputHeight(), fast->outputWidth(), CV_32F);
+        if (!fast->run(map.ptr<float>())) return {};
+        return map;
+    }
+
+    void forwardAgain() {
+        std::lock_guard lock(mutex);
+        if (!ran) return;
+        if (fast) {
+            std::copy(lastInput.begin(), lastInput.end(), fast->input());
+            std::vector<float> map(static_cast<std::size_t>(fast->outputHeight()) * fast->outputWidth());
+            fast->run(map.data());
+        } else {
+            net.forward(output);
+        }
     }
 };
 
@@ -96,6 +140,19 @@ opencv::loadModel(const std::string& path, const SegmentationModelOptions& optio
         return nullptr;
     };
     auto impl = std::make_shared<SegmentationModel::Impl>();
+    if (options.runner != SegmentationRunner::OpenCvDnn) {
+        std::string why;
+        if (auto model = opencv::OnnxModel::readFile(path, &why))
+            impl->fast = opencv::XnnpackNetwork::build(*model, options.inputHeight, options.inputWidth, &why);
+        if (impl->fast && impl->fast->inputChannels() != 3) {
+            impl->fast.reset();
+            why = "the input is not a colour image";
+        }
+        if (impl->fast) return impl;
+        if (options.runner == SegmentationRunner::Xnnpack)
+            return fail("cannot build model " + path + " on XNNPACK: " + why);
+        log::info("SegmentationModel: " + path + " runs on OpenCV's DNN module (" + why + ")");
+    }
     try {
         impl->net = cv::dnn::readNetFromONNX(path);
         if (impl->net.empty()) return fail("model file is empty: " + path);
@@ -126,7 +183,7 @@ std::optional<GreyMask> opencv::predictAtModelSize(SegmentationModel::Impl& mode
     try {
         cv::Mat input =
             ImageBridge::uprightBgrStretched(image, cv::Size(options.inputWidth, options.inputHeight));
-        cv::Mat map = model.run(makeBlob(input, options));
+        cv::Mat map = model.fast ? model.runFast(input, options) : model.run(makeBlob(input, options));
         if (map.empty()) {
             log::warning("SegmentationModel: unexpected output shape");
             return std::nullopt;
@@ -138,6 +195,14 @@ std::optional<GreyMask> opencv::predictAtModelSize(SegmentationModel::Impl& mode
         log::warning(std::string("SegmentationModel: run failed: ") + e.what());
         return std::nullopt;
     }
+}
+
+SegmentationRunner opencv::modelRunner(const SegmentationModel::Impl& model) {
+    return model.fast ? SegmentationRunner::Xnnpack : SegmentationRunner::OpenCvDnn;
+}
+
+void opencv::forwardModelAgain(SegmentationModel::Impl& model) {
+    model.forwardAgain();
 }
 
 } // namespace platform::ml
