@@ -1,4 +1,5 @@
 #include "platform/ml/opencv/XnnpackNetwork.h"
+#include "platform/ml/opencv/WinogradConvolution.h"
 
 #include <xnnpack.h>
 
@@ -36,6 +37,9 @@ struct BuildError : std::runtime_error {
 constexpr std::int64_t kMaxSide = 1 << 14;
 constexpr std::int64_t kMaxChannels = 1 << 14;
 constexpr std::size_t kMaxTensorFloats = std::size_t{1} << 28;
+// Below this many output pixels a layer has too few 4×4 blocks to share between threads: XNNPACK's
+// direct convolution runs it.
+constexpr int kWinogradMinPixels = 16 * 16;
 
 // A small integer or float tensor the graph computes from shapes and constants, worked out at load.
 struct Folded {
@@ -55,6 +59,7 @@ struct Op {
     int kernelH = 1, kernelW = 1, strideH = 1, strideW = 1, dilationH = 1, dilationW = 1;
     std::uint32_t resizeFlags = 0;
     xnn_operator_t xnn = nullptr;
+    std::shared_ptr<WinogradConvolution> winograd; // in place of `xnn` for the 3×3 layers it suits
 };
 
 struct Tensor {
@@ -117,7 +122,8 @@ namespace {
 // Turns the ONNX graph into the runner's ops, tensors and memory plan.
 class Builder {
 public:
-    Builder(const OnnxModel& model, XnnpackNetwork::Impl& impl) : m_model(model), m(impl) {}
+    Builder(const OnnxModel& model, XnnpackNetwork::Impl& impl, bool winograd)
+        : m_model(model), m(impl), m_winograd(winograd) {}
 
     void build(int inputHeight, int inputWidth) {
         readInput(inputHeight, inputWidth);
@@ -673,6 +679,9 @@ private:
 
     void createOperators() {
         const float inf = std::numeric_limits<float>::infinity();
+        // Workers sleep between layers instead of spinning for the next: on cores shared with other
+        // work, a spinning worker takes the time the one it waits for needs.
+        const std::uint32_t flags = XNN_FLAG_YIELD_WORKERS;
         for (Op& op : m.ops) {
             const Tensor& in = m.tensor(op.inputs.front());
             const Tensor& out = m.tensor(op.output);
@@ -683,6 +692,18 @@ private:
                                   ic = static_cast<std::size_t>(w.dims[1]);
                 const std::size_t kh = static_cast<std::size_t>(op.kernelH),
                                   kw = static_cast<std::size_t>(op.kernelW);
+                const float* bias = hasInput(*op.node, 2)
+                                        ? m_model.initializers.at(op.node->inputs[2]).floats.data()
+                                        : nullptr;
+                if (m_winograd && op.kernelH == 3 && op.kernelW == 3 && op.strideH == 1 && op.strideW == 1 &&
+                    op.dilationH == 1 && op.dilationW == 1 && WinogradConvolution::available() &&
+                    WinogradConvolution::suits(static_cast<int>(ic), static_cast<int>(oc)) &&
+                    out.height * out.width >= kWinogradMinPixels) {
+                    op.winograd = std::make_shared<WinogradConvolution>(
+                        w.floats.data(), bias, static_cast<int>(ic), static_cast<int>(oc), op.padTop,
+                        op.padLeft, op.reluFused);
+                    break;
+                }
                 // ONNX keeps weights as out × in × kh × kw; XNNPACK wants out × kh × kw × in.
                 std::vector<float> ohwi(w.floats.size());
                 for (std::size_t o = 0; o < oc; ++o)
@@ -691,13 +712,10 @@ private:
                             for (std::size_t x = 0; x < kw; ++x)
                                 ohwi[((o * kh + y) * kw + x) * ic + i] =
                                     w.floats[((o * ic + i) * kh + y) * kw + x];
-                const float* bias = hasInput(*op.node, 2)
-                                        ? m_model.initializers.at(op.node->inputs[2]).floats.data()
-                                        : nullptr;
                 check(xnn_create_convolution2d_nhwc_f32(
                           op.padTop, op.padRight, op.padBottom, op.padLeft, op.kernelH, op.kernelW,
                           op.strideH, op.strideW, op.dilationH, op.dilationW, 1, ic, oc, m.stride(in),
-                          m.stride(out), ohwi.data(), bias, op.reluFused ? 0.0f : -inf, inf, 0, &op.xnn),
+                          m.stride(out), ohwi.data(), bias, op.reluFused ? 0.0f : -inf, inf, flags, &op.xnn),
                       "convolution");
                 check(xnn_setup_convolution2d_nhwc_f32(op.xnn, 1, in.height, in.width, m.data(in),
                                                        m.data(out), m.pool),
@@ -708,7 +726,7 @@ private:
                 check(xnn_create_max_pooling2d_nhwc_f32(op.padTop, op.padRight, op.padBottom, op.padLeft,
                                                         op.kernelH, op.kernelW, op.strideH, op.strideW,
                                                         op.dilationH, op.dilationW, in.channels, m.stride(in),
-                                                        m.stride(out), -inf, inf, 0, &op.xnn),
+                                                        m.stride(out), -inf, inf, flags, &op.xnn),
                       "max pooling");
                 check(xnn_setup_max_pooling2d_nhwc_f32(op.xnn, 1, in.height, in.width, m.data(in),
                                                        m.data(out), m.pool),
@@ -716,22 +734,22 @@ private:
                 break;
             case OpKind::Resize:
                 check(xnn_create_resize_bilinear2d_nhwc_f32(in.channels, m.stride(in), m.stride(out),
-                                                            op.resizeFlags, &op.xnn),
+                                                            op.resizeFlags | flags, &op.xnn),
                       "resize");
                 check(xnn_setup_resize_bilinear2d_nhwc_f32(op.xnn, 1, in.height, in.width, out.height,
                                                            out.width, m.data(in), m.data(out), m.pool),
                       "resize");
                 break;
             case OpKind::Relu:
-                check(
-                    xnn_create_clamp_nc_f32(in.channels, m.stride(in), m.stride(out), 0.0f, inf, 0, &op.xnn),
-                    "ReLU");
+                check(xnn_create_clamp_nc_f32(in.channels, m.stride(in), m.stride(out), 0.0f, inf, flags,
+                                              &op.xnn),
+                      "ReLU");
                 check(xnn_setup_clamp_nc_f32(op.xnn, static_cast<std::size_t>(in.height) * in.width,
                                              m.data(in), m.data(out), m.pool),
                       "ReLU");
                 break;
             case OpKind::Sigmoid:
-                check(xnn_create_sigmoid_nc_f32(in.channels, m.stride(in), m.stride(out), 0, &op.xnn),
+                check(xnn_create_sigmoid_nc_f32(in.channels, m.stride(in), m.stride(out), flags, &op.xnn),
                       "sigmoid");
                 check(xnn_setup_sigmoid_nc_f32(op.xnn, static_cast<std::size_t>(in.height) * in.width,
                                                m.data(in), m.data(out), m.pool),
@@ -747,6 +765,7 @@ private:
 
     const OnnxModel& m_model;
     XnnpackNetwork::Impl& m;
+    bool m_winograd;
     std::map<std::string, Folded> m_folded;
 };
 
@@ -777,7 +796,7 @@ void runRow(void* context, std::size_t y) {
 } // namespace
 
 std::unique_ptr<XnnpackNetwork> XnnpackNetwork::build(const OnnxModel& model, int inputHeight, int inputWidth,
-                                                      std::string* error, int threads) {
+                                                      std::string* error, int threads, bool winograd) {
     static const xnn_status initialised = xnn_initialize(nullptr);
     if (initialised != xnn_status_success) {
         if (error) *error = "XNNPACK cannot run on this processor";
@@ -786,7 +805,7 @@ std::unique_ptr<XnnpackNetwork> XnnpackNetwork::build(const OnnxModel& model, in
     auto impl = std::make_unique<Impl>();
     impl->pool = pthreadpool_create(static_cast<std::size_t>(threads > 0 ? threads : processorsAvailable()));
     try {
-        Builder(model, *impl).build(inputHeight, inputWidth);
+        Builder(model, *impl, winograd).build(inputHeight, inputWidth);
     } catch (const BuildError& e) {
         if (error) *error = e.what();
         return nullptr;
@@ -820,6 +839,13 @@ float* XnnpackNetwork::input() {
 bool XnnpackNetwork::run(float* map) {
     Impl& m = *m_impl;
     for (const Op& op : m.ops) {
+        if (op.winograd) {
+            const Tensor& in = m.tensor(op.inputs[0]);
+            const Tensor& out = m.tensor(op.output);
+            op.winograd->run(m.data(in), m.stride(in), in.height, in.width, m.data(out), m.stride(out),
+                             out.height, out.width, m.pool);
+            continue;
+        }
         if (op.xnn) {
             if (xnn_run_operator(op.xnn, m.pool) != xnn_status_success) return false;
             continue;
@@ -833,7 +859,8 @@ bool XnnpackNetwork::run(float* map) {
             task.b = m.data(b);
             task.strideB = m.stride(b);
         }
-        pthreadpool_parallelize_1d(m.pool, runRow, &task, static_cast<std::size_t>(a.height), 0);
+        pthreadpool_parallelize_1d(m.pool, runRow, &task, static_cast<std::size_t>(a.height),
+                                   PTHREADPOOL_FLAG_YIELD_WORKERS);
     }
     const Tensor& out = m.tensor(m.outputName);
     const float* p = m.data(out);

@@ -38,7 +38,8 @@ std::vector<float> randomValues(std::size_t n, std::mt19937& random) {
 }
 
 // Every operation the runner builds, in the forms a salient-object network uses them: convolutions
-// with padding, dilation, stride and a fused or separate ReLU, ceil-mode max pooling, a resize back to
+// with padding, dilation, stride and a fused or separate ReLU (3×3 ones wide enough for Winograd's
+// method, reading and writing shares of a concatenation, among them), ceil-mode max pooling, a resize back to
 // another tensor's size worked out through Shape/Slice/Concat, concatenations fed by layers, by the
 // graph's input and by a tensor two of them take, an addition and the sigmoid.
 std::string everyOperationGraph(std::int64_t height, std::int64_t width) {
@@ -73,8 +74,11 @@ std::string everyOperationGraph(std::int64_t height, std::int64_t width) {
     conv("r1", "c5", 8, 4, 3, {{"pads", {1, 1, 1, 1}}});
     g.node("Add", {"c4", "c5"}, "a");
     g.node("Relu", {"a"}, "ra");
-    g.node("Concat", {"ra", "a"}, "cat2", {{"axis", {1}, true}});
-    conv("cat2", "c6", 8, 1, 3, {{"pads", {1, 1, 1, 1}}, {"strides", {1, 1}}});
+    conv("r1", "c7", 8, 16, 3, {{"pads", {1, 1, 1, 1}}});
+    g.node("Relu", {"c7"}, "r7");
+    conv("r7", "c8", 16, 16, 3, {{"pads", {1, 1, 1, 1}}});
+    g.node("Concat", {"ra", "a", "r7", "c8"}, "cat2", {{"axis", {1}, true}});
+    conv("cat2", "c6", 40, 1, 3, {{"pads", {1, 1, 1, 1}}, {"strides", {1, 1}}});
     g.node("Sigmoid", {"c6"}, "y");
     return g.model("y", {1, 1, height, width});
 }
@@ -84,9 +88,9 @@ struct Runners {
     std::unique_ptr<XnnpackNetwork> fast;
     cv::dnn::Net reference;
 
-    Runners(const std::string& path, const OnnxModel& model, int height, int width) {
+    Runners(const std::string& path, const OnnxModel& model, int height, int width, bool winograd = true) {
         std::string error;
-        fast = XnnpackNetwork::build(model, height, width, &error);
+        fast = XnnpackNetwork::build(model, height, width, &error, 0, winograd);
         EXPECT_TRUE(fast) << error;
         reference = cv::dnn::readNetFromONNX(path);
     }
@@ -120,17 +124,20 @@ struct Runners {
 TEST(XnnpackNetworkTest, EveryOperationMatchesOpenCv) {
     platform_test::TempDir dir("tintora-xnn");
     const struct { int height, width; } sizes[] = {{37, 29}, {32, 32}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(std::to_string(size.height) + "x" + std::to_string(size.width));
-        const std::string bytes = everyOperationGraph(size.height, size.width);
-        const std::string path = dir.write("every.onnx", bytes).string();
-        cv::Mat blob(std::vector<int>{1, 3, size.height, size.width}, CV_32F);
-        cv::randu(blob, -2.0, 2.0);
-        const float difference =
-            Runners(path, parsed(bytes), size.height, size.width).largestDifference(blob);
-        RecordProperty("largest_difference", std::to_string(difference));
-        EXPECT_LT(difference, 1e-5f);
-    }
+    for (const auto& size : sizes)
+        for (const bool winograd : {true, false}) {
+            SCOPED_TRACE(std::to_string(size.height) + "x" + std::to_string(size.width) +
+                         (winograd ? " with Winograd's 3x3 layers" : " on XNNPACK alone"));
+            const std::string bytes = everyOperationGraph(size.height, size.width);
+            const std::string path = dir.write("every.onnx", bytes).string();
+            cv::Mat blob(std::vector<int>{1, 3, size.height, size.width}, CV_32F);
+            cv::randu(blob, -2.0, 2.0);
+            const float difference =
+                Runners(path, parsed(bytes), size.height, size.width, winograd).largestDifference(blob);
+            RecordProperty("largest_difference", std::to_string(difference));
+            // Winograd's transforms round differently from a direct sum: a few units in the fifth place.
+            EXPECT_LT(difference, winograd ? 5e-5f : 1e-5f);
+        }
 }
 
 // The installed salient-object network (skipped without it) on photos: the map XNNPACK makes is
