@@ -283,7 +283,8 @@ const char* const kObjectPhotos[] = {"robin.jpg",        "kite_sky.jpg",    "squ
                                      "ladybird.jpg",     "flower_moss.jpg", "heldout_motorcycle.jpg",
                                      "flower_garden.jpg"};
 
-void objectMask(benchmark::State& state, bool withNetwork, bool withDetector) {
+void objectMask(benchmark::State& state, bool withNetwork, bool withDetector,
+                SegmentationRunner runner = SegmentationRunner::Fastest) {
     const char* name = kObjectPhotos[state.range(0)];
     std::string why;
     auto people = PersonSegmenter::sharedNetwork(&why);
@@ -297,6 +298,7 @@ void objectMask(benchmark::State& state, bool withNetwork, bool withDetector) {
     SubjectSegmenter::Options options;
     if (!withNetwork) options.modelName = "";
     if (withDetector) options.objects = objects;
+    options.model.runner = runner;
     const SubjectSegmenter subjects(options);
     if (withNetwork && !subjects.hasModel()) {
         state.SkipWithError(("no salient-object network: " + subjects.modelError()).c_str());
@@ -320,6 +322,16 @@ BENCHMARK(BM_ObjectMaskOurs)
 void BM_ObjectMaskWithoutNetwork(benchmark::State& state) {
     objectMask(state, false, true);
 }
+// The same road with the network on OpenCV's DNN module, as it ran before XNNPACK.
+void BM_ObjectMaskOnOpenCv(benchmark::State& state) {
+    objectMask(state, true, true, SegmentationRunner::OpenCvDnn);
+}
+BENCHMARK(BM_ObjectMaskOnOpenCv)
+    ->Name("object_mask_2048x1536/peer-network-on-opencv")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_ObjectMaskWithoutNetwork)
     ->Name("object_mask_2048x1536/peer-without-network")
     ->DenseRange(0, 6)

@@ -133,8 +133,24 @@ public:
         if (!m.tensors.count(m.outputName)) buildFail("the first output is not an image tensor");
         keepWhatTheOutputNeeds();
         fuseRelus();
-        placeConcatenations();
-        planMemory();
+        // A layer that writes into a concatenation far ahead keeps the whole concatenation alive from
+        // then on (a U-shaped network's skip connections); a copy just before it may cost less memory.
+        // Each rule is planned and the one that needs least is kept.
+        const std::vector<Op> ops = m.ops;
+        const std::map<std::string, Tensor> tensors = m.tensors;
+        std::size_t least = SIZE_MAX;
+        int chosen = INT_MAX;
+        for (const int distance : {INT_MAX, 32, 8, 2}) {
+            const std::size_t bytes = plan(ops, tensors, distance);
+            if (bytes < least) {
+                least = bytes;
+                chosen = distance;
+            }
+        }
+        m.arenaBytes = plan(ops, tensors, chosen);
+        m.arena = static_cast<float*>(std::aligned_alloc(64, std::max<std::size_t>(m.arenaBytes, 64)));
+        if (!m.arena) buildFail("out of memory");
+        std::memset(m.arena, 0, m.arenaBytes);
         createOperators();
     }
 
@@ -581,16 +597,27 @@ private:
         return static_cast<int>(m.buffers.size()) - 1;
     }
 
+    // The ops, tensors and their places in memory with concatenations placed by `distance`; the bytes
+    // that needs.
+    std::size_t plan(const std::vector<Op>& ops, const std::map<std::string, Tensor>& tensors, int distance) {
+        m.ops = ops;
+        m.tensors = tensors;
+        m.buffers.clear();
+        placeConcatenations(distance);
+        return planMemory();
+    }
+
     // Each concatenation gets its own block; the layers that feed it write their channels there, and
-    // the few tensors that cannot (the input, another concatenation's result, a tensor two of them
-    // take) are copied in just before it.
-    void placeConcatenations() {
-        std::map<std::string, OpKind> producedBy;
-        for (const Op& op : m.ops)
-            producedBy[op.output] = op.kind;
+    // the tensors that cannot (the input, another concatenation's result, a tensor two of them take)
+    // or that are made more than `distance` ops before it are copied in just before it.
+    void placeConcatenations(int distance) {
+        std::map<std::string, std::pair<OpKind, int>> producedBy;
+        for (std::size_t i = 0; i < m.ops.size(); ++i)
+            producedBy[m.ops[i].output] = {m.ops[i].kind, static_cast<int>(i)};
         std::vector<Op> ordered;
-        int copies = 0;
+        int copies = 0, index = -1;
         for (Op& op : m.ops) {
+            ++index;
             if (op.kind == OpKind::Concat) {
                 Tensor& out = m.tensors.at(op.output);
                 out.buffer = newBuffer(out, out.channels);
@@ -598,8 +625,9 @@ private:
                 for (const std::string& name : op.inputs) {
                     Tensor& in = m.tensors.at(name);
                     auto p = producedBy.find(name);
-                    const bool placeable = p != producedBy.end() && p->second != OpKind::Concat &&
-                                           in.buffer == -1 && name != m.outputName &&
+                    const bool placeable = p != producedBy.end() && p->second.first != OpKind::Concat &&
+                                           index - p->second.second <= distance && in.buffer == -1 &&
+                                           name != m.outputName &&
                                            std::count(op.inputs.begin(), op.inputs.end(), name) == 1;
                     if (placeable) {
                         in.buffer = out.buffer;
@@ -621,13 +649,33 @@ private:
             ordered.push_back(std::move(op));
         }
         m.ops = std::move(ordered);
+        addInPlace();
         for (auto& [name, t] : m.tensors)
             if (t.buffer == -1) t.buffer = newBuffer(t, t.channels);
     }
 
+    // An addition whose result has no place of its own yet writes over an input that only it reads
+    // (a block's last layer, added to the block's input): one full-size tensor fewer at once.
+    void addInPlace() {
+        const auto count = consumers();
+        for (const Op& op : m.ops) {
+            if (op.kind != OpKind::Add) continue;
+            Tensor& out = m.tensors.at(op.output);
+            if (out.buffer != -1 || op.output == m.outputName) continue;
+            for (const std::string& name : op.inputs) {
+                Tensor& in = m.tensors.at(name);
+                if (name == m.inputName || count.at(name) != 1 || op.inputs[0] == op.inputs[1]) continue;
+                if (in.buffer == -1) in.buffer = newBuffer(in, in.channels);
+                if (in.offset != 0 || m.buffers[in.buffer].pixelStride != in.channels) continue;
+                out.buffer = in.buffer;
+                break;
+            }
+        }
+    }
+
     // Lifetimes in op indices; blocks whose lifetimes meet never share bytes (greedy placement,
-    // largest first, into the lowest gap that fits).
-    void planMemory() {
+    // largest first, into the lowest gap that fits). Answers the bytes all blocks take.
+    std::size_t planMemory() {
         auto use = [&](const std::string& name, int at) {
             Buffer& b = m.buffers[m.tensors.at(name).buffer];
             b.first = std::min(b.first, at);
@@ -667,10 +715,7 @@ private:
             total = std::max(total, at + b.bytes());
             placed.push_back(id);
         }
-        m.arenaBytes = total;
-        m.arena = static_cast<float*>(std::aligned_alloc(64, std::max<std::size_t>(total, 64)));
-        if (!m.arena) buildFail("out of memory");
-        std::memset(m.arena, 0, total);
+        return total;
     }
 
     void check(xnn_status status, const char* what) {
