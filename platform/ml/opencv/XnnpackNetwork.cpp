@@ -37,6 +37,9 @@ struct BuildError : std::runtime_error {
 constexpr std::int64_t kMaxSide = 1 << 14;
 constexpr std::int64_t kMaxChannels = 1 << 14;
 constexpr std::size_t kMaxTensorFloats = std::size_t{1} << 28;
+// What one run's tensors may hold at once: the salient-object network needs under 100 MB; a file
+// whose shapes ask for more than this is refused rather than allowed to exhaust the machine.
+constexpr std::size_t kMaxArenaBytes = std::size_t{1} << 30;
 // Below this many output pixels a layer has too few 4×4 blocks to share between threads: XNNPACK's
 // direct convolution runs it.
 constexpr int kWinogradMinPixels = 16 * 16;
@@ -148,6 +151,7 @@ public:
             }
         }
         m.arenaBytes = plan(ops, tensors, chosen);
+        if (m.arenaBytes > kMaxArenaBytes) buildFail("the graph's tensors need too much memory");
         m.arena = static_cast<float*>(std::aligned_alloc(64, std::max<std::size_t>(m.arenaBytes, 64)));
         if (!m.arena) buildFail("out of memory");
         std::memset(m.arena, 0, m.arenaBytes);
@@ -848,6 +852,11 @@ std::unique_ptr<XnnpackNetwork> XnnpackNetwork::build(const OnnxModel& model, in
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+#if defined(__SANITIZE_THREAD__)
+    // The pool hands work to its threads through its own futexes, which ThreadSanitizer cannot see
+    // (the library is not built with it): every layer's writes would be reported as races.
+    threads = 1;
+#endif
     impl->pool = pthreadpool_create(static_cast<std::size_t>(threads > 0 ? threads : processorsAvailable()));
     try {
         Builder(model, *impl, winograd).build(inputHeight, inputWidth);

@@ -231,4 +231,11 @@ TEST(XnnpackNetworkTest, TruncatedOrCorruptFilesAreRefused) {
     EXPECT_FALSE(
         OnnxModel::parse(reinterpret_cast<const std::uint8_t*>(short_.data()), short_.size(), &error));
     EXPECT_NE(error.find("does not match its shape"), std::string::npos) << error;
+
+    // Shapes that would ask for gigabytes of tensors are refused before anything is allocated.
+    tinyonnx::Graph huge("x", {1, 3, 4096, 4096});
+    huge.weight("w", {16, 3, 1, 1}, std::vector<float>(48, 0.1f));
+    huge.node("Conv", {"x", "w"}, "y", {{"kernel_shape", {1, 1}}});
+    EXPECT_FALSE(XnnpackNetwork::build(parsed(huge.model("y", {1, 16, 4096, 4096})), 4096, 4096, &error));
+    EXPECT_NE(error.find("too much memory"), std::string::npos) << error;
 }
