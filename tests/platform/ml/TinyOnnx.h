@@ -67,6 +67,23 @@ inline Bytes valueInfo(const std::string& name, const std::vector<std::int64_t>&
     return info;
 }
 
+inline Bytes attribute(const Attribute& a) {
+    Bytes attr;
+    attr.bytesField(1, a.name);
+    if (!a.text.empty()) {
+        attr.bytesField(4, a.text);
+        attr.intField(20, 3); // AttributeType STRING
+    } else if (a.single) {
+        attr.intField(3, a.ints.at(0));
+        attr.intField(20, 2); // AttributeType INT
+    } else {
+        for (auto v : a.ints)
+            attr.intField(8, v);
+        attr.intField(20, 7); // AttributeType INTS
+    }
+    return attr;
+}
+
 // A model "x" [inputShape] → node → "y" [outputShape], opset 11.
 inline std::string model(const Node& node, const std::vector<std::int64_t>& inputShape,
                          const std::vector<std::int64_t>& outputShape) {
@@ -75,22 +92,8 @@ inline std::string model(const Node& node, const std::vector<std::int64_t>& inpu
     n.bytesField(2, "out_0");
     n.bytesField(3, "node0");
     n.bytesField(4, node.opType);
-    for (const auto& a : node.attributes) {
-        Bytes attr;
-        attr.bytesField(1, a.name);
-        if (!a.text.empty()) {
-            attr.bytesField(4, a.text);
-            attr.intField(20, 3); // AttributeType STRING
-        } else if (a.single) {
-            attr.intField(3, a.ints.at(0));
-            attr.intField(20, 2); // AttributeType INT
-        } else {
-            for (auto v : a.ints)
-                attr.intField(8, v);
-            attr.intField(20, 7); // AttributeType INTS
-        }
-        n.message(5, attr);
-    }
+    for (const auto& a : node.attributes)
+        n.message(5, attribute(a));
     Bytes graph;
     graph.message(1, n);
     graph.bytesField(2, "tiny");
@@ -149,22 +152,8 @@ public:
             n.bytesField(1, in);
         n.bytesField(2, output);
         n.bytesField(4, opType);
-        for (const auto& a : attributes) {
-            Bytes attr;
-            attr.bytesField(1, a.name);
-            if (!a.text.empty()) {
-                attr.bytesField(4, a.text);
-                attr.intField(20, 3);
-            } else if (a.single) {
-                attr.intField(3, a.ints.at(0));
-                attr.intField(20, 2);
-            } else {
-                for (auto v : a.ints)
-                    attr.intField(8, v);
-                attr.intField(20, 7);
-            }
-            n.message(5, attr);
-        }
+        for (const auto& a : attributes)
+            n.message(5, attribute(a));
         m_graph.message(1, n);
     }
     // A Constant node holding `tensor`.
