@@ -40,11 +40,16 @@ bool namesAction(const std::string& identifier, std::initializer_list<const char
     for (const char* prefix : {"section", "picker", "btn"})
         if (id.rfind(prefix, 0) == 0) id = id.substr(std::char_traits<char>::length(prefix));
     if (id.rfind("btn", 0) == 0) id = id.substr(3);
-    for (const char* suffix : {"pressed", "action", "button", "btn"}) {
-        const std::size_t n = std::char_traits<char>::length(suffix);
-        if (id.size() > n && id.compare(id.size() - n, n, suffix) == 0) {
-            id.resize(id.size() - n);
-            break;
+    // "crossBtnPressed": the decorations may follow one another.
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* suffix : {"pressed", "action", "button", "btn"}) {
+            const std::size_t n = std::char_traits<char>::length(suffix);
+            if (id.size() > n && id.compare(id.size() - n, n, suffix) == 0) {
+                id.resize(id.size() - n);
+                stripped = true;
+                break;
+            }
         }
     }
     return std::any_of(verbs.begin(), verbs.end(), [&](const char* v) { return id == v; });
@@ -85,6 +90,16 @@ ui::ViewPtr findAction(const ui::ViewPtr& root, std::initializer_list<const char
     if (!root->accessibilityIdentifier.empty() && namesAction(root->accessibilityIdentifier, verbs) &&
         usable(*root))
         return root;
+    return nullptr;
+}
+
+// The same on a screen: its own view, then the bar of the navigation stack it is on (where a
+// screen puts its Close as a bar item).
+ui::ViewPtr findOnScreen(ui::ViewController& screen, std::initializer_list<const char*> verbs) {
+    if (auto found = findAction(screen.viewIfLoaded(), verbs)) return found;
+    for (auto* parent = screen.parentViewController(); parent; parent = parent->parentViewController())
+        if (auto* nav = dynamic_cast<ui::NavigationController*>(parent))
+            return nav->isNavigationBarHidden() ? nullptr : findAction(nav->navigationBar(), verbs);
     return nullptr;
 }
 
@@ -142,8 +157,17 @@ ui::ViewPtr DesktopInput::backControl(ui::Window& window) {
                     return button;
         return nullptr;
     }
-    if (auto back = findAction(top->viewIfLoaded(), {"back"})) return back;
-    return findAction(top->viewIfLoaded(), {"close", "cross", "cancel", "dismiss"});
+    if (auto back = findOnScreen(*top, {"back"})) return back;
+    return findOnScreen(*top, {"close", "cross", "cancel", "dismiss"});
+}
+
+ui::ViewControllerPtr DesktopInput::topScreen(ui::Window& window) {
+    return topController(window);
+}
+
+ui::ViewPtr DesktopInput::actionControl(ui::Window& window, std::initializer_list<const char*> verbs) {
+    auto top = topController(window);
+    return top ? findOnScreen(*top, verbs) : nullptr;
 }
 
 ui::ViewPtr DesktopInput::undoControl(ui::Window& window, bool redo) {

@@ -18,9 +18,11 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -56,6 +58,11 @@ public:
 
     // The top screen's back or close control, or an alert's cancel button; nullptr when none.
     static ui::ViewPtr backControl(ui::Window& window);
+    // The screen in front: the controller presented last, or the top of a navigation stack.
+    static ui::ViewControllerPtr topScreen(ui::Window& window);
+    // The front-most visible, enabled control of the top screen whose action name carries one
+    // of `verbs` ("btnDonePressed" for "done"); nullptr when none.
+    static ui::ViewPtr actionControl(ui::Window& window, std::initializer_list<const char*> verbs);
     // The top screen's Undo or Redo control when visible and enabled; nullptr otherwise.
     static ui::ViewPtr undoControl(ui::Window& window, bool redo);
     // A tap on `control` as a finger gives it (at its visible centre). Under a view of its own

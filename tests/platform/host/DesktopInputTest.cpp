@@ -352,6 +352,45 @@ TEST_F(DesktopInputTest, KeysReachAControlUnderItsOwnScreensViewButNotUnderAnoth
     }
 }
 
+// Esc finds a screen's close under the names screens give it, in its own view or as an item of
+// the bar of the stack it is on.
+TEST_F(DesktopInputTest, EscFindsACloseInTheScreensViewOrItsStacksBar) {
+    const struct {
+        const char* name;
+        const char* identifier;
+        bool inBar;
+    } cases[] = {
+        {"a cross named with two decorations", "crossBtnPressed", false},
+        {"a done named with two decorations", "doneBtnPressed", false},
+        {"a close among the bar's items", "btnCrossPressed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window::create(Rect(0, 0, 390, 844));
+        auto screen = std::make_shared<ViewController>();
+        auto nav = NavigationController::create(screen);
+        int presses = 0;
+        auto button = Button::create(ButtonType::System, Rect(20, 100, 80, 30));
+        button->setTitle("Close");
+        button->accessibilityIdentifier = c.identifier;
+        button->addTarget([&](Control&) { ++presses; }, ControlEventTouchUpInside);
+        if (c.inBar)
+            screen->navigationItem().rightBarButtonItems = {button};
+        else
+            screen->view()->addSubview(button);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        nav->setNavigationBarHidden(false);
+        window->layoutIfNeeded();
+        const bool isDone = std::string(c.identifier).rfind("done", 0) == 0;
+        EXPECT_EQ(DesktopInput::actionControl(*window, {isDone ? "done" : "cross"}), button);
+        if (!isDone) {
+            EXPECT_TRUE(DesktopInput().key(*window, DesktopKey::Escape, {}));
+            EXPECT_EQ(presses, 1);
+        }
+    }
+}
+
 TEST_F(DesktopInputTest, EscOnAnAlertChoosesItsCancelActionAndNothingWithoutOne) {
     auto window = Window::create(Rect(0, 0, 390, 844));
     auto screen = std::make_shared<DesktopScreen>();
