@@ -103,6 +103,13 @@ ui::ViewPtr findOnScreen(ui::ViewController& screen, std::initializer_list<const
     return nullptr;
 }
 
+// An alert's one button, when it has exactly one that can be pressed.
+ui::ViewPtr onlyButton(const ui::AlertController& alert) {
+    if (alert.actions().size() != 1) return nullptr;
+    auto button = alert.buttonForAction(alert.actions().front().get());
+    return button && usable(*button) ? button : nullptr;
+}
+
 bool isInside(const ui::View* view, const ui::View* ancestor) {
     if (!ancestor) return false;
     for (; view; view = view->superview())
@@ -155,10 +162,19 @@ ui::ViewPtr DesktopInput::backControl(ui::Window& window) {
             if (action->style() == ui::AlertActionStyle::Cancel)
                 if (auto button = alert->buttonForAction(action.get()); button && usable(*button))
                     return button;
-        return nullptr;
+        return onlyButton(*alert);
     }
     if (auto back = findOnScreen(*top, {"back"})) return back;
     return findOnScreen(*top, {"close", "cross", "cancel", "dismiss"});
+}
+
+ui::ViewPtr DesktopInput::defaultAlertButton(ui::Window& window) {
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(topController(window));
+    if (!alert) return nullptr;
+    if (alert->preferredAction)
+        if (auto button = alert->buttonForAction(alert->preferredAction.get()); button && usable(*button))
+            return button;
+    return onlyButton(*alert);
 }
 
 ui::ViewControllerPtr DesktopInput::topScreen(ui::Window& window) {
@@ -244,6 +260,11 @@ bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifier
     if (key == DesktopKey::Escape && !modifiers.ctrl) {
         auto control = backControl(window);
         return control && tap(window, *control);
+    }
+    // Return answers an alert (even one whose text field has the keyboard); elsewhere it is typed.
+    if (key == DesktopKey::Return && !modifiers.ctrl) {
+        auto button = defaultAlertButton(window);
+        return button && tap(window, *button);
     }
     // Editing keys belong to the field being edited.
     auto* responder = ui::Responder::currentFirstResponder();
