@@ -11,6 +11,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
+#include "platform/services/MobileAds.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -196,6 +197,10 @@ void AppDelegate::tryToPresentAd() {
         requestAppOpenAd();
         return;
     }
+    // The ad on screen stays in `appOpenAd` until it is dismissed: presenting it again would
+    // fail, drop it and load another, leaving its screen with nothing to close it. A loaded ad
+    // also waits while another full-screen ad shows, for the next activation.
+    if (appOpenAd->isPresented() || platform::services::MobileAds::shared().presentedAd()) return;
     // The launch video owns the screen until it lifts: an ad due meanwhile (the app came back
     // while the video played) follows it, never covers it.
     if (launchScreenIsUp()) {
@@ -225,7 +230,9 @@ void AppDelegate::presentAdAfterLaunchScreen() {
                 // Gone to the background meanwhile: the next activation shows it.
                 if (Application::shared().applicationState() != platform::ui::ApplicationState::Active)
                     return;
-                if (self->appOpenAd && !self->appOpenAd->isPresented()) self->appOpenAd->present();
+                if (self->appOpenAd && !self->appOpenAd->isPresented() &&
+                    !platform::services::MobileAds::shared().presentedAd())
+                    self->appOpenAd->present();
             });
         });
 }

@@ -74,11 +74,21 @@ std::shared_ptr<AlertController> FeedbackMail::showBriefAlert(ViewController& pr
     if (withOk) alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
     presenter.presentViewController(alert, true);
     std::weak_ptr<AlertController> weak = alert;
-    platform::foundation::dispatch::main().after(kBriefAlertSeconds, [weak] {
-        if (auto a = weak.lock())
-            if (a->presentingViewController()) a->dismissViewController(true);
-    });
+    platform::foundation::dispatch::main().after(kBriefAlertSeconds, [weak] { dismissBriefAlert(weak); });
     return alert;
+}
+
+void FeedbackMail::dismissBriefAlert(const std::weak_ptr<AlertController>& weak) {
+    auto alert = weak.lock();
+    if (!alert || !alert->presentingViewController() || alert->isBeingDismissed()) return;
+    // A screen presented over the note meanwhile (a full-screen ad) would be dismissed in its
+    // place, and the note, which has no button, would stay for good: it waits for that screen.
+    if (alert->presentedViewController()) {
+        platform::foundation::dispatch::main().after(kBriefAlertRetrySeconds,
+                                                     [weak] { dismissBriefAlert(weak); });
+        return;
+    }
+    alert->dismissViewController(true);
 }
 
 } // namespace tintora

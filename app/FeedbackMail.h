@@ -32,6 +32,8 @@ public:
     static constexpr const char* kCancelTitle = "Cancel";
     static constexpr const char* kSettingsTitle = "Settings";
     static constexpr double kBriefAlertSeconds = 2;
+    // How often a brief alert that something covers looks again whether it can go.
+    static constexpr double kBriefAlertRetrySeconds = 0.5;
 
     // The device card as JPEG at quality 1.0, rendered while its view sits hidden in
     // `hostView`; nullopt when no card could be rendered (the mail then goes without it).
@@ -46,9 +48,12 @@ public:
     static std::shared_ptr<platform::ui::AlertController>
     showSettingsAlert(platform::ui::ViewController& presenter);
     // "Failed" and `message`, with an "Ok" button when asked; it dismisses itself two
-    // seconds later.
+    // seconds later (or, when a screen was presented over it meanwhile, once that has gone).
     static std::shared_ptr<platform::ui::AlertController>
     showBriefAlert(platform::ui::ViewController& presenter, const std::string& message, bool withOk);
+
+private:
+    static void dismissBriefAlert(const std::weak_ptr<platform::ui::AlertController>& alert);
 };
 
 } // namespace tintora

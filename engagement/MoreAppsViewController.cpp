@@ -327,6 +327,7 @@ void MoreAppsViewController::presentAppObjectAtIndexPath(const ui::IndexPath& ip
         sheet->loadProductWithParameters(parameters);
         auto screen = svc::StoreProductSheetViewController::presentSheet(sheet, shared_from_this(), true);
         if (screen) screen->modalPresentationStyle = ui::ModalPresentationStyle::FullScreen;
+        m_sheetScreen = screen;
         return;
     }
     ui::Application::shared().openURL(
@@ -335,7 +336,9 @@ void MoreAppsViewController::presentAppObjectAtIndexPath(const ui::IndexPath& ip
 }
 
 void MoreAppsViewController::productViewControllerDidFinish(svc::StoreProductSheet&) {
-    if (presentedViewController()) dismissViewController(true);
+    if (auto screen = m_sheetScreen.lock())
+        if (screen->presentingViewController()) screen->dismissViewController(true);
+    m_sheetScreen.reset();
 }
 
 void MoreAppsViewController::restoreNavigationBar() {

@@ -92,6 +92,8 @@ public:
     void productViewControllerDidFinish(platform::services::StoreProductSheet& sheet) override;
 
 private:
+    // The product sheet this screen presented (from its container when it sits in one).
+    std::weak_ptr<platform::ui::ViewController> m_sheetScreen;
     // A packaged image by name, looked up once per screen: every row shows the same few.
     platform::graphics::ImagePtr packagedImage(const std::string& name);
     void updateStateViews();

@@ -260,7 +260,7 @@ void VornikMoreAppsViewController::presentAppObjectAtIndexPath(const ui::IndexPa
         auto sheet = svc::StoreProductSheet::create();
         sheet->delegate = std::dynamic_pointer_cast<svc::StoreProductSheetDelegate>(shared_from_this());
         sheet->loadProductWithParameters(productParameters(app));
-        svc::StoreProductSheetViewController::presentSheet(sheet, shared_from_this(), true);
+        m_sheetScreen = svc::StoreProductSheetViewController::presentSheet(sheet, shared_from_this(), true);
         return;
     }
     const std::string link = svc::BuildSettings::shared().string(svc::BuildSettings::kStoreWebBaseURL) +
@@ -303,7 +303,9 @@ void VornikMoreAppsViewController::tableViewDidSelectRowAtIndexPath(ui::TableVie
 }
 
 void VornikMoreAppsViewController::productViewControllerDidFinish(svc::StoreProductSheet&) {
-    if (presentedViewController()) dismissViewController(true);
+    if (auto screen = m_sheetScreen.lock())
+        if (screen->presentingViewController()) screen->dismissViewController(true);
+    m_sheetScreen.reset();
 }
 
 } // namespace tintora

@@ -85,6 +85,8 @@ public:
     void productViewControllerDidFinish(platform::services::StoreProductSheet& sheet) override;
 
 private:
+    // The product sheet this screen presented (from its container when it sits in one).
+    std::weak_ptr<platform::ui::ViewController> m_sheetScreen;
     std::vector<StoreAppRecord> m_apps;
     bool m_showIncompatible = false;
     std::vector<std::string> m_blocked;

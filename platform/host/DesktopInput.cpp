@@ -40,11 +40,16 @@ bool namesAction(const std::string& identifier, std::initializer_list<const char
     for (const char* prefix : {"section", "picker", "btn"})
         if (id.rfind(prefix, 0) == 0) id = id.substr(std::char_traits<char>::length(prefix));
     if (id.rfind("btn", 0) == 0) id = id.substr(3);
-    for (const char* suffix : {"pressed", "action", "button", "btn"}) {
-        const std::size_t n = std::char_traits<char>::length(suffix);
-        if (id.size() > n && id.compare(id.size() - n, n, suffix) == 0) {
-            id.resize(id.size() - n);
-            break;
+    // "crossBtnPressed": the decorations may follow one another.
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* suffix : {"pressed", "action", "button", "btn"}) {
+            const std::size_t n = std::char_traits<char>::length(suffix);
+            if (id.size() > n && id.compare(id.size() - n, n, suffix) == 0) {
+                id.resize(id.size() - n);
+                stripped = true;
+                break;
+            }
         }
     }
     return std::any_of(verbs.begin(), verbs.end(), [&](const char* v) { return id == v; });
@@ -86,6 +91,23 @@ ui::ViewPtr findAction(const ui::ViewPtr& root, std::initializer_list<const char
         usable(*root))
         return root;
     return nullptr;
+}
+
+// The same on a screen: its own view, then the bar of the navigation stack it is on (where a
+// screen puts its Close as a bar item).
+ui::ViewPtr findOnScreen(ui::ViewController& screen, std::initializer_list<const char*> verbs) {
+    if (auto found = findAction(screen.viewIfLoaded(), verbs)) return found;
+    for (auto* parent = screen.parentViewController(); parent; parent = parent->parentViewController())
+        if (auto* nav = dynamic_cast<ui::NavigationController*>(parent))
+            return nav->isNavigationBarHidden() ? nullptr : findAction(nav->navigationBar(), verbs);
+    return nullptr;
+}
+
+// An alert's one button, when it has exactly one that can be pressed.
+ui::ViewPtr onlyButton(const ui::AlertController& alert) {
+    if (alert.actions().size() != 1) return nullptr;
+    auto button = alert.buttonForAction(alert.actions().front().get());
+    return button && usable(*button) ? button : nullptr;
 }
 
 bool isInside(const ui::View* view, const ui::View* ancestor) {
@@ -140,10 +162,28 @@ ui::ViewPtr DesktopInput::backControl(ui::Window& window) {
             if (action->style() == ui::AlertActionStyle::Cancel)
                 if (auto button = alert->buttonForAction(action.get()); button && usable(*button))
                     return button;
-        return nullptr;
+        return onlyButton(*alert);
     }
-    if (auto back = findAction(top->viewIfLoaded(), {"back"})) return back;
-    return findAction(top->viewIfLoaded(), {"close", "cross", "cancel", "dismiss"});
+    if (auto back = findOnScreen(*top, {"back"})) return back;
+    return findOnScreen(*top, {"close", "cross", "cancel", "dismiss"});
+}
+
+ui::ViewPtr DesktopInput::defaultAlertButton(ui::Window& window) {
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(topController(window));
+    if (!alert) return nullptr;
+    if (alert->preferredAction)
+        if (auto button = alert->buttonForAction(alert->preferredAction.get()); button && usable(*button))
+            return button;
+    return onlyButton(*alert);
+}
+
+ui::ViewControllerPtr DesktopInput::topScreen(ui::Window& window) {
+    return topController(window);
+}
+
+ui::ViewPtr DesktopInput::actionControl(ui::Window& window, std::initializer_list<const char*> verbs) {
+    auto top = topController(window);
+    return top ? findOnScreen(*top, verbs) : nullptr;
 }
 
 ui::ViewPtr DesktopInput::undoControl(ui::Window& window, bool redo) {
@@ -220,6 +260,11 @@ bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifier
     if (key == DesktopKey::Escape && !modifiers.ctrl) {
         auto control = backControl(window);
         return control && tap(window, *control);
+    }
+    // Return answers an alert (even one whose text field has the keyboard); elsewhere it is typed.
+    if (key == DesktopKey::Return && !modifiers.ctrl) {
+        auto button = defaultAlertButton(window);
+        return button && tap(window, *button);
     }
     // Editing keys belong to the field being edited.
     auto* responder = ui::Responder::currentFirstResponder();

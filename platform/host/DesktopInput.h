@@ -6,7 +6,8 @@
 //   that can move that way (a paging one a page at a time); Shift + wheel, and the plain wheel
 //   over a strip that only scrolls sideways, scroll sideways; Ctrl + wheel is a two-finger
 //   pinch about the pointer, which zooms whatever zooms there;
-// - Esc taps the top screen's back or close control (an alert's cancel button first);
+// - Esc taps the top screen's back or close control; on an alert, its cancel button (or its only
+//   button); Return on an alert taps its preferred button (or its only one);
 // - Ctrl+Z / Ctrl+Shift+Z (and Ctrl+Y) tap the top screen's Undo / Redo control where it has
 //   one, visible and enabled;
 // - Ctrl+Q quits as closing the window does;
@@ -18,15 +19,35 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace platform::host {
 
-enum class DesktopKey { Escape, Z, Y, Q, A, C, X, V, Left, Right, Up, Down, Home, End, Delete, Other };
+enum class DesktopKey {
+    Escape,
+    Return,
+    Z,
+    Y,
+    Q,
+    A,
+    C,
+    X,
+    V,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Delete,
+    Other
+};
 
 struct KeyModifiers {
     bool ctrl = false;
@@ -54,8 +75,16 @@ public:
     // True when the key meant something here (the key is then not typed).
     bool key(ui::Window& window, DesktopKey key, KeyModifiers modifiers) const;
 
-    // The top screen's back or close control, or an alert's cancel button; nullptr when none.
+    // The top screen's back or close control, or an alert's cancel (or only) button; nullptr
+    // when none.
     static ui::ViewPtr backControl(ui::Window& window);
+    // An alert's preferred (or only) button when an alert is in front; nullptr otherwise.
+    static ui::ViewPtr defaultAlertButton(ui::Window& window);
+    // The screen in front: the controller presented last, or the top of a navigation stack.
+    static ui::ViewControllerPtr topScreen(ui::Window& window);
+    // The front-most visible, enabled control of the top screen whose action name carries one
+    // of `verbs` ("btnDonePressed" for "done"); nullptr when none.
+    static ui::ViewPtr actionControl(ui::Window& window, std::initializer_list<const char*> verbs);
     // The top screen's Undo or Redo control when visible and enabled; nullptr otherwise.
     static ui::ViewPtr undoControl(ui::Window& window, bool redo);
     // A tap on `control` as a finger gives it (at its visible centre). Under a view of its own

@@ -227,6 +227,20 @@ public:
         return std::move(m_findings);
     }
 
+    std::vector<ScreenAudit::Control> controls() {
+        m_window.layoutIfNeededRecursive();
+        collect();
+        std::vector<ScreenAudit::Control> out;
+        for (const auto& e : m_elements) {
+            if (!e.front || !e.control || e.scrolledOff || containsControl(e)) continue;
+            const Point p = probePoint(e);
+            ViewPtr hit = m_window.hitTest(p, nullptr);
+            if (!hit || (hit != e.view && !hit->isDescendantOf(e.view.get()))) continue;
+            out.push_back({e.view, pathOf(*e.view, m_pathRoot), p});
+        }
+        return out;
+    }
+
 private:
     void add(const View& v, const std::string& rule, const std::string& value) {
         m_findings.push_back({m_screen, pathOf(v, m_pathRoot), rule, value});
@@ -665,6 +679,12 @@ std::vector<AuditFinding> ScreenAudit::run(Host& host, const std::string& screen
     ui::Window* window = host.window();
     if (!window) return {};
     return Auditor(host, *window, screen).run();
+}
+
+std::vector<ScreenAudit::Control> ScreenAudit::frontControls(Host& host) {
+    ui::Window* window = host.window();
+    if (!window) return {};
+    return Auditor(host, *window, {}).controls();
 }
 
 } // namespace platform::host

@@ -57,6 +57,16 @@ public:
     // contrast) is judged before the first probe tap, so a screen that changes by itself
     // meanwhile is judged as it was asked for.
     static std::vector<AuditFinding> run(Host& host, const std::string& screen);
+
+    // A control of the front screen as the audit sees it, where a finger reaches it.
+    struct Control {
+        ui::ViewPtr view;
+        std::string path;   // as in a finding
+        graphics::Point at; // the point a tap lands on it, in window points
+    };
+    // The visible, enabled controls of the front screen that a tap at their centre reaches
+    // (a control holding others is left to those), in paint order. Nothing is tapped.
+    static std::vector<Control> frontControls(Host& host);
 };
 
 } // namespace platform::host

@@ -743,6 +743,10 @@ void SdlHost::handleEvent(const void* raw) {
             case SDLK_ESCAPE:
                 key = DesktopKey::Escape;
                 break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                key = DesktopKey::Return;
+                break;
             case SDLK_z:
                 key = DesktopKey::Z;
                 break;

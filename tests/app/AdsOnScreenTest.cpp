@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tintora {
 namespace {
 
@@ -120,6 +122,39 @@ TEST(AdsAtLaunch, AnAppOpenAdDueDuringTheVideoComesAfterItThenHome) {
         }
         EXPECT_EQ(recorder.seen, c.sequence);
     }
+}
+
+// The window losing and regaining focus while the app-open ad shows neither presents another ad
+// over it nor lets the one on screen go: its close still takes the user home, and the next ad
+// loads only then.
+TEST(AdsOnScreen, AnAppOpenAdOnScreenOutlastsFocusChangesAndStillCloses) {
+    AppHarness h;
+    LaunchRecorder recorder;
+    auto delegate = h.launch();
+    playLaunch(h);
+    auto& app = ui::Application::shared();
+    auto refocus = [&] {
+        app.resignActive();
+        h.settle();
+        app.becomeActive();
+        h.advance(1);
+    };
+    refocus();
+    auto shown = std::dynamic_pointer_cast<svc::AdScreenViewController>(topScreen(h.window()));
+    ASSERT_TRUE(shown) << "the next activation shows the loaded ad";
+    // Held weakly, as the screen holds it: the app must keep it.
+    const std::weak_ptr<svc::FullScreenPresentingAd> ad = svc::MobileAds::shared().presentedAd();
+    refocus();
+    refocus();
+    EXPECT_EQ(topScreen(h.window()), shown);
+    EXPECT_EQ(svc::MobileAds::shared().presentedAd(), ad.lock());
+    EXPECT_EQ(delegate->appOpenAd, ad.lock());
+    shown->btnClosePressed();
+    h.advance(1);
+    EXPECT_EQ(topScreen(h.window()), h.window().rootViewController()) << "home after the ad";
+    EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(),
+                         "adDidFailToPresentFullScreenContentWithError"),
+              0);
 }
 
 TEST(AdsOnScreen, AnInterstitialShowsOverTheKeyWindowsTopScreenThroughTheInstalledPresenter) {

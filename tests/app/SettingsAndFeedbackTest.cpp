@@ -299,6 +299,25 @@ TEST(FeedbackMailTest, TheDrawersBriefAlertIsGoneAfterTwoSeconds) {
     MailComposer::reset();
 }
 
+// A screen presented over the brief alert before its two seconds are up (a full-screen ad when
+// the window regains focus) is not closed in its place: the alert waits for it, then goes.
+TEST(FeedbackMailTest, ABriefAlertCoveredWhenItsTimeComesWaitsForTheCoverToGo) {
+    AppHarness h;
+    auto home = launchToHome(h);
+    auto alert = FeedbackMail::showBriefAlert(*home, "Instagram is not installed.", false);
+    h.advance(0.5);
+    ASSERT_EQ(topPresented(h), alert);
+    auto cover = platform::ui::ViewController::create();
+    cover->modalPresentationStyle = platform::ui::ModalPresentationStyle::FullScreen;
+    alert->presentViewController(cover, false);
+    h.advance(3);
+    EXPECT_EQ(topPresented(h), cover) << "the screen over the alert stays";
+    EXPECT_EQ(cover->presentingViewController(), alert.get());
+    cover->dismissViewController(false);
+    h.advance(1);
+    EXPECT_EQ(alert->presentingViewController(), nullptr) << "the alert went once uncovered";
+}
+
 TEST(RateusTest, TheStorePromptIsAskedOncePerRunOverEveryInstance) {
     AppHarness h;
     launchToHome(h);

@@ -19,6 +19,7 @@
 #include "platform/services/Database.h"
 #include "platform/services/StoreLookup.h"
 #include "platform/services/StoreProductSheet.h"
+#include "platform/services/screens/StoreProductSheetViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PreferredFont.h"
@@ -494,6 +495,42 @@ TEST(MoreAppsViewController, TheBarHasLargeBlackTitlesOnTheScreensTintAndAPresse
     screen.window->injectTouch(1, ui::TouchPhase::Cancelled, at);
     platform::foundation::RunLoop::main().advance(0.3);
     EXPECT_DOUBLE_EQ(cell->transform().a, 1.0);
+}
+
+// The list sits in the navigation controller it is presented in, which therefore presents the
+// store sheet: the sheet still closes with Done, and when the store finishes it.
+TEST(MoreAppsViewController, TheStoreSheetOpenedFromTheListClosesWithDoneOrWhenTheStoreFinishesIt) {
+    const struct {
+        const char* name;
+        bool byDone;
+    } cases[] = {{"Done", true}, {"the store finishes it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        MoreAppsScreen screen;
+        auto list = ui::make<MoreAppsViewController>();
+        list->isPresentedModally = true;
+        StoreAppRecord app;
+        app.appId = 2000000001;
+        app.name = "Collage Box";
+        list->appsArray.push_back(app);
+        auto nav = ui::NavigationController::create(list);
+        nav->modalPresentationStyle = ui::ModalPresentationStyle::FullScreen;
+        screen.root->presentViewController(nav, false);
+        h.advance(1);
+        list->btngetpressed(0);
+        h.advance(1);
+        auto sheet =
+            std::dynamic_pointer_cast<svc::StoreProductSheetViewController>(nav->presentedViewController());
+        ASSERT_TRUE(sheet);
+        if (c.byDone)
+            sheet->btnDonePressed();
+        else
+            sheet->sheet()->finish();
+        h.advance(1);
+        EXPECT_EQ(nav->presentedViewController(), nullptr);
+        EXPECT_EQ(screen.root->presentedViewController(), nav) << "the list stays";
+    }
 }
 
 TEST(MoreAppsViewController, ATextSizeChangedWhileTheListIsOpenReLaysItsRows) {

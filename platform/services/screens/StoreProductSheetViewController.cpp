@@ -126,9 +126,10 @@ void StoreProductSheetViewController::showProduct(const Value& result) {
 }
 
 void StoreProductSheetViewController::btnDonePressed() {
-    const bool delegated = m_sheet && m_sheet->delegate.lock() != nullptr;
     if (m_sheet) m_sheet->finish();
-    if (!delegated && presentingViewController()) dismissViewController(true);
+    // The delegate dismisses the screen; one that left it up (it could not find what it had
+    // presented) must not keep the user here: Done always closes the sheet.
+    if (presentingViewController() && !isBeingDismissed()) dismissViewController(true);
 }
 
 } // namespace platform::services

@@ -2,8 +2,8 @@
 // The store's product sheet as a screen over the current one: a top bar with "Done" and the
 // product the store lookup knows for the sheet's item identifier (icon, name, rating and
 // rating count); a product the lookup does not know shows its identifier. "Done" finishes
-// the sheet, which tells its delegate (who dismisses the screen; without a delegate the
-// screen dismisses itself).
+// the sheet, which tells its delegate (who dismisses the screen); a screen still up after
+// that (no delegate, or one that did not dismiss it) dismisses itself.
 
 #include "platform/services/StoreProductSheet.h"
 #include "platform/ui/Button.h"

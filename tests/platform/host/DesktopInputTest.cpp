@@ -352,34 +352,91 @@ TEST_F(DesktopInputTest, KeysReachAControlUnderItsOwnScreensViewButNotUnderAnoth
     }
 }
 
-TEST_F(DesktopInputTest, EscOnAnAlertChoosesItsCancelActionAndNothingWithoutOne) {
-    auto window = Window::create(Rect(0, 0, 390, 844));
-    auto screen = std::make_shared<DesktopScreen>();
-    window->setRootViewController(NavigationController::create(screen));
-    window->makeKeyAndVisible();
-    int cancelled = 0, chosen = 0;
-    auto alert = AlertController::create("Title", "Message");
-    alert->addAction(AlertAction::create("OK", AlertActionStyle::Default, [&](AlertAction&) { ++chosen; }));
-    alert->addAction(
-        AlertAction::create("Cancel", AlertActionStyle::Cancel, [&](AlertAction&) { ++cancelled; }));
-    screen->presentViewController(alert, false);
-    platform::foundation::RunLoop::main().advance(0.5);
-    window->layoutIfNeeded();
-    DesktopInput input;
-    EXPECT_TRUE(input.key(*window, DesktopKey::Escape, {}));
-    platform::foundation::RunLoop::main().advance(0.5);
-    EXPECT_EQ(cancelled, 1);
-    EXPECT_EQ(chosen, 0);
-    EXPECT_EQ(screen->presses["btnBackPressed"], 0); // the screen under the alert is not reached
-    EXPECT_FALSE(screen->presentedViewController());
+// Esc finds a screen's close under the names screens give it, in its own view or as an item of
+// the bar of the stack it is on.
+TEST_F(DesktopInputTest, EscFindsACloseInTheScreensViewOrItsStacksBar) {
+    const struct {
+        const char* name;
+        const char* identifier;
+        bool inBar;
+    } cases[] = {
+        {"a cross named with two decorations", "crossBtnPressed", false},
+        {"a done named with two decorations", "doneBtnPressed", false},
+        {"a close among the bar's items", "btnCrossPressed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window::create(Rect(0, 0, 390, 844));
+        auto screen = std::make_shared<ViewController>();
+        auto nav = NavigationController::create(screen);
+        int presses = 0;
+        auto button = Button::create(ButtonType::System, Rect(20, 100, 80, 30));
+        button->setTitle("Close");
+        button->accessibilityIdentifier = c.identifier;
+        button->addTarget([&](Control&) { ++presses; }, ControlEventTouchUpInside);
+        if (c.inBar)
+            screen->navigationItem().rightBarButtonItems = {button};
+        else
+            screen->view()->addSubview(button);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        nav->setNavigationBarHidden(false);
+        window->layoutIfNeeded();
+        const bool isDone = std::string(c.identifier).rfind("done", 0) == 0;
+        EXPECT_EQ(DesktopInput::actionControl(*window, {isDone ? "done" : "cross"}), button);
+        if (!isDone) {
+            EXPECT_TRUE(DesktopInput().key(*window, DesktopKey::Escape, {}));
+            EXPECT_EQ(presses, 1);
+        }
+    }
+}
 
-    auto noCancel = AlertController::create("Title", "Message");
-    noCancel->addAction(
-        AlertAction::create("OK", AlertActionStyle::Default, [&](AlertAction&) { ++chosen; }));
-    screen->presentViewController(noCancel, false);
-    platform::foundation::RunLoop::main().advance(0.5);
-    EXPECT_FALSE(input.key(*window, DesktopKey::Escape, {}));
-    EXPECT_EQ(chosen, 0);
+// Esc answers an alert with its cancel button, Return with its preferred one; an alert with one
+// button takes either key on it; the screen under the alert is never reached.
+TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyButton) {
+    enum Actions { OkOnly, OkAndCancel, OkPreferredAndCancel, TwoPlain };
+    const struct {
+        const char* name;
+        Actions actions;
+        DesktopKey key;
+        const char* pressed; // nullptr: the key means nothing here
+    } cases[] = {
+        {"Esc on Ok and Cancel", OkAndCancel, DesktopKey::Escape, "Cancel"},
+        {"Esc on Ok alone", OkOnly, DesktopKey::Escape, "Ok"},
+        {"Esc on two buttons, none a cancel", TwoPlain, DesktopKey::Escape, nullptr},
+        {"Return on Ok alone", OkOnly, DesktopKey::Return, "Ok"},
+        {"Return on a preferred Ok and Cancel", OkPreferredAndCancel, DesktopKey::Return, "Ok"},
+        {"Return on Ok and Cancel, none preferred", OkAndCancel, DesktopKey::Return, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window::create(Rect(0, 0, 390, 844));
+        auto screen = std::make_shared<DesktopScreen>();
+        window->setRootViewController(NavigationController::create(screen));
+        window->makeKeyAndVisible();
+        std::vector<std::string> chosen;
+        auto alert = AlertController::create("Title", "Message");
+        auto add = [&](const char* title, AlertActionStyle style) {
+            auto action = AlertAction::create(title, style,
+                                              [&chosen, title](AlertAction&) { chosen.push_back(title); });
+            alert->addAction(action);
+            return action;
+        };
+        auto ok = add("Ok", AlertActionStyle::Default);
+        if (c.actions == OkAndCancel || c.actions == OkPreferredAndCancel)
+            add("Cancel", AlertActionStyle::Cancel);
+        if (c.actions == TwoPlain) add("Later", AlertActionStyle::Default);
+        if (c.actions == OkPreferredAndCancel) alert->preferredAction = ok;
+        screen->presentViewController(alert, false);
+        platform::foundation::RunLoop::main().advance(0.5);
+        window->layoutIfNeeded();
+        DesktopInput input;
+        EXPECT_EQ(input.key(*window, c.key, {}), c.pressed != nullptr);
+        platform::foundation::RunLoop::main().advance(0.5);
+        EXPECT_EQ(chosen, c.pressed ? std::vector<std::string>{c.pressed} : std::vector<std::string>{});
+        EXPECT_EQ(screen->presses["btnBackPressed"], 0);
+        EXPECT_EQ(window->rootViewController()->presentedViewController() == nullptr, c.pressed != nullptr);
+    }
 }
 
 // With a desktop clipboard attached, text copied in the app reaches it and text another
