@@ -304,7 +304,8 @@ TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
     // At the size the app masks (0.815 and 0.748 when this was set; the 320-px photos themselves gave
     // 0.859 and 0.713). The network is decisive about the plant on the desk there and keeps only its
-    // pot and clip.
+    // pot and clip: neither the detector (which boxes only the pot) nor the rules (which also flood the
+    // ground around a dandelion) tell that case apart from a whole subject.
     EXPECT_GE(first, 0.80);
-    EXPECT_GE(heldOut, 0.69);
+    EXPECT_GE(heldOut, 0.73);
 }
