@@ -277,3 +277,37 @@ TEST_F(ProjectSaveAllOrNothingTest, StickersAndTextsReachTheStoreOnlyWithTheSave
             << "a text row was stored without the save of its picture";
     }
 }
+
+// A photo-edit save that fails gives back the rows it wrote for the project, not only its record:
+// the tone values and curves stay out of the store, where a later save of the store (here as the
+// app closes, the editor left) would have put them beside the pictures of the last save.
+TEST_F(ProjectSaveAllOrNothingTest, AFailedPhotoEditSaveGivesBackItsToneAndCurveRows) {
+    auto& manager = ProjectManager::shared();
+    auto project = std::dynamic_pointer_cast<PhotoEditorProject>(
+        storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor)));
+    ASSERT_TRUE(project);
+    project->saveCurveTunes({CurveTune::initWithType(0, {{0, 0}, {1, 1}})});
+    ASSERT_TRUE(saveEdit(project, solidImage(16, 12, {10, 200, 10})));
+    const std::string guid = project->guid();
+    const float contrast = project->getTune(TuneKindContrast)->value;
+
+    project->getTune(TuneKindContrast)->value = contrast + 0.5f;
+    project->saveCurveTunes({CurveTune::initWithType(2, {{0, 0.2}, {1, 0.8}})});
+    failWritesOf(project->thumbImagePath());
+    EXPECT_FALSE(saveEdit(project, solidImage(16, 12, {200, 10, 10})));
+    dispatch::settle();
+    ProjectImageWriter::shared().setFailingWritesForTesting({});
+    manager.setActiveProject(nullptr);
+    EXPECT_TRUE(manager.appEnteredBackground());
+    project.reset();
+
+    relaunch();
+    std::shared_ptr<PhotoEditorProject> reopened;
+    for (const auto& listed : manager.allProjets())
+        if (listed->guid() == guid) reopened = std::dynamic_pointer_cast<PhotoEditorProject>(listed);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FLOAT_EQ(reopened->getTune(TuneKindContrast)->value, contrast);
+    const auto curves = reopened->getCurveTunes();
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0]->type, 0);
+}
