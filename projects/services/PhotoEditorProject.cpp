@@ -267,9 +267,8 @@ void PhotoEditorProject::removeArtwork(const std::string& g) {
     std::string fileName;
     if (auto row = VRCoreObject::readByGuid<ArtworkDTO>(g, getContext()))
         fileName = row->stringForKey("stickerFileName");
-    if (fileName.empty()) fileName = !model->strImageName.empty() ? model->strImageName
-                                     : model->imgArtwork         ? g + ".png"
-                                                                 : "";
+    if (fileName.empty())
+        fileName = !model->strImageName.empty() ? model->strImageName : model->imgArtwork ? g + ".png" : "";
     if (!fileName.empty()) m_removedArtworkFiles.push_back(lastPathComponent(fileName));
 }
 

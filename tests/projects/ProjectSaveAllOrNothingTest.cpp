@@ -216,10 +216,9 @@ TEST_F(ProjectSaveAllOrNothingTest, ASaveWhoseCommitFailsIsUndoneAndNoLaterSaveS
 TEST_F(ProjectSaveAllOrNothingTest, StickersAndTextsReachTheStoreOnlyWithTheSaveOfTheirPictures) {
     auto& manager = ProjectManager::shared();
     enum class Ending { KilledBeforeTheSave, APictureUnwritten, TheCommitRefused };
-    const std::pair<Ending, const char*> endings[] = {
-        {Ending::KilledBeforeTheSave, "killed before the save"},
-        {Ending::APictureUnwritten, "a picture unwritten"},
-        {Ending::TheCommitRefused, "the commit refused"}};
+    const std::pair<Ending, const char*> endings[] = {{Ending::KilledBeforeTheSave, "killed before the save"},
+                                                      {Ending::APictureUnwritten, "a picture unwritten"},
+                                                      {Ending::TheCommitRefused, "the commit refused"}};
     auto sticker = [] {
         auto model = std::make_shared<ArtworkModel>();
         model->imgArtwork = solidImage(6, 6, {0, 0, 200});

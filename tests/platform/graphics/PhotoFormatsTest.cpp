@@ -281,7 +281,8 @@ TEST(PhotoFormats, AReducedWebPAnimationKeepsItsFrameWhereTheCanvasHasIt) {
     const std::size_t size = WebPEncodeLosslessBGRA(teal, 1, 1, 4, &encoded);
     ASSERT_GT(size, 20u);
     ASSERT_EQ(std::string(reinterpret_cast<char*>(encoded) + 12, 4), "VP8L");
-    const std::size_t bits = encoded[16] | (encoded[17] << 8) | (encoded[18] << 16) | (std::size_t(encoded[19]) << 24);
+    const std::size_t bits =
+        encoded[16] | (encoded[17] << 8) | (encoded[18] << 16) | (std::size_t(encoded[19]) << 24);
     ASSERT_LE(20 + bits, size);
     const std::vector<std::uint8_t> frameBits(encoded + 20, encoded + 20 + bits);
     WebPFree(encoded);

@@ -130,11 +130,14 @@ TEST_F(PhotoFromOutsideTest, TheBoundIsOneNumberAtBothEnds) {
     ASSERT_EQ(platform::foundation::SandboxLock::acquire(sandbox),
               platform::foundation::SandboxLock::Outcome::Held);
     std::string error;
-    auto listener = PhotoHandoff::listen(sandbox, [](const std::string&) {}, &error);
+    auto listener = PhotoHandoff::listen(
+        sandbox, [](const std::string&) {}, &error);
     ASSERT_TRUE(listener) << error;
     const std::string open = "open ", scheme = "file:///";
     // A file URL whose message is `size` bytes.
-    auto urlFor = [&](std::size_t size) { return scheme + std::string(size - open.size() - scheme.size() - 1, 'a'); };
+    auto urlFor = [&](std::size_t size) {
+        return scheme + std::string(size - open.size() - scheme.size() - 1, 'a');
+    };
     const std::string incomplete = "refused no complete message came";
 
     const std::string atBound = sendRaw(sandbox, open + urlFor(PhotoHandoff::kMaxMessage) + "\n");

@@ -275,7 +275,8 @@ TEST_F(SdlHostTest, WindowMeetsTheDesktopItsEntryIconWheelAndAnyShapeItIsGiven) 
     EXPECT_NEAR(host.zoom(), tz, 1e-9);
     for (int py : {10, int(top) - 5, int(top + 667 * tz) + 5, 890}) {
         const std::uint8_t* p = content->pixelAt(150, py);
-        EXPECT_LT(p[0] + p[1] + p[2], 10) << "above and below the screen, at y " << py << ", the window is black";
+        EXPECT_LT(p[0] + p[1] + p[2], 10)
+            << "above and below the screen, at y " << py << ", the window is black";
     }
     const std::uint8_t* tallCorner = content->pixelAt(int(370 * tz), int(top + 662 * tz));
     EXPECT_NEAR(tallCorner[2], 0.2 * 255, 3);

@@ -213,8 +213,8 @@ TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModelWhereItIsDecisive) {
 // to 1: black is sure ground, white sure subject.
 TEST(SegmentationModelTest, ASpeckIsNoSubjectTheNetworkIsSureOf) {
     platform_test::TempDir dir("tintora-ml");
-    dir.write("u2netp.onnx",
-              tinyonnx::model({"AveragePool", {{"kernel_shape", {1, 1}}, {"strides", {1, 1}}}}, kInput, kInput));
+    dir.write("u2netp.onnx", tinyonnx::model({"AveragePool", {{"kernel_shape", {1, 1}}, {"strides", {1, 1}}}},
+                                             kInput, kInput));
     SubjectSegmenter::Options options;
     options.resourcesDir = dir.path().string();
     options.model.outputRange = SegmentationModel::OutputRange::MinusOneToOne;
@@ -225,8 +225,7 @@ TEST(SegmentationModelTest, ASpeckIsNoSubjectTheNetworkIsSureOf) {
         const char* name;
         int side; // of the white square in a black 320 x 320 photo, the network's own size
         bool networkAnswers;
-    } cases[] = {{"a 4 x 4 speck: 16 of the map's 102,400 pixels", 4, false},
-                 {"a 96 x 96 square", 96, true}};
+    } cases[] = {{"a 4 x 4 speck: 16 of the map's 102,400 pixels", 4, false}, {"a 96 x 96 square", 96, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto photo = mltest::solidImage(320, 320, {0, 0, 0});

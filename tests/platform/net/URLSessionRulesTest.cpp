@@ -345,11 +345,12 @@ TEST_F(URLSessionRulesTest, ADownloadsWholeLimitFitsItsSize) {
     std::optional<NetError> failure;
     // 800 KB/s for 5 s: well above the low-speed limit, under the cap, and past 1.5 s.
     session
-        .downloadTask(URLRequest(https->url("/paced/16384", "https")), root() / "paced.bin",
-                      [&](std::optional<fs::path>, std::optional<HTTPResponse>, std::optional<NetError> error) {
-                          done = true;
-                          failure = error;
-                      })
+        .downloadTask(
+            URLRequest(https->url("/paced/16384", "https")), root() / "paced.bin",
+            [&](std::optional<fs::path>, std::optional<HTTPResponse>, std::optional<NetError> error) {
+                done = true;
+                failure = error;
+            })
         ->resume();
     ASSERT_TRUE(runMainUntil([&] { return done; }));
     ASSERT_TRUE(failure) << "the download outlived the time its size allows";
