@@ -7,6 +7,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/store/PersistentStore.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,13 @@ TINTORA_FUZZ_TARGET(store_open) {
     if (!store->movedAsidePath().empty())
         fuzzing::require(fuzzStoreFileBytes(store->movedAsidePath()) == original,
                          "a file set aside keeps its bytes");
+    // A file kept in place takes writes: one SQLite would only read (its header asks for a
+    // newer writer) could never be saved to, on any launch.
+    if (store->movedAsidePath().empty()) {
+        auto probe = platform::store::SqliteDatabase::open(path.string());
+        if (probe.isOpen() && probe.exec("PRAGMA user_version"))
+            fuzzing::require(!probe.isReadOnly(), "a store kept in place is one SQLite writes");
+    }
     for (const auto* entity : model->entities()) {
         if (entity->isAbstract()) continue;
         std::vector<PersistentStore::Row> rows;

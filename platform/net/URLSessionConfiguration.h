@@ -20,8 +20,13 @@ namespace platform::net {
 struct URLSessionConfiguration {
     // Seconds without any progress (connecting included) before a request fails.
     double timeoutIntervalForRequest = 60;
-    // Seconds a whole transfer may take, redirects included.
+    // Seconds a whole transfer may take, redirects included: the ceiling for every task.
     double timeoutIntervalForResource = 7 * 24 * 3600;
+    // A download's whole limit also fits its size: the idle limit (timeoutIntervalForRequest)
+    // plus the time its largest allowed answer (maxResponseBodyBytes, or the request's lower
+    // cap) takes at this average speed, when that is shorter. The default gives a 256 MiB
+    // cap a little over two hours. 0 leaves downloads to timeoutIntervalForResource alone.
+    std::int64_t minimumDownloadBytesPerSecond = 32 << 10;
     // Seconds a data or upload task (its answer kept in memory: pictures, JSON) may take as
     // a whole; the shorter of this and timeoutIntervalForResource applies to them.
     double timeoutIntervalForMemoryResource = 300;
@@ -44,6 +49,10 @@ struct URLSessionConfiguration {
     // download's file (a resumed file counts whole) as its bytes arrive. A Content-Length
     // above it is refused before the first byte is stored.
     std::size_t maxResponseBodyBytes = 256u << 20;
+    // Bodies that are read but kept by nobody (a redirect's, and an error page that a resumed
+    // download keeps out of its file) are read up to this many bytes in all (or
+    // maxResponseBodyBytes when lower); past it the request fails with ResponseTooLarge.
+    std::size_t maxDiscardedBodyBytes = 1u << 20;
     // Where download tasks keep files in progress; empty means the sandbox's tmp folder.
     std::filesystem::path temporaryDirectory;
     int maximumRedirects = 10;

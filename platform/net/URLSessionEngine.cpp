@@ -157,6 +157,10 @@ struct URLSessionEngine::Transfer {
     bool sawStatusLine = false;
     std::size_t bodyLimit = 0;
     bool bodyTooLarge = false;
+    // Bytes of the bodies kept by nobody so far (redirects', error pages'), and their bound.
+    std::size_t discardedBytes = 0;
+    std::size_t discardLimit = 0;
+    bool discardTooLarge = false;
     bool writeFailed = false;
     bool timedOut = false;
 
@@ -331,7 +335,15 @@ struct URLSessionEngine::Transfer {
         std::size_t length = size * count;
         t->touch();
         t->received(length);
-        if (t->discardBody) return length;
+        if (t->discardBody) {
+            // Thrown away, but still read off the wire: a server cannot feed it for ever.
+            t->discardedBytes += length;
+            if (t->discardedBytes > t->discardLimit) {
+                t->bodyTooLarge = t->discardTooLarge = true;
+                return 0;
+            }
+            return length;
+        }
         if (t->downloadFile) {
             // The cap holds as bytes arrive, whatever the server declared.
             if (t->storedBase() + t->bodyBytes + static_cast<std::int64_t>(length) >
@@ -629,6 +641,17 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     if (task->m_kind != URLSessionTask::Kind::Download && config.timeoutIntervalForMemoryResource > 0)
         wholeSeconds = wholeSeconds > 0 ? std::min(wholeSeconds, config.timeoutIntervalForMemoryResource)
                                         : config.timeoutIntervalForMemoryResource;
+    t.bodyLimit = request.maxResponseBodyBytes > 0
+                      ? std::min(request.maxResponseBodyBytes, config.maxResponseBodyBytes)
+                      : config.maxResponseBodyBytes;
+    t.discardLimit = std::min(t.bodyLimit, config.maxDiscardedBodyBytes);
+    // A download may store far more than an answer kept in memory, but not for days: its
+    // whole limit is the time its largest allowed answer takes at the lowest average speed.
+    if (task->m_kind == URLSessionTask::Kind::Download && config.minimumDownloadBytesPerSecond > 0) {
+        const double fitting = idleSeconds + static_cast<double>(t.bodyLimit) /
+                                                 static_cast<double>(config.minimumDownloadBytesPerSecond);
+        wholeSeconds = wholeSeconds > 0 ? std::min(wholeSeconds, fitting) : fitting;
+    }
     if (wholeSeconds > 0)
         t.deadline = Clock::now() +
                      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wholeSeconds));
@@ -649,9 +672,6 @@ void URLSessionEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    t.bodyLimit = request.maxResponseBodyBytes > 0
-                      ? std::min(request.maxResponseBodyBytes, config.maxResponseBodyBytes)
-                      : config.maxResponseBodyBytes;
 
     // Body.
     if (task->m_uploadFile) {
@@ -822,6 +842,9 @@ void URLSessionEngine::finishWithCurlResult(Transfer& t, int result) {
     if (code == CURLE_OK) return finish(t, std::nullopt);
     std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
     if (t.refusal) return finish(t, std::move(*t.refusal));
+    if (t.discardTooLarge)
+        return finish(t, NetError{NetError::Code::ResponseTooLarge,
+                                  "a redirect's or error page's body passed its size limit", result});
     if (t.bodyTooLarge)
         return finish(t,
                       NetError{NetError::Code::ResponseTooLarge, "the answer passed the size limit", result});

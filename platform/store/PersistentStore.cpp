@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -27,6 +28,15 @@ std::string quote(const std::string& identifier) {
         out += c;
     }
     return out + "\"";
+}
+
+// The write version in a SQLite file's header (byte 18: 1 rollback journal, 2 write-ahead
+// log); 0 when the header cannot be read.
+int headerWriteVersion(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[19] = {};
+    if (!in.read(header, sizeof header)) return 0;
+    return static_cast<unsigned char>(header[18]);
 }
 
 std::string utcStamp() {
@@ -262,6 +272,15 @@ PersistentStore::Verdict PersistentStore::prepareFile(std::string& reason) {
         if (result != "ok") {
             reason = "the file is damaged (" + result + ")";
             return Verdict::Damaged;
+        }
+    }
+    // A header that asks for a newer writer than this SQLite (its write version, byte 18,
+    // past 2) leaves the file readable but never writable: every save would fail, on every
+    // launch. Such a file is a newer program's, as one of a newer model version is.
+    if (!m_readOnly && m_db.isReadOnly()) {
+        if (int version = headerWriteVersion(m_path); version > 2) {
+            reason = "the file asks for a newer writer (file format " + std::to_string(version) + ")";
+            return Verdict::Newer;
         }
     }
     if (fileVersion > m_model->version()) {

@@ -130,6 +130,10 @@ std::string SqliteDatabase::errorMessage() const {
     return m_db ? sqlite3_errmsg(m_db) : "the database is not open";
 }
 
+bool SqliteDatabase::isReadOnly() const {
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 bool SqliteDatabase::isDamageCode(int code) {
     code &= 0xff;
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;

@@ -33,6 +33,10 @@ public:
                                        int* errorCode = nullptr);
 
     bool isOpen() const { return m_db != nullptr; }
+    // Whether the main file takes no writes on this connection: opened for reading only, or
+    // found so once read (a file the system will not let us write, or one whose header asks
+    // for a newer writer than this SQLite).
+    bool isReadOnly() const;
     sqlite3* handle() const { return m_db; }
 
     // Runs statements that take no parameters (schema, pragmas, transaction control).

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace tintora {
 
@@ -152,7 +153,10 @@ bool PhotoEditorProject::save() {
             if (item->guid.empty()) insertStyleRow(item);
         updateAllStyles();
     }
-    return Project::save();
+    if (!Project::save()) return false;
+    // The rows of the stickers removed since are gone from the store now: so go their pictures.
+    removeFilesOfRemovedArtworks();
+    return true;
 }
 
 // ---- stickers
@@ -216,7 +220,10 @@ PhotoEditorProject::ArtworkStoreResult PhotoEditorProject::addArtwork(const Artw
     m_artworkOrder.push_back(model->guid);
     writeArtwork(*row, *model, true);
     if (!fileName.empty()) row->setValueForKey("stickerFileName", fileName);
-    Project::save();
+    // The row is stored with the project's next save, beside the picture that shows the
+    // sticker: stored on its own, a crash or a failed save would leave the project listing a
+    // sticker that its saved picture does not have.
+    holdRowForNextSave(row->managedObject());
     return ArtworkStoreResult::Stored;
 }
 
@@ -249,15 +256,26 @@ void PhotoEditorProject::updateAllArtWorkDTO() {
 }
 
 void PhotoEditorProject::removeArtwork(const std::string& g) {
-    artWorks.erase(g);
+    auto it = artWorks.find(g);
+    if (it == artWorks.end()) return;
+    const auto model = it->second;
+    artWorks.erase(it);
     std::erase(m_artworkOrder, g);
-    auto row = VRCoreObject::readByGuid<ArtworkDTO>(g, getContext());
-    if (!row) return;
-    std::string fileName = row->stringForKey("stickerFileName");
-    row->deleteFromContext();
-    if (!Project::save()) return; // keep the file while the row may still be listed
-    if (!fileName.empty()) {
-        auto path = getArtworkPath(lastPathComponent(fileName));
+    // As an added one, a removed sticker leaves the store with the project's next save (which
+    // deletes the rows of stickers the project no longer holds); its picture goes once that
+    // save is stored, and until then the project as last saved still has both.
+    std::string fileName;
+    if (auto row = VRCoreObject::readByGuid<ArtworkDTO>(g, getContext()))
+        fileName = row->stringForKey("stickerFileName");
+    if (fileName.empty())
+        fileName = !model->strImageName.empty() ? model->strImageName : model->imgArtwork ? g + ".png" : "";
+    if (!fileName.empty()) m_removedArtworkFiles.push_back(lastPathComponent(fileName));
+}
+
+void PhotoEditorProject::removeFilesOfRemovedArtworks() {
+    for (const auto& name : std::exchange(m_removedArtworkFiles, {})) {
+        auto path = getArtworkPath(name);
+        if (path.empty()) continue;
         ProjectImageWriter::shared().invalidate(path);
         removeFileAtPath(path);
     }
@@ -337,13 +355,13 @@ bool PhotoEditorProject::insertStyleRow(const StyleInfoModelPtr& model) {
     model->guid = row->guid();
     writeStyle(*row, *model);
     styles[model->guid] = model;
+    // Stored with the project's next save, as a sticker's row is.
+    holdRowForNextSave(row->managedObject());
     return true;
 }
 
 bool PhotoEditorProject::addStyle(const StyleInfoModelPtr& model) {
-    if (!insertStyleRow(model)) return false;
-    Project::save();
-    return true;
+    return insertStyleRow(model);
 }
 
 void PhotoEditorProject::updateStyle(const std::string& g) {
@@ -366,11 +384,8 @@ void PhotoEditorProject::updateAllStyles() {
 }
 
 void PhotoEditorProject::removeStyle(const std::string& g) {
+    // Its row leaves the store with the project's next save (updateAllStyles).
     styles.erase(g);
-    if (auto row = VRCoreObject::readByGuid<StyleInfoDTO>(g, getContext())) {
-        row->deleteFromContext();
-        Project::save();
-    }
 }
 
 std::vector<StyleInfoModelPtr> PhotoEditorProject::getStylesFromStore() const {
@@ -528,6 +543,7 @@ std::vector<std::string> PhotoEditorProject::ownedFilePaths() const {
             names.insert(lastPathComponent(m->strImageName));
         else if (!m->guid.empty() && m->imgArtwork)
             names.insert(m->guid + ".png");
+    names.insert(m_removedArtworkFiles.begin(), m_removedArtworkFiles.end());
     if (dto)
         for (auto& row : VRCoreObject::read<ArtworkDTO>({{"projectGuid", guid()}}, getContext())) {
             auto name = lastPathComponent(row->stringForKey("stickerFileName"));

@@ -58,24 +58,27 @@ public:
     std::vector<StyleInfoModelPtr> getStylesFromStore() const;
 
     enum class ArtworkStoreResult { Stored, NoSpace, WriteFailed, NoProject };
-    // Stores a new sticker: its picture (Documents/<guid>.png) first, then its row. Nothing
-    // is stored with 200 MiB or less free, or when the picture cannot be written.
+    // Adds a new sticker: its picture (Documents/<guid>.png) is written at once, its row is
+    // stored with the project's next save(). Nothing is kept with 200 MiB or less free, or
+    // when the picture cannot be written.
     ArtworkStoreResult addArtwork(const ArtworkModelPtr& model);
     void updateArtwork(const std::string& guid);
     // Makes the project's sticker rows those of `artWorks`: each written from its model (a
     // missing one made again), and a row of a sticker no longer held deleted. Not saved.
     void updateAllArtWorkDTO();
-    // Drops the sticker; its row is deleted (saved at once) and its image file removed.
+    // Drops the sticker; its row is deleted by the project's next save(), and its image file
+    // once that save is stored.
     void removeArtwork(const std::string& guid);
-    // Stores a new text item and saves; false (nothing stored) when there is no room or no
-    // project record, and the caller tells the user. An item left unstored is stored by the
-    // next save that has room.
+    // Adds a new text item, its row stored with the project's next save(); false (nothing
+    // kept) when there is no room or no project record, and the caller tells the user. An
+    // item left out is stored by the next save that has room.
     bool addStyle(const StyleInfoModelPtr& model);
     void updateStyle(const std::string& guid);
     // The same for the text items' rows and `styles`.
     void updateAllStyles();
     // Inserts the row of a text item that has none yet, without saving.
     bool insertStyleRow(const StyleInfoModelPtr& model);
+    // Drops the text item; its row is deleted by the project's next save().
     void removeStyle(const std::string& guid);
 
     // A layout's lines in the stored dictionary form the text records define.
@@ -101,10 +104,13 @@ private:
     template <class Row> void deleteRows() const;
     void writeArtwork(ArtworkDTO& row, ArtworkModel& model, bool withGeometry);
     void writeStyle(StyleInfoDTO& row, const StyleInfoModel& model);
+    void removeFilesOfRemovedArtworks();
 
     // Sticker guids in placing order: the store reads rows back in insertion order, so a
     // reopened project stacks its stickers as they were placed.
     std::vector<std::string> m_artworkOrder;
+    // Picture files of the stickers removed since the last stored save.
+    std::vector<std::string> m_removedArtworkFiles;
 };
 
 } // namespace tintora

@@ -86,6 +86,7 @@ bool Project::save() {
         return false;
     }
     releaseRecordIfWhole();
+    releaseRowsHeldForSave();
     // Every file of this save is on disk: the rows that now commit carry the mark its note
     // holds, which tells the launch after a crash that the new files are the project's.
     if (!m_saveToken.empty() && dto) dto->setValueForKey(ProjectDTO::kSaveTokenKey, m_saveToken);
@@ -117,6 +118,24 @@ void Project::rollBackUnsavedRows() {
         return row.entity().attribute("projectGuid") && row.value("projectGuid").toString() == g;
     });
     if (newRecord) context->setInsertHeldBack(record, true);
+}
+
+void Project::holdRowForNextSave(const std::shared_ptr<platform::store::ManagedObject>& row) const {
+    if (!row) return;
+    if (auto context = row->managedObjectContext()) context->setInsertHeldBack(row, true);
+}
+
+void Project::releaseRowsHeldForSave() {
+    auto context = getContext();
+    const std::string g = guid();
+    auto record = dto ? dto->managedObject() : nullptr;
+    // A record still waiting for its files keeps its project's rows waiting with it.
+    if (!context || g.empty() || (record && record->isHeldBack())) return;
+    const auto inserted = context->insertedObjects();
+    for (const auto& row : inserted)
+        if (row->isHeldBack() && row != record && row->entity().attribute("projectGuid") &&
+            row->value("projectGuid").toString() == g)
+            context->setInsertHeldBack(row, false);
 }
 
 bool Project::noteWrite(bool written) {

@@ -187,6 +187,11 @@ protected:
     bool finishOwnImageWrites();
     // Lets a held new record into the next save when its files are all on disk.
     bool releaseRecordIfWhole();
+    // Keeps a row of this project just inserted (a sticker's, a text item's) out of every save
+    // of the shared context until this project's own next save(), which stores it in one
+    // transaction with the rows and pictures it goes with (a failed save drops it; the kind
+    // inserts it again from its models at the save after).
+    void holdRowForNextSave(const std::shared_ptr<platform::store::ManagedObject>& row) const;
     // Before one of the project's files (all but the original) is replaced, keeps the file as it was beside
     // it (a hard link: no room is needed, which matters on a full disk) until the next save() succeeds, which
     // lets the copies go, or fails, which puts them back.
@@ -226,6 +231,8 @@ private:
     // later save of the context, such as the one as the app closes, stores them without
     // the pictures they go with.
     void rollBackUnsavedRows();
+    // The rows held for this save (holdRowForNextSave) join it, once the record itself is in.
+    void releaseRowsHeldForSave();
     // File → its kept copy, or empty when there was no file before.
     std::map<std::string, std::string> m_previousFiles;
     bool m_writeFailed = false;

@@ -251,6 +251,15 @@ TEST_F(DamagedProjectsTest, AStoreTheAppCannotUseAsFoundLosesNothingAndTheUserIs
          nullptr, AllProjectViewController::kUnreadableStoreTitle, 0, "damaged", "damaged file"},
         {"a newer version's", [](const fs::path& store) { editStore(store, "PRAGMA user_version = 999"); },
          nullptr, AllProjectViewController::kUnreadableStoreTitle, 0, "newer", "written by a newer version"},
+        // SQLite would open it for reading only, and every save would say "try again later".
+        {"a header asking for a newer writer",
+         [](const fs::path& store) {
+             std::fstream file(store, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(18);
+             file.put(3); // the header's write version: 1 and 2 known
+             ASSERT_TRUE(file.good());
+         },
+         nullptr, AllProjectViewController::kUnreadableStoreTitle, 0, "newer", "written by a newer version"},
         {"an older schema",
          [](const fs::path& store) {
              editStore(store, "DROP TABLE \"LensBlurDTO\"; PRAGMA user_version = 0; "

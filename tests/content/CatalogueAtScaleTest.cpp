@@ -130,6 +130,13 @@ TEST_F(CatalogueAtScaleTest, ReadingTheSameNodeAgainSharesItsListsAndUndoesWhatA
     // The lists were not walked again: the second read shares the first read's.
     EXPECT_EQ(second->sections[1]->items, first->sections[0]->items);
     EXPECT_EQ(second->sections[0]->items->at(1), read()->sections[0]->items->at(1));
+    // A screen's changes to a catalogue read again stay its own too.
+    second->sections[0]->items = second->sections[0]->items->filtered(nullptr);
+    std::swap(second->sections[0], second->sections[1]);
+    auto third = read();
+    ASSERT_EQ(third->numberOfSection(), 2u);
+    EXPECT_TRUE(third->sections[0]->isTypeOf("SPFilter"));
+    EXPECT_EQ(third->sections[0]->items->size(), 2u);
 
     // Once the node has changed (a new pack), a read gives its new sections, not the kept ones.
     platform::services::Database::database()->setBackend(documentDatabase(*Json::parse(R"({"Shop": {

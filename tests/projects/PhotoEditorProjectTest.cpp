@@ -141,7 +141,7 @@ TEST_F(PhotoEditorProjectTest, SavingCurvesTwiceKeepsOnlyTheSecondList) {
     EXPECT_EQ(l[0]->circleFrame, Rect(1, 2, 3, 4));
 }
 
-TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageAndRemovalIsDurableAtOnce) {
+TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageThroughASave) {
     auto project = create();
     auto withContainer = std::make_shared<ArtworkModel>();
     withContainer->imgArtwork = solidImage(6, 6, {0, 200, 0});
@@ -165,8 +165,8 @@ TEST_F(PhotoEditorProjectTest, StickersKeepGeometryAndTheirImageAndRemovalIsDura
     EXPECT_EQ(withContainer->artworksContainerView->transform(), AffineTransform::rotation(0.5).scaled(2, 2));
     std::string removedGuid = bare->guid, keptGuid = withContainer->guid;
     project->removeArtwork(removedGuid);
+    ASSERT_TRUE(project->save());
 
-    // A crash right now (no further save) keeps the removal.
     auto reopened = reopen();
     auto stickers = reopened->getArtWorks();
     ASSERT_EQ(stickers.size(), 1u);
@@ -197,6 +197,7 @@ TEST_F(PhotoEditorProjectTest, StickersComeBackInTheOrderTheyWerePlaced) {
     }
     project->removeArtwork(placed[3]);
     placed.erase(placed.begin() + 3);
+    ASSERT_TRUE(project->save());
     auto guids = [](const std::vector<ArtworkModelPtr>& stickers) {
         std::vector<std::string> out;
         for (const auto& s : stickers)
@@ -274,6 +275,7 @@ TEST_F(PhotoEditorProjectTest, TextItemsReadBackFieldForField) {
     auto project = create();
     project->addStyle(makeStyle(false));
     project->addStyle(makeStyle(true));
+    ASSERT_TRUE(project->save());
     auto reopened = reopen();
     auto styles = reopened->getStyles();
     ASSERT_EQ(styles.size(), 2u);
@@ -322,13 +324,15 @@ TEST_F(PhotoEditorProjectTest, LabelDictionariesCarryOnlyPresentOptionalKeys) {
     EXPECT_EQ(PhotoEditorProject::arrLabelDetailInfoFrom(Array{"junk", 3}).size(), 0u);
 }
 
-TEST_F(PhotoEditorProjectTest, RemovingATextItemIsDurableAtOnce) {
+TEST_F(PhotoEditorProjectTest, RemovingATextItemIsStoredByTheNextSave) {
     auto project = create();
     auto a = makeStyle(false), b = makeStyle(true);
     project->addStyle(a);
     project->addStyle(b);
+    ASSERT_TRUE(project->save());
     project->removeStyle(a->guid);
     project->removeStyle("no-such-row"); // only drops nothing
+    ASSERT_TRUE(project->save());
     auto reopened = reopen();
     ASSERT_EQ(reopened->getStyles().size(), 1u);
     EXPECT_EQ(reopened->getStyles()[0]->guid, b->guid);

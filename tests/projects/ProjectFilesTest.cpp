@@ -132,6 +132,7 @@ TEST_F(ProjectFilesTest, FilesNoStoredRowOwnsAreRemovedAtTheNextLaunchAndNothing
     auto sticker = std::make_shared<ArtworkModel>();
     sticker->imgArtwork = image;
     std::dynamic_pointer_cast<PhotoEditorProject>(edit)->addArtwork(sticker);
+    ASSERT_TRUE(edit->save());
     auto unstored = manager.createProjectForType(ProjectTypeTintora);
     unstored->setOriginalImage(image); // killed before its thumbnail: no row
     dispatch::settle();
@@ -217,8 +218,8 @@ TEST_F(ProjectFilesTest, ALinkedLibraryFolderCostsNoProjectPicture) {
 }
 
 // Killed while a new photo-editor project was still unsaved, with a sticker placed: the
-// sticker's row was stored, its project's never. The next launch removes that row and its
-// picture; a saved project's sticker stays.
+// sticker's picture was written, its project's row never stored. The next launch removes the
+// picture (and any row stored for it); a saved project's sticker stays.
 TEST_F(ProjectFilesTest, AStickerOfAProjectNeverSavedIsRemovedAtTheNextLaunch) {
     auto& manager = ProjectManager::shared();
     auto sticker = [] {
@@ -230,6 +231,7 @@ TEST_F(ProjectFilesTest, AStickerOfAProjectNeverSavedIsRemovedAtTheNextLaunch) {
         storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor)));
     auto kept = sticker();
     ASSERT_EQ(saved->addArtwork(kept), PhotoEditorProject::ArtworkStoreResult::Stored);
+    ASSERT_TRUE(saved->save());
     auto unsaved =
         std::dynamic_pointer_cast<PhotoEditorProject>(manager.createProjectForType(ProjectTypePhotoEditor));
     auto orphan = sticker();

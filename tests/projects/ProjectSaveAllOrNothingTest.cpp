@@ -4,12 +4,16 @@
 
 #include "ProjectsFixture.h"
 
+#include "projects/model/ArtworkDTO.h"
+#include "projects/model/StyleInfoDTO.h"
+#include "projects/services/PhotoEditorProject.h"
 #include "projects/services/ProjectImageWriter.h"
 #include "projects/services/TintoraProject.h"
 
 #include "tests/support/StoreFaults.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "vrnkit/VRKeyedContext.h"
 
 #include <fstream>
 #include <map>
@@ -202,4 +206,107 @@ TEST_F(ProjectSaveAllOrNothingTest, ASaveWhoseCommitFailsIsUndoneAndNoLaterSaveS
         for (const auto& [name, path] : filesOf(reopened))
             EXPECT_EQ(bytesOf(path), before[name]) << name;
     }
+}
+
+// A sticker or a text placed on a saved project, and a sticker taken off it, reach the store
+// only with the project's next save, in its one transaction with the pictures that show them.
+// Killed before that save (after another save of the store, as the preferences make), or
+// that save failing and the editor left and the app closed: the project is wholly as last
+// saved, its stickers, texts and pictures agreeing.
+TEST_F(ProjectSaveAllOrNothingTest, StickersAndTextsReachTheStoreOnlyWithTheSaveOfTheirPictures) {
+    auto& manager = ProjectManager::shared();
+    enum class Ending { KilledBeforeTheSave, APictureUnwritten, TheCommitRefused };
+    const std::pair<Ending, const char*> endings[] = {{Ending::KilledBeforeTheSave, "killed before the save"},
+                                                      {Ending::APictureUnwritten, "a picture unwritten"},
+                                                      {Ending::TheCommitRefused, "the commit refused"}};
+    auto sticker = [] {
+        auto model = std::make_shared<ArtworkModel>();
+        model->imgArtwork = solidImage(6, 6, {0, 0, 200});
+        return model;
+    };
+    for (const auto& [ending, name] : endings) {
+        SCOPED_TRACE(name);
+        auto project = std::dynamic_pointer_cast<PhotoEditorProject>(
+            storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor)));
+        ASSERT_TRUE(project);
+        auto placed = sticker();
+        ASSERT_EQ(project->addArtwork(placed), PhotoEditorProject::ArtworkStoreResult::Stored);
+        ASSERT_TRUE(saveEdit(project, solidImage(16, 12, {10, 200, 10})));
+        dispatch::settle();
+        std::map<std::string, std::string> before;
+        for (const auto& [file, path] : filesOf(project))
+            before[file] = bytesOf(path);
+        const std::string guid = project->guid(), placedGuid = placed->guid;
+        const fs::path placedPicture = documents() / (placedGuid + ".png");
+
+        ASSERT_EQ(project->addArtwork(sticker()), PhotoEditorProject::ArtworkStoreResult::Stored);
+        auto text = std::make_shared<StyleInfoModel>();
+        text->strText = "new";
+        ASSERT_TRUE(project->addStyle(text));
+        project->removeArtwork(placedGuid);
+        const auto picture = solidImage(16, 12, {200, 200, 10});
+        if (ending == Ending::KilledBeforeTheSave) {
+            ASSERT_TRUE(vrnkit::VRKeyedContext::sharedInstance().saveContext(ProjectManager::getContext()));
+        } else {
+            {
+                std::optional<AppliedStoreFault> fault;
+                if (ending == Ending::TheCommitRefused)
+                    fault.emplace(StoreFault::WritesRefused, "StyleInfoDTO");
+                else
+                    failWritesOf(project->thumbImagePath());
+                EXPECT_FALSE(saveEdit(project, picture));
+                dispatch::settle();
+            }
+            ProjectImageWriter::shared().setFailingWritesForTesting({});
+            // As the editor leaves a project it could not save, then the app closes.
+            manager.setActiveProject(nullptr);
+            EXPECT_TRUE(manager.appEnteredBackground());
+        }
+        for (const auto& [file, path] : filesOf(project))
+            EXPECT_EQ(bytesOf(path), before[file]) << file << " is as it was last saved";
+
+        project.reset();
+        relaunch();
+        auto context = ProjectManager::getContext();
+        const auto stickers = vrnkit::VRCoreObject::read<ArtworkDTO>({{"projectGuid", guid}}, context);
+        ASSERT_EQ(stickers.size(), 1u) << "a sticker row was stored without the save of its picture";
+        EXPECT_EQ(stickers[0]->guid(), placedGuid) << "the sticker taken off is kept as last saved";
+        EXPECT_TRUE(fs::exists(placedPicture)) << "with its picture";
+        EXPECT_TRUE(vrnkit::VRCoreObject::read<StyleInfoDTO>({{"projectGuid", guid}}, context).empty())
+            << "a text row was stored without the save of its picture";
+    }
+}
+
+// A photo-edit save that fails gives back the rows it wrote for the project, not only its record:
+// the tone values and curves stay out of the store, where a later save of the store (here as the
+// app closes, the editor left) would have put them beside the pictures of the last save.
+TEST_F(ProjectSaveAllOrNothingTest, AFailedPhotoEditSaveGivesBackItsToneAndCurveRows) {
+    auto& manager = ProjectManager::shared();
+    auto project = std::dynamic_pointer_cast<PhotoEditorProject>(
+        storedWithFiles(manager.createProjectForType(ProjectTypePhotoEditor)));
+    ASSERT_TRUE(project);
+    project->saveCurveTunes({CurveTune::initWithType(0, {{0, 0}, {1, 1}})});
+    ASSERT_TRUE(saveEdit(project, solidImage(16, 12, {10, 200, 10})));
+    const std::string guid = project->guid();
+    const float contrast = project->getTune(TuneKindContrast)->value;
+
+    project->getTune(TuneKindContrast)->value = contrast + 0.5f;
+    project->saveCurveTunes({CurveTune::initWithType(2, {{0, 0.2}, {1, 0.8}})});
+    failWritesOf(project->thumbImagePath());
+    EXPECT_FALSE(saveEdit(project, solidImage(16, 12, {200, 10, 10})));
+    dispatch::settle();
+    ProjectImageWriter::shared().setFailingWritesForTesting({});
+    manager.setActiveProject(nullptr);
+    EXPECT_TRUE(manager.appEnteredBackground());
+    project.reset();
+
+    relaunch();
+    std::shared_ptr<PhotoEditorProject> reopened;
+    for (const auto& listed : manager.allProjets())
+        if (listed->guid() == guid) reopened = std::dynamic_pointer_cast<PhotoEditorProject>(listed);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FLOAT_EQ(reopened->getTune(TuneKindContrast)->value, contrast);
+    const auto curves = reopened->getCurveTunes();
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0]->type, 0);
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <webp/encode.h>
+
 #include <string>
 #include <vector>
 
@@ -114,8 +116,13 @@ namespace {
 // lossless frame and padding to `total` bytes (none below 98): a few hundred bytes that, were
 // the canvas believed, the animation decoder would allocate whole (width x height x 4 bytes)
 // as it starts.
+// The frame sits at (2 * `frameX2`, 2 * `frameY2`) on the canvas; `vp8l`, when given, is its
+// lossless bitstream (a 1 x 1 picture).
 std::vector<std::uint8_t> webpAnimationWithCanvas(std::uint32_t width, std::uint32_t height,
-                                                  std::size_t total) {
+                                                  std::size_t total, std::uint32_t frameX2 = 0,
+                                                  std::uint32_t frameY2 = 0,
+                                                  std::vector<std::uint8_t> vp8l = {}) {
+    if (vp8l.empty()) vp8l = {0x2f, 0x00, 0x00, 0x00, 0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xfe, 0x07};
     std::vector<std::uint8_t> out;
     auto bytes = [&](std::initializer_list<int> list) {
         for (int b : list)
@@ -140,13 +147,15 @@ std::vector<std::uint8_t> webpAnimationWithCanvas(std::uint32_t width, std::uint
     tag("ANIM");
     le(6, 4);
     bytes({0xff, 0xff, 0xff, 0xff, 0, 0});
+    const std::uint32_t padded = std::uint32_t(vp8l.size() + vp8l.size() % 2);
     tag("ANMF");
-    le(38, 4);
-    le(0, 3), le(0, 3), le(0, 3), le(0, 3), le(100, 3);
+    le(16 + 8 + padded, 4);
+    le(frameX2, 3), le(frameY2, 3), le(0, 3), le(0, 3), le(100, 3);
     bytes({0});
     tag("VP8L");
-    le(13, 4);
-    bytes({0x2f, 0x00, 0x00, 0x00, 0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xfe, 0x07, 0x00});
+    le(std::uint32_t(vp8l.size()), 4);
+    out.insert(out.end(), vp8l.begin(), vp8l.end());
+    out.resize(out.size() + vp8l.size() % 2, 0);
     if (total > out.size() + 8) {
         tag("XTRA");
         const std::size_t pad = total - out.size() - 4;
@@ -261,6 +270,67 @@ TEST(PhotoFormats, ReducedGifAveragesInterlacedRowsInPlace) {
     EXPECT_EQ(bgra(3, 1), (std::vector<int>{255, 128, 128, 255})) << "blue and white";
     for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {0, 3}, {3, 2}})
         EXPECT_EQ(bgra(x, y), (std::vector<int>{0, 0, 0, 0})) << x << ", " << y;
+}
+
+// Reduced, an animation's first frame lands where the reduced canvas has it: a 1 x 1 frame at
+// (4, 4) of an 8 x 8 canvas, reduced by 2, is the pixel at (2, 2), and the rest stays clear.
+TEST(PhotoFormats, AReducedWebPAnimationKeepsItsFrameWhereTheCanvasHasIt) {
+    // An opaque 1 x 1 frame, losslessly encoded; its bitstream follows the file's 20-byte head.
+    const std::uint8_t teal[4] = {180, 140, 20, 255}; // BGRA
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeLosslessBGRA(teal, 1, 1, 4, &encoded);
+    ASSERT_GT(size, 20u);
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(encoded) + 12, 4), "VP8L");
+    const std::size_t bits =
+        encoded[16] | (encoded[17] << 8) | (encoded[18] << 16) | (std::size_t(encoded[19]) << 24);
+    ASSERT_LE(20 + bits, size);
+    const std::vector<std::uint8_t> frameBits(encoded + 20, encoded + 20 + bits);
+    WebPFree(encoded);
+    const auto webp = webpAnimationWithCanvas(8, 8, 0, 2, 2, frameBits);
+    auto full = WebPDecoder::decode(webp.data(), webp.size());
+    ASSERT_TRUE(full) << full.error;
+    const std::uint8_t* frame = full.image->pixelAt(4, 4);
+    ASSERT_GT(frame[3], 0) << "the frame is drawn";
+    auto reduced = WebPDecoder::decodeReduced(webp.data(), webp.size(), 2);
+    ASSERT_TRUE(reduced) << reduced.error;
+    ASSERT_EQ(reduced.image->pixelWidth(), 4);
+    ASSERT_EQ(reduced.image->pixelHeight(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* p = reduced.image->pixelAt(x, y);
+            const bool inFrame = x == 2 && y == 2;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(p[k], inFrame ? frame[k] : 0) << x << ", " << y << " channel " << k;
+        }
+}
+
+// A screen narrower (or lower) than the reduction is one block across: its blocks average the
+// pixels they hold, so a 1-pixel-wide red GIF reduced by 4 is red, not a faded red.
+TEST(PhotoFormats, AReducedGifNarrowerThanItsReductionKeepsItsColour) {
+    for (auto [w, h] : {std::pair{1, 8}, {8, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const auto gif = gifWithFrame(w, h, 0, 0, w, h, false, std::vector<int>(std::size_t(w) * h, 0));
+        auto reduced = GifDecoder::decodeReduced(gif.data(), gif.size(), 4);
+        ASSERT_TRUE(reduced) << reduced.error;
+        ASSERT_EQ(reduced.image->pixelWidth(), std::max(1, w / 4));
+        ASSERT_EQ(reduced.image->pixelHeight(), std::max(1, h / 4));
+        const std::uint8_t* p = reduced.image->pixelAt(0, 0);
+        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{0, 0, 255, 255}));
+    }
+}
+
+// A thumbnail asked of a GIF file is decoded reduced in the picture's own shape: a wide 64 x 16
+// picture asked for 16 x 4 is read at a quarter, never whole.
+TEST(PhotoFormats, AGifThumbnailIsReducedInThePicturesShape) {
+    platform_test::TempDir dir("photo-formats-thumb");
+    const auto gif = gifWithFrame(64, 16, 0, 0, 64, 16, false, std::vector<int>(64 * 16, 2));
+    const auto file = dir.write("wide.gif", std::string(gif.begin(), gif.end()));
+    auto thumb = ImageThumbnailDecoder::decodeFile(file.string(), 16, 4);
+    ASSERT_TRUE(thumb) << thumb.error;
+    EXPECT_EQ(thumb.image->pixelWidth(), 16);
+    EXPECT_EQ(thumb.image->pixelHeight(), 4);
+    const std::uint8_t* p = thumb.image->pixelAt(7, 2);
+    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 0, 0, 255})) << "blue";
 }
 
 // The canvas is checked from the container's header before the animation decoder starts:

@@ -302,6 +302,43 @@ TEST_F(DesktopInputTest, WheelKeysAndClipboardReachTheScreen) {
     }
 }
 
+// A strip of rows inside a list, as the shop lays out its catalogue: the wheel scrolls the
+// innermost scroll view that can still move along it, and the one around it once that one is at
+// its end, so the page never sticks under the pointer.
+TEST_F(DesktopInputTest, TheWheelPassesToTheScrollViewAroundOnceTheInnerOneIsAtItsEnd) {
+    auto window = Window::create(Rect(0, 0, 390, 844));
+    auto screen = std::make_shared<ViewController>();
+    window->setRootViewController(NavigationController::create(screen));
+    window->makeKeyAndVisible();
+    auto list = ScrollView::create(Rect(0, 0, 390, 844));
+    list->setContentSize({390, 3000});
+    screen->view()->addSubview(list);
+    auto shelf = ScrollView::create(Rect(0, 100, 390, 120)); // scrolls sideways only
+    shelf->setContentSize({600, 120});
+    list->addSubview(shelf);
+    auto inner = ScrollView::create(Rect(0, 300, 390, 200)); // scrolls down, like its list
+    inner->setContentSize({390, 500});
+    list->addSubview(inner);
+    window->layoutIfNeeded();
+    DesktopInput input;
+    const double step = DesktopInput::kWheelStep;
+
+    // Towards the user over the shelf: the shelf goes right while it can, then the list down.
+    ASSERT_TRUE(input.wheel(*window, {100, 150}, 0, -1, {}));
+    EXPECT_DOUBLE_EQ(shelf->contentOffset().x, step);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
+    shelf->setContentOffset(shelf->maximumContentOffset());
+    ASSERT_TRUE(input.wheel(*window, {100, 150}, 0, -1, {}));
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, step) << "the shelf at its end passes the wheel on";
+    list->setContentOffset({0, 0});
+
+    // The inner list at its bottom: the wheel scrolls the list around it.
+    inner->setContentOffset(inner->maximumContentOffset());
+    ASSERT_TRUE(input.wheel(*window, {100, 400}, 0, -2, {}));
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * step);
+    EXPECT_DOUBLE_EQ(inner->contentOffset().y, inner->maximumContentOffset().y);
+}
+
 // Esc and Ctrl+Z reach a control under a transparent view of its own screen by sending its
 // action, but never a control another screen lies over: a screen laid over it as a child, or
 // a container's overlay above the whole screen.

@@ -122,6 +122,39 @@ TEST_F(PhotoFromOutsideTest, ASecondLaunchHandsItsPhotoToTheRunningApp) {
     EXPECT_TRUE(PhotoHandoff::handOver(deep, photoURL(), &error)) << error;
 }
 
+// The message's bound holds the same at both ends: a message of exactly kMaxMessage bytes (its
+// newline included) is read whole and judged on what it says, one byte more is no complete
+// message; a second launch sends the first and refuses to send the second.
+TEST_F(PhotoFromOutsideTest, TheBoundIsOneNumberAtBothEnds) {
+    const auto sandbox = dir / "sandbox";
+    std::filesystem::create_directories(sandbox);
+    ASSERT_EQ(platform::foundation::SandboxLock::acquire(sandbox),
+              platform::foundation::SandboxLock::Outcome::Held);
+    std::string error;
+    auto listener = PhotoHandoff::listen(
+        sandbox, [](const std::string&) {}, &error);
+    ASSERT_TRUE(listener) << error;
+    const std::string open = "open ", scheme = "file:///";
+    // A file URL whose message is `size` bytes.
+    auto urlFor = [&](std::size_t size) {
+        return scheme + std::string(size - open.size() - scheme.size() - 1, 'a');
+    };
+    const std::string incomplete = "refused no complete message came";
+
+    const std::string atBound = sendRaw(sandbox, open + urlFor(PhotoHandoff::kMaxMessage) + "\n");
+    EXPECT_FALSE(atBound.empty());
+    EXPECT_NE(atBound, incomplete) << "a message at the bound is read whole";
+    EXPECT_EQ(sendRaw(sandbox, open + urlFor(PhotoHandoff::kMaxMessage + 1) + "\n"), incomplete);
+
+    error.clear();
+    PhotoHandoff::handOver(sandbox, urlFor(PhotoHandoff::kMaxMessage), &error);
+    EXPECT_EQ(error.find("too long"), std::string::npos) << "sent: " << error;
+    EXPECT_EQ(error.find("no complete message"), std::string::npos) << "and read whole: " << error;
+    EXPECT_FALSE(PhotoHandoff::handOver(sandbox, urlFor(PhotoHandoff::kMaxMessage + 1), &error));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    RunLoop::main().runDue();
+}
+
 // Peers that connect and say nothing (another process of the same user) hold up no real
 // launch: its photo is taken at once, and the quiet ones are refused, the oldest first once
 // too many wait.

@@ -1,7 +1,9 @@
 #include "platform/host/ScriptCommand.h"
 #include "platform/foundation/URL.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/host/CommandLine.h"
 #include "tests/support/platform/TempDir.h"
+#include "tests/support/platform/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,10 @@ TEST(CommandLineTest, APhotoThatCannotBeOpenedIsToldWithTheFileAndWhyHoweverSpel
     platform_test::TempDir tmp("tintora-cli-bad-photo");
     const auto notes = tmp.write("notes.txt", "root:x:0:0:root:/root:/bin/bash\n");
     const auto damaged = tmp.write("damaged.jpg", "named as a photo: its decoding tells");
+    // A photo is known by its content, whatever its name; a video by its name, whatever it holds.
+    const auto png = platform::graphics::ImageCodec::pngData(platform_test::solidImage(4, 4, {200, 20, 10}));
+    const auto unnamed = tmp.write("IMG_0001", std::string(png.begin(), png.end()));
+    const auto video = tmp.write("clip.mp4", std::string(png.begin(), png.end()));
     std::filesystem::create_directories(tmp.path() / "album.jpg");
     const auto missing = tmp.path() / "missing photo.jpg";
     // A pipe would keep a read waiting for a writer that never comes.
@@ -225,6 +231,8 @@ TEST(CommandLineTest, APhotoThatCannotBeOpenedIsToldWithTheFileAndWhyHoweverSpel
         {"file://localhost" + notes.string(), notes.string(), "it is not a photo"},
         {(tmp.path() / "album.jpg").string(), (tmp.path() / "album.jpg").string(), "it is a folder"},
         {damaged.string(), damaged.string(), ""},
+        {unnamed.string(), unnamed.string(), ""},
+        {video.string(), video.string(), "it is a video, not a photo"},
         {pipe.string(), pipe.string(), "it is not a regular file"},
     };
     for (const auto& c : cases) {

@@ -266,6 +266,28 @@ TEST_F(SdlHostTest, WindowMeetsTheDesktopItsEntryIconWheelAndAnyShapeItIsGiven) 
     x.click(window, 1, int(std::lround(left - 40)), int(std::lround(172 * z)));
     host.tick(0.2);
     EXPECT_EQ(record.presses, presses + 1);
+
+    // A narrow, tall shape (a window snapped to a side): the width limits the screen now, and
+    // it sits in the middle of the height, the bands above and below it filled.
+    x.resize(window, 300, 900);
+    ASSERT_TRUE(pumpUntil([&] {
+        content = host.captureWindowContent();
+        return content && content->pixelWidth() == 300 && content->pixelHeight() == 900;
+    })) << "the window kept its size";
+    const double tz = 300.0 / 375;
+    const double top = (900 - 667 * tz) / 2;
+    EXPECT_NEAR(host.zoom(), tz, 1e-9);
+    for (int py : {10, int(top) - 5, int(top + 667 * tz) + 5, 890}) {
+        const std::uint8_t* p = content->pixelAt(150, py);
+        EXPECT_LT(p[0] + p[1] + p[2], 10)
+            << "above and below the screen, at y " << py << ", the window is black";
+    }
+    const std::uint8_t* tallCorner = content->pixelAt(int(370 * tz), int(top + 662 * tz));
+    EXPECT_NEAR(tallCorner[2], 0.2 * 255, 3);
+    EXPECT_NEAR(tallCorner[0], 0.8 * 255, 3);
+    x.click(window, 1, int(std::lround(95 * tz)), int(std::lround(top + 172 * tz)));
+    ASSERT_TRUE(pumpUntil([&] { return record.presses != presses + 1; })) << "the click missed the button";
+    EXPECT_EQ(record.presses, presses + 2);
     host.close();
 }
 

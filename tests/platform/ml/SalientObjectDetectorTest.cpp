@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 using namespace platform::ml;
 
@@ -212,6 +214,35 @@ TEST(SalientObjectDetectorTest, SureSubjectOverTheWholeFrameIsTheSubject) {
     ASSERT_TRUE(mask);
     EXPECT_LT(mask->mean(0, 0, 320, 100), 10);    // the seeded frame and top
     EXPECT_GT(mask->mean(120, 170, 80, 70), 245); // the block left out
+}
+
+// A network reads a small square copy of the photo, so its map is soft and a few photo pixels off
+// along the outline. Fitted to the photo, the outline goes where the photo's colours change: a
+// red disc on grey whose map stands 8 photo pixels to the right gets the disc's own outline, on
+// both sides, not the map's.
+TEST(SalientObjectDetectorTest, ANetworksMapIsFittedToThePhotosOutline) {
+    cv::Mat bgr(200, 200, CV_8UC3, cv::Scalar(128, 128, 128));
+    cv::circle(bgr, {100, 100}, 50, cv::Scalar(30, 30, 220), cv::FILLED);
+    auto photo = mltest::fromBgr(bgr);
+    // Half the photo's size, centred 4 map pixels (8 photo pixels) right, with a soft 6-pixel edge.
+    std::vector<std::uint8_t> weights(100 * 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const double d = std::hypot(x + 0.5 - 54, y + 0.5 - 50);
+            weights[std::size_t(y) * 100 + x] =
+                static_cast<std::uint8_t>(std::clamp((28 - d) / 6, 0.0, 1.0) * 255);
+        }
+    const GreyMask map(100, 100, std::move(weights), MaskPolarity::SubjectLight);
+    auto fitted = SalientObjectDetector().fitToPhoto(*photo, map, MaskPolarity::SubjectLight, 200, 200);
+    ASSERT_TRUE(fitted);
+    ASSERT_EQ(fitted->width(), 200);
+    EXPECT_GT(fitted->mean(52, 96, 4, 8), 200) << "the disc's left edge, which the map misses";
+    EXPECT_LT(fitted->mean(153, 96, 4, 8), 55) << "the grey beside its right edge, which the map covers";
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            wrong += (fitted->at(x, y) >= 128) != (std::hypot(x - 100, y - 100) <= 50);
+    EXPECT_LT(wrong, 200 * 200 / 100) << "pixels on the wrong side of the disc's outline";
 }
 
 TEST(PersonSegmenterTest, PortraitPersonAndMissingImage) {

@@ -206,3 +206,41 @@ TEST(SegmentationModelTest, SegmenterPrefersAnInstalledModelWhereItIsDecisive) {
     }
     EXPECT_FALSE(segmenter.mask(nullptr, MaskPolarity::SubjectLight));
 }
+
+// A map is an answer only where it calls a fair share of the photo subject: a speck (under a
+// thousandth of the map, sure both ways) is no subject, and the fallback answers instead; a fair
+// square is the network's answer. The network here passes the red plane through, read from -1
+// to 1: black is sure ground, white sure subject.
+TEST(SegmentationModelTest, ASpeckIsNoSubjectTheNetworkIsSureOf) {
+    platform_test::TempDir dir("tintora-ml");
+    dir.write("u2netp.onnx", tinyonnx::model({"AveragePool", {{"kernel_shape", {1, 1}}, {"strides", {1, 1}}}},
+                                             kInput, kInput));
+    SubjectSegmenter::Options options;
+    options.resourcesDir = dir.path().string();
+    options.model.outputRange = SegmentationModel::OutputRange::MinusOneToOne;
+    options.fallback.useFaces = false;
+    SubjectSegmenter segmenter(options);
+    ASSERT_TRUE(segmenter.hasModel());
+    const struct {
+        const char* name;
+        int side; // of the white square in a black 320 x 320 photo, the network's own size
+        bool networkAnswers;
+    } cases[] = {{"a 4 x 4 speck: 16 of the map's 102,400 pixels", 4, false}, {"a 96 x 96 square", 96, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = mltest::solidImage(320, 320, {0, 0, 0});
+        std::vector<std::uint8_t> px = photo->pixels();
+        for (int y = 160 - c.side / 2; y < 160 + c.side / 2; ++y)
+            for (int x = 160 - c.side / 2; x < 160 + c.side / 2; ++x)
+                std::fill_n(&px[(std::size_t(y) * 320 + x) * 4], 4, 255);
+        bool unsure = false;
+        platform::foundation::log::setSink([&](auto, const std::string& line) {
+            if (line.find("the network is unsure") != std::string::npos) unsure = true;
+        });
+        auto mask = segmenter.mask(platform::graphics::Image::create(320, 320, std::move(px)),
+                                   MaskPolarity::SubjectLight);
+        platform::foundation::log::setSink({});
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(unsure, !c.networkAnswers);
+    }
+}

@@ -70,6 +70,29 @@ protected:
                 return true;
             });
         });
+        // A redirect and an error page whose bodies go on past any small cap (nobody reads them).
+        auto flood = [](httplib::Response& res) {
+            auto sent = std::make_shared<std::size_t>(0);
+            res.set_chunked_content_provider("text/html", [sent](std::size_t, httplib::DataSink& sink) {
+                const std::string chunk(64 << 10, 'f');
+                if (*sent >= (8u << 20)) {
+                    sink.done(); // 8 MiB in all: a client that reads it all goes on
+                    return true;
+                }
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+                *sent += chunk.size();
+                return true;
+            });
+        };
+        s.Get("/flood-redirect", [flood](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/hello");
+            flood(res);
+        });
+        s.Get("/flood-missing", [flood](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            flood(res);
+        });
         // Declares more than the cap; its body waits for the gate, so a client that reads
         // nothing before refusing finishes while the gate is still shut.
         s.Get("/declared", [this](const httplib::Request&, httplib::Response& res) {
@@ -265,6 +288,75 @@ TEST_F(URLSessionRulesTest, DownloadsStopAtTheirCapAndLeaveNoFile) {
             EXPECT_FALSE(sawHead) << "a refused answer is not handed on";
         }
     }
+}
+
+// The bodies a transfer throws away (a redirect's; the error page a resumed download keeps
+// out of its file) are read off the wire all the same: they count against a bound too, so a
+// server cannot feed one for ever.
+TEST_F(URLSessionRulesTest, BodiesNobodyKeepsStopAtTheirBound) {
+    auto c = config();
+    c.maxDiscardedBodyBytes = 1u << 20;
+    URLSession session(c);
+    const fs::path folder = root() / "Packs";
+    fs::create_directories(folder);
+    const fs::path partial = root() / "Transfers" / "pack.part";
+    fs::create_directories(partial.parent_path());
+    enum class Kind { Data, Download, Resumable };
+    struct Row {
+        const char* path;
+        Kind kind;
+    };
+    for (const Row& row : {Row{"/flood-redirect", Kind::Data}, Row{"/flood-redirect", Kind::Download},
+                           Row{"/flood-redirect", Kind::Resumable}, Row{"/flood-missing", Kind::Resumable}}) {
+        SCOPED_TRACE(std::string(row.path) + " as kind " + std::to_string(static_cast<int>(row.kind)));
+        std::optional<NetError> failure;
+        URLRequest request(https->url(row.path, "https"));
+        if (row.kind == Kind::Data) {
+            failure = fetch(session, request).error;
+        } else {
+            bool done = false;
+            auto completion = [&](std::optional<fs::path>, std::optional<HTTPResponse>,
+                                  std::optional<NetError> error) {
+                done = true;
+                failure = error;
+            };
+            auto task = row.kind == Kind::Resumable
+                            ? session.resumableDownloadTask(request, partial, "", completion)
+                            : session.downloadTask(request, folder / "pack.zip", completion);
+            task->resume();
+            ASSERT_TRUE(runMainUntil([&] { return done; }));
+        }
+        ASSERT_TRUE(failure) << "the flood was read to its end";
+        EXPECT_EQ(failure->code, NetError::Code::ResponseTooLarge);
+        EXPECT_EQ(filesIn(folder), 0u);
+    }
+}
+
+// A download's whole limit fits its size cap, so a steady answer that never passes the
+// low-speed limit still cannot hold a download for days: here a 4 MiB cap at 4 MiB/s
+// gives it the idle limit and one second.
+TEST_F(URLSessionRulesTest, ADownloadsWholeLimitFitsItsSize) {
+    auto c = config();
+    c.timeoutIntervalForRequest = 0.5;
+    c.maxResponseBodyBytes = 4u << 20;
+    c.minimumDownloadBytesPerSecond = 4 << 20;
+    URLSession session(c);
+    bool done = false;
+    std::optional<NetError> failure;
+    // 800 KB/s for 5 s: well above the low-speed limit, under the cap, and past 1.5 s.
+    session
+        .downloadTask(
+            URLRequest(https->url("/paced/16384", "https")), root() / "paced.bin",
+            [&](std::optional<fs::path>, std::optional<HTTPResponse>, std::optional<NetError> error) {
+                done = true;
+                failure = error;
+            })
+        ->resume();
+    ASSERT_TRUE(runMainUntil([&] { return done; }));
+    ASSERT_TRUE(failure) << "the download outlived the time its size allows";
+    EXPECT_EQ(failure->code, NetError::Code::TimedOut);
+    EXPECT_NE(failure->message.find("whole request"), std::string::npos) << failure->message;
+    EXPECT_FALSE(fs::exists(root() / "paced.bin"));
 }
 
 // A request's own cap lowers the session's for that request alone, never raises it.

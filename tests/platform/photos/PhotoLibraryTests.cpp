@@ -314,6 +314,7 @@ TEST_F(LibraryTest, PhotosAtAnyDepthAndBehindLinksAreListedOnceWithTheirFoldersA
     fs::create_symlink(elsewhere / "single.png", lib / "link.png");             // a file elsewhere
     fs::create_symlink(lib / "Holidays" / "2019" / "x.jpg", lib / "again.jpg"); // a photo listed already
     fs::create_symlink(lib / "Holidays", lib / "Shortcut");                     // a folder listed already
+    fs::create_symlink(lib / "Holidays", lib / "All holidays");                 // the same, named before it
     fs::create_symlink("../..", lib / "Holidays" / "2019" / "up");              // back up to the root
     fs::create_symlink(elsewhere / "family", elsewhere / "family" / "sub" / "loop");
     fs::create_symlink(dir / "missing.png", lib / "dangling.png");

@@ -204,6 +204,14 @@ TEST_F(StoreTest, UnusableFilesAreMovedAsideIntactAndAnEmptyStoreOpens) {
              raw.exec("ALTER TABLE \"ProjectDTO\" DROP COLUMN \"creationDate\"");
          }},
         {"newer version", "newer", [&](StoreTest& t) { writeRows(t, 7); }},
+        // SQLite reads such a file but never writes it: kept, every save would fail.
+        {"header asking for a newer writer", "newer",
+         [&](StoreTest& t) {
+             writeRows(t, 1);
+             Data bytes = readFile(t.path);
+             bytes[18] = 3; // the header's write version: 1 and 2 known
+             writeFile(t.path, bytes);
+         }},
         {"changed kind", "incompatible",
          [](StoreTest& t) {
              auto model = std::make_shared<ManagedObjectModel>("CoreDataModels", 1);
