@@ -1,5 +1,7 @@
 #include "platform/host/TerminationSignals.h"
 
+#include "platform/foundation/Shutdown.h"
+
 #include <csignal>
 #include <mutex>
 
@@ -11,6 +13,9 @@ volatile std::sig_atomic_t g_requestedSignal = 0;
 
 extern "C" void noteTerminationSignal(int signal) {
     if (g_requestedSignal == 0) g_requestedSignal = signal;
+    // Long background work stops at its next step, and a wait for a worker on the main thread
+    // gives up at the end's bound rather than holding the app's end.
+    platform::foundation::Shutdown::request();
 }
 
 } // namespace
