@@ -387,7 +387,15 @@ std::shared_ptr<Queue> makeSerial(const std::string& label) {
     return queue;
 }
 
-std::vector<std::string> stopAllQueues(double boundSeconds) {
+} // namespace platform::foundation::dispatch
+
+namespace platform::foundation {
+
+// Here, beside the queues it stops.
+Shutdown::Outcome Shutdown::stopBackgroundWork() {
+    using namespace dispatch;
+    request();
+    const double boundSeconds = workerBoundSeconds();
     std::vector<std::shared_ptr<QueueState>> queues;
     {
         auto& r = registry();
@@ -409,15 +417,20 @@ std::vector<std::string> stopAllQueues(double boundSeconds) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, boundSeconds)));
-    std::vector<std::string> busy;
+    Outcome outcome;
     for (const auto& q : queues) {
         std::unique_lock lock(q->mutex);
         // A task of the calling thread's own queue is the caller itself.
         const unsigned self = t_currentQueue == q.get() ? 1 : 0;
-        if (!q->gone.wait_until(lock, deadline, [&] { return q->live <= self; })) busy.push_back(q->label);
+        if (!q->gone.wait_until(lock, deadline, [&] { return q->live <= self; }))
+            outcome.abandoned.push_back(q->label);
     }
-    return busy;
+    return outcome;
 }
+
+} // namespace platform::foundation
+
+namespace platform::foundation::dispatch {
 
 void waitForBackgroundWork() {
     tracker().waitIdle();

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform::foundation::dispatch {
 
@@ -61,11 +60,6 @@ Queue& main();
 Queue& global(Priority priority = Priority::Default);
 // A serial queue: one task at a time, in submission order, on its own thread.
 std::shared_ptr<Queue> makeSerial(const std::string& label);
-
-// The app's end (Shutdown::stopBackgroundWork): every background queue, those made later too,
-// takes no more work and drops what is queued; waits up to `boundSeconds` (real time) for the
-// running tasks. Returns the labels of the queues whose task was still running then.
-std::vector<std::string> stopAllQueues(double boundSeconds);
 
 // Blocks until the global pool and every serial queue have no queued or running work.
 // Work that those tasks post to the main queue is not run; call RunLoop::main().runDue()

@@ -1,6 +1,5 @@
 #include "platform/foundation/Shutdown.h"
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 
 #include <atomic>
@@ -35,12 +34,7 @@ void Shutdown::setWorkerBoundSeconds(double seconds) {
     g_bound.store(seconds > 0 ? seconds : 0.0);
 }
 
-Shutdown::Outcome Shutdown::stopBackgroundWork() {
-    request();
-    Outcome outcome;
-    outcome.abandoned = dispatch::stopAllQueues(workerBoundSeconds());
-    return outcome;
-}
+// stopBackgroundWork is in Dispatch.cpp, beside the queues it stops.
 
 int Shutdown::endProcess(int status) {
     const Outcome outcome = stopBackgroundWork();
