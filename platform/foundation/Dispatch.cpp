@@ -394,7 +394,6 @@ namespace platform::foundation {
 // Here, beside the queues it stops.
 Shutdown::Outcome Shutdown::stopBackgroundWork() {
     using namespace dispatch;
-    request();
     const double boundSeconds = workerBoundSeconds();
     std::vector<std::shared_ptr<QueueState>> queues;
     {
@@ -414,6 +413,9 @@ Shutdown::Outcome Shutdown::stopBackgroundWork() {
         }
         drop(dropped);
     }
+    // Told only now that nothing queued is left to start, so that a task stopping early frees
+    // its worker for nothing else.
+    request();
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, boundSeconds)));

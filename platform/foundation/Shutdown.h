@@ -34,9 +34,9 @@ public:
         std::vector<std::string> abandoned;
         bool clean() const { return abandoned.empty(); }
     };
-    // Marks the app as ending and stops every background queue: queued tasks are dropped and
-    // the running ones waited for, up to the bound (real time). Main thread, once the app has
-    // terminated; later background work is dropped when it is posted.
+    // Stops every background queue and then marks the app as ending: queued tasks are dropped
+    // and the running ones waited for, up to the bound (real time). Main thread, once the app
+    // has terminated; later background work is dropped when it is posted.
     static Outcome stopBackgroundWork();
 
     // The end of the process with `status`: stops the background work; when a task could not
