@@ -1,6 +1,7 @@
 #include "effects/core/DrawerPipeline.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/CommandQueue.h"
@@ -72,6 +73,8 @@ void DrawerPipeline::buildAhead(const std::shared_ptr<gpu::Device>& device,
                                 bool inDeviceContext) {
     if (!device || !library) return;
     for (auto& ahead : kinds) {
+        // The app is ending: the driver's compiler is not started again for work nobody will use.
+        if (platform::foundation::Shutdown::requested()) return;
         std::string error;
         auto d = descriptorOf(ahead.kind, *library, error);
         ahead.pipeline = d ? device->newRenderPipelineState(*d, &error) : nullptr;

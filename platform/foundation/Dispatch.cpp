@@ -3,13 +3,16 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Shutdown.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,7 +48,53 @@ Tracker& tracker() {
     return *t;
 }
 
-thread_local Queue* t_currentQueue = nullptr;
+// What a queue's workers share with it. Held by the workers as well, so that a worker the
+// queue had to leave behind (see ~ThreadQueue) finishes its task and leaves on its own.
+struct QueueState {
+    QueueState(std::string label, bool lasting) : label(std::move(label)), lasting(lasting) {}
+    const std::string label;
+    const bool lasting;
+    Queue* lastingQueue = nullptr; // the queue itself, when it lives for the process
+    std::weak_ptr<Queue> owned;    // the queue itself, otherwise (set once it is made)
+    std::mutex mutex;
+    std::condition_variable cv;   // work arrived, or the queue stops
+    std::condition_variable gone; // a worker left
+    std::deque<std::function<void()>> tasks;
+    bool stop = false;   // workers leave once the queued tasks are done
+    bool closed = false; // the app is ending: nothing more is taken
+    unsigned live = 0;   // workers that have not left yet
+    std::vector<std::thread::id> workers;
+};
+
+thread_local QueueState* t_currentQueue = nullptr;
+
+// Every background queue that exists, so that the app's end can stop them all. Never destroyed:
+// queues may be released while the process exits.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<QueueState>> queues;
+    bool closed = false; // queues made from now on start closed
+};
+
+Registry& registry() {
+    static auto* r = new Registry;
+    return *r;
+}
+
+// Takes the queued tasks of `state` (its mutex held) for the caller to drop once the lock is
+// let go: what a task holds may be a queue's last owner.
+std::deque<std::function<void()>> takeQueuedLocked(QueueState& state) {
+    std::deque<std::function<void()>> taken;
+    taken.swap(state.tasks);
+    return taken;
+}
+
+void drop(std::deque<std::function<void()>>& tasks) {
+    const std::size_t count = tasks.size();
+    tasks.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        tracker().done();
+}
 
 class MainQueue final : public Queue {
 public:
@@ -68,69 +117,160 @@ private:
 class ThreadQueue final : public Queue, public std::enable_shared_from_this<ThreadQueue> {
 public:
     ThreadQueue(std::string label, unsigned threads, bool lasting)
-        : m_label(std::move(label)), m_lasting(lasting) {
-        for (unsigned i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
+        : m_state(std::make_shared<QueueState>(std::move(label), lasting)) {
+        if (lasting) m_state->lastingQueue = this;
+        {
+            auto& r = registry();
+            std::lock_guard lock(r.mutex);
+            m_state->closed = r.closed;
+            m_state->stop = r.closed;
+            r.queues.push_back(m_state);
+        }
+        std::lock_guard lock(m_state->mutex);
+        for (unsigned i = 0; i < threads; ++i) {
+            ++m_state->live;
+            m_threads.emplace_back([state = m_state] { work(state); });
+            m_state->workers.push_back(m_threads.back().get_id());
+        }
     }
     ~ThreadQueue() override {
+        auto& state = *m_state;
         {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
+            auto& r = registry();
+            std::lock_guard lock(r.mutex);
+            std::erase(r.queues, m_state);
         }
-        m_cv.notify_all();
+        bool own = false, ended = false;
+        {
+            std::unique_lock lock(state.mutex);
+            state.stop = true;
+            state.cv.notify_all();
+            // The last reference may be dropped by one of our own tasks: that worker cannot
+            // wait for itself, and finishes the queue on its own.
+            own = std::find(state.workers.begin(), state.workers.end(), std::this_thread::get_id()) !=
+                  state.workers.end();
+            if (!own) ended = waitForWorkers(lock);
+        }
         for (auto& t : m_threads) {
             if (!t.joinable()) continue;
-            // The last reference may be dropped by one of our own tasks; a thread cannot
-            // join itself, so that worker finishes the queue on its own.
-            if (t.get_id() == std::this_thread::get_id())
-                t.detach();
-            else
+            if (ended)
                 t.join();
+            else
+                t.detach();
         }
     }
-    void async(std::function<void()> fn) override {
-        tracker().add();
-        {
-            std::lock_guard lock(m_mutex);
-            m_tasks.push_back(std::move(fn));
+    void async(std::function<void()> fn) override { enqueue(std::move(fn)); }
+    void sync(std::function<void()> fn) override {
+        if (isCurrent()) {
+            fn();
+            return;
         }
-        m_cv.notify_one();
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr failure;
+        const bool queued = enqueue([&] {
+            try {
+                fn();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Notify under the lock: the caller's mutex and condition variable live on its
+            // stack, and it may return (destroying both) as soon as it sees `done`.
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_all();
+        });
+        // The queue takes no more work as the app ends; a caller waiting for an answer gets
+        // it from its own thread rather than waiting for good.
+        if (!queued) {
+            fn();
+            return;
+        }
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
+        if (failure) std::rethrow_exception(failure);
     }
-    const std::string& label() const override { return m_label; }
-    bool isCurrent() const override { return t_currentQueue == this; }
+    const std::string& label() const override { return m_state->label; }
+    bool isCurrent() const override { return t_currentQueue == m_state.get(); }
     std::weak_ptr<Queue> weakSelf() override { return weak_from_this(); }
-    bool livesForTheProcess() const override { return m_lasting; }
+    bool livesForTheProcess() const override { return m_state->lasting; }
+    // Called once the queue is held by a shared_ptr, so that its tasks can name it.
+    void adopt() {
+        std::lock_guard lock(m_state->mutex);
+        m_state->owned = weak_from_this();
+    }
 
 private:
-    void work() {
-        t_currentQueue = this;
+    // Once the app ends, later work is dropped: false then.
+    bool enqueue(std::function<void()> fn) {
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (m_state->closed) return false;
+            tracker().add();
+            m_state->tasks.push_back(std::move(fn));
+        }
+        m_state->cv.notify_one();
+        return true;
+    }
+    // Waits for the workers to finish the queued tasks and leave: as long as it takes while the
+    // app runs (the tasks may use their owner, which goes once this returns), but only until
+    // the end's bound once the app is ending, so that a worker stuck in a system call cannot
+    // hold the app's end. True when every worker left.
+    bool waitForWorkers(std::unique_lock<std::mutex>& lock) {
+        auto& state = *m_state;
+        using clock = std::chrono::steady_clock;
+        std::optional<clock::time_point> deadline;
+        while (state.live > 0) {
+            if (!deadline && Shutdown::requested())
+                deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                              std::chrono::duration<double>(Shutdown::workerBoundSeconds()));
+            if (deadline) {
+                if (!state.gone.wait_until(lock, *deadline, [&] { return state.live == 0; })) break;
+            } else {
+                // A termination signal only sets a flag: look at it now and then.
+                state.gone.wait_for(lock, std::chrono::milliseconds(100), [&] { return state.live == 0; });
+            }
+        }
+        if (state.live == 0) return true;
+        log::warning("dispatch: queue \"" + state.label +
+                     "\" is still running a task as the app ends; it is left");
+        return false;
+    }
+
+    static void work(std::shared_ptr<QueueState> statePtr) {
+        auto& state = *statePtr;
+        t_currentQueue = &state;
         while (true) {
             std::function<void()> fn;
             {
-                std::unique_lock lock(m_mutex);
-                m_cv.wait(lock, [&] { return m_stop || !m_tasks.empty(); });
-                if (m_tasks.empty()) return;
-                fn = std::move(m_tasks.front());
-                m_tasks.pop_front();
+                std::unique_lock lock(state.mutex);
+                state.cv.wait(lock, [&] { return state.stop || !state.tasks.empty(); });
+                if (state.tasks.empty()) {
+                    --state.live;
+                    state.gone.notify_all();
+                    return;
+                }
+                fn = std::move(state.tasks.front());
+                state.tasks.pop_front();
             }
             // A task's exception must not take the worker down with it, nor go unnoticed.
             try {
                 fn();
             } catch (const std::exception& e) {
-                log::error("dispatch: a task on queue \"" + m_label + "\" threw: " + e.what());
+                log::error("dispatch: a task on queue \"" + state.label + "\" threw: " + e.what());
             } catch (...) {
-                log::error("dispatch: a task on queue \"" + m_label + "\" threw a non-standard exception");
+                log::error("dispatch: a task on queue \"" + state.label +
+                           "\" threw a non-standard exception");
             }
+            // Released here, on the worker, not later on whichever thread stops the queue.
+            fn = nullptr;
             tracker().done();
         }
     }
-    std::string m_label;
-    bool m_lasting;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_tasks;
+
+    std::shared_ptr<QueueState> m_state;
     std::vector<std::thread> m_threads;
-    bool m_stop = false;
 };
 
 } // namespace
@@ -190,7 +330,15 @@ QueueRef::QueueRef(Queue& queue) {
 
 QueueRef QueueRef::current() {
     if (RunLoop::main().isMainThread()) return QueueRef(main());
-    if (t_currentQueue) return QueueRef(*t_currentQueue);
+    if (auto* state = t_currentQueue) {
+        QueueRef ref;
+        std::lock_guard lock(state->mutex);
+        if (state->lastingQueue)
+            ref.m_lasting = state->lastingQueue;
+        else
+            ref.m_owned = state->owned; // empty once the queue has gone: the answer is dropped
+        return ref;
+    }
     return QueueRef(global());
 }
 
@@ -214,24 +362,77 @@ Queue& main() {
 }
 
 Queue& global(Priority priority) {
-    static ThreadQueue high("global.high", std::max(2u, std::thread::hardware_concurrency()), true);
-    static ThreadQueue normal("global.default", std::max(2u, std::thread::hardware_concurrency()), true);
-    static ThreadQueue low("global.background", 2, true);
+    // Never destroyed: the process's end stops them (Shutdown) rather than static destruction,
+    // which would run while their tasks may still use other statics.
+    static auto* high =
+        new ThreadQueue("global.high", std::max(2u, std::thread::hardware_concurrency()), true);
+    static auto* normal =
+        new ThreadQueue("global.default", std::max(2u, std::thread::hardware_concurrency()), true);
+    static auto* low = new ThreadQueue("global.background", 2, true);
     switch (priority) {
     case Priority::High:
     case Priority::UserInteractive:
-        return high;
+        return *high;
     case Priority::Background:
     case Priority::Low:
-        return low;
+        return *low;
     default:
-        return normal;
+        return *normal;
     }
 }
 
 std::shared_ptr<Queue> makeSerial(const std::string& label) {
-    return std::make_shared<ThreadQueue>(label, 1, false);
+    auto queue = std::make_shared<ThreadQueue>(label, 1, false);
+    queue->adopt();
+    return queue;
 }
+
+} // namespace platform::foundation::dispatch
+
+namespace platform::foundation {
+
+// Here, beside the queues it stops.
+Shutdown::Outcome Shutdown::stopBackgroundWork() {
+    using namespace dispatch;
+    const double boundSeconds = workerBoundSeconds();
+    std::vector<std::shared_ptr<QueueState>> queues;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.closed = true;
+        queues = r.queues;
+    }
+    for (const auto& q : queues) {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(q->mutex);
+            q->closed = true;
+            q->stop = true;
+            dropped = takeQueuedLocked(*q);
+            q->cv.notify_all();
+        }
+        drop(dropped);
+    }
+    // Told only now that nothing queued is left to start, so that a task stopping early frees
+    // its worker for nothing else.
+    request();
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                             std::chrono::duration<double>(std::max(0.0, boundSeconds)));
+    Outcome outcome;
+    for (const auto& q : queues) {
+        std::unique_lock lock(q->mutex);
+        // A task of the calling thread's own queue is the caller itself.
+        const unsigned self = t_currentQueue == q.get() ? 1 : 0;
+        if (!q->gone.wait_until(lock, deadline, [&] { return q->live <= self; }))
+            outcome.abandoned.push_back(q->label);
+    }
+    return outcome;
+}
+
+} // namespace platform::foundation
+
+namespace platform::foundation::dispatch {
 
 void waitForBackgroundWork() {
     tracker().waitIdle();

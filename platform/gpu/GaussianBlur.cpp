@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/Trace.h"
 #include "platform/gpu/CommandBuffer.h"
 #include "platform/gpu/Device.h"
@@ -514,13 +515,16 @@ std::shared_ptr<void> GaussianBlur::buildAheadInDeviceContext(const std::shared_
     platform::foundation::trace::Span span("gpu.blur.ahead.device");
     // The reduction reads the picture, whose sides may be powers of two (the editors' 2048):
     // each is a kind of texture of its own to the driver.
-    for (const auto& p : kAheadPasses)
+    for (const auto& p : kAheadPasses) {
+        // The app is ending: nothing more is compiled for it.
+        if (platform::foundation::Shutdown::requested()) return nullptr;
         if (auto state = keeper->m_pipelines->get(device, p.fragment, p.target)) {
             state->drawOnceAhead({{0, p.source}});
             if (p.readsPicture)
                 for (const auto& [w, h] : {std::pair{4, 3}, std::pair{3, 4}, std::pair{4, 4}})
                     state->drawOnceAhead({{0, p.source}}, w, h);
         }
+    }
     runKernelsAhead(keeper->m_pipelines, device->gl().bgraTextures);
     return keeper;
 }
@@ -557,6 +561,7 @@ std::shared_ptr<void> GaussianBlur::buildKernelsAhead(const std::shared_ptr<Devi
             platform::foundation::trace::Span span("gpu.blur.kernels.ahead");
             if (auto d = pipelines->device.lock())
                 for (const auto& p : missing) {
+                    if (platform::foundation::Shutdown::requested()) return;
                     auto state = d->newRenderPipelineState(pipelines->passDescriptor(p.fragment, p.target));
                     if (state) state->drawOnceAhead({{0, p.source}});
                     passes->emplace_back(PassKey{p.fragment, p.target}, std::move(state));

@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxLock.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/Trace.h"
 #include "platform/foundation/URL.h"
 #include "platform/host/ExitStatus.h"
@@ -116,7 +117,10 @@ int HostMain::run(int argc, const char* const* argv, const DelegateFactory& fact
         std::cout << "NewTintora " << shortVersion << (build.empty() ? "" : " (" + build + ")") << "\n";
         return ExitOk;
     }
-    return run(*commandLine, factory, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    const int status = run(*commandLine, factory, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    // The app has ended and saved its work: its background work is stopped before anything
+    // static is destroyed (or, when a task cannot be stopped, the process ends here).
+    return foundation::Shutdown::endProcess(status);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/photos/CloudSidecar.h"
 #include "platform/photos/LocalIdentifier.h"
@@ -117,6 +118,8 @@ std::string libraryFileKey(const std::string& canonicalFolder, const fs::path& f
 }
 
 constexpr std::size_t kProbeThreads = 4;
+// Folder entries read, or files probed, between two looks at whether the app is ending.
+constexpr std::size_t kEntriesBetweenStopChecks = 256;
 // Fewer files than this are probed on the scanning thread alone.
 constexpr std::size_t kProbesPerThread = 32;
 
@@ -131,6 +134,7 @@ std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, b
     std::size_t entries = 0;
     cut = false;
     while (!cut && (!direct.empty() || !viaLinks.empty())) {
+        if (foundation::Shutdown::requested()) return {};
         auto& from = direct.empty() ? viaLinks : direct;
         auto [rel, hidden] = std::move(from.front());
         from.pop_front();
@@ -149,7 +153,9 @@ std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, b
         // names kept are held, and the walk stops after it. Nearer folders are read first.
         const std::size_t room = m_maxEntries - entries;
         std::set<std::string> kept;
+        std::size_t read = 0;
         for (fs::directory_iterator it(folder.path, ec), end; !ec && it != end; it.increment(ec)) {
+            if (++read % kEntriesBetweenStopChecks == 0 && foundation::Shutdown::requested()) return {};
             kept.insert(it->path().filename().string());
             if (kept.size() > room) {
                 kept.erase(std::prev(kept.end()));
@@ -278,6 +284,10 @@ bool LibraryScanner::lastScanWasCut() {
 std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool followLinks) {
     std::vector<AssetPtr> assets;
     std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums;
+    // A scan cut short as the app ends: an empty snapshot, which the library does not keep.
+    auto stopped = [] {
+        return std::make_shared<LibraryIndex>(std::vector<AssetPtr>{}, decltype(albums){}, 0.0);
+    };
     {
         std::lock_guard lock(m_mutex);
         m_seen.clear();
@@ -289,6 +299,7 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool fo
         for (auto& f : readStringList(root / kFavoritesFile, nullptr))
             favorites.insert(f);
         const std::vector<Folder> folders = walk(root, followLinks, cut);
+        if (foundation::Shutdown::requested()) return stopped();
 
         // Every file is probed before the listing, on a few threads at once: reading the
         // headers of a large library is most of its scan.
@@ -303,8 +314,10 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool fo
         std::vector<std::optional<AssetFacts>> facts(files.size());
         std::atomic<std::size_t> next{0};
         auto probeSome = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
+            for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+                if (i % kEntriesBetweenStopChecks == 0 && foundation::Shutdown::requested()) return;
                 facts[i] = probeCached(files[i]);
+            }
         };
         const std::size_t helpers = std::min<std::size_t>(kProbeThreads - 1, files.size() / kProbesPerThread);
         std::vector<std::thread> threads;
@@ -313,6 +326,8 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool fo
         probeSome();
         for (auto& t : threads)
             t.join();
+        // The app is ending: what was read is of no use to anyone, and nothing more is read.
+        if (foundation::Shutdown::requested()) return stopped();
         std::unordered_map<std::string, std::optional<AssetFacts>> probed;
         probed.reserve(files.size());
         for (std::size_t i = 0; i < files.size(); ++i)
@@ -320,6 +335,7 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool fo
 
         std::set<std::string> linkedKeys;
         for (const auto& folder : folders) {
+            if (foundation::Shutdown::requested()) return stopped();
             const bool album = !folder.rel.empty() && !folder.hidden;
             std::vector<std::string> ids;
             const std::size_t before = assets.size();

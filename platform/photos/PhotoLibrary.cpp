@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/UUID.h"
 #include "platform/photos/AccessSettings.h"
 #include "platform/photos/Change.h"
@@ -134,8 +135,9 @@ std::shared_ptr<const LibraryIndex> PhotoLibrary::rawIndex() {
     }
     std::shared_ptr<const LibraryIndex> raw = scan(root, followLinks);
     std::lock_guard lock(m_mutex);
-    // The root was set anew meanwhile: that one is read when next asked for.
-    if (version != m_rootVersion) return raw;
+    // The root was set anew meanwhile: that one is read when next asked for. A scan made as the
+    // app ends may have been cut short; it is not kept.
+    if (version != m_rootVersion || foundation::Shutdown::requested()) return raw;
     m_raw = raw;
     m_indexRoot = root;
     m_indexGeneration = generation;
@@ -390,7 +392,7 @@ void PhotoLibrary::checkForChanges() {
         }
         after = scan(root, followLinks);
         std::lock_guard lock(m_mutex);
-        if (version != m_rootVersion) return;
+        if (version != m_rootVersion || foundation::Shutdown::requested()) return;
         m_raw = after;
         m_indexRoot = root;
         m_indexGeneration = generation;

@@ -4,10 +4,14 @@
 
 #include "effects/core/EffectWarmUp.h"
 #include "EditorFixture.h"
+#include "effects/core/DrawerKinds.h"
+#include "effects/core/DrawerPipeline.h"
+#include "effects/core/RenderingResources.h"
 #include "effects/editors/BackgroundBlurEditingVC.h"
 #include "effects/editors/PhotoPopViewController.h"
 #include "effects/editors/SplitColorVC.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/gpu/GaussianBlur.h"
 
 #include <functional>
@@ -108,6 +112,27 @@ TEST_F(EffectWarmUpTest, AfterTheWarmUpAnEditorsOpenAndFirstPreviewBuildNoProgra
         nav->popToRootViewController(false);
         advance(1);
     }
+}
+
+// The warm-up's worker may be inside the driver's compiler as the app ends; it starts no
+// further program then, so the end waits for one compilation at most.
+TEST_F(EffectWarmUpTest, AsTheAppEndsTheWarmUpStartsNoFurtherProgram) {
+    auto& res = RenderingResources::shared();
+    ASSERT_TRUE(res.device && res.defaultLibrary);
+    namespace k = drawerKinds;
+    std::vector<DrawerPipeline::Ahead> kinds = {{k::basic, {}, nullptr, true},
+                                                {k::overlay, {}, nullptr, false}};
+    const auto before = gpu::Device::programBuilds();
+    platform::foundation::Shutdown::request();
+    DrawerPipeline::buildAhead(res.device, res.defaultLibrary, kinds, false);
+    platform::foundation::Shutdown::resetForTesting();
+    EXPECT_EQ(gpu::Device::programBuilds().onDeviceThread, before.onDeviceThread);
+    EXPECT_EQ(gpu::Device::programBuilds().ahead, before.ahead);
+    for (const auto& ahead : kinds)
+        EXPECT_FALSE(ahead.pipeline);
+    DrawerPipeline::buildAhead(res.device, res.defaultLibrary, kinds, false);
+    for (const auto& ahead : kinds)
+        EXPECT_TRUE(ahead.pipeline) << "built once the app goes on";
 }
 
 } // namespace effectstest

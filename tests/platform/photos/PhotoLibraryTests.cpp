@@ -1,5 +1,7 @@
 #include "PhotosTestFixture.h"
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/AssetCollectionChangeRequest.h"
 #include "platform/photos/LibraryScanner.h"
@@ -161,6 +163,38 @@ TEST_F(LibraryTest, TheRootIsKnownWhileTheBackgroundScanRunsAndAFetchWaitsForTha
     EXPECT_EQ(fetched.get(), 1u);
     settle();
     EXPECT_EQ(scans, 1);
+    library().setScanHookForTesting(nullptr);
+}
+
+// As the app ends, a scan under way (a large library read while the picker is open) stops at
+// its next step rather than reading on while the process goes, and what it read is not kept.
+TEST_F(LibraryTest, AScanUnderWayAsTheAppEndsStopsAndIsNotKept) {
+    for (const char* name : {"a.png", "b.png", "Trips/c.png"})
+        writeFile(lib / name, pngOf(halves(4, 4)));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, release = false;
+    int scans = 0;
+    library().setScanHookForTesting([&] {
+        std::unique_lock lock(mutex);
+        ++scans;
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    library().scanInBackground();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started; });
+        platform::foundation::Shutdown::request();
+        release = true;
+    }
+    changed.notify_all();
+    platform::foundation::dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(LibraryScanner().scan(lib)->assets().empty()) << "a scan went on reading as the app ended";
+    platform::foundation::Shutdown::resetForTesting();
+    EXPECT_EQ(library().fetchAssets().count(), 3u);
+    EXPECT_EQ(scans, 2) << "the scan cut short was kept as the library";
     library().setScanHookForTesting(nullptr);
 }
 
