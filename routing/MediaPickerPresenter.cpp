@@ -39,10 +39,13 @@ LastPick& lastPick() {
     return pick;
 }
 
-// The photo's own upright size, when its file said it.
+// The photo's own upright size, when its file said it (else 0 x 0).
+gfx::Size photoSizeOf(const photos::Asset& asset) {
+    if (asset.pixelWidth() <= 0 || asset.pixelHeight() <= 0) return {};
+    return {static_cast<double>(asset.pixelWidth()), static_cast<double>(asset.pixelHeight())};
+}
 gfx::Size photoSizeOf(const photos::AssetPtr& asset) {
-    if (!asset || asset->pixelWidth() <= 0 || asset->pixelHeight() <= 0) return {};
-    return {static_cast<double>(asset->pixelWidth()), static_cast<double>(asset->pixelHeight())};
+    return asset ? photoSizeOf(*asset) : gfx::Size{};
 }
 
 // A photo of that own (not reduced) upright size is longer one way than the ratio allows.
@@ -424,9 +427,7 @@ gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const gfx::ImageFile& file
     std::string why;
     auto image =
         photos::ImageManager::prepareImage(asset, file, target, photos::ContentMode::AspectFit, &why);
-    gfx::Size photoSize;
-    if (asset.pixelWidth() > 0 && asset.pixelHeight() > 0)
-        photoSize = {static_cast<double>(asset.pixelWidth()), static_cast<double>(asset.pixelHeight())};
+    const gfx::Size photoSize = photoSizeOf(asset);
     auto scaled = image ? scaledImage(image, side, photoSize) : nullptr;
     if (!scaled && error) {
         if (image) {
