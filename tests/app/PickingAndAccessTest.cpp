@@ -98,7 +98,9 @@ TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
         SCOPED_TRACE(name);
         const auto library = h.sandbox() / ("UnreadableLibrary-" + name);
         writeFile(library / name, bytes);
-        if (sparseSize > 0) ASSERT_EQ(::truncate((library / name).c_str(), sparseSize), 0);
+        if (sparseSize > 0) {
+            ASSERT_EQ(::truncate((library / name).c_str(), sparseSize), 0);
+        }
         platform::photos::PhotoLibrary::shared().setRootPath(library);
 
         auto presenter = MediaPickerPresenter::create();
