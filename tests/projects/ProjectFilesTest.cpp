@@ -282,7 +282,8 @@ TEST_F(ProjectFilesTest, APicturesWriteCutShortLeavesNothingInTheAlbumAfterTheNe
 // link is set aside, as at the app's other names.
 TEST_F(ProjectFilesTest, ALinkPlantedAtTheAlbumOrTheLibraryTakesNothingFromWhereItLeads) {
     const fs::path library = platform::photos::PhotoLibrary::shared().plannedRootPath();
-    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    // Old enough by the app's clock, whatever date the fixture fixes.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5);
     for (const bool atLibrary : {false, true}) {
         SCOPED_TRACE(atLibrary ? "a link at the library" : "a link at the album");
         const fs::path outside = m_root / (atLibrary ? "outside-library" : "outside-album");
