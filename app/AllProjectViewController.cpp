@@ -158,6 +158,17 @@ std::string AllProjectViewController::unreadableStoreMessage(const std::string& 
     return "The damaged file was kept aside at " + keptAt + rest;
 }
 
+std::string AllProjectViewController::linkedDocumentsMessage(const std::string& documents,
+                                                             const std::string& keptAt,
+                                                             const std::string& linkedTo) {
+    return "The folder of your projects' pictures, " + documents +
+           (linkedTo.empty() ? std::string(", was a link, which the app does not follow. It")
+                             : ", was a link to " + linkedTo + ", which the app does not follow. The link") +
+           " was kept aside, unchanged, at " + keptAt +
+           (linkedTo.empty() ? std::string() : "; the pictures are still in " + linkedTo) +
+           ". Nothing was deleted.";
+}
+
 void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
     const ViewController* host = this;
     while (host->parentViewController())
@@ -165,6 +176,18 @@ void AllProjectViewController::showUnreadableStoreAlertIfNeeded() {
     if (host->presentedViewController()) return; // asked again on the next appearance
     auto keptAt = ProjectManager::shared().takeUnreadableStoreNotice();
     if (!keptAt) {
+        // A link standing for the folder of the projects' pictures was set aside: the projects
+        // are listed, but none shows its picture.
+        const auto documents = platform::foundation::Sandbox::documents();
+        if (auto aside = platform::foundation::Sandbox::takeSetAside(documents)) {
+            auto alert = AlertController::create(
+                kUnreadableStoreTitle,
+                linkedDocumentsMessage(documents.string(), aside->keptAt.string(), aside->linkedTo.string()));
+            alert->overrideUserInterfaceStyle = UserInterfaceStyle::Dark;
+            alert->addAction(AlertAction::create("Ok", AlertActionStyle::Default));
+            presentViewController(alert, true);
+            return;
+        }
         if (ProjectManager::shared().takeSavingUnavailableNotice())
             StandardAlerts::showSavingUnavailableAlert(*this,
                                                        ProjectManager::shared().savingUnavailableMessage());

@@ -65,6 +65,10 @@ public:
     // Shown once after a launch whose store of saved projects could not be read.
     static constexpr const char* kUnreadableStoreTitle = "Your saved projects could not be read.";
     static std::string unreadableStoreMessage(const std::string& keptAt, const std::string& imagesFolder);
+    // The same alert's message when the folder of the projects' pictures was a link (set aside
+    // unfollowed, so the projects show no picture): where the link went and where it led.
+    static std::string linkedDocumentsMessage(const std::string& documents, const std::string& keptAt,
+                                              const std::string& linkedTo);
     static constexpr double kTopBarHeight = 52;
     static constexpr double kPadLandingListMaxWidth = 620;
 

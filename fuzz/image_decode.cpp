@@ -1,6 +1,7 @@
 // Photos from the library and images in projects: decoded by content (PNG, JPEG with its
 // EXIF orientation), whatever the file name says, through their colour profiles; and the
-// library's thumbnails, decoded from the file straight to a reduced size. The colour-* seeds
+// library's thumbnails, decoded from the file straight to a reduced size; the file decoded
+// whole agrees with its bytes decoded in memory. The colour-* seeds
 // carry valid, truncated, oversized and mismatched profiles.
 
 #include "fuzz/FuzzTarget.h"
@@ -32,6 +33,13 @@ TINTORA_FUZZ_TARGET(image_decode) {
     auto file = fuzzing::scratchFolder() / "photo";
     platform::foundation::Sandbox::writeFileAtomically(
         file, std::string_view(reinterpret_cast<const char*>(data), size));
+    // Read from the file (a JPEG as its decoder goes, the rest whole), it decodes as its bytes do.
+    auto fromFile = ImageCodec::decodeFile(file.string());
+    fuzzing::require(bool(fromFile) == bool(result), "the file decodes as its bytes do");
+    if (fromFile && result)
+        fuzzing::require(fromFile.image->pixelWidth() == result.image->pixelWidth() &&
+                             fromFile.image->pixelHeight() == result.image->pixelHeight(),
+                         "the file decodes to the size its bytes do");
     const int side = size ? data[size / 2] % 96 : 0; // 0: no reduction
     auto thumb = platform::graphics::ImageThumbnailDecoder::decodeFile(file.string(), side, side);
     fuzzing::require(thumb.image != nullptr || !thumb.error.empty(), "a failed thumbnail gives a reason");

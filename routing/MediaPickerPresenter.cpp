@@ -39,6 +39,30 @@ LastPick& lastPick() {
     return pick;
 }
 
+// The photo's own upright size, when its file said it (else 0 x 0).
+gfx::Size photoSizeOf(const photos::Asset& asset) {
+    if (asset.pixelWidth() <= 0 || asset.pixelHeight() <= 0) return {};
+    return {static_cast<double>(asset.pixelWidth()), static_cast<double>(asset.pixelHeight())};
+}
+gfx::Size photoSizeOf(const photos::AssetPtr& asset) {
+    return asset ? photoSizeOf(*asset) : gfx::Size{};
+}
+
+// A photo of that own (not reduced) upright size is longer one way than the ratio allows.
+bool photoTooThin(gfx::Size photo) {
+    return std::max(photo.width, photo.height) >
+           MediaPickerPresenter::kMaxPickedAspectRatio * std::min(photo.width, photo.height);
+}
+
+bool fileTooLarge(const photos::AssetPtr& asset) {
+    return asset && asset->properties().fileSize > gfx::ImageFile::kMaxBytes;
+}
+
+std::function<void(const std::filesystem::path&)>& photoFileCheckedHook() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
 std::string pickKey(const photos::Asset& asset, double side) {
     // The file's date and size are part of it: a replaced file is decoded afresh.
     return asset.localIdentifier() + "|" + std::to_string(asset.modificationDate().secondsSince1970) + "|" +
@@ -117,8 +141,8 @@ void MediaPickerPresenter::deliver(const std::vector<PickerMediaPtr>& media) {
     if (auto d = delegate.lock()) d->didFinishPickingWithMedia(media);
 }
 
-void MediaPickerPresenter::showUnreadableAlert() {
-    showAlert(kUnreadableTitle, kUnreadableMessage);
+void MediaPickerPresenter::showUnreadableAlert(bool tooLarge) {
+    showAlert(kUnreadableTitle, tooLarge ? kTooLargeMessage : kUnreadableMessage);
 }
 
 void MediaPickerPresenter::showAlert(const char* title, const char* message) {
@@ -166,9 +190,10 @@ MediaPickerPresenter::startReading(const std::vector<photos::PickerResult>& resu
     }
     auto early = std::make_shared<EarlyPicture>();
     const double size = imageResizeSize;
-    readPicture(results.front(), [early, weakSelf, size](gfx::ImagePtr image) {
+    const gfx::Size photoSize = photoSizeOf(asset);
+    readPicture(results.front(), [early, weakSelf, size, photoSize](gfx::ImagePtr image) {
         // Scaled as it is handed on, so what the delegate hears of now is that very photo.
-        auto scaled = image ? scaledImage(image, size) : nullptr;
+        auto scaled = image ? scaledImage(image, size, photoSize) : nullptr;
         if (auto self = weakSelf.lock(); self && scaled)
             if (auto d = self->delegate.lock()) d->pickedPhotoAhead(scaled);
         early->set(std::move(scaled));
@@ -214,14 +239,15 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
     if (result.mediaType() == photos::MediaType::Image) {
         const auto& asset = result.asset();
         const std::string key = asset ? pickKey(*asset, imageResizeSize) : std::string();
+        const bool tooLarge = fileTooLarge(asset);
         // `scaled`: the picture scaled to the size it is handed on at.
-        auto handOver = [weakSelf, key](gfx::ImagePtr scaled) {
+        auto handOver = [weakSelf, key, tooLarge](gfx::ImagePtr scaled) {
             auto self = weakSelf.lock();
             if (!self) return;
             self->setInteraction(true);
             if (!scaled) {
                 self->deliver({});
-                self->showUnreadableAlert();
+                self->showUnreadableAlert(tooLarge);
                 return;
             }
             if (!key.empty()) lastPick() = {key, scaled};
@@ -244,8 +270,9 @@ void MediaPickerPresenter::finishSingle(const std::vector<photos::PickerResult>&
             early->whenReady(handOver);
         } else {
             const double size = imageResizeSize;
-            readPicture(result, [handOver, size](gfx::ImagePtr image) {
-                handOver(image ? scaledImage(image, size) : nullptr);
+            const gfx::Size photoSize = photoSizeOf(asset);
+            readPicture(result, [handOver, size, photoSize](gfx::ImagePtr image) {
+                handOver(image ? scaledImage(image, size, photoSize) : nullptr);
             });
         }
     } else if (result.mediaType() == photos::MediaType::Video) {
@@ -373,10 +400,21 @@ void MediaPickerPresenter::finishMultiple(const std::vector<photos::PickerResult
 
 gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const std::filesystem::path& file, double side,
                                                       std::string* error) {
+    gfx::ImageFile::OpenFailure failure;
+    auto opened = gfx::ImageFile::open(file.string(), &failure);
+    if (!opened) {
+        if (error) *error = failure.reason;
+        return nullptr;
+    }
+    return preparedPhotoFile(*opened, side, error);
+}
+
+gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const gfx::ImageFile& file, double side,
+                                                      std::string* error) {
     // Read as the library reads a picked photo (its asset's facts, then the image manager's
     // decode at the size `readPicture` asks for), so the result is the picked photo's.
     photos::Asset::Properties p;
-    p.filePath = file;
+    p.filePath = file.path();
     p.mediaType = photos::MediaType::Image;
     if (auto facts = photos::AssetProbe::probe(file); facts && facts->mediaType == photos::MediaType::Image) {
         p.pixelWidth = facts->pixelWidth;
@@ -389,25 +427,40 @@ gfx::ImagePtr MediaPickerPresenter::preparedPhotoFile(const std::filesystem::pat
     std::string why;
     auto image =
         photos::ImageManager::prepareImage(asset, file, target, photos::ContentMode::AspectFit, &why);
-    auto scaled = image ? scaledImage(image, side) : nullptr;
+    const gfx::Size photoSize = photoSizeOf(asset);
+    auto scaled = image ? scaledImage(image, side, photoSize) : nullptr;
     if (!scaled && error) {
-        if (image && tooThinToUse(image->size().width, image->size().height))
-            why = "the photo is too thin to use (" + std::to_string(image->pixelWidth()) + " x " +
-                  std::to_string(image->pixelHeight()) + " pixels as read)";
+        if (image) {
+            const bool known = photoSize.width > 0;
+            const gfx::Size judged = known ? photoSize : image->size();
+            if (known ? photoTooThin(judged) : tooThinToUse(judged.width, judged.height))
+                why = "the photo is too thin to use (" +
+                      std::to_string(static_cast<long long>(judged.width)) + " x " +
+                      std::to_string(static_cast<long long>(judged.height)) + " pixels)";
+        }
         *error = why.empty() ? "the photo has no picture" : why;
     }
     return scaled;
 }
 
+void MediaPickerPresenter::setPhotoFileCheckedHookForTesting(
+    std::function<void(const std::filesystem::path&)> hook) {
+    photoFileCheckedHook() = std::move(hook);
+}
+
 void MediaPickerPresenter::preparePhotoFile(const std::filesystem::path& file, double side,
                                             PreparedPhoto done) {
-    fnd::dispatch::global(fnd::dispatch::Priority::High).async([file, side, done = std::move(done)] {
+    auto hook = photoFileCheckedHook();
+    fnd::dispatch::global(fnd::dispatch::Priority::High).async([file, side, hook, done = std::move(done)] {
         PreparedPhotoFile prepared;
-        if (auto why = photos::AssetProbe::whyNotAPhoto(file)) {
-            prepared.error = *why;
+        // Checked and read on one opening of the file: whatever the name stands for after the
+        // check (a pipe, a device, another file) is never opened.
+        if (auto opened = photos::AssetProbe::openPhoto(file, &prepared.error); !opened) {
             prepared.fileUnusable = true;
         } else {
-            prepared.image = preparedPhotoFile(file, side, &prepared.error);
+            if (hook) hook(file);
+            prepared.error.clear();
+            prepared.image = preparedPhotoFile(*opened, side, &prepared.error);
         }
         fnd::dispatch::main().async([done, prepared = std::move(prepared)] {
             if (done) done(prepared);
@@ -420,11 +473,14 @@ std::string MediaPickerPresenter::fileUnusableMessage(const std::filesystem::pat
     return "\u201c" + fnd::shownPath(file) + "\u201d: " + why + ".";
 }
 
-gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, double S) {
+gfx::ImagePtr MediaPickerPresenter::scaledImage(const gfx::ImagePtr& image, double S, gfx::Size photoSize) {
     if (!image || S <= 0) return nullptr;
     auto sz = image->size(); // displayed size: the orientation is already accounted for
     const double w = sz.width, h = sz.height;
-    if (!(w > 0) || !(h > 0) || tooThinToUse(w, h)) return nullptr;
+    if (!(w > 0) || !(h > 0)) return nullptr;
+    // Judged on the photo itself where its size is known, not on a reduced decode's rounding.
+    const bool known = photoSize.width > 0 && photoSize.height > 0;
+    if (known ? photoTooThin(photoSize) : tooThinToUse(w, h)) return nullptr;
     double H = std::floor(S * h / w);
     double tw = S, th = H;
     if (S < H) {

@@ -8,6 +8,7 @@
 // picture is read while the picker closes; the delegate hears of it once the picker is gone.
 
 #include "platform/foundation/Eventual.h"
+#include "platform/graphics/ImageFile.h"
 #include "platform/photos/screens/PhotoPickerViewController.h"
 #include "platform/photos/screens/PhotoPickerViewControllerDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -30,6 +31,10 @@ public:
     static constexpr const char* kUnreadableTitle = "The selected image could not be opened.";
     static constexpr const char* kUnreadableMessage =
         "It may be damaged or use a file format that Tintora doesn\u2019t recognise.";
+    // The same alert's message for a photo whose file is past the most a photo may take
+    // (platform::graphics::ImageFile::kMaxBytes).
+    static constexpr const char* kTooLargeMessage =
+        "Its file is larger than 256 MB, the most Tintora opens for a photo.";
     // A photo longer one way than this many times the other is refused as unusable, as an
     // unreadable one is. Opened (its longer side 2048 pixels), it would be a strip under 21
     // pixels thick: fitted on a phone's screen under 4 points, and at the editors' deepest
@@ -69,7 +74,10 @@ public:
     // The picked image scaled so its longer side is `size` pixels (the shorter at least 1),
     // upright, at scale 1, transparent areas composited over white; nullptr when it cannot
     // be drawn (no width or height) or is too thin to use (see kMaxPickedAspectRatio).
-    static platform::graphics::ImagePtr scaledImage(const platform::graphics::ImagePtr& image, double size);
+    // `photoSize`, the photo's own upright pixel size when known, is what its thinness is
+    // judged on: a picture decoded reduced has its shorter side rounded.
+    static platform::graphics::ImagePtr scaledImage(const platform::graphics::ImagePtr& image, double size,
+                                                    platform::graphics::Size photoSize = {});
     // The image with its transparent areas composited over white (opaque images as they are).
     static platform::graphics::ImagePtr flattenedOverWhite(const platform::graphics::ImagePtr& image);
     static bool exceedsMemoryCeiling(std::int64_t pixelWidth, std::int64_t pixelHeight);
@@ -100,6 +108,12 @@ public:
     // The same, on the calling thread.
     static platform::graphics::ImagePtr preparedPhotoFile(const std::filesystem::path& file, double side,
                                                           std::string* error);
+    // The same of a file already opened (and checked): that very file is read.
+    static platform::graphics::ImagePtr preparedPhotoFile(const platform::graphics::ImageFile& file,
+                                                          double side, std::string* error);
+    // Called on the worker between a handed file's check and its reading (tests change what
+    // the name stands for there); empty for none.
+    static void setPhotoFileCheckedHookForTesting(std::function<void(const std::filesystem::path&)> hook);
 
     // The top screen: the key window's root, then what it presents, as long as it presents.
     static platform::ui::ViewControllerPtr topViewController();
@@ -122,7 +136,8 @@ private:
     void finishMultiple(const std::vector<platform::photos::PickerResult>& results);
     void deliver(const std::vector<PickerMediaPtr>& media);
     void setInteraction(bool enabled);
-    void showUnreadableAlert();
+    // `tooLarge`: the photo's file is past the most a photo may take.
+    void showUnreadableAlert(bool tooLarge = false);
     void showAlert(const char* title, const char* message);
 
     std::shared_ptr<platform::photos::PhotoPickerViewController> m_picker;

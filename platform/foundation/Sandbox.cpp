@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -25,6 +26,12 @@ std::mutex g_sandboxMutex;
 Sandbox::Path g_root; // empty: the default
 std::atomic<std::uint64_t> g_generation{1};
 std::optional<std::uint64_t> g_freeOverride;
+std::mutex g_setAsideMutex;
+// Path → what was set aside there, until asked for.
+std::map<std::string, Sandbox::SetAside>& setAsideRecords() {
+    static std::map<std::string, Sandbox::SetAside> records;
+    return records;
+}
 
 Sandbox::Path defaultRoot() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -135,8 +142,10 @@ bool Sandbox::setAsideLink(const Path& path) {
 bool Sandbox::setAsideUnlessPlainFile(const Path& path) {
     if (!setAsideLink(path)) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-    return moveAsideDamaged(path, S_ISDIR(st.st_mode) ? "A folder" : "A special file");
+    if (::lstat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_nlink == 1)) return true;
+    return moveAsideDamaged(path, S_ISDIR(st.st_mode)   ? "A folder"
+                                  : S_ISREG(st.st_mode) ? "A file with other names (a hard link)"
+                                                        : "A special file");
 }
 
 bool Sandbox::moveAsideDamaged(const Path& path, const std::string& what) {
@@ -151,6 +160,8 @@ bool Sandbox::moveAsideDamaged(const Path& path, const std::string& what) {
     std::string aside = base;
     for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n)
         aside = base + "-" + std::to_string(n);
+    std::error_code linkError;
+    const Path linkedTo = fs::read_symlink(path, linkError);
     if (::rename(path.c_str(), aside.c_str()) != 0) {
         log::error(what + " stands at " + path.filename().string() +
                    " and cannot be moved aside: " + std::strerror(errno));
@@ -158,7 +169,18 @@ bool Sandbox::moveAsideDamaged(const Path& path, const std::string& what) {
     }
     log::warning(what + " stood at " + path.filename().string() + "; it was moved aside to " +
                  fs::path(aside).filename().string());
+    std::lock_guard lock(g_setAsideMutex);
+    setAsideRecords()[path.lexically_normal().string()] = {aside, linkError ? Path() : linkedTo};
     return true;
+}
+
+std::optional<Sandbox::SetAside> Sandbox::takeSetAside(const Path& path) {
+    std::lock_guard lock(g_setAsideMutex);
+    auto it = setAsideRecords().find(path.lexically_normal().string());
+    if (it == setAsideRecords().end()) return std::nullopt;
+    SetAside record = std::move(it->second);
+    setAsideRecords().erase(it);
+    return record;
 }
 
 bool Sandbox::createFolder(const Path& path, std::string* error) {

@@ -52,9 +52,18 @@ public:
     // of the folders between the sandbox's root and `path`. True when no link is at `path`
     // or on the way to it inside the sandbox (any more).
     static bool setAsideLink(const Path& path);
-    // The same for a fixed-name file the app keeps open for itself: a link, a folder, a pipe or
-    // a device standing at `path` is set aside as damage (its contents untouched). True when
-    // nothing but a plain file (or nothing) is at `path` any more.
+    // What was set aside at `path` (by setAsideLink and the like) in this run and not asked for
+    // yet: where it went and, for a link, what it pointed at. Asked once: the record is then
+    // forgotten (so the user is told once).
+    struct SetAside {
+        Path keptAt;
+        Path linkedTo; // empty unless a symbolic link was set aside
+    };
+    static std::optional<SetAside> takeSetAside(const Path& path);
+    // The same for a fixed-name file the app keeps open for itself: a link, a folder, a pipe,
+    // a device or a file with other names (a hard link: writing it would write a file
+    // elsewhere) standing at `path` is set aside as damage (its contents untouched). True when
+    // nothing but a plain file of that one name (or nothing) is at `path` any more.
     static bool setAsideUnlessPlainFile(const Path& path);
     // Makes `path` and the folders on the way to it, each one checked as setAsideLink checks
     // a name: inside the sandbox the path is walked from the root one folder at a time

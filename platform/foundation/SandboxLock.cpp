@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,15 +58,32 @@ SandboxLock::Outcome SandboxLock::acquire(const fs::path& folder, std::string* d
     const fs::path file = fs::path(key) / kFileName;
     // Never through a link, and never on a folder (which cannot be opened to write and so
     // would leave the folder unlocked): the lock is this folder's own plain file, and
-    // anything else at its name is set aside first.
-    Sandbox::setAsideUnlessPlainFile(file);
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool writable = fd >= 0;
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        if (detail) *detail = "the lock file " + file.string() + " cannot be opened: " + std::strerror(errno);
-        return Outcome::Unavailable;
+    // anything else at its name is set aside first. A plain file with other names (a hard
+    // link to a file elsewhere) is not the folder's own either: writing the process id into
+    // it would overwrite that file. What the open found is checked on the open descriptor,
+    // so nothing put at the name after the check is written to.
+    int fd = -1;
+    bool writable = false;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        Sandbox::setAsideUnlessPlainFile(file);
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        writable = fd >= 0;
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            if (detail)
+                *detail = "the lock file " + file.string() + " cannot be opened: " + std::strerror(errno);
+            return Outcome::Unavailable;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) break;
+        ::close(fd);
+        fd = -1;
+        // Set aside on the next turn; something that keeps coming back is given up on.
+        if (attempt == 2) {
+            if (detail) *detail = "the lock file " + file.string() + " is not this folder's own file";
+            return Outcome::Unavailable;
+        }
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

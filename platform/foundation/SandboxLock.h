@@ -6,8 +6,9 @@
 // that removes files it believes stray (the launch clean-up) runs only under the lock, so it
 // can never take files from under another running app.
 //
-// Anything but a plain file at the lock's name (a symbolic link, a folder) is set aside as
-// damage before the lock is taken, so nothing planted there can switch the lock off. A folder
+// Anything but a plain file of its own at the lock's name (a symbolic link, a folder, a hard
+// link to a file elsewhere) is set aside as damage before the lock is taken, so nothing planted
+// there can switch the lock off or be written over with the process id. A folder
 // where the lock file can be neither made nor opened (a read-only folder) cannot be locked:
 // the app runs without the lock there, and nothing that needs it runs.
 

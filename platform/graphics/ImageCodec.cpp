@@ -5,6 +5,7 @@
 #include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/HeifDecoder.h"
+#include "platform/graphics/ImageFile.h"
 #include "platform/graphics/ImageUtils.h"
 #include "platform/graphics/PngChunkLimits.h"
 #include "platform/graphics/PngStream.h"
@@ -15,12 +16,7 @@
 #include <libexif/exif-data.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -109,10 +105,14 @@ int exifFromMarkers(jpeg_saved_marker_ptr marker) {
 // The header, the EXIF orientation and the colour profile (its APP2 pieces joined in order).
 // Returns false with job.err.message set on failure. No C++ object is created between the
 // setjmp and any libjpeg call.
-bool readJpegHeader(JpegDecodeJob& job, const std::uint8_t* data, std::size_t size) {
+// The picture comes from `data` or, when that is null, from `stream`.
+bool readJpegHeader(JpegDecodeJob& job, const std::uint8_t* data, std::size_t size, std::FILE* stream) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     if (setjmp(job.err.jump)) return false;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (data)
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    else
+        jpeg_stdio_src(&cinfo, stream);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
@@ -194,11 +194,13 @@ bool decodeJpegInto(JpegDecodeJob& job) {
     return true;
 }
 
-DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, double scale, const std::string& name) {
+// From `data`, or when that is null from `stream` (read only as far as the picture goes).
+DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size, std::FILE* stream, double scale,
+                        const std::string& name) {
     auto job = std::make_unique<JpegDecodeJob>();
     installJpegErrors(job->err, reinterpret_cast<j_common_ptr>(&job->cinfo));
     jpeg_create_decompress(&job->cinfo);
-    bool ok = readJpegHeader(*job, data, size);
+    bool ok = readJpegHeader(*job, data, size, stream);
     std::shared_ptr<const ColourConversion> conversion;
     if (ok && job->icc) {
         ColourDescription description;
@@ -593,7 +595,7 @@ DecodeResult decodeNamed(const std::uint8_t* data, std::size_t size, double scal
     case ImageFormat::PNG:
         return decodePng(data, size, scale, name);
     case ImageFormat::JPEG:
-        return decodeJpeg(data, size, scale, name);
+        return decodeJpeg(data, size, nullptr, scale, name);
     case ImageFormat::GIF:
         return GifDecoder::decode(data, size, scale);
     case ImageFormat::WebP:
@@ -617,10 +619,31 @@ DecodeResult ImageCodec::decode(const std::vector<std::uint8_t>& bytes, double s
 }
 
 DecodeResult ImageCodec::decodeFile(const std::string& path, double scale) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!readFile(path, bytes, error)) return {nullptr, error};
-    DecodeResult r = decodeNamed(bytes.data(), bytes.size(), scale, path);
+    ImageFile::OpenFailure failure;
+    auto file = ImageFile::open(path, &failure);
+    if (!file) return {nullptr, path + ": " + failure.reason};
+    return decodeFile(*file, scale);
+}
+
+DecodeResult ImageCodec::decodeFile(const ImageFile& file, double scale) {
+    const std::string& path = file.path();
+    DecodeResult r;
+    if (file.format() == ImageFormat::Unknown) {
+        // Known from the first bytes: nothing more of the file is read.
+        r.error = file.size() == 0 ? "empty image data" : "unrecognised image format";
+    } else if (file.format() == ImageFormat::JPEG) {
+        // Read as the decoder goes, so the file is never held whole beside its picture.
+        std::FILE* stream = file.openStream();
+        if (!stream) return {nullptr, path + ": cannot be read"};
+        foundation::trace::Span span("decode");
+        r = decodeJpeg(nullptr, 0, stream, scale, path);
+        std::fclose(stream);
+    } else {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!file.readAll(bytes, error)) return {nullptr, error};
+        r = decodeNamed(bytes.data(), bytes.size(), scale, path);
+    }
     if (!r) r.error = path + ": " + r.error;
     return r;
 }
@@ -760,32 +783,14 @@ std::vector<std::uint8_t> ImageCodec::jpegData(const ImagePtr& image, double qua
 }
 
 bool ImageCodec::readFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+    out.clear();
+    ImageFile::OpenFailure failure;
+    auto file = ImageFile::open(path, &failure);
+    if (!file) {
+        error = path + ": " + failure.reason;
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = path + ": not a regular file";
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (done != out.size()) {
-        error = path + ": short read";
-        out.clear();
-        return false;
-    }
-    return true;
+    return file->readAll(out, error);
 }
 
 bool ImageCodec::writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,

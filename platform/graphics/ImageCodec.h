@@ -26,6 +26,8 @@ namespace platform::graphics {
 
 enum class ImageFormat { Unknown, PNG, JPEG, GIF, WebP, HEIF };
 
+class ImageFile;
+
 struct DecodeResult {
     ImagePtr image;    // nullptr on failure
     std::string error; // empty on success
@@ -62,7 +64,11 @@ public:
 
     static DecodeResult decode(const std::uint8_t* data, std::size_t size, double scale = 1.0);
     static DecodeResult decode(const std::vector<std::uint8_t>& bytes, double scale = 1.0);
+    // A file is opened as ImageFile opens one (a plain file, at most ImageFile::kMaxBytes) and
+    // read no further than its kind needs: nothing past its first bytes when they name no
+    // picture, a JPEG only as far as its decoder goes.
     static DecodeResult decodeFile(const std::string& path, double scale = 1.0);
+    static DecodeResult decodeFile(const ImageFile& file, double scale = 1.0);
 
     // Width and height as the file's header states them (HEIF: with its rotation boxes applied), read without
     // decoding; nullopt when the header is not readable. A PNG side beyond 2^31 - 1 reads as 2^31 - 1.
@@ -95,7 +101,9 @@ public:
     static std::vector<std::uint8_t> pngData(const ImagePtr& image);
     static std::vector<std::uint8_t> jpegData(const ImagePtr& image, double quality);
 
-    // Reads a whole file; false with `error` set when it cannot be read.
+    // Reads a whole file, opened as ImageFile opens one (a pipe or a device is refused, never
+    // waited on; a file over ImageFile::kMaxBytes is refused unread); false with `error` set
+    // when it cannot be read.
     static bool readFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error);
     // Writes atomically: a temporary file in the same folder, flushed, then renamed over `path`.
     static bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -11,6 +11,7 @@
 #include "platform/foundation/Trace.h"
 #include "platform/graphics/ColourManagement.h"
 #include "platform/graphics/GifDecoder.h"
+#include "platform/graphics/ImageFile.h"
 #include "platform/graphics/PngChunkLimits.h"
 #include "platform/graphics/WebPDecoder.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 struct ThumbFile {
     std::FILE* fp = nullptr;
-    explicit ThumbFile(const std::string& path) : fp(std::fopen(path.c_str(), "rb")) {}
+    explicit ThumbFile(const ImageFile& file) : fp(file.openStream()) {}
     ~ThumbFile() {
         if (fp) std::fclose(fp);
     }
@@ -269,16 +270,27 @@ int ImageThumbnailDecoder::dctScaleNumerator(int width, int height, int minWidth
 }
 
 DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minWidth, int minHeight) {
+    ImageFile::OpenFailure failure;
+    auto opened = ImageFile::open(path, &failure);
+    if (!opened) return {nullptr, path + ": " + failure.reason};
+    return decodeFile(*opened, minWidth, minHeight);
+}
+
+DecodeResult ImageThumbnailDecoder::decodeFile(const ImageFile& source, int minWidth, int minHeight) {
     foundation::trace::Span span("decode.scaled");
+    const std::string& path = source.path();
     DecodeResult result;
-    ThumbFile file(path);
+    const std::uint8_t* head = source.head().data();
+    const std::size_t got = source.head().size();
+    // Pictures no reader here reduces (and what is no picture) go to the full decoder.
+    if (!thumbIsJpeg(head, got) && !thumbIsPng(head, got) && !GifDecoder::recognises(head, got) &&
+        !WebPDecoder::recognises(head, got))
+        return ImageCodec::decodeFile(source);
+    ThumbFile file(source);
     if (!file.fp) {
         result.error = "cannot open the file";
         return result;
     }
-    std::uint8_t head[12] = {}; // enough to tell every format apart (WebP takes 12)
-    const std::size_t got = std::fread(head, 1, sizeof head, file.fp);
-    std::rewind(file.fp);
 
     if (thumbIsJpeg(head, got)) {
         auto job = std::make_unique<ThumbJpegJob>();
@@ -294,7 +306,7 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         ColourDescription colour;
         if (job->icc) colour.icc.assign(job->icc, job->icc + job->iccSize);
         std::free(job->icc);
-        if (job->cmyk) return ImageCodec::decodeFile(path);
+        if (job->cmyk) return ImageCodec::decodeFile(source);
         if (!ok) {
             result.error = job->err.message[0] ? job->err.message : "the JPEG cannot be decoded";
             return result;
@@ -334,7 +346,7 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         job->info = png_create_info_struct(job->png);
         const bool ok = job->info && thumbDecodePngInto(*job, file.fp);
         png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
-        if (job->interlaced) return ImageCodec::decodeFile(path);
+        if (job->interlaced) return ImageCodec::decodeFile(source);
         if (!ok) {
             result.error = job->message.empty() ? "the PNG cannot be decoded" : job->message;
             return result;
@@ -346,7 +358,7 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         // Reduced on the way in as well: an animation's canvas (a GIF's screen) may be far
         // larger than the frame it holds, and is never drawn at full size for a thumbnail.
         std::vector<std::uint8_t> bytes;
-        if (!ImageCodec::readFile(path, bytes, result.error)) return result;
+        if (!source.readAll(bytes, result.error)) return result;
         const auto size = ImageCodec::headerSize(bytes.data(), bytes.size());
         const int orientation = ImageCodec::exifOrientation(bytes.data(), bytes.size());
         // The stored picture is sideways for orientations 5 to 8.
@@ -360,8 +372,7 @@ DecodeResult ImageThumbnailDecoder::decodeFile(const std::string& path, int minW
         if (!result) result.error = path + ": " + result.error;
         return result;
     }
-    // HEIF cannot be reduced on the way in: decoded in full.
-    return ImageCodec::decodeFile(path);
+    return ImageCodec::decodeFile(source);
 }
 
 } // namespace platform::graphics

@@ -21,7 +21,9 @@ class ImageThumbnailDecoder {
 public:
     // `minWidth` x `minHeight` is the smallest upright pixel size wanted (0 for no
     // reduction along that side).
+    // The file is opened and read as ImageCodec::decodeFile opens and reads one.
     static DecodeResult decodeFile(const std::string& path, int minWidth, int minHeight);
+    static DecodeResult decodeFile(const ImageFile& file, int minWidth, int minHeight);
 
     // The whole factor (at least 1) by which `width` x `height` can be divided while
     // staying at least `minWidth` x `minHeight`.

@@ -11,12 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::photos {
 
@@ -28,10 +23,35 @@ std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-std::optional<AssetFacts> probePNG(std::ifstream& in) {
+// Reads an opened file from a position of its own.
+class FileCursor {
+public:
+    explicit FileCursor(const graphics::ImageFile& file) : m_file(file) {}
+    void seek(std::uint64_t at) { m_at = at; }
+    bool read(void* out, std::size_t n) {
+        auto* to = static_cast<std::uint8_t*>(out);
+        for (std::size_t done = 0; done < n;) {
+            const std::ptrdiff_t got = m_file.readAt(m_at, to + done, n - done);
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+            m_at += static_cast<std::uint64_t>(got);
+        }
+        return true;
+    }
+    int get() {
+        std::uint8_t c;
+        return read(&c, 1) ? c : -1;
+    }
+
+private:
+    const graphics::ImageFile& m_file;
+    std::uint64_t m_at = 0;
+};
+
+std::optional<AssetFacts> probePNG(FileCursor& in) {
     std::uint8_t head[24];
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    in.seek(0);
+    if (!in.read(head, sizeof head)) return std::nullopt;
     if (std::string(reinterpret_cast<char*>(head + 12), 4) != "IHDR") return std::nullopt;
     const std::uint32_t w = be32(head + 16), h = be32(head + 20);
     if (w == 0 || h == 0 || w > 1u << 24 || h > 1u << 24) return std::nullopt;
@@ -63,8 +83,8 @@ void readExif(const std::vector<std::uint8_t>& app1, AssetFacts& facts) {
 }
 
 // Walks the JPEG segments up to the frame header; never reads the compressed data.
-std::optional<AssetFacts> probeJPEG(std::ifstream& in) {
-    in.seekg(2);
+std::optional<AssetFacts> probeJPEG(FileCursor& in) {
+    in.seek(2);
     AssetFacts facts;
     facts.mediaType = MediaType::Image;
     for (int guard = 0; guard < 512; ++guard) {
@@ -76,13 +96,11 @@ std::optional<AssetFacts> probeJPEG(std::ifstream& in) {
         if (marker < 0 || marker == 0xD9 || marker == 0xDA) return std::nullopt;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         std::uint8_t lenBytes[2];
-        if (!in.read(reinterpret_cast<char*>(lenBytes), 2)) return std::nullopt;
+        if (!in.read(lenBytes, 2)) return std::nullopt;
         const int length = (lenBytes[0] << 8) | lenBytes[1];
         if (length < 2) return std::nullopt;
         std::vector<std::uint8_t> body(static_cast<std::size_t>(length - 2));
-        if (!body.empty() &&
-            !in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size())))
-            return std::nullopt;
+        if (!body.empty() && !in.read(body.data(), body.size())) return std::nullopt;
         const bool isSOF =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (marker == 0xE1 && body.size() > 6 && std::equal(body.begin(), body.begin() + 6, "Exif\0\0")) {
@@ -106,15 +124,10 @@ std::optional<AssetFacts> probeJPEG(std::ifstream& in) {
 
 // GIF, WebP and HEIF: their decoders read the size (and WebP's EXIF orientation) from the
 // file's boxes and chunks without decoding a pixel. HEIF states its size upright already.
-std::optional<AssetFacts> probeByDecoderHeader(const fs::path& file) {
-    constexpr std::uintmax_t kMaxProbedBytes = 512u << 20;
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > kMaxProbedBytes) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return std::nullopt;
+std::optional<AssetFacts> probeByDecoderHeader(const graphics::ImageFile& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!file.readAll(bytes, error)) return std::nullopt;
     auto stated = graphics::ImageCodec::headerSize(bytes.data(), bytes.size());
     if (!stated || stated->first <= 0 || stated->second <= 0) return std::nullopt;
     AssetFacts facts;
@@ -149,30 +162,27 @@ bool AssetProbe::isPhotoFileName(const fs::path& file) {
     return false;
 }
 
+std::optional<graphics::ImageFile> AssetProbe::openPhoto(const fs::path& file, std::string* whyNot) {
+    auto fail = [&](std::string why) -> std::optional<graphics::ImageFile> {
+        if (whyNot) *whyNot = std::move(why);
+        return std::nullopt;
+    };
+    // Opened once, without waiting (a pipe's open would wait for a writer); everything after is
+    // asked of that file, and the caller decodes that file: the name could meanwhile be given
+    // to a pipe or a device, whose open or read could block or never end.
+    graphics::ImageFile::OpenFailure failure;
+    auto opened = graphics::ImageFile::open(file.string(), &failure);
+    if (!opened) return fail(failure.reason);
+    if (isVideoFileName(file)) return fail("it is a video, not a photo");
+    auto facts = probe(*opened);
+    if (facts || isPhotoFileName(file)) return opened;
+    return fail("it is not a photo (JPEG, PNG, HEIC, AVIF, WebP or GIF)");
+}
+
 std::optional<std::string> AssetProbe::whyNotAPhoto(const fs::path& file) {
-    // Opened once, without waiting (a pipe's open would wait for a writer), and everything after
-    // is asked of that descriptor: the name could meanwhile be given to a pipe or a device,
-    // whose read could block or never end.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return "there is no such file";
-        return std::string("it cannot be read: ") + std::strerror(errno);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::string("it cannot be read: ") + std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "it is a folder, not a photo";
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    if (isVideoFileName(file)) return "it is a video, not a photo";
-    // The content is read through the descriptor's own link, which names the file opened here
-    // whatever the name now stands for.
-    auto facts = probe("/proc/self/fd/" + std::to_string(fd));
-    if (facts && facts->mediaType == MediaType::Image) return std::nullopt;
-    if (!facts && isPhotoFileName(file)) return std::nullopt;
-    return "it is not a photo (JPEG, PNG, HEIC, AVIF, WebP or GIF)";
+    std::string why;
+    if (openPhoto(file, &why)) return std::nullopt;
+    return why;
 }
 
 std::optional<double> AssetProbe::parseExifDate(const std::string& text) {
@@ -211,13 +221,14 @@ std::optional<AssetFacts> AssetProbe::probe(const fs::path& file) {
         }
         return facts;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::uint8_t magic[16] = {};
-    in.read(reinterpret_cast<char*>(magic), sizeof magic);
-    const auto got = static_cast<std::size_t>(in.gcount());
-    in.clear();
-    switch (graphics::ImageCodec::detectFormat(magic, got)) {
+    auto opened = graphics::ImageFile::open(file.string());
+    if (!opened) return std::nullopt;
+    return probe(*opened);
+}
+
+std::optional<AssetFacts> AssetProbe::probe(const graphics::ImageFile& file) {
+    FileCursor in(file);
+    switch (file.format()) {
     case graphics::ImageFormat::PNG:
         return probePNG(in);
     case graphics::ImageFormat::JPEG:

@@ -5,6 +5,7 @@
 // videos. Files that are none of these, or cannot be read, give nullopt (the library lists
 // those named as photos all the same, as photos that cannot be opened).
 
+#include "platform/graphics/ImageFile.h"
 #include "platform/photos/PhotosTypes.h"
 
 #include <filesystem>
@@ -25,6 +26,8 @@ struct AssetFacts {
 class AssetProbe {
 public:
     static std::optional<AssetFacts> probe(const std::filesystem::path& file);
+    // The facts of a photo file already opened (videos are probed by name).
+    static std::optional<AssetFacts> probe(const graphics::ImageFile& file);
     // Movie containers the library lists (by name: the content is probed afterwards).
     static bool isVideoFileName(const std::filesystem::path& file);
     // Names photos go by. A file so named that is no photo the library reads is still
@@ -37,6 +40,11 @@ public:
     // content, or named as one (as the library lists it; decoding it then tells whether it
     // opens, as picking it does).
     static std::optional<std::string> whyNotAPhoto(const std::filesystem::path& file);
+    // The same check, keeping the file it opened: the photo to decode, checked on that very
+    // file (a name swapped for a pipe after the check is never opened), or nullopt with
+    // `whyNot`. A file over graphics::ImageFile::kMaxBytes is refused, saying so.
+    static std::optional<graphics::ImageFile> openPhoto(const std::filesystem::path& file,
+                                                        std::string* whyNot = nullptr);
     // "2021:07:04 12:30:00" → seconds since 1970 (UTC); nullopt when malformed.
     static std::optional<double> parseExifDate(const std::string& text);
 };

@@ -211,41 +211,64 @@ graphics::Size ImageManager::resultSize(int width, int height, graphics::Size ta
     return {std::max(1.0, std::round(width * s)), std::max(1.0, std::round(height * s))};
 }
 
+namespace {
+// A decode at the size a request for `asset` at `target` needs (0 x 0: whole), from `decode`.
+template <typename Decode>
+graphics::DecodeResult decodeForRequest(const Asset& asset, graphics::Size target, ContentMode mode,
+                                        Decode&& decode) {
+    // A reduced request is decoded reduced: the full picture of a very large photo is never
+    // held in memory for a thumbnail.
+    if (target.width > 0 && target.height > 0 && asset.pixelWidth() > 0 && asset.pixelHeight() > 0) {
+        const graphics::Size want =
+            ImageManager::resultSize(asset.pixelWidth(), asset.pixelHeight(), target, mode);
+        return decode(static_cast<int>(want.width), static_cast<int>(want.height));
+    }
+    return decode(0, 0);
+}
+
+// Upright and fitted to the request.
+ImagePtr fittedImage(const ImagePtr& image, graphics::Size target, ContentMode mode) {
+    const bool sideways = image->isSideways();
+    const int w = sideways ? image->pixelHeight() : image->pixelWidth();
+    const int h = sideways ? image->pixelWidth() : image->pixelHeight();
+    const graphics::Size size = ImageManager::resultSize(w, h, target, mode);
+    if (int(size.width) == w && int(size.height) == h) return ImageUtils::drawUpright(image);
+    return ImageUtils::resize(image, static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+ImagePtr preparedFromDecode(const graphics::DecodeResult& decoded, graphics::Size target, ContentMode mode,
+                            std::string* error) {
+    if (!decoded) {
+        if (error) *error = "the photo cannot be decoded: " + decoded.error;
+        return nullptr;
+    }
+    return fittedImage(decoded.image->withScale(1.0), target, mode);
+}
+} // namespace
+
 ImagePtr ImageManager::prepareImage(const Asset& asset, const fs::path& file, graphics::Size target,
                                     ContentMode mode, std::string* error) {
-    ImagePtr image;
     if (asset.mediaType() == MediaType::Video) {
         auto generator = media::AssetImageGenerator::create(media::Asset::create(file.string()));
         generator->appliesPreferredTrackTransform = true;
         media::MediaError mediaError;
-        image = generator->copyImageAtTime(0, nullptr, &mediaError);
+        ImagePtr image = generator->copyImageAtTime(0, nullptr, &mediaError);
         if (!image) {
             if (error) *error = "the video has no picture";
             return nullptr;
         }
-    } else {
-        // A reduced request is decoded reduced: the full picture of a very large photo is
-        // never held in memory for a thumbnail.
-        graphics::DecodeResult decoded;
-        if (target.width > 0 && target.height > 0 && asset.pixelWidth() > 0 && asset.pixelHeight() > 0) {
-            const graphics::Size want = resultSize(asset.pixelWidth(), asset.pixelHeight(), target, mode);
-            decoded = PhotoDecodeCache::shared().decode(file, static_cast<int>(want.width),
-                                                        static_cast<int>(want.height));
-        } else {
-            decoded = PhotoDecodeCache::shared().decode(file, 0, 0);
-        }
-        if (!decoded) {
-            if (error) *error = "the photo cannot be decoded: " + decoded.error;
-            return nullptr;
-        }
-        image = decoded.image->withScale(1.0);
+        return fittedImage(image, target, mode);
     }
-    const bool sideways = image->isSideways();
-    const int w = sideways ? image->pixelHeight() : image->pixelWidth();
-    const int h = sideways ? image->pixelWidth() : image->pixelHeight();
-    const graphics::Size size = resultSize(w, h, target, mode);
-    if (int(size.width) == w && int(size.height) == h) return ImageUtils::drawUpright(image);
-    return ImageUtils::resize(image, static_cast<int>(size.width), static_cast<int>(size.height));
+    const auto decoded = decodeForRequest(
+        asset, target, mode, [&](int w, int h) { return PhotoDecodeCache::shared().decode(file, w, h); });
+    return preparedFromDecode(decoded, target, mode, error);
+}
+
+ImagePtr ImageManager::prepareImage(const Asset& asset, const graphics::ImageFile& file,
+                                    graphics::Size target, ContentMode mode, std::string* error) {
+    const auto decoded = decodeForRequest(
+        asset, target, mode, [&](int w, int h) { return PhotoDecodeCache::shared().decode(file, w, h); });
+    return preparedFromDecode(decoded, target, mode, error);
 }
 
 graphics::Size ImageManager::degradedSize(graphics::Size full) {

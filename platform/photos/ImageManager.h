@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageFile.h"
 #include "platform/media/Asset.h"
 #include "platform/photos/Asset.h"
 #include "platform/photos/ImageRequestInfo.h"
@@ -58,6 +59,10 @@ public:
                                      ContentMode contentMode);
     // Decodes a photo (or a video's first picture), turns it upright and fits it.
     static graphics::ImagePtr prepareImage(const Asset& asset, const std::filesystem::path& file,
+                                           graphics::Size targetSize, ContentMode contentMode,
+                                           std::string* error);
+    // The same of a photo file already opened (and checked): that very file is decoded.
+    static graphics::ImagePtr prepareImage(const Asset& asset, const graphics::ImageFile& file,
                                            graphics::Size targetSize, ContentMode contentMode,
                                            std::string* error);
 

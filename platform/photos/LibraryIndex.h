@@ -28,6 +28,16 @@ public:
                  std::vector<std::pair<AssetCollection::Properties, std::vector<std::string>>> albums,
                  double recentlyAddedSince);
 
+    // What the scan that made the snapshot could not read, so that those who show the library
+    // can say photos are missing.
+    struct ScanGaps {
+        std::size_t cutAtEntries = 0;               // the walk stopped at this bound (0: it did not)
+        std::vector<std::string> unreadableFolders; // by their path in the library ("" the library itself)
+        bool any() const { return cutAtEntries > 0 || !unreadableFolders.empty(); }
+    };
+    const ScanGaps& scanGaps() const { return m_scanGaps; }
+    void setScanGaps(ScanGaps gaps) { m_scanGaps = std::move(gaps); }
+
     // The same snapshot seen through another access: without access nothing is visible;
     // with access, `visible` limits the assets (nullopt: all of them).
     std::shared_ptr<LibraryIndex> withAccess(bool allowed,
@@ -74,6 +84,7 @@ private:
     std::vector<Album> m_smartAlbums;
     std::optional<std::set<std::string>> m_visible;
     bool m_allowed = true;
+    ScanGaps m_scanGaps;
 };
 
 } // namespace platform::photos

@@ -125,7 +125,8 @@ constexpr std::size_t kProbesPerThread = 32;
 
 } // namespace
 
-std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, bool followLinks, bool& cut) {
+std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, bool followLinks, bool& cut,
+                                                         std::vector<std::string>& unreadable) {
     std::vector<Folder> out;
     std::set<LibraryFolderId> visited;
     // Folders reached through links wait until every folder of the tree itself was read, so
@@ -163,6 +164,7 @@ std::vector<LibraryScanner::Folder> LibraryScanner::walk(const fs::path& root, b
                 if (room == 0) break;
             }
         }
+        if (ec) unreadable.push_back(rel);
         const std::vector<std::string> names(kept.begin(), kept.end());
         entries += names.size();
         for (const auto& name : names) {
@@ -294,11 +296,12 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool fo
     }
     std::error_code ec;
     bool cut = false;
+    std::vector<std::string> unreadable;
     if (fs::is_directory(root, ec)) {
         std::set<std::string> favorites;
         for (auto& f : readStringList(root / kFavoritesFile, nullptr))
             favorites.insert(f);
-        const std::vector<Folder> folders = walk(root, followLinks, cut);
+        const std::vector<Folder> folders = walk(root, followLinks, cut, unreadable);
         if (foundation::Shutdown::requested()) return stopped();
 
         // Every file is probed before the listing, on a few threads at once: reading the
@@ -366,9 +369,22 @@ std::shared_ptr<LibraryIndex> LibraryScanner::scan(const fs::path& root, bool fo
                          " files and folders; only the photos among the first " +
                          std::to_string(m_maxEntries) + " read (nearer folders first) are listed");
         m_cut = cut;
+        // Each unreadable folder is said once too, until it has been read again.
+        std::set<std::string> unreadableNow(unreadable.begin(), unreadable.end());
+        for (const auto& rel : unreadableNow)
+            if (!m_unreadable.count(rel))
+                log::warning("photos: a folder of the photo library cannot be read (" +
+                             (rel.empty() ? std::string("the library's own folder") : "\"" + rel + "\"") +
+                             "); the photos in it are not listed");
+        m_unreadable = std::move(unreadableNow);
     }
     const double since = WallClock::now().secondsSince1970 - kRecentlyAddedDays * 86400.0;
-    return std::make_shared<LibraryIndex>(std::move(assets), std::move(albums), since);
+    auto index = std::make_shared<LibraryIndex>(std::move(assets), std::move(albums), since);
+    LibraryIndex::ScanGaps gaps;
+    gaps.cutAtEntries = cut ? m_maxEntries : 0;
+    gaps.unreadableFolders = std::move(unreadable);
+    index->setScanGaps(std::move(gaps));
+    return index;
 }
 
 } // namespace platform::photos

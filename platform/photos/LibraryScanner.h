@@ -18,7 +18,9 @@
 // nothing), and a photo reached both as itself and through a link is listed once, as itself;
 // in the sandbox's own library, which must never read outside its folder, links are skipped.
 // The walk reads at most a bound of folder entries (kMaxEntries), nearer folders first and each
-// folder's entries by name: past that the rest of the tree is not listed, and the log says so. Probing
+// folder's entries by name: past that the rest of the tree is not listed, and the log says so. A
+// folder that cannot be read is skipped, with a log line; both gaps go with the snapshot
+// (LibraryIndex::scanGaps) so the picker can say that photos are missing. Probing
 // results are cached by path, size and time; files are probed on a few threads at once.
 
 #include "platform/photos/AssetProbe.h"
@@ -45,6 +47,8 @@ public:
 
     // `maxEntries`: folder entries one scan reads at most (tests try small bounds).
     explicit LibraryScanner(std::size_t maxEntries = kMaxEntries) : m_maxEntries(maxEntries) {}
+    // For the scans after this one (not while one runs).
+    void setMaxEntries(std::size_t maxEntries) { m_maxEntries = maxEntries; }
 
     // A full snapshot of `root` (an empty library when the folder is missing); links in it
     // are followed only when `followLinks`.
@@ -64,7 +68,9 @@ private:
         std::optional<AssetFacts> facts;
     };
     struct Folder;
-    std::vector<Folder> walk(const std::filesystem::path& root, bool followLinks, bool& cut);
+    // `unreadable`: the folders (by their path in the library) that could not be read through.
+    std::vector<Folder> walk(const std::filesystem::path& root, bool followLinks, bool& cut,
+                             std::vector<std::string>& unreadable);
     void listFolder(const std::filesystem::path& root, const Folder& folder,
                     const std::set<std::string>& favorites, const std::set<std::string>& claimed,
                     std::set<std::string>& linkedKeys,
@@ -77,6 +83,7 @@ private:
     std::set<std::string> m_seen; // files probed during the current scan
     std::size_t m_maxEntries;
     bool m_cut = false;
+    std::set<std::string> m_unreadable; // folders the last scan could not read (each logged once)
 };
 
 } // namespace platform::photos

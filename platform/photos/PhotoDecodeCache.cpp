@@ -1,9 +1,10 @@
 #include "platform/photos/PhotoDecodeCache.h"
 
+#include "platform/graphics/ImageFile.h"
 #include "platform/graphics/ImageThumbnailDecoder.h"
 
-#include <chrono>
-#include <system_error>
+#include <algorithm>
+#include <new>
 
 namespace platform::photos {
 
@@ -15,19 +16,28 @@ PhotoDecodeCache& PhotoDecodeCache::shared() {
 }
 
 graphics::DecodeResult PhotoDecodeCache::decode(const fs::path& file, int minWidth, int minHeight) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    const auto time = ec ? fs::file_time_type{} : fs::last_write_time(file, ec);
-    const auto decodeNow = [&] {
-        return minWidth > 0 || minHeight > 0
-                   ? graphics::ImageThumbnailDecoder::decodeFile(file.string(), minWidth, minHeight)
-                   : graphics::ImageCodec::decodeFile(file.string());
+    graphics::ImageFile::OpenFailure failure;
+    auto opened = graphics::ImageFile::open(file.string(), &failure);
+    if (!opened) return {nullptr, file.string() + ": " + failure.reason};
+    return decode(*opened, minWidth, minHeight);
+}
+
+graphics::DecodeResult PhotoDecodeCache::decode(const graphics::ImageFile& file, int minWidth,
+                                                int minHeight) {
+    const auto decodeNow = [&]() -> graphics::DecodeResult {
+        // A picture too large for the memory left is a photo that cannot be read, told as
+        // one; the failure never escapes to the thread (or to those waiting for this decode).
+        try {
+            return minWidth > 0 || minHeight > 0
+                       ? graphics::ImageThumbnailDecoder::decodeFile(file, minWidth, minHeight)
+                       : graphics::ImageCodec::decodeFile(file);
+        } catch (const std::bad_alloc&) {
+            return {nullptr, file.path() + ": not enough memory to decode it"};
+        }
     };
-    // A file that cannot be looked at is left to the decoder to report.
-    if (ec) return decodeNow();
-    const Key key{file.string(),
-                  std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count(), size,
-                  std::max(0, minWidth), std::max(0, minHeight)};
+    // The file as it was opened: the same file while its modification time and size are.
+    const Key key{file.path(), file.modificationNanos(), file.size(), std::max(0, minWidth),
+                  std::max(0, minHeight)};
     std::promise<graphics::DecodeResult> promise;
     std::shared_future<graphics::DecodeResult> made;
     {

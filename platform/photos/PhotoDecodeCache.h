@@ -10,6 +10,7 @@
 // Safe to call from any thread.
 
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // The picture of `file` at an upright size of at least `minWidth` x `minHeight` (as
     // graphics::ImageThumbnailDecoder gives it); 0 x 0 for the whole picture.
     graphics::DecodeResult decode(const std::filesystem::path& file, int minWidth, int minHeight);
+    // The same of a file already opened (and checked): decoded from that very file, whatever
+    // its name stands for by now.
+    graphics::DecodeResult decode(const graphics::ImageFile& file, int minWidth, int minHeight);
 
     void setLimitBytes(std::size_t bytes);
     std::size_t cachedBytes() const;

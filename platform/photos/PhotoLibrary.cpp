@@ -157,6 +157,14 @@ void PhotoLibrary::setScanHookForTesting(std::function<void()> hook) {
     m_scanHook = std::move(hook);
 }
 
+void PhotoLibrary::setScanBoundForTesting(std::size_t maxEntries) {
+    std::lock_guard scanLock(m_scanMutex);
+    m_scanner.setMaxEntries(maxEntries);
+    std::lock_guard lock(m_mutex);
+    m_raw.reset();
+    m_visible.reset();
+}
+
 std::shared_ptr<const LibraryIndex>
 PhotoLibrary::visibleFrom(const std::shared_ptr<const LibraryIndex>& raw) {
     auto& access = AccessSettings::shared();
@@ -175,6 +183,10 @@ std::shared_ptr<const LibraryIndex> PhotoLibrary::visibleIndex() {
         m_visibleAccessVersion = version;
     }
     return m_visible;
+}
+
+LibraryIndex::ScanGaps PhotoLibrary::scanGaps() {
+    return rawIndex()->scanGaps();
 }
 
 AssetPtr PhotoLibrary::assetWithLocalIdentifier(const std::string& id) {

@@ -80,6 +80,8 @@ public:
                                                                 const FetchOptions& options);
     FetchResult<AssetCollection> fetchAssetCollectionsUnrestricted(AssetCollectionType type,
                                                                    AssetCollectionSubtype subtype);
+    // What the current snapshot's scan could not read (photos missing from every fetch).
+    LibraryIndex::ScanGaps scanGaps();
     // The current snapshot of an asset by identifier, regardless of access; nullptr when gone.
     AssetPtr assetWithLocalIdentifier(const std::string& id);
 
@@ -107,6 +109,9 @@ public:
     // Runs at the start of every scan, on the scanning thread, with no lock of the library's
     // held but the one that keeps scans one at a time (tests hold a scan there).
     void setScanHookForTesting(std::function<void()> hook);
+    // The folder entries a scan reads at most (LibraryScanner::kMaxEntries unless set); the
+    // next fetch reads the library anew.
+    void setScanBoundForTesting(std::size_t maxEntries);
 
 private:
     PhotoLibrary();

@@ -26,12 +26,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tintora {
 
@@ -432,32 +434,48 @@ std::filesystem::path projectAlbumFolder() {
 void projectSweepAlbumLeftovers() {
     constexpr double kLeftoverAge = 600;
     const auto album = projectAlbumFolder();
+    // The app's own library lies in its folder, where the app makes no link: one standing for
+    // the library or its album was planted, and is set aside (never followed), as at the app's
+    // other names.
+    const auto inside = album.lexically_normal().lexically_relative(Sandbox::root().lexically_normal());
+    if (!inside.empty() && *inside.begin() != ".." && !Sandbox::setAsideLink(album)) return;
+    // Read and cleared through the album folder itself, opened without following a link: a link
+    // at its name (in a library the user chose) leads elsewhere, where nothing is the app's to
+    // remove.
+    const int albumFd = ::open(album.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (albumFd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            log::warning("ProjectManager: " + album.filename().string() +
+                         " is a link; no leftover of a picture's write is removed through it");
+        return;
+    }
+    DIR* dir = ::fdopendir(albumFd);
+    if (!dir) {
+        ::close(albumFd);
+        return;
+    }
     const double now = platform::foundation::WallClock::now().secondsSince1970;
-    std::error_code ec;
-    std::vector<std::filesystem::path> leftovers;
-    for (std::filesystem::directory_iterator it(album, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-        const std::string name = it->path().filename().string();
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
         const std::string target = projectSweepTempTarget(name);
         if (target.empty() || target.starts_with(".")) continue;
         std::string extension = std::filesystem::path(target).extension().string();
         for (auto& c : extension)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (extension != ".jpg" && extension != ".jpeg" && extension != ".png") continue;
-        std::error_code timeError;
-        const auto written = std::filesystem::last_write_time(it->path(), timeError);
-        if (timeError) continue;
-        const auto writtenAt =
-            std::chrono::duration<double>(std::chrono::file_clock::to_sys(written).time_since_epoch())
-                .count();
-        if (now - writtenAt >= kLeftoverAge) leftovers.push_back(it->path());
+        // The entry itself: a link (to a file anywhere) is never a leftover of ours.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const double writtenAt = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+        if (now - writtenAt >= kLeftoverAge) leftovers.push_back(name);
     }
-    for (const auto& path : leftovers) {
-        std::error_code removeError;
-        if (std::filesystem::remove(path, removeError))
-            log::info("ProjectManager: removed " + path.filename().string() +
+    for (const auto& name : leftovers)
+        if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0)
+            log::info("ProjectManager: removed " + name +
                       " from the album, left by a picture's write that never finished");
-    }
+    ::closedir(dir);
 }
 
 // Why `folder` cannot take a new file; nullopt when it can. Something else at its name (a

@@ -233,6 +233,39 @@ TEST_F(DamagedProjectsTest, TheFirstScreenSaysTheStoreCouldNotBeReadAndWhereItWa
     EXPECT_FALSE(alertOnTop(h));
 }
 
+// A Documents folder that is a link (moved elsewhere by hand) is never followed: it is set aside,
+// and the projects listed show no picture. The first screen says so once, as for a damaged store,
+// with where the link was kept and where it led; nothing there is touched.
+TEST_F(DamagedProjectsTest, TheFirstScreenSaysWhereALinkedDocumentsFolderWent) {
+    AppHarness h;
+    saveProject(h);
+    endProcess();
+    const fs::path documents = h.sandbox() / "Documents", elsewhere = h.sandbox() / "pictures-elsewhere";
+    fs::rename(documents, elsewhere);
+    fs::create_directory_symlink(elsewhere, documents);
+    const auto images = snapshotFiles(elsewhere);
+
+    h.launch();
+    auto home = homeOf(h);
+    ASSERT_TRUE(home);
+    auto alert = alertOnTop(h);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), AllProjectViewController::kUnreadableStoreTitle);
+    fs::path kept;
+    for (const auto& e : fs::directory_iterator(h.sandbox()))
+        if (e.path().filename().string().starts_with("Documents.damaged-")) kept = e.path();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kept))) << "the link is kept as it was";
+    EXPECT_NE(alert->message().find(kept.string()), std::string::npos) << alert->message();
+    EXPECT_NE(alert->message().find(elsewhere.string()), std::string::npos) << alert->message();
+    EXPECT_EQ(snapshotFiles(elsewhere), images);
+
+    alert->chooseAction(alert->actions().front());
+    h.advance(1);
+    home->showUnreadableStoreAlertIfNeeded();
+    EXPECT_FALSE(alertOnTop(h)) << "told once";
+}
+
 // The store as the next launch finds it: a table dropped by another tool, left by an older
 // version, or in a folder that refuses writes. No file of a project changes, the store is
 // never lost, the user is told once, and new work goes where it can be kept.

@@ -13,7 +13,11 @@
 #include "selectivecolor/TNEditingViewController.h"
 #include "tests/app/RouterTestSupport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace tintora::routertest {
 namespace {
@@ -71,19 +75,32 @@ private:
 
 class PickerPresenterFixture : public RouterFixture {};
 
-// A damaged photo, and one too thin to show (a 30000 x 2 strip either way), picked alone.
+// A damaged photo, one too thin to show (a 30000 x 2 strip either way, and 20100 x 200, past
+// 100:1 by its own size though its reduced decode, 2233 x 22, is not) and one whose file is past
+// the most a photo may take (a sparse 64 GiB file), picked alone.
 TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
     auto jpeg = jpegWithOrientation(plainPhoto(320, 240), 1);
+    const auto whole = jpeg;
     jpeg.resize(jpeg.size() / 2);
-    const std::pair<std::string, std::vector<std::uint8_t>> cases[] = {
+    const struct {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        off_t sparseSize = 0; // the file made this long (without using the disk)
+        const char* message = MediaPickerPresenter::kUnreadableMessage;
+    } cases[] = {
         {"truncated.jpg", jpeg},
         {"wide.png", gfx::ImageCodec::pngData(plainPhoto(30000, 2))},
         {"tall.png", gfx::ImageCodec::pngData(plainPhoto(2, 30000))},
+        {"long.png", gfx::ImageCodec::pngData(plainPhoto(20100, 200))},
+        {"big.jpg", whole, off_t(64) << 30, MediaPickerPresenter::kTooLargeMessage},
     };
-    for (const auto& [name, bytes] : cases) {
+    for (const auto& [name, bytes, sparseSize, message] : cases) {
         SCOPED_TRACE(name);
         const auto library = h.sandbox() / ("UnreadableLibrary-" + name);
         writeFile(library / name, bytes);
+        if (sparseSize > 0) {
+            ASSERT_EQ(::truncate((library / name).c_str(), sparseSize), 0);
+        }
         platform::photos::PhotoLibrary::shared().setRootPath(library);
 
         auto presenter = MediaPickerPresenter::create();
@@ -103,7 +120,7 @@ TEST_F(PickerPresenterFixture, AnUnreadablePhotoGivesAnEmptyListThenTheAlert) {
         auto alert = alertOn(home);
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), MediaPickerPresenter::kUnreadableTitle);
-        EXPECT_EQ(alert->message(), MediaPickerPresenter::kUnreadableMessage);
+        EXPECT_EQ(alert->message(), message);
         ASSERT_EQ(alert->actions().size(), 1u);
         EXPECT_EQ(alert->actions()[0]->title(), "Ok");
         EXPECT_TRUE(home->view()->userInteractionEnabled);
@@ -180,9 +197,45 @@ TEST_F(PickerPresenterFixture, AHandedPhotoFileIsPreparedAsThePickedPhotoIs) {
     writeFile(library / "broken.jpg", {0xFF, 0xD8, 0xFF, 0x00});
     EXPECT_FALSE(MediaPickerPresenter::preparedPhotoFile(library / "broken.jpg", 2048, &error));
     EXPECT_FALSE(error.empty());
-    writeFile(library / "wide.png", gfx::ImageCodec::pngData(plainPhoto(30000, 2)));
-    EXPECT_FALSE(MediaPickerPresenter::preparedPhotoFile(library / "wide.png", 2048, &error));
-    EXPECT_NE(error.find("too thin"), std::string::npos) << error;
+    for (auto [w, h] : {std::pair{30000, 2}, {20100, 200}}) {
+        writeFile(library / "wide.png", gfx::ImageCodec::pngData(plainPhoto(w, h)));
+        EXPECT_FALSE(MediaPickerPresenter::preparedPhotoFile(library / "wide.png", 2048, &error)) << w;
+        EXPECT_NE(error.find("too thin"), std::string::npos) << error;
+    }
+}
+
+// A handed photo is checked and read on one opening of the file. Its name swapped for a pipe
+// between the check and the reading (by the hook that runs there) is never opened: opened,
+// the pipe would hold the worker until a writer came (here one comes and says nothing, so the
+// reading fails instead of waiting for good). The photo read is the one checked.
+TEST_F(PickerPresenterFixture, AHandedPhotoSwappedForAPipeAfterItsCheckIsStillThePhotoChecked) {
+    const auto folder = h.sandbox() / "race";
+    const auto file = folder / "race.jpg";
+    writeFile(file, jpegWithOrientation(plainPhoto(300, 200), 1));
+    std::thread writer;
+    MediaPickerPresenter::setPhotoFileCheckedHookForTesting([&](const std::filesystem::path& checked) {
+        std::filesystem::rename(checked, folder / "kept.jpg");
+        ASSERT_EQ(::mkfifo(checked.c_str(), 0600), 0);
+        writer = std::thread([checked] {
+            const int fd = ::open(checked.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        });
+    });
+    MediaPickerPresenter::PreparedPhotoFile result;
+    result.error = "not yet";
+    MediaPickerPresenter::preparePhotoFile(
+        file, MediaPickerPresenter::kDefaultImageResizeSize,
+        [&](const MediaPickerPresenter::PreparedPhotoFile& prepared) { result = prepared; });
+    h.advance(2);
+    MediaPickerPresenter::setPhotoFileCheckedHookForTesting({});
+    // The writer waits for a reader while nobody opened the pipe: this one lets it go.
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer.joinable()) writer.join();
+    if (reader >= 0) ::close(reader);
+    ASSERT_TRUE(result.image) << result.error;
+    EXPECT_FALSE(result.fileUnusable);
+    EXPECT_EQ(result.image->pixelWidth(), 2048);
+    EXPECT_EQ(result.image->pixelHeight(), 1365);
 }
 
 // A photo given on the command line (a file:// URL) opens in the selective-colour editor as
@@ -261,6 +314,9 @@ TEST(PhotoFileRequest, AHandedFileThatCannotBeOpenedIsNamedWithTheReason) {
     const auto folder = h.sandbox() / "handed";
     writeFile(folder / "notes.txt", std::vector<std::uint8_t>{'r', 'o', 'o', 't', ':', 'x', '\n'});
     writeFile(folder / "damaged.jpg", {0xFF, 0xD8, 0xFF, 0x00});
+    // Sparse: 64 GiB that cost no disk.
+    writeFile(folder / "big.jpg", jpegWithOrientation(plainPhoto(32, 32), 1));
+    ASSERT_EQ(::truncate((folder / "big.jpg").c_str(), off_t(64) << 30), 0);
     struct Case {
         std::filesystem::path file;
         std::string title, message;
@@ -273,6 +329,9 @@ TEST(PhotoFileRequest, AHandedFileThatCannotBeOpenedIsNamedWithTheReason) {
              "\u201d: it is not a photo (JPEG, PNG, HEIC, AVIF, WebP or GIF)."},
         {folder / "damaged.jpg", MediaPickerPresenter::kUnreadableTitle,
          MediaPickerPresenter::kUnreadableMessage},
+        {folder / "big.jpg", MediaPickerPresenter::kFileUnusableTitle,
+         "\u201c" + (folder / "big.jpg").string() +
+             "\u201d: it is larger than 256 MB, the most the app opens for a photo."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.string());

@@ -277,6 +277,34 @@ TEST_F(ProjectFilesTest, APicturesWriteCutShortLeavesNothingInTheAlbumAfterTheNe
         EXPECT_TRUE(fs::exists(album / kept)) << kept;
 }
 
+// A link planted at the app's album, or at its library, leads outside the app's folder: the
+// launch's clean-up never follows it (what looks like a leftover there is not the app's), and the
+// link is set aside, as at the app's other names.
+TEST_F(ProjectFilesTest, ALinkPlantedAtTheAlbumOrTheLibraryTakesNothingFromWhereItLeads) {
+    const fs::path library = platform::photos::PhotoLibrary::shared().plannedRootPath();
+    // Old enough by the app's clock, whatever date the fixture fixes.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5);
+    for (const bool atLibrary : {false, true}) {
+        SCOPED_TRACE(atLibrary ? "a link at the library" : "a link at the album");
+        const fs::path outside = m_root / (atLibrary ? "outside-library" : "outside-album");
+        fs::create_directories(outside);
+        const std::vector<std::string> names = {"holiday.jpg.tmp-Ab12Cd", ".beach.png.Xy98Zz"};
+        for (const auto& name : names) {
+            std::ofstream(outside / name) << "someone else's";
+            fs::last_write_time(outside / name, longAgo);
+        }
+        fs::remove_all(library);
+        const fs::path link = atLibrary ? library : library / PhotoLibraryManager::kAlbumName;
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(outside, link);
+        relaunch();
+        (void)ProjectManager::shared().allProjets();
+        for (const auto& name : names)
+            EXPECT_TRUE(fs::exists(outside / name)) << name;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link))) << "the link is set aside";
+    }
+}
+
 TEST_F(ProjectFilesTest, SettingNothingWritesNothingAndKeepsTheStoredOriginal) {
     auto project = ProjectManager::shared().createProjectForType(ProjectTypePhotoEditor);
     project->setOriginalImage(solidImage(8, 8, {90, 0, 0}));

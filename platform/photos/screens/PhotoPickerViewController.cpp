@@ -85,6 +85,15 @@ void PhotoPickerViewController::viewDidLoad() {
     m_albumBar->accessibilityIdentifier = "pickerAlbums";
     root->addSubview(m_albumBar);
 
+    m_noteLabel = ui::Label::create();
+    m_noteLabel->setFont(graphics::Font::systemFont(12));
+    m_noteLabel->setTextColor(Color::white(0.3));
+    m_noteLabel->setNumberOfLines(2);
+    m_noteLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_noteLabel->accessibilityIdentifier = "pickerLibraryNote";
+    m_noteLabel->setHidden(true);
+    root->addSubview(m_noteLabel);
+
     auto layout = ui::CollectionViewFlowLayout::create();
     layout->minimumInteritemSpacing = kSpacing;
     layout->minimumLineSpacing = kSpacing;
@@ -112,7 +121,11 @@ void PhotoPickerViewController::viewDidLayoutSubviews() {
     m_addButton->setFrame(Rect(b.width() - 88, top, 80, kBarHeight));
     m_titleLabel->setFrame(Rect(96, top, std::max(0.0, b.width() - 192), kBarHeight));
     m_albumBar->setFrame(Rect(0, top + kBarHeight, b.width(), kAlbumBarHeight));
-    const double gridTop = top + kBarHeight + kAlbumBarHeight;
+    double gridTop = top + kBarHeight + kAlbumBarHeight;
+    if (!m_noteLabel->isHidden()) {
+        m_noteLabel->setFrame(Rect(12, gridTop, std::max(0.0, b.width() - 24), kNoteHeight));
+        gridTop += kNoteHeight;
+    }
     m_grid->setFrame(Rect(0, gridTop, b.width(), std::max(0.0, b.height() - gridTop)));
     if (auto layout =
             std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(m_grid->collectionViewLayout())) {
@@ -149,7 +162,34 @@ void PhotoPickerViewController::reloadAlbums() {
     for (std::size_t i = 0; i < m_albums.size(); ++i)
         if (m_albums[i]->localIdentifier() == shownId) m_albumIndex = i;
     rebuildAlbumBar();
+    updateLibraryNote();
     reloadItems();
+}
+
+std::string PhotoPickerViewController::libraryGapsNote(const LibraryIndex::ScanGaps& gaps) {
+    std::string why;
+    if (gaps.cutAtEntries > 0)
+        why = "the library holds more than " + std::to_string(gaps.cutAtEntries) + " files and folders";
+    const auto& folders = gaps.unreadableFolders;
+    if (!folders.empty()) {
+        if (!why.empty()) why += ", and ";
+        if (folders.size() == 1 && folders.front().empty())
+            why += "the library\u2019s folder cannot be read";
+        else if (folders.size() == 1)
+            why += "the folder \u201c" + folders.front() + "\u201d cannot be read";
+        else
+            why += std::to_string(folders.size()) + " of its folders cannot be read";
+    }
+    return why.empty() ? std::string() : "Not every photo is shown: " + why + ".";
+}
+
+void PhotoPickerViewController::updateLibraryNote() {
+    if (!m_noteLabel) return;
+    const std::string note = libraryGapsNote(PhotoLibrary::shared().scanGaps());
+    const bool wasHidden = m_noteLabel->isHidden();
+    m_noteLabel->setText(note);
+    m_noteLabel->setHidden(note.empty());
+    if (wasHidden != note.empty() && isViewLoaded()) view()->setNeedsLayout();
 }
 
 void PhotoPickerViewController::rebuildAlbumBar() {

@@ -9,6 +9,7 @@
 #include "platform/photos/AssetCollection.h"
 #include "platform/photos/CachingImageManager.h"
 #include "platform/photos/FetchOptions.h"
+#include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotoLibraryChangeObserver.h"
 #include "platform/photos/screens/PhotoPickerCell.h"
 #include "platform/photos/screens/PhotoPickerConfiguration.h"
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::photos {
@@ -36,6 +38,11 @@ public:
     static constexpr double kSpacing = 2;
     static constexpr double kBarHeight = 44;
     static constexpr double kAlbumBarHeight = 40;
+    // The note above the grid while the library could not be read whole.
+    static constexpr double kNoteHeight = 40;
+
+    // What the note says of photos missing from the library's snapshot ("" when none are).
+    static std::string libraryGapsNote(const LibraryIndex::ScanGaps& gaps);
 
     explicit PhotoPickerViewController(PhotoPickerConfiguration configuration = {});
     static std::shared_ptr<PhotoPickerViewController> create(PhotoPickerConfiguration configuration = {});
@@ -50,6 +57,8 @@ public:
     const std::vector<AssetCollectionPtr>& albums() const { return m_albums; }
     std::size_t selectedAlbumIndex() const { return m_albumIndex; }
     void selectAlbumAtIndex(std::size_t index);
+    // The note saying photos are missing (hidden while none are).
+    std::shared_ptr<ui::Label> libraryNote() const { return m_noteLabel; }
     // The items of the shown album, in grid order.
     const std::vector<AssetPtr>& items() const { return m_items; }
     const std::vector<AssetPtr>& pickedItems() const { return m_picked; }
@@ -79,6 +88,7 @@ private:
     void reloadItems();
     void rebuildAlbumBar();
     void updateButtons();
+    void updateLibraryNote();
     void finish(std::vector<PickerResult> results);
     int pickNumberFor(const AssetPtr& asset) const;
     FetchOptions itemOptions() const;
@@ -97,6 +107,7 @@ private:
     std::shared_ptr<ui::Button> m_addButton;
     std::shared_ptr<ui::Label> m_titleLabel;
     std::shared_ptr<ui::ScrollView> m_albumBar;
+    std::shared_ptr<ui::Label> m_noteLabel;
     std::vector<std::shared_ptr<ui::Button>> m_albumButtons;
     std::shared_ptr<ui::CollectionView> m_grid;
 };

@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +72,9 @@ TEST(SandboxLock, OneProcessHoldsTheFolderUntilItEnds) {
 }
 
 // Something planted at the lock file's name (a link to a file to be made, a link to a folder, a
-// folder) would make the lock fail and leave two apps on one folder: it is set aside, untouched,
-// and the lock is taken on a plain file of its own.
+// folder) would make the lock fail and leave two apps on one folder, and a hard link to another
+// file would have the app write its process id over that file: it is set aside, untouched, and
+// the lock is taken on a plain file of its own.
 TEST(SandboxLock, ALinkOrAFolderInPlaceOfTheLockFileIsSetAsideAndTheLockTaken) {
     namespace fs = std::filesystem;
     struct Case {
@@ -93,6 +96,11 @@ TEST(SandboxLock, ALinkOrAFolderInPlaceOfTheLockFileIsSetAsideAndTheLockTaken) {
              fs::create_directory(lock);
              std::ofstream(lock / "inside") << "kept";
          }},
+        {"a hard link to another file",
+         [](const fs::path& folder, const fs::path& lock) {
+             std::ofstream(folder / "other.txt") << "data\n";
+             fs::create_hard_link(folder / "other.txt", lock);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +110,11 @@ TEST(SandboxLock, ALinkOrAFolderInPlaceOfTheLockFileIsSetAsideAndTheLockTaken) {
         std::string detail;
         EXPECT_EQ(SandboxLock::acquire(folder.path(), &detail), SandboxLock::Outcome::Held) << detail;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        EXPECT_EQ(fs::hard_link_count(lock), 1u);
+        if (fs::exists(folder.path() / "other.txt")) {
+            std::ifstream other(folder.path() / "other.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "data\n") << "not written over";
+        }
         int aside = 0;
         for (const auto& entry : fs::directory_iterator(folder.path()))
             if (entry.path().filename().string().starts_with(std::string(SandboxLock::kFileName) +

@@ -1,5 +1,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/ImageFile.h"
+#include "platform/graphics/ImageThumbnailDecoder.h"
 #include "platform/graphics/ImageUtils.h"
 #include "tests/support/platform/TempDir.h"
 
@@ -7,9 +9,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::graphics;
 
@@ -267,6 +271,62 @@ TEST(ImageCodec, BrokenInputGivesAnErrorNeverAnImage) {
     auto missing = ImageCodec::decodeFile("/nonexistent/graphics/photo.png");
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.error.find("/nonexistent/graphics/photo.png"), std::string::npos);
+}
+
+// Bytes this process has read from files so far.
+static std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// A file named as a photo is known by its first bytes and read no further than its decode
+// needs. A huge one (sparse, so it costs no disk) is refused before a byte of its picture is
+// read by every reader, with the bound in the error: read whole, it failed to allocate (or took
+// its size in memory). Under the bound, a file whose first bytes name no picture is read no
+// further, and a JPEG with a long tail is decoded without reading the tail.
+TEST(ImageCodec, AFileIsReadNoFurtherThanItsKindNeeds) {
+    platform_test::TempDir dir("graphics-bounded-read");
+    const auto jpeg = ImageCodec::jpegData(smoothImage(64, 48), 0.9);
+    auto sparse = [&](const std::string& name, const std::vector<std::uint8_t>& head, off_t size) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+        EXPECT_EQ(::truncate(path.c_str(), size), 0);
+        return path;
+    };
+    const std::string huge = sparse("big.jpg", jpeg, off_t(64) << 30);
+    const std::string bound = ImageFile::kMaxBytesText;
+    auto full = ImageCodec::decodeFile(huge);
+    EXPECT_FALSE(full);
+    EXPECT_NE(full.error.find(bound), std::string::npos) << full.error;
+    auto thumb = ImageThumbnailDecoder::decodeFile(huge, 32, 32);
+    EXPECT_FALSE(thumb);
+    EXPECT_NE(thumb.error.find(bound), std::string::npos) << thumb.error;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(ImageCodec::readFile(huge, bytes, error));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(error.find(bound), std::string::npos) << error;
+
+    const struct {
+        const char* name;
+        std::string path;
+        bool decodes;
+    } cases[] = {
+        {"no picture", sparse("zeros.png", {}, off_t(200) << 20), false},
+        {"a JPEG with a long tail", sparse("tailed.jpg", jpeg, off_t(200) << 20), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = bytesReadSoFar();
+        auto r = ImageCodec::decodeFile(c.path);
+        EXPECT_EQ(bool(r), c.decodes) << r.error;
+        EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
+    }
 }
 
 TEST(ImageCodec, HeaderSizeIsReadWithoutDecoding) {

@@ -6,6 +6,7 @@
 #include "platform/photos/AssetCollectionChangeRequest.h"
 #include "platform/photos/LibraryScanner.h"
 #include "platform/photos/LocalIdentifier.h"
+#include "tests/support/platform/LogLines.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,9 @@
 #include <map>
 #include <mutex>
 #include <regex>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform::photos;
 using namespace photos_test;
@@ -390,6 +394,57 @@ TEST_F(LibraryTest, PhotosAtAnyDepthAndBehindLinksAreListedOnceWithTheirFoldersA
         &error))
         << error.message;
     EXPECT_EQ(library().fetchAssetsInAssetCollection(nested[0]).count(), 2u);
+}
+
+// A folder the scan cannot read is skipped with a log line, said once (not again at the next
+// scan of the same tree), and goes with the snapshot so that the picker can say photos are
+// missing. This user may read every folder (as root), so the scan runs as another user then.
+TEST_F(LibraryTest, AFolderTheScanCannotReadIsLoggedOnceAndGoesWithTheSnapshot) {
+    const Data png = pngOf(halves(8, 8));
+    writeFile(lib / "a.png", png);
+    writeFile(lib / "Locked" / "b.png", png);
+    using fs::perms;
+    for (const auto& open : {dir, lib})
+        fs::permissions(open, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                  perms::others_exec);
+    fs::permissions(lib / "Locked", perms::owner_all);
+    // Empty when all is well, else what was not.
+    const auto scanTwice = [this]() -> std::string {
+        platform_test::LogLines log;
+        LibraryScanner scanner;
+        const auto first = scanner.scan(lib), second = scanner.scan(lib);
+        const std::vector<std::string> locked{"Locked"};
+        if (first->scanGaps().unreadableFolders != locked || second->scanGaps().unreadableFolders != locked)
+            return "the unreadable folder is not in the snapshot";
+        if (first->assets().size() != 1) return "the readable photo is not listed";
+        const auto lines = log.matching("cannot be read");
+        if (lines.size() != 1 || lines[0].find("Locked") == std::string::npos)
+            return std::to_string(lines.size()) + " log lines name the folder";
+        return "";
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(scanTwice(), "");
+    } else {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const std::string outcome =
+                ::setgid(65534) == 0 && ::setuid(65534) == 0 ? scanTwice() : "cannot become another user";
+            (void)!::write(pipeFds[1], outcome.data(), outcome.size());
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string outcome;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            outcome.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(outcome, "");
+    }
 }
 
 // Past its bound the walk stops: the nearer folders are listed, the rest is not, and the

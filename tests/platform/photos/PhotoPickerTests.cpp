@@ -123,6 +123,44 @@ TEST_F(PickerTest, MultiplePicksFollowTheLimitAndAddReturnsThemInPickOrder) {
     EXPECT_EQ(*file, lib / "clip.mp4");
 }
 
+// A library the scan read only in part says so above the grid, which starts below the note;
+// one read whole shows no note. (Five entries here: a bound of 3 cuts the scan.)
+TEST_F(PickerTest, ALibraryReadOnlyInPartIsToldAboveTheGrid) {
+    for (const std::size_t bound : {LibraryScanner::kMaxEntries, std::size_t(3)}) {
+        SCOPED_TRACE(bound);
+        library().setScanBoundForTesting(bound);
+        auto picker = present({PickerFilter::Images, 1});
+        auto note =
+            std::dynamic_pointer_cast<ui::Label>(picker->view()->viewWithIdentifier("pickerLibraryNote"));
+        if (bound == LibraryScanner::kMaxEntries) {
+            EXPECT_TRUE(!note || note->isHidden());
+            continue;
+        }
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(note->text(), "Not every photo is shown: the library holds more than 3 files and folders.");
+        EXPECT_GE(picker->gridView()->frame().minY(), note->frame().maxY());
+    }
+    library().setScanBoundForTesting(LibraryScanner::kMaxEntries);
+}
+
+// What the note says for each way photos go missing.
+TEST(PickerNote, SaysWhyPhotosAreMissing) {
+    const struct {
+        LibraryIndex::ScanGaps gaps;
+        std::string note;
+    } cases[] = {
+        {{}, ""},
+        {{0, {"Trips"}}, "Not every photo is shown: the folder \u201cTrips\u201d cannot be read."},
+        {{0, {""}}, "Not every photo is shown: the library\u2019s folder cannot be read."},
+        {{200000, {"a", "b/c"}},
+         "Not every photo is shown: the library holds more than 200000 files and folders, and 2 of its "
+         "folders cannot be read."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PhotoPickerViewController::libraryGapsNote(c.gaps), c.note);
+}
+
 TEST_F(PickerTest, AlbumChooserSwitchesAlbumsAndCancelReturnsNothing) {
     auto picker = present({PickerFilter::Images, 1});
     std::vector<std::string> titles;
