@@ -359,14 +359,20 @@ void ProjectManager::removeActiveProject() {
 }
 
 std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
-    return projectTypeByValue(activeProject());
+    // Without an active project the kind reads as the selective-colour kind's.
+    const auto project = activeProject();
+    if (!project) return projectTypeName(ProjectTypeTintora);
+    return projectTypeByValue(project);
+}
+
+std::optional<std::string> ProjectManager::projectTypeName(ProjectType kind) {
+    if (auto tool = newProjectTypeForProject(kind)) return std::string(newProjectTypeName(*tool));
+    return std::nullopt;
 }
 
 std::optional<std::string> ProjectManager::projectTypeByValue(const ProjectPtr& project) {
     if (!project) return std::nullopt;
-    if (auto tool = newProjectTypeForProject(static_cast<ProjectType>(project->projectType())))
-        return std::string(newProjectTypeName(*tool));
-    return std::nullopt;
+    return projectTypeName(static_cast<ProjectType>(project->projectType()));
 }
 
 EditorLaunch ProjectManager::editorLaunch(platform::graphics::ImagePtr image, long replaceNumber) const {
