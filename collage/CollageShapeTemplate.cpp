@@ -1,5 +1,7 @@
 #include "collage/CollageShapeTemplate.h"
 
+#include "vrnkit/VRArray.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -33,9 +35,11 @@ void CollageShapeTemplate::addDownloadedShapesForCollageTemplate(const std::vect
 
 void CollageShapeTemplate::sortShapes() {
     if (!arrMultipleShape) return;
-    std::stable_sort(
-        arrMultipleShape->begin(), arrMultipleShape->end(),
-        [](const ShapeInfoPtr& a, const ShapeInfoPtr& b) { return a->getCellCount() > b->getCellCount(); });
+    // Most cells first, by the exchange sort: shapes of equal count do not keep their order,
+    // and their shape numbers follow from exactly this procedure.
+    vrnkit::VRArray::exchangeSort(*arrMultipleShape, [](const ShapeInfoPtr& a, const ShapeInfoPtr& b) {
+        return a->getCellCount() > b->getCellCount();
+    });
 }
 
 std::int32_t CollageShapeTemplate::getShapeCount() const {

@@ -67,7 +67,6 @@ void LayoutCollectionViewCell::generateNormalLayoutViewFor(std::int64_t photoCou
         iv->setFrame(rect);
         auto media = doc->getMediaPropertyByIndex(static_cast<std::int32_t>(i));
         iv->setImage(media ? media->imgImage : nullptr);
-        iv->setBackgroundColor(COLDataController::previewPlaceholderColor());
         viewLayout->addSubview(iv);
     }
 }

@@ -32,6 +32,8 @@ void StoreDefaultCollectionView::didCreate() {
     layout->minimumLineSpacing = s;
     layout->minimumInteritemSpacing = s;
     setContentInset(ui::EdgeInsets{0, s, 0, s});
+    // The grid rests at its start: the first item s points in from the left edge.
+    setContentOffset({-s, 0});
     decelerationRate = 0.99;
     showsHorizontalScrollIndicator = false;
     setBackgroundColor(ui::Color::clear());

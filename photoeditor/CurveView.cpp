@@ -48,6 +48,8 @@ void ControlPoint::setPointColor(const gfx::Color& c, bool redraw) {
 
 void ControlPoint::draw(gfx::DrawingContext& ctx, const ui::Rect&) {
     const auto b = bounds();
+    // A soft shadow down and to the right lifts the dot off the grid and the curve.
+    ctx.setShadow(gfx::Color(0, 0, 0, 0.5), {1, 1}, 3);
     ctx.setFillColor(m_color);
     ctx.fillEllipse(ui::Rect(b.midX() - diameter / 2, b.midY() - diameter / 2, diameter, diameter));
 }

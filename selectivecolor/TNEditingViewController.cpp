@@ -406,7 +406,12 @@ void TNEditingViewController::viewWillAppear(bool animated) {
     view()->userInteractionEnabled = true;
     if (!isUIAdjustmentDone) {
         isUIAdjustmentDone = true;
-        if (NotchDetector::hasNotch()) TNEditingScene::fitUnderNotch(*this, safeAreaInsets().top);
+        if (NotchDetector::hasNotch()) {
+            TNEditingScene::fitUnderNotch(*this, safeAreaInsets().top);
+            // A banner that loaded before the screen first appeared (while the new-project
+            // ad covered it) sits above where the bottom bar was: it follows the bar up.
+            if (auto banner = m_banner.lock(); banner && banner->superview()) bannerAdLoaded(banner, nullptr);
+        }
     }
     presentOriginalWithFadeoutAnimation();
     ProjectManager::shared().setBackgroundSaveDelegate(self());
@@ -645,6 +650,7 @@ void TNEditingViewController::loadBannerView() {
 }
 
 void TNEditingViewController::bannerAdLoaded(const ViewPtr& bannerView, const ViewControllerPtr&) {
+    m_banner = bannerView;
     TNEditorBanner::placeAboveBottomBar(bannerView, BottomView);
     // The brush and recolour panels open above the bottom bar, where the banner now is:
     // they move up over it, or its strip would take their buttons' taps. The brush-size

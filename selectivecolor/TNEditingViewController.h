@@ -248,6 +248,8 @@ private:
     std::shared_ptr<TNCanvasViewGL> m_preparedCanvas;
     platform::graphics::ImagePtr m_preparedCanvasForm;
     platform::graphics::ImagePtr m_preparedCanvasMask;
+    // The banner placed above the bottom bar; placed again when the bars move.
+    std::weak_ptr<platform::ui::View> m_banner;
     std::shared_ptr<TNEditingViewController> self();
     void buildScene();
     bool isPad() const;

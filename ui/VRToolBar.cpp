@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
+#include "vrnkit/VRArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,9 +36,7 @@ void VRToolBar::didCreate() {
 }
 
 void VRToolBar::sortToolsByOrder(std::vector<std::shared_ptr<VRToolInfo>>& tools) {
-    for (std::size_t i = 0; i < tools.size(); ++i)
-        for (std::size_t j = i + 1; j < tools.size(); ++j)
-            if (tools[j]->order < tools[i]->order) std::swap(tools[i], tools[j]);
+    vrnkit::VRArray::exchangeSort(tools, [](const auto& a, const auto& b) { return a->order < b->order; });
 }
 
 void VRToolBar::addTools() {

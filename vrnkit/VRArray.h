@@ -48,6 +48,16 @@ public:
     }
     static Array filterWithType(const Array& list, int type, const std::string& keyPath, const Value& value);
 
+    // The exchange sort the maker's lists are ordered by (the tool bar's tools, the collage
+    // shapes): for every i, for every j after it, the two swap when `precedes(list[j],
+    // list[i])`. Not stable: elements that compare equal may end in another order than they
+    // came, and numbers that follow from the order (shape numbers) depend on exactly this.
+    template <class T, class Precedes> static void exchangeSort(std::vector<T>& list, Precedes precedes) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j)
+                if (precedes(list[j], list[i])) std::swap(list[i], list[j]);
+    }
+
     static int compare(const Value& a, const Value& b);
     static bool matches(const Value& candidate, int type, const Value& value);
 };

@@ -89,20 +89,43 @@ Sandbox::Path Sandbox::tmp() {
     return folder("tmp");
 }
 
+std::optional<Sandbox::VolumeSpace> Sandbox::volumeSpace(const Path& path, std::error_code& error) {
+    error.clear();
+    struct statvfs st {};
+    if (::statvfs(path.c_str(), &st) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        return std::nullopt;
+    }
+    VolumeSpace space{static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize,
+                      static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize};
+    std::lock_guard lock(g_sandboxMutex);
+    if (g_freeOverride) space.freeBytes = *g_freeOverride;
+    return space;
+}
+
+namespace {
+std::optional<Sandbox::VolumeSpace> rootVolume() {
+    std::error_code error;
+    auto space = Sandbox::volumeSpace(Sandbox::root(), error);
+    if (!space)
+        log::warning("Sandbox: the volume's size and free room could not be read (error " +
+                     std::to_string(error.value()) + ": " + error.message() + ")");
+    return space;
+}
+} // namespace
+
 std::uint64_t Sandbox::freeBytes() {
     {
         std::lock_guard lock(g_sandboxMutex);
         if (g_freeOverride) return *g_freeOverride;
     }
-    struct statvfs st {};
-    if (::statvfs(root().c_str(), &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    const auto space = rootVolume();
+    return space ? space->freeBytes : 0;
 }
 
 std::uint64_t Sandbox::totalBytes() {
-    struct statvfs st {};
-    if (::statvfs(root().c_str(), &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize;
+    const auto space = rootVolume();
+    return space ? space->totalBytes : 0;
 }
 
 void Sandbox::setFreeSpaceOverride(std::optional<std::uint64_t> bytes) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform::foundation {
 
@@ -35,9 +36,17 @@ public:
     static Path tmp();
 
     // Bytes of the volume that holds the root. Tests and hosts may fix the free figure
-    // (a full disk is otherwise hard to arrange); nullopt returns to the real volume.
+    // (a full disk is otherwise hard to arrange); nullopt returns to the real volume. A
+    // volume that cannot be asked reads as 0 bytes (no room), and the failure is logged.
     static std::uint64_t freeBytes();
     static std::uint64_t totalBytes();
+    // The size and free room of the volume that holds `path` (the free figure as fixed
+    // above, when it is), or nothing with `error` saying why the volume could not be asked.
+    struct VolumeSpace {
+        std::uint64_t totalBytes = 0;
+        std::uint64_t freeBytes = 0;
+    };
+    static std::optional<VolumeSpace> volumeSpace(const Path& path, std::error_code& error);
     static void setFreeSpaceOverride(std::optional<std::uint64_t> bytes);
 
     // Writes `bytes` so that readers see the old file or the new one, never a mix: a temp

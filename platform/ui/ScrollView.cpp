@@ -251,6 +251,16 @@ void ScrollView::applyZoom(double scale, Point anchorInZoomView, Point anchorInB
     setBounds(b);
     notifyDidScroll();
     if (auto d = m_delegate.lock()) d->scrollViewDidZoom(this);
+    // The delegate may set new insets as the content changes size (centring it while it is
+    // smaller than the screen): the offset keeps within them, or a zoom back out leaves the
+    // content off centre by the insets' last change.
+    const Point valid = clampedOffset(contentOffset());
+    if (valid != contentOffset()) {
+        b = bounds();
+        b.origin = valid;
+        setBounds(b);
+        notifyDidScroll();
+    }
 }
 
 void ScrollView::setZoomScale(double s, bool animated) {

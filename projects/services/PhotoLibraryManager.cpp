@@ -1,5 +1,7 @@
 #include "projects/services/PhotoLibraryManager.h"
 
+#include "device/VRNUserDefaults.h"
+
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/AssetCollectionChangeRequest.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -116,6 +118,8 @@ void PhotoLibraryManager::saveContentToPhotoLibrary(const platform::graphics::Im
         [completion, key, placeholder](bool success, std::optional<PhotosError> error) {
             if (success && !error) {
                 if (*placeholder) rememberSaved(key, (*placeholder)->localIdentifier());
+                VRNUserDefaults::setInteger(VRNUserDefaults::integerForKey(kNumberOfSavedImage) + 1,
+                                            kNumberOfSavedImage);
                 if (completion) completion(std::nullopt);
                 return;
             }

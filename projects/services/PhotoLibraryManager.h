@@ -20,6 +20,8 @@ namespace tintora {
 class PhotoLibraryManager {
 public:
     static constexpr const char* kAlbumName = "Tintora";
+    // The user-defaults integer that counts the pictures the writer added to the album.
+    static constexpr const char* kNumberOfSavedImage = "NUMBER_OF_SAVED_IMAGE";
 
     // The library's error (its domain, code and message), or ours when there was nothing to save.
     using SaveError = platform::foundation::Error;

@@ -59,17 +59,14 @@ Project::ContextPtr ProjectManager::getContext() {
 }
 
 bool ProjectManager::spaceAvailableToSaveProject() {
-    std::uint64_t total = 0, free = 0;
-    try {
-        Sandbox::documents();
-        total = Sandbox::totalBytes();
-        free = Sandbox::freeBytes();
-    } catch (const std::exception& e) {
-        log::logf(log::Level::Error, "Error Obtaining System Memory Info: Domain = %s, Code = %ld", e.what(),
-                  0L);
+    std::error_code error;
+    const auto space = Sandbox::volumeSpace(Sandbox::documents(), error);
+    if (!space) {
+        log::logf(log::Level::Error, "Error Obtaining System Memory Info: Domain = %s, Code = %ld",
+                  error.category().name(), static_cast<long>(error.value()));
         return false;
     }
-    unsigned long long totalMiB = total >> 20, freeMiB = free >> 20;
+    unsigned long long totalMiB = space->totalBytes >> 20, freeMiB = space->freeBytes >> 20;
     log::logf(log::Level::Debug, "Memory Capacity of %llu MiB with %llu MiB Free memory available.", totalMiB,
               freeMiB);
     return freeMiB > 200;
@@ -361,14 +358,20 @@ void ProjectManager::removeActiveProject() {
 }
 
 std::optional<std::string> ProjectManager::getActiveProjectTypeByValue() const {
-    return projectTypeByValue(activeProject());
+    // Without an active project the kind reads as the selective-colour kind's.
+    const auto project = activeProject();
+    if (!project) return projectTypeName(ProjectTypeTintora);
+    return projectTypeByValue(project);
+}
+
+std::optional<std::string> ProjectManager::projectTypeName(ProjectType kind) {
+    if (auto tool = newProjectTypeForProject(kind)) return std::string(newProjectTypeName(*tool));
+    return std::nullopt;
 }
 
 std::optional<std::string> ProjectManager::projectTypeByValue(const ProjectPtr& project) {
     if (!project) return std::nullopt;
-    if (auto tool = newProjectTypeForProject(static_cast<ProjectType>(project->projectType())))
-        return std::string(newProjectTypeName(*tool));
-    return std::nullopt;
+    return projectTypeName(static_cast<ProjectType>(project->projectType()));
 }
 
 EditorLaunch ProjectManager::editorLaunch(platform::graphics::ImagePtr image, long replaceNumber) const {

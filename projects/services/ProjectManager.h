@@ -68,7 +68,10 @@ public:
     // when there is no project or its kind is none of the three. Every event reports the
     // kind of the project the user acts on by this one rule.
     static std::optional<std::string> projectTypeByValue(const ProjectPtr& project);
-    // The kind of the active project by the rule above (nothing without an active project).
+    static std::optional<std::string> projectTypeName(ProjectType kind);
+    // The kind of the active project by the rule above; without an active project the kind
+    // reads as the selective-colour kind, "TINTORA" (the effect editors' saves and shares
+    // report it so).
     std::optional<std::string> getActiveProjectTypeByValue() const;
     void releaseAllMemory();
 

@@ -39,10 +39,8 @@ bool checkConnection() {
 
 void tagShared(const char* network) {
     platform::foundation::Dictionary attributes{{EventAttributeKey::kNetwork, std::string(network)}};
-    // Only a project has a kind to report; an in-memory editor's image has none.
-    if (ProjectManager::shared().activeProject())
-        if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
-            attributes[RoutingKey::kType] = *kind;
+    if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
+        attributes[RoutingKey::kType] = *kind;
     EventTracker::tagEvent(AnalyticsEvent::kPhotoShared, attributes);
 }
 } // namespace
@@ -53,7 +51,7 @@ ShareOperations& ShareOperations::shared() {
 }
 
 void ShareOperations::presentComposer(const platform::graphics::ImagePtr& image,
-                                      const std::shared_ptr<ViewController>& presenter, bool tagOnPost) {
+                                      const std::shared_ptr<ViewController>& presenter, bool tagWhenClosed) {
     (void)presenter; // the kit's composer shows itself over the app
     // The promotional text goes on the pasteboard only now that a post is being composed.
     Pasteboard::general().setString(kTwitterPasteboardText);
@@ -63,16 +61,18 @@ void ShareOperations::presentComposer(const platform::graphics::ImagePtr& image,
         auto png = platform::graphics::ImageCodec::pngData(image);
         composition.imageData.assign(png.begin(), png.end());
     }
-    bool posted = SocialKit::sharedInstance().compose(composition);
-    if (posted && tagOnPost) tagShared("TWITTER");
+    SocialKit::sharedInstance().compose(composition);
+    // The share is counted when the composer closes, posted or cancelled.
+    if (tagWhenClosed) tagShared("TWITTER");
 }
 
 void ShareOperations::twitter(long source, const platform::graphics::ImagePtr& image,
                               const std::shared_ptr<ViewController>& presenter) {
     if (!checkConnection()) return;
     auto& kit = SocialKit::sharedInstance();
+    // Only a post composed right after a log-in is counted as a share.
     if (kit.hasLoggedInUser()) {
-        if (source == kSourceComposeWithImage) presentComposer(image, presenter, true);
+        if (source == kSourceComposeWithImage) presentComposer(image, presenter, false);
         return;
     }
     if (Application::shared().canOpenURL(kTwitterScheme)) {

@@ -51,8 +51,10 @@ public:
 
 private:
     ShareOperations() = default;
+    // Shows the kit's composer with the text and the image; with `tagWhenClosed`,
+    // "PHOTO_SHARED" follows when it closes, whatever the user did in it.
     void presentComposer(const platform::graphics::ImagePtr& image,
-                         const std::shared_ptr<platform::ui::ViewController>& presenter, bool tagOnPost);
+                         const std::shared_ptr<platform::ui::ViewController>& presenter, bool tagWhenClosed);
 };
 
 } // namespace tintora

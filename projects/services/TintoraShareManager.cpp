@@ -169,8 +169,6 @@ void TintoraShareManager::saveImageToLibrary(const ImagePtr& image) {
                 if (m_strEventPlacement == "TOP_BAR" || m_strEventPlacement == "SHARE_MENU") {
                     platform::foundation::Dictionary attributes{
                         {EventAttributeKey::kPlacement, m_strEventPlacement}};
-                    // Without an active project the image came from an in-memory editor: no
-                    // project kind to report.
                     if (auto kind = ProjectManager::shared().getActiveProjectTypeByValue())
                         attributes[RoutingKey::kType] = *kind;
                     EventTracker::tagEvent(AnalyticsEvent::kPhotoSaved, attributes);

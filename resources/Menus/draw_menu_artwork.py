@@ -99,10 +99,15 @@ svg("st_close", 40, '<circle cx="20" cy="20" r="16" fill="#2C2C2F"/>'
     f'<path d="M14.5 14.5l11 11M25.5 14.5l-11 11" {stroke(LIGHT, 2.4)}/>')
 
 
-# ---- side menu (a coloured disc behind a white glyph, 47 points as the buttons lay them out)
+# ---- side menu (a coloured disc behind a white glyph, in the 47-point square the buttons lay
+# out; the buttons set their titles right against that square, so the disc keeps a 5-point
+# margin inside it, as the More Apps tiles do)
+DISC = '<circle cx="23.5" cy="23.5" r="18.5" fill="{}"/>'
+DISC_GLYPH = '<g transform="translate(12.4 12.4) scale(0.925)">{}</g>'
+
+
 def disc(name, colour, glyph):
-    svg(name, 47, f'<circle cx="23.5" cy="23.5" r="23.5" fill="{colour}"/>'
-        f'<g transform="translate(9.5 9.5) scale(1.1667)">{glyph("#FFFFFF")}</g>')
+    svg(name, 47, DISC.format(colour) + DISC_GLYPH.format(glyph("#FFFFFF")))
 
 
 disc("ALL_tutorial", "#F2994A", book)
@@ -111,8 +116,7 @@ disc("ALL_contact", "#56CCF2", envelope)
 svg("ALL_insta", 47, '<defs><linearGradient id="g" x1="0" y1="1" x2="1" y2="0">'
     '<stop offset="0" stop-color="#F9A03F"/><stop offset="0.5" stop-color="#E1306C"/>'
     '<stop offset="1" stop-color="#833AB4"/></linearGradient></defs>'
-    '<circle cx="23.5" cy="23.5" r="23.5" fill="url(#g)"/>'
-    f'<g transform="translate(9.5 9.5) scale(1.1667)">{camera("#FFFFFF")}</g>')
+    + DISC.format("url(#g)") + DISC_GLYPH.format(camera("#FFFFFF")))
 svg("ALL_cross", 44, '<circle cx="22" cy="22" r="22" fill="#FFFFFF"/>'
     f'<path d="M16 16l12 12M28 16l-12 12" {stroke("#383838", 2.4)}/>')
 

@@ -1,6 +1,6 @@
 #include "device/DeviceDetector.h"
-#include "app/VRNUserDefaults.h"
 #include "device/ObjcToSwiftConversion.h"
+#include "device/VRNUserDefaults.h"
 #include "platform/ui/DeviceProfile.h"
 #include "tests/support/AppHarness.h"
 

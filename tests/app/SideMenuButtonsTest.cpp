@@ -2,10 +2,13 @@
 // image-and-title layouts.
 
 #include "app/AllButtonApps.h"
+#include "app/AllButtonContact.h"
 #include "app/AllButtonInstagram.h"
 #include "app/AllButtonVRNApp.h"
 #include "app/VRNAppView.h"
 #include "tests/support/AppHarness.h"
+
+#include "platform/ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,37 @@ TEST(AllButtonInstagram, TheTitlesTwoLinesStandFivePointsApart) {
     label->setAttributedText(title);
     EXPECT_NEAR(label->sizeThatFits({0, 0}).height - without, 5, 1.0);
     EXPECT_NEAR(button->titleRect.size.height, label->sizeThatFits({0, 0}).height, 1e-9);
+}
+
+// The buttons with the image left of the title set the title right against the image's
+// 47-point square: the artwork keeps its disc inside that square, so disc and title stand
+// apart on screen.
+TEST(AllButtonContact, TheTitleStandsClearOfTheDiscBesideIt) {
+    AppHarness h;
+    std::vector<std::shared_ptr<AllButtonContact>> buttons = {
+        ui::make<AllButtonContact>(Rect{0, 0, 335, 76}), ui::make<AllButtonInstagram>(Rect{0, 0, 335, 76})};
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button->getText());
+        button->layoutIfNeeded();
+        const Rect image = button->imageView()->frame(), title = button->titleLabel()->frame();
+        ASSERT_DOUBLE_EQ(title.minX(), image.maxX()) << "laid out without a gap";
+        const auto drawn = platform::ui::ViewRenderer::snapshot(*button, 2);
+        ASSERT_TRUE(drawn);
+        auto inked = [&](double x, double y) { return drawn->pixelAt(int(x * 2), int(y * 2))[3] > 128; };
+        double discRight = image.minX();
+        for (double x = image.minX(); x < image.maxX(); x += 0.5)
+            if (inked(x, image.midY())) discRight = x + 0.5;
+        double titleLeft = title.maxX();
+        for (double x = title.minX(); x < title.maxX() && titleLeft == title.maxX(); x += 0.5)
+            for (double y = title.minY(); y < title.maxY(); y += 0.5)
+                if (inked(x, y)) {
+                    titleLeft = x;
+                    break;
+                }
+        EXPECT_GT(discRight, image.midX()) << "the disc is drawn";
+        EXPECT_GE(titleLeft - discRight, 4)
+            << "disc ends at " << discRight << ", title starts at " << titleLeft;
+    }
 }
 
 TEST(AllCustomButton, PressingShrinksTheViewItNamesAndLettingGoRestoresIt) {

@@ -30,6 +30,17 @@ protected:
     }
 };
 
+// The packaged shapes are merged file by file, each merge sorting the whole list by the
+// exchange sort: the shapes of one photo count stand in the order that sort leaves them.
+TEST_F(DocumentTest, ThePackagedShapesOfAPhotoCountStandInTheExchangeSortsOrder) {
+    auto store = COLDataController::shared()->getCollageShapeTemplates();
+    std::vector<std::string> three;
+    for (std::int64_t no = 1; no <= store->getNumberOfShapeLayoutForLayoutType(3); ++no)
+        three.push_back(store->getShapeInfoByIndex(store->getIndexForShapeNo(no, 3))->strIdentity);
+    EXPECT_EQ(three,
+              (std::vector<std::string>{"CollageShapeTemplates/shape-6", "CollageShapeTemplates/shape-5"}));
+}
+
 TEST_F(DocumentTest, TheLayoutListInterleavesGridAndShapeLayoutsAndRoundTrips) {
     auto doc = documentWith(5, 2);
     std::string kinds;

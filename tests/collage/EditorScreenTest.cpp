@@ -746,11 +746,13 @@ TEST_F(CollageStrip, InterleavesGridAndShapePreviewsAndReportsTheTappedPosition)
         const bool shape = item % 2 == 1;
         EXPECT_EQ(cell->viewLayout->subviews().size(), shape ? 1u : 3u) << item;
         if (!shape) {
-            // Every photo of a grid preview keeps a 2 % margin inside the preview.
+            // Every photo of a grid preview keeps a 2 % margin inside the preview, and has no
+            // colour of its own under it: a photo with clear parts shows the preview's white.
             const auto side = cell->viewLayout->bounds().width();
             for (const auto& v : cell->viewLayout->subviews()) {
                 EXPECT_GE(v->frame().minX(), side * 0.02 - 0.01);
                 EXPECT_LE(v->frame().maxX(), side * 0.98 + 0.01);
+                EXPECT_FALSE(v->backgroundColor() && v->backgroundColor()->alpha > 0) << item;
             }
         }
     }

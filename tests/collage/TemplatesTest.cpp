@@ -126,15 +126,22 @@ TEST_F(TemplatesTest, AnElementsFirstKnownKeyDecidesItsKind) {
     }
 }
 
-TEST_F(TemplatesTest, EqualCellCountsKeepTheirMergeOrderAndShapeNumbersFollowIt) {
+// Shapes are ordered most cells first by the exchange sort, which does not keep equal counts
+// in their merge order: adding a pack can swap two shapes' numbers.
+TEST_F(TemplatesTest, ShapesFollowTheExchangeSortAndShapeNumbersFollowIt) {
     auto store = CollageShapeTemplate::shared();
     store->addShapesForCollageTemplate({});
     ParseCollageTemplates reader;
+    // 4, 2, 3, 4 merged at once: both four-cell shapes first, in their order.
+    reader.parseDownloadedCollageShapeTemplates(shapeFile({4, 2, 3, 4}), "x");
+    EXPECT_EQ(identities(), (std::vector<std::string>{"x/shape-1", "x/shape-4", "x/shape-3", "x/shape-2"}));
+
+    store->addShapesForCollageTemplate({});
     reader.parseDownloadedCollageShapeTemplates(shapeFile({3, 3, 2}), "a");
     EXPECT_EQ(identities(), (std::vector<std::string>{"a/shape-1", "a/shape-2", "a/shape-3"}));
     reader.parseDownloadedCollageShapeTemplates(shapeFile({4}), "b");
-    // 4, 3a, 3b, 2: the two three-cell shapes keep their numbers.
-    EXPECT_EQ(identities(), (std::vector<std::string>{"b/shape-1", "a/shape-1", "a/shape-2", "a/shape-3"}));
+    // 4, 3b, 3a, 2: the two three-cell shapes swap their numbers.
+    EXPECT_EQ(identities(), (std::vector<std::string>{"b/shape-1", "a/shape-2", "a/shape-1", "a/shape-3"}));
     reader.parseDownloadedCollageShapeTemplates(Dictionary{}, "empty");
     EXPECT_EQ(store->getShapeCount(), 4);
 
@@ -145,7 +152,7 @@ TEST_F(TemplatesTest, EqualCellCountsKeepTheirMergeOrderAndShapeNumbersFollowIt)
     for (const auto& l : lookups)
         EXPECT_EQ(store->getIndexForShapeNo(l.shapeNo, l.type), l.index) << l.shapeNo << " of " << l.type;
     EXPECT_EQ(store->getNumberOfShapeLayoutForLayoutType(3), 2);
-    EXPECT_EQ(store->getIndexForShapeIdentity("a/shape-2"), 2);
+    EXPECT_EQ(store->getIndexForShapeIdentity("a/shape-2"), 1);
     EXPECT_EQ(store->getIndexForShapeIdentity("nope"), -1);
     EXPECT_EQ(store->getShapeInfoByIndex(4), nullptr);
     EXPECT_EQ(store->getShapeInfoByIndex(-1), nullptr);

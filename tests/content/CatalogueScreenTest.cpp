@@ -3,6 +3,7 @@
 #include "ContentFixture.h"
 #include "content/SPShopInfo.h"
 #include "content/SPShopItem.h"
+#include "content/StoreCollectionCellDefault.h"
 #include "content/StoreCollectionView.h"
 #include "content/TNContentDownloadableShopVC.h"
 #include "engagement/StoreCVCellVRNMoreApps.h"
@@ -78,6 +79,39 @@ TEST_F(CatalogueScreenTest, WithTheMoreAppsFlagTheRowAfterTheSectionsIsTheMoreAp
     list->boolShouldLoadMoreApps = false;
     list->reloadData();
     EXPECT_EQ(list->numberOfItemsInSection(0), 3);
+}
+
+// An item grid rests with its first item one spacing in from the left edge (10 points on a
+// phone, 27 on a pad), the items that far apart, each a square as high as the grid.
+TEST_F(CatalogueScreenTest, TheItemGridStartsOneSpacingInFromTheLeftOnEveryDevice) {
+    auto info = vrnkit::VRObject::initWithInfo<tintora::SPShopInfo>(*platform::foundation::Json::parse(R"({
+            "Filters": {"order": 1, "title": "Filters", "items": [
+                {"content": "packs/A.zip"}, {"content": "packs/B.zip"}, {"content": "packs/C.zip"}]}})")
+                                                                         ->asDictionary());
+    for (const auto& [profile, spacing] :
+         {std::pair{DeviceProfile::phone(), 10.0}, std::pair{DeviceProfile::pad(), 27.0}}) {
+        SCOPED_TRACE(profile.name);
+        DeviceProfile::setCurrent(profile);
+        auto list =
+            tintora::StoreCollectionView::create(platform::ui::Rect(0, 0, profile.screenSize.width, 600));
+        list->setShopInfo(info);
+        list->layoutIfNeeded();
+        auto row = std::dynamic_pointer_cast<tintora::StoreCollectionCellDefault>(
+            list->cellForItemAtIndexPath(platform::ui::IndexPath(0, 0)));
+        ASSERT_TRUE(row);
+        row->layoutIfNeeded();
+        auto grid = row->collectionView;
+        grid->layoutIfNeeded();
+        const double side = grid->bounds().height();
+        for (int item = 0; item < 2; ++item) {
+            auto cell = grid->cellForItemAtIndexPath(platform::ui::IndexPath(0, item));
+            ASSERT_TRUE(cell) << item;
+            const auto frame = cell->convertRectTo(cell->bounds(), row.get());
+            EXPECT_DOUBLE_EQ(frame.x(), spacing + item * (side + spacing)) << item;
+            EXPECT_DOUBLE_EQ(frame.width(), side) << item;
+            EXPECT_DOUBLE_EQ(frame.height(), side) << item;
+        }
+    }
 }
 
 TEST_F(CatalogueScreenTest, HighlightingBringsTheAskedKindsRowToTheTop) {

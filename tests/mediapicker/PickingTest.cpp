@@ -134,6 +134,26 @@ TEST_F(PickingTest, ReplaceModeKeepsThePick) {
     EXPECT_TRUE(host->removed.empty());
 }
 
+// The replace picker offers no "Select All". Selecting every photo would mark them all, and in
+// replace mode a tap on a marked photo keeps it marked and does nothing more: no photo could
+// then be picked to replace the cell's until all were deselected again. The multiple picker
+// offers it once the library has photos.
+TEST_F(PickingTest, OnlyThePickerOfSeveralPhotosOffersSelectAll) {
+    photos(3);
+    for (auto [type, offered] : {std::pair{2L, false}, std::pair{1L, true}}) {
+        SCOPED_TRACE(type);
+        showPicker(1, type, 9);
+        run(0.2);
+        EXPECT_EQ(!picker->btnSelectAll->isHidden(), offered);
+    }
+    // What a marked photo does in replace mode, the reason above.
+    showPicker(1, 2, 9);
+    picker->selectItem(idOf(name(0)));
+    tapCell(name(0));
+    EXPECT_EQ(picker->dicPickedModel.size(), 1u);
+    EXPECT_TRUE(host->feed.empty()) << "a tap on the marked photo feeds nothing to replace with";
+}
+
 // The collage's replace panel: the panel selects the cell's photo, the user picks another and
 // the panel, fed its first image, selects that one alone. The add button counts one photo.
 TEST_F(PickingTest, ReplacePickerCountsThePhotosPickedNow) {

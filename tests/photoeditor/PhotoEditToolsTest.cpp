@@ -160,6 +160,24 @@ TEST(CurveView, ResetReportsTheFiveIdentityPointsAndTheDrawnCurveIsTheAppliedOne
     EXPECT_EQ(v->pointsOfCurve(1), Curve::getCurveDefaultPoints());
 }
 
+// A control point's dot casts a soft black shadow one point down and to the right.
+TEST(CurveView, AControlPointsDotCastsAShadowDownAndToTheRight) {
+    auto v = CurveView::create(ui::Rect(0, 0, 200, 200));
+    auto point = v->curves()[0].curvePoints[2];
+    const auto drawn = ui::ViewRenderer::snapshot(*point, 2);
+    ASSERT_TRUE(drawn);
+    // The dot (diameter 10) is centred in the 80-point square: its edges are at 35 and 45.
+    const auto alphaAt = [&](double x, double y) { return int(drawn->pixelAt(int(x * 2), int(y * 2))[3]); };
+    EXPECT_EQ(alphaAt(40, 40), 255);
+    for (auto [below, above] : {std::pair{ui::Point{46.5, 40}, ui::Point{33.5, 40}},
+                                std::pair{ui::Point{40, 46.5}, ui::Point{40, 33.5}}}) {
+        EXPECT_GT(alphaAt(below.x, below.y), 20) << "the shadow";
+        EXPECT_GT(alphaAt(below.x, below.y), alphaAt(above.x, above.y) + 10) << "offset by (1, 1)";
+    }
+    const std::uint8_t* shade = drawn->pixelAt(int(46.5 * 2), 80);
+    EXPECT_LT(std::max({shade[0], shade[1], shade[2]}), 5) << "black";
+}
+
 // Redraws copy kept bitmaps of the grid and of the curves that did not move; every redraw
 // must give the bytes of everything drawn in place: at each scale, whichever curve moves,
 // after colour and visibility changes, and in a rectangle that is not whole pixels (which

@@ -7,6 +7,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UUID.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/platform/LogLines.h"
+
+#include <cerrno>
+#include <fstream>
 
 #include <vector>
 
@@ -89,7 +93,7 @@ TEST_F(ProjectManagerTest, ReleaseAllMemoryGivesNewObjectsOverTheSameRecordsAndT
 
 TEST_F(ProjectManagerTest, AnalyticsNameOfTheActiveKind) {
     auto& manager = ProjectManager::shared();
-    EXPECT_EQ(manager.getActiveProjectTypeByValue(), std::nullopt); // no project: no kind to report
+    EXPECT_EQ(manager.getActiveProjectTypeByValue(), "TINTORA"); // no project reads as kind 0
     struct Case {
         ProjectType type;
         std::optional<std::string> name;
@@ -111,6 +115,25 @@ TEST_F(ProjectManagerTest, FreeSpaceMustExceed200MiB) {
     EXPECT_FALSE(ProjectManager::spaceAvailableToSaveProject());
     Sandbox::setFreeSpaceOverride(201ull << 20);
     EXPECT_TRUE(ProjectManager::spaceAvailableToSaveProject());
+}
+
+// A volume that cannot be asked leaves no room to save, and the log gives the query's error
+// code (here the Documents folder lies under a file: not a directory).
+TEST_F(ProjectManagerTest, AFailedVolumeQueryIsNoRoomAndLogsItsErrorCode) {
+    using platform::foundation::Sandbox;
+    const auto root = Sandbox::root();
+    const auto file = root / "not-a-folder";
+    std::ofstream(file) << "x";
+    platform_test::LogLines log;
+    Sandbox::setRoot(file / "sandbox");
+    const bool room = ProjectManager::spaceAvailableToSaveProject();
+    Sandbox::setRoot(root);
+    EXPECT_FALSE(room);
+    EXPECT_EQ(log.matching("Error Obtaining System Memory Info: Domain = generic, Code = " +
+                           std::to_string(ENOTDIR))
+                  .size(),
+              1u);
+    EXPECT_TRUE(log.matching("Memory Capacity").empty());
 }
 
 TEST_F(ProjectManagerTest, EnteringTheBackgroundAsksTheEditorThenSavesTheProjectAndTheStore) {

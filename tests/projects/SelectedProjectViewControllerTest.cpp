@@ -407,7 +407,7 @@ TEST_F(SelectedProjectViewControllerTest, WriteErrorIsAFailureWhateverItsCode) {
     }
 }
 
-TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOnAndLeftOutWithoutOne) {
+TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOn) {
     // Projects listed newest first: index 0 collage, 1 photo edit, 2 selective colour.
     double date = 1'700'000'000;
     for (auto kind : {ProjectTypeTintora, ProjectTypePhotoEditor, ProjectTypeCollage}) {
@@ -421,7 +421,7 @@ TEST_F(SelectedProjectViewControllerTest, EventKindIsTheKindOfTheProjectActedOnA
         std::optional<std::string> registry, shareManager, detailScreen;
     };
     const std::vector<Case> cases{
-        {"nothing active, a collage on show", -1, 0, std::nullopt, std::nullopt, "COLLAGE"},
+        {"nothing active, a collage on show", -1, 0, "TINTORA", "TINTORA", "COLLAGE"},
         {"selective colour active, a photo edit on show", 2, 1, "TINTORA", "TINTORA", "EDIT"},
         {"the project on show is the active one", 0, 0, "COLLAGE", "COLLAGE", "COLLAGE"},
         {"no project at the shown index", 1, 9, "EDIT", "EDIT", std::nullopt},

@@ -1,5 +1,8 @@
 #include "SaveFixture.h"
 
+#include "device/VRNUserDefaults.h"
+#include "projects/services/PhotoLibraryManager.h"
+
 #include "projects/screens/SharePresenter.h"
 #include "projects/services/ProjectImageWriter.h"
 #include "projects/services/ProjectManager.h"
@@ -115,6 +118,7 @@ TEST_F(ShareManagerTest, ALibraryRefusalIsAFailureNotASuccess) {
     harness->advance(1);
     EXPECT_EQ(shareSheetOnScreen(), nullptr);
     EXPECT_TRUE(events("PHOTO_SAVED").empty());
+    EXPECT_EQ(VRNUserDefaults::integerForKey(PhotoLibraryManager::kNumberOfSavedImage), 0);
 }
 
 TEST_F(ShareManagerTest, RefusedAccessOrStorageShowsTheAlertAndSavesNothing) {
@@ -283,6 +287,9 @@ TEST_F(ShareManagerTest, AnEditorSharingAnUnchangedPictureAgainAddsNoCopyToTheAl
         harness->advance(1);
         EXPECT_TRUE(TintoraShareManager::sharedInstance().isSaved());
         EXPECT_EQ(albumFiles().size(), r.filesAfter);
+        // The user defaults count the pictures added to the album.
+        EXPECT_EQ(VRNUserDefaults::integerForKey(PhotoLibraryManager::kNumberOfSavedImage),
+                  std::int64_t(r.filesAfter));
         if (auto sheet = shareSheetOnScreen()) {
             EXPECT_EQ(r.type, TNShareType::SaveAndShare);
             sheet->performActivity(platform::services::ShareSheet::kCancel);

@@ -2,6 +2,7 @@
 
 #include "projects/services/ShareImageFile.h"
 #include "projects/services/ShareOperations.h"
+#include "routing/RoutingKeys.h"
 
 #include "platform/net/Reachability.h"
 #include "vrnkit/VRNInternetConnection.h"
@@ -101,13 +102,17 @@ TEST_F(ShareOperationsTest, ThePhotoSharingAppGetsTheFileAndTheTextAndTheFileGoe
     EXPECT_EQ(alertOnScreen(), nullptr);
 }
 
-TEST_F(ShareOperationsTest, TwitterComposesForAnAccountAndTagsOnlyAPost) {
+// A post composed right after a log-in counts as a share when the composer closes, posted or
+// not; one composed for a user who was logged in already is not counted. Without an active
+// project the share reports the selective-colour kind.
+TEST_F(ShareOperationsTest, TwitterComposesForAnAccountAndTagsOnlyAfterAFreshLogIn) {
     struct Case {
         const char* name;
         bool loggedIn;
         bool logInSucceeds;
+        std::size_t events;
     };
-    for (const Case c : {Case{"logged in", true, false}, Case{"fresh log-in", false, true}}) {
+    for (const Case c : {Case{"logged in", true, false, 0}, Case{"fresh log-in", false, true, 1}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -122,8 +127,10 @@ TEST_F(ShareOperationsTest, TwitterComposesForAnAccountAndTagsOnlyAPost) {
         EXPECT_FALSE(posts[0].imageData.empty());
         EXPECT_EQ(pasteboard(), ShareOperations::kTwitterPasteboardText);
         auto shared = events("PHOTO_SHARED");
-        ASSERT_EQ(shared.size(), 1u);
+        ASSERT_EQ(shared.size(), c.events);
+        if (shared.empty()) continue;
         EXPECT_EQ(attribute(shared[0], "NETWORK"), "TWITTER");
+        EXPECT_EQ(attribute(shared[0], RoutingKey::kType), "TINTORA");
     }
 }
 

@@ -450,6 +450,40 @@ TEST_F(TNEditingViewControllerTest, OpacityButtonsAndModes) {
     harness->advance(1.0);
 }
 
+// On a device with a notch the bottom bar moves up when the editor first appears. A banner
+// that loaded before that (the new-project ad covered the editor) ends right above the bar
+// all the same, with the panels where a banner loaded afterwards leaves them.
+TEST_F(TNEditingViewControllerTest, ABannerLoadedBeforeTheFirstAppearanceEndsRightAboveTheBottomBar) {
+    using platform::graphics::Rect;
+    struct Placed {
+        Rect bar, banner, brushPanel, recolourPanel;
+    };
+    auto place = [this](bool bannerFirst) {
+        TearDown();
+        probe = platform::gl::GLContext::create();
+        harness = std::make_unique<tintora::testing::AppHarness>(platform::ui::DeviceProfile::pad());
+        harness->launch();
+        auto banner = platform::ui::View::create(Rect(0, 1180 - 90, 820, 90));
+        auto load = [banner](TNEditingViewController& e) {
+            e.view()->addSubview(banner);
+            e.bannerAdLoaded(banner, nullptr);
+        };
+        openEditor(nullptr, [&](TNEditingViewController& e, const ImagePtr&) {
+            if (bannerFirst) load(e);
+        });
+        if (!editor || !editor->BottomView) return Placed{};
+        if (!bannerFirst) load(*editor);
+        return Placed{editor->BottomView->frame(), banner->frame(), editor->subViewForBrushButton->frame(),
+                      editor->recolorPanelContainerParent->frame()};
+    };
+    const Placed after = place(false), before = place(true);
+    EXPECT_DOUBLE_EQ(after.banner.maxY(), after.bar.minY());
+    EXPECT_EQ(before.bar, after.bar);
+    EXPECT_EQ(before.banner, after.banner);
+    EXPECT_EQ(before.brushPanel, after.brushPanel);
+    EXPECT_EQ(before.recolourPanel, after.recolourPanel);
+}
+
 TEST(TNEditingViewControllerGeometry, FitScaleNeverEnlargesAndFitsTheFreeArea) {
     using G = platform::graphics::Size;
     // 375 x 667 root, bars 64 and 100: free area 355 x 483.

@@ -456,6 +456,57 @@ TEST_F(ControllerTest, ScrollViewZoomStaysWithinItsLimits) {
     EXPECT_EQ(z->zooms, 2);
 }
 
+namespace {
+// Centres the content while it is smaller than the scroll view, as the effect editors do.
+struct CentringZoomer : Zoomer {
+    void scrollViewDidZoom(ScrollView* sv) override {
+        Zoomer::scrollViewDidZoom(sv);
+        const Rect f = content->frame();
+        const double h = std::max(0.0, (sv->bounds().width() - f.width()) / 2);
+        const double v = std::max(0.0, (sv->bounds().height() - f.height()) / 2);
+        sv->setContentInset({v, h, v, h});
+    }
+};
+} // namespace
+
+// A pinch out to 4x at the centre and back by a quarter leaves the content centred again.
+TEST_F(ControllerTest, ScrollViewZoomedBackOutKeepsTheCentringInsets) {
+    window->makeKeyAndVisible();
+    auto sv = ScrollView::create(Rect(0, 0, 200, 400));
+    window->addSubview(sv);
+    auto z = std::make_shared<CentringZoomer>();
+    z->content = View::create(Rect(0, 0, 400, 200));
+    sv->addSubview(z->content);
+    sv->setDelegate(z);
+    sv->minimumZoomScale = 0.5;
+    sv->maximumZoomScale = 6;
+    sv->setZoomScale(0.5);
+    sv->setContentOffset({-sv->contentInset().left, -sv->contentInset().top});
+    ASSERT_EQ(sv->contentInset(), (EdgeInsets{150, 0, 150, 0}));
+    auto pinch = [&](double fromRadius, double toRadius) {
+        const Point c{100, 200};
+        auto at = [&](double r, int sign) { return Point{c.x + sign * r, c.y}; };
+        window->injectTouches(
+            {{1, TouchPhase::Began, at(fromRadius, 1)}, {2, TouchPhase::Began, at(fromRadius, -1)}});
+        for (int i = 1; i <= 20; ++i) {
+            RunLoop::main().advance(0.02);
+            const double r = fromRadius + (toRadius - fromRadius) * i / 20;
+            window->injectTouches({{1, TouchPhase::Moved, at(r, 1)}, {2, TouchPhase::Moved, at(r, -1)}});
+        }
+        window->injectTouches(
+            {{1, TouchPhase::Ended, at(toRadius, 1)}, {2, TouchPhase::Ended, at(toRadius, -1)}});
+        RunLoop::main().advance(1);
+    };
+    pinch(20, 80);
+    EXPECT_NEAR(sv->zoomScale(), 2, 0.05);
+    pinch(80, 20);
+    EXPECT_NEAR(sv->zoomScale(), 0.5, 1e-9);
+    EXPECT_EQ(sv->contentInset(), (EdgeInsets{150, 0, 150, 0}));
+    // The content sits in the middle: 150 points above and below it.
+    EXPECT_NEAR(sv->contentOffset().y, -150, 1e-9);
+    EXPECT_NEAR(sv->contentOffset().x, 0, 1e-9);
+}
+
 TEST_F(ControllerTest, ProgressOverlayBlocksTouchesUntilHidden) {
     window->makeKeyAndVisible();
     auto button = Button::create(ButtonType::System, Rect(100, 100, 100, 50));

@@ -1,4 +1,4 @@
-#include "app/VRNUserDefaults.h"
+#include "device/VRNUserDefaults.h"
 
 #include "platform/foundation/UserDefaults.h"
 
