@@ -194,7 +194,7 @@ struct PhotoHandoff::Listener::State {
             const auto before = peer.text.size();
             peer.text.append(buffer, static_cast<std::size_t>(n));
             const auto newline = peer.text.find('\n', before);
-            if (newline != std::string::npos && newline <= kMaxMessage) {
+            if (newline != std::string::npos && newline < kMaxMessage) {
                 handle(peer.fd->get(), peer.text.substr(0, newline));
                 return true;
             }

@@ -85,13 +85,14 @@ TEST_F(E2eTest, CollageNewSaveStoresTheCollageInTheAlbumWithTheChosenBackground)
         EXPECT_NEAR(p[0], 0x8C, 6) << x << "," << y;
     }
 
-    // The collage record: the shape layout at strip position 3, the slider values (border
+    // The collage record: the shape layout at strip position 1 (the first shape of three photos
+    // in the strip's order, so its number is 0), the slider values (border
     // dragged up from 28.5, padding down), swatch 2, and the photos in cell order with the
     // astronaut rotated once; the canvas re-fitted the rotated photo, which clears its flag.
     auto stored = storedCollage(sandbox);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->tempType, 1);
-    EXPECT_EQ(stored->layoutNo, 1);
+    EXPECT_EQ(stored->layoutNo, 0);
     EXPECT_TRUE(stored->hasLayoutInfo && stored->hasCreativeLayoutInfo && stored->hasBackgroundColor);
     EXPECT_GT(stored->border, 28.5);
     EXPECT_LE(stored->border, 100);

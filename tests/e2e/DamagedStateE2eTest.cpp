@@ -342,9 +342,10 @@ TEST_F(DamagedStateE2eTest, AFullDiskFailsTheSaveAndKeepsTheSavedProject) {
     expectProjectsWhole("after a relaunch");
 }
 
-// A saved project re-saved when its pictures' folder has filled (a small private file system
-// mounted on the sandbox's Documents: the store beside it, and the free-space check at the
-// reopen, see room), with the editor still open as the app closes. The Save says it failed,
+// A saved project re-saved when its pictures' folder has filled (a private file system mounted
+// on the sandbox's Documents whose room for new files has run out: it holds the files there
+// and no more, while its free bytes are plenty, so the free-space check at the reopen, which
+// asks that file system, sees room), with the editor still open as the app closes. The Save says it failed,
 // and what the close leaves is the project as last saved: its row's edited value and every
 // picture, never the new value with the old pictures. One row per editor.
 TEST_F(DamagedStateE2eTest, AResaveThatFailsOnAFullDiskThenClosingKeepsTheProjectAsLastSaved) {
@@ -377,9 +378,11 @@ TEST_F(DamagedStateE2eTest, AResaveThatFailsOnAFullDiskThenClosingKeepsTheProjec
         const auto storedBefore = stored();
         ASSERT_EQ(storedBefore.size(), 1u);
         const auto pictures = tintora::testing::snapshotFiles(documents());
-        std::uintmax_t used = 0;
-        for (const auto& e : fs::directory_iterator(documents()))
-            used += e.is_regular_file() ? e.file_size() : 0;
+        // The folder itself and every entry in it each take one of the file system's files.
+        std::uintmax_t files = 1;
+        for (auto it = fs::recursive_directory_iterator(documents());
+             it != fs::recursive_directory_iterator(); ++it)
+            ++files;
 
         const fs::path full = sandbox.string() + ".full";
         fs::remove_all(full);
@@ -389,7 +392,7 @@ TEST_F(DamagedStateE2eTest, AResaveThatFailsOnAFullDiskThenClosingKeepsTheProjec
         fs::remove_all(result);
         fs::create_directories(result);
         const std::string inner =
-            "mount -t tmpfs -o size=" + std::to_string(used + 256 * 1024) + " tmpfs " +
+            "mount -t tmpfs -o size=1g,nr_inodes=" + std::to_string(files) + " tmpfs " +
             quote(documents().string()) + " && cp -a " + quote(full.string()) + "/. " +
             quote(documents().string()) + "/ && cd " + quote(dir.string()) + " && " +
             quote(NEWTINTORA_EXECUTABLE) + " --headless --sandbox " + quote(sandbox.string()) + " --script " +
